@@ -1,0 +1,144 @@
+#include "platform/file_io.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/fs_fault.h"
+
+namespace folivant::platform {
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+
+bool WriteAll(int fd, const std::string& path, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t n = bytes.size() < kChunk ? bytes.size() : kChunk;
+    if (int err = CheckFsFault(FsOp::Write, path)) {
+      errno = err;
+      return false;
+    }
+    const ssize_t w = ::write(fd, bytes.data(), n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(w));
+  }
+  return true;
+}
+
+// The file a write to `path` must replace: the target of a symbolic link,
+// else the path itself.
+std::string ResolveWriteTarget(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char buf[PATH_MAX];
+    if (::realpath(path.c_str(), buf) != nullptr) return buf;
+  }
+  return path;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  if (CheckFsFault(FsOp::Open, path)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  std::string data;
+  if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  char buf[kChunk];
+  for (;;) {
+    if (CheckFsFault(FsOp::Read, path)) {
+      ::close(fd);
+      return false;
+    }
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (r == 0) break;
+    data.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  out = std::move(data);
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  const std::string target = ResolveWriteTarget(path);
+  if (CheckFsFault(FsOp::Open, target)) return false;
+
+  struct stat old;
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed && S_ISDIR(old.st_mode)) return false;
+
+  // mkstemp gives a unique name in the same folder, so the rename below
+  // stays on one file system and is atomic.
+  std::string tmp = target + ".XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+
+  mode_t mode;
+  if (existed) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, target, bytes);
+  if (ok && CheckFsFault(FsOp::Sync, target)) ok = false;
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && CheckFsFault(FsOp::Rename, target)) ok = false;
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+bool AppendToFile(const std::string& path, std::string_view bytes) {
+  if (CheckFsFault(FsOp::Open, path)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, path, bytes);
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool RemoveFile(const std::string& path) {
+  if (CheckFsFault(FsOp::Remove, path)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+ScopedFileLock::ScopedFileLock(const std::string& lock_path) {
+  fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+  }
+}
+
+ScopedFileLock::~ScopedFileLock() {
+  if (fd_ >= 0) {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
+}
+
+}  // namespace folivant::platform

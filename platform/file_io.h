@@ -1,0 +1,46 @@
+#pragma once
+// Whole-file reads and writes shared by every file the program keeps.
+//
+// A rewrite never edits a file in place: the new content goes to a temporary
+// file in the same folder, is flushed, and is renamed over the old name. A
+// crash, a full disk or an injected fault therefore leaves either the old
+// file or the new one, never a file cut short. All operations consult the
+// fault hook of fs_fault.h.
+#include <string>
+#include <string_view>
+
+namespace folivant::platform {
+
+// The whole file as bytes. False, `out` untouched, when it cannot be opened
+// or read (a folder at the path counts as unreadable).
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+// Replaces the file's content with `bytes`, atomically. A new file gets the
+// default mode (0666 less the umask); an existing one keeps its mode. When
+// the path is a symbolic link, the file it points to is replaced. False when
+// anything failed; the old file is then untouched and no temporary is left.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Appends `bytes` to the file, creating it when missing.
+bool AppendToFile(const std::string& path, std::string_view bytes);
+
+// Deletes a file (not a folder). True when it was deleted.
+bool RemoveFile(const std::string& path);
+
+// Holds an exclusive advisory lock (flock) on `lock_path`, creating the file
+// when needed, for the lifetime of the object. Used around read-merge-write
+// of files that two running instances share. locked() is false when the
+// lock file could not be opened; callers then go on unlocked.
+class ScopedFileLock {
+ public:
+  explicit ScopedFileLock(const std::string& lock_path);
+  ~ScopedFileLock();
+  ScopedFileLock(const ScopedFileLock&) = delete;
+  ScopedFileLock& operator=(const ScopedFileLock&) = delete;
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace folivant::platform

@@ -1,0 +1,40 @@
+#pragma once
+// Injectable file-system faults for tests. Every file operation of our own
+// I/O layer asks CheckFsFault first; a test installs a hook that makes chosen
+// operations fail with an errno value, so full disks, unwritable files and
+// failures in the middle of a write can be tested without chmod (CI runs as
+// root, which chmod cannot stop).
+#include <functional>
+#include <string>
+
+namespace folivant::platform {
+
+enum class FsOp {
+  Open,     // opening a file for reading or writing
+  Read,     // a read from an open file
+  Write,    // each chunk written to an open file
+  Sync,     // flushing a written file to the disk
+  Rename,   // renaming into place
+  Remove,   // deleting a file or an empty folder
+  MakeDir,  // creating a folder
+};
+
+// Returns 0 to let the operation proceed, or an errno value to make it fail.
+using FsFaultHook = std::function<int(FsOp op, const std::string& path)>;
+
+// 0 when no hook is installed or the hook lets the operation through.
+int CheckFsFault(FsOp op, const std::string& path);
+
+// Installs a hook for the current scope; the previous hook comes back after.
+class ScopedFsFault {
+ public:
+  explicit ScopedFsFault(FsFaultHook hook);
+  ~ScopedFsFault();
+  ScopedFsFault(const ScopedFsFault&) = delete;
+  ScopedFsFault& operator=(const ScopedFsFault&) = delete;
+
+ private:
+  FsFaultHook previous_;
+};
+
+}  // namespace folivant::platform

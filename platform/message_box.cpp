@@ -1,0 +1,107 @@
+#include "platform/message_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <utility>
+
+namespace folivant::platform {
+namespace {
+
+MessageBoxAnswerer& Answerer() {
+  static MessageBoxAnswerer answerer;
+  return answerer;
+}
+
+std::function<void(bool)>& FrameHook() {
+  static std::function<void(bool)> hook;
+  return hook;
+}
+
+struct ButtonSpec {
+  QMessageBox::StandardButton qt;
+  MsgResult result;
+};
+
+std::vector<ButtonSpec> ButtonsOf(MsgButtons b) {
+  using Q = QMessageBox;
+  switch (b) {
+    case MsgButtons::Ok: return {{Q::Ok, MsgResult::Ok}};
+    case MsgButtons::OkCancel: return {{Q::Ok, MsgResult::Ok}, {Q::Cancel, MsgResult::Cancel}};
+    case MsgButtons::AbortRetryIgnore:
+      return {{Q::Abort, MsgResult::Abort}, {Q::Retry, MsgResult::Retry}, {Q::Ignore, MsgResult::Ignore}};
+    case MsgButtons::YesNoCancel:
+      return {{Q::Yes, MsgResult::Yes}, {Q::No, MsgResult::No}, {Q::Cancel, MsgResult::Cancel}};
+    case MsgButtons::YesNo: return {{Q::Yes, MsgResult::Yes}, {Q::No, MsgResult::No}};
+    case MsgButtons::RetryCancel: return {{Q::Retry, MsgResult::Retry}, {Q::Cancel, MsgResult::Cancel}};
+  }
+  return {{Q::Ok, MsgResult::Ok}};
+}
+
+QMessageBox::Icon QtIcon(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Exclamation: return QMessageBox::Warning;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+MsgResult ShowReal(const MessageBoxRequest& request, QWidget* parent) {
+  QMessageBox box(QtIcon(request.icon), QString::fromStdString(request.title),
+                  QString::fromStdString(request.text), QMessageBox::NoButton, parent);
+  const std::vector<ButtonSpec> specs = ButtonsOf(request.buttons);
+  QMessageBox::StandardButtons all;
+  for (const ButtonSpec& s : specs) all |= s.qt;
+  box.setStandardButtons(all);
+  const size_t def = request.default_button >= 0 && static_cast<size_t>(request.default_button) < specs.size()
+                         ? static_cast<size_t>(request.default_button)
+                         : 0;
+  box.setDefaultButton(specs[def].qt);
+  const int pressed = box.exec();
+  for (const ButtonSpec& s : specs) {
+    if (pressed == s.qt) return s.result;
+  }
+  // Closed without a button (Escape on a box without Cancel): the safe answer.
+  for (const ButtonSpec& s : specs) {
+    if (s.result == MsgResult::Cancel || s.result == MsgResult::No) return s.result;
+  }
+  return specs.front().result;
+}
+
+}  // namespace
+
+MsgResult ShowMessageBox(const MessageBoxRequest& request, QWidget* parent) {
+  if (FrameHook()) FrameHook()(true);
+  const MsgResult result = Answerer() ? Answerer()(request) : ShowReal(request, parent);
+  if (FrameHook()) FrameHook()(false);
+  return result;
+}
+
+MsgResult ShowMessageBox(const std::string& title, const std::string& text, MsgIcon icon,
+                         MsgButtons buttons, QWidget* parent) {
+  MessageBoxRequest r;
+  r.title = title;
+  r.text = text;
+  r.icon = icon;
+  r.buttons = buttons;
+  return ShowMessageBox(r, parent);
+}
+
+void SetMessageBoxFrameHook(std::function<void(bool)> hook) { FrameHook() = std::move(hook); }
+
+ScopedMessageBoxAnswerer::ScopedMessageBoxAnswerer(std::vector<MsgResult> answers)
+    : answers_(std::move(answers)), previous_(std::move(Answerer())) {
+  Answerer() = [this](const MessageBoxRequest& request) {
+    const size_t i = shown_.size();
+    shown_.push_back(request);
+    if (answers_.empty()) return MsgResult::Ok;
+    return i < answers_.size() ? answers_[i] : answers_.back();
+  };
+}
+
+ScopedMessageBoxAnswerer::~ScopedMessageBoxAnswerer() { Answerer() = std::move(previous_); }
+
+}  // namespace folivant::platform

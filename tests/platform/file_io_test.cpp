@@ -1,0 +1,144 @@
+#include "platform/file_io.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/clock.h"
+#include "platform/fs_fault.h"
+#include "tests/support/test_support.h"
+
+namespace folivant::platform {
+namespace {
+
+using folivant::testing::ReadBytes;
+using folivant::testing::TempDir;
+using folivant::testing::WriteBytes;
+
+size_t EntriesIn(const std::string& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
+TEST(WriteFileAtomically, ReplacesContentAndKeepsMode) {
+  TempDir dir;
+  const std::string f = dir.File("list.flp");
+  WriteBytes(f, "old");
+  ASSERT_EQ(::chmod(f.c_str(), 0600), 0);
+  ASSERT_TRUE(WriteFileAtomically(f, "new content"));
+  EXPECT_EQ(ReadBytes(f), "new content");
+  struct stat st;
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(EntriesIn(dir.path()), 1u);  // no temporary left behind
+}
+
+TEST(WriteFileAtomically, FailureAtAnyStepLeavesTheOldFileWhole) {
+  // A large payload so the write goes out in several chunks and the fault can
+  // strike in the middle.
+  const std::string payload(300 * 1024, 'x');
+  for (FsOp failing : {FsOp::Open, FsOp::Write, FsOp::Sync, FsOp::Rename}) {
+    TempDir dir;
+    const std::string f = dir.File("folivant.cfg");
+    WriteBytes(f, "previous\r\n");
+    int writes = 0;
+    ScopedFsFault fault([&](FsOp op, const std::string&) {
+      if (op != failing) return 0;
+      if (op == FsOp::Write && ++writes < 3) return 0;  // fail the third chunk
+      return ENOSPC;
+    });
+    EXPECT_FALSE(WriteFileAtomically(f, payload)) << int(failing);
+    EXPECT_EQ(ReadBytes(f), "previous\r\n") << int(failing);
+    EXPECT_EQ(EntriesIn(dir.path()), 1u) << int(failing);
+  }
+}
+
+TEST(WriteFileAtomically, WritesThroughASymlinkToItsTarget) {
+  TempDir dir;
+  const std::string real = dir.File("real.cfg");
+  const std::string link = dir.File("link.cfg");
+  WriteBytes(real, "a");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomically(link, "b"));
+  EXPECT_EQ(ReadBytes(real), "b");
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(WriteFileAtomically, RefusesAFolderAndAMissingParent) {
+  TempDir dir;
+  EXPECT_FALSE(WriteFileAtomically(dir.path(), "x"));
+  EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/file"), "x"));
+}
+
+TEST(ReadWholeFile, ReadsBytesAndReportsFailures) {
+  TempDir dir;
+  std::string out = "untouched";
+  EXPECT_FALSE(ReadWholeFile(dir.File("missing"), out));
+  EXPECT_FALSE(ReadWholeFile(dir.path(), out));
+  EXPECT_EQ(out, "untouched");
+  const std::string bytes("a\0b\r\n\xff", 6);
+  WriteBytes(dir.File("f"), bytes);
+  ASSERT_TRUE(ReadWholeFile(dir.File("f"), out));
+  EXPECT_EQ(out, bytes);
+  {
+    ScopedFsFault fault([](FsOp op, const std::string&) { return op == FsOp::Read ? EIO : 0; });
+    std::string other = "kept";
+    EXPECT_FALSE(ReadWholeFile(dir.File("f"), other));
+    EXPECT_EQ(other, "kept");
+  }
+}
+
+TEST(AppendToFile, CreatesThenAppends) {
+  TempDir dir;
+  const std::string f = dir.File("log");
+  ASSERT_TRUE(AppendToFile(f, "one\r\n"));
+  ASSERT_TRUE(AppendToFile(f, "two\r\n"));
+  EXPECT_EQ(ReadBytes(f), "one\r\ntwo\r\n");
+  EXPECT_TRUE(RemoveFile(f));
+  EXPECT_FALSE(RemoveFile(f));
+}
+
+TEST(ScopedFileLock, ExcludesASecondHolderUntilReleased) {
+  TempDir dir;
+  const std::string lock = dir.File(".lock");
+  auto lock_held_elsewhere = [&] {
+    // A child process tries a non-blocking lock; exit code 1 means it was held.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open(lock.c_str(), O_RDWR);
+      ::_exit(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WEXITSTATUS(status) == 1;
+  };
+  {
+    ScopedFileLock held(lock);
+    ASSERT_TRUE(held.locked());
+    EXPECT_TRUE(lock_held_elsewhere());
+  }
+  EXPECT_FALSE(lock_held_elsewhere());
+}
+
+TEST(Clock, FakeClockOverridesAndRestores) {
+  Clock& real = GetClock();
+  FakeClock fake;
+  {
+    ScopedClockOverride use(&fake);
+    const auto t0 = GetClock().MonotonicMs();
+    fake.AdvanceMs(250);
+    EXPECT_EQ(GetClock().MonotonicMs() - t0, 250);
+  }
+  EXPECT_EQ(&GetClock(), &real);
+}
+
+}  // namespace
+}  // namespace folivant::platform

@@ -1,0 +1,11 @@
+// Test main for suites that need no widgets: a core application gives them
+// an event loop for timers and processes.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QCoreApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,7 @@
+# Starts the program, lets it run for two seconds and checks that it was
+# still running then (timeout kills it), rather than failing at start.
+execute_process(COMMAND timeout --signal=TERM 2 ${PROGRAM}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 124)
+  message(FATAL_ERROR "folivant ended early with ${rc}: ${out} ${err}")
+endif()

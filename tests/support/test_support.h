@@ -1,0 +1,33 @@
+#pragma once
+// Helpers shared by the test suites.
+#include <string>
+#include <string_view>
+
+namespace folivant::testing {
+
+// A fresh folder under the build's temporary area, removed with everything
+// in it when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string File(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes bytes to a file (creating or truncating it); aborts the test binary on failure.
+void WriteBytes(const std::string& path, std::string_view bytes);
+// The file's bytes; empty when it cannot be read.
+std::string ReadBytes(const std::string& path);
+bool Exists(const std::string& path);
+// The project's source folder (for the shared fixtures beside it).
+std::string SourceDir();
+
+}  // namespace folivant::testing
