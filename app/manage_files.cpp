@@ -1,0 +1,395 @@
+#include "app/manage_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/fs_fault.h"
+#include "platform/message_box.h"
+
+namespace folivant {
+namespace {
+
+using platform::CheckFsFault;
+using platform::FsOp;
+
+constexpr size_t kCopyChunk = 64 * 1024;
+
+// A path the system calls can take: not empty and without an embedded NUL,
+// which would silently cut the path short at the system boundary.
+bool Usable(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
+
+bool IsOnePathComponent(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// Runs the fault hook; on an injected fault sets errno and returns true.
+bool Faulted(FsOp op, const std::string& path) {
+  if (const int err = CheckFsFault(op, path)) {
+    errno = err;
+    return true;
+  }
+  return false;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Renames without ever replacing an existing entry: the existence test and
+// the rename are one step in the kernel, so no race can lose a file.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+void ShowFileError(QWidget* owner, const char* title, const char* verb, const std::string& path, int err) {
+  platform::ShowMessageBox(title, std::string("Cannot ") + verb + " \"" + path + "\": " + std::strerror(err) + ".",
+                           platform::MsgIcon::Critical, platform::MsgButtons::Ok, owner);
+}
+
+bool AskYesNo(QWidget* owner, const std::string& title, const std::string& text) {
+  return platform::ShowMessageBox(title, text, platform::MsgIcon::Question, platform::MsgButtons::YesNo, owner) ==
+         platform::MsgResult::Yes;
+}
+
+bool WriteAll(int fd, const std::string& target, const char* data, size_t size) {
+  while (size > 0) {
+    if (Faulted(FsOp::Write, target)) return false;
+    const ssize_t w = ::write(fd, data, size);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    size -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Copies the regular file `source` to `target` through a temporary file in
+// the target's folder, renamed into place only once it is complete and on
+// the disk. With `replace` false an entry appearing at `target` meanwhile is
+// not replaced (the call fails with EEXIST). On failure errno tells why and
+// nothing is left at the temporary name.
+bool CopyThroughTemporary(const std::string& source, const std::string& target, bool replace) {
+  if (Faulted(FsOp::Open, source)) return false;
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  int open_error = 0;
+  if (::fstat(in, &st) != 0) {
+    open_error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    open_error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  }
+  if (open_error) {
+    ::close(in);
+    errno = open_error;
+    return false;
+  }
+  const std::string folder = GetFolderPart(target);
+  // A short hidden name: the target's own name may be near the length limit,
+  // and folder listings skip hidden names while the copy runs.
+  std::string tmp = (folder.empty() ? std::string() : folder) + ".flcopy.XXXXXX";
+  if (Faulted(FsOp::Open, target)) {
+    ::close(in);
+    return false;
+  }
+  const int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    errno = err;
+    return false;
+  }
+  bool ok = true;
+  char buf[kCopyChunk];
+  while (ok) {
+    if (Faulted(FsOp::Read, source)) {
+      ok = false;
+      break;
+    }
+    const ssize_t r = ::read(in, buf, sizeof buf);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    ok = WriteAll(out, target, buf, static_cast<size_t>(r));
+  }
+  // The copy keeps the source's permissions and times, as a file manager's does.
+  if (ok && ::fchmod(out, st.st_mode & 0777) != 0) ok = false;
+  if (ok) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+  }
+  if (ok && Faulted(FsOp::Sync, target)) ok = false;
+  if (ok && ::fsync(out) != 0) ok = false;
+  int err = ok ? 0 : errno;
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  ::close(in);
+  if (ok && Faulted(FsOp::Rename, target)) {
+    ok = false;
+    err = errno;
+  }
+  if (ok) {
+    ok = replace ? ::rename(tmp.c_str(), target.c_str()) == 0 : RenameNoReplace(tmp, target);
+    if (!ok) err = errno;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    errno = err;
+  }
+  return ok;
+}
+
+// Moves by renaming; across file systems by copying and deleting the source.
+bool MoveFile(const std::string& source, const std::string& target, bool replace) {
+  if (Faulted(FsOp::Rename, target)) return false;
+  const bool renamed = replace ? ::rename(source.c_str(), target.c_str()) == 0 : RenameNoReplace(source, target);
+  if (renamed) return true;
+  if (errno != EXDEV) return false;
+  if (!CopyThroughTemporary(source, target, replace)) return false;
+  if (Faulted(FsOp::Remove, source)) return false;
+  return ::unlink(source.c_str()) == 0;
+}
+
+}  // namespace
+
+// ---- Path parts ----
+
+std::string AddTrailingBackslash(std::string_view path) {
+  if (path.empty()) return {};
+  std::string out(path);
+  if (out.back() != '/') out += '/';
+  return out;
+}
+
+std::string RemoveTrailingSeparator(std::string_view path) {
+  if (path == "/") return "/";
+  if (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
+}
+
+std::string GetFileNamePart(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string GetFolderPart(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string GetFolderPartOrPath(std::string_view path) {
+  std::string folder = GetFolderPart(path);
+  return folder.empty() ? std::string(path) : folder;
+}
+
+std::string GetLastFolderName(std::string_view path) {
+  const size_t last = path.rfind('/');
+  if (last == std::string_view::npos || last == 0) return {};
+  const size_t before = path.rfind('/', last - 1);
+  if (before == std::string_view::npos) return {};
+  return std::string(path.substr(before + 1, last - before));
+}
+
+std::string GetTopFolder(std::string_view path) {
+  const size_t first = path.find('/');
+  if (first == std::string_view::npos) return std::string(path);
+  const size_t second = path.find('/', first + 1);
+  return std::string(second == std::string_view::npos ? path : path.substr(0, second));
+}
+
+std::string GetExtension(std::string_view path) {
+  const size_t dot = path.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot + 1));
+}
+
+std::string RemoveExtension(std::string_view path) {
+  const size_t dot = path.rfind('.');
+  return std::string(dot == std::string_view::npos ? path : path.substr(0, dot));
+}
+
+std::string GetEntryFileNamePart(std::string_view entry_name) {
+  const size_t sep = entry_name.find_last_of("/\\");
+  return std::string(sep == std::string_view::npos ? entry_name : entry_name.substr(sep + 1));
+}
+
+std::string GetEntryFolderPart(std::string_view entry_name) {
+  const size_t sep = entry_name.find_last_of("/\\");
+  return sep == std::string_view::npos ? std::string() : std::string(entry_name.substr(0, sep + 1));
+}
+
+// ---- Tests and single-file operations ----
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return Usable(path) && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st;
+  if (!Usable(path) || ::stat(path.c_str(), &st) != 0) return false;
+  if ((st.st_mode & S_IWUSR) == 0) return true;
+  // A read-only mount, or a file of someone else's we may not write.
+  return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+}
+
+bool DeleteFileIfExists(const std::string& path) {
+  if (path.empty()) return true;
+  if (!Usable(path)) return false;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+  if (S_ISDIR(st.st_mode)) return false;
+  // A file whose owner write bit is clear is read-only and stays, as the
+  // rest of the program expects of a read-only file. A link's own mode is
+  // always writable, so links are deleted (never their targets).
+  if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return false;
+  if (CheckFsFault(FsOp::Remove, path)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool MakeFolderIfMissing(const std::string& path) {
+  if (PathExists(path)) return true;
+  if (!Usable(path) || CheckFsFault(FsOp::MakeDir, path)) return false;
+  ::mkdir(path.c_str(), 0777);
+  return PathExists(path);
+}
+
+bool CreateEmptyFile(const std::string& path) {
+  if (!Usable(path) || CheckFsFault(FsOp::Open, path)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  return ::close(fd) == 0;
+}
+
+bool HasNonAsciiOrPercent(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 128 || c == '%') return true;
+  }
+  return false;
+}
+
+// ---- Shell operations ----
+
+bool ShellDeleteFile(const std::string& path, bool confirm, QWidget* owner) {
+  if (!PathExists(path)) return true;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    ShowFileError(owner, "Error Deleting File", "delete", path, EISDIR);
+    return false;
+  }
+  if (confirm &&
+      !AskYesNo(owner, "Delete File", "Are you sure you want to permanently delete \"" + GetFileNamePart(path) + "\"?")) {
+    return false;
+  }
+  if (Faulted(FsOp::Remove, path) || ::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return true;  // gone meanwhile: nothing left to delete
+    ShowFileError(owner, "Error Deleting File", "delete", path, errno);
+    return false;
+  }
+  return true;
+}
+
+int ShellRenameFile(QWidget* owner, const std::string& folder, const std::string& old_name,
+                    const std::string& new_name, bool overwrite, bool no_error_dialog) {
+  if (old_name == new_name) return kRenameDone;
+  if (!IsOnePathComponent(new_name)) return kRenameNotAttempted;
+  const std::string base = AddTrailingBackslash(folder);
+  const std::string source = base + old_name;
+  const std::string target = base + new_name;
+  if (!PathExists(source)) return kRenameNotAttempted;
+  if (!overwrite && PathExists(target)) return kRenameNotAttempted;
+
+  bool renamed = false;
+  if (!Faulted(FsOp::Rename, target)) {
+    renamed = overwrite ? ::rename(source.c_str(), target.c_str()) == 0 : RenameNoReplace(source, target);
+  }
+  if (renamed) return kRenameDone;
+  // The target appeared after the check above: it was not replaced.
+  if (!overwrite && errno == EEXIST) return kRenameNotAttempted;
+  if (!no_error_dialog) ShowFileError(owner, "Error Renaming File", "rename", source, errno);
+  return kRenameFailed;
+}
+
+bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::string& destination,
+                         bool /*simple_progress*/, bool confirm, bool move) {
+  if (!PathExists(source)) return false;
+  const char* error_title = move ? "Error Moving File" : "Error Copying File";
+  const char* verb = move ? "move" : "copy";
+
+  const std::string source_folder = GetFolderPartOrPath(source);
+  if (AddTrailingBackslash(source_folder) == AddTrailingBackslash(destination)) return true;
+  struct stat folder_st, dest_st;
+  const bool dest_known = Usable(destination) && ::stat(destination.c_str(), &dest_st) == 0;
+  if (dest_known && S_ISDIR(dest_st.st_mode) && ::stat(source_folder.c_str(), &folder_st) == 0 &&
+      SameFile(folder_st, dest_st)) {
+    return true;
+  }
+
+  struct stat src_st;
+  if (::stat(source.c_str(), &src_st) != 0) {
+    ShowFileError(owner, error_title, verb, source, errno);
+    return false;
+  }
+  if (S_ISDIR(src_st.st_mode)) {  // single files only
+    ShowFileError(owner, error_title, verb, source, EISDIR);
+    return false;
+  }
+  if (!Usable(destination)) {
+    ShowFileError(owner, error_title, verb, source, ENOENT);
+    return false;
+  }
+
+  const std::string target = dest_known && S_ISDIR(dest_st.st_mode)
+                                 ? AddTrailingBackslash(destination) + GetFileNamePart(source)
+                                 : destination;
+  struct stat target_st;
+  const bool target_exists = ::lstat(target.c_str(), &target_st) == 0;
+  if (target_exists) {
+    struct stat followed;
+    if (::stat(target.c_str(), &followed) == 0 && SameFile(followed, src_st)) return true;  // onto itself
+    if (S_ISDIR(target_st.st_mode)) {
+      ShowFileError(owner, error_title, verb, target, EISDIR);
+      return false;
+    }
+    if (confirm && !AskYesNo(owner, "Confirm File Replace",
+                             "This folder already contains a file named \"" + GetFileNamePart(target) +
+                                 "\".\nDo you want to replace it?")) {
+      return false;
+    }
+  }
+
+  const bool done =
+      move ? MoveFile(source, target, target_exists) : CopyThroughTemporary(source, target, target_exists);
+  if (!done) {
+    ShowFileError(owner, error_title, verb, source, errno);
+    return false;
+  }
+  return true;
+}
+
+// ---- Natural-order split ----
+
+void SplitAtLastNumber(std::string_view name, std::string& prefix, std::string& number, std::string& suffix) {
+  prefix.clear();
+  number.clear();
+  suffix.clear();
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t end = name.size();
+  while (end > 0 && !is_digit(name[end - 1])) --end;
+  size_t start = end;
+  while (start > 0 && is_digit(name[start - 1])) --start;
+  suffix.assign(name.substr(end));
+  number.assign(name.substr(start, end - start));
+  prefix.assign(name.substr(0, start));
+}
+
+}  // namespace folivant

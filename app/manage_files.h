@@ -1,0 +1,114 @@
+#pragma once
+// File and path routines shared by the whole program: path parts, existence
+// and read-only tests, single-file operations, the three "shell" operations
+// (delete, rename, copy or move one file) and the split of a page name at its
+// last number.
+//
+// Real paths use "/" as their only separator; a file name on Linux may hold
+// a "\", so the path-part routines never split there. Archive entry names are
+// different: they come from archives written on any system and split at both
+// "/" and "\" (GetEntryFileNamePart, GetEntryFolderPart).
+//
+// Nothing here throws: every failure becomes the result documented below.
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace folivant {
+
+// ---- Path parts (text only; the disk is never touched) ----
+
+// Empty for empty; the path unchanged when it ends with "/"; else path + "/".
+std::string AddTrailingBackslash(std::string_view path);
+// Empty for empty; "/" (the root) unchanged; else one trailing "/" removed.
+std::string RemoveTrailingSeparator(std::string_view path);
+// The text after the last "/": the whole input without one, empty when the
+// path ends with "/".
+std::string GetFileNamePart(std::string_view path);
+// The text up to and including the last "/"; empty without one.
+std::string GetFolderPart(std::string_view path);
+// GetFolderPart(path), or the path itself when that is empty.
+std::string GetFolderPartOrPath(std::string_view path);
+// The text between the last two "/", with the last "/" kept: "/a/bc/f.jpg"
+// and "/a/bc/" give "bc/". Empty with fewer than two separators.
+std::string GetLastFolderName(std::string_view path);
+// The text before the second "/": "/Comics/x/y" gives "/Comics". The whole
+// input with fewer than two separators.
+std::string GetTopFolder(std::string_view path);
+// The text after the last "." anywhere in the path (separators are not
+// considered), without the dot; empty without a dot. Case kept.
+std::string GetExtension(std::string_view path);
+// The text before the last "." anywhere in the path; the input without one.
+std::string RemoveExtension(std::string_view path);
+
+// Archive entry names: like GetFileNamePart / GetFolderPart, but both "/"
+// and "\" separate.
+std::string GetEntryFileNamePart(std::string_view entry_name);
+std::string GetEntryFolderPart(std::string_view entry_name);
+
+// ---- Tests and single-file operations ----
+
+// True when something exists at the path (a dangling symbolic link counts);
+// False for an empty path.
+bool PathExists(const std::string& path);
+// True when the file is not writable by us: its owner write bit is clear,
+// or the system refuses write access. False when it cannot be examined.
+bool IsReadOnlyFile(const std::string& path);
+// True at once for an empty or missing path. Otherwise deletes the file (a
+// symbolic link itself, never its target): True when that worked; False for
+// a folder, a read-only file (owner write bit clear) or any failure.
+bool DeleteFileIfExists(const std::string& path);
+// True when the path exists already; otherwise creates that one folder (its
+// parent must exist) and tells whether the path exists afterwards.
+bool MakeFolderIfMissing(const std::string& path);
+// Creates the file, or cuts it to zero length. False when it cannot be opened.
+bool CreateEmptyFile(const std::string& path);
+// True when some byte is 128 or more, or is "%".
+bool HasNonAsciiOrPercent(std::string_view text);
+
+// ---- Shell operations (single files; no progress window: they are instant) ----
+
+// Deletes the file for good (never to a trash folder). True when nothing is
+// at the path. With `confirm` the user is asked first; "No" gives False and
+// keeps the file. A failure shows an error box and gives False. Folders are
+// not deleted.
+bool ShellDeleteFile(const std::string& path, bool confirm, QWidget* owner = nullptr);
+
+// Result codes of ShellRenameFile.
+inline constexpr int kRenameDone = 0;        // renamed, or the names are equal
+inline constexpr int kRenameFailed = 1;      // the rename was tried and failed
+inline constexpr int kRenameNotAttempted = 2;
+
+// Renames folder/old_name to folder/new_name. Equal names (compared exactly,
+// so a change of letter case is a real rename) give kRenameDone at once.
+// kRenameNotAttempted when new_name is not one path component, when the
+// source is missing, or when the target exists and `overwrite` is false; the
+// last check is atomic, so an existing file is never replaced without
+// `overwrite`. A failure shows an error box unless `no_error_dialog`.
+int ShellRenameFile(QWidget* owner, const std::string& folder, const std::string& old_name,
+                    const std::string& new_name, bool overwrite, bool no_error_dialog);
+
+// Copies (or with `move`, moves) one file. `destination` is either an
+// existing folder, which receives the file under its own name, or the full
+// path the file gets. False when the source is missing or is a folder. True
+// without doing anything when the destination is the source's own folder
+// (same text or the same folder on disk) or the source file itself. When
+// the target exists it is replaced: at once without `confirm`, else only
+// after the user agrees (refusing gives False). The target is written under a
+// temporary name and renamed into place, so it is never left half-written; a
+// move across file systems copies, then deletes the source. A failure shows
+// an error box. `simple_progress` is accepted for the callers' sake and has
+// no effect (a single file needs no progress window).
+bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::string& destination,
+                         bool simple_progress, bool confirm, bool move);
+
+// ---- Natural-order split ----
+
+// Splits `name` at its last run of digits "0".."9": "page12.jpg" gives
+// "page", "12", ".jpg"; "v2_p013.png" gives "v2_p", "013", ".png". Without a
+// digit the whole name is the suffix. The outputs are emptied first.
+void SplitAtLastNumber(std::string_view name, std::string& prefix, std::string& number,
+                       std::string& suffix);
+
+}  // namespace folivant

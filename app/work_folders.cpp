@@ -1,0 +1,284 @@
+#include "app/work_folders.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/manage_files.h"
+#include "platform/fs_fault.h"
+#include "platform/temp_root.h"
+
+namespace folivant {
+namespace {
+
+using platform::CheckFsFault;
+using platform::FsOp;
+
+struct FolderEntry {
+  std::string name;
+  bool is_folder = false;  // a real folder; a link to one is not
+};
+
+bool IsHidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
+
+// The path without trailing "/" (the root stays "/"), so that opening it with
+// O_NOFOLLOW looks at the last component itself and not at a link's target.
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Opens `name` (relative to `parent_fd`, or a full path) as a folder, refusing
+// a symbolic link. -1 when it is not a real folder or cannot be opened.
+int OpenFolderNoFollow(int parent_fd, const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return -1;
+  return ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The entries of an open folder in directory order, without "." and "..",
+// and without hidden names unless `with_hidden`. `fd` stays open.
+std::vector<FolderEntry> ReadEntries(int fd, bool with_hidden) {
+  std::vector<FolderEntry> entries;
+  const int dir_fd = ::dup(fd);
+  if (dir_fd < 0) return entries;
+  DIR* dir = ::fdopendir(dir_fd);
+  if (dir == nullptr) {
+    ::close(dir_fd);
+    return entries;
+  }
+  ::rewinddir(dir);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!with_hidden && IsHidden(name)) continue;
+    bool is_folder = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      is_folder = S_ISDIR(st.st_mode);
+    }
+    entries.push_back({name, is_folder});
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+void AppendFile(std::vector<std::string>& files, std::string path) {
+  if (files.size() == 1 && files.front().empty()) {
+    files.front() = std::move(path);
+  } else {
+    files.push_back(std::move(path));
+  }
+}
+
+void ListInto(int fd, const std::string& prefix, std::vector<std::string>& files, bool recurse) {
+  const std::vector<FolderEntry> entries = ReadEntries(fd, false);
+  for (const FolderEntry& e : entries) {
+    if (!e.is_folder) AppendFile(files, prefix + e.name);
+  }
+  if (!recurse) return;
+  for (const FolderEntry& e : entries) {
+    if (!e.is_folder) continue;
+    const int sub = OpenFolderNoFollow(fd, e.name);
+    if (sub < 0) continue;
+    ListInto(sub, prefix + e.name + "/", files, true);
+    ::close(sub);
+  }
+}
+
+// Deletes one visible file of an open folder, keeping read-only ones.
+void DeleteEntryFile(int fd, const std::string& prefix, const std::string& name) {
+  struct stat st;
+  if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return;
+  if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return;
+  if (CheckFsFault(FsOp::Remove, prefix + name)) return;
+  ::unlinkat(fd, name.c_str(), 0);
+}
+
+void DeleteVisibleContents(int fd, const std::string& prefix, bool recurse) {
+  const std::vector<FolderEntry> entries = ReadEntries(fd, false);
+  if (recurse) {
+    for (const FolderEntry& e : entries) {
+      if (!e.is_folder) continue;
+      const int sub = OpenFolderNoFollow(fd, e.name);
+      if (sub < 0) continue;
+      DeleteVisibleContents(sub, prefix + e.name + "/", true);
+      ::close(sub);
+      if (!CheckFsFault(FsOp::Remove, prefix + e.name)) ::unlinkat(fd, e.name.c_str(), AT_REMOVEDIR);
+    }
+  }
+  for (const FolderEntry& e : entries) {
+    if (!e.is_folder) DeleteEntryFile(fd, prefix, e.name);
+  }
+}
+
+// Removes everything inside an open folder, hidden and read-only entries
+// included. True when the folder is empty afterwards.
+bool RemoveAllContents(int fd, const std::string& prefix) {
+  bool all_gone = true;
+  for (const FolderEntry& e : ReadEntries(fd, true)) {
+    const std::string path = prefix + e.name;
+    if (e.is_folder) {
+      const int sub = OpenFolderNoFollow(fd, e.name);
+      if (sub < 0) {
+        all_gone = false;
+        continue;
+      }
+      all_gone = RemoveAllContents(sub, path + "/") && all_gone;
+      ::close(sub);
+    }
+    if (CheckFsFault(FsOp::Remove, path) || ::unlinkat(fd, e.name.c_str(), e.is_folder ? AT_REMOVEDIR : 0) != 0) {
+      all_gone = false;
+    }
+  }
+  return all_gone;
+}
+
+std::string InstanceTag() { return std::to_string(::getpid()); }
+
+// Work folders made or emptied by this process; a later request for one of
+// them must not empty it again.
+std::mutex& PreparedMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<std::string>& PreparedFolders() {
+  static std::set<std::string> folders;
+  return folders;
+}
+
+// The process id at the end of a work folder's name: "FL7Z<pid>",
+// "FLPDF<pid>", "FLPDFb<pid>", "FLCACHE_<n>_<pid>". 0 when the name does not
+// have that form.
+pid_t OwnerPidOf(std::string_view name) {
+  std::string_view digits;
+  if (name.starts_with("FLCACHE")) {
+    const size_t last = name.rfind('_');
+    if (last == std::string_view::npos) return 0;
+    digits = name.substr(last + 1);
+  } else if (name.starts_with("FLPDF")) {
+    digits = name.substr(5);
+    if (digits.starts_with("b")) digits.remove_prefix(1);
+  } else if (name.starts_with("FL7Z")) {
+    digits = name.substr(4);
+  } else {
+    return 0;
+  }
+  // Written by std::to_string of a positive pid: no sign, no leading zero.
+  if (digits.empty() || digits.size() > 10 || digits.front() == '0') return 0;
+  long long value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value > INT_MAX ? 0 : static_cast<pid_t>(value);
+}
+
+bool ProcessIsAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+std::string GetTempFolder() {
+  const std::string root = platform::PrivateTempRoot();
+  return root.empty() ? std::string() : AddTrailingBackslash(root);
+}
+
+std::string GetTempWorkFolder(std::string_view prefix, bool /*temp_only*/) {
+  if (prefix.find('/') != std::string_view::npos || prefix.find('\0') != std::string_view::npos) return {};
+  const std::string root = GetTempFolder();
+  if (root.empty()) return {};
+  const std::string folder = root + std::string(prefix) + InstanceTag();
+
+  std::lock_guard<std::mutex> lock(PreparedMutex());
+  const bool first_use = PreparedFolders().count(folder) == 0;
+  const bool existed = PathExists(folder);
+  if (!MakeFolderIfMissing(folder)) return {};
+  const int fd = OpenFolderNoFollow(AT_FDCWD, folder);
+  if (fd < 0) return {};  // something that is not a real folder holds the name
+  const bool usable = !(first_use && existed) || RemoveAllContents(fd, folder + "/");
+  ::close(fd);
+  if (!usable) return {};
+  PreparedFolders().insert(folder);
+  return folder + "/";
+}
+
+std::string GetUserDataFolder() {
+  std::string base;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (config != nullptr && config[0] == '/') {
+    base = WithoutTrailingSlashes(config);
+  } else if (home != nullptr && home[0] == '/') {
+    base = WithoutTrailingSlashes(home);
+    if (base != "/") base += "/";
+    base += ".config";
+  } else {
+    return {};
+  }
+  const std::string folder = (base == "/" ? "" : base) + "/folivant";
+  CreateFolderPath(folder);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  return folder;
+}
+
+void ListFilesRecursive(const std::string& folder, std::vector<std::string>& files, bool recurse) {
+  const int fd = OpenFolderNoFollow(AT_FDCWD, WithoutTrailingSlashes(folder));
+  if (fd < 0) return;
+  ListInto(fd, AddTrailingBackslash(folder), files, recurse);
+  ::close(fd);
+}
+
+void DeleteFolderTree(const std::string& folder, bool recurse) {
+  const std::string path = WithoutTrailingSlashes(folder);
+  const int fd = OpenFolderNoFollow(AT_FDCWD, path);
+  if (fd < 0) return;
+  DeleteVisibleContents(fd, AddTrailingBackslash(folder), recurse);
+  ::close(fd);
+  if (!CheckFsFault(FsOp::Remove, path)) ::rmdir(path.c_str());
+}
+
+void DeleteFilesInFolder(const std::string& folder) {
+  const int fd = OpenFolderNoFollow(AT_FDCWD, WithoutTrailingSlashes(folder));
+  if (fd < 0) return;
+  DeleteVisibleContents(fd, AddTrailingBackslash(folder), false);
+  ::close(fd);
+}
+
+void CreateFolderPath(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos || PathExists(path)) return;
+  const auto make = [](const std::string& level) {
+    if (!PathExists(level) && !CheckFsFault(FsOp::MakeDir, level)) ::mkdir(level.c_str(), 0777);
+  };
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    make(path.substr(0, slash));
+  }
+  make(path);
+}
+
+void SweepStaleWorkFolders(const std::string& root) {
+  const int fd = OpenFolderNoFollow(AT_FDCWD, WithoutTrailingSlashes(root));
+  if (fd < 0) return;
+  // One snapshot of the root, each entry tried once: a folder that cannot be
+  // deleted is not met again, so the sweep always ends.
+  const std::vector<FolderEntry> entries = ReadEntries(fd, false);
+  ::close(fd);
+  const std::string base = AddTrailingBackslash(root);
+  for (const std::string_view pattern : {"FLPDF", "FL7Z", "FLCACHE"}) {
+    for (const FolderEntry& e : entries) {
+      if (!e.is_folder || !std::string_view(e.name).starts_with(pattern)) continue;
+      const pid_t owner = OwnerPidOf(e.name);
+      if (owner <= 0 || ProcessIsAlive(owner)) continue;
+      DeleteFolderTree(base + e.name, true);
+    }
+  }
+}
+
+}  // namespace folivant

@@ -1,0 +1,63 @@
+#pragma once
+// Work folders of a running instance and the routines that fill, list and
+// clear folder trees.
+//
+// Every work folder lives in the private per-user temporary root
+// (platform/temp_root.h) and is named by a prefix ("FL", "FL7Z", "FLPDF",
+// "FLPDFb", "FLCACHE_<n>_") followed by the process id, so two instances
+// running at once never share one. A process id can come back in a later
+// run: a folder of that name left behind by the dead owner is emptied the
+// first time this process asks for it, so stale pages are never picked up.
+//
+// The tree walkers never follow symbolic links: a link is handled as a file
+// (the link itself is listed or deleted), never descended into. Names
+// beginning with "." are hidden: not listed and not deleted. Failures on
+// single entries are skipped; nothing here throws or shows a message.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folivant {
+
+// The private temporary root followed by "/"; empty when there is none.
+std::string GetTempFolder();
+
+// The work folder root + prefix + process id + "/", created when missing and
+// emptied at its first use in this process when it was left by an earlier
+// one. Empty when the folder cannot be had (no usable root, a prefix that is
+// not part of one folder name, a failure to make or empty it). There is no
+// fallback outside the root, so `temp_only` changes nothing; it is kept for
+// the callers that state it.
+std::string GetTempWorkFolder(std::string_view prefix, bool temp_only);
+
+// $XDG_CONFIG_HOME/folivant (when that variable holds an absolute path),
+// else $HOME/.config/folivant, created with every missing level; no trailing
+// "/". Empty when it cannot be found or made.
+std::string GetUserDataFolder();
+
+// Appends folder + "/" + name for every file of the folder, and with
+// `recurse` then those of each subfolder in turn (depth first), each folder
+// in directory order. When `files` holds exactly one empty element, the
+// first name goes into that element. Nothing happens for a missing folder.
+void ListFilesRecursive(const std::string& folder, std::vector<std::string>& files, bool recurse);
+
+// Deletes the folder's files (with `recurse`, first its subfolder trees),
+// then the folder itself. What cannot be deleted stays: hidden entries,
+// read-only files (owner write bit clear), subfolders without `recurse`; the
+// folder then stays too.
+void DeleteFolderTree(const std::string& folder, bool recurse);
+
+// Deletes the folder's files; the folder and its subfolders stay.
+void DeleteFilesInFolder(const std::string& folder);
+
+// Creates every missing level of the path. Failures are ignored; callers
+// test the result with PathExists.
+void CreateFolderPath(const std::string& path);
+
+// Deletes the work folders ("FLPDF*", "FL7Z*", "FLCACHE*") left in `root` by
+// processes that have ended. A folder whose owner is alive, or whose name
+// holds no process id, is left alone, as is anything that is not a folder.
+// "FL" folders are never swept. Each entry is tried once.
+void SweepStaleWorkFolders(const std::string& root);
+
+}  // namespace folivant

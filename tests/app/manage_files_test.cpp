@@ -1,0 +1,523 @@
+#include "app/manage_files.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/fs_fault.h"
+#include "platform/message_box.h"
+#include "tests/support/test_support.h"
+
+namespace folivant {
+namespace {
+
+using platform::FsOp;
+using platform::MsgIcon;
+using platform::MsgResult;
+using platform::ScopedFsFault;
+using platform::ScopedMessageBoxAnswerer;
+using testing::Exists;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::set<std::string> NamesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+// ---- Path parts ----
+
+struct PathCase {
+  const char* routine;
+  std::string (*fn)(std::string_view);
+  std::string input;
+  std::string expected;
+};
+
+TEST(PathParts, Table) {
+  const PathCase cases[] = {
+      {"AddTrailingBackslash", AddTrailingBackslash, "/a/b/", "/a/b/"},
+      {"AddTrailingBackslash", AddTrailingBackslash, "/a/b", "/a/b/"},
+      {"AddTrailingBackslash", AddTrailingBackslash, "", ""},
+      {"AddTrailingBackslash", AddTrailingBackslash, "/", "/"},
+      // "\" is an ordinary character of a Linux file name.
+      {"AddTrailingBackslash", AddTrailingBackslash, "/a/b\\", "/a/b\\/"},
+
+      {"RemoveTrailingSeparator", RemoveTrailingSeparator, "/", "/"},
+      {"RemoveTrailingSeparator", RemoveTrailingSeparator, "/a/", "/a"},
+      {"RemoveTrailingSeparator", RemoveTrailingSeparator, "/a//", "/a/"},
+      {"RemoveTrailingSeparator", RemoveTrailingSeparator, "/a", "/a"},
+      {"RemoveTrailingSeparator", RemoveTrailingSeparator, "", ""},
+      {"RemoveTrailingSeparator", RemoveTrailingSeparator, "a\\", "a\\"},
+
+      {"GetFileNamePart", GetFileNamePart, "/a/", ""},
+      {"GetFileNamePart", GetFileNamePart, "/a/f.jpg", "f.jpg"},
+      {"GetFileNamePart", GetFileNamePart, "f.jpg", "f.jpg"},
+      {"GetFileNamePart", GetFileNamePart, "/a/x\\y.jpg", "x\\y.jpg"},
+
+      {"GetFolderPart", GetFolderPart, "f.jpg", ""},
+      {"GetFolderPart", GetFolderPart, "/a/b/f.jpg", "/a/b/"},
+      {"GetFolderPart", GetFolderPart, "/", "/"},
+
+      {"GetFolderPartOrPath", GetFolderPartOrPath, "f.jpg", "f.jpg"},
+      {"GetFolderPartOrPath", GetFolderPartOrPath, "/a/f.jpg", "/a/"},
+
+      {"GetLastFolderName", GetLastFolderName, "/a/bc/f.jpg", "bc/"},
+      {"GetLastFolderName", GetLastFolderName, "/a/bc/", "bc/"},
+      {"GetLastFolderName", GetLastFolderName, "/f.jpg", ""},
+      {"GetLastFolderName", GetLastFolderName, "a/f.jpg", ""},
+      {"GetLastFolderName", GetLastFolderName, "a/b/f.jpg", "b/"},
+      {"GetLastFolderName", GetLastFolderName, "", ""},
+
+      {"GetTopFolder", GetTopFolder, "/Comics/x/y", "/Comics"},
+      {"GetTopFolder", GetTopFolder, "/Comics", "/Comics"},
+      {"GetTopFolder", GetTopFolder, "//server/share/x", "/"},
+      {"GetTopFolder", GetTopFolder, "rel/a/b", "rel/a"},
+      {"GetTopFolder", GetTopFolder, "plain", "plain"},
+
+      {"GetExtension", GetExtension, "archive.tar.gz", "gz"},
+      {"GetExtension", GetExtension, "noext", ""},
+      {"GetExtension", GetExtension, "a.b/c", "b/c"},
+      {"GetExtension", GetExtension, "Page.JPG", "JPG"},
+      {"GetExtension", GetExtension, "dot.", ""},
+
+      {"RemoveExtension", RemoveExtension, "archive.tar.gz", "archive.tar"},
+      {"RemoveExtension", RemoveExtension, ".cfg", ""},
+      {"RemoveExtension", RemoveExtension, "noext", "noext"},
+      {"RemoveExtension", RemoveExtension, "a.b/c", "a"},
+
+      // Entry names of archives split at both separators.
+      {"GetEntryFileNamePart", GetEntryFileNamePart, "dir\\sub/p01.jpg", "p01.jpg"},
+      {"GetEntryFileNamePart", GetEntryFileNamePart, "dir/sub\\p01.jpg", "p01.jpg"},
+      {"GetEntryFileNamePart", GetEntryFileNamePart, "p01.jpg", "p01.jpg"},
+      {"GetEntryFileNamePart", GetEntryFileNamePart, "dir\\", ""},
+      {"GetEntryFolderPart", GetEntryFolderPart, "dir\\sub/p01.jpg", "dir\\sub/"},
+      {"GetEntryFolderPart", GetEntryFolderPart, "a\\b.jpg", "a\\"},
+      {"GetEntryFolderPart", GetEntryFolderPart, "b.jpg", ""},
+  };
+  for (const PathCase& c : cases) {
+    EXPECT_EQ(c.fn(c.input), c.expected) << c.routine << "(\"" << c.input << "\")";
+  }
+}
+
+// ---- Natural-order split ----
+
+TEST(SplitAtLastNumber, Table) {
+  struct Case {
+    std::string name, prefix, number, suffix;
+  };
+  const Case cases[] = {
+      {"page12.jpg", "page", "12", ".jpg"},
+      {"v2_p013.png", "v2_p", "013", ".png"},  // only the last run; leading zeros kept
+      {"cover.jpg", "", "", "cover.jpg"},
+      {"12", "", "12", ""},
+      {"", "", "", ""},
+      {"9x", "", "9", "x"},
+      {"x9", "x", "9", ""},
+      {"\xC3\xA9t\xC3\xA9" "07.jpg", "\xC3\xA9t\xC3\xA9", "07", ".jpg"},  // UTF-8 kept whole
+      {"p\xD9\xA1\xD9\xA2.jpg", "", "", "p\xD9\xA1\xD9\xA2.jpg"},           // Arabic-Indic digits are not 0-9
+      {"a 1 b 22 c", "a 1 b ", "22", " c"},
+  };
+  for (const Case& c : cases) {
+    std::string prefix = "stale", number = "stale", suffix = "stale";
+    SplitAtLastNumber(c.name, prefix, number, suffix);
+    EXPECT_EQ(prefix, c.prefix) << c.name;
+    EXPECT_EQ(number, c.number) << c.name;
+    EXPECT_EQ(suffix, c.suffix) << c.name;
+  }
+}
+
+// ---- Tests and single-file operations ----
+
+TEST(PathExists, SeesEverythingThatIsThere) {
+  TempDir dir;
+  const std::string file = dir.File("f.jpg");
+  WriteBytes(file, "x");
+  ASSERT_EQ(::symlink(dir.File("nowhere").c_str(), dir.File("dangling").c_str()), 0);
+  EXPECT_TRUE(PathExists(file));
+  EXPECT_TRUE(PathExists(dir.path()));
+  EXPECT_TRUE(PathExists(dir.File("dangling")));
+  EXPECT_FALSE(PathExists(dir.File("missing")));
+  EXPECT_FALSE(PathExists(""));
+  // An embedded NUL must not cut the path short at the system call.
+  EXPECT_FALSE(PathExists(file + std::string("\0.x", 3)));
+}
+
+TEST(IsReadOnlyFile, FollowsTheOwnerWriteBit) {
+  TempDir dir;
+  const std::string file = dir.File("folivant.cfg");
+  WriteBytes(file, "x");
+  EXPECT_FALSE(IsReadOnlyFile(file));
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  EXPECT_TRUE(IsReadOnlyFile(file));
+  EXPECT_FALSE(IsReadOnlyFile(dir.File("missing")));
+  EXPECT_FALSE(IsReadOnlyFile(""));
+}
+
+TEST(DeleteFileIfExists, Table) {
+  TempDir dir;
+  const std::string plain = dir.File("plain.jpg");
+  const std::string read_only = dir.File("ro.jpg");
+  const std::string folder = dir.File("folder");
+  const std::string target = dir.File("target.jpg");
+  const std::string link = dir.File("link.jpg");
+  WriteBytes(plain, "p");
+  WriteBytes(read_only, "r");
+  ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  WriteBytes(target, "t");
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+
+  struct Case {
+    std::string path;
+    bool result;
+    bool exists_after;
+  };
+  const Case cases[] = {
+      {"", true, false},
+      {dir.File("missing"), true, false},
+      {plain, true, false},
+      {read_only, false, true},
+      {folder, false, true},
+      {link, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DeleteFileIfExists(c.path), c.result) << c.path;
+    if (!c.path.empty()) {
+      EXPECT_EQ(Exists(c.path), c.exists_after) << c.path;
+    }
+  }
+  EXPECT_EQ(ReadBytes(target), "t");  // the link went, its target stayed
+}
+
+TEST(DeleteFileIfExists, InjectedFailureKeepsTheFile) {
+  TempDir dir;
+  const std::string file = dir.File("open.jpg");
+  WriteBytes(file, "x");
+  ScopedFsFault fault([](FsOp op, const std::string&) { return op == FsOp::Remove ? EBUSY : 0; });
+  EXPECT_FALSE(DeleteFileIfExists(file));
+  EXPECT_TRUE(Exists(file));
+}
+
+TEST(MakeFolderIfMissing, OneLevelOnly) {
+  TempDir dir;
+  EXPECT_TRUE(MakeFolderIfMissing(dir.path()));
+  EXPECT_FALSE(MakeFolderIfMissing(dir.File("x/y")));
+  EXPECT_FALSE(Exists(dir.File("x")));
+  EXPECT_TRUE(MakeFolderIfMissing(dir.File("x")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("x")));
+  {
+    ScopedFsFault fault([](FsOp op, const std::string&) { return op == FsOp::MakeDir ? ENOSPC : 0; });
+    EXPECT_FALSE(MakeFolderIfMissing(dir.File("z")));
+  }
+  EXPECT_FALSE(Exists(dir.File("z")));
+}
+
+TEST(CreateEmptyFile, CreatesOrTruncates) {
+  TempDir dir;
+  const std::string marker = dir.File("end");
+  EXPECT_TRUE(CreateEmptyFile(marker));
+  EXPECT_TRUE(Exists(marker));
+  WriteBytes(marker, "content");
+  EXPECT_TRUE(CreateEmptyFile(marker));
+  EXPECT_EQ(ReadBytes(marker), "");
+  EXPECT_FALSE(CreateEmptyFile(dir.File("no/cancel")));
+  EXPECT_FALSE(CreateEmptyFile(""));
+  ScopedFsFault fault([](FsOp op, const std::string&) { return op == FsOp::Open ? EACCES : 0; });
+  EXPECT_FALSE(CreateEmptyFile(dir.File("cancel")));
+  EXPECT_FALSE(Exists(dir.File("cancel")));
+}
+
+TEST(HasNonAsciiOrPercent, Table) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},
+      {"/home/me/Comics/Hero 01.cb7", false},
+      {"/home/me/100%.cb7", true},
+      {"/home/me/H\xC3\xA9ros.cb7", true},
+      {std::string("\x7F", 1), false},
+      {std::string("\x80", 1), true},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(HasNonAsciiOrPercent(text), expected) << text;
+}
+
+// ---- ShellDeleteFile ----
+
+TEST(ShellDeleteFile, MissingPathIsSuccessWithoutAQuestion) {
+  TempDir dir;
+  ScopedMessageBoxAnswerer answers;
+  EXPECT_TRUE(ShellDeleteFile(dir.File("missing.jpg"), true));
+  EXPECT_TRUE(ShellDeleteFile("", true));
+  EXPECT_TRUE(answers.shown().empty());
+}
+
+TEST(ShellDeleteFile, ConfirmationDecides) {
+  TempDir dir;
+  const std::string file = dir.File("p01.jpg");
+  WriteBytes(file, "x");
+  {
+    ScopedMessageBoxAnswerer answers({MsgResult::No});
+    EXPECT_FALSE(ShellDeleteFile(file, true));
+    EXPECT_TRUE(Exists(file));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].icon, MsgIcon::Question);
+    EXPECT_NE(answers.shown()[0].text.find("p01.jpg"), std::string::npos);
+  }
+  {
+    ScopedMessageBoxAnswerer answers({MsgResult::Yes});
+    EXPECT_TRUE(ShellDeleteFile(file, true));
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(answers.shown().size(), 1u);
+  }
+  WriteBytes(file, "x");
+  ScopedMessageBoxAnswerer answers;
+  EXPECT_TRUE(ShellDeleteFile(file, false));
+  EXPECT_FALSE(Exists(file));
+  EXPECT_TRUE(answers.shown().empty());
+}
+
+TEST(ShellDeleteFile, FailuresShowAnErrorAndKeepTheFile) {
+  TempDir dir;
+  const std::string file = dir.File("busy.jpg");
+  WriteBytes(file, "x");
+  {
+    ScopedMessageBoxAnswerer answers;
+    ScopedFsFault fault([](FsOp op, const std::string&) { return op == FsOp::Remove ? EBUSY : 0; });
+    EXPECT_FALSE(ShellDeleteFile(file, false));
+    EXPECT_TRUE(Exists(file));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].icon, MsgIcon::Critical);
+  }
+  ScopedMessageBoxAnswerer answers;
+  EXPECT_FALSE(ShellDeleteFile(dir.path(), false));  // folders are not deleted
+  EXPECT_TRUE(Exists(dir.path()));
+  EXPECT_EQ(answers.shown().size(), 1u);
+}
+
+// ---- ShellRenameFile ----
+
+TEST(ShellRenameFile, Codes) {
+  struct Case {
+    const char* what;
+    std::string old_name, new_name;
+    bool overwrite;
+    int code;
+    std::set<std::string> names_after;
+  };
+  const Case cases[] = {
+      {"equal names", "a.jpg", "a.jpg", false, kRenameDone, {"a.jpg", "b.jpg"}},
+      {"equal names, nothing there", "zz", "zz", false, kRenameDone, {"a.jpg", "b.jpg"}},
+      {"plain rename", "a.jpg", "c.jpg", false, kRenameDone, {"b.jpg", "c.jpg"}},
+      {"case change is a rename", "a.jpg", "A.jpg", false, kRenameDone, {"A.jpg", "b.jpg"}},
+      {"backslash is a name character", "a.jpg", "x\\y.jpg", false, kRenameDone, {"b.jpg", "x\\y.jpg"}},
+      {"missing source", "zz", "c.jpg", false, kRenameNotAttempted, {"a.jpg", "b.jpg"}},
+      {"target exists", "a.jpg", "b.jpg", false, kRenameNotAttempted, {"a.jpg", "b.jpg"}},
+      {"target replaced", "a.jpg", "b.jpg", true, kRenameDone, {"b.jpg"}},
+      {"empty new name", "a.jpg", "", true, kRenameNotAttempted, {"a.jpg", "b.jpg"}},
+      {"dot", "a.jpg", ".", true, kRenameNotAttempted, {"a.jpg", "b.jpg"}},
+      {"dot dot", "a.jpg", "..", true, kRenameNotAttempted, {"a.jpg", "b.jpg"}},
+      {"slash", "a.jpg", "sub/c.jpg", true, kRenameNotAttempted, {"a.jpg", "b.jpg"}},
+      {"climbing out", "a.jpg", "../c.jpg", true, kRenameNotAttempted, {"a.jpg", "b.jpg"}},
+      {"embedded NUL", "a.jpg", std::string("c\0.jpg", 6), true, kRenameNotAttempted, {"a.jpg", "b.jpg"}},
+  };
+  for (const Case& c : cases) {
+    TempDir outer;
+    const std::string folder = outer.File("pages");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    WriteBytes(folder + "/a.jpg", "A");
+    WriteBytes(folder + "/b.jpg", "B");
+    ScopedMessageBoxAnswerer answers;
+    EXPECT_EQ(ShellRenameFile(nullptr, folder, c.old_name, c.new_name, c.overwrite, false), c.code) << c.what;
+    EXPECT_EQ(NamesIn(folder), c.names_after) << c.what;
+    EXPECT_EQ(NamesIn(outer.path()), std::set<std::string>{"pages"}) << c.what;
+    EXPECT_TRUE(answers.shown().empty()) << c.what;
+  }
+}
+
+TEST(ShellRenameFile, MovesTheContentAndAcceptsATrailingSlash) {
+  TempDir dir;
+  WriteBytes(dir.File("folivant_tmp.cfg"), "new settings");
+  WriteBytes(dir.File("folivant.cfg"), "old settings");
+  EXPECT_EQ(ShellRenameFile(nullptr, dir.path() + "/", "folivant_tmp.cfg", "folivant.cfg", true, true), kRenameDone);
+  EXPECT_EQ(ReadBytes(dir.File("folivant.cfg")), "new settings");
+  EXPECT_FALSE(Exists(dir.File("folivant_tmp.cfg")));
+}
+
+TEST(ShellRenameFile, ATargetAppearingAtTheLastMomentIsNeverReplaced) {
+  TempDir dir;
+  WriteBytes(dir.File("p.fltmp.jpg"), "partial");
+  // The hook runs after the existence check and before the rename, which is
+  // where another process could create the target.
+  ScopedFsFault fault([&](FsOp op, const std::string&) {
+    if (op == FsOp::Rename) WriteBytes(dir.File("p.jpg"), "other");
+    return 0;
+  });
+  EXPECT_EQ(ShellRenameFile(nullptr, dir.path(), "p.fltmp.jpg", "p.jpg", false, true), kRenameNotAttempted);
+  EXPECT_EQ(ReadBytes(dir.File("p.jpg")), "other");
+  EXPECT_EQ(ReadBytes(dir.File("p.fltmp.jpg")), "partial");
+}
+
+TEST(ShellRenameFile, FailureGivesOneAndAnErrorUnlessSuppressed) {
+  TempDir dir;
+  WriteBytes(dir.File("a.jpg"), "A");
+  ScopedFsFault fault([](FsOp op, const std::string&) { return op == FsOp::Rename ? EIO : 0; });
+  {
+    ScopedMessageBoxAnswerer answers;
+    EXPECT_EQ(ShellRenameFile(nullptr, dir.path(), "a.jpg", "b.jpg", false, false), kRenameFailed);
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].icon, MsgIcon::Critical);
+  }
+  ScopedMessageBoxAnswerer answers;
+  EXPECT_EQ(ShellRenameFile(nullptr, dir.path(), "a.jpg", "b.jpg", true, true), kRenameFailed);
+  EXPECT_TRUE(answers.shown().empty());
+  EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"a.jpg"});
+}
+
+// ---- ShellCopyOrMoveFile ----
+
+class CopyOrMove : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(src_dir.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dst_dir.c_str(), 0700), 0);
+    WriteBytes(source, "page bytes");
+    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+  }
+  TempDir dir;
+  std::string src_dir = dir.File("Cache");
+  std::string dst_dir = dir.File("Work");
+  std::string source = src_dir + "/p01.jpg";
+  ScopedMessageBoxAnswerer quiet;  // a box nobody expected is seen in quiet.shown()
+};
+
+TEST_F(CopyOrMove, MissingSourceOrFolderSourceFails) {
+  EXPECT_FALSE(ShellCopyOrMoveFile(nullptr, src_dir + "/missing.jpg", dst_dir, false, false, false));
+  EXPECT_TRUE(quiet.shown().empty());
+  EXPECT_FALSE(ShellCopyOrMoveFile(nullptr, src_dir, dst_dir, false, false, false));
+  EXPECT_FALSE(Exists(dst_dir + "/Cache"));
+}
+
+TEST_F(CopyOrMove, TheSourcesOwnFolderNeedsNothing) {
+  ASSERT_EQ(::symlink(src_dir.c_str(), dir.File("CacheLink").c_str()), 0);
+  for (const std::string& same : {src_dir, src_dir + "/", src_dir + "/./", dir.File("CacheLink")}) {
+    for (const bool move : {false, true}) {
+      EXPECT_TRUE(ShellCopyOrMoveFile(nullptr, source, same, false, true, move)) << same;
+      EXPECT_EQ(NamesIn(src_dir), std::set<std::string>{"p01.jpg"}) << same;
+      EXPECT_EQ(ReadBytes(source), "page bytes");
+    }
+  }
+  // Onto the very file: nothing to do, nothing lost.
+  EXPECT_TRUE(ShellCopyOrMoveFile(nullptr, source, source, false, true, false));
+  EXPECT_EQ(ReadBytes(source), "page bytes");
+  EXPECT_TRUE(quiet.shown().empty());
+}
+
+TEST_F(CopyOrMove, AFolderDifferingOnlyInCaseIsAnotherFolder) {
+  const std::string other = dir.File("cache");
+  ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+  EXPECT_TRUE(ShellCopyOrMoveFile(nullptr, source, other, false, false, false));
+  EXPECT_EQ(ReadBytes(other + "/p01.jpg"), "page bytes");
+}
+
+TEST_F(CopyOrMove, CopyAndMoveIntoAFolderOrOntoAName) {
+  struct Case {
+    const char* what;
+    std::string destination;
+    bool move;
+    std::string lands_at;
+  };
+  const Case cases[] = {
+      {"copy into folder", dst_dir, false, dst_dir + "/p01.jpg"},
+      {"copy into folder/", dst_dir + "/", false, dst_dir + "/p01.jpg"},
+      {"copy onto a new name", dst_dir + "/Hero_p01.jpg", false, dst_dir + "/Hero_p01.jpg"},
+      {"move into folder", dst_dir, true, dst_dir + "/p01.jpg"},
+      {"move onto a new name", dst_dir + "/final.cbz", true, dst_dir + "/final.cbz"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dst_dir);
+    ASSERT_EQ(::mkdir(dst_dir.c_str(), 0700), 0);
+    WriteBytes(source, "page bytes");
+    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+    EXPECT_TRUE(ShellCopyOrMoveFile(nullptr, source, c.destination, false, false, c.move)) << c.what;
+    EXPECT_EQ(ReadBytes(c.lands_at), "page bytes") << c.what;
+    EXPECT_EQ(ModeOf(c.lands_at), 0640u) << c.what;
+    EXPECT_EQ(Exists(source), !c.move) << c.what;
+    EXPECT_EQ(NamesIn(dst_dir).size(), 1u) << c.what;  // no temporary left behind
+  }
+  EXPECT_TRUE(quiet.shown().empty());
+}
+
+TEST_F(CopyOrMove, AnExistingTargetIsReplacedOnlyWhenAllowed) {
+  const std::string target = dst_dir + "/p01.jpg";
+  WriteBytes(target, "older page");
+  {
+    ScopedMessageBoxAnswerer answers({MsgResult::No});
+    EXPECT_FALSE(ShellCopyOrMoveFile(nullptr, source, dst_dir, false, true, true));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(ReadBytes(target), "older page");
+    EXPECT_TRUE(Exists(source));
+  }
+  {
+    ScopedMessageBoxAnswerer answers({MsgResult::Yes});
+    EXPECT_TRUE(ShellCopyOrMoveFile(nullptr, source, dst_dir, false, true, false));
+    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(ReadBytes(target), "page bytes");
+  }
+  // Without confirmation an existing file (here an empty export target) is
+  // simply replaced.
+  const std::string export_target = dst_dir + "/ratings.flr";
+  WriteBytes(export_target, "");
+  EXPECT_TRUE(ShellCopyOrMoveFile(nullptr, source, export_target, false, false, false));
+  EXPECT_EQ(ReadBytes(export_target), "page bytes");
+  EXPECT_TRUE(quiet.shown().empty());
+}
+
+TEST_F(CopyOrMove, AFailedCopyLeavesTheOldTargetWholeAndNoTemporary) {
+  const std::string big(300 * 1024, 'p');
+  WriteBytes(source, big);
+  const std::string target = dst_dir + "/p01.jpg";
+  WriteBytes(target, "older page");
+  for (const FsOp failing : {FsOp::Open, FsOp::Read, FsOp::Write, FsOp::Sync, FsOp::Rename}) {
+    int calls = 0;
+    ScopedFsFault fault([&](FsOp op, const std::string&) {
+      if (op != failing) return 0;
+      return (op == FsOp::Write || op == FsOp::Read) && ++calls < 3 ? 0 : ENOSPC;
+    });
+    ScopedMessageBoxAnswerer answers;
+    EXPECT_FALSE(ShellCopyOrMoveFile(nullptr, source, dst_dir, false, false, false)) << int(failing);
+    EXPECT_EQ(answers.shown().size(), 1u) << int(failing);  // the error box
+    EXPECT_EQ(ReadBytes(target), "older page") << int(failing);
+    EXPECT_EQ(NamesIn(dst_dir), std::set<std::string>{"p01.jpg"}) << int(failing);
+    EXPECT_EQ(ReadBytes(source), big) << int(failing);
+  }
+}
+
+TEST_F(CopyOrMove, MoveAcrossFileSystemsCopiesThenDeletes) {
+  struct stat here {}, shm {};
+  if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||
+      ::access("/dev/shm", W_OK) != 0) {
+    GTEST_SKIP() << "no second writable file system at /dev/shm";
+  }
+  std::string other = "/dev/shm/folivant-move-XXXXXX";
+  ASSERT_NE(::mkdtemp(other.data()), nullptr);
+  EXPECT_TRUE(ShellCopyOrMoveFile(nullptr, source, other, false, false, true));
+  EXPECT_EQ(ReadBytes(other + "/p01.jpg"), "page bytes");
+  EXPECT_FALSE(Exists(source));
+  std::filesystem::remove_all(other);
+}
+
+}  // namespace
+}  // namespace folivant

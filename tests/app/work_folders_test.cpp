@@ -1,0 +1,380 @@
+#include "app/work_folders.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/fs_fault.h"
+#include "tests/support/test_support.h"
+
+namespace folivant {
+namespace {
+
+using platform::FsOp;
+using platform::ScopedFsFault;
+using testing::Exists;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+class EnvGuard {
+ public:
+  EnvGuard(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+  }
+  ~EnvGuard() {
+    if (had_) ::setenv(name_, old_.c_str(), 1); else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+void MakeDir(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path; }
+
+std::set<std::string> NamesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::string Pid() { return std::to_string(::getpid()); }
+
+// The id of a process that has already ended.
+std::string DeadPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return std::to_string(child);
+}
+
+// A folder with content of every kind, and a link to a folder outside it
+// whose content must survive whatever happens to the tree.
+//   root/a.jpg  root/.hidden  root/ro.jpg (read-only)  root/outside_link -> outside/
+//   root/sub/b.jpg  root/sub/deep/c.jpg  root/.hiddendir/d.jpg
+struct Tree {
+  explicit Tree(const TempDir& dir) : root(dir.File("tree")), outside(dir.File("outside")) {
+    MakeDir(outside);
+    WriteBytes(outside + "/keep.jpg", "keep");
+    MakeDir(root);
+    WriteBytes(root + "/a.jpg", "a");
+    WriteBytes(root + "/.hidden", "h");
+    WriteBytes(root + "/ro.jpg", "r");
+    ::chmod((root + "/ro.jpg").c_str(), 0444);
+    ::symlink(outside.c_str(), (root + "/outside_link").c_str());
+    MakeDir(root + "/sub");
+    WriteBytes(root + "/sub/b.jpg", "b");
+    MakeDir(root + "/sub/deep");
+    WriteBytes(root + "/sub/deep/c.jpg", "c");
+    MakeDir(root + "/.hiddendir");
+    WriteBytes(root + "/.hiddendir/d.jpg", "d");
+  }
+  std::string root, outside;
+};
+
+// ---- Temporary root and work folders ----
+
+class WorkFolders : public ::testing::Test {
+ protected:
+  TempDir dir;
+  EnvGuard runtime{"XDG_RUNTIME_DIR", dir.path().c_str()};
+  std::string root = dir.path() + "/folivant/";
+};
+
+TEST_F(WorkFolders, TempFolderIsThePrivateRootWithASlash) {
+  EXPECT_EQ(GetTempFolder(), root);
+  ScopedFsFault no_folders([](FsOp op, const std::string&) { return op == FsOp::MakeDir ? EACCES : 0; });
+  EnvGuard tmpdir("TMPDIR", dir.path().c_str());
+  ::rmdir((dir.path() + "/folivant").c_str());
+  EXPECT_EQ(GetTempFolder(), "");
+  // No fallback outside the private root, whatever the caller allows.
+  EXPECT_EQ(GetTempWorkFolder("FL7Z", false), "");
+  EXPECT_EQ(GetTempWorkFolder("FL7Z", true), "");
+}
+
+TEST_F(WorkFolders, NamedByPrefixAndProcessId) {
+  for (const std::string prefix : {"FL", "FL7Z", "FLPDF", "FLPDFb", "FLCACHE_1_"}) {
+    const std::string folder = GetTempWorkFolder(prefix, prefix.starts_with("FLCACHE"));
+    EXPECT_EQ(folder, root + prefix + Pid() + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  }
+}
+
+TEST_F(WorkFolders, ALeftoverOfAnEarlierRunIsEmptiedOnFirstUseOnly) {
+  Tree tree(dir);
+  ASSERT_TRUE(!GetTempFolder().empty());
+  const std::string stale = root + "FLPDF" + Pid();
+  MakeDir(stale);
+  WriteBytes(stale + "/page-001.jpg", "old");
+  WriteBytes(stale + "/.hidden", "old");
+  WriteBytes(stale + "/ro.jpg", "old");
+  ::chmod((stale + "/ro.jpg").c_str(), 0444);
+  MakeDir(stale + "/sub");
+  WriteBytes(stale + "/sub/x.jpg", "old");
+  ::symlink(tree.outside.c_str(), (stale + "/outside_link").c_str());
+
+  EXPECT_EQ(GetTempWorkFolder("FLPDF", false), stale + "/");
+  EXPECT_TRUE(NamesIn(stale).empty());
+  EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
+
+  // Later calls in the same run keep what this run put there.
+  WriteBytes(stale + "/page-002.jpg", "new");
+  EXPECT_EQ(GetTempWorkFolder("FLPDF", false), stale + "/");
+  EXPECT_EQ(NamesIn(stale), std::set<std::string>{"page-002.jpg"});
+}
+
+TEST_F(WorkFolders, RefusedWhenTheFolderCannotBeHad) {
+  ASSERT_TRUE(!GetTempFolder().empty());
+  EXPECT_EQ(GetTempWorkFolder("../FL", false), "");
+  EXPECT_EQ(GetTempWorkFolder("a/b", false), "");
+  EXPECT_FALSE(Exists(dir.path() + "/FL" + Pid()));
+
+  // The name is taken by something that is not a folder.
+  WriteBytes(root + "FLX" + Pid(), "file");
+  EXPECT_EQ(GetTempWorkFolder("FLX", false), "");
+  ::symlink(dir.path().c_str(), (root + "FLY" + Pid()).c_str());
+  EXPECT_EQ(GetTempWorkFolder("FLY", false), "");
+
+  // A leftover that cannot be emptied is not handed out with its contents,
+  // and the next call tries again.
+  const std::string stale = root + "FLZ" + Pid();
+  MakeDir(stale);
+  WriteBytes(stale + "/old.jpg", "old");
+  {
+    ScopedFsFault fault([](FsOp op, const std::string&) { return op == FsOp::Remove ? EBUSY : 0; });
+    EXPECT_EQ(GetTempWorkFolder("FLZ", false), "");
+  }
+  EXPECT_EQ(GetTempWorkFolder("FLZ", false), stale + "/");
+  EXPECT_TRUE(NamesIn(stale).empty());
+}
+
+// ---- User data folder ----
+
+TEST(GetUserDataFolder, ConfigHomeThenHome) {
+  TempDir dir;
+  {
+    EnvGuard config("XDG_CONFIG_HOME", (dir.path() + "/a/b/").c_str());
+    EXPECT_EQ(GetUserDataFolder(), dir.path() + "/a/b/folivant");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/a/b/folivant"));
+  }
+  {
+    EnvGuard config("XDG_CONFIG_HOME", "relative/config");
+    EnvGuard home("HOME", dir.path().c_str());
+    EXPECT_EQ(GetUserDataFolder(), dir.path() + "/.config/folivant");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/.config/folivant"));
+  }
+  {
+    EnvGuard config("XDG_CONFIG_HOME", nullptr);
+    EnvGuard home("HOME", nullptr);
+    EXPECT_EQ(GetUserDataFolder(), "");
+  }
+  {
+    EnvGuard config("XDG_CONFIG_HOME", (dir.path() + "/c").c_str());
+    ScopedFsFault fault([](FsOp op, const std::string&) { return op == FsOp::MakeDir ? EACCES : 0; });
+    EXPECT_EQ(GetUserDataFolder(), "");
+  }
+  {
+    EnvGuard config("XDG_CONFIG_HOME", (dir.path() + "/d").c_str());
+    WriteBytes(dir.path() + "/d", "a file in the way");
+    EXPECT_EQ(GetUserDataFolder(), "");
+  }
+}
+
+// ---- Tree walkers ----
+
+TEST(ListFilesRecursive, VisibleFilesDepthFirstNeverThroughLinks) {
+  TempDir dir;
+  Tree tree(dir);
+  std::vector<std::string> flat;
+  ListFilesRecursive(tree.root, flat, false);
+  std::sort(flat.begin(), flat.end());
+  EXPECT_EQ(flat, (std::vector<std::string>{tree.root + "/a.jpg", tree.root + "/outside_link", tree.root + "/ro.jpg"}));
+
+  std::vector<std::string> all;
+  ListFilesRecursive(tree.root + "/", all, true);
+  ASSERT_EQ(all.size(), 5u);
+  // A folder's own files first, then each subfolder's, depth first.
+  std::vector<std::string> top(all.begin(), all.begin() + 3);
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, flat);
+  EXPECT_EQ(all[3], tree.root + "/sub/b.jpg");
+  EXPECT_EQ(all[4], tree.root + "/sub/deep/c.jpg");
+}
+
+TEST(ListFilesRecursive, FillsALoneEmptyElementThenAppends) {
+  TempDir dir;
+  WriteBytes(dir.File("p.jpg"), "x");
+  std::vector<std::string> fresh{""};
+  ListFilesRecursive(dir.path(), fresh, true);
+  EXPECT_EQ(fresh, std::vector<std::string>{dir.File("p.jpg")});
+
+  std::vector<std::string> held{"first"};
+  ListFilesRecursive(dir.path(), held, true);
+  EXPECT_EQ(held, (std::vector<std::string>{"first", dir.File("p.jpg")}));
+
+  std::vector<std::string> untouched{""};
+  ListFilesRecursive(dir.File("missing"), untouched, true);
+  ListFilesRecursive("", untouched, true);
+  EXPECT_EQ(untouched, std::vector<std::string>{""});
+}
+
+TEST(DeleteFolderTree, DeletesWhatItMayAndNeverFollowsALink) {
+  TempDir dir;
+  Tree tree(dir);
+  DeleteFolderTree(tree.root, true);
+  // The hidden entries and the read-only file stay, so the folder stays; the
+  // link itself is gone and the folder it pointed to is untouched.
+  EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{".hidden", ".hiddendir", "ro.jpg"}));
+  EXPECT_EQ(NamesIn(tree.root + "/.hiddendir"), std::set<std::string>{"d.jpg"});
+  EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
+
+  ::unlink((tree.root + "/.hidden").c_str());
+  ::unlink((tree.root + "/.hiddendir/d.jpg").c_str());
+  ::rmdir((tree.root + "/.hiddendir").c_str());
+  ::chmod((tree.root + "/ro.jpg").c_str(), 0644);
+  DeleteFolderTree(tree.root + "/", true);
+  EXPECT_FALSE(Exists(tree.root));
+}
+
+TEST(DeleteFolderTree, WithoutRecursionSubfoldersStay) {
+  TempDir dir;
+  const std::string folder = dir.File("FLPDF1");
+  MakeDir(folder);
+  WriteBytes(folder + "/p1.png", "1");
+  MakeDir(folder + "/sub");
+  WriteBytes(folder + "/sub/p2.png", "2");
+  DeleteFolderTree(folder, false);
+  EXPECT_EQ(NamesIn(folder), std::set<std::string>{"sub"});
+  EXPECT_EQ(NamesIn(folder + "/sub"), std::set<std::string>{"p2.png"});
+
+  DeleteFolderTree(folder, true);
+  EXPECT_FALSE(Exists(folder));
+  DeleteFolderTree(folder, true);  // missing: nothing happens
+  DeleteFolderTree("", true);
+}
+
+TEST(DeleteFolderTree, ALinkToAFolderIsNotEntered) {
+  TempDir dir;
+  Tree tree(dir);
+  const std::string link = dir.File("FL7Z1");
+  ASSERT_EQ(::symlink(tree.outside.c_str(), link.c_str()), 0);
+  DeleteFolderTree(link, true);
+  DeleteFolderTree(link + "/", true);
+  DeleteFilesInFolder(link + "/");
+  EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
+}
+
+TEST(DeleteFolderTree, InjectedFailuresAreSkipped) {
+  TempDir dir;
+  const std::string folder = dir.File("FL7Z1");
+  MakeDir(folder);
+  WriteBytes(folder + "/busy.jpg", "x");
+  WriteBytes(folder + "/free.jpg", "y");
+  ScopedFsFault fault([](FsOp op, const std::string& path) {
+    return op == FsOp::Remove && path.ends_with("busy.jpg") ? EBUSY : 0;
+  });
+  DeleteFolderTree(folder, true);
+  EXPECT_EQ(NamesIn(folder), std::set<std::string>{"busy.jpg"});
+}
+
+TEST(DeleteFilesInFolder, FilesGoFoldersStay) {
+  TempDir dir;
+  Tree tree(dir);
+  DeleteFilesInFolder(tree.root + "/");
+  EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{".hidden", ".hiddendir", "ro.jpg", "sub"}));
+  EXPECT_EQ(NamesIn(tree.root + "/sub"), (std::set<std::string>{"b.jpg", "deep"}));
+  EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
+}
+
+TEST(CreateFolderPath, MakesEveryMissingLevel) {
+  TempDir dir;
+  MakeDir(dir.File("a"));
+  CreateFolderPath(dir.File("a/b/c"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("a/b/c")));
+  CreateFolderPath(dir.File("x/y/z/"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("x/y/z")));
+  CreateFolderPath(dir.File("a/b/c"));  // exists: nothing to do
+  CreateFolderPath("");
+  {
+    ScopedFsFault fault([](FsOp op, const std::string& path) {
+      return op == FsOp::MakeDir && path.ends_with("/q") ? EACCES : 0;
+    });
+    CreateFolderPath(dir.File("p/q/r"));
+  }
+  EXPECT_TRUE(Exists(dir.File("p")));
+  EXPECT_FALSE(Exists(dir.File("p/q")));
+}
+
+// ---- Stale sweep ----
+
+TEST(SweepStaleWorkFolders, OnlyFoldersOfEndedProcesses) {
+  TempDir dir;
+  Tree tree(dir);
+  const std::string root = dir.File("root");
+  MakeDir(root);
+  const std::string dead = DeadPid();
+  const std::string alive = Pid();
+
+  const std::vector<std::string> swept = {
+      "FLPDF" + dead, "FLPDFb" + dead, "FL7Z" + dead, "FLCACHE_1_" + dead, "FLCACHE_12_" + dead,
+  };
+  const std::set<std::string> kept = {
+      "FLPDF" + alive,         // this process
+      "FLCACHE_3_" + alive,    //
+      "FL7Z1",                 // pid 1 is always there
+      "FL" + dead,             // run work folders are not swept
+      "FLPDF0" + dead,         // not a pid we write (leading zero)
+      "FLCACHE_x",             // no pid
+      "FL7Zabc",               //
+      "FL7Z99999999999",       // beyond any pid
+      "OTHER" + dead,          //
+      "FLPDFfile" + dead,      // a plain file (below)
+      "FL7Zlink" + dead,       // a link to a folder outside (below)
+  };
+  for (const std::string& name : swept) {
+    MakeDir(root + "/" + name);
+    WriteBytes(root + "/" + name + "/page.jpg", "x");
+    MakeDir(root + "/" + name + "/sub");
+    WriteBytes(root + "/" + name + "/sub/page.jpg", "x");
+  }
+  for (const std::string& name : kept) {
+    if (name.starts_with("FLPDFfile") || name.starts_with("FL7Zlink")) continue;
+    MakeDir(root + "/" + name);
+    WriteBytes(root + "/" + name + "/page.jpg", "x");
+  }
+  WriteBytes(root + "/FLPDFfile" + dead, "x");
+  ASSERT_EQ(::symlink(tree.outside.c_str(), (root + "/FL7Zlink" + dead).c_str()), 0);
+  // A stale folder that cannot be emptied is tried once and left; the sweep ends.
+  const std::string stuck = "FL7Z" + DeadPid();
+  MakeDir(root + "/" + stuck);
+  WriteBytes(root + "/" + stuck + "/.hidden", "x");
+
+  std::set<std::string> expected = kept;
+  expected.insert(stuck);
+  SweepStaleWorkFolders(root);
+  EXPECT_EQ(NamesIn(root), expected);
+  for (const std::string& name : kept) {
+    if (!name.starts_with("FLPDFfile") && !name.starts_with("FL7Zlink")) {
+      EXPECT_TRUE(Exists(root + "/" + name + "/page.jpg")) << name;
+    }
+  }
+  EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
+
+  SweepStaleWorkFolders(dir.File("missing"));
+  SweepStaleWorkFolders("");
+}
+
+}  // namespace
+}  // namespace folivant
