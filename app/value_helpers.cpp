@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/manage_files.h"
 #include "platform/keyboard_state.h"
 
 namespace folivant {
@@ -412,12 +413,8 @@ double GetDoublePageGapDivisor(std::string_view cfg_reduce_margins, int document
                                std::string_view page_list_tag) {
   if (cfg_reduce_margins == "1") return 125;
   if (cfg_reduce_margins == "2" && document_kind == 2) {
-    // The text after the last "." of the path, in lower case.
-    const std::size_t dot = page_list_tag.rfind('.');
-    std::string extension;
-    if (dot != std::string_view::npos) {
-      for (char c : page_list_tag.substr(dot + 1)) extension += Lower(c);
-    }
+    std::string extension = GetExtension(page_list_tag);
+    for (char& c : extension) c = Lower(c);
     if (extension == "cbr" || extension == "cba" || extension == "cbz" || extension == "cb7") return 125;
   }
   return 250;
