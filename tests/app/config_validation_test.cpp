@@ -615,6 +615,22 @@ TEST_F(ConfigValidationTest, GarbageEverywhereIsRepairedOnceAndForAll) {
   }
 }
 
+TEST_F(ConfigValidationTest, TheProgramStoreIsRepairedWithoutMarkingAnything) {
+  ConfigStore& store = GetConfigStore();
+  const ConfigStore saved = store;
+  store = ConfigStore();
+  store.ConfigLines[CfgClickButton6] = "3";
+  ValidateConfigLines(environment_);
+  EXPECT_EQ(store.ConfigLines[CfgClickButton6], "2");
+  EXPECT_EQ(store.ConfigLines[CfgFormatMarker], "201");
+  EXPECT_EQ(GetMouseActionTables().MouseClickActions[kMouseExtra6][0], kActionPreviousPage);
+  EXPECT_EQ(GetConfigGlobals().PageTimes[kMaxPageTimes], 2.0);
+  // The start-up procedure writes the whole file itself; the pass marks nothing.
+  EXPECT_FALSE(store.ConfigDirty);
+  for (bool changed : store.ConfigLineChanged) EXPECT_FALSE(changed);
+  store = saved;
+}
+
 TEST(ConfigStore, ChangeLineMarksTheLineAndTheStore) {
   ConfigStore store;
   EXPECT_FALSE(store.ConfigDirty);
