@@ -1,0 +1,272 @@
+/* Smoothing: the weighted window mean and the five-point mean.
+ *
+ * How the weighted mean is made fast. A window pixel at offsets (dx, dy)
+ * weighs 2^(2r - |dx| - |dy|) = 2^(r - |dx|) x 2^(r - |dy|), so the window
+ * sum separates into a horizontal pass (each row summed with the weights
+ * 2^(r - |dx|)) followed by a vertical pass over those row sums, and the sum
+ * of weights of a clipped window is the product of its column and row
+ * parts. Both passes are exact integer arithmetic, so the result is the
+ * same as summing the square window directly; the work per pixel is
+ * 2 x (2r + 1) shifted additions instead of (2r + 1)^2 multiplications.
+ * Clipping needs no test per pixel: for each offset d the pass adds the
+ * neighbour d to the left over the columns that have one, then the
+ * neighbour d to the right likewise, each a straight loop that vectorises.
+ *
+ * Only 2r + 1 rows of horizontal sums are kept (a ring), so the work memory
+ * is a few rows, not planes of the whole page.
+ *
+ * The truncating divisions are done by multiplying with a reciprocal in
+ * double precision, which vectorises where integer division does not. For a
+ * numerator n < 2^31 and divisor d >= 1 the value (n + 0.5) / d lies at
+ * least 0.5 / d away from every integer, while the rounding of the
+ * reciprocal(s) and products moves it by less than 8 x 2^-53 of itself,
+ * that is below 2^-19 / d: truncating it gives exactly floor(n / d). Sums
+ * that may reach 2^31 (radius 10 and more, or a huge centre weight) use
+ * 64-bit integers and plain division instead.
+ */
+#include <stdlib.h>
+#include <string.h>
+
+#include "filters/pixel_rules.h"
+
+enum { MAX_RADIUS = 20, MAX_FAST_RADIUS = 9 };
+
+/* Splits a source row into three channel rows. */
+static void unpack_row(const uint32_t* src, size_t w, uint32_t* red, uint32_t* green,
+                       uint32_t* blue) {
+  for (size_t x = 0; x < w; ++x) {
+    uint32_t rgb = imfx_unpack(src[x]);
+    red[x] = (rgb >> 16) & 0xFFu;
+    green[x] = (rgb >> 8) & 0xFFu;
+    blue[x] = rgb & 0xFFu;
+  }
+}
+
+/* out[x] = sum over the clipped offsets d of in[x + d] << (r - |d|). */
+static void horizontal_sums(const uint32_t* in, size_t w, int r, uint32_t* out) {
+  for (size_t x = 0; x < w; ++x) out[x] = in[x] << r;
+  for (int d = 1; d <= r && (size_t)d < w; ++d) {
+    int shift = r - d;
+    for (size_t x = (size_t)d; x < w; ++x) out[x] += in[x - (size_t)d] << shift;
+    for (size_t x = 0; x + (size_t)d < w; ++x) out[x] += in[x + (size_t)d] << shift;
+  }
+}
+
+/* Sum of the weights 2^(r - |d|) of the offsets that stay inside 0..n-1. */
+static uint32_t side_weight(int64_t pos, int64_t n, int r) {
+  uint32_t sum = 1u << r;
+  for (int d = 1; d <= r; ++d) {
+    if (pos - d >= 0) sum += 1u << (r - d);
+    if (pos + d < n) sum += 1u << (r - d);
+  }
+  return sum;
+}
+
+typedef struct {
+  size_t w;
+  int r;
+  size_t slots;        /* 2r + 1 rows of horizontal sums */
+  uint32_t* hsums;     /* slots x 3 x w */
+  uint32_t* channels;  /* 3 x w: one unpacked source row */
+  uint32_t* col_weight;
+  double* col_inverse;
+  int32_t* acc32;      /* 3 x w, radius up to 9 */
+  uint64_t* acc64;     /* 3 x w, radius 10 and more */
+} smooth_work;
+
+static void free_work(smooth_work* k) {
+  free(k->hsums);
+  free(k->channels);
+  free(k->col_weight);
+  free(k->col_inverse);
+  free(k->acc32);
+  free(k->acc64);
+}
+
+static int alloc_work(smooth_work* k, size_t w, int r) {
+  memset(k, 0, sizeof *k);
+  k->w = w;
+  k->r = r;
+  k->slots = (size_t)(2 * r + 1);
+  k->hsums = malloc(k->slots * 3 * w * sizeof(uint32_t));
+  k->channels = malloc(3 * w * sizeof(uint32_t));
+  k->col_weight = malloc(w * sizeof(uint32_t));
+  k->col_inverse = malloc(w * sizeof(double));
+  if (r <= MAX_FAST_RADIUS) k->acc32 = malloc(3 * w * sizeof(int32_t));
+  else k->acc64 = malloc(3 * w * sizeof(uint64_t));
+  if (!k->hsums || !k->channels || !k->col_weight || !k->col_inverse ||
+      (!k->acc32 && !k->acc64)) {
+    free_work(k);
+    return 0;
+  }
+  return 1;
+}
+
+static uint32_t* slot_of(const smooth_work* k, int64_t row) {
+  return k->hsums + (size_t)(row % (int64_t)k->slots) * 3 * k->w;
+}
+
+static void fill_slot(const smooth_work* k, const uint32_t* src_row, int64_t row) {
+  size_t w = k->w;
+  uint32_t* out = slot_of(k, row);
+  unpack_row(src_row, w, k->channels, k->channels + w, k->channels + 2 * w);
+  for (int ch = 0; ch < 3; ++ch)
+    horizontal_sums(k->channels + (size_t)ch * w, w, k->r, out + (size_t)ch * w);
+}
+
+/* One destination row from the ring, radius up to 9 (sums below 2^31). */
+static void output_row_fast(const smooth_work* k, int64_t y, int64_t h, uint32_t* dst_row) {
+  size_t w = k->w, n3 = 3 * w;
+  int r = k->r;
+  int32_t* acc = k->acc32;
+  const uint32_t* centre = slot_of(k, y);
+  for (size_t i = 0; i < n3; ++i) acc[i] = (int32_t)(centre[i] << r);
+  for (int d = 1; d <= r; ++d) {
+    int shift = r - d;
+    if (y - d >= 0) {
+      const uint32_t* s = slot_of(k, y - d);
+      for (size_t i = 0; i < n3; ++i) acc[i] += (int32_t)(s[i] << shift);
+    }
+    if (y + d < h) {
+      const uint32_t* s = slot_of(k, y + d);
+      for (size_t i = 0; i < n3; ++i) acc[i] += (int32_t)(s[i] << shift);
+    }
+  }
+  double row_inverse = 1.0 / (double)side_weight(y, h, r);
+  const int32_t* ar = acc;
+  const int32_t* ag = acc + w;
+  const int32_t* ab = acc + 2 * w;
+  const double* inv = k->col_inverse;
+  for (size_t x = 0; x < w; ++x) {
+    double scale = inv[x] * row_inverse;
+    int32_t qr = (int32_t)(((double)ar[x] + 0.5) * scale);
+    int32_t qg = (int32_t)(((double)ag[x] + 0.5) * scale);
+    int32_t qb = (int32_t)(((double)ab[x] + 0.5) * scale);
+    dst_row[x] = imfx_pack(qr, qg, qb);
+  }
+}
+
+/* One destination row, radius 10 to 20: 64-bit sums, exact division. */
+static void output_row_wide(const smooth_work* k, int64_t y, int64_t h, uint32_t* dst_row) {
+  size_t w = k->w, n3 = 3 * w;
+  int r = k->r;
+  uint64_t* acc = k->acc64;
+  const uint32_t* centre = slot_of(k, y);
+  for (size_t i = 0; i < n3; ++i) acc[i] = (uint64_t)centre[i] << r;
+  for (int d = 1; d <= r; ++d) {
+    int shift = r - d;
+    if (y - d >= 0) {
+      const uint32_t* s = slot_of(k, y - d);
+      for (size_t i = 0; i < n3; ++i) acc[i] += (uint64_t)s[i] << shift;
+    }
+    if (y + d < h) {
+      const uint32_t* s = slot_of(k, y + d);
+      for (size_t i = 0; i < n3; ++i) acc[i] += (uint64_t)s[i] << shift;
+    }
+  }
+  uint64_t row_weight = side_weight(y, h, r);
+  for (size_t x = 0; x < w; ++x) {
+    uint64_t total = (uint64_t)k->col_weight[x] * row_weight;
+    dst_row[x] = imfx_pack((int32_t)(acc[x] / total), (int32_t)(acc[w + x] / total),
+                           (int32_t)(acc[2 * w + x] / total));
+  }
+}
+
+int32_t imfx_Smooth(int32_t guard, int32_t radius, int32_t width, int32_t height,
+                    const uint32_t* source, uint32_t* destination) {
+  if (radius == 1 && width > 50 && height > 50)
+    return imfx_SmoothMin(guard, width, height, source, 4, destination);
+  if (guard != FilterCallGuard) return 0;
+  int r = radius > MAX_RADIUS ? MAX_RADIUS : radius < 0 ? 0 : radius;
+  int64_t area = imfx_area(width, height);
+  if (area < 0) return 0;
+  if (area == 0) return 1;
+
+  size_t w = (size_t)width;
+  int64_t h = height;
+  smooth_work k;
+  if (!alloc_work(&k, w, r)) return 0;
+  for (size_t x = 0; x < w; ++x) {
+    k.col_weight[x] = side_weight((int64_t)x, (int64_t)w, r);
+    k.col_inverse[x] = 1.0 / (double)k.col_weight[x];
+  }
+
+  int64_t next_row = 0; /* first source row not yet in the ring */
+  for (int64_t y = 0; y < h; ++y) {
+    int64_t last_needed = y + r < h - 1 ? y + r : h - 1;
+    for (; next_row <= last_needed; ++next_row) fill_slot(&k, source + (size_t)next_row * w, next_row);
+    if (r <= MAX_FAST_RADIUS) output_row_fast(&k, y, h, destination + (size_t)y * w);
+    else output_row_wide(&k, y, h, destination + (size_t)y * w);
+  }
+  free_work(&k);
+  return 1;
+}
+
+/* Five-point mean, centre weight cw: the outermost rows and columns are
+ * copied unchanged. Three unpacked rows (above, current, below) are kept
+ * so that each source pixel is split once. */
+int32_t imfx_SmoothMin(int32_t guard, int32_t width, int32_t height, const uint32_t* source,
+                       int32_t centreWeight, uint32_t* destination) {
+  if (guard != FilterCallGuard) return 0;
+  /* A negative centre weight would make the divisor zero or negative. */
+  if (centreWeight < 0) return 0;
+  int64_t area = imfx_area(width, height);
+  if (area < 0) return 0;
+  if (area == 0) return 1;
+
+  size_t w = (size_t)width, h = (size_t)height;
+  uint32_t* rows = malloc(9 * w * sizeof(uint32_t));
+  if (!rows) return 0;
+
+  memcpy(destination, source, w * sizeof(uint32_t));
+  if (h > 1) memcpy(destination + (h - 1) * w, source + (h - 1) * w, w * sizeof(uint32_t));
+  if (h < 3) {
+    free(rows);
+    return 1;
+  }
+
+  int64_t divisor = (int64_t)centreWeight + 4;
+  /* Numerators below 2^31 take the reciprocal path (see the top note). */
+  int fast = (int64_t)centreWeight * 255 + 4 * 255 < INT32_MAX;
+  double inverse = 1.0 / (double)divisor;
+  uint32_t* slot[3] = {rows, rows + 3 * w, rows + 6 * w};
+  unpack_row(source, w, slot[0], slot[0] + w, slot[0] + 2 * w);
+  unpack_row(source + w, w, slot[1], slot[1] + w, slot[1] + 2 * w);
+
+  for (size_t y = 1; y + 1 < h; ++y) {
+    const uint32_t* src_row = source + y * w;
+    uint32_t* dst_row = destination + y * w;
+    uint32_t* above = slot[(y - 1) % 3];
+    uint32_t* cur = slot[y % 3];
+    uint32_t* below = slot[(y + 1) % 3];
+    unpack_row(src_row + w, w, below, below + w, below + 2 * w);
+    dst_row[0] = src_row[0];
+    dst_row[w - 1] = src_row[w - 1];
+    if (w < 3) continue;
+    const uint32_t* ar = above; const uint32_t* ag = above + w; const uint32_t* ab = above + 2 * w;
+    const uint32_t* cr = cur;   const uint32_t* cg = cur + w;   const uint32_t* cb = cur + 2 * w;
+    const uint32_t* br = below; const uint32_t* bg = below + w; const uint32_t* bb = below + 2 * w;
+    if (fast) {
+      int32_t c = centreWeight;
+      for (size_t x = 1; x + 1 < w; ++x) {
+        int32_t nr = c * (int32_t)cr[x] + (int32_t)(ar[x] + br[x] + cr[x - 1] + cr[x + 1]);
+        int32_t ng = c * (int32_t)cg[x] + (int32_t)(ag[x] + bg[x] + cg[x - 1] + cg[x + 1]);
+        int32_t nb = c * (int32_t)cb[x] + (int32_t)(ab[x] + bb[x] + cb[x - 1] + cb[x + 1]);
+        dst_row[x] = imfx_pack((int32_t)(((double)nr + 0.5) * inverse),
+                               (int32_t)(((double)ng + 0.5) * inverse),
+                               (int32_t)(((double)nb + 0.5) * inverse));
+      }
+    } else {
+      int64_t c = centreWeight;
+      for (size_t x = 1; x + 1 < w; ++x) {
+        int64_t nr = c * cr[x] + ar[x] + br[x] + cr[x - 1] + cr[x + 1];
+        int64_t ng = c * cg[x] + ag[x] + bg[x] + cg[x - 1] + cg[x + 1];
+        int64_t nb = c * cb[x] + ab[x] + bb[x] + cb[x - 1] + cb[x + 1];
+        dst_row[x] = imfx_pack((int32_t)(nr / divisor), (int32_t)(ng / divisor),
+                               (int32_t)(nb / divisor));
+      }
+    }
+  }
+  free(rows);
+  return 1;
+}
