@@ -1,0 +1,39 @@
+#include "containers/zip/zip_messages.h"
+
+#include <utility>
+
+#include "platform/message_box.h"
+
+namespace folivant::zip {
+namespace {
+
+ZipMessageSink& Sink() {
+  static ZipMessageSink sink;
+  return sink;
+}
+
+std::function<std::string()>& TitleProvider() {
+  static std::function<std::string()> provider;
+  return provider;
+}
+
+}  // namespace
+
+void ReportZipError(const std::string& text) {
+  if (Sink()) {
+    Sink()(text);
+    return;
+  }
+  const std::string title = TitleProvider() ? TitleProvider()() : std::string("Error");
+  platform::ShowMessageBox(title, text, platform::MsgIcon::Critical);
+}
+
+void SetZipErrorTitleProvider(std::function<std::string()> provider) { TitleProvider() = std::move(provider); }
+
+ScopedZipMessageSink::ScopedZipMessageSink(ZipMessageSink sink) : previous_(std::move(Sink())) {
+  Sink() = std::move(sink);
+}
+
+ScopedZipMessageSink::~ScopedZipMessageSink() { Sink() = std::move(previous_); }
+
+}  // namespace folivant::zip

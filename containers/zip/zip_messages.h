@@ -1,0 +1,35 @@
+#pragma once
+// The ZIP reader's own messages (check failures, "Error in zip file",
+// folders that cannot be made). They are shown whatever the caller asked
+// for, as critical message boxes titled with the catalogue's "ERROR" text.
+// The reader has no catalogue of its own: the owner of the catalogue
+// installs the title, and tests or silent callers install a sink.
+#include <functional>
+#include <string>
+
+namespace folivant::zip {
+
+// Shows one message through the installed sink; by default a critical
+// message box (platform/message_box.h) with the installed title.
+void ReportZipError(const std::string& text);
+
+// The title of the default message box ("Error" until a catalogue text is
+// installed).
+void SetZipErrorTitleProvider(std::function<std::string()> provider);
+
+using ZipMessageSink = std::function<void(const std::string& text)>;
+
+// Replaces the default message box for the current scope (tests, callers
+// that collect messages).
+class ScopedZipMessageSink {
+ public:
+  explicit ScopedZipMessageSink(ZipMessageSink sink);
+  ~ScopedZipMessageSink();
+  ScopedZipMessageSink(const ScopedZipMessageSink&) = delete;
+  ScopedZipMessageSink& operator=(const ScopedZipMessageSink&) = delete;
+
+ private:
+  ZipMessageSink previous_;
+};
+
+}  // namespace folivant::zip

@@ -1,0 +1,491 @@
+#include "containers/zip/zip_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "containers/zip/crc32.h"
+#include "containers/zip/entry_output.h"
+#include "containers/zip/inflate.h"
+#include "containers/zip/password_bytes.h"
+#include "containers/zip/traditional_encryption.h"
+#include "containers/zip/unreduce.h"
+#include "containers/zip/zip_messages.h"
+#include "platform/fs_fault.h"
+
+namespace folivant::zip {
+namespace {
+
+constexpr std::uint32_t kLocalHeaderSignature = 0x04034B50;
+constexpr std::uint32_t kCentralHeaderSignature = 0x02014B50;
+constexpr std::uint32_t kEndRecordSignature = 0x06054B50;
+constexpr std::uint32_t kDataDescriptorSignature = 0x08074B50;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kCentralHeaderSize = 46;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kMaxCommentSize = 0xFFFF;
+constexpr std::size_t kEncryptionHeaderSize = 12;
+
+inline std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// A read-only archive file with a read-ahead window, so that walks that
+// read a few bytes at a time cost one system call per window.
+class ArchiveFile {
+ public:
+  explicit ArchiveFile(const std::string& path) {
+    if (platform::CheckFsFault(platform::FsOp::Open, path)) return;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    path_ = path;
+  }
+  ~ArchiveFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  std::uint64_t size() const { return size_; }
+
+  // Reads exactly `n` bytes at `offset` into `out`; false past the end or
+  // on a read error.
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t n) {
+    if (offset > size_ || n > size_ - offset) return false;
+    auto* dst = static_cast<std::uint8_t*>(out);
+    while (n > 0) {
+      if (platform::CheckFsFault(platform::FsOp::Read, path_)) return false;
+      const ssize_t r = ::pread(fd_, dst, n, static_cast<off_t>(offset));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (r == 0) return false;  // the file shrank
+      dst += r;
+      offset += static_cast<std::uint64_t>(r);
+      n -= static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+
+  // `n` (at most kWindow) bytes at `offset` through the window; nullptr past
+  // the end or on a read error.
+  const std::uint8_t* View(std::uint64_t offset, std::size_t n) {
+    if (offset > size_ || n > size_ - offset || n > kWindow) return nullptr;
+    if (offset < window_start_ || offset + n > window_start_ + window_.size()) {
+      const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - offset));
+      window_.resize(len);
+      if (!ReadAt(offset, window_.data(), len)) {
+        window_.clear();
+        return nullptr;
+      }
+      window_start_ = offset;
+    }
+    return window_.data() + (offset - window_start_);
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 1 << 20;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::string path_;
+  std::vector<std::uint8_t> window_;
+  std::uint64_t window_start_ = 0;
+};
+
+struct EndRecord {
+  std::uint64_t position = 0;
+  std::uint32_t entry_count = 0;
+  std::uint64_t directory_offset = 0;
+  std::string comment;
+};
+
+bool ParseEndRecord(ArchiveFile& file, std::uint64_t position, EndRecord& out) {
+  const std::uint8_t* p = file.View(position, kEndRecordSize);
+  if (p == nullptr || Le32(p) != kEndRecordSignature) return false;
+  out.position = position;
+  out.entry_count = Le16(p + 8);  // entries on this disk
+  out.directory_offset = Le32(p + 16);
+  const std::size_t comment_size = Le16(p + 20);
+  const std::uint64_t comment_start = position + kEndRecordSize;
+  const std::size_t available =
+      static_cast<std::size_t>(std::min<std::uint64_t>(comment_size, file.size() - comment_start));
+  out.comment.clear();
+  if (available > 0) {
+    const std::uint8_t* c = file.View(comment_start, available);
+    if (c != nullptr) out.comment.assign(reinterpret_cast<const char*>(c), available);
+  }
+  return true;
+}
+
+// The end record directly at the end of the file, else the last one in the
+// final 64 KiB + 22 bytes whose comment fits in the file (an archive
+// comment follows the record).
+bool FindEndRecord(ArchiveFile& file, EndRecord& out) {
+  const std::uint64_t size = file.size();
+  if (size < kEndRecordSize) return false;
+  if (ParseEndRecord(file, size - kEndRecordSize, out)) return true;
+  const std::uint64_t span = std::min<std::uint64_t>(size, kEndRecordSize + kMaxCommentSize);
+  const std::uint64_t start = size - span;
+  std::vector<std::uint8_t> tail(static_cast<std::size_t>(span));
+  if (!file.ReadAt(start, tail.data(), tail.size())) return false;
+  for (std::size_t i = tail.size() - kEndRecordSize; i-- > 0;) {
+    if (Le32(&tail[i]) != kEndRecordSignature) continue;
+    const std::uint64_t comment_size = Le16(&tail[i + 20]);
+    if (i + kEndRecordSize + comment_size <= tail.size()) return ParseEndRecord(file, start + i, out);
+  }
+  return false;
+}
+
+// The walk over local headers from the start of the file, for archives
+// whose end record cannot be found. It trusts each local header's
+// compressed size, the only way across an entry's data, and always moves
+// forward, so it ends at the end of the file at the latest.
+bool WalkLocalHeaders(ArchiveFile& file, std::uint64_t& directory_offset, std::uint32_t& entry_count) {
+  std::uint64_t pos = 0;
+  std::uint64_t count = 0;
+  const std::uint64_t size = file.size();
+  while (pos + 4 <= size) {
+    const std::uint8_t* p = file.View(pos, 4);
+    if (p == nullptr) return false;
+    const std::uint32_t signature = Le32(p);
+    if (signature == kCentralHeaderSignature) {
+      directory_offset = pos;
+      entry_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFFFFFFu));
+      return true;
+    }
+    if (signature == kLocalHeaderSignature) {
+      const std::uint8_t* h = file.View(pos, kLocalHeaderSize);
+      if (h == nullptr) return false;
+      pos += kLocalHeaderSize + Le16(h + 26) + Le16(h + 28) + static_cast<std::uint64_t>(Le32(h + 18));
+      ++count;
+    } else if (signature == kDataDescriptorSignature) {
+      pos += 4 + 12;
+    } else {
+      pos += 4;
+    }
+  }
+  return false;
+}
+
+bool IsValidUtf8(const std::string& s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// The most an entry's compressed bytes can expand to with its method, so
+// that a forged uncompressed size cannot make us allocate more.
+std::uint64_t ExpansionBound(int method, std::uint64_t compressed) {
+  switch (method) {
+    case 0:
+      return compressed;
+    case 8:  // 258 bytes from 2 bits at best
+      return compressed * 1032 + 1032;
+    case 9:  // 65538 bytes from 18 bits at best
+      return compressed * 29128 + 65538;
+    default:  // Reduce: at most 385 bytes from four 2-bit symbols
+      return compressed * 385 + 385;
+  }
+}
+
+bool MethodSupported(int method) { return method == 0 || (method >= 2 && method <= 5) || method == 8 || method == 9; }
+
+}  // namespace
+
+std::string DecodeEntryText(const std::string& raw, bool utf8_flag) {
+  if (utf8_flag && IsValidUtf8(raw)) return raw;
+  return Cp1252ToUtf8(raw);
+}
+
+CZip::CZip() = default;
+CZip::~CZip() = default;
+
+bool CZip::ValidIndex(int file_num) const {
+  return loaded_ && file_num > 0 && file_num <= static_cast<int>(entries_.size());
+}
+
+std::int16_t CZip::GetFirstFileVersion() const {
+  return entries_.empty() ? std::int16_t{0} : static_cast<std::int16_t>(entries_[0].version_made_by);
+}
+
+bool CZip::IsZipFile(const std::string& zip_name) {
+  loaded_ = false;
+  if (zip_name.empty()) return false;
+  ArchiveFile file(zip_name);
+  std::uint8_t magic[2];
+  if (!file.ok() || !file.ReadAt(0, magic, 2)) return false;
+  if (Le16(magic) != 0x4B50) return false;
+  Get_Contents(zip_name);
+  return loaded_;
+}
+
+bool CZip::Get_Contents(const std::string& zip_name) {
+  path_ = zip_name;
+  comment_.clear();
+  loaded_ = false;
+  entries_.clear();
+
+  ArchiveFile file(zip_name);
+  if (!file.ok()) return false;
+  EndRecord end;
+  std::uint64_t directory_offset = 0;
+  std::uint32_t count = 0;
+  bool have_end = FindEndRecord(file, end);
+  if (have_end) {
+    directory_offset = end.directory_offset;
+    count = end.entry_count;
+  } else if (!WalkLocalHeaders(file, directory_offset, count)) {
+    return false;  // no directory anywhere: not read
+  }
+
+  loaded_ = true;
+  // No more entries than the bytes after the directory's start can hold.
+  const std::uint64_t room = directory_offset <= file.size() ? file.size() - directory_offset : 0;
+  count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, room / kCentralHeaderSize));
+  entries_.reserve(count);
+
+  std::uint64_t pos = directory_offset;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t* h = file.View(pos, kCentralHeaderSize);
+    if (h == nullptr || Le32(h) != kCentralHeaderSignature) break;  // keep what was read
+    ZipEntryRecord e;
+    e.version_made_by = Le16(h + 4);
+    e.version_needed = Le16(h + 6);
+    e.flags = Le16(h + 8);
+    e.method = Le16(h + 10);
+    e.time = Le16(h + 12);
+    e.date = Le16(h + 14);
+    e.crc32 = Le32(h + 16);
+    e.compressed_size = Le32(h + 20);
+    e.uncompressed_size = Le32(h + 24);
+    const std::size_t name_size = Le16(h + 28);
+    const std::size_t extra_size = Le16(h + 30);
+    const std::size_t comment_size = Le16(h + 32);
+    e.disk_number_start = Le16(h + 34);
+    e.internal_attributes = Le16(h + 36);
+    e.external_attributes = Le32(h + 38);
+    e.local_header_offset = Le32(h + 42);
+    pos += kCentralHeaderSize;
+    const std::size_t variable = name_size + extra_size + comment_size;
+    const std::uint8_t* v = variable ? file.View(pos, variable) : h;
+    if (v == nullptr) break;
+    const char* chars = reinterpret_cast<const char*>(v);
+    e.raw_name.assign(chars, name_size);
+    e.extra_field.assign(chars + name_size, extra_size);
+    const std::string raw_comment(chars + name_size + extra_size, comment_size);
+    pos += variable;
+    const bool utf8 = (e.flags & 0x0800) != 0;
+    e.name = DecodeEntryText(e.raw_name, utf8);
+    e.comment = DecodeEntryText(raw_comment, utf8);
+    entries_.push_back(std::move(e));
+  }
+
+  if (have_end) {
+    comment_ = DecodeEntryText(end.comment, false);
+  } else {
+    EndRecord after;
+    if (ParseEndRecord(file, pos, after)) comment_ = DecodeEntryText(after.comment, false);
+  }
+  return false;
+}
+
+std::string CZip::FileName(int file_num) const { return ValidIndex(file_num) ? entries_[file_num - 1].name : ""; }
+
+bool CZip::IsDir(int file_num) const {
+  if (!ValidIndex(file_num)) return false;
+  const ZipEntryRecord& e = entries_[file_num - 1];
+  return e.compressed_size == 0 && !e.name.empty() && e.name.back() == '/';
+}
+
+std::string CZip::Method(int file_num) const {
+  return ValidIndex(file_num) ? MethodName(entries_[file_num - 1].method) : "";
+}
+
+std::uint32_t CZip::CRC32(int file_num) const { return ValidIndex(file_num) ? entries_[file_num - 1].crc32 : 0; }
+
+bool CZip::Encrypted(int file_num) const {
+  return ValidIndex(file_num) && (entries_[file_num - 1].flags & 1u) != 0;
+}
+
+const ZipEntryRecord* CZip::Entry(int file_num) const {
+  return ValidIndex(file_num) ? &entries_[file_num - 1] : nullptr;
+}
+
+std::string CZip::MethodName(int method) {
+  switch (method) {
+    case 0: return "No Compression";
+    case 1: return "Shrunk";
+    case 2: return "Reduce Factor 1";
+    case 3: return "Reduce Factor 2";
+    case 4: return "Reduce Factor 3";
+    case 5: return "Reduce Factor 4";
+    case 6: return "Imploded";
+    case 7: return "Tokenized";
+    case 8: return "Deflated";
+    case 9: return "Enhanced Deflating";
+    case 10: return "PKWARE Imploding";
+    case 11: return "Reserved";
+    case 12: return "BZip2";
+    default: return "Unknown";
+  }
+}
+
+std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string& file_to_extract,
+                                 const std::string& dest_folder, const std::string& dest_file,
+                                 const std::string& password) {
+  (void)zip_file;  // the archive is the one whose directory was read
+  if (entries_.empty()) return kZipNotFound;
+  int index = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].name == file_to_extract) {
+      index = static_cast<int>(i) + 1;
+      break;
+    }
+  }
+  if (index == 0) return kZipNotFound;
+  if (IsDir(index)) return kZipDone;
+  const ZipEntryRecord& e = entries_[index - 1];
+  // An unknown method is refused before anything is read or decrypted, so
+  // that entries we cannot decode (AES among them) never pass for a wrong
+  // password.
+  if (!MethodSupported(e.method)) return kZipMethodNotSupported;
+
+  ArchiveFile file(path_);
+  if (!file.ok()) return kZipNotFound;
+  std::uint8_t local[kLocalHeaderSize];
+  if (!file.ReadAt(e.local_header_offset, local, sizeof local) || Le32(local) != kLocalHeaderSignature) {
+    return kZipNotFound;
+  }
+  const std::uint64_t data_start =
+      static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize + Le16(local + 26) + Le16(local + 28);
+  if (data_start > file.size() || e.compressed_size > file.size() - data_start) return kZipNotFound;
+
+  std::vector<std::uint8_t> data;
+  try {
+    data.resize(e.compressed_size);
+  } catch (const std::bad_alloc&) {
+    return kZipNotFound;
+  }
+  if (!data.empty() && !file.ReadAt(data_start, data.data(), data.size())) return kZipNotFound;
+
+  bool suspected = false;
+  std::size_t payload_offset = 0;
+  if (e.flags & 1u) {
+    if (data.size() < kEncryptionHeaderSize) return kZipNotFound;
+    if (!encrypt_) encrypt_ = std::make_unique<CEncrypt>();
+    // The password as the system's ANSI code page keys it; when that fails
+    // the check byte, its UTF-8 bytes, as archivers on this platform key it.
+    const std::vector<std::string> candidates = PasswordByteForms(password);
+    const std::uint8_t check = static_cast<std::uint8_t>(e.crc32 >> 24);
+    std::uint8_t header[kEncryptionHeaderSize];
+    std::size_t chosen = 0;
+    suspected = true;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      std::memcpy(header, data.data(), kEncryptionHeaderSize);
+      encrypt_->ZipPrepareKey(header, kEncryptionHeaderSize, candidates[c]);
+      if (header[11] == check) {
+        chosen = c;
+        suspected = false;
+        break;
+      }
+    }
+    encrypt_->ZipPrepareKey(data.data(), kEncryptionHeaderSize, candidates[chosen]);
+    encrypt_->ZipDecryptArray(data.data() + kEncryptionHeaderSize, data.size() - kEncryptionHeaderSize);
+    payload_offset = kEncryptionHeaderSize;
+  }
+  const std::uint8_t* payload = data.data() + payload_offset;
+  const std::size_t payload_size = data.size() - payload_offset;
+  const std::int16_t failure = suspected ? kZipPasswordSuspected : kZipNotFound;
+
+  // Decode into a buffer of the entry's size, or of the most the data can
+  // expand to when the stated size is larger than that.
+  std::unique_ptr<std::uint8_t[]> decoded;
+  const std::uint8_t* content = payload;
+  std::size_t content_size = payload_size;
+  if (e.method != 0) {
+    const std::uint64_t capacity = std::min<std::uint64_t>(
+        {e.uncompressed_size, ExpansionBound(e.method, payload_size),
+         static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())});
+    decoded.reset(new (std::nothrow) std::uint8_t[capacity ? capacity : 1]);
+    if (!decoded) return failure;
+    bool decoded_ok;
+    if (e.method == 8 || e.method == 9) {
+      const InflateResult r = Inflate(payload, payload_size, decoded.get(), capacity, e.method == 9);
+      decoded_ok = InflateSucceeded(r.status);
+      content_size = r.produced;
+    } else {
+      decoded_ok = Unreduce(payload, payload_size, e.method, decoded.get(), capacity) == UnreduceStatus::Ok;
+      content_size = capacity;
+    }
+    if (!decoded_ok) {
+      // A stream that is cut short or holds an impossible code is an error
+      // whatever the CRC says; this message is not silenced by a suspected
+      // password.
+      ReportZipError("Error in zip file");
+      return failure;
+    }
+    content = decoded.get();
+  }
+
+  if (!crc_) crc_ = std::make_unique<CCRC32>();
+  if (crc_->CalcCRC32File(content, content_size) != e.crc32) {
+    if (!suspected) ReportZipError(e.name + ": CRC error");
+    return failure;
+  }
+  if (content_size != e.uncompressed_size) {
+    if (!suspected) ReportZipError(e.name + ": Error in decompressed size");
+    return failure;
+  }
+  if (!WriteEntryFile(dest_file, dest_folder, content, content_size, e.date, e.time)) return failure;
+  return kZipDone;
+}
+
+}  // namespace folivant::zip

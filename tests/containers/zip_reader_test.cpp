@@ -1,0 +1,415 @@
+#include "containers/zip/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "containers/zip/zip_messages.h"
+#include "tests/containers/zip_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace folivant::zip {
+namespace {
+
+namespace fs = std::filesystem;
+using folivant::testing::BuildZip;
+using folivant::testing::RawZipEntry;
+using folivant::testing::ReadBytes;
+using folivant::testing::RunProgram;
+using folivant::testing::StoredEntry;
+using folivant::testing::TempDir;
+using folivant::testing::WriteBytes;
+
+class ZipReaderTest : public ::testing::Test {
+ protected:
+  ZipReaderTest() : sink_([this](const std::string& m) { messages_.push_back(m); }) {}
+
+  // Every regular file below `root`, relative name -> bytes.
+  static std::map<std::string, std::string> FilesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = ReadBytes(e.path().string());
+    }
+    return files;
+  }
+
+  // Unpacks every entry of `archive` under its own name into `out`.
+  std::map<std::string, std::string> UnpackAll(const std::string& archive, const std::string& out,
+                                               const std::string& password = "") {
+    CZip zip;
+    EXPECT_TRUE(zip.IsZipFile(archive));
+    for (int i = 1; i <= zip.FileCount(); ++i) {
+      const std::string name = zip.FileName(i);
+      EXPECT_EQ(zip.UnPackOneFile(archive, name, out, name, password), kZipDone) << name;
+    }
+    return FilesBelow(out);
+  }
+
+  std::string MakeArchive(const std::string& name, const std::vector<RawZipEntry>& entries,
+                          const std::string& comment = "") {
+    WriteBytes(dir_.File(name), BuildZip(entries, comment));
+    return dir_.File(name);
+  }
+
+  // A source folder of pages and text for the archivers.
+  std::string MakeSourceFolder() {
+    const std::string src = dir_.File("src");
+    fs::create_directories(src + "/chapter 1");
+    WriteBytes(src + "/text.txt", folivant::testing::SampleText(200000));
+    WriteBytes(src + "/noise.jpg", folivant::testing::RandomBytes(60000));
+    WriteBytes(src + "/empty.png", "");
+    WriteBytes(src + "/chapter 1/page 01.jpg", folivant::testing::SampleText(30000, 5) + std::string(70000, '\0'));
+    return src;
+  }
+
+  TempDir dir_;
+  std::vector<std::string> messages_;
+  ScopedZipMessageSink sink_;
+};
+
+TEST_F(ZipReaderTest, ArchivesOfDebianToolsUnpackLikeTheirOwnExtractors) {
+  const std::string src = MakeSourceFolder();
+  struct Tool {
+    const char* name;
+    std::vector<std::string> make;  // run in src; the archive is ../a.zip
+    std::string password;
+  } tools[] = {
+      {"zip deflate", {"zip", "-r", "-q", "../a.zip", "."}, ""},
+      {"zip stored", {"zip", "-r", "-q", "-0", "../a.zip", "."}, ""},
+      {"zip -9 with password", {"zip", "-r", "-q", "-9", "-P", "pa55", "../a.zip", "."}, "pa55"},
+      {"7zz Deflate64", {"7zz", "a", "-tzip", "-mm=Deflate64", "-mx=9", "../a.zip", "."}, ""},
+      {"7zz Deflate ultra", {"7zz", "a", "-tzip", "-mm=Deflate", "-mx=9", "../a.zip", "."}, ""},
+      {"7zz Deflate fast", {"7zz", "a", "-tzip", "-mm=Deflate", "-mx=1", "../a.zip", "."}, ""},
+      {"7zz ZipCrypto", {"7zz", "a", "-tzip", "-mem=ZipCrypto", "-psecret", "../a.zip", "."}, "secret"},
+      {"7zz Deflate64 ZipCrypto", {"7zz", "a", "-tzip", "-mm=Deflate64", "-mem=ZipCrypto", "-pk", "../a.zip", "."}, "k"},
+  };
+  for (const Tool& tool : tools) {
+    SCOPED_TRACE(tool.name);
+    fs::remove(dir_.File("a.zip"));
+    fs::remove_all(dir_.File("ours"));
+    fs::remove_all(dir_.File("theirs"));
+    ASSERT_EQ(RunProgram(tool.make, src), 0);
+    std::vector<std::string> extract = {"7zz", "x", "-y", "-o" + dir_.File("theirs"), dir_.File("a.zip")};
+    if (!tool.password.empty()) extract.push_back("-p" + tool.password);
+    ASSERT_EQ(RunProgram(extract), 0);
+    const auto theirs = FilesBelow(dir_.File("theirs"));
+    ASSERT_EQ(theirs.size(), 4u);
+    EXPECT_TRUE(UnpackAll(dir_.File("a.zip"), dir_.File("ours"), tool.password) == theirs);
+    EXPECT_TRUE(messages_.empty());
+    // unzip reads everything but Deflate64 the same way.
+    if (std::string(tool.name).find("Deflate64") == std::string::npos) {
+      fs::remove_all(dir_.File("unzipped"));
+      ASSERT_EQ(RunProgram({"unzip", "-q", "-P", tool.password, "-d", dir_.File("unzipped"), dir_.File("a.zip")}), 0);
+      EXPECT_TRUE(FilesBelow(dir_.File("unzipped")) == theirs);
+    }
+  }
+}
+
+TEST_F(ZipReaderTest, WrongPasswordIsSuspectedAndWritesNothing) {
+  const std::string src = MakeSourceFolder();
+  ASSERT_EQ(RunProgram({"zip", "-r", "-q", "-P", "right", "../a.zip", "."}, src), 0);
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(dir_.File("a.zip")));
+  int suspected = 0;
+  for (int i = 1; i <= zip.FileCount(); ++i) {
+    // Folders are not encrypted, and an empty file passes its checks with
+    // any password (it has nothing to get wrong).
+    if (!zip.Encrypted(i) || zip.Entry(i)->uncompressed_size == 0) continue;
+    const std::int16_t r = zip.UnPackOneFile("a.zip", zip.FileName(i), dir_.File("out"), "x", "wrong");
+    EXPECT_TRUE(r == kZipPasswordSuspected || r == kZipNotFound);
+    suspected += r == kZipPasswordSuspected;
+  }
+  EXPECT_GE(suspected, 3);
+  EXPECT_FALSE(folivant::testing::Exists(dir_.File("out/x")));
+  // No check message for a suspected password (the inflater's own message
+  // may appear).
+  for (const std::string& m : messages_) EXPECT_EQ(m, "Error in zip file");
+}
+
+TEST_F(ZipReaderTest, UnsupportedMethodsAreRefused) {
+  const std::string src = MakeSourceFolder();
+  struct Tool {
+    const char* name;
+    std::vector<std::string> make;
+  } tools[] = {
+      {"bzip2", {"zip", "-r", "-q", "-Z", "bzip2", "../a.zip", "."}},
+      {"LZMA", {"7zz", "a", "-tzip", "-mm=LZMA", "../a.zip", "."}},
+      {"AES", {"7zz", "a", "-tzip", "-mem=AES256", "-psecret", "../a.zip", "."}},
+  };
+  for (const Tool& tool : tools) {
+    SCOPED_TRACE(tool.name);
+    fs::remove(dir_.File("a.zip"));
+    ASSERT_EQ(RunProgram(tool.make, src), 0);
+    CZip zip;
+    ASSERT_TRUE(zip.IsZipFile(dir_.File("a.zip")));
+    EXPECT_EQ(zip.UnPackOneFile("", "text.txt", dir_.File("out"), "t", "secret"), kZipMethodNotSupported);
+  }
+  for (std::uint16_t method : {1, 6, 7, 10, 12, 14, 99, 0xFFFF}) {
+    RawZipEntry e = StoredEntry("p.jpg", "data");
+    e.method = method;
+    CZip zip;
+    ASSERT_TRUE(zip.IsZipFile(MakeArchive("m.zip", {e})));
+    EXPECT_EQ(zip.UnPackOneFile("", "p.jpg", dir_.File("out"), "p.jpg", ""), kZipMethodNotSupported) << method;
+  }
+  EXPECT_FALSE(fs::exists(dir_.File("out")));
+}
+
+TEST_F(ZipReaderTest, ReducedEntriesUnpack) {
+  std::string data = folivant::testing::SampleText(20000, 8) + std::string(300, '\x90') + "end";
+  std::vector<RawZipEntry> entries;
+  for (int method = 2; method <= 5; ++method) {
+    RawZipEntry e = StoredEntry("r" + std::to_string(method) + ".txt", data);
+    e.stored = folivant::testing::ReduceEncode(data, method);
+    e.method = static_cast<std::uint16_t>(method);
+    entries.push_back(e);
+  }
+  const std::string archive = MakeArchive("reduced.zip", entries);
+  const auto ours = UnpackAll(archive, dir_.File("ours"));
+  ASSERT_EQ(ours.size(), 4u);
+  for (const auto& [name, bytes] : ours) EXPECT_TRUE(bytes == data) << name;
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ZipReaderTest, CommentedArchiveListsTheSameEntries) {
+  const std::string src = MakeSourceFolder();
+  ASSERT_EQ(RunProgram({"zip", "-r", "-q", "../plain.zip", "."}, src), 0);
+  fs::copy_file(dir_.File("plain.zip"), dir_.File("commented.zip"));
+  WriteBytes(dir_.File("comment.txt"), "A comment PK\x05\x06 with a fake record inside\n");
+  ASSERT_EQ(RunProgram({"sh", "-c", "zip -q -z commented.zip < comment.txt"}, dir_.path()), 0);
+  CZip plain, commented;
+  ASSERT_TRUE(plain.IsZipFile(dir_.File("plain.zip")));
+  ASSERT_TRUE(commented.IsZipFile(dir_.File("commented.zip")));
+  ASSERT_EQ(plain.FileCount(), commented.FileCount());
+  for (int i = 1; i <= plain.FileCount(); ++i) EXPECT_EQ(plain.FileName(i), commented.FileName(i));
+  EXPECT_EQ(commented.Comment().rfind("A comment PK", 0), 0u);
+  EXPECT_EQ(UnpackAll(dir_.File("commented.zip"), dir_.File("out")).size(), 4u);
+}
+
+TEST_F(ZipReaderTest, DirectoryWithoutEndRecordIsFoundByTheLocalHeaderWalk) {
+  const std::string full = BuildZip({StoredEntry("a.jpg", "AAAA"), StoredEntry("b/c.jpg", std::string(5000, 'c'))});
+  // Cut off the end record: the walk crosses the two entries and meets the
+  // central directory.
+  WriteBytes(dir_.File("noend.zip"), full.substr(0, full.size() - 22));
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(dir_.File("noend.zip")));
+  ASSERT_EQ(zip.FileCount(), 2);
+  EXPECT_EQ(zip.FileName(2), "b/c.jpg");
+  EXPECT_EQ(zip.UnPackOneFile("", "b/c.jpg", dir_.File("out"), "c.jpg", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/c.jpg")), std::string(5000, 'c'));
+
+  // Only local headers and no directory: not read, and the walk ends.
+  WriteBytes(dir_.File("nodir.zip"), full.substr(0, full.find("PK\x01\x02")));
+  EXPECT_FALSE(zip.IsZipFile(dir_.File("nodir.zip")));
+  EXPECT_EQ(zip.FileCount(), 0);
+}
+
+TEST_F(ZipReaderTest, EntryRules) {
+  RawZipEntry folder = StoredEntry("pages/", "");
+  RawZipEntry backslash = StoredEntry("pages\\", "");
+  RawZipEntry empty = StoredEntry("empty.jpg", "");
+  RawZipEntry first = StoredEntry("dup.jpg", "first");
+  RawZipEntry second = StoredEntry("dup.jpg", "second");
+  folder.version_made_by = 0x0B17;
+  const std::string archive = MakeArchive("rules.zip", {folder, backslash, empty, first, second});
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(archive));
+  EXPECT_EQ(zip.GetFirstFileVersion(), 0x0B17);
+  EXPECT_EQ(zip.FileCount(), 5);
+  EXPECT_TRUE(zip.IsDir(1));
+  EXPECT_FALSE(zip.IsDir(2));  // a name ending with "\" is no folder
+  EXPECT_FALSE(zip.IsDir(3));
+  EXPECT_EQ(zip.Method(1), "No Compression");
+  for (int bad : {0, -1, 6}) {
+    EXPECT_EQ(zip.FileName(bad), "");
+    EXPECT_EQ(zip.Method(bad), "");
+    EXPECT_FALSE(zip.IsDir(bad));
+    EXPECT_EQ(zip.CRC32(bad), 0u);
+    EXPECT_EQ(zip.Entry(bad), nullptr);
+  }
+  EXPECT_EQ(zip.CRC32(4), first.crc);
+
+  EXPECT_EQ(zip.UnPackOneFile("", "pages/", dir_.File("out"), "folder", ""), kZipDone);
+  EXPECT_FALSE(fs::exists(dir_.File("out/folder")));
+  EXPECT_EQ(zip.UnPackOneFile("", "empty.jpg", dir_.File("out"), "empty.jpg", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/empty.jpg")), "");
+  EXPECT_EQ(zip.UnPackOneFile("", "dup.jpg", dir_.File("out"), "dup.jpg", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/dup.jpg")), "first");
+  EXPECT_EQ(zip.UnPackOneFile("", "DUP.jpg", dir_.File("out"), "x", ""), kZipNotFound);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ZipReaderTest, MethodNames) {
+  const std::pair<int, const char*> names[] = {
+      {0, "No Compression"},  {1, "Shrunk"},    {2, "Reduce Factor 1"}, {5, "Reduce Factor 4"},
+      {6, "Imploded"},        {7, "Tokenized"}, {8, "Deflated"},        {9, "Enhanced Deflating"},
+      {10, "PKWARE Imploding"}, {11, "Reserved"}, {12, "BZip2"},        {13, "Unknown"},
+      {99, "Unknown"},        {-1, "Unknown"}};
+  for (const auto& [method, name] : names) EXPECT_EQ(CZip::MethodName(method), name);
+}
+
+TEST_F(ZipReaderTest, EmptyDirectory) {
+  const std::string archive = MakeArchive("empty.zip", {});
+  CZip zip;
+  EXPECT_TRUE(zip.IsZipFile(archive));
+  EXPECT_EQ(zip.FileCount(), 0);
+  EXPECT_EQ(zip.GetFirstFileVersion(), 0);
+  EXPECT_EQ(zip.UnPackOneFile("", "x", dir_.File("out"), "x", ""), kZipNotFound);
+  EXPECT_FALSE(zip.IsZipFile(""));
+  EXPECT_FALSE(zip.IsZipFile(dir_.File("missing.zip")));
+  WriteBytes(dir_.File("notzip.zip"), "Rar!\x1a\x07");
+  EXPECT_FALSE(zip.IsZipFile(dir_.File("notzip.zip")));
+  WriteBytes(dir_.File("short.zip"), "PK");
+  EXPECT_FALSE(zip.IsZipFile(dir_.File("short.zip")));
+}
+
+TEST_F(ZipReaderTest, FailedChecksAreErrorsAndWriteNothing) {
+  RawZipEntry bad_crc = StoredEntry("crc.jpg", "content");
+  bad_crc.crc ^= 1;
+  RawZipEntry bad_size = StoredEntry("size.jpg", "content");
+  bad_size.size = 6;
+  RawZipEntry bad_stream = StoredEntry("stream.jpg", "content");
+  bad_stream.method = 8;
+  bad_stream.stored = "\x07garbage";  // block type 3
+  RawZipEntry bad_stream_locked = bad_stream;
+  bad_stream_locked.name = "locked.jpg";
+  bad_stream_locked.password = "right";
+  const std::string archive = MakeArchive("bad.zip", {bad_crc, bad_size, bad_stream, bad_stream_locked});
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(archive));
+  EXPECT_EQ(zip.UnPackOneFile("", "crc.jpg", dir_.File("out"), "crc.jpg", ""), kZipNotFound);
+  EXPECT_EQ(zip.UnPackOneFile("", "size.jpg", dir_.File("out"), "size.jpg", ""), kZipNotFound);
+  EXPECT_EQ(zip.UnPackOneFile("", "stream.jpg", dir_.File("out"), "stream.jpg", ""), kZipNotFound);
+  EXPECT_EQ(messages_, (std::vector<std::string>{"crc.jpg: CRC error", "size.jpg: Error in decompressed size",
+                                                  "Error in zip file"}));
+  // With a suspected password the stream error is still reported, the
+  // result is -2.
+  messages_.clear();
+  EXPECT_EQ(zip.UnPackOneFile("", "locked.jpg", dir_.File("out"), "locked.jpg", "wrong-password-1"),
+            kZipPasswordSuspected);
+  EXPECT_EQ(zip.UnPackOneFile("", "locked.jpg", dir_.File("out"), "locked.jpg", "right"), kZipNotFound);
+  EXPECT_FALSE(fs::exists(dir_.File("out")));
+}
+
+TEST_F(ZipReaderTest, ForgedSizesAndOffsetsAreCheckedAgainstTheFile) {
+  RawZipEntry huge = StoredEntry("huge.jpg", "x");
+  huge.method = 8;
+  huge.stored = std::string("\xAB\x00\x00", 3);  // deflated "x"
+  huge.size = 0xFFFFFFF0u;                      // claims almost 4 GiB
+  RawZipEntry ok = StoredEntry("ok.jpg", "fine");
+  std::string bytes = BuildZip({huge, ok});
+  WriteBytes(dir_.File("forged.zip"), bytes);
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(dir_.File("forged.zip")));
+  // Decoded into the few bytes the stream can produce: a size error, no
+  // 4 GiB buffer.
+  EXPECT_EQ(zip.UnPackOneFile("", "huge.jpg", dir_.File("out"), "huge.jpg", ""), kZipNotFound);
+  EXPECT_EQ(messages_, std::vector<std::string>{"huge.jpg: Error in decompressed size"});
+
+  // A local header offset past the end, and a compressed size past the end.
+  std::string moved = bytes;
+  const std::size_t central = moved.find("PK\x01\x02");
+  moved[central + 42] = '\x7F';
+  moved[central + 45] = '\x7F';
+  std::string longer = bytes;
+  const std::size_t central2 = longer.rfind("PK\x01\x02");
+  longer[central2 + 23] = '\x40';
+  WriteBytes(dir_.File("moved.zip"), moved);
+  WriteBytes(dir_.File("longer.zip"), longer);
+  ASSERT_TRUE(zip.IsZipFile(dir_.File("moved.zip")));
+  EXPECT_EQ(zip.UnPackOneFile("", "huge.jpg", dir_.File("out"), "h", ""), kZipNotFound);
+  ASSERT_TRUE(zip.IsZipFile(dir_.File("longer.zip")));
+  EXPECT_EQ(zip.UnPackOneFile("", "ok.jpg", dir_.File("out"), "ok.jpg", ""), kZipNotFound);
+
+  // An end record announcing 60000 entries in a file that holds two.
+  std::string inflated = bytes;
+  inflated[inflated.size() - 22 + 8] = '\x60';
+  inflated[inflated.size() - 22 + 9] = '\xEA';
+  WriteBytes(dir_.File("count.zip"), inflated);
+  ASSERT_TRUE(zip.IsZipFile(dir_.File("count.zip")));
+  EXPECT_EQ(zip.FileCount(), 2);
+}
+
+TEST_F(ZipReaderTest, EveryTruncationOfAnArchiveIsSafe) {
+  RawZipEntry deflated = StoredEntry("d.txt", folivant::testing::SampleText(3000));
+  const std::string src = dir_.File("d.txt");
+  WriteBytes(src, deflated.stored);
+  ASSERT_EQ(RunProgram({"zip", "-q", "-j", dir_.File("t.zip"), src}), 0);
+  const std::string full = ReadBytes(dir_.File("t.zip"));
+  for (std::size_t cut = 0; cut < full.size(); cut += 7) {
+    WriteBytes(dir_.File("cut.zip"), full.substr(0, cut));
+    CZip zip;
+    zip.IsZipFile(dir_.File("cut.zip"));
+    for (int i = 1; i <= zip.FileCount(); ++i) {
+      const std::int16_t r = zip.UnPackOneFile("", zip.FileName(i), dir_.File("out"), "x", "");
+      if (r == kZipDone) {
+        EXPECT_EQ(ReadBytes(dir_.File("out/x")), deflated.stored);
+      }
+      fs::remove(dir_.File("out/x"));
+    }
+  }
+}
+
+TEST_F(ZipReaderTest, ManyEntriesAndHostileNamesFromPython) {
+  const std::string script =
+      "import sys,zipfile\n"
+      "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+      "for i in range(40000): z.writestr('p/%05d.jpg'%i, b'x%d'%i)\n"
+      "z.close()\n"
+      "z=zipfile.ZipFile(sys.argv[2],'w')\n"
+      "for n in ['../../evil1.jpg','/abs/evil2.jpg','C:\\\\win\\\\evil3.jpg','a/../../evil4.jpg','ok.jpg']:\n"
+      "  z.writestr(zipfile.ZipInfo(n), n.encode())\n"
+      "z.close()\n";
+  ASSERT_EQ(RunProgram({folivant::testing::kPython, "-c", script, dir_.File("many.zip"), dir_.File("hostile.zip")}), 0);
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(dir_.File("many.zip")));
+  ASSERT_EQ(zip.FileCount(), 40000);  // more than 32767 entries are all listed
+  EXPECT_EQ(zip.FileName(40000), "p/39999.jpg");
+  EXPECT_EQ(zip.UnPackOneFile("", "p/39999.jpg", dir_.File("out"), "last.jpg", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/last.jpg")), "x39999");
+
+  const std::string target = dir_.File("target");
+  fs::create_directories(target);
+  UnpackAll(dir_.File("hostile.zip"), target);
+  std::set<std::string> outside;
+  for (const auto& e : fs::recursive_directory_iterator(dir_.path())) {
+    const std::string p = e.path().string();
+    if (e.is_regular_file() && p.find("evil") != std::string::npos && p.rfind(target + "/", 0) != 0) outside.insert(p);
+  }
+  EXPECT_TRUE(outside.empty());
+  EXPECT_EQ(FilesBelow(target).size(), 5u);
+}
+
+TEST_F(ZipReaderTest, NamesDecodeByTheirFlag) {
+  RawZipEntry ansi = StoredEntry("caf\xE9.jpg", "1");
+  RawZipEntry utf8 = StoredEntry("caf\xC3\xA9-u.jpg", "2");
+  utf8.flags = 0x0800;
+  RawZipEntry broken = StoredEntry("bad\xE9\xFF.jpg", "3");
+  broken.flags = 0x0800;  // flagged but not UTF-8: read as Windows-1252
+  const std::string archive = MakeArchive("names.zip", {ansi, utf8, broken});
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(archive));
+  EXPECT_EQ(zip.FileName(1), "caf\xC3\xA9.jpg");
+  EXPECT_EQ(zip.Entry(1)->raw_name, "caf\xE9.jpg");
+  EXPECT_EQ(zip.FileName(2), "caf\xC3\xA9-u.jpg");
+  EXPECT_EQ(zip.FileName(3), "bad\xC3\xA9\xC3\xBF.jpg");
+  EXPECT_EQ(zip.UnPackOneFile("", "caf\xC3\xA9.jpg", dir_.File("out"), "caf\xC3\xA9.jpg", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/caf\xC3\xA9.jpg")), "1");
+}
+
+TEST_F(ZipReaderTest, PasswordInWindows1252AndInUtf8) {
+  RawZipEntry ansi = StoredEntry("a.jpg", "ansi-keyed");
+  ansi.password = "\xE9t\xE9";  // Windows-1252 bytes of "été"
+  RawZipEntry utf8 = StoredEntry("u.jpg", "utf8-keyed");
+  utf8.password = "\xC3\xA9t\xC3\xA9";
+  const std::string archive = MakeArchive("pw.zip", {ansi, utf8});
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(archive));
+  EXPECT_EQ(zip.UnPackOneFile("", "a.jpg", dir_.File("out"), "a.jpg", "\xC3\xA9t\xC3\xA9"), kZipDone);
+  EXPECT_EQ(zip.UnPackOneFile("", "u.jpg", dir_.File("out"), "u.jpg", "\xC3\xA9t\xC3\xA9"), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/a.jpg")), "ansi-keyed");
+  EXPECT_EQ(ReadBytes(dir_.File("out/u.jpg")), "utf8-keyed");
+}
+
+}  // namespace
+}  // namespace folivant::zip
