@@ -117,14 +117,16 @@ constexpr LineRule kLineRules[] = {
     Keeps(12, CfgImproveOnlyComics, "1", "0"),
     Keeps(12, CfgRememberPasswords, "1", "0"),
     Keeps(12, CfgUseComplexPdfConverter, "1", "0"),
-    EmptyTo(12, CfgCustomMenuColour, "-2147483633"),     // button face
-    EmptyTo(12, CfgCustomControlColour, "-2147483633"),  // button face
-    EmptyTo(12, CfgCustomTextColour, "-2147483640"),     // window text
+    // The colours and flags of the custom style and the views: a value their
+    // readers cannot use is repaired as if the line were empty.
+    {12, CfgCustomMenuColour, RuleKind::WholeNumber, "-2147483633"},     // button face
+    {12, CfgCustomControlColour, RuleKind::WholeNumber, "-2147483633"},  // button face
+    {12, CfgCustomTextColour, RuleKind::WholeNumber, "-2147483640"},     // window text
     SetTo(12, CfgCaptionImageDate, "1"),
-    EmptyTo(12, CfgExtractWithImprovement, "0"),
-    EmptyTo(12, CfgFullScreenAllMonitors, "0"),
-    EmptyTo(12, CfgUseExifOrientation, "1"),
-    EmptyTo(12, CfgIncludeSubfolders, "1"),
+    Keeps(12, CfgExtractWithImprovement, "0 1", "0"),
+    Keeps(12, CfgFullScreenAllMonitors, "0 1", "0"),
+    Keeps(12, CfgUseExifOrientation, "0 1", "1"),
+    Keeps(12, CfgIncludeSubfolders, "0 1", "1"),
     Positive(12, CfgScrollAttemptsToTurn, 19, "4"),
     Keeps(12, CfgNativeDoublePages, "1", "0"),
     Keeps(12, CfgSmoothScrolling, "1", "0"),
@@ -132,7 +134,7 @@ constexpr LineRule kLineRules[] = {
     Positive(12, CfgLineJumpLevel, 20, "10"),
     Keeps(12, CfgLineJumpBase, "1", "0"),
     Keeps(12, CfgExtractNaming, "1 2", "0"),
-    EmptyTo(12, CfgAutoBackColour, "0"),
+    Keeps(12, CfgAutoBackColour, "0 1", "0"),
     Keeps(12, CfgNormaliseLevel, "0 1 2 3", "2"),
     Keeps(12, CfgContrastLevel, "0 1 2 3", "1"),
     Keeps(12, CfgSmoothLevel, "0 1 2 3", "0"),
@@ -325,7 +327,7 @@ void ValidateConfigLines(ConfigLineArray& lines, ConfigGlobals& globals,
   if (lines[CfgCustomFontName].empty()) lines[CfgCustomFontName] = environment.CommonFontName();
   const bool first_start = UnscrambleTextAOrError(lines[CfgStartCount]) == "1";
   for (int line : {CfgHintDoublePageDone, CfgHintColourDone, CfgHintTransitionDone}) {
-    if (lines[line].empty()) lines[line] = first_start ? "0" : "1";
+    if (lines[line] != "0" && lines[line] != "1") lines[line] = first_start ? "0" : "1";
   }
 
   // 13, 14.

@@ -285,26 +285,33 @@ TEST_F(ConfigValidationTest, ForcedAndEmptyOnlyLines) {
     EXPECT_EQ(ValidateOne(CfgHighQualityEnlarge, text), "1");
     EXPECT_EQ(ValidateOne(CfgCaptionImageDate, text), "1");
   }
+  // Colours must be whole numbers and flags "0" or "1"; anything else (a
+  // blank included) is repaired as the empty text is. The font name is any
+  // text: only the empty one is replaced.
   const struct {
     int line;
     std::string for_empty;
-  } empty_only[] = {
-      {CfgCustomMenuColour, "-2147483633"},
-      {CfgCustomControlColour, "-2147483633"},
-      {CfgCustomTextColour, "-2147483640"},
-      {CfgCustomFontName, "Test Sans"},
-      {CfgExtractWithImprovement, "0"},
-      {CfgFullScreenAllMonitors, "0"},
-      {CfgAutoBackColour, "0"},
-      {CfgUseExifOrientation, "1"},
-      {CfgIncludeSubfolders, "1"},
+    std::vector<std::string> kept;
+  } repaired[] = {
+      {CfgCustomMenuColour, "-2147483633", {"255", "-2147483633", "0"}},
+      {CfgCustomControlColour, "-2147483633", {"16777215"}},
+      {CfgCustomTextColour, "-2147483640", {"0"}},
+      {CfgExtractWithImprovement, "0", {"0", "1"}},
+      {CfgFullScreenAllMonitors, "0", {"0", "1"}},
+      {CfgAutoBackColour, "0", {"0", "1"}},
+      {CfgUseExifOrientation, "1", {"0", "1"}},
+      {CfgIncludeSubfolders, "1", {"0", "1"}},
   };
-  for (const auto& e : empty_only) {
-    EXPECT_EQ(ValidateOne(e.line, ""), e.for_empty) << "line " << e.line;
-    // Only the empty text is replaced: a blank or any other text stays.
-    EXPECT_EQ(ValidateOne(e.line, " "), " ") << "line " << e.line;
-    EXPECT_EQ(ValidateOne(e.line, "255"), "255") << "line " << e.line;
+  for (const auto& e : repaired) {
+    for (const char* bad : {"", " ", "abc", "nan", "1e9", "99999999999", "\x01"}) {
+      EXPECT_EQ(ValidateOne(e.line, bad), e.for_empty) << "line " << e.line << " '" << bad << "'";
+    }
+    for (const std::string& good : e.kept) EXPECT_EQ(ValidateOne(e.line, good), good) << e.line;
   }
+  EXPECT_EQ(ValidateOne(CfgExtractWithImprovement, "2"), "0");
+  EXPECT_EQ(ValidateOne(CfgCustomFontName, ""), "Test Sans");
+  EXPECT_EQ(ValidateOne(CfgCustomFontName, " "), " ");
+  EXPECT_EQ(ValidateOne(CfgCustomFontName, "DejaVu Sans"), "DejaVu Sans");
 }
 
 TEST_F(ConfigValidationTest, TheFontIsAskedForOnlyWhenItsLineIsEmpty) {
@@ -407,9 +414,12 @@ TEST_F(ConfigValidationTest, HintLinesFollowTheStartCountWhenEmpty) {
   result = Validate(lines);
   for (int line : hints) EXPECT_EQ(result[line], "0") << line;
 
-  // Texts that are not empty stay.
+  // A flag that is neither "0" nor "1" is repaired like an empty one; an
+  // acknowledged hint stays acknowledged.
   lines[CfgHintColourDone] = "x";
-  EXPECT_EQ(Validate(lines)[CfgHintColourDone], "x");
+  EXPECT_EQ(Validate(lines)[CfgHintColourDone], "0");
+  lines[CfgHintColourDone] = "1";
+  EXPECT_EQ(Validate(lines)[CfgHintColourDone], "1");
 }
 
 TEST_F(ConfigValidationTest, VersionLineSteersMigrationAndResetsNotices) {

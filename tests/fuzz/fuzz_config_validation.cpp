@@ -71,6 +71,14 @@ void CheckDomains(const ConfigLineArray& lines, const MouseActionTables& mouse,
   Check(NumberIn(lines[CfgScrollAttemptsToTurn], 1, 19), "scroll attempts");
   Check(NumberIn(lines[CfgLineJumpLevel], 1, 20), "line-jump level");
   Check(NumberIn(lines[CfgBackColour], -2147483647 - 1, 2147483647), "background colour");
+  for (int line : {CfgCustomMenuColour, CfgCustomControlColour, CfgCustomTextColour}) {
+    Check(NumberIn(lines[line], -2147483647 - 1, 2147483647), "custom colour");
+  }
+  for (int line : {CfgHintDoublePageDone, CfgHintColourDone, CfgHintTransitionDone,
+                   CfgExtractWithImprovement, CfgFullScreenAllMonitors, CfgAutoBackColour,
+                   CfgUseExifOrientation, CfgIncludeSubfolders}) {
+    Check(lines[line] == "0" || lines[line] == "1", "flag");
+  }
   for (int line :
        {CfgMinutesUsed, CfgCountContainersOpened, CfgCountFoldersOpened, CfgCountPdfsOpened,
         CfgCountImagesPrinted, CfgCountContainersCreated, CfgCountImagesExtracted}) {
