@@ -1,0 +1,238 @@
+#include "app/config_placement.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <system_error>
+
+#include "app/config_writer.h"
+#include "app/manage_files.h"
+#include "app/text_scrambler.h"
+#include "app/value_helpers.h"
+#include "app/work_folders.h"
+#include "platform/clock.h"
+#include "platform/file_io.h"
+
+namespace folivant {
+namespace {
+
+// 24 characters, so its scrambled form has 72 digits.
+constexpr char kMarkerText[] = "Folivant settings file 1";
+
+// The count after `count_text`: one more when it is a positive whole
+// number, else 1 (also when one more would not fit 32 bits).
+std::string NextStartCount(const std::string& count_text) {
+  if (!IsValidLong(count_text, true)) return "1";
+  const std::int64_t count = ParseLong(count_text).value_or(0);
+  if (count <= 0 || count >= std::numeric_limits<std::int32_t>::max()) return "1";
+  return std::to_string(count + 1);
+}
+
+// A lock on the file's lock file, or none for an unbound file.
+std::unique_ptr<platform::ScopedFileLock> LockFile(const CReadWriteFile& file) {
+  if (file.GetPath().empty()) return nullptr;
+  return std::make_unique<platform::ScopedFileLock>(ConfigLockPath(file.GetPath()));
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// Binds `file` to "folivant.cfg" in the program folder, created empty when
+// missing. A file created here gets no group or other write permission, so
+// it passes IsTrustedProgramFolderFile at the next start. An unknown program
+// folder leaves the file unbound.
+void BindProgramFolderFile(CReadWriteFile& file, const std::string& program_folder) {
+  if (program_folder.empty()) {
+    file.b_SetPath("", false, false);
+    return;
+  }
+  const std::string path = AddTrailingBackslash(program_folder) + kConfigurationFileName;
+  const bool existed = PathExists(path);
+  if (file.b_SetPath(path, false, true) && !existed) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), st.st_mode & 0755);
+  }
+}
+
+// Raises the start counter and proves the file writable: all lines are
+// written and read back. True when the raised counter came back. `old`
+// receives line 10 as it was.
+bool StartCounterTest(const CReadWriteFile& file, ConfigLineArray& lines, std::string& old) {
+  old = lines[CfgStartCount];
+  lines[CfgStartCount] = ScrambleTextA(NextStartCount(UnscrambleTextAOrError(old)));
+  // The write's own result is not trusted alone: only the read-back shows
+  // what the file holds now.
+  WriteConfigLines(file, lines);
+  if (!ReadConfigLines(file, lines)) return false;
+  return lines[CfgStartCount] != old;
+}
+
+}  // namespace
+
+ConfigFolders CurrentConfigFolders() {
+  return {CurrentProgramLocation().folder, GetUserDataFolder()};
+}
+
+ConfigFileState& GetConfigFileState() {
+  static ConfigFileState state;
+  return state;
+}
+
+bool IsTrustedProgramFolderFile(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+  return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string ConfigMarkerLineText() { return ScrambleTextA(kMarkerText); }
+
+void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
+                            ConfigFileState& state) {
+  state.ConfigWritable = false;
+  ConfigLineArray& lines = store.ConfigLines;
+  const std::string& program_folder = folders.program_folder;
+  const std::string& user_folder = folders.user_folder;
+  const bool have_user_folder = !user_folder.empty();
+  const std::string program_file =
+      program_folder.empty() ? "" : AddTrailingBackslash(program_folder) + kConfigurationFileName;
+
+  // 1. A leftover of an interrupted copy: it becomes the program-folder
+  // file unless there is one already.
+  if (!program_folder.empty()) {
+    const std::string leftover =
+        AddTrailingBackslash(program_folder) + kLeftoverConfigurationFileName;
+    if (PathExists(leftover)) {
+      if (PathExists(program_file)) {
+        DeleteFileIfExists(leftover);
+      } else {
+        ShellRenameFile(nullptr, program_folder, kLeftoverConfigurationFileName,
+                        kConfigurationFileName, true, true);
+      }
+    }
+  }
+
+  // When P and U are one folder, its file is the user-folder file, and is
+  // never deleted as a program-folder copy.
+  const bool one_folder = have_user_folder && !program_folder.empty() &&
+                          SameFolder(program_folder, user_folder);
+  const bool program_file_present = !one_folder && PathExists(program_file);
+  const bool program_file_usable =
+      program_file_present && IsTrustedProgramFolderFile(program_file);
+
+  std::string old;
+  bool use_user_folder = true;
+  bool writable = false;
+
+  // 2. The program folder first.
+  if (!have_user_folder || program_file_usable) {
+    if (program_file_present && !program_file_usable) {
+      // No user folder and a file that may not be trusted: the run goes on
+      // with the defaults and stores nothing.
+      state.SettingsFile.b_SetPath("", false, false);
+      use_user_folder = false;
+    } else {
+      BindProgramFolderFile(state.SettingsFile, program_folder);
+      bool current = false;
+      {
+        const auto lock = LockFile(state.SettingsFile);
+        ReadConfigLines(state.SettingsFile, lines);
+        current = lines[CfgFormatMarker] == kCurrentConfigFormat;
+        // Without a user folder this file is the only choice, so its write
+        // test runs even for a new or older file.
+        if (current || !have_user_folder) {
+          writable = StartCounterTest(state.SettingsFile, lines, old);
+          if (writable) state.ConfigWritable = true;
+        }
+      }
+      if (have_user_folder && (!current || !writable)) {
+        // Moves to the user folder: a copy of this file, unless the user
+        // folder already holds its own.
+        const std::string user_file = AddTrailingBackslash(user_folder) + kConfigurationFileName;
+        if (!PathExists(user_file)) {
+          // Not created empty beforehand: a copy that fails must leave no
+          // empty file, which the next start would take for the user's.
+          CReadWriteFile copy;
+          copy.b_SetFile(user_folder, kConfigurationFileName, false, false);
+          // The raise of this start was not stored; the copy carries the
+          // count as it was.
+          if (!old.empty()) lines[CfgStartCount] = old;
+          if (WriteConfigLines(copy, lines) && !IsReadOnlyFile(program_file)) {
+            state.SettingsFile.b_EraseFile();
+          }
+        }
+      } else {
+        use_user_folder = false;
+      }
+    }
+  }
+
+  // 3. The user folder.
+  if (use_user_folder) {
+    // The write test creates a missing file; when it fails, none is left.
+    state.SettingsFile.b_SetFile(user_folder, kConfigurationFileName, false, false);
+    {
+      const auto lock = LockFile(state.SettingsFile);
+      ReadConfigLines(state.SettingsFile, lines);
+      writable = StartCounterTest(state.SettingsFile, lines, old);
+    }
+    if (writable) {
+      state.ConfigWritable = true;
+      if (program_file_usable && PathExists(program_file)) DeleteFileIfExists(program_file);
+    } else if (!(program_file_present && !program_file_usable)) {
+      // Back to the program folder; the raise of this start is lost. (An
+      // untrusted program-folder file is never read: the user-folder file
+      // then stays bound, as read.)
+      BindProgramFolderFile(state.SettingsFile, program_folder);
+      const auto lock = LockFile(state.SettingsFile);
+      ReadConfigLines(state.SettingsFile, lines);
+    }
+  }
+
+  // 4. The format reset of a new or older file.
+  const bool current = lines[CfgFormatMarker] == kCurrentConfigFormat;
+  if (!current) {
+    lines[CfgStartCount] = ScrambleTextA("1");
+    for (int line : {CfgCountContainersOpened, CfgCountFoldersOpened, CfgCountPdfsOpened,
+                     CfgCountImagesPrinted, CfgNoBanner}) {
+      lines[static_cast<std::size_t>(line)] = "0";
+    }
+  }
+
+  // 5. The date of first use.
+  if (!current || lines[CfgUsingSince].empty()) {
+    lines[CfgUsingSince] = FormatDateTime(GetShortDateFormat(""), platform::GetClock().Now());
+  }
+
+  // 6. The marker line.
+  lines[CfgMarkerLine] = ConfigMarkerLineText();
+}
+
+void WriteWholeConfiguration(ConfigStore& store, const CReadWriteFile& settings_file) {
+  bool written = false;
+  {
+    const auto lock = LockFile(settings_file);
+    written = !settings_file.GetPath().empty() && WriteConfigLines(settings_file, store.ConfigLines);
+  }
+  if (written) {
+    store.ClearChangeMarks();
+  } else {
+    store.ConfigLineChanged.fill(true);
+    store.ConfigDirty = true;
+  }
+  store.AssociationRefreshPending = true;
+}
+
+void LoadConfiguration(const ConfigFolders& folders, ConfigStore& store, ConfigFileState& state,
+                       const std::function<void(ConfigStore&)>& prepare) {
+  PlaceConfigurationFile(folders, store, state);
+  if (prepare) prepare(store);
+  WriteWholeConfiguration(store, state.SettingsFile);
+}
+
+}  // namespace folivant

@@ -1,0 +1,442 @@
+#include "app/config_placement.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/config_validation.h"
+#include "app/config_writer.h"
+#include "app/text_scrambler.h"
+#include "app/value_helpers.h"
+#include "app/work_folders.h"
+#include "platform/clock.h"
+#include "platform/fs_fault.h"
+#include "tests/support/test_support.h"
+
+namespace folivant {
+namespace {
+
+using platform::FsOp;
+using platform::ScopedFsFault;
+using testing::TempDir;
+
+// 15 March 2024, noon UTC: the same calendar day in every time zone.
+const std::chrono::system_clock::time_point kToday =
+    std::chrono::sys_days{std::chrono::year{2024} / 3 / 15} + std::chrono::hours{12};
+
+std::string Count(const std::string& scrambled) { return UnscrambleTextAOrError(scrambled); }
+
+// A 292-line file with the given lines set, the others empty.
+void WriteConfig(const std::string& path, const std::map<int, std::string>& set) {
+  std::string bytes;
+  for (int k = 0; k < kConfigLineCount; ++k) {
+    const auto it = set.find(k);
+    if (it != set.end()) bytes += it->second;
+    bytes += "\r\n";
+  }
+  testing::WriteBytes(path, bytes);
+}
+
+ConfigLineArray ReadConfig(const std::string& path) {
+  CReadWriteFile file;
+  file.b_SetPath(path, true, false);
+  ConfigLineArray lines;
+  EXPECT_TRUE(ReadConfigLines(file, lines)) << path;
+  return lines;
+}
+
+std::map<int, std::string> CurrentFile(int count) {
+  return {{CfgFormatMarker, "201"},
+          {CfgStartCount, ScrambleTextA(std::to_string(count))},
+          {CfgUsingSince, "01.01.2020"},
+          {CfgLanguage, "3"},
+          {CfgCountContainersOpened, "12"}};
+}
+
+class ConfigPlacementTest : public ::testing::Test {
+ protected:
+  ConfigPlacementTest() : clock_override_(&clock_), date_format_("%d.%m.%Y") {
+    clock_.SetNow(kToday);
+    folders_.program_folder = dir_.File("program");
+    folders_.user_folder = dir_.File("user");
+    std::filesystem::create_directory(folders_.program_folder);
+    std::filesystem::create_directory(folders_.user_folder);
+  }
+
+  std::string ProgramFile() const { return folders_.program_folder + "/folivant.cfg"; }
+  std::string UserFile() const { return folders_.user_folder + "/folivant.cfg"; }
+
+  // One start's placement with a fresh store and state.
+  void Place() {
+    store_ = ConfigStore{};
+    state_ = ConfigFileState{};
+    PlaceConfigurationFile(folders_, store_, state_);
+  }
+  const std::string& Line(int line) const { return store_.Line(line); }
+  std::string Bound() const { return state_.SettingsFile.GetPath(); }
+
+  TempDir dir_;
+  platform::FakeClock clock_;
+  platform::ScopedClockOverride clock_override_;
+  ScopedUserDateFormat date_format_;
+  ConfigFolders folders_;
+  ConfigStore store_;
+  ConfigFileState state_;
+};
+
+TEST_F(ConfigPlacementTest, FirstStartCreatesTheUserFolderFile) {
+  Place();
+  EXPECT_EQ(Bound(), UserFile());
+  EXPECT_TRUE(testing::Exists(UserFile()));
+  EXPECT_FALSE(testing::Exists(ProgramFile()));
+  EXPECT_TRUE(state_.ConfigWritable);
+  EXPECT_EQ(Count(Line(CfgStartCount)), "1");
+  EXPECT_EQ(Line(CfgUsingSince), "15.03.2024");
+  for (int line : {CfgCountContainersOpened, CfgCountFoldersOpened, CfgCountPdfsOpened,
+                   CfgCountImagesPrinted, CfgNoBanner}) {
+    EXPECT_EQ(Line(line), "0") << line;
+  }
+  EXPECT_EQ(Line(CfgMarkerLine), ConfigMarkerLineText());
+  EXPECT_EQ(Line(CfgMarkerLine).size(), 72u);
+  EXPECT_EQ(Line(CfgMarkerLine).find_first_not_of("0123456789"), std::string::npos);
+  EXPECT_FALSE(store_.ConfigDirty);
+}
+
+TEST_F(ConfigPlacementTest, PortableFileStaysInTheProgramFolderAndCounts) {
+  WriteConfig(ProgramFile(), CurrentFile(5));
+  WriteConfig(UserFile(), CurrentFile(40));
+  const std::string user_before = testing::ReadBytes(UserFile());
+
+  Place();
+  EXPECT_EQ(Bound(), ProgramFile());
+  EXPECT_TRUE(state_.ConfigWritable);
+  EXPECT_EQ(Count(Line(CfgStartCount)), "6");
+  EXPECT_EQ(Count(ReadConfig(ProgramFile())[CfgStartCount]), "6");
+  EXPECT_EQ(Line(CfgUsingSince), "01.01.2020") << "a set date of a current file stays";
+  EXPECT_EQ(Line(CfgCountContainersOpened), "12");
+
+  Place();
+  EXPECT_EQ(Count(Line(CfgStartCount)), "7");
+  EXPECT_EQ(testing::ReadBytes(UserFile()), user_before);
+}
+
+TEST_F(ConfigPlacementTest, OlderProgramFolderFileMovesToTheUserFolderAndIsReset) {
+  std::map<int, std::string> old = CurrentFile(5);
+  old[CfgFormatMarker] = "150";
+  for (int line : {CfgCountFoldersOpened, CfgCountPdfsOpened, CfgCountImagesPrinted, CfgNoBanner}) {
+    old[line] = "9";
+  }
+  WriteConfig(ProgramFile(), old);
+
+  Place();
+  EXPECT_EQ(Bound(), UserFile());
+  EXPECT_FALSE(testing::Exists(ProgramFile()));
+  EXPECT_TRUE(state_.ConfigWritable);
+  EXPECT_EQ(Line(CfgLanguage), "3") << "the settings came along";
+  EXPECT_EQ(Count(ReadConfig(UserFile())[CfgStartCount]), "6") << "raised in the user folder";
+  EXPECT_EQ(Count(Line(CfgStartCount)), "1") << "then restarted by the format reset";
+  for (int line : {CfgCountContainersOpened, CfgCountFoldersOpened, CfgCountPdfsOpened,
+                   CfgCountImagesPrinted, CfgNoBanner}) {
+    EXPECT_EQ(Line(line), "0") << line;
+  }
+  EXPECT_EQ(Line(CfgUsingSince), "15.03.2024");
+}
+
+TEST_F(ConfigPlacementTest, ReadOnlyProgramFolderFileIsCopiedAndStays) {
+  WriteConfig(ProgramFile(), CurrentFile(5));
+  ASSERT_EQ(::chmod(ProgramFile().c_str(), 0444), 0);
+  const std::string program_before = testing::ReadBytes(ProgramFile());
+
+  Place();
+  EXPECT_EQ(Bound(), UserFile());
+  EXPECT_TRUE(state_.ConfigWritable);
+  EXPECT_EQ(Count(Line(CfgStartCount)), "6") << "the copy keeps the count, then gets the raise";
+  EXPECT_EQ(Line(CfgLanguage), "3");
+  EXPECT_EQ(testing::ReadBytes(ProgramFile()), program_before);
+
+  // Tested again at the next start; the user-folder file is then used as it is.
+  Place();
+  EXPECT_EQ(Bound(), UserFile());
+  EXPECT_EQ(Count(Line(CfgStartCount)), "7");
+  EXPECT_EQ(testing::ReadBytes(ProgramFile()), program_before);
+}
+
+TEST_F(ConfigPlacementTest, OlderProgramFolderFileGivesWayToAnExistingUserFile) {
+  std::map<int, std::string> old = CurrentFile(5);
+  old[CfgFormatMarker] = "150";
+  old[CfgLanguage] = "7";
+  WriteConfig(ProgramFile(), old);
+  WriteConfig(UserFile(), CurrentFile(3));
+
+  Place();
+  EXPECT_EQ(Bound(), UserFile());
+  EXPECT_EQ(Count(Line(CfgStartCount)), "4");
+  EXPECT_EQ(Line(CfgLanguage), "3") << "the user file is used unchanged, nothing copied";
+  EXPECT_FALSE(testing::Exists(ProgramFile()));
+}
+
+TEST_F(ConfigPlacementTest, LeftoverTemporaryFile) {
+  const std::string leftover = folders_.program_folder + "/folivant_tmp.cfg";
+  {
+    SCOPED_TRACE("alone: it becomes the program-folder file");
+    WriteConfig(leftover, CurrentFile(2));
+    Place();
+    EXPECT_FALSE(testing::Exists(leftover));
+    EXPECT_EQ(Bound(), ProgramFile());
+    EXPECT_EQ(Count(Line(CfgStartCount)), "3");
+  }
+  {
+    SCOPED_TRACE("beside a program-folder file: it is deleted");
+    std::map<int, std::string> other = CurrentFile(50);
+    other[CfgLanguage] = "8";
+    WriteConfig(leftover, other);
+    Place();
+    EXPECT_FALSE(testing::Exists(leftover));
+    EXPECT_EQ(Count(Line(CfgStartCount)), "4");
+    EXPECT_EQ(Line(CfgLanguage), "3");
+  }
+}
+
+TEST_F(ConfigPlacementTest, StartCounterThatIsNoPositiveNumberRestartsAtOne) {
+  for (const std::string& stored :
+       {std::string("hand edited"), std::string(), ScrambleTextA("0"), ScrambleTextA("-4"),
+        ScrambleTextA("abc"), ScrambleTextA("2147483647")}) {
+    SCOPED_TRACE(stored);
+    std::map<int, std::string> lines = CurrentFile(1);
+    lines[CfgStartCount] = stored;
+    WriteConfig(UserFile(), lines);
+    Place();
+    EXPECT_EQ(Count(Line(CfgStartCount)), "1");
+    EXPECT_EQ(Line(CfgCountContainersOpened), "12") << "no format reset for a current file";
+  }
+}
+
+TEST_F(ConfigPlacementTest, FirstUseDateIsSetOnlyWhenMissingOrReset) {
+  std::map<int, std::string> lines = CurrentFile(1);
+  lines.erase(CfgUsingSince);
+  WriteConfig(UserFile(), lines);
+  Place();
+  EXPECT_EQ(Line(CfgUsingSince), "15.03.2024");
+}
+
+TEST_F(ConfigPlacementTest, WithoutUserFolderTheProgramFolderIsUsedAndTested) {
+  folders_.user_folder.clear();
+  const mode_t previous_mask = ::umask(002);
+  Place();
+  ::umask(previous_mask);
+  EXPECT_EQ(Bound(), ProgramFile());
+  EXPECT_TRUE(state_.ConfigWritable) << "the write test also runs for a new file";
+  EXPECT_EQ(Count(Line(CfgStartCount)), "1");
+  EXPECT_TRUE(IsTrustedProgramFolderFile(ProgramFile()))
+      << "a file made in the program folder must pass at the next start";
+
+  std::map<int, std::string> old = CurrentFile(5);
+  old[CfgFormatMarker] = "150";
+  WriteConfig(ProgramFile(), old);
+  Place();
+  EXPECT_EQ(Bound(), ProgramFile());
+  EXPECT_TRUE(state_.ConfigWritable) << "and for an older one";
+  EXPECT_EQ(Count(Line(CfgStartCount)), "1");
+}
+
+TEST_F(ConfigPlacementTest, UnwritableUserFileFallsBackToTheProgramFolder) {
+  WriteConfig(UserFile(), CurrentFile(3));
+  ScopedFsFault fault([&](FsOp op, const std::string& path) {
+    return op == FsOp::Rename && path == UserFile() ? EROFS : 0;
+  });
+  Place();
+  EXPECT_EQ(Bound(), ProgramFile());
+  EXPECT_TRUE(testing::Exists(ProgramFile()));
+  EXPECT_FALSE(state_.ConfigWritable);
+  EXPECT_EQ(Count(ReadConfig(UserFile())[CfgStartCount]), "3");
+}
+
+TEST_F(ConfigPlacementTest, NeitherPlaceWritableUsesTheProgramFileAsRead) {
+  WriteConfig(ProgramFile(), CurrentFile(5));
+  ASSERT_EQ(::chmod(ProgramFile().c_str(), 0444), 0);
+  const std::string program_before = testing::ReadBytes(ProgramFile());
+  ScopedFsFault fault([&](FsOp op, const std::string& path) {
+    return op == FsOp::Rename && path == UserFile() ? ENOSPC : 0;
+  });
+  Place();
+  EXPECT_EQ(Bound(), ProgramFile());
+  EXPECT_FALSE(state_.ConfigWritable);
+  EXPECT_EQ(Count(Line(CfgStartCount)), "5");
+  EXPECT_EQ(Line(CfgLanguage), "3");
+  EXPECT_EQ(testing::ReadBytes(ProgramFile()), program_before);
+  EXPECT_FALSE(testing::Exists(UserFile()));
+}
+
+TEST_F(ConfigPlacementTest, FailedCopyKeepsTheProgramFolderFile) {
+  std::map<int, std::string> old = CurrentFile(5);
+  old[CfgFormatMarker] = "150";
+  WriteConfig(ProgramFile(), old);
+  const std::string program_before = testing::ReadBytes(ProgramFile());
+  {
+    ScopedFsFault fault([&](FsOp op, const std::string& path) {
+      return op == FsOp::Write && path == UserFile() ? ENOSPC : 0;
+    });
+    Place();
+    EXPECT_EQ(Bound(), ProgramFile());
+    EXPECT_EQ(testing::ReadBytes(ProgramFile()), program_before);
+    EXPECT_EQ(Line(CfgLanguage), "3");
+    EXPECT_FALSE(testing::Exists(UserFile())) << "no empty file may stand in for the copy";
+  }
+  // With the disk writable again the move completes, settings included.
+  Place();
+  EXPECT_EQ(Bound(), UserFile());
+  EXPECT_FALSE(testing::Exists(ProgramFile()));
+  EXPECT_EQ(Line(CfgLanguage), "3");
+}
+
+// A program-folder file that another user or group could have written is
+// neither read nor changed.
+TEST_F(ConfigPlacementTest, UntrustedProgramFolderFileIsLeftAlone) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool foreign_owner;
+  };
+  const Case cases[] = {{"group-writable", 0664, false},
+                        {"world-writable", 0646, false},
+                        {"other owner", 0644, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<int, std::string> lines = CurrentFile(5);
+    lines[CfgRarProgramPath] = "/tmp/not-my-program";
+    WriteConfig(ProgramFile(), lines);
+    ASSERT_EQ(::chmod(ProgramFile().c_str(), c.mode), 0);
+    if (c.foreign_owner) {
+      if (::geteuid() != 0) continue;  // only root can give a file away
+      ASSERT_EQ(::chown(ProgramFile().c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    }
+    EXPECT_FALSE(IsTrustedProgramFolderFile(ProgramFile()));
+    const std::string before = testing::ReadBytes(ProgramFile());
+    std::filesystem::remove(UserFile());
+
+    Place();
+    EXPECT_EQ(Bound(), UserFile());
+    EXPECT_EQ(Line(CfgRarProgramPath), "");
+    EXPECT_EQ(testing::ReadBytes(ProgramFile()), before);
+
+    const std::string user_folder = folders_.user_folder;
+    folders_.user_folder.clear();
+    Place();
+    EXPECT_EQ(Bound(), "") << "no file is used at all";
+    EXPECT_FALSE(state_.ConfigWritable);
+    EXPECT_EQ(Line(CfgRarProgramPath), "");
+    EXPECT_EQ(testing::ReadBytes(ProgramFile()), before);
+    folders_.user_folder = user_folder;
+    std::filesystem::remove(ProgramFile());
+  }
+}
+
+TEST_F(ConfigPlacementTest, ProgramFolderThatIsTheUserFolderKeepsItsFile) {
+  folders_.program_folder = folders_.user_folder;
+  std::map<int, std::string> old = CurrentFile(4);
+  old[CfgFormatMarker] = "150";
+  WriteConfig(UserFile(), old);
+  Place();
+  EXPECT_TRUE(testing::Exists(UserFile()));
+  EXPECT_TRUE(state_.ConfigWritable);
+  EXPECT_EQ(Line(CfgLanguage), "3");
+}
+
+class FixedFont final : public ConfigValidationEnvironment {
+ public:
+  std::string CommonFontName() override { return "DejaVu Sans"; }
+};
+
+class ConfigLoadTest : public ConfigPlacementTest {
+ protected:
+  // The start's preparation of the loaded lines: the validation pass.
+  static void Validate(ConfigStore& store) {
+    ConfigGlobals globals;
+    MouseActionTables mouse_tables;
+    FixedFont font;
+    ValidateConfigLines(store.ConfigLines, globals, mouse_tables, font);
+  }
+};
+
+TEST_F(ConfigLoadTest, FreshHomeGetsAFullFileAndCountsStarts) {
+  const std::string home = dir_.File("home");
+  std::filesystem::create_directory(home);
+  const char* old_home = std::getenv("HOME");
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved_home = old_home ? old_home : "";
+  const std::optional<std::string> saved_config =
+      old_config ? std::optional<std::string>(old_config) : std::nullopt;
+  ::setenv("HOME", home.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  folders_.user_folder = GetUserDataFolder();
+
+  store_ = ConfigStore{};
+  LoadConfiguration(folders_, store_, state_, Validate);
+  const std::string path = home + "/.config/folivant/folivant.cfg";
+  EXPECT_EQ(state_.SettingsFile.GetPath(), path);
+  const std::string bytes = testing::ReadBytes(path);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, 292u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 292);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 292);
+  EXPECT_EQ(ReadConfig(path), store_.ConfigLines);
+  // Exactly the first-start defaults: the validated empty configuration with
+  // the lines a first placement sets.
+  ConfigStore fresh;
+  fresh.ConfigLines[CfgMarkerLine] = ConfigMarkerLineText();
+  fresh.ConfigLines[CfgStartCount] = ScrambleTextA("1");
+  fresh.ConfigLines[CfgUsingSince] = "15.03.2024";
+  for (int line : {CfgCountContainersOpened, CfgCountFoldersOpened, CfgCountPdfsOpened,
+                   CfgCountImagesPrinted, CfgNoBanner}) {
+    fresh.ConfigLines[static_cast<std::size_t>(line)] = "0";
+  }
+  Validate(fresh);
+  for (int line = 0; line < kConfigLineCount; ++line) {
+    if (line == CfgLastStartTime) continue;
+    EXPECT_EQ(store_.Line(line), fresh.Line(line)) << "line " << line;
+  }
+  EXPECT_EQ(store_.Line(CfgFormatMarker), "201");
+  EXPECT_EQ(store_.Line(CfgProgramVersion), "231");
+  EXPECT_FALSE(store_.ConfigDirty);
+  EXPECT_TRUE(store_.AssociationRefreshPending);
+
+  store_ = ConfigStore{};
+  LoadConfiguration(folders_, store_, state_, Validate);
+  EXPECT_EQ(Count(ReadConfig(path)[CfgStartCount]), "2");
+
+  ::setenv("HOME", saved_home.c_str(), 1);
+  if (saved_config) ::setenv("XDG_CONFIG_HOME", saved_config->c_str(), 1);
+}
+
+TEST_F(ConfigLoadTest, FailedFullWriteLeavesEveryLineMarkedForTheWriter) {
+  LoadConfiguration(folders_, store_, state_, Validate);
+  const std::string before = testing::ReadBytes(UserFile());
+  store_.ConfigLines[CfgLanguage] = "5";
+  {
+    ScopedFsFault fault([&](FsOp op, const std::string&) { return op == FsOp::Write ? EIO : 0; });
+    WriteWholeConfiguration(store_, state_.SettingsFile);
+  }
+  EXPECT_EQ(testing::ReadBytes(UserFile()), before);
+  EXPECT_TRUE(store_.ConfigDirty);
+  EXPECT_TRUE(store_.ConfigLineChanged[CfgLanguage]);
+  EXPECT_TRUE(store_.ConfigLineChanged[CfgRecentFile1]);
+
+  NoFileAssociations associations;
+  ConfigWriter writer(store_, state_.SettingsFile, associations, ProgramLocation{});
+  writer.tmrReWriteCfg_Timer();
+  writer.tmrReWriteCfg_Timer();
+  EXPECT_EQ(ReadConfig(UserFile()), store_.ConfigLines);
+  EXPECT_FALSE(store_.ConfigDirty);
+}
+
+}  // namespace
+}  // namespace folivant
