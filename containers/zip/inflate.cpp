@@ -12,7 +12,7 @@
 //   subtable. A table entry holds everything the decoder needs: the symbol
 //   kind, the base value, and the bit count to drop, codeword and extra
 //   bits together, so the extra bits are taken with one shift and one mask.
-// - Two literals are decoded per refill, and matches are copied eight bytes
+// - Up to three literals are decoded per refill, and matches are copied eight bytes
 //   at a time when the distance allows it.
 //
 // Every input check is explicit: code sets must be complete (no free code
@@ -370,12 +370,19 @@ InflateResult Inflate(const std::uint8_t* in, std::size_t in_size, std::uint8_t*
       if (KindOf(e) == kLiteral) {
         if (op == out_end) return fail(InflateStatus::OutputOverflow);
         *op++ = static_cast<std::uint8_t>(ValueOf(e));
-        // At least 41 bits remain: enough for a second literal.
+        // At least 41 bits remain: enough for two more literals of up to
+        // 15 bits each before the next refill.
         e = litlen[bitbuf & kLitlenMask];
         if (KindOf(e) == kLiteral) {
           FOLIVANT_DROP(DropOf(e));
           if (op == out_end) return fail(InflateStatus::OutputOverflow);
           *op++ = static_cast<std::uint8_t>(ValueOf(e));
+          e = litlen[bitbuf & kLitlenMask];
+          if (KindOf(e) == kLiteral) {
+            FOLIVANT_DROP(DropOf(e));
+            if (op == out_end) return fail(InflateStatus::OutputOverflow);
+            *op++ = static_cast<std::uint8_t>(ValueOf(e));
+          }
         }
         continue;
       }

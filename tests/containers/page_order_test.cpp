@@ -1,0 +1,66 @@
+#include "containers/page_order.h"
+
+#include <gtest/gtest.h>
+
+namespace folivant {
+namespace {
+
+using List = std::vector<std::string>;
+
+List Ordered(const List& source, const char* locale = "C.UTF-8") {
+  List aid, target = {"stale"};
+  OrderPageList(source, aid, target, locale);
+  EXPECT_EQ(aid.size(), source.size());
+  return target;
+}
+
+TEST(PageOrderTest, OrderTable) {
+  struct Case {
+    const char* name;
+    List source, expected;
+  } cases[] = {
+      {"numbers of different widths are padded", {"page1.jpg", "page10.jpg", "page2.jpg"},
+       {"page1.jpg", "page2.jpg", "page10.jpg"}},
+      {"equal widths take plain keys", {"p12.jpg", "p02.jpg", "p01.jpg", "p10.jpg"},
+       {"p01.jpg", "p02.jpg", "p10.jpg", "p12.jpg"}},
+      {"a name without number breaks the pattern", {"p2.jpg", "cover.jpg", "p1.jpg"},
+       {"cover.jpg", "p1.jpg", "p2.jpg"}},
+      {"different prefixes break the pattern", {"a1.jpg", "b10.jpg", "a2.jpg"}, {"a1.jpg", "a2.jpg", "b10.jpg"}},
+      {"folders first, then padded numbers", {"x/1.jpg", "y/2.jpg", "x/10.jpg"}, {"x/1.jpg", "x/10.jpg", "y/2.jpg"}},
+      {"padding widens every number", {"10.jpg", "007.jpg"}, {"007.jpg", "10.jpg"}},
+      {"case breaks the pattern, order ignores case", {"page2.jpg", "Page1.jpg"}, {"Page1.jpg", "page2.jpg"}},
+      {"the root's pages come first", {"scan/p1.jpg", "p2.jpg"}, {"p2.jpg", "scan/p1.jpg"}},
+      {"a folder's pages before its subfolders'", {"a/b/1.jpg", "a/2.jpg", "a/b/c/0.jpg", "3.jpg"},
+       {"3.jpg", "a/2.jpg", "a/b/1.jpg", "a/b/c/0.jpg"}},
+      {"backslash folders", {"b\\9.jpg", "a\\10.jpg", "a\\9.jpg"}, {"a\\9.jpg", "a\\10.jpg", "b\\9.jpg"}},
+      {"the last number decides; a dot before the extension is dropped", {"Issue 12 (2011)-3.jpg", "Issue 12 (2011)-10.jpg"},
+       {"Issue 12 (2011)-3.jpg", "Issue 12 (2011)-10.jpg"}},
+      {"suffix dot", {"p10..png", "p9..png"}, {"p9..png", "p10..png"}},
+      {"full paths of pictures", {"/home/u/c/img12.png", "/home/u/c/img3.png"},
+       {"/home/u/c/img3.png", "/home/u/c/img12.png"}},
+      {"equal keys keep the source's order", {"A.jpg", "a.jpg"}, {"A.jpg", "a.jpg"}},
+      {"non-ASCII names ignore case too", {"\xC3\x89t\xC3\xA9 2.jpg", "\xC3\xA9t\xC3\xA9 1.jpg"},
+       {"\xC3\xA9t\xC3\xA9 1.jpg", "\xC3\x89t\xC3\xA9 2.jpg"}},
+      {"empty", {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ordered(c.source), c.expected) << c.name;
+}
+
+TEST(PageOrderTest, SortingAidHoldsTheKeys) {
+  List aid, target;
+  OrderPageList({"x/10.jpg", "x/1.jpg"}, aid, target, "C.UTF-8");
+  EXPECT_EQ(aid, (List{"x\\   01.jpg * x/1.jpg", "x\\   10.jpg * x/10.jpg"}));
+  OrderPageList({"b.jpg", "sub/a.jpg"}, aid, target, "C.UTF-8");
+  EXPECT_EQ(aid, (List{"   b.jpg * b.jpg", "sub/   a.jpg * sub/a.jpg"}));
+  OrderPageList({}, aid, target, "C.UTF-8");
+  EXPECT_TRUE(aid.empty());
+  EXPECT_TRUE(target.empty());
+}
+
+TEST(PageOrderTest, UnknownLocaleFallsBackAndStillOrders) {
+  EXPECT_EQ(Ordered({"p10.jpg", "p9.jpg"}, "xx_NOWHERE.UTF-8"), (List{"p9.jpg", "p10.jpg"}));
+  EXPECT_EQ(Ordered({"p10.jpg", "p9.jpg"}, ""), (List{"p9.jpg", "p10.jpg"}));
+}
+
+}  // namespace
+}  // namespace folivant
