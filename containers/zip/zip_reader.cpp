@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/code_page.h"
 #include "containers/zip/crc32.h"
 #include "containers/zip/entry_output.h"
 #include "containers/zip/inflate.h"
@@ -243,6 +244,18 @@ bool MethodSupported(int method) { return method == 0 || (method >= 2 && method 
 std::string DecodeEntryText(const std::string& raw, bool utf8_flag) {
   if (utf8_flag && IsValidUtf8(raw)) return raw;
   return Cp1252ToUtf8(raw);
+}
+
+bool ZipNamesAreAnsi(const CZip& zip) {
+  const ZipEntryRecord* first = zip.Entry(1);
+  return first != nullptr && first->version_made_by == 0x0B17;
+}
+
+std::string ZipEntryDisplayName(const CZip& zip, int file_num) {
+  const ZipEntryRecord* e = zip.Entry(file_num);
+  if (e == nullptr) return "";
+  if (((e->flags & 0x0800) != 0 && IsValidUtf8(e->raw_name)) || ZipNamesAreAnsi(zip)) return e->name;
+  return Oem850ToAnsi(e->raw_name);
 }
 
 CZip::CZip() = default;

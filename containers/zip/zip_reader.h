@@ -97,6 +97,17 @@ class CZip {
   std::unique_ptr<CEncrypt> encrypt_;
 };
 
+// True when the names of `zip` are stored in the Windows ANSI code page:
+// its first entry was made by version 0x0B17 (host 11, NTFS, version 2.3).
+// False otherwise and for an empty directory; names are then code page 850.
+bool ZipNamesAreAnsi(const CZip& zip);
+
+// The name of entry `file_num` for showing it or making a file name of it:
+// the UTF-8 name when the entry's UTF-8 flag is set, the name as read when
+// ZipNamesAreAnsi, else its stored bytes read as code page 850
+// (Oem850ToAnsi). "" for an index that is not valid.
+std::string ZipEntryDisplayName(const CZip& zip, int file_num);
+
 // The text of a stored name or comment: UTF-8 when the entry's UTF-8 flag
 // is set and the bytes are valid UTF-8, else the Windows-1252 reading of
 // the bytes.

@@ -397,6 +397,25 @@ TEST_F(ZipReaderTest, NamesDecodeByTheirFlag) {
   EXPECT_EQ(ReadBytes(dir_.File("out/caf\xC3\xA9.jpg")), "1");
 }
 
+TEST_F(ZipReaderTest, DisplayNamesFollowTheCodePageRule) {
+  RawZipEntry oem = StoredEntry("caf\x82.jpg", "1");  // 0x82 is "é" in code page 850, "‚" in 1252
+  RawZipEntry utf8 = StoredEntry("\xC3\xA9.jpg", "2");
+  utf8.flags = 0x0800;
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(MakeArchive("oem.zip", {oem, utf8})));
+  EXPECT_FALSE(ZipNamesAreAnsi(zip));
+  EXPECT_EQ(ZipEntryDisplayName(zip, 1), "caf\xC3\xA9.jpg");
+  EXPECT_EQ(ZipEntryDisplayName(zip, 2), "\xC3\xA9.jpg");
+  EXPECT_EQ(ZipEntryDisplayName(zip, 3), "");
+
+  oem.version_made_by = 0x0B17;
+  ASSERT_TRUE(zip.IsZipFile(MakeArchive("ansi.zip", {oem, utf8})));
+  EXPECT_TRUE(ZipNamesAreAnsi(zip));
+  EXPECT_EQ(ZipEntryDisplayName(zip, 1), "caf\xE2\x80\x9A.jpg");  // the 1252 reading, kept
+  ASSERT_TRUE(zip.IsZipFile(MakeArchive("none.zip", {})));
+  EXPECT_FALSE(ZipNamesAreAnsi(zip));
+}
+
 TEST_F(ZipReaderTest, PasswordInWindows1252AndInUtf8) {
   RawZipEntry ansi = StoredEntry("a.jpg", "ansi-keyed");
   ansi.password = "\xE9t\xE9";  // Windows-1252 bytes of "été"

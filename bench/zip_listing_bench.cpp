@@ -1,0 +1,117 @@
+// Listing a ZIP of 40,000 entries with our reader against `bsdtar -tf` on
+// the same file (bsdtar's time includes starting the process), and
+// OrderPageList on 10,000 page names.
+//   build/<rel>/bench/zip_listing_bench
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "containers/page_order.h"
+#include "containers/zip/zip_reader.h"
+
+extern char** environ;
+
+namespace {
+
+// A ZIP of 40,000 small stored pages in 40 folders, written by Python's
+// zipfile once per run.
+const std::string& ManyEntryArchive() {
+  static const std::string path = [] {
+    const std::string p = std::filesystem::temp_directory_path().string() + "/folivant-bench-40000.zip";
+    const std::string script =
+        "import sys,zipfile\n"
+        "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+        "for i in range(40000): z.writestr('Comic %02d/page %05d.jpg'%(i//1000,i), b'\\xff\\xd8'+bytes(40))\n"
+        "z.close()\n";
+    pid_t pid;
+    std::vector<std::string> args = {"/usr/bin/python3", "-c", script, p};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) std::abort();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    return p;
+  }();
+  return path;
+}
+
+void BM_ListOurs(benchmark::State& state) {
+  const std::string& archive = ManyEntryArchive();
+  for (auto _ : state) {
+    folivant::zip::CZip zip;
+    zip.Get_Contents(archive);
+    if (zip.FileCount() != 40000) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(zip.FileName(40000));
+  }
+  state.SetItemsProcessed(state.iterations() * 40000);
+}
+
+void BM_ListBsdtar(benchmark::State& state) {
+  const std::string& archive = ManyEntryArchive();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args = {"/usr/bin/bsdtar", "-tf", archive};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto _ : state) {
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("bsdtar not found");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  state.SetItemsProcessed(state.iterations() * 40000);
+}
+
+std::vector<std::string> PageNames(std::size_t n) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < n; ++i) {
+    names.push_back("Saga " + std::to_string(i / 500) + "/Chapter " + std::to_string((i / 50) % 10) + "/page" +
+                    std::to_string(i % 50 + 1) + ".jpg");
+  }
+  std::mt19937 rng(42);
+  std::shuffle(names.begin(), names.end(), rng);
+  return names;
+}
+
+void BM_OrderPageList10000Plain(benchmark::State& state) {
+  const std::vector<std::string> names = PageNames(10000);
+  std::vector<std::string> aid, target;
+  for (auto _ : state) folivant::OrderPageList(names, aid, target);
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_OrderPageList10000Padded(benchmark::State& state) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 10000; ++i) names.push_back("scans/Issue 7 page " + std::to_string(i) + ".jpg");
+  std::mt19937 rng(7);
+  std::shuffle(names.begin(), names.end(), rng);
+  std::vector<std::string> aid, target;
+  for (auto _ : state) folivant::OrderPageList(names, aid, target);
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+BENCHMARK(BM_ListOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBsdtar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderPageList10000Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderPageList10000Padded)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
