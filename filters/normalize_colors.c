@@ -63,6 +63,19 @@ static cut_points find_histogram_cut_points(int32_t count, double low_cut, doubl
   return cp;
 }
 
+/* The second pass: each channel through its table. Table lookups do not
+ * vectorise well (gathers are slow), so this loop stays scalar; the
+ * saturation that may follow runs as its own vectorised pass over the
+ * packed result. */
+static void apply_tables(int32_t count, const uint32_t* source, const int32_t (*table)[256],
+                         uint32_t* destination) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t rgb = imfx_unpack(source[i]);
+    destination[i] = imfx_pack(table[0][imfx_red(rgb)], table[1][imfx_green(rgb)],
+                               table[2][imfx_blue(rgb)]);
+  }
+}
+
 /* The stretch s(c) = mid + gain x (c - mid), low gain below the mid level. */
 static double stretch(const cut_points* cp, double c) {
   double gain = c < (double)cp->mid ? cp->low_gain : cp->high_gain;
@@ -76,15 +89,32 @@ int32_t imfx_NormalizeColorsBrightSaturation(int32_t guard, double contrast, int
   if (guard != FilterCallGuard) return 0;
   if (count <= 0) return 1;
 
-  uint32_t histogram[3][256];
-  memset(histogram, 0, sizeof histogram);
-  uint64_t sum[3] = {0, 0, 0};
-  for (int32_t i = 0; i < count; ++i) {
-    uint32_t rgb = imfx_unpack(source[i]);
-    ++histogram[0][imfx_red(rgb)];
-    ++histogram[1][imfx_green(rgb)];
-    ++histogram[2][imfx_blue(rgb)];
+  /* Runs of equal levels are common on pages (margins, flat areas); four
+   * interleaved copies of each histogram keep consecutive pixels from
+   * waiting on the same counter. */
+  uint32_t partial[4][3][256];
+  memset(partial, 0, sizeof partial);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int lane = 0; lane < 4; ++lane) {
+      uint32_t rgb = imfx_unpack(source[i + lane]);
+      ++partial[lane][0][imfx_red(rgb)];
+      ++partial[lane][1][imfx_green(rgb)];
+      ++partial[lane][2][imfx_blue(rgb)];
+    }
   }
+  for (; i < count; ++i) {
+    uint32_t rgb = imfx_unpack(source[i]);
+    ++partial[0][0][imfx_red(rgb)];
+    ++partial[0][1][imfx_green(rgb)];
+    ++partial[0][2][imfx_blue(rgb)];
+  }
+  uint32_t histogram[3][256];
+  for (int ch = 0; ch < 3; ++ch)
+    for (int level = 0; level < 256; ++level)
+      histogram[ch][level] = partial[0][ch][level] + partial[1][ch][level] +
+                             partial[2][ch][level] + partial[3][ch][level];
+  uint64_t sum[3] = {0, 0, 0};
   /* Each channel's sum from its histogram: an exact integer, so the same
    * double as adding the levels one by one. */
   for (int ch = 0; ch < 3; ++ch)
@@ -102,10 +132,7 @@ int32_t imfx_NormalizeColorsBrightSaturation(int32_t guard, double contrast, int
 
   if (neutral && all_gains_one) { /* path A */
     if (saturation != 0.0) {
-      for (int32_t i = 0; i < count; ++i) {
-        uint32_t rgb = imfx_unpack(source[i]);
-        destination[i] = imfx_saturate(imfx_red(rgb), imfx_green(rgb), imfx_blue(rgb), saturation);
-      }
+      imfx_ChangeSaturation(FilterCallGuard, count, source, saturation, destination);
     } else if (destination != source) {
       memmove(destination, source, (size_t)count * sizeof(uint32_t));
     }
@@ -135,13 +162,10 @@ int32_t imfx_NormalizeColorsBrightSaturation(int32_t guard, double contrast, int
     }
   }
 
-  for (int32_t i = 0; i < count; ++i) {
-    uint32_t rgb = imfx_unpack(source[i]);
-    int32_t r = table[0][imfx_red(rgb)];
-    int32_t g = table[1][imfx_green(rgb)];
-    int32_t b = table[2][imfx_blue(rgb)];
-    destination[i] = saturation != 0.0 ? imfx_saturate(r, g, b, saturation) : imfx_pack(r, g, b);
-  }
+  apply_tables(count, source, (const int32_t (*)[256])table, destination);
+  /* The packed results have top byte 0, so their channels are exactly the
+   * table values that SaturatePixel takes. */
+  if (saturation != 0.0) imfx_ChangeSaturation(FilterCallGuard, count, destination, saturation, destination);
   return 1;
 }
 

@@ -27,13 +27,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "filters/cpu_variants.h"
 #include "filters/pixel_rules.h"
 
 enum { MAX_RADIUS = 20, MAX_FAST_RADIUS = 9 };
 
 /* Splits a source row into three channel rows. */
-static void unpack_row(const uint32_t* src, size_t w, uint32_t* red, uint32_t* green,
-                       uint32_t* blue) {
+IMFX_INLINE void unpack_row_body(const uint32_t* src, size_t w, uint32_t* red, uint32_t* green,
+                                 uint32_t* blue) {
   for (size_t x = 0; x < w; ++x) {
     uint32_t rgb = imfx_unpack(src[x]);
     red[x] = (rgb >> 16) & 0xFFu;
@@ -41,9 +42,12 @@ static void unpack_row(const uint32_t* src, size_t w, uint32_t* red, uint32_t* g
     blue[x] = rgb & 0xFFu;
   }
 }
+IMFX_VARIANTS(unpack_row,
+              (const uint32_t* src, size_t w, uint32_t* red, uint32_t* green, uint32_t* blue),
+              (src, w, red, green, blue))
 
 /* out[x] = sum over the clipped offsets d of in[x + d] << (r - |d|). */
-static void horizontal_sums(const uint32_t* in, size_t w, int r, uint32_t* out) {
+IMFX_INLINE void horizontal_sums_body(const uint32_t* in, size_t w, int r, uint32_t* out) {
   for (size_t x = 0; x < w; ++x) out[x] = in[x] << r;
   for (int d = 1; d <= r && (size_t)d < w; ++d) {
     int shift = r - d;
@@ -51,9 +55,11 @@ static void horizontal_sums(const uint32_t* in, size_t w, int r, uint32_t* out) 
     for (size_t x = 0; x + (size_t)d < w; ++x) out[x] += in[x + (size_t)d] << shift;
   }
 }
+IMFX_VARIANTS(horizontal_sums, (const uint32_t* in, size_t w, int r, uint32_t* out),
+              (in, w, r, out))
 
 /* Sum of the weights 2^(r - |d|) of the offsets that stay inside 0..n-1. */
-static uint32_t side_weight(int64_t pos, int64_t n, int r) {
+IMFX_INLINE uint32_t side_weight(int64_t pos, int64_t n, int r) {
   uint32_t sum = 1u << r;
   for (int d = 1; d <= r; ++d) {
     if (pos - d >= 0) sum += 1u << (r - d);
@@ -102,7 +108,7 @@ static int alloc_work(smooth_work* k, size_t w, int r) {
   return 1;
 }
 
-static uint32_t* slot_of(const smooth_work* k, int64_t row) {
+IMFX_INLINE uint32_t* slot_of(const smooth_work* k, int64_t row) {
   return k->hsums + (size_t)(row % (int64_t)k->slots) * 3 * k->w;
 }
 
@@ -115,7 +121,8 @@ static void fill_slot(const smooth_work* k, const uint32_t* src_row, int64_t row
 }
 
 /* One destination row from the ring, radius up to 9 (sums below 2^31). */
-static void output_row_fast(const smooth_work* k, int64_t y, int64_t h, uint32_t* dst_row) {
+IMFX_INLINE void output_row_fast_body(const smooth_work* k, int64_t y, int64_t h,
+                                      uint32_t* dst_row) {
   size_t w = k->w, n3 = 3 * w;
   int r = k->r;
   int32_t* acc = k->acc32;
@@ -145,6 +152,8 @@ static void output_row_fast(const smooth_work* k, int64_t y, int64_t h, uint32_t
     dst_row[x] = imfx_pack(qr, qg, qb);
   }
 }
+IMFX_VARIANTS(output_row_fast, (const smooth_work* k, int64_t y, int64_t h, uint32_t* dst_row),
+              (k, y, h, dst_row))
 
 /* One destination row, radius 10 to 20: 64-bit sums, exact division. */
 static void output_row_wide(const smooth_work* k, int64_t y, int64_t h, uint32_t* dst_row) {
@@ -202,6 +211,29 @@ int32_t imfx_Smooth(int32_t guard, int32_t radius, int32_t width, int32_t height
   return 1;
 }
 
+/* The inner pixels of one row of the five-point mean, for numerators below
+ * 2^31. Each unpacked row holds the red, green and blue rows one after the
+ * other. */
+IMFX_INLINE void five_point_row_body(const uint32_t* cur, const uint32_t* above,
+                                     const uint32_t* below, size_t w, int32_t c, double inverse,
+                                     uint32_t* dst_row) {
+  const uint32_t* ar = above; const uint32_t* ag = above + w; const uint32_t* ab = above + 2 * w;
+  const uint32_t* cr = cur;   const uint32_t* cg = cur + w;   const uint32_t* cb = cur + 2 * w;
+  const uint32_t* br = below; const uint32_t* bg = below + w; const uint32_t* bb = below + 2 * w;
+  for (size_t x = 1; x + 1 < w; ++x) {
+    int32_t nr = c * (int32_t)cr[x] + (int32_t)(ar[x] + br[x] + cr[x - 1] + cr[x + 1]);
+    int32_t ng = c * (int32_t)cg[x] + (int32_t)(ag[x] + bg[x] + cg[x - 1] + cg[x + 1]);
+    int32_t nb = c * (int32_t)cb[x] + (int32_t)(ab[x] + bb[x] + cb[x - 1] + cb[x + 1]);
+    dst_row[x] = imfx_pack((int32_t)(((double)nr + 0.5) * inverse),
+                           (int32_t)(((double)ng + 0.5) * inverse),
+                           (int32_t)(((double)nb + 0.5) * inverse));
+  }
+}
+IMFX_VARIANTS(five_point_row,
+              (const uint32_t* cur, const uint32_t* above, const uint32_t* below, size_t w,
+               int32_t c, double inverse, uint32_t* dst_row),
+              (cur, above, below, w, c, inverse, dst_row))
+
 /* Five-point mean, centre weight cw: the outermost rows and columns are
  * copied unchanged. Three unpacked rows (above, current, below) are kept
  * so that each source pixel is split once. */
@@ -243,20 +275,12 @@ int32_t imfx_SmoothMin(int32_t guard, int32_t width, int32_t height, const uint3
     dst_row[0] = src_row[0];
     dst_row[w - 1] = src_row[w - 1];
     if (w < 3) continue;
-    const uint32_t* ar = above; const uint32_t* ag = above + w; const uint32_t* ab = above + 2 * w;
-    const uint32_t* cr = cur;   const uint32_t* cg = cur + w;   const uint32_t* cb = cur + 2 * w;
-    const uint32_t* br = below; const uint32_t* bg = below + w; const uint32_t* bb = below + 2 * w;
     if (fast) {
-      int32_t c = centreWeight;
-      for (size_t x = 1; x + 1 < w; ++x) {
-        int32_t nr = c * (int32_t)cr[x] + (int32_t)(ar[x] + br[x] + cr[x - 1] + cr[x + 1]);
-        int32_t ng = c * (int32_t)cg[x] + (int32_t)(ag[x] + bg[x] + cg[x - 1] + cg[x + 1]);
-        int32_t nb = c * (int32_t)cb[x] + (int32_t)(ab[x] + bb[x] + cb[x - 1] + cb[x + 1]);
-        dst_row[x] = imfx_pack((int32_t)(((double)nr + 0.5) * inverse),
-                               (int32_t)(((double)ng + 0.5) * inverse),
-                               (int32_t)(((double)nb + 0.5) * inverse));
-      }
+      five_point_row(cur, above, below, w, centreWeight, inverse, dst_row);
     } else {
+      const uint32_t* ar = above; const uint32_t* ag = above + w; const uint32_t* ab = above + 2 * w;
+      const uint32_t* cr = cur;   const uint32_t* cg = cur + w;   const uint32_t* cb = cur + 2 * w;
+      const uint32_t* br = below; const uint32_t* bg = below + w; const uint32_t* bb = below + 2 * w;
       int64_t c = centreWeight;
       for (size_t x = 1; x + 1 < w; ++x) {
         int64_t nr = c * cr[x] + ar[x] + br[x] + cr[x - 1] + cr[x + 1];

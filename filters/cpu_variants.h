@@ -1,0 +1,57 @@
+/* Vector variants of the pixel loops.
+ *
+ * The library is built for the baseline x86-64 (SSE2, two doubles per
+ * instruction). The per-pixel double arithmetic runs two to four times
+ * faster with AVX2 and AVX-512, so each hot loop is compiled three times
+ * from one always-inline body and the export picks the widest variant the
+ * processor has when it is called. The arithmetic is the same IEEE double
+ * arithmetic in every variant (contraction stays off, so no multiply-add is
+ * fused): the results are identical bit for bit.
+ *
+ * IMFX_VARIANTS(name, (parameters), (arguments)) defines `static void
+ * name(parameters)` that runs `name##_body(arguments)`, which must be an
+ * IMFX_INLINE function returning void.
+ */
+#ifndef FOLIVANT_FILTERS_CPU_VARIANTS_H
+#define FOLIVANT_FILTERS_CPU_VARIANTS_H
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+#define IMFX_TARGET_AVX2 __attribute__((target("avx2")))
+#if defined(__clang__)
+#define IMFX_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+#else
+#define IMFX_TARGET_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,prefer-vector-width=512")))
+#endif
+
+/* 2: AVX-512, 1: AVX2, 0: baseline. */
+static inline int imfx_vector_level(void) {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+    return 2;
+  if (__builtin_cpu_supports("avx2")) return 1;
+  return 0;
+}
+
+#define IMFX_VARIANTS(name, params, args)                               \
+  static void name##_base params { name##_body args; }                  \
+  IMFX_TARGET_AVX2 static void name##_avx2 params { name##_body args; } \
+  IMFX_TARGET_AVX512 static void name##_avx512 params { name##_body args; } \
+  static void name params {                                             \
+    switch (imfx_vector_level()) {                                      \
+      case 2: name##_avx512 args; break;                                \
+      case 1: name##_avx2 args; break;                                  \
+      default: name##_base args; break;                                 \
+    }                                                                   \
+  }
+
+#else
+
+#define IMFX_VARIANTS(name, params, args) \
+  static void name params { name##_body args; }
+
+#endif
+
+#endif
