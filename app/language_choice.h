@@ -69,11 +69,6 @@ struct InterfaceLanguageChoice {
 // years back to 49 ahead), as the line holds the time of the previous start.
 std::optional<DateTimeFields> ReadLastStartTime(std::string_view text);
 
-// The same for an explicit pattern of the date-pattern language
-// (FormatDateTime). Only texts that FormatDateTime could have made from the
-// pattern are read.
-std::optional<DateTimeFields> ParseDateTimeText(std::string_view pattern, std::string_view text);
-
 // True when the program folder shows an installation after the last start:
 // "Folivant.url" exists there and line 209 is empty, or cannot be read, or
 // is older than the file's modification time (in whole seconds, local

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/manage_files.h"
+#include "platform/clock.h"
 #include "platform/keyboard_state.h"
 
 namespace folivant {
@@ -296,6 +297,31 @@ bool MeansMinutes(const std::vector<Token>& tokens, std::size_t index) {
   return false;
 }
 
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool IsPossible(const DateTimeFields& f) {
+  return f.year >= 1 && f.month >= 1 && f.month <= 12 && f.day >= 1 &&
+         f.day <= DaysInMonth(f.year, f.month) && f.hour >= 0 && f.hour <= 23 && f.minute >= 0 &&
+         f.minute <= 59 && f.second >= 0 && f.second <= 59;
+}
+
+// The year ending in the two digits `yy` that lies within 50 years back and
+// 49 ahead of the clock's year.
+int NearestYearEndingIn(int yy) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(platform::GetClock().Now());
+  std::tm local{};
+  const int this_year = localtime_r(&now, &local) ? local.tm_year + 1900 : 2000;
+  int year = this_year - this_year % 100 + yy;
+  if (year > this_year + 49) year -= 100;
+  if (year < this_year - 50) year += 100;
+  return year;
+}
+
 struct UserDateFormatOverride {
   bool active = false;
   std::optional<std::string> format;
@@ -345,6 +371,73 @@ std::string FormatDateTime(std::string_view pattern, std::chrono::system_clock::
   if (!localtime_r(&t, &local)) return FormatDateTime(pattern, DateTimeFields{});
   return FormatDateTime(pattern, DateTimeFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                                 local.tm_hour, local.tm_min, local.tm_sec});
+}
+
+std::optional<DateTimeFields> ParseDateTimeText(std::string_view pattern, std::string_view text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  const std::string_view trimmed = text.substr(begin, end - begin);
+  if (trimmed.empty()) return std::nullopt;
+
+  const std::vector<Token> pieces = Tokenize(pattern);
+  DateTimeFields fields;
+  // Which of year, month, day, hour, minute, second the pattern gave.
+  bool seen[6] = {};
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Token& piece = pieces[i];
+    if (piece.letter == 0) {
+      if (trimmed.substr(pos, piece.literal.size()) != piece.literal) return std::nullopt;
+      pos += piece.literal.size();
+      continue;
+    }
+    // Digits the field takes: a four-digit year, two for the two-letter
+    // forms and the short year, one or two for the one-letter forms.
+    std::size_t min_digits = 1, max_digits = 2;
+    if (piece.letter == 'y') {
+      min_digits = max_digits = piece.length >= 3 ? 4 : 2;
+    } else if (piece.length >= 2) {
+      min_digits = 2;
+    }
+    std::size_t digits = 0;
+    int value = 0;
+    while (digits < max_digits && pos < trimmed.size() && IsDigit(trimmed[pos])) {
+      value = value * 10 + (trimmed[pos] - '0');
+      ++digits;
+      ++pos;
+    }
+    if (digits < min_digits) return std::nullopt;
+    switch (piece.letter) {
+      case 'y':
+        fields.year = piece.length >= 3 ? value : NearestYearEndingIn(value);
+        seen[0] = true;
+        break;
+      case 'm':
+        if (MeansMinutes(pieces, i)) {
+          fields.minute = value;
+          seen[4] = true;
+        } else {
+          fields.month = value;
+          seen[1] = true;
+        }
+        break;
+      case 'd': fields.day = value; seen[2] = true; break;
+      case 'h': fields.hour = value; seen[3] = true; break;
+      case 'n': fields.minute = value; seen[4] = true; break;
+      case 's': fields.second = value; seen[5] = true; break;
+    }
+  }
+  if (pos != trimmed.size()) return std::nullopt;
+  for (const bool field_seen : seen) {
+    if (!field_seen) return std::nullopt;
+  }
+  if (!IsPossible(fields)) return std::nullopt;
+  // Only what the writer could have made: this turns away unpadded numbers
+  // under a padded pattern, a field given twice with two values, and any
+  // reading of the pattern that differs from the writer's.
+  if (FormatDateTime(pattern, fields) != trimmed) return std::nullopt;
+  return fields;
 }
 
 std::optional<std::string> DatePatternFromStrftime(std::string_view format) {

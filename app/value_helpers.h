@@ -96,6 +96,12 @@ std::string FormatDateTime(std::string_view pattern, const DateTimeFields& when)
 // `when` in the local time zone.
 std::string FormatDateTime(std::string_view pattern, std::chrono::system_clock::time_point when);
 
+// Reads a date and time written with `pattern` (the language above). Only
+// texts that FormatDateTime could have made from the pattern are read; a
+// two-digit year is taken within 50 years back and 49 ahead of the clock's
+// year. Blanks around the text are ignored.
+std::optional<DateTimeFields> ParseDateTimeText(std::string_view pattern, std::string_view text);
+
 // A strftime date format (as the C library's D_FMT gives it) in the pattern
 // language above; nullopt when it uses a conversion the language lacks or
 // comes out empty. Blanks at both ends are trimmed.
