@@ -39,7 +39,7 @@ constexpr std::uint32_t Template(std::uint32_t kind, std::uint32_t extra, std::u
   return extra | (kind << 13) | (value << 16);
 }
 inline std::uint32_t KindOf(std::uint32_t e) { return (e >> 13) & 7u; }
-inline std::uint32_t DropOf(std::uint32_t e) { return e & 0xFFu; }
+inline std::uint32_t DropOf(std::uint32_t e) { return e & 63u; }  // lets the shift use the entry as its count
 inline std::uint32_t CodeLenOf(std::uint32_t e) { return (e >> 8) & 31u; }
 inline std::uint32_t ValueOf(std::uint32_t e) { return e >> 16; }
 

@@ -84,12 +84,13 @@ class ArchiveFile {
     return true;
   }
 
-  // `n` (at most kWindow) bytes at `offset` through the window; nullptr past
-  // the end or on a read error.
+  // `n` bytes at `offset` through the window; nullptr past the end or on a
+  // read error.
   const std::uint8_t* View(std::uint64_t offset, std::size_t n) {
-    if (offset > size_ || n > size_ - offset || n > kWindow) return nullptr;
+    if (offset > size_ || n > size_ - offset) return nullptr;
     if (offset < window_start_ || offset + n > window_start_ + window_.size()) {
-      const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - offset));
+      const std::size_t len =
+          static_cast<std::size_t>(std::min<std::uint64_t>(std::max(n, kWindow), size_ - offset));
       window_.resize(len);
       if (!ReadAt(offset, window_.data(), len)) {
         window_.clear();
@@ -101,7 +102,7 @@ class ArchiveFile {
   }
 
  private:
-  static constexpr std::size_t kWindow = 1 << 20;
+  static constexpr std::size_t kWindow = 64 * 1024;
   int fd_ = -1;
   std::uint64_t size_ = 0;
   std::string path_;
