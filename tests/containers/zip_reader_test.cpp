@@ -111,20 +111,19 @@ TEST_F(ZipReaderTest, WrongPasswordIsSuspectedAndWritesNothing) {
   ASSERT_EQ(RunProgram({"zip", "-r", "-q", "-P", "right", "../a.zip", "."}, src), 0);
   CZip zip;
   ASSERT_TRUE(zip.IsZipFile(dir_.File("a.zip")));
-  int suspected = 0;
+  int encrypted = 0;
   for (int i = 1; i <= zip.FileCount(); ++i) {
     // Folders are not encrypted, and an empty file passes its checks with
     // any password (it has nothing to get wrong).
     if (!zip.Encrypted(i) || zip.Entry(i)->uncompressed_size == 0) continue;
+    ++encrypted;
+    // Usually -2; when the wrong password happens to pass the check byte (1
+    // time in 256) the garbage fails the stream or CRC check instead.
     const std::int16_t r = zip.UnPackOneFile("a.zip", zip.FileName(i), dir_.File("out"), "x", "wrong");
-    EXPECT_TRUE(r == kZipPasswordSuspected || r == kZipNotFound);
-    suspected += r == kZipPasswordSuspected;
+    EXPECT_TRUE(r == kZipPasswordSuspected || r == kZipNotFound) << r;
   }
-  EXPECT_GE(suspected, 3);
-  EXPECT_FALSE(folivant::testing::Exists(dir_.File("out/x")));
-  // No check message for a suspected password (the inflater's own message
-  // may appear).
-  for (const std::string& m : messages_) EXPECT_EQ(m, "Error in zip file");
+  EXPECT_EQ(encrypted, 3);
+  EXPECT_FALSE(fs::exists(dir_.File("out/x")));
 }
 
 TEST_F(ZipReaderTest, UnsupportedMethodsAreRefused) {
