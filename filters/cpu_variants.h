@@ -9,11 +9,28 @@
  * fused): the results are identical bit for bit.
  *
  * IMFX_VARIANTS(name, (parameters), (arguments)) defines `static void
- * name(parameters)` that runs `name##_body(arguments)`, which must be an
- * IMFX_INLINE function returning void.
+ * name(int level, parameters)` that runs `name##_body(arguments)` compiled
+ * for `level` (from imfx_vector_level(), taken once per export call);
+ * the body must be an IMFX_INLINE function returning void.
+ *
+ * The environment variable IMFX_VECTOR_LEVEL (0 baseline, 1 AVX2,
+ * 2 AVX-512) caps the level, so that the tests can check every variant on
+ * a machine that has the widest one.
  */
 #ifndef FOLIVANT_FILTERS_CPU_VARIANTS_H
 #define FOLIVANT_FILTERS_CPU_VARIANTS_H
+
+#include <stdlib.h>
+
+/* The cap from IMFX_VECTOR_LEVEL, or 2 when it is not set. */
+static inline int imfx_vector_cap(void) {
+  const char* cap = getenv("IMFX_VECTOR_LEVEL");
+  if (cap == NULL || cap[0] < '0' || cap[0] > '2' || cap[1] != '\0') return 2;
+  return cap[0] - '0';
+}
+
+/* IMFX_UNPAREN_ITEMS (a, b) -> a, b */
+#define IMFX_UNPAREN_ITEMS(...) __VA_ARGS__
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
@@ -27,11 +44,12 @@
 
 /* 2: AVX-512, 1: AVX2, 0: baseline. */
 static inline int imfx_vector_level(void) {
+  int cap = imfx_vector_cap();
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+  if (cap >= 2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
     return 2;
-  if (__builtin_cpu_supports("avx2")) return 1;
+  if (cap >= 1 && __builtin_cpu_supports("avx2")) return 1;
   return 0;
 }
 
@@ -39,8 +57,8 @@ static inline int imfx_vector_level(void) {
   static void name##_base params { name##_body args; }                  \
   IMFX_TARGET_AVX2 static void name##_avx2 params { name##_body args; } \
   IMFX_TARGET_AVX512 static void name##_avx512 params { name##_body args; } \
-  static void name params {                                             \
-    switch (imfx_vector_level()) {                                      \
+  static void name(int level, IMFX_UNPAREN_ITEMS params) {                    \
+    switch (level) {                                                    \
       case 2: name##_avx512 args; break;                                \
       case 1: name##_avx2 args; break;                                  \
       default: name##_base args; break;                                 \
@@ -49,8 +67,10 @@ static inline int imfx_vector_level(void) {
 
 #else
 
+static inline int imfx_vector_level(void) { return 0; }
+
 #define IMFX_VARIANTS(name, params, args) \
-  static void name params { name##_body args; }
+  static void name(int level, IMFX_UNPAREN_ITEMS params) { (void)level; name##_body args; }
 
 #endif
 

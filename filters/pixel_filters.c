@@ -44,20 +44,20 @@ IMFX_VARIANTS(saturation,
 int32_t imfx_GreyScale(int32_t guard, int32_t count, const uint32_t* source,
                        uint32_t* destination) {
   if (guard != FilterCallGuard) return 0;
-  grey_scale(count, source, destination);
+  grey_scale(imfx_vector_level(), count, source, destination);
   return 1;
 }
 
 int32_t imfx_BlackWhite(int32_t guard, int32_t count, const uint32_t* source,
                         uint32_t* destination) {
   if (guard != FilterCallGuard) return 0;
-  black_white(count, source, destination);
+  black_white(imfx_vector_level(), count, source, destination);
   return 1;
 }
 
 int32_t imfx_ChangeSaturation(int32_t guard, int32_t count, const uint32_t* source,
                               double factor, uint32_t* destination) {
   if (guard != FilterCallGuard) return 0;
-  saturation(count, source, factor, destination);
+  saturation(imfx_vector_level(), count, source, factor, destination);
   return 1;
 }

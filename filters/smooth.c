@@ -69,6 +69,7 @@ IMFX_INLINE uint32_t side_weight(int64_t pos, int64_t n, int r) {
 }
 
 typedef struct {
+  int level; /* vector variant, see cpu_variants.h */
   size_t w;
   int r;
   size_t slots;        /* 2r + 1 rows of horizontal sums */
@@ -91,6 +92,7 @@ static void free_work(smooth_work* k) {
 
 static int alloc_work(smooth_work* k, size_t w, int r) {
   memset(k, 0, sizeof *k);
+  k->level = imfx_vector_level();
   k->w = w;
   k->r = r;
   k->slots = (size_t)(2 * r + 1);
@@ -115,9 +117,9 @@ IMFX_INLINE uint32_t* slot_of(const smooth_work* k, int64_t row) {
 static void fill_slot(const smooth_work* k, const uint32_t* src_row, int64_t row) {
   size_t w = k->w;
   uint32_t* out = slot_of(k, row);
-  unpack_row(src_row, w, k->channels, k->channels + w, k->channels + 2 * w);
+  unpack_row(k->level, src_row, w, k->channels, k->channels + w, k->channels + 2 * w);
   for (int ch = 0; ch < 3; ++ch)
-    horizontal_sums(k->channels + (size_t)ch * w, w, k->r, out + (size_t)ch * w);
+    horizontal_sums(k->level, k->channels + (size_t)ch * w, w, k->r, out + (size_t)ch * w);
 }
 
 /* One destination row from the ring, radius up to 9 (sums below 2^31). */
@@ -204,7 +206,7 @@ int32_t imfx_Smooth(int32_t guard, int32_t radius, int32_t width, int32_t height
   for (int64_t y = 0; y < h; ++y) {
     int64_t last_needed = y + r < h - 1 ? y + r : h - 1;
     for (; next_row <= last_needed; ++next_row) fill_slot(&k, source + (size_t)next_row * w, next_row);
-    if (r <= MAX_FAST_RADIUS) output_row_fast(&k, y, h, destination + (size_t)y * w);
+    if (r <= MAX_FAST_RADIUS) output_row_fast(k.level, &k, y, h, destination + (size_t)y * w);
     else output_row_wide(&k, y, h, destination + (size_t)y * w);
   }
   free_work(&k);
@@ -257,13 +259,14 @@ int32_t imfx_SmoothMin(int32_t guard, int32_t width, int32_t height, const uint3
     return 1;
   }
 
+  int level = imfx_vector_level();
   int64_t divisor = (int64_t)centreWeight + 4;
   /* Numerators below 2^31 take the reciprocal path (see the top note). */
   int fast = (int64_t)centreWeight * 255 + 4 * 255 < INT32_MAX;
   double inverse = 1.0 / (double)divisor;
   uint32_t* slot[3] = {rows, rows + 3 * w, rows + 6 * w};
-  unpack_row(source, w, slot[0], slot[0] + w, slot[0] + 2 * w);
-  unpack_row(source + w, w, slot[1], slot[1] + w, slot[1] + 2 * w);
+  unpack_row(level, source, w, slot[0], slot[0] + w, slot[0] + 2 * w);
+  unpack_row(level, source + w, w, slot[1], slot[1] + w, slot[1] + 2 * w);
 
   for (size_t y = 1; y + 1 < h; ++y) {
     const uint32_t* src_row = source + y * w;
@@ -271,12 +274,12 @@ int32_t imfx_SmoothMin(int32_t guard, int32_t width, int32_t height, const uint3
     uint32_t* above = slot[(y - 1) % 3];
     uint32_t* cur = slot[y % 3];
     uint32_t* below = slot[(y + 1) % 3];
-    unpack_row(src_row + w, w, below, below + w, below + 2 * w);
+    unpack_row(level, src_row + w, w, below, below + w, below + 2 * w);
     dst_row[0] = src_row[0];
     dst_row[w - 1] = src_row[w - 1];
     if (w < 3) continue;
     if (fast) {
-      five_point_row(cur, above, below, w, centreWeight, inverse, dst_row);
+      five_point_row(level, cur, above, below, w, centreWeight, inverse, dst_row);
     } else {
       const uint32_t* ar = above; const uint32_t* ag = above + w; const uint32_t* ab = above + 2 * w;
       const uint32_t* cr = cur;   const uint32_t* cg = cur + w;   const uint32_t* cb = cur + 2 * w;

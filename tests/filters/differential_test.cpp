@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <limits>
 #include <random>
 #include <vector>
@@ -70,7 +72,22 @@ class Random {
   std::mt19937 engine_;
 };
 
-TEST(ImfxDifferential, GreyScaleAndBlackWhiteOverEveryColour) {
+// The library has loops compiled for the baseline, AVX2 and AVX-512 and
+// takes the widest the processor has; IMFX_VECTOR_LEVEL caps it, so each
+// test runs once per variant (a cap above what the processor has simply
+// repeats the widest).
+class ImfxDifferential : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { ::setenv("IMFX_VECTOR_LEVEL", GetParam(), 1); }
+  void TearDown() override { ::unsetenv("IMFX_VECTOR_LEVEL"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(VectorLevels, ImfxDifferential, ::testing::Values("0", "1", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string("Level") + info.param;
+                         });
+
+TEST_P(ImfxDifferential, GreyScaleAndBlackWhiteOverEveryColour) {
   // All 2^24 colours, in slices, with the top bytes 0x00 and 0xFF.
   const std::size_t slice = 1 << 20;
   Pixels src(slice), out(slice);
@@ -85,7 +102,7 @@ TEST(ImfxDifferential, GreyScaleAndBlackWhiteOverEveryColour) {
   }
 }
 
-TEST(ImfxDifferential, ChangeSaturation) {
+TEST_P(ImfxDifferential, ChangeSaturation) {
   Random rnd(11);
   for (int round = 0; round < 200; ++round) {
     const std::size_t n = static_cast<std::size_t>(rnd.Int(1, 3000));
@@ -99,7 +116,7 @@ TEST(ImfxDifferential, ChangeSaturation) {
   }
 }
 
-TEST(ImfxDifferential, Rotate) {
+TEST_P(ImfxDifferential, Rotate) {
   Random rnd(12);
   for (int round = 0; round < 300; ++round) {
     const int w = rnd.Int(1, 150), h = rnd.Int(1, 150), kind = rnd.Int(1, 3);
@@ -110,7 +127,7 @@ TEST(ImfxDifferential, Rotate) {
   }
 }
 
-TEST(ImfxDifferential, Smooth) {
+TEST_P(ImfxDifferential, Smooth) {
   Random rnd(13);
   for (int round = 0; round < 250; ++round) {
     const int w = rnd.Int(1, 70), h = rnd.Int(1, 70);
@@ -131,7 +148,7 @@ TEST(ImfxDifferential, Smooth) {
   }
 }
 
-TEST(ImfxDifferential, SmoothMin) {
+TEST_P(ImfxDifferential, SmoothMin) {
   Random rnd(14);
   for (int round = 0; round < 200; ++round) {
     const int w = rnd.Int(1, 40), h = rnd.Int(1, 40);
@@ -144,7 +161,7 @@ TEST(ImfxDifferential, SmoothMin) {
   }
 }
 
-TEST(ImfxDifferential, NormalizeColorsBrightSaturation) {
+TEST_P(ImfxDifferential, NormalizeColorsBrightSaturation) {
   Random rnd(15);
   for (int round = 0; round < 400; ++round) {
     const std::size_t n = static_cast<std::size_t>(rnd.Pick<int>({1, 2, 20, 257, rnd.Int(1, 5000)}));
@@ -173,7 +190,7 @@ TEST(ImfxDifferential, NormalizeColorsBrightSaturation) {
   }
 }
 
-TEST(ImfxDifferential, AverageBackColour) {
+TEST_P(ImfxDifferential, AverageBackColour) {
   Random rnd(16);
   for (int round = 0; round < 400; ++round) {
     const int w = rnd.Int(1, 300), h = rnd.Int(1, 300);
@@ -187,7 +204,7 @@ TEST(ImfxDifferential, AverageBackColour) {
   }
 }
 
-TEST(ImfxDifferential, CropMarg) {
+TEST_P(ImfxDifferential, CropMarg) {
   Random rnd(17);
   int cropped = 0;
   for (int round = 0; round < 400; ++round) {
