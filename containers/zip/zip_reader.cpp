@@ -437,10 +437,17 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
     if (!encrypt_) encrypt_ = std::make_unique<CEncrypt>();
     // The password as the system's ANSI code page keys it; when that fails
     // the check byte, its UTF-8 bytes, as archivers on this platform key it.
+    // The check byte is the CRC's high byte. Archivers that write a data
+    // descriptor put the DOS time's high byte there instead; such an entry
+    // stays suspected, but the time byte still tells which byte form of the
+    // password was used.
     const std::vector<std::string> candidates = PasswordByteForms(password);
     const std::uint8_t check = static_cast<std::uint8_t>(e.crc32 >> 24);
+    const std::uint8_t time_check = static_cast<std::uint8_t>(e.time >> 8);
+    const bool has_descriptor = (e.flags & 0x0008) != 0;
     std::uint8_t header[kEncryptionHeaderSize];
     std::size_t chosen = 0;
+    bool time_matched = false;
     suspected = true;
     for (std::size_t c = 0; c < candidates.size(); ++c) {
       std::memcpy(header, data.data(), kEncryptionHeaderSize);
@@ -449,6 +456,10 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
         chosen = c;
         suspected = false;
         break;
+      }
+      if (has_descriptor && !time_matched && header[11] == time_check) {
+        chosen = c;
+        time_matched = true;
       }
     }
     encrypt_->ZipPrepareKey(data.data(), kEncryptionHeaderSize, candidates[chosen]);

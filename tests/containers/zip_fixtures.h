@@ -295,6 +295,7 @@ struct RawZipEntry {
   std::uint16_t dos_date = 0x5A21;  // 2025-01-01
   std::uint16_t version_made_by = 20;
   std::string password;        // encrypt with the traditional method when not empty
+  bool time_check_byte = false;  // the header's check byte is the time's high byte (data-descriptor style)
 };
 
 inline RawZipEntry StoredEntry(const std::string& name, const std::string& content) {
@@ -323,7 +324,7 @@ inline std::string BuildZip(const std::vector<RawZipEntry>& entries, const std::
     if (!e.password.empty()) {
       flags |= 1;
       std::string header = RandomBytes(11, e.crc ^ 0x5A5A);
-      header += static_cast<char>(e.crc >> 24);
+      header += static_cast<char>(e.time_check_byte ? e.dos_time >> 8 : e.crc >> 24);
       std::string plain = header + data;
       zip::CEncrypt enc;
       enc.InitKeys(e.password);

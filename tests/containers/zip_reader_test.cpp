@@ -126,6 +126,15 @@ TEST_F(ZipReaderTest, WrongPasswordIsSuspectedAndWritesNothing) {
   EXPECT_FALSE(fs::exists(dir_.File("out/x")));
 }
 
+TEST_F(ZipReaderTest, NonAsciiPasswordOfZip) {
+  // zip keys the password's UTF-8 bytes and checks with the time's byte.
+  const std::string src = MakeSourceFolder();
+  ASSERT_EQ(RunProgram({"zip", "-r", "-q", "-P", "\xC3\xA9t\xC3\xA9", "../a.zip", "."}, src), 0);
+  const auto ours = UnpackAll(dir_.File("a.zip"), dir_.File("ours"), "\xC3\xA9t\xC3\xA9");
+  EXPECT_TRUE(ours == FilesBelow(src));
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(ZipReaderTest, UnsupportedMethodsAreRefused) {
   const std::string src = MakeSourceFolder();
   struct Tool {
@@ -427,6 +436,19 @@ TEST_F(ZipReaderTest, PasswordInWindows1252AndInUtf8) {
   EXPECT_EQ(zip.UnPackOneFile("", "u.jpg", dir_.File("out"), "u.jpg", "\xC3\xA9t\xC3\xA9"), kZipDone);
   EXPECT_EQ(ReadBytes(dir_.File("out/a.jpg")), "ansi-keyed");
   EXPECT_EQ(ReadBytes(dir_.File("out/u.jpg")), "utf8-keyed");
+
+  // With a data descriptor the check byte is the time's: the entry stays
+  // suspected, yet the time byte picks the UTF-8 form and the CRC passes.
+  RawZipEntry timed = StoredEntry("t.jpg", "time-checked");
+  timed.password = "\xC3\xA9t\xC3\xA9";
+  timed.flags = 0x0008;
+  timed.time_check_byte = true;
+  timed.dos_time = 0xA123;
+  ASSERT_TRUE(zip.IsZipFile(MakeArchive("timed.zip", {timed})));
+  EXPECT_EQ(zip.UnPackOneFile("", "t.jpg", dir_.File("out"), "t.jpg", "\xC3\xA9t\xC3\xA9"), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/t.jpg")), "time-checked");
+  EXPECT_EQ(zip.UnPackOneFile("", "t.jpg", dir_.File("out"), "w.jpg", "wrong"), kZipPasswordSuspected);
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace
