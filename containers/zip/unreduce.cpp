@@ -44,6 +44,7 @@ unsigned IndexBits(unsigned n) {
 UnreduceStatus Unreduce(const std::uint8_t* in, std::size_t in_size, int method, std::uint8_t* out,
                         std::size_t out_size) {
   if (method < 2 || method > 5) return UnreduceStatus::BadMethod;
+  if (out_size == 0) return UnreduceStatus::Ok;  // nothing to expand, whatever the input holds
   const unsigned factor = static_cast<unsigned>(method - 1);
   const unsigned length_mask = 0xFFu >> factor;     // 0x7F, 0x3F, 0x1F, 0x0F
   const unsigned distance_shift = 8 - factor;       // 7, 6, 5, 4

@@ -72,6 +72,7 @@ TEST(UnreduceTest, RefusesBrokenStreams) {
   const std::string stream = folivant::testing::ReduceEncode(data, 4);
   EXPECT_EQ(Expand(stream.substr(0, stream.size() / 2), 4, data.size()).first, UnreduceStatus::Truncated);
   EXPECT_EQ(Expand(stream.substr(0, 10), 4, data.size()).first, UnreduceStatus::Truncated);
+  EXPECT_EQ(Expand("", 3, 0).first, UnreduceStatus::Ok);  // an empty entry needs no follower sets
   EXPECT_EQ(Expand(stream, 1, data.size()).first, UnreduceStatus::BadMethod);
   EXPECT_EQ(Expand(stream, 6, data.size()).first, UnreduceStatus::BadMethod);
 
