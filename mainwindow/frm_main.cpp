@@ -1,0 +1,428 @@
+#include "mainwindow/frm_main.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <array>
+#include <utility>
+
+#include "app/config_lines.h"
+#include "mainwindow/main_window_services.h"
+#include "mainwindow/menu_table.h"
+#include "mainwindow/run_state.h"
+#include "mainwindow/window_geometry.h"
+#include "text/language.h"
+#include "text/loaded_windows.h"
+
+namespace folivant {
+namespace {
+
+template <typename W>
+W* Make(QWidget* parent, const char* name) {
+  auto* widget = new W(parent);
+  widget->setObjectName(QString::fromUtf8(name));
+  return widget;
+}
+
+// The 17 toolbar buttons with the glyph each shows until the resource
+// window gives the bar its icon set.
+struct ToolbarButton {
+  const char* name;
+  const char* glyph;
+  bool disabled;
+};
+constexpr std::array<ToolbarButton, 17> kToolbarButtons = {{
+    {"cmdSig", "\u25B6", false},
+    {"cmdAnt", "\u25C0", true},
+    {"cmdAuto", "\u23F5\u23F5", false},
+    {"cmdFullScreen", "\u26F6", false},
+    {"cmdPreviews", "\u25A6", false},
+    {"cmdDoublePage", "\u25EB", true},
+    {"cmdDoublePagePairs", "\u21C4", true},
+    {"cmdAjustarAmbos", "\u2922", false},
+    {"cmdAjustar", "\u2194", false},
+    {"cmd100", "1:1", false},
+    {"cmdZoomMas", "+", false},
+    {"cmdZoomMenos", "\u2212", false},
+    {"cmdModoZoom", "\u26B2", false},
+    {"cmdFilter", "\u2600", false},
+    {"cmdTrans", "\u2728", false},
+    {"cmdGirarHorario", "\u21BB", false},
+    {"CmdGuardarGirada", "\u2B73", false},
+}};
+
+// The media strip's buttons, in their order from the left. The design
+// draws them in a symbol font; these are the same symbols as Unicode.
+struct MediaButton {
+  const char* name;
+  const char* glyph;
+};
+constexpr std::array<MediaButton, 7> kMediaButtons = {{
+    {"CmdWinampPlay", "\u25B6"},
+    {"CmdWinampPause", "\u23F8"},
+    {"CmdWinampStop", "\u25A0"},
+    {"CmdWinampRev", "\u23EE"},
+    {"CmdWinampFw", "\u23ED"},
+    {"CmdWinampVolumeDown", "\u25BC"},
+    {"CmdWinampVolumeUp", "\u25B2"},
+}};
+
+// Design geometry of the window, in twips.
+constexpr int kDesignLeft = 60;
+constexpr int kDesignTop = 750;
+constexpr int kDesignWidth = 14640;
+constexpr int kDesignHeight = 8925;
+
+}  // namespace
+
+frmMain::frmMain(MainWindowContext context, QWidget* parent)
+    : QMainWindow(parent), context_(std::move(context)) {
+  if (!context_.store) context_.store = &GetConfigStore();
+  if (!context_.catalogue) context_.catalogue = &LanguageCatalogue();
+  if (!context_.usage) context_.usage = &GetRunUsage();
+  if (!context_.folders) context_.folders = &GetRunFolders();
+  if (!context_.services) {
+    static MainWindowServices no_services;
+    context_.services = &no_services;
+  }
+  setObjectName("frmMain");
+  setWindowTitle("Folivant");
+  BuildControls();
+  BuildMenus();
+  ConnectOwnCommands();
+  const double tpx = TwipsPerPixelX();
+  const double tpy = TwipsPerPixelY();
+  move(PixelsFromTwips(kDesignLeft, tpx), PixelsFromTwips(kDesignTop, tpy));
+  resize(PixelsFromTwips(kDesignWidth, tpx), PixelsFromTwips(kDesignHeight, tpy));
+  RegisterLoadedWindow(this);
+}
+
+frmMain::~frmMain() { UnregisterLoadedWindow(this); }
+
+void frmMain::BuildControls() {
+  auto* client = Make<QWidget>(this, "frmMainClient");
+  setCentralWidget(client);
+
+  pctImageVisible = Make<QWidget>(client, "pctImageVisible");
+  pctImageVisible->setAutoFillBackground(true);
+  pctImageVisible->setAcceptDrops(true);
+  ImageVisible = Make<QLabel>(pctImageVisible, "ImageVisible");
+  ImageVisible->hide();
+  ImageVisible->setAcceptDrops(true);
+  ImageTrans = Make<QLabel>(pctImageVisible, "ImageTrans");
+  ImageTransB = Make<QLabel>(pctImageVisible, "ImageTransB");
+  ImageTransC = Make<QLabel>(pctImageVisible, "ImageTransC");
+  for (QLabel* work : {ImageTrans, ImageTransB, ImageTransC}) work->hide();
+  pctNumeroImagen = Make<QFrame>(pctImageVisible, "pctNumeroImagen");
+  pctNumeroImagen->hide();
+  lblNumeroImagen = Make<QLabel>(pctNumeroImagen, "lblNumeroImagen");
+  lblNumeroImagen->setFrameShape(QFrame::Box);
+  lblNumeroImagen->setAlignment(Qt::AlignCenter);
+  QFont bold = lblNumeroImagen->font();
+  bold.setBold(true);
+  lblNumeroImagen->setFont(bold);
+
+  pctTryMe = Make<QFrame>(client, "pctTryMe");
+  pctTryMe->hide();
+  pctTryMe->setAutoFillBackground(true);
+  QPalette tryme_palette = pctTryMe->palette();
+  tryme_palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xFF));  // &H00FFC0C0
+  pctTryMe->setPalette(tryme_palette);
+  tmrTryme = new QTimer(pctTryMe);
+  tmrTryme->setObjectName("tmrTryme");
+  tmrTryme->setInterval(1000);
+  lblTryMe = Make<QLabel>(pctTryMe, "lblTryMe");
+  QFont tryme_font = lblTryMe->font();
+  tryme_font.setBold(true);
+  tryme_font.setPointSizeF(8.25);
+  lblTryMe->setFont(tryme_font);
+  lblTryMe->setText("Try me!");
+  ImgTryMe = Make<QLabel>(pctTryMe, "ImgTryMe");
+  ImgTryMe->setText("\u261B");
+
+  pct_FP = Make<QFrame>(client, "pct_FP");
+  pct_FP->hide();
+  List_FP = Make<QListWidget>(pct_FP, "List_FP");
+  List_FP->setSelectionMode(QAbstractItemView::MultiSelection);
+  List_FP->setUniformItemSizes(true);
+  List_FP->setAcceptDrops(true);
+  cmdListActions = Make<QLabel>(pct_FP, "cmdListActions");
+  cmdListActions->setText("+");
+  cmdListActions->setFrameShape(QFrame::Box);
+  cmdListActions->setAlignment(Qt::AlignCenter);
+  QFont plus_font = cmdListActions->font();
+  plus_font.setBold(true);
+  cmdListActions->setFont(plus_font);
+
+  VScroll1 = new QScrollBar(Qt::Vertical, client);
+  VScroll1->setObjectName("VScroll1");
+  HScroll1 = new QScrollBar(Qt::Horizontal, client);
+  HScroll1->setObjectName("HScroll1");
+  for (QScrollBar* bar : {VScroll1, HScroll1}) {
+    bar->setEnabled(false);
+    bar->hide();
+    bar->setMaximum(48);
+    bar->setSingleStep(4);
+    bar->setPageStep(20);
+    bar->setCursor(Qt::ArrowCursor);
+  }
+
+  pctWinamp = Make<QFrame>(client, "pctWinamp");
+  pctWinamp->hide();
+  for (const MediaButton& spec : kMediaButtons) {
+    auto* button = Make<QToolButton>(pctWinamp, spec.name);
+    button->setText(QString::fromUtf8(spec.glyph));
+    buttons_[spec.name] = button;
+  }
+  imgWinamp = Make<QLabel>(pctWinamp, "imgWinamp");
+  imgWinamp->setText("\u266B");
+  LblWinamptitulo = Make<QLabel>(pctWinamp, "LblWinamptitulo");
+  LblWinamptitulo->setText("-");
+
+  frmControles = Make<QFrame>(client, "frmControles");
+  frmControles->hide();
+  frmControles->setAutoFillBackground(true);
+  Shape1 = Make<QFrame>(frmControles, "Shape1");
+  Shape1->setFrameShape(QFrame::Box);
+  for (const ToolbarButton& spec : kToolbarButtons) {
+    auto* button = Make<QToolButton>(frmControles, spec.name);
+    button->setText(QString::fromUtf8(spec.glyph));
+    button->setEnabled(!spec.disabled);
+    button->setAutoRaise(false);
+    buttons_[spec.name] = button;
+  }
+
+  pctLupa = Make<QFrame>(client, "pctLupa");
+  pctLupa->hide();
+  ImageLupa = Make<QLabel>(pctLupa, "ImageLupa");
+  ImageLupa->setAcceptDrops(true);
+
+  timerVerImagEncoladas = new QTimer(this);
+  timerVerImagEncoladas->setObjectName("timerVerImagEncoladas");
+  timerVerImagEncoladas->setInterval(200);
+
+  // Out of sight; takes the keyboard focus so that keys reach the window.
+  cmdHaveFocus = Make<QWidget>(client, "cmdHaveFocus");
+  cmdHaveFocus->setFocusPolicy(Qt::StrongFocus);
+  cmdHaveFocus->setGeometry(-2, 80, 1, 1);
+
+  setAcceptDrops(true);
+}
+
+void frmMain::RegisterAction(const std::string& name, QAction* action) {
+  action->setObjectName(QString::fromStdString(name));
+  actions_[name] = action;
+}
+
+void frmMain::BuildMenus() {
+  std::unordered_map<std::string, QActionGroup*> groups;
+  for (const MenuGroup& group : MenuGroups()) {
+    auto* action_group = new QActionGroup(this);
+    action_group->setObjectName(QString::fromUtf8(group.name.data(), group.name.size()));
+    action_group->setExclusionPolicy(group.policy);
+    groups[std::string(group.name)] = action_group;
+  }
+
+  for (const MenuEntry& entry : MenuTable()) {
+    const std::string name(entry.name);
+    const std::string parent_name(entry.parent);
+    QMenu* parent_menu = nullptr;
+    if (!entry.parent.empty() && entry.parent != kPopupRoot) parent_menu = menus_.at(parent_name);
+
+    auto apply_design = [&](QAction* action) {
+      if (entry.design & kDesignCheckable) action->setCheckable(true);
+      if (entry.design & kDesignChecked) {
+        action->setCheckable(true);
+        action->setChecked(true);
+      }
+      if (entry.design & kDesignDisabled) action->setEnabled(false);
+      if (entry.design & kDesignHidden) action->setVisible(false);
+      if (!entry.group.empty()) groups.at(std::string(entry.group))->addAction(action);
+    };
+    auto add_to_parent = [&](QAction* action) {
+      if (parent_menu) {
+        parent_menu->addAction(action);
+      } else if (entry.parent.empty()) {
+        menuBar()->addAction(action);
+      }
+    };
+    const QString caption = entry.caption.empty()
+                                ? QString::fromUtf8(entry.name.data(), entry.name.size())
+                                : QString::fromUtf8(entry.caption.data(), entry.caption.size());
+
+    switch (entry.kind) {
+      case MenuEntryKind::Menu: {
+        auto* menu = new QMenu(caption, parent_menu ? static_cast<QWidget*>(parent_menu)
+                                                    : static_cast<QWidget*>(this));
+        menu->setObjectName(QString::fromStdString(name));
+        menus_[name] = menu;
+        RegisterAction(name, menu->menuAction());
+        add_to_parent(menu->menuAction());
+        apply_design(menu->menuAction());
+        break;
+      }
+      case MenuEntryKind::Separator: {
+        auto* separator = new QAction(parent_menu ? static_cast<QObject*>(parent_menu) : this);
+        separator->setSeparator(true);
+        RegisterAction(name, separator);
+        add_to_parent(separator);
+        apply_design(separator);
+        break;
+      }
+      case MenuEntryKind::Item: {
+        const int count = entry.array_count > 0 ? entry.array_count : 1;
+        for (int i = 0; i < count; ++i) {
+          const std::string item_name = entry.array_count > 0 ? ArrayItemName(name, i) : name;
+          auto* action = new QAction(entry.array_count > 0 ? QString() : caption,
+                                     parent_menu ? static_cast<QObject*>(parent_menu) : this);
+          RegisterAction(item_name, action);
+          add_to_parent(action);
+          apply_design(action);
+        }
+        break;
+      }
+    }
+  }
+}
+
+QAction* frmMain::Item(std::string_view name) const {
+  const auto found = actions_.find(std::string(name));
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+QAction* frmMain::Item(std::string_view name, int index) const {
+  return Item(ArrayItemName(name, index));
+}
+
+QMenu* frmMain::Menu(std::string_view name) const {
+  const auto found = menus_.find(std::string(name));
+  return found == menus_.end() ? nullptr : found->second;
+}
+
+QToolButton* frmMain::Button(std::string_view name) const {
+  const auto found = buttons_.find(std::string(name));
+  return found == buttons_.end() ? nullptr : found->second;
+}
+
+void frmMain::ConnectOwnCommands() {
+  connect(Item("MenuSalir"), &QAction::triggered, this, [this] { MenuSalir_Click(); });
+  for (int language = 0; language <= 8; ++language) {
+    // A click on the item already checked changes nothing (an exclusive
+    // group keeps it checked and sends no toggled signal); a click on
+    // another item arrives here with that item checked.
+    connect(LanguageItem(language), &QAction::toggled, this, [this, language](bool on) {
+      if (!on || applying_language_check_) return;
+      switching_language_from_menu_ = true;
+      LanguageItem_Click(language);
+      switching_language_from_menu_ = false;
+    });
+  }
+  connect(Item("mnuWinampNone"), &QAction::triggered, this, [this] { mnuWinampNone_Click(); });
+  connect(Item("mnuWinampAutohide"), &QAction::triggered, this,
+          [this] { mnuWinampAutohide_Click(); });
+  connect(Item("mnuWinampAutohideEvents"), &QAction::triggered, this,
+          [this] { mnuWinampAutohideEvents_Click(); });
+  connect(Item("mnuWinampVisible"), &QAction::triggered, this,
+          [this] { mnuWinampVisible_Click(); });
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+  if (!loaded_) Form_Load();
+  QMainWindow::showEvent(event);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  // The unload is never cancelled.
+  Form_Unload();
+  event->accept();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Form_Resize();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+}
+
+bool frmMain::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) Form_GotFocus();
+  if (event->type() == QEvent::WindowDeactivate) Form_LostFocus();
+  return QMainWindow::event(event);
+}
+
+void frmMain::MenuSalir_Click() { close(); }
+
+void frmMain::UpdateCustomizedConf(int NewType, bool ChangeBackColour) {
+  // The interface styles (menu colours, fonts of the list and labels) come
+  // with the screen-style settings; until then the window keeps the
+  // system's look.
+}
+
+void frmMain::ActualizarBookmarks() {
+  // The bookmark menus are rebuilt by the bookmark commands; until they are
+  // in place the design state (no bookmark shown) stands.
+}
+
+void frmMain::menuFullScreen_Click() {
+  // Full screen comes with its own command.
+}
+
+void frmMain::Form_Resize() {
+  // A plain arrangement until the window layout is in place: the control
+  // bar at the left, the side page list at the right, the media strip at
+  // the bottom and the page area in between.
+  QWidget* client = centralWidget();
+  if (!client) return;
+  const int width = client->width();
+  const int height = client->height();
+  int left = 0;
+  int right = width;
+  int bottom = height;
+  if (frmControles->isVisibleTo(this)) {
+    const int side = 32;
+    int y = 4;
+    for (const ToolbarButton& spec : kToolbarButtons) {
+      QToolButton* button = buttons_.at(spec.name);
+      if (!button->isVisibleTo(frmControles)) continue;
+      button->setGeometry(3, y, side, side);
+      y += side + 2;
+    }
+    frmControles->setGeometry(0, 0, side + 6, height);
+    Shape1->setGeometry(0, 0, side + 6, height);
+    Shape1->lower();
+    left = frmControles->width();
+  }
+  if (pctWinamp->isVisibleTo(this)) {
+    const int strip = 22;
+    pctWinamp->setGeometry(left, height - strip, width - left, strip);
+    int x = 2;
+    for (const MediaButton& spec : kMediaButtons) {
+      buttons_.at(spec.name)->setGeometry(x, 2, 18, 18);
+      x += 19;
+    }
+    imgWinamp->setGeometry(x + 4, 2, 18, 18);
+    LblWinamptitulo->setGeometry(x + 26, 2, std::max(0, pctWinamp->width() - x - 28), 18);
+    bottom -= strip;
+  }
+  if (pct_FP->isVisibleTo(this)) {
+    const int panel = std::max(120, width / 6);
+    pct_FP->setGeometry(right - panel, 0, panel, bottom);
+    cmdListActions->setGeometry(2, 2, 18, 18);
+    List_FP->setGeometry(2, 22, panel - 4, bottom - 24);
+    right -= panel;
+  }
+  pctImageVisible->setGeometry(left, 0, std::max(0, right - left), bottom);
+}
+
+}  // namespace folivant

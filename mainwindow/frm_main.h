@@ -1,0 +1,272 @@
+#pragma once
+// frmMain: the program's one main window, the frame in which every document
+// is read.
+//
+// Every control, menu and menu item carries its name as its Qt object name,
+// so other modules and tests find it with Item("MenuSiguiente") or
+// findChild<QAction*>("MenuSiguiente"). A submenu is a QMenu of that name
+// whose menuAction() carries the same name; its Enabled and Visible state
+// is that of the action. Elements of a control array are named "Name(i)".
+//
+// View state lives in the menu items: for the double-page, fit, slide-show,
+// full-screen, colour, margin, rotate-all, page-list, background, control-bar
+// and media-strip items (and the others that mirror a configuration line)
+// the QAction's checked state is the state itself; nothing else holds it.
+// Items of a radio group sit in a QActionGroup (see menu_table.h). When a
+// checkable item is triggered, Qt has already inverted its mark (or checked
+// it in its group) by the time the triggered signal arrives; a command
+// handler reads the new state from isChecked().
+//
+// The window's behaviour is split by subject over several source files:
+// frm_main.cpp (controls and menus), main_window_texts.cpp (captions),
+// language_menus.cpp, document_commands.cpp (enable rules),
+// main_window_load.cpp and main_window_unload.cpp.
+#include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QScrollBar;
+class QTimer;
+class QToolButton;
+
+namespace folivant {
+
+class CLanguage;
+class CReadWriteFile;
+class ConfigWriter;
+class MainWindowServices;
+class frmResources;
+struct ConfigStore;
+struct RunFolders;
+struct RunUsage;
+
+// Everything the window works with besides its own controls. Null members
+// mean the program's own instances (configuration store, catalogue, run
+// state) or, for the resource window, writer and settings file, none.
+struct MainWindowContext {
+  ConfigStore* store = nullptr;
+  CLanguage* catalogue = nullptr;
+  // The bound configuration file: read at unload to merge the counters.
+  const CReadWriteFile* settings_file = nullptr;
+  // The deferred configuration writer (the resource window's tmrReWriteCfg).
+  ConfigWriter* writer = nullptr;
+  frmResources* resources = nullptr;
+  MainWindowServices* services = nullptr;
+  RunUsage* usage = nullptr;
+  RunFolders* folders = nullptr;
+  // The document named on the command line, if any.
+  std::string command_line_document;
+  // Tests: the desktop clamp and the primary screen's size in twips, in
+  // place of the real screens' (0 = the real size).
+  std::function<std::pair<std::int64_t, std::int64_t>(std::int64_t, std::int64_t, std::int64_t,
+                                                      std::int64_t)>
+      desktop_clamp;
+  std::int64_t screen_width = 0;
+  std::int64_t screen_height = 0;
+};
+
+class frmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the controls and menus in their design state. Form_Load (run by
+  // the first show, or called directly) sets them up from the configuration.
+  explicit frmMain(MainWindowContext context = {}, QWidget* parent = nullptr);
+  ~frmMain() override;
+
+  // ---- Finding controls ------------------------------------------------
+  // The menu item (or submenu action) of that name; null when none.
+  QAction* Item(std::string_view name) const;
+  // Element `index` of a control array of menu items.
+  QAction* Item(std::string_view name, int index) const;
+  // The submenu of that name; null when none.
+  QMenu* Menu(std::string_view name) const;
+  // A toolbar or media-strip button; null when none.
+  QToolButton* Button(std::string_view name) const;
+
+  // Controls other than menus (object names as the member names).
+  QFrame* pctTryMe = nullptr;
+  QTimer* tmrTryme = nullptr;
+  QLabel* lblTryMe = nullptr;
+  QLabel* ImgTryMe = nullptr;
+  QFrame* pct_FP = nullptr;
+  QListWidget* List_FP = nullptr;
+  QLabel* cmdListActions = nullptr;
+  QScrollBar* VScroll1 = nullptr;
+  QScrollBar* HScroll1 = nullptr;
+  QFrame* pctWinamp = nullptr;
+  QLabel* imgWinamp = nullptr;
+  QLabel* LblWinamptitulo = nullptr;
+  QFrame* frmControles = nullptr;
+  QFrame* Shape1 = nullptr;
+  QFrame* pctLupa = nullptr;
+  QLabel* ImageLupa = nullptr;
+  QTimer* timerVerImagEncoladas = nullptr;
+  QWidget* cmdHaveFocus = nullptr;
+  QWidget* pctImageVisible = nullptr;
+  QLabel* ImageVisible = nullptr;
+  QLabel* ImageTrans = nullptr;
+  QLabel* ImageTransB = nullptr;
+  QLabel* ImageTransC = nullptr;
+  QFrame* pctNumeroImagen = nullptr;
+  QLabel* lblNumeroImagen = nullptr;
+
+  // ---- Public variables -------------------------------------------------
+  bool b_show_last_folder = false;
+  long XInit = 0;
+  long Yinit = 0;
+  bool bMoved = false;
+  bool bMovedX = false;
+  bool bPassed = false;
+  bool pct_FPVisible = false;
+  bool m_bFullScreen = false;
+  bool m_bPasandoAFullScreen = false;
+  std::string m_sOpenFileSearched;
+  bool m_bModoZoom = false;
+  long MaxFormTitle = 0;
+
+  // ---- State shared by the window's own parts ----------------------------
+  bool ControlBarSliding = false;
+  bool PointerNearControlBar = false;
+  long m_lMenuBarHeight = 1;  // twips
+  bool m_bBossKeyActive = false;
+  QIcon m_hIconBig;  // the window's large and small icons
+  QIcon m_hIconSmall;
+  long m_lSavedLeft = 0;  // twips, geometry before full screen
+  long m_lSavedTop = 0;
+  long m_lSavedWidth = 0;
+  long m_lSavedHeight = 0;
+  bool m_bLoading = false;
+  bool m_bListBusy = false;
+  bool m_bListSettled = true;
+
+  // ---- Life cycle (main_window_load.cpp, main_window_unload.cpp) ---------
+  // Sets the window up from the configuration lines; runs once.
+  void Form_Load();
+  bool IsLoaded() const { return loaded_; }
+  // Re-reads the double-page arrangement items from their lines.
+  void Form_Activate();
+  void Form_GotFocus();
+  void Form_LostFocus();
+  // Saves the state, writes the configuration, removes this run's temporary
+  // files and ends the program. Runs once; closing the window runs it.
+  void Form_Unload();
+  bool IsUnloaded() const { return unloaded_; }
+  // The exit command: closes the window, which unloads it.
+  void MenuSalir_Click();
+
+  // ---- Texts (main_window_texts.cpp) -------------------------------------
+  // Puts the active language into every caption and tooltip, with the
+  // shortcut labels of the commands.
+  Q_INVOKABLE void Uploadlanguage();
+  // Captions of the two margin items; the margin shortcut's label goes to
+  // the item that the shortcut would act on.
+  void UpdateMenuReduceMargin();
+  // The caption of MenuUnaImagen ("open picture", or "add picture" while
+  // loose pictures are shown), rewritten also when a document starts.
+  void CaptionOpenImageItem();
+  // The caption of menuListFPExtraerDirect with the quick-extraction folder,
+  // rewritten also when the extraction dialog changes that folder.
+  void CaptionDirectExtractItem();
+
+  // ---- Language items (language_menus.cpp) --------------------------------
+  void mnuCheco_Click();
+  void mnuAleman_Click();
+  void mnuIngles_Click();
+  void mnuespañol_Click();
+  void mnuFrances_Click();
+  void mnuItaliano_Click();
+  void mnuHolandes_Click();
+  void mnuportugues_Click();
+  void mnuSerbio_Click();
+  // The item of a language index (0-8); null for any other index.
+  QAction* LanguageItem(int language) const;
+
+  // ---- Enable rules (document_commands.cpp) ---------------------------------
+  // Enables the commands that a document needs, by the kind of document now
+  // shown (DocumentKind): run when viewing of a document starts.
+  void EnableDocumentCommands();
+  // The double-page dependants follow menuDoublePage.
+  void UpdateDoublePageDependants();
+
+  // ---- Media-strip modes -----------------------------------------------------
+  // Each checks its item alone and stores the mode in its line; the player
+  // search and the strip itself belong to the media-player control.
+  void mnuWinampNone_Click();
+  void mnuWinampAutohide_Click();
+  void mnuWinampAutohideEvents_Click();
+  void mnuWinampVisible_Click();
+
+  // ---- Called here, specified with their own commands ------------------------
+  // Applies an interface style (menus, colours, fonts of the list and labels).
+  void UpdateCustomizedConf(int NewType, bool ChangeBackColour);
+  // Rebuilds the bookmark menus.
+  void ActualizarBookmarks();
+  // Enters or leaves full screen.
+  void menuFullScreen_Click();
+  // Whole layout of the window.
+  void Form_Resize();
+
+  // The context this window was built with (defaults filled in).
+  const MainWindowContext& Context() const { return context_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void ConnectOwnCommands();
+  void RegisterAction(const std::string& name, QAction* action);
+  // Language item click: `language` 0-8.
+  void LanguageItem_Click(int language);
+  // Checks the item of `language` (English for an index outside 0-8) and
+  // clears the eight others, without switching anything.
+  void CheckLanguageItemAlone(int language);
+  // The tag of the page list: the open container's or folder's path.
+  std::string PageListTag() const;
+  // Gives the window the common form font of the resource window.
+  void ApplyCommonFormFont();
+  // Applies a media-strip mode item: checks it alone and stores `mode`.
+  void SetMediaBarMode(const char* item, int mode);
+  void ApplyMenuStatesFromLines(bool second_block);
+  void ApplyDoublePageArrangementFromLines();
+  void BuildRecentMenu();
+  void RestoreGeometry();
+  // Unload steps: geometry, document to resume, counters, temporary files.
+  void SaveWindowGeometry();
+  void SaveDocumentToResume();
+  void MergeCountersWithFile();
+  void WriteConfigurationNow();
+  void RemoveTemporaryFiles();
+  // The deferred configuration writer; null when there is none.
+  ConfigWriter* Writer() const;
+
+  MainWindowContext context_;
+  std::unordered_map<std::string, QAction*> actions_;
+  std::unordered_map<std::string, QMenu*> menus_;
+  std::unordered_map<std::string, QToolButton*> buttons_;
+  bool applying_language_check_ = false;
+  bool switching_language_from_menu_ = false;
+  bool loaded_ = false;
+  bool unloaded_ = false;
+};
+
+}  // namespace folivant

@@ -1,0 +1,147 @@
+// Form_Unload: what the next start needs is saved, the configuration is
+// written at once, and this run's temporary files go.
+#include <QListWidget>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "app/config_writer.h"
+#include "app/file_associations.h"
+#include "app/manage_files.h"
+#include "app/window_helpers.h"
+#include "app/work_folders.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_services.h"
+#include "mainwindow/run_state.h"
+#include "mainwindow/usage_counters.h"
+#include "mainwindow/window_geometry.h"
+#include "platform/clock.h"
+#include "settings/resources_window.h"
+
+namespace folivant {
+namespace {
+
+// True when `folder` is a work folder inside the program's private
+// temporary root. Anything else (an empty path, which would mean the
+// current directory, or a folder elsewhere) is never cleaned.
+bool IsOwnWorkFolder(const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::string root = GetTempFolder();
+  return !root.empty() && folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
+         folder.find("/../") == std::string::npos;
+}
+
+}  // namespace
+
+void frmMain::SaveWindowGeometry() {
+  if (isMinimized() || m_bPasandoAFullScreen || !isVisible() || m_bFullScreen) return;
+  ConfigStore& store = *context_.store;
+  const std::string maximised = isMaximized() ? "1" : "0";
+  if (store.ConfigLines[CfgWindowMaximised] != maximised) {
+    store.ChangeLine(CfgWindowMaximised, maximised);
+  }
+  if (store.ConfigLines[CfgWindowMaximised] != "0") return;
+  const double tpx = TwipsPerPixelX();
+  const double tpy = TwipsPerPixelY();
+  store.ChangeLine(CfgWindowLeft, std::to_string(TwipsFromPixels(x(), tpx)));
+  store.ChangeLine(CfgWindowTop, std::to_string(TwipsFromPixels(y(), tpy)));
+  store.ChangeLine(CfgWindowWidth, std::to_string(TwipsFromPixels(width(), tpx)));
+  store.ChangeLine(CfgWindowHeight, std::to_string(TwipsFromPixels(height(), tpy)));
+}
+
+void frmMain::SaveDocumentToResume() {
+  ConfigStore& store = *context_.store;
+  const int pages = context_.resources ? context_.resources->ListFilesToLoad().count() : 0;
+  const bool unfinished = CurrentPage < pages && SecondPage < pages;
+  if (unfinished && DocumentKind == kDocumentNone) return;
+  std::string path;
+  std::string page;
+  if (unfinished && DocumentKind == kDocumentContainer) {
+    path = PageListTag();
+    page = std::to_string(CurrentPage);
+  } else if (unfinished && DocumentKind == kDocumentPdf) {
+    path = OpenPdfPath;
+    page = std::to_string(CurrentPage);
+  }
+  store.ChangeLine(CfgLastDocumentPath, path);
+  store.ChangeLine(CfgLastDocumentPage, page);
+}
+
+void frmMain::MergeCountersWithFile() {
+  if (!context_.settings_file) return;
+  ConfigLineArray file_lines;
+  // A file that cannot be read leaves the counters alone: this run's counts
+  // are lost rather than added to stale values.
+  if (!ReadConfigLines(*context_.settings_file, file_lines)) return;
+  MergeUsageCounters(file_lines, *context_.usage, platform::GetClock().Now(), *context_.store);
+}
+
+void frmMain::WriteConfigurationNow() {
+  ConfigStore& store = *context_.store;
+  store.ConfigDirty = true;
+  ConfigWriter* writer = Writer();
+  std::unique_ptr<NoFileAssociations> no_associations;
+  std::unique_ptr<ConfigWriter> own_writer;
+  if (!writer && context_.settings_file) {
+    no_associations = std::make_unique<NoFileAssociations>();
+    own_writer = std::make_unique<ConfigWriter>(store, *context_.settings_file, *no_associations,
+                                                CurrentProgramLocation());
+    writer = own_writer.get();
+  }
+  if (!writer) return;
+  // The writer's first tick after start only sets its pace; at exit the
+  // write must happen whenever the window closes, so the pace is set first.
+  writer->tmrReWriteCfg().setInterval(kConfigWriterIntervalMs);
+  writer->tmrReWriteCfg_Timer();
+}
+
+void frmMain::RemoveTemporaryFiles() {
+  RunFolders& folders = *context_.folders;
+  const std::string& work = folders.RunWorkFolder;
+  if (IsOwnWorkFolder(work)) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(work, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".fltmp.") != std::string::npos && !entry.is_directory(error)) {
+        DeleteFileIfExists(entry.path().string());
+      }
+    }
+    DeleteFileIfExists(AddTrailingBackslash(work) + "ConfigPresentation.txt");
+    DeleteFileIfExists(AddTrailingBackslash(work) + "FileInfo.txt");
+    // Fails, as it should, while the folder still holds other files.
+    std::filesystem::remove(RemoveTrailingSeparator(work), error);
+  }
+  context_.services->StopBackgroundExtraction();
+  if (IsOwnWorkFolder(folders.PdfPageFolder)) DeleteFolderTree(folders.PdfPageFolder, false);
+  if (IsOwnWorkFolder(folders.SevenZipWorkFolder)) {
+    DeleteFolderTree(folders.SevenZipWorkFolder, true);
+  }
+}
+
+void frmMain::Form_Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  SaveWindowGeometry();
+  SaveDocumentToResume();
+  context_.services->SaveRememberedPage();
+  context_.services->UpdateAutomaticRating();
+  context_.services->UnhookWindows(*this);
+  context_.services->WithdrawHandoffIfOurs(*this);
+  // From here on nothing may stop the exit.
+  try {
+    MergeCountersWithFile();
+  } catch (...) {
+  }
+  try {
+    WriteConfigurationNow();
+  } catch (...) {
+  }
+  try {
+    RemoveTemporaryFiles();
+  } catch (...) {
+  }
+  DestroyWindowIcons(m_hIconBig, m_hIconSmall);
+  context_.services->EndProgram();
+}
+
+}  // namespace folivant

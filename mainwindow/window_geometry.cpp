@@ -1,0 +1,70 @@
+#include "mainwindow/window_geometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/value_helpers.h"
+#include "platform/rounding.h"
+
+namespace folivant {
+namespace {
+
+constexpr double kDefaultTwipsPerPixel = 15.0;
+
+double TwipsPerPixel(bool horizontal) {
+  const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                              ? QGuiApplication::primaryScreen()
+                              : nullptr;
+  if (!screen) return kDefaultTwipsPerPixel;
+  const double dpi = horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
+  return dpi > 0 ? 1440.0 / dpi : kDefaultTwipsPerPixel;
+}
+
+std::int64_t WholeNumberOrZero(const std::string& text) { return ParseLong(text).value_or(0); }
+
+// One stored dimension: at least 15 % of the screen, at most the screen.
+std::int64_t ClampDimension(std::int64_t stored, std::int64_t screen) {
+  std::int64_t value = stored;
+  const double smallest = 0.15 * static_cast<double>(screen);
+  if (smallest > static_cast<double>(value)) {
+    value = platform::RoundHalfEvenToInt64(smallest).value_or(value);
+  }
+  if (screen < value) value = screen;
+  return value;
+}
+
+}  // namespace
+
+double TwipsPerPixelX() { return TwipsPerPixel(true); }
+double TwipsPerPixelY() { return TwipsPerPixel(false); }
+
+int PixelsFromTwips(std::int64_t twips, double twips_per_pixel) {
+  return static_cast<int>(
+      platform::RoundHalfEvenToInt64(static_cast<double>(twips) / twips_per_pixel).value_or(0));
+}
+
+std::int64_t TwipsFromPixels(int pixels, double twips_per_pixel) {
+  return platform::RoundHalfEvenToInt64(pixels * twips_per_pixel).value_or(0);
+}
+
+RestoredGeometry RestoreWindowGeometry(const ConfigLineArray& lines, std::int64_t screen_width,
+                                       std::int64_t screen_height, std::int64_t design_width,
+                                       std::int64_t design_height, const DesktopClamp& clamp) {
+  RestoredGeometry geometry;
+  if (lines[CfgWindowWidth] != "0") {
+    geometry.width = ClampDimension(WholeNumberOrZero(lines[CfgWindowWidth]), screen_width);
+  }
+  if (lines[CfgWindowHeight] != "0") {
+    geometry.height = ClampDimension(WholeNumberOrZero(lines[CfgWindowHeight]), screen_height);
+  }
+  const auto [left, top] = clamp(WholeNumberOrZero(lines[CfgWindowLeft]),
+                                 WholeNumberOrZero(lines[CfgWindowTop]),
+                                 geometry.width.value_or(design_width),
+                                 geometry.height.value_or(design_height));
+  geometry.left = left;
+  geometry.top = top;
+  geometry.maximised = lines[CfgWindowMaximised] == "1";
+  return geometry;
+}
+
+}  // namespace folivant
