@@ -212,12 +212,12 @@ QImage DrawStyleIcon(StyleIcon icon) {
     }
     case StyleIcon::Spider: {  // a web
       p.setPen(QPen(QColor(30, 30, 30), 1.0));
-      const QPointF c(8, 8);
+      const QPointF c(7.5, 7.5);  // on pixel centres, so the straight threads stay crisp
       for (int k = 0; k < 8; ++k) {
         const double a = k * M_PI / 4;
         p.drawLine(c, c + QPointF(7 * std::cos(a), 7 * std::sin(a)));
       }
-      for (double r : {2.5, 5.0, 7.0}) {
+      for (double r : {3.5, 7.0}) {
         QPolygonF ring;
         for (int k = 0; k <= 8; ++k) ring << c + QPointF(r * std::cos(k * M_PI / 4), r * std::sin(k * M_PI / 4));
         p.drawPolyline(ring);

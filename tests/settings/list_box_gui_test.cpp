@@ -1,0 +1,155 @@
+// The hidden lists of the resource window: the page list's operations and
+// tag, the sorted list's order (case, the blanks of the sort keys, equal
+// keys), the file lists of a real folder, and the typed page list filled
+// from the page list.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/config_lines.h"
+#include "settings/list_box.h"
+#include "settings/resources_window.h"
+#include "tests/support/test_support.h"
+
+namespace folivant {
+namespace {
+
+using Items = std::vector<std::string>;
+
+TEST(HiddenList, PageListOperations) {
+  ListBox list("ListFilesToLoad", false);
+  list.SetTag("/comics/a.cbz");
+  list.AddItem("p2.jpg");
+  list.AddItem("p1.jpg");
+  list.AddItem("p3.jpg");
+  list.AddItem("cover.jpg", 0);
+  list.AddItem("end.jpg", 4);  // at the end, by index
+  EXPECT_EQ(list.Items(), (Items{"cover.jpg", "p2.jpg", "p1.jpg", "p3.jpg", "end.jpg"})) << "unsorted: as added";
+  list.RemoveItem(1);
+  EXPECT_EQ(list.ListCount(), 4);
+  EXPECT_EQ(list.List(1), "p1.jpg");
+  EXPECT_EQ(list.List(4), "") << "beyond the end: empty text";
+  EXPECT_EQ(list.List(-1), "");
+  EXPECT_THROW(list.RemoveItem(4), std::out_of_range);
+  EXPECT_THROW(list.AddItem("x", 6), std::out_of_range);
+  EXPECT_THROW(list.AddItem("x", -2), std::out_of_range);
+  EXPECT_EQ(list.ListCount(), 4);
+  list.Clear();
+  EXPECT_EQ(list.ListCount(), 0);
+  EXPECT_EQ(list.Tag(), "/comics/a.cbz") << "the tag belongs to the caller";
+
+  list.SetItems({"b", "a", "b"});
+  EXPECT_EQ(list.Items(), (Items{"b", "a", "b"}));
+  list.AddItem("Página 1 – ü.jpg");
+  EXPECT_EQ(list.List(3), "Página 1 – ü.jpg") << "UTF-8 in and out";
+}
+
+TEST(HiddenList, SortedListKeepsCaseInsensitiveOrder) {
+  ListBox sorted("ListAuxOrdenada", true);
+  // Sort keys as the page order builds them: folder, three blanks, name.
+  for (const char* key : {"scan/   p1.jpg * scan/p1.jpg", "   p2.jpg * p2.jpg", "   Page10 * Page10", "   page2 * page2",
+                          "   B * B", "   a * a"})
+    sorted.AddItem(key);
+  EXPECT_EQ(sorted.Items(), (Items{"   a * a", "   B * B", "   p2.jpg * p2.jpg", "   Page10 * Page10",
+                                   "   page2 * page2", "scan/   p1.jpg * scan/p1.jpg"}));
+
+  // Keys that compare equal keep the order they were added in.
+  ListBox equal("equal", true);
+  equal.AddItem("ABC");
+  equal.AddItem("abc");
+  equal.AddItem("Abc");
+  EXPECT_EQ(equal.Items(), (Items{"ABC", "abc", "Abc"}));
+
+  // Blanks sort before digits and letters; SetItems sorts too.
+  ListBox blanks("blanks", true);
+  blanks.SetItems({"x", "1", " ", "   z", "A"});
+  EXPECT_EQ(blanks.Items(), (Items{" ", "   z", "1", "A", "x"}));
+  EXPECT_LT(CompareListTexts("a", "B"), 0);
+  EXPECT_EQ(CompareListTexts("abc", "ABC"), 0);
+}
+
+TEST(HiddenList, FilePatterns) {
+  struct Case {
+    const char* name;
+    bool picture;
+    bool container;
+  };
+  const char* pictures = "*.png;*.tif;*.jpg;*.gif;*.bmp;*.jpeg;*.jpe";
+  const char* containers = "*.cbr;*.cbz;*.cba;*. cbr;*. cbz;*. cba";
+  const Case cases[] = {
+      {"a.png", true, false},     {"A.PNG", true, false},       {"b.jpeg", true, false},   {"c.jpe", true, false},
+      {"d.tiff", false, false},   {"e.jpg.txt", false, false},  {"f.cbz", false, true},    {"g.CBR", false, true},
+      {"h.cb7", false, false},    {"i. cba", false, true},      {"j.zip", false, false},   {"png", false, false},
+      {".jpg", true, false},      {"ü.jpg", true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesFilePattern(c.name, pictures), c.picture) << c.name;
+    EXPECT_EQ(MatchesFilePattern(c.name, containers), c.container) << c.name;
+  }
+  EXPECT_TRUE(MatchesFilePattern("page?.gif", "page?.gif"));
+  EXPECT_TRUE(MatchesFilePattern("page7.gif", "page?.gif"));
+  EXPECT_FALSE(MatchesFilePattern("page10.gif", "page?.gif"));
+  EXPECT_FALSE(MatchesFilePattern("anything", ""));
+  // A long name against many stars ends quickly (no exponential back-tracking).
+  EXPECT_FALSE(MatchesFilePattern(std::string(5000, 'a'), "*a*a*a*a*a*a*a*a*a*a*a*b"));
+}
+
+TEST(HiddenList, FileListReadsOneFolder) {
+  testing::TempDir dir;
+  for (const char* name : {"page10.jpg", "Page2.PNG", "page1.jpg", "notes.txt", ".hidden.jpg", "comic.cbz"})
+    testing::WriteBytes(dir.File(name), "x");
+  std::filesystem::create_directory(dir.File("folder.jpg"));
+  std::filesystem::create_directory(dir.File("sub"));
+  testing::WriteBytes(dir.File("sub/inner.jpg"), "x");
+  std::filesystem::create_symlink(dir.File("page1.jpg"), dir.File("link.jpg"));
+  std::filesystem::create_symlink(dir.File("missing.jpg"), dir.File("broken.jpg"));
+
+  ConfigStore store;
+  frmResources resources(store);
+  FileListBox& pictures = resources.FileSourceFolderCommand();
+  ASSERT_TRUE(pictures.SetPath(dir.path()));
+  EXPECT_EQ(pictures.Items(), (Items{"link.jpg", "page1.jpg", "page10.jpg", "Page2.PNG"}))
+      << "matching regular files of this folder only, sorted without regard to case";
+  EXPECT_EQ(pictures.ListCount(), 4);
+  EXPECT_EQ(pictures.List(3), "Page2.PNG");
+  EXPECT_EQ(pictures.List(4), "");
+
+  testing::WriteBytes(dir.File("page3.gif"), "x");
+  EXPECT_EQ(pictures.ListCount(), 4) << "the list is what was read";
+  ASSERT_TRUE(pictures.Refresh());
+  EXPECT_EQ(pictures.ListCount(), 5);
+
+  FileListBox& containers = resources.FileCbFilesInFolder();
+  ASSERT_TRUE(containers.SetPath(dir.path() + "/"));
+  EXPECT_EQ(containers.Items(), (Items{"comic.cbz"}));
+
+  EXPECT_FALSE(pictures.SetPath(dir.File("no-such-folder")));
+  EXPECT_EQ(pictures.ListCount(), 0);
+  EXPECT_FALSE(pictures.SetPath(dir.File("notes.txt")));
+  EXPECT_FALSE(pictures.SetPath(""));
+  EXPECT_EQ(pictures.ListCount(), 0);
+}
+
+TEST(HiddenList, TypedPageListComesFromThePageList) {
+  ConfigStore store;
+  frmResources resources(store);
+  ListBox& pages = resources.ListFilesToLoad();
+  pages.SetTag("/comics/b.cbz");
+  pages.SetItems({"01.jpg", "02.jpg", "03.jpg", "04.jpg", "05.jpg"});
+  resources.CustomFileSource().SetTag("old");
+  resources.CustomFileSource().AddItem("stale.jpg");
+
+  resources.FillPageRangeList("4,1-2,9,3-1,,x,2");
+  EXPECT_EQ(resources.CustomFileSource().Items(), (Items{"04.jpg", "01.jpg", "02.jpg", "02.jpg"}));
+  EXPECT_EQ(resources.CustomFileSource().Tag(), "/comics/b.cbz");
+
+  resources.FillPageRangeList("7-9");
+  EXPECT_EQ(resources.CustomFileSource().ListCount(), 0) << "nothing valid typed: the caller sees it empty";
+  EXPECT_EQ(pages.ListCount(), 5) << "the page list is left as it was";
+}
+
+}  // namespace
+}  // namespace folivant
