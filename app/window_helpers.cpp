@@ -174,7 +174,7 @@ void DestroyWindowIcons(QIcon& big_icon, QIcon& small_icon) {
 std::int16_t SetWindowAlpha(QWidget* window, int& alpha) {
   alpha = std::clamp(alpha, 0, 255);
   if (window == nullptr) return 2;
-  window->setWindowOpacity(alpha / 255.0);
+  GetDesktopWindows().SetOpacity(window, alpha);
   return 0;
 }
 
@@ -205,6 +205,10 @@ void DesktopWindows::SetStaysOnTop(QWidget* window, bool on) {
   } else {
     window->setWindowFlags(next);  // not created yet: nothing shown to hide
   }
+}
+
+void DesktopWindows::SetOpacity(QWidget* window, int alpha) {
+  if (window != nullptr) window->setWindowOpacity(alpha / 255.0);
 }
 
 void DesktopWindows::Alert(QWidget* window, int duration_ms) {

@@ -102,6 +102,8 @@ class DesktopWindows {
   virtual ~DesktopWindows() = default;
   // Puts `window` on the top level or takes it off, keeping it shown or hidden.
   virtual void SetStaysOnTop(QWidget* window, bool on);
+  // Makes the window `alpha` / 255 opaque.
+  virtual void SetOpacity(QWidget* window, int alpha);
   // Marks the window as wanting attention for `duration_ms`.
   virtual void Alert(QWidget* window, int duration_ms);
   virtual void StopAlert(QWidget* window);
