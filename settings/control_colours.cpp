@@ -24,9 +24,12 @@ namespace {
 
 bool IsButton(const QWidget& control) { return qobject_cast<const QAbstractButton*>(&control) != nullptr; }
 
+// The stored value while the control still shows it; the shown colour once
+// the palette was changed some other way (code that paints a control through
+// its palette directly, a new desktop palette under a system reference).
 std::uint32_t StoredOr(const QWidget& control, const char* property, QColor shown) {
   const QVariant stored = control.property(property);
-  if (stored.isValid()) return stored.toUInt();
+  if (stored.isValid() && ToQColor(stored.toUInt()) == shown.toRgb()) return stored.toUInt();
   return FromQColor(shown);
 }
 

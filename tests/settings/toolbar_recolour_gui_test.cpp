@@ -157,6 +157,25 @@ TEST_F(ToolbarRecolour, OnColourEqualToTheOldNormalColourCountsAsOff) {
   EXPECT_EQ(main.Back("cmdAjustar"), 0xFFFF00u);
 }
 
+// The main window paints a toggle "on" through the button's palette between
+// two recolourings: the second one still sees it on.
+TEST_F(ToolbarRecolour, ButtonTurnedOnThroughItsPaletteStaysOn) {
+  SetBackColor(*main.bar, Grey(255));
+  main.SetAllOff(Grey(200), Grey(200));
+  resources.SetButtonIcons(main);
+  ASSERT_EQ(main.Back("cmdAjustarAmbos"), Grey(230));
+
+  auto& button = main.Get("cmdAjustarAmbos");
+  QPalette palette = button.palette();
+  palette.setColor(QPalette::Button, QColor(0, 255, 255));  // cyan: "on"
+  button.setPalette(palette);
+  SetBackColor(*main.bar, Grey(0));
+  resources.SetButtonIcons(main);
+
+  EXPECT_EQ(main.Back("cmdAjustarAmbos"), 0xFF0000u) << "on, in the dark bar's highlight";
+  EXPECT_EQ(main.Back("cmdAjustar"), Grey(25));
+}
+
 TEST(ToolbarRecolourPartial, WindowWithoutSomeControlsIsRecolouredWhereItCan) {
   ConfigStore store;
   frmResources resources(store);
