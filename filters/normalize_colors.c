@@ -95,7 +95,7 @@ int32_t imfx_NormalizeColorsBrightSaturation(int32_t guard, double contrast, int
   uint32_t partial[4][3][256];
   memset(partial, 0, sizeof partial);
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
+  for (; count - i >= 4; i += 4) {
     for (int lane = 0; lane < 4; ++lane) {
       uint32_t rgb = imfx_unpack(source[i + lane]);
       ++partial[lane][0][imfx_red(rgb)];

@@ -39,11 +39,15 @@ IMFX_INLINE void saturation_body(int32_t count, const uint32_t* source, double f
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-/* The saturation written with the processor's min and max instructions:
- * the compiler keeps the NaN-exact selects of imfx_channel as compare and
- * blend pairs, which doubles the work of the clamps. max(v, 0) returns its
- * second operand, 0, for a NaN v, as imfx_channel does; the other steps are
- * the same double operations in the same order as imfx_saturate. */
+/* The saturation written with the processor's instructions: the compiler
+ * keeps the NaN-exact selects of imfx_channel as compare and blend pairs,
+ * which doubles the work of the clamps. Here min(255, v) limits the top
+ * (a NaN v comes through as NaN, since min returns its second operand when
+ * one is NaN); the truncating conversion turns NaN and everything below
+ * -2^31 into -2^31; an integer max with 0 then limits the bottom. So each
+ * channel is trunc(v) limited to 0..255 and a NaN gives 0, as in
+ * imfx_channel; the other steps are the same double operations in the same
+ * order as imfx_saturate. */
 #include <immintrin.h>
 
 IMFX_TARGET_AVX512 static void saturation_avx512(int32_t count, const uint32_t* source,
@@ -51,9 +55,10 @@ IMFX_TARGET_AVX512 static void saturation_avx512(int32_t count, const uint32_t* 
   const __m256i one_top = _mm256_set1_epi32(0x01000000), two_top = _mm256_set1_epi32(0x02000000);
   const __m256i low24 = _mm256_set1_epi32(0x00FFFFFF), byte = _mm256_set1_epi32(0xFF);
   const __m512d kr = _mm512_set1_pd(0.222), kb = _mm512_set1_pd(0.071), kg = _mm512_set1_pd(0.707);
-  const __m512d f = _mm512_set1_pd(factor), zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255.0);
+  const __m512d f = _mm512_set1_pd(factor), top = _mm512_set1_pd(255.0);
+  const __m256i zero_i = _mm256_setzero_si256();
   int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
+  for (; count - i >= 8; i += 8) {
     __m256i p = _mm256_loadu_si256((const __m256i*)(source + i));
     __mmask8 keep = _mm256_cmplt_epu32_mask(_mm256_add_epi32(p, one_top), two_top);
     __m256i white_or_black = _mm256_andnot_si256(_mm256_srai_epi32(p, 31), low24);
@@ -66,9 +71,9 @@ IMFX_TARGET_AVX512 static void saturation_avx512(int32_t count, const uint32_t* 
     __m512d r2 = _mm512_add_pd(r, _mm512_mul_pd(_mm512_sub_pd(r, l), f));
     __m512d g2 = _mm512_add_pd(g, _mm512_mul_pd(_mm512_sub_pd(g, l), f));
     __m512d b2 = _mm512_add_pd(b, _mm512_mul_pd(_mm512_sub_pd(b, l), f));
-    __m256i ri = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(r2, zero), top));
-    __m256i gi = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(g2, zero), top));
-    __m256i bi = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(b2, zero), top));
+    __m256i ri = _mm256_max_epi32(_mm512_cvttpd_epi32(_mm512_min_pd(top, r2)), zero_i);
+    __m256i gi = _mm256_max_epi32(_mm512_cvttpd_epi32(_mm512_min_pd(top, g2)), zero_i);
+    __m256i bi = _mm256_max_epi32(_mm512_cvttpd_epi32(_mm512_min_pd(top, b2)), zero_i);
     __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ri, 16), _mm256_slli_epi32(gi, 8)), bi);
     _mm256_storeu_si256((__m256i*)(destination + i), out);
   }
@@ -82,9 +87,10 @@ IMFX_TARGET_AVX2 static void saturation_avx2(int32_t count, const uint32_t* sour
   const __m128i two_top_signed = _mm_set1_epi32((int32_t)(0x02000000u ^ 0x80000000u));
   const __m128i low24 = _mm_set1_epi32(0x00FFFFFF), byte = _mm_set1_epi32(0xFF);
   const __m256d kr = _mm256_set1_pd(0.222), kb = _mm256_set1_pd(0.071), kg = _mm256_set1_pd(0.707);
-  const __m256d f = _mm256_set1_pd(factor), zero = _mm256_setzero_pd(), top = _mm256_set1_pd(255.0);
+  const __m256d f = _mm256_set1_pd(factor), top = _mm256_set1_pd(255.0);
+  const __m128i zero_i = _mm_setzero_si128();
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
+  for (; count - i >= 4; i += 4) {
     __m128i p = _mm_loadu_si128((const __m128i*)(source + i));
     /* Unsigned p + 0x01000000 < 0x02000000, as a signed compare. */
     __m128i keep = _mm_cmplt_epi32(_mm_xor_si128(_mm_add_epi32(p, one_top), sign), two_top_signed);
@@ -98,9 +104,9 @@ IMFX_TARGET_AVX2 static void saturation_avx2(int32_t count, const uint32_t* sour
     __m256d r2 = _mm256_add_pd(r, _mm256_mul_pd(_mm256_sub_pd(r, l), f));
     __m256d g2 = _mm256_add_pd(g, _mm256_mul_pd(_mm256_sub_pd(g, l), f));
     __m256d b2 = _mm256_add_pd(b, _mm256_mul_pd(_mm256_sub_pd(b, l), f));
-    __m128i ri = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(r2, zero), top));
-    __m128i gi = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(g2, zero), top));
-    __m128i bi = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(b2, zero), top));
+    __m128i ri = _mm_max_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(top, r2)), zero_i);
+    __m128i gi = _mm_max_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(top, g2)), zero_i);
+    __m128i bi = _mm_max_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(top, b2)), zero_i);
     __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ri, 16), _mm_slli_epi32(gi, 8)), bi);
     _mm_storeu_si128((__m128i*)(destination + i), out);
   }
