@@ -69,7 +69,7 @@ int32_t imfx_AverageBackColour(int32_t guard, double band, double inset, double 
                                int32_t width, int32_t height, const uint32_t* pixels) {
   if (guard != FilterCallGuard) return 0;
   if (band + inset > 0.5) return 0;
-  if (width <= 0 || height <= 0) return 0;
+  if (imfx_area(width, height) <= 0) return 0;
 
   int64_t shorter = width < height ? width : height;
   int64_t b = imfx_trunc_clamped(band * (double)shorter, INT32_MIN, INT32_MAX);

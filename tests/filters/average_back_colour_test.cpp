@@ -78,6 +78,8 @@ TEST(ImfxAverageBackColour, RingThatDoesNotFit) {
   Image empty(0, 0, 0);
   EXPECT_EQ(imfx_AverageBackColour(kGuard, 0.01, 0.008, 1.1, 0, 10, empty.px.data()), 0);
   EXPECT_EQ(imfx_AverageBackColour(kGuard, 0.01, 0.008, 1.1, 10, -3, empty.px.data()), 0);
+  // Sides whose product does not fit a 32-bit count are refused unread.
+  EXPECT_EQ(imfx_AverageBackColour(kGuard, 0.01, 0.008, 1.1, 65536, 65536, small.px.data()), 0);
 }
 
 TEST(ImfxAverageBackColour, TopByteRule) {
