@@ -209,13 +209,16 @@ void MainWindowHook::HandleMouseWheel(int keys, int delta) {
 }
 
 void MainWindowHook::OpenHandedOverPath(const std::string& path) {
-  opener_.SetDocumentFromOtherInstance(true);
-  const int page = opener_.GetRememberedPage(path);
-  opener_.OpenDocument(path, /*from_this_window=*/false, /*bring_to_front=*/true, /*image_mode=*/1, page,
-                       /*append=*/false);
+  HandoffOpener& opener = opener_;
+  opener.SetDocumentFromOtherInstance(true);
+  const int page = opener.GetRememberedPage(path);
+  // Nothing of this hook is used after opening: message boxes shown while
+  // opening run event loops in which the hook may be destroyed.
+  opener.OpenDocument(path, /*from_this_window=*/false, /*bring_to_front=*/true, /*image_mode=*/1, page,
+                      /*append=*/false);
   // A queued picture keeps the mark until the queued-pictures timer shows it
   // and clears it.
-  if (!opener_.QueuedPicturesTimerEnabled()) opener_.SetDocumentFromOtherInstance(false);
+  if (!opener.QueuedPicturesTimerEnabled()) opener.SetDocumentFromOtherInstance(false);
 }
 
 bool MainWindowHook::eventFilter(QObject* watched, QEvent* event) {

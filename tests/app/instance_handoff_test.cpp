@@ -307,6 +307,38 @@ TEST_F(HandoffTest, OverlongPathsAreRefusedNotCut) {
   EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(HandoffTest, SenderThatGoesAwayWhileTheViewerOpensCostsTheViewerNothing) {
+  std::vector<std::string> opened;
+  HandoffServer server(81, [&](const std::string& path) {
+    QThread::msleep(200);  // the sender is gone before the answer
+    opened.push_back(path);
+  });
+  ASSERT_TRUE(server.Listen());
+  const char accepted = WhilePumpingEvents([] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, HandoffSocketPath(81).c_str());
+    char answer = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      const std::string frame = *EncodeHandoffFrame("/p/gone.jpg");
+      (void)::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+      (void)::recv(fd, &answer, 1, 0);
+    }
+    ::close(fd);
+    return answer;
+  });
+  EXPECT_EQ(accepted, kHandoffAccepted);
+  // The viewer finishes opening, answers into a closed connection and goes on.
+  for (int i = 0; i < 50 && opened.empty(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"/p/gone.jpg"});
+  EXPECT_EQ(WhilePumpingEvents([] { return SendPathToRunningInstance(81, "/p/next.jpg"); }),
+            HandoffResult::kDelivered);
+}
+
 TEST_F(HandoffTest, ListeningReplacesADeadSocketAndClosingRemovesIt) {
   LeaveDeadSocket(HandoffSocketPath(80));
   int received = 0;
