@@ -250,6 +250,8 @@ class frmMain : public QMainWindow {
   void ApplyDoublePageArrangementFromLines();
   void BuildRecentMenu();
   void RestoreGeometry();
+  // cmdFilter in the active colour while the colour improvement is on.
+  void PaintFilterButton();
   // Unload steps: geometry, document to resume, counters, temporary files.
   void SaveWindowGeometry();
   void SaveDocumentToResume();

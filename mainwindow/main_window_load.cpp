@@ -275,11 +275,8 @@ void frmMain::Form_Load() {
   // 13-16. Menu states.
   CheckLanguageItemAlone(context_.catalogue->GetLanguageSelected());
   ApplyMenuStatesFromLines(false);
+  PaintFilterButton();
   const QColor normal = Button("cmdSig")->palette().color(QPalette::Button);
-  SetBackColour(Button("cmdFilter"),
-                Item("mnuNormColor")->isChecked()
-                    ? FromBgr(frmResources::GetColorActivado(ToBgr(normal)))
-                    : normal);
   for (const char* name :
        {"cmdFullScreen", "cmdAuto", "cmdAjustar", "cmd100", "cmdAjustarAmbos", "cmdModoZoom"}) {
     SetBackColour(Button(name), normal);
@@ -327,8 +324,10 @@ void frmMain::Form_Load() {
   }
   m_bLoading = false;
 
-  // 29. The remaining menu states.
+  // 29. The remaining menu states. The colour improvement's check is among
+  // them, so its button is painted again to match it.
   ApplyMenuStatesFromLines(true);
+  PaintFilterButton();
 
   // 30. Background timers: the deferred configuration writer first.
   if (ConfigWriter* writer = Writer()) writer->tmrReWriteCfg().start();
@@ -345,6 +344,14 @@ void frmMain::Form_Load() {
   const int client = height() - (menuBar() ? menuBar()->height() : 0);
   m_lMenuBarHeight = std::max<long>(
       1, static_cast<long>(TwipsFromPixels(outer - client, TwipsPerPixelY()) / 2));
+}
+
+void frmMain::PaintFilterButton() {
+  const QColor normal = Button("cmdSig")->palette().color(QPalette::Button);
+  SetBackColour(Button("cmdFilter"),
+                Item("mnuNormColor")->isChecked()
+                    ? FromBgr(frmResources::GetColorActivado(ToBgr(normal)))
+                    : normal);
 }
 
 ConfigWriter* frmMain::Writer() const {

@@ -13,6 +13,7 @@
 #include "mainwindow/main_window_texts.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/run_state.h"
+#include "settings/resources_window.h"
 #include "tests/mainwindow/main_window_harness.h"
 
 namespace folivant {
@@ -146,6 +147,37 @@ TEST_F(MainWindowTextsTest, TheMarginShortcutGoesToTheItemItWouldClick) {
         << c.margins << c.variant;
     EXPECT_EQ(run.Caption("mnuReduceMarginOnlyCb"), c.labelled_all ? comics : comics + "\tCtrl+D")
         << c.margins << c.variant;
+  }
+}
+
+TEST_F(MainWindowTextsTest, WithAComicOpenTheMarginShortcutCanGoToComicsOnly) {
+  struct Case {
+    const char* margins;
+    const char* variant;
+    const char* container;
+    bool labelled_all;
+  } cases[] = {
+      {"0", "2", "/c/Saga.cbz", false},  // neither checked, variant "comics only"
+      {"0", "1", "/c/Saga.cbz", true},
+      {"2", "1", "/c/Saga.CBR", false},  // "comics only" checked: switches it off
+      {"1", "2", "/c/Saga.cb7", true},   // "all" checked: always that item
+      {"0", "2", "/c/Saga.zip", true},   // not a comic container
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.margins) + c.variant + c.container);
+    MainWindowHarness run;
+    run.WriteConfiguration({{CfgReduceMargins, c.margins}, {CfgReduceMarginsVariant, c.variant}},
+                           Rows({{32, 1, 16}}));
+    frmResources resources(run.store);
+    run.resources = &resources;
+    frmMain& window = run.Open();
+    resources.ListFilesToLoad().SetTag(c.container);
+    DocumentKind = kDocumentContainer;
+    window.UpdateMenuReduceMargin();
+    const std::string all = T("FRMMAIN_REDUCEMARGINS");
+    const std::string comics = T("FRMMAIN_REDUCEMARGINS2");
+    EXPECT_EQ(run.Caption("mnuReduceMargin"), c.labelled_all ? all + "\tCtrl+D" : all);
+    EXPECT_EQ(run.Caption("mnuReduceMarginOnlyCb"), c.labelled_all ? comics : comics + "\tCtrl+D");
   }
 }
 
