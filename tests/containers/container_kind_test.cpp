@@ -32,7 +32,7 @@ TEST(ContainerKindTest, SignatureTable) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    const std::string path = dir.File("f" + std::to_string(n++) + ".cbr");  // the extension plays no part
+    const std::string path = dir.File(std::to_string(n++) + ".cbr");  // the extension plays no part
     WriteBytes(path, c.bytes);
     EXPECT_EQ(HasZipSignature(path), c.zip) << n;
     EXPECT_EQ(HasRarSignature(path), c.rar) << n;
@@ -79,7 +79,7 @@ TEST(ContainerKindTest, FingerprintValues) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    const std::string path = dir.File("c" + std::to_string(n++));
+    const std::string path = dir.File(std::to_string(n++) + ".bin");
     WriteBytes(path, c.bytes);
     ASSERT_TRUE(GetFileFingerprint(path).has_value());
     EXPECT_EQ(*GetFileFingerprint(path), c.key) << n;

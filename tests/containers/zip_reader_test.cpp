@@ -90,8 +90,8 @@ TEST_F(ZipReaderTest, ArchivesOfDebianToolsUnpackLikeTheirOwnExtractors) {
     fs::remove_all(dir_.File("ours"));
     fs::remove_all(dir_.File("theirs"));
     ASSERT_EQ(RunProgram(tool.make, src), 0);
-    std::vector<std::string> extract = {"7zz", "x", "-y", "-o" + dir_.File("theirs"), dir_.File("a.zip")};
-    if (!tool.password.empty()) extract.push_back("-p" + tool.password);
+    std::vector<std::string> extract = {"7zz", "x", "-y", std::string("-o").append(dir_.File("theirs")), dir_.File("a.zip")};
+    if (!tool.password.empty()) extract.push_back(std::string("-p").append(tool.password));
     ASSERT_EQ(RunProgram(extract), 0);
     const auto theirs = FilesBelow(dir_.File("theirs"));
     ASSERT_EQ(theirs.size(), 4u);
@@ -167,7 +167,7 @@ TEST_F(ZipReaderTest, ReducedEntriesUnpack) {
   std::string data = folivant::testing::SampleText(20000, 8) + std::string(300, '\x90') + "end";
   std::vector<RawZipEntry> entries;
   for (int method = 2; method <= 5; ++method) {
-    RawZipEntry e = StoredEntry("r" + std::to_string(method) + ".txt", data);
+    RawZipEntry e = StoredEntry(std::to_string(method) + ".txt", data);
     e.stored = folivant::testing::ReduceEncode(data, method);
     e.method = static_cast<std::uint16_t>(method);
     entries.push_back(e);
