@@ -88,7 +88,7 @@ Split SplitBase(const std::string& entry) {
 
 void OrderPageList(const std::vector<std::string>& source, std::vector<std::string>& sorting_aid,
                    std::vector<std::string>& target, const char* collation_locale) {
-  // 1-2. Uniformity test and the widths of the digit runs.
+  // Uniformity test, and the widths of the digit runs.
   bool uniform = !source.empty();
   std::vector<Split> splits;
   splits.reserve(source.size());
@@ -105,7 +105,7 @@ void OrderPageList(const std::vector<std::string>& source, std::vector<std::stri
   }
   const bool padded = uniform && shortest != longest;
 
-  // 3-4. The keys, each split where the folder part ends.
+  // The keys, each split where the folder part ends.
   sorting_aid.clear();
   target.clear();
   struct Key {
@@ -134,7 +134,7 @@ void OrderPageList(const std::vector<std::string>& source, std::vector<std::stri
     k.rest_form = locale.SortForm(std::string_view(k.text).substr(k.folder_end + kFolderSeparator.size()));
   }
 
-  // 5. Sorted keys, then the entries that close them.
+  // Sorted keys, then the entries that close them.
   std::vector<std::size_t> order(keys.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
