@@ -416,7 +416,8 @@ void frmMain::Form_Resize() {
     bottom -= strip;
   }
   if (pct_FP->isVisibleTo(this)) {
-    const int panel = std::max(120, width / 6);
+    // The panel keeps the width the load gave it (a tenth of the screen).
+    const int panel = std::min(std::max(pct_FP->width(), 40), width / 2);
     pct_FP->setGeometry(right - panel, 0, panel, bottom);
     cmdListActions->setGeometry(2, 2, 18, 18);
     List_FP->setGeometry(2, 22, panel - 4, bottom - 24);

@@ -297,7 +297,9 @@ void frmMain::Form_Load() {
   m_bListSettled = true;
 
   // 23. Full screen before the start document opens.
-  const ScreenTwips screen = PrimaryScreenTwips();
+  ScreenTwips screen = PrimaryScreenTwips();
+  if (context_.screen_width) screen.width = context_.screen_width;
+  if (context_.screen_height) screen.height = context_.screen_height;
   if (StartsInFullScreen(lines, context_.command_line_document, PathExists)) {
     pct_FP->move(PixelsFromTwips(screen.width, TwipsPerPixelX()), pct_FP->y());
     menuFullScreen_Click();

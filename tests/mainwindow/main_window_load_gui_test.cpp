@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QListWidget>
 #include <QTimer>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -287,6 +288,35 @@ TEST_F(MainWindowLoadTest, ActivationReReadsTheDoublePageArrangement) {
   EXPECT_TRUE(harness.Checked("MenuMangaDoublePage"));
   EXPECT_FALSE(harness.Checked("mnuDoublePageNativas"));
   EXPECT_TRUE(window.Item("menuDoublePageV")->isVisible());
+}
+
+}  // namespace
+}  // namespace folivant
+
+namespace folivant {
+namespace {
+
+TEST_F(MainWindowLoadTest, FocusIsTrackedAndParkedOnTheFocusBox) {
+  MainWindowHarness harness;
+  harness.WriteConfiguration({});
+  frmMain& window = harness.Open();
+  MainWindowFocused = false;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_TRUE(MainWindowFocused);
+  EXPECT_TRUE(window.cmdHaveFocus->hasFocus());
+  window.Form_LostFocus();
+  EXPECT_FALSE(MainWindowFocused);
+}
+
+TEST_F(MainWindowLoadTest, SidePanelTakesATenthOfTheScreen) {
+  MainWindowHarness harness;
+  harness.WriteConfiguration({});
+  frmMain& window = harness.Open();
+  EXPECT_EQ(window.pct_FP->width(),
+            PixelsFromTwips(testing::kTestScreenWidth / 10, TwipsPerPixelX()));
+  EXPECT_EQ(window.pct_FP->y(), 0);
 }
 
 }  // namespace
