@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "mainwindow/frm_main.h"
 #include "mainwindow/run_state.h"
 #include "tests/mainwindow/main_window_harness.h"
@@ -23,8 +25,12 @@ class CountingWindow : public QObject {
 
  public:
   CountingWindow() { RegisterLoadedWindow(this); }
-  Q_INVOKABLE void Uploadlanguage() { ++calls; }
+  Q_INVOKABLE void Uploadlanguage() {
+    ++calls;
+    if (on_upload) on_upload();
+  }
   int calls = 0;
+  std::function<void()> on_upload;
 };
 
 constexpr const char* kItems[] = {"mnuIngles",  "mnuespañol", "mnuportugues",
@@ -83,6 +89,25 @@ TEST_F(LanguageMenusTest, TheCheckedItemChangesNothing) {
   EXPECT_EQ(other.calls, 1);
   EXPECT_EQ(harness.store.ConfigLines[CfgLanguage], "0");
   EXPECT_EQ(CheckedCount(), 1);
+}
+
+TEST_F(LanguageMenusTest, MarksChangeBeforeTheReTextingAndTheLineAfterIt) {
+  frmMain& window = harness.Open();
+  CountingWindow other;
+  bool french_checked = false;
+  bool english_checked = true;
+  std::string line_during = "unset";
+  other.on_upload = [&] {
+    french_checked = harness.Checked("mnuFrances");
+    english_checked = harness.Checked("mnuIngles");
+    line_during = harness.store.ConfigLines[CfgLanguage];
+  };
+  window.Item("mnuFrances")->trigger();
+  EXPECT_EQ(other.calls, 1);
+  EXPECT_TRUE(french_checked);
+  EXPECT_FALSE(english_checked);
+  EXPECT_EQ(line_during, "0");
+  EXPECT_EQ(harness.store.ConfigLines[CfgLanguage], "4");
 }
 
 TEST_F(LanguageMenusTest, AMouseClickInTheMenuSwitches) {
