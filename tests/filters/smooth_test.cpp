@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "filters/imfx.h"
@@ -143,6 +145,30 @@ TEST(ImfxSmooth, EmptyAndRefusedSizes) {
   EXPECT_EQ(imfx_Smooth(kGuard, 2, 2, -1, src.data(), dst.data()), 1);
   EXPECT_EQ(imfx_Smooth(kGuard, 2, 70000, 70000, src.data(), dst.data()), 0);
   EXPECT_EQ(imfx_SmoothMin(kGuard, 70000, 70000, src.data(), 4, dst.data()), 0);
+  EXPECT_EQ(dst, Pixels(4, kUntouched));
+}
+
+// A work buffer that cannot be had: nothing is written and the result is
+// 0. Radius 20 over a row of 2^30 pixels asks for 41 x 3 rows of sums,
+// about 500 GB, which the kernel refuses unless it is set to promise any
+// amount (then the test cannot show the failure and is skipped); the
+// address sanitizer's allocator aborts instead of failing, so it is skipped
+// there too. The allocation comes before any pixel is read, so the small
+// arrays are never touched.
+TEST(ImfxSmooth, FailedAllocationWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer allocator aborts on such a request";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer allocator aborts on such a request";
+#endif
+#endif
+  std::ifstream policy("/proc/sys/vm/overcommit_memory");
+  std::string mode;
+  policy >> mode;
+  if (mode == "1") GTEST_SKIP() << "the kernel grants any allocation";
+  Pixels src(4, 0x00FFFFFF), dst(4, kUntouched);
+  EXPECT_EQ(imfx_Smooth(kGuard, 20, 1 << 30, 1, src.data(), dst.data()), 0);
   EXPECT_EQ(dst, Pixels(4, kUntouched));
 }
 
