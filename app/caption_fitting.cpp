@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "platform/rounding.h"
+#include "platform/twips.h"
 
 namespace folivant {
 namespace {
@@ -29,12 +30,6 @@ const QScreen* ScreenOf(const QWidget* form) {
   return QGuiApplication::primaryScreen();
 }
 
-// 1440 / the logical DPI: 15 at 96 DPI.
-double TwipsPerPixel(const QScreen* screen, bool horizontal) {
-  const double dpi =
-      screen == nullptr ? 96.0 : (horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY());
-  return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
 
 }  // namespace
 
@@ -130,7 +125,7 @@ std::int32_t GetMaxTitleWidth(const QWidget* form) {
   if (form == nullptr) return kUnlimitedTitleWidth;
   const NonClientMetrics m = ReadNonClientMetrics(form);
   if (m.caption_height_px <= 0) return kUnlimitedTitleWidth;
-  const double tpp = TwipsPerPixel(ScreenOf(form), true);
+  const double tpp = platform::ScreenTwipsPerPixel(ScreenOf(form), true);
   return MaxTitleWidthFromMetrics(form->width() * tpp, m.caption_height_px, m.caption_button_width_px,
                                   tpp);
 }
@@ -143,7 +138,7 @@ std::string FitTitleToWidth(QWidget* form, std::int64_t max_width, std::string_v
     // Measured in the title-bar font, which the window manager draws the
     // caption in; the window's own font (and its children's) stays as it is.
     const QFontMetricsF metrics(GetNonClientFont(form, false, 1000));
-    const double tpp = TwipsPerPixel(ScreenOf(form), true);
+    const double tpp = platform::ScreenTwipsPerPixel(ScreenOf(form), true);
     width = [metrics, tpp](std::string_view text) -> std::optional<std::int64_t> {
       const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
       return platform::RoundHalfEvenToInt64(metrics.horizontalAdvance(q) * tpp);

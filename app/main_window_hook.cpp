@@ -10,6 +10,7 @@
 
 #include "app/value_helpers.h"
 #include "platform/rounding.h"
+#include "platform/twips.h"
 
 namespace folivant {
 namespace {
@@ -50,8 +51,6 @@ int ScrollValue(const VerticalScrollBar& bar, double x, bool towards_min) {
   if (!(rounded >= bar.Min && rounded <= bar.Max)) throw std::out_of_range("scroll value");
   return static_cast<int>(rounded);
 }
-
-double TwipsPerPixel(int logical_dpi) { return logical_dpi > 0 ? 1440.0 / logical_dpi : 15.0; }
 
 }  // namespace
 
@@ -264,8 +263,8 @@ bool MainWindowHook::FilterPageView(PageView view, QWidget* widget, QEvent* even
       double x = std::floor(mouse->position().x());
       double y = std::floor(mouse->position().y());
       if (view == PageView::pctImageVisible || view == PageView::pctLupa) {
-        x *= TwipsPerPixel(widget->logicalDpiX());
-        y *= TwipsPerPixel(widget->logicalDpiY());
+        x *= platform::TwipsPerPixel(widget->logicalDpiX());
+        y *= platform::TwipsPerPixel(widget->logicalDpiY());
       }
       views_.MouseDown(view, button, 0, x, y);
       return true;

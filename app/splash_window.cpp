@@ -14,6 +14,7 @@
 #include "app/text_scrambler.h"
 #include "app/window_helpers.h"
 #include "platform/rounding.h"
+#include "platform/twips.h"
 
 namespace folivant {
 namespace {
@@ -40,15 +41,8 @@ constexpr int kFadeOutFrom = 40;
 constexpr int kFastIntervalMs = 8;
 constexpr int kOpaqueIntervalMs = 45;
 
-double TwipsPerPixel(bool horizontal) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const double dpi =
-      screen == nullptr ? 96.0 : (horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY());
-  return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
-
 int ToPixels(int twips, bool horizontal) {
-  return static_cast<int>(platform::RoundHalfEven(twips / TwipsPerPixel(horizontal)));
+  return platform::PixelsFromTwips(twips, platform::ScreenTwipsPerPixel(nullptr, horizontal));
 }
 
 QRect ToPixels(const TwipsBox& box) {

@@ -5,20 +5,10 @@
 
 #include "app/value_helpers.h"
 #include "platform/rounding.h"
+#include "platform/twips.h"
 
 namespace folivant {
 namespace {
-
-constexpr double kDefaultTwipsPerPixel = 15.0;
-
-double TwipsPerPixel(bool horizontal) {
-  const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                              ? QGuiApplication::primaryScreen()
-                              : nullptr;
-  if (!screen) return kDefaultTwipsPerPixel;
-  const double dpi = horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
-  return dpi > 0 ? 1440.0 / dpi : kDefaultTwipsPerPixel;
-}
 
 std::int64_t WholeNumberOrZero(const std::string& text) { return ParseLong(text).value_or(0); }
 
@@ -35,17 +25,8 @@ std::int64_t ClampDimension(std::int64_t stored, std::int64_t screen) {
 
 }  // namespace
 
-double TwipsPerPixelX() { return TwipsPerPixel(true); }
-double TwipsPerPixelY() { return TwipsPerPixel(false); }
-
-int PixelsFromTwips(std::int64_t twips, double twips_per_pixel) {
-  return static_cast<int>(
-      platform::RoundHalfEvenToInt64(static_cast<double>(twips) / twips_per_pixel).value_or(0));
-}
-
-std::int64_t TwipsFromPixels(int pixels, double twips_per_pixel) {
-  return platform::RoundHalfEvenToInt64(pixels * twips_per_pixel).value_or(0);
-}
+double TwipsPerPixelX() { return platform::ScreenTwipsPerPixel(nullptr, true); }
+double TwipsPerPixelY() { return platform::ScreenTwipsPerPixel(nullptr, false); }
 
 RestoredGeometry RestoreWindowGeometry(const ConfigLineArray& lines, std::int64_t screen_width,
                                        std::int64_t screen_height, std::int64_t design_width,

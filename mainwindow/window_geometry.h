@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/config_lines.h"
+#include "platform/twips.h"
 
 namespace folivant {
 
@@ -18,9 +19,8 @@ namespace folivant {
 double TwipsPerPixelX();
 double TwipsPerPixelY();
 
-// Conversions, rounded to the nearest whole unit, halves to even.
-int PixelsFromTwips(std::int64_t twips, double twips_per_pixel);
-std::int64_t TwipsFromPixels(int pixels, double twips_per_pixel);
+using platform::PixelsFromTwips;
+using platform::TwipsFromPixels;
 
 // Moves a window of the given size onto the desktop: gives its left and top.
 using DesktopClamp = std::function<std::pair<std::int64_t, std::int64_t>(

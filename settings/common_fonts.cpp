@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/rounding.h"
+#include "platform/twips.h"
 
 namespace folivant {
 
@@ -91,8 +92,7 @@ QFont GetNonClientFont(bool message_font, double max_points) {
 }
 
 int PixelsToTwips(int pixels, double dots_per_inch) {
-  if (dots_per_inch <= 0) dots_per_inch = 96.0;
-  return static_cast<int>(platform::RoundHalfEven(pixels * 1440.0 / dots_per_inch));
+  return static_cast<int>(platform::TwipsFromPixels(pixels, platform::TwipsPerPixel(dots_per_inch)));
 }
 
 bool FontSampleFits(int width_twips, int height_twips) {
