@@ -1,0 +1,117 @@
+#include "app/main_window_wiring.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "app/run_flags.h"
+#include "mainwindow/frm_main.h"
+
+namespace folivant {
+
+// The page views' mouse actions belong to the reading controls; until they
+// exist the extra buttons do nothing.
+class ProgramMainWindowServices::Views final : public PageViewHandlers {
+ public:
+  void MouseDown(PageView, int, int, double, double) override {}
+  void DblClick(PageView) override {}
+};
+
+// The wheel drives the main window's scroll bar and menu commands.
+class ProgramMainWindowServices::Wheel final : public WheelTarget {
+ public:
+  explicit Wheel(frmMain& window) : window_(&window) {}
+
+  bool PageChangeBusy() const override { return false; }
+  bool LayoutBusy() const override { return false; }
+  double VerticalScrollUnit() const override { return 0; }
+  VerticalScrollBar VScroll1() const override {
+    if (!window_ || !window_->VScroll1) return {};
+    const QScrollBar& bar = *window_->VScroll1;
+    return {bar.value(), bar.minimum(), bar.maximum(), bar.singleStep()};
+  }
+  void SetVScroll1Value(int value) override {
+    if (window_ && window_->VScroll1) window_->VScroll1->setValue(value);
+  }
+  void SetSavedVerticalScrollRatio(double) override {}
+  bool IsCommandEnabled(WheelCommand command) const override {
+    const QAction* item = Item(command);
+    return item != nullptr && item->isEnabled();
+  }
+  void RunCommand(WheelCommand command) override {
+    if (QAction* item = Item(command)) item->trigger();
+  }
+
+ private:
+  QAction* Item(WheelCommand command) const {
+    if (!window_) return nullptr;
+    switch (command) {
+      case WheelCommand::MenuAumentar:
+        return window_->Item("MenuAumentar");
+      case WheelCommand::MenuReducir:
+        return window_->Item("MenuReducir");
+      case WheelCommand::MenuSiguiente:
+        return window_->Item("MenuSiguiente");
+      case WheelCommand::MenuAnterior:
+        return window_->Item("MenuAnterior");
+    }
+    return nullptr;
+  }
+
+  QPointer<frmMain> window_;
+};
+
+// Paths handed over by other launches go to the program's document calls.
+class ProgramMainWindowServices::Opener final : public HandoffOpener {
+ public:
+  Opener(DocumentOpening& documents, frmMain& window) : documents_(documents), window_(&window) {}
+
+  void SetDocumentFromOtherInstance(bool value) override { DocumentFromOtherInstance = value; }
+  int GetRememberedPage(const std::string& path) override { return documents_.GetRememberedPage(path); }
+  void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
+                    int page, bool append) override {
+    documents_.OpenDocument(path, from_this_window, bring_to_front, image_mode, page, append);
+  }
+  bool QueuedPicturesTimerEnabled() const override {
+    return window_ && window_->timerVerImagEncoladas && window_->timerVerImagEncoladas->isActive();
+  }
+
+ private:
+  DocumentOpening& documents_;
+  QPointer<frmMain> window_;
+};
+
+ProgramMainWindowServices::ProgramMainWindowServices(DocumentOpening& documents, WindowHandle handle)
+    : documents_(documents), handle_(handle) {}
+
+ProgramMainWindowServices::~ProgramMainWindowServices() = default;
+
+void ProgramMainWindowServices::HookWindows(frmMain& window) {
+  if (hook_) return;
+  window_ = &window;
+  views_ = std::make_unique<Views>();
+  wheel_ = std::make_unique<Wheel>(window);
+  opener_ = std::make_unique<Opener>(documents_, window);
+  hook_ = std::make_unique<MainWindowHook>(*views_, *wheel_, *opener_, handle_);
+  hook_->HookMainWindow(&window);
+  hook_->HookPictureBox(window.pctImageVisible, PageView::pctImageVisible);
+  hook_->HookPictureBox(window.ImageVisible, PageView::ImageVisible);
+  hook_->HookPictureBox(window.ImageLupa, PageView::ImageLupa);
+  hook_->HookPictureBox(window.pctLupa, PageView::pctLupa);
+}
+
+void ProgramMainWindowServices::UnhookWindows(frmMain&) {
+  // The hook object stays until this object goes: its handlers may still be
+  // on the stack of the event being handled.
+  if (hook_) hook_->UnhookMainWindow();
+}
+
+void ProgramMainWindowServices::PublishHandoff(frmMain&) { SaveActiveWindowHandle(handle_); }
+
+void ProgramMainWindowServices::WithdrawHandoffIfOurs(frmMain&) {
+  WithdrawActiveWindowHandleIfOwn(handle_);
+}
+
+}  // namespace folivant

@@ -1,0 +1,51 @@
+#pragma once
+// The program's answers to what the main window asks of other modules while
+// it loads and unloads (mainwindow/main_window_services.h): the hook on the
+// window and its page views with the hand-off receiver, and the published
+// hand-off value.
+//
+// The hook's handlers act on the main window through its controls and menu
+// items, found by name. What belongs to the page imaging and the reading
+// controls (the busy flags, the scroll unit, the mouse actions of the page
+// views) reads as idle until those modules are in place.
+#include <QPointer>
+#include <memory>
+
+#include "app/document_opening.h"
+#include "app/main_window_hook.h"
+#include "mainwindow/main_window_services.h"
+
+namespace folivant {
+
+class frmMain;
+
+class ProgramMainWindowServices final : public MainWindowServices {
+ public:
+  // `documents` opens the paths handed over by other launches; not owned.
+  explicit ProgramMainWindowServices(DocumentOpening& documents,
+                                     WindowHandle handle = ThisProcessWindowHandle());
+  ~ProgramMainWindowServices() override;
+
+  void HookWindows(frmMain& window) override;
+  void UnhookWindows(frmMain& window) override;
+  void PublishHandoff(frmMain& window) override;
+  void WithdrawHandoffIfOurs(frmMain& window) override;
+
+  // The hook while the window is hooked; null before and after.
+  MainWindowHook* Hook() const { return hook_.get(); }
+
+ private:
+  class Views;
+  class Wheel;
+  class Opener;
+
+  DocumentOpening& documents_;
+  WindowHandle handle_;
+  QPointer<frmMain> window_;
+  std::unique_ptr<Views> views_;
+  std::unique_ptr<Wheel> wheel_;
+  std::unique_ptr<Opener> opener_;
+  std::unique_ptr<MainWindowHook> hook_;
+};
+
+}  // namespace folivant

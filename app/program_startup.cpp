@@ -1,0 +1,204 @@
+#include "app/program_startup.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/config_lines.h"
+#include "app/config_placement.h"
+#include "app/config_validation.h"
+#include "app/config_writer.h"
+#include "app/document_opening_stand_in.h"
+#include "app/file_associations.h"
+#include "app/instance_handoff.h"
+#include "app/language_choice.h"
+#include "app/main_window_wiring.h"
+#include "app/manage_files.h"
+#include "app/product.h"
+#include "app/remembered_lists.h"
+#include "app/splash_window.h"
+#include "app/startup.h"
+#include "app/window_helpers.h"
+#include "app/work_folders.h"
+#include "containers/container_kind.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/run_state.h"
+#include "platform/clock.h"
+#include "platform/temp_root.h"
+#include "settings/resources_window.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+std::optional<std::string> FingerprintOf(const std::string& path) {
+  const std::optional<double> key = GetFileFingerprint(path);
+  if (!key) return std::nullopt;
+  return FingerprintText(*key);
+}
+
+// A viewer of its own for a document that this one will not take.
+void StartNewInstance(const std::string& path) {
+  QProcess::startDetached(QCoreApplication::applicationFilePath(), {QString::fromStdString(path)});
+}
+
+StandInDocumentOpening::Parts DocumentParts() {
+  StandInDocumentOpening::Parts parts;
+  parts.document_kind = &DocumentKind;
+  parts.handle = ThisProcessWindowHandle();
+  parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
+  parts.start_new_instance = StartNewInstance;
+  parts.store = &GetConfigStore();
+  parts.lists = &GetRememberedLists();
+  parts.fingerprint = FingerprintOf;
+  return parts;
+}
+
+// The program's side of every start-up step.
+class ProgramStartupSteps final : public StartupSteps {
+ public:
+  ProgramStartupSteps(DocumentOpening& documents, StandInDocumentOpening* stand_in,
+                      std::string command_line)
+      : documents_(documents), stand_in_(stand_in), command_line_(std::move(command_line)) {}
+
+  ~ProgramStartupSteps() override {
+    // The main window goes before the resource window it uses.
+    main_window_.reset();
+    resources_.reset();
+  }
+
+  void StartPreExtractionChild(const PreExtractArguments& arguments) override {
+    // The child's window timer: its first tick does the whole work and ends
+    // the process.
+    QTimer::singleShot(1000, [this, arguments] { QCoreApplication::exit(documents_.RunPreExtraction(arguments)); });
+  }
+
+  bool IsAnotherInstanceRunning() override { return folivant::IsAnotherInstanceRunning(); }
+  void SweepStaleWorkFolders() override {
+    const std::string root = platform::PrivateTempRoot();
+    if (!root.empty()) folivant::SweepStaleWorkFolders(root);
+  }
+  WindowHandle GetRunningInstanceWindow() override { return folivant::GetRunningInstanceWindow(); }
+  HandoffResult SendPathToRunningInstance(WindowHandle handle, const std::string& path) override {
+    return folivant::SendPathToRunningInstance(handle, path);
+  }
+  void PauseWithEvents(float seconds) override { folivant::PauseWithEvents(seconds); }
+
+  void LoadResourceWindow() override {
+    resources_ = std::make_unique<frmResources>(GetConfigStore());
+    resources_->setWindowTitle(QString());
+  }
+
+  void BeginRun() override {
+    RunUsage& usage = GetRunUsage();
+    usage = RunUsage{};
+    usage.RunStartTime = platform::GetClock().Now();
+  }
+
+  void LoadConfiguration() override {
+    ConfigFileState& state = GetConfigFileState();
+    const ConfigFolders folders = CurrentConfigFolders();
+    folivant::LoadConfiguration(folders, GetConfigStore(), state, [&](ConfigStore& store) {
+      LanguageCatalogue().Init();
+      ChooseInterfaceLanguage(store.ConfigLines, LanguageCatalogue(), folders.program_folder);
+      ValidateConfigLines(*resources_);
+    });
+    resources_->AttachConfigWriter(std::make_unique<ConfigWriter>(
+        GetConfigStore(), state.SettingsFile, associations_, CurrentProgramLocation()));
+  }
+
+  const ConfigLineArray& ConfigLines() override { return GetConfigStore().ConfigLines; }
+
+  void LoadRememberedLists() override {
+    // The lists live beside the configuration file.
+    const std::string& settings_path = GetConfigFileState().SettingsFile.GetPath();
+    folivant::LoadRememberedLists(settings_path.empty() ? "" : GetFolderPartOrPath(settings_path),
+                                  GetRememberedLists());
+  }
+
+  void CreateRunWorkFolder() override { GetRunFolders().RunWorkFolder = GetTempWorkFolder("FL", false); }
+  void StartGdiPlus() override { documents_.StartGdiPlus(); }
+  bool PathExists(const std::string& path) override { return folivant::PathExists(path); }
+  int GetRememberedPage(const std::string& path) override { return documents_.GetRememberedPage(path); }
+
+  void ShowSplashWindow() override {
+    frmMain& window = MainWindow();
+    MainWindowSplashHost::Hooks hooks;
+    hooks.remind_new_version = [this] { documents_.RemindNewVersion(); };
+    hooks.document_kind = [] { return DocumentKind; };
+    // The library dialog is not part of the program yet.
+    hooks.open_library_dialog = [] {};
+    splash_host_ = std::make_unique<MainWindowSplashHost>(&window, std::move(hooks));
+    (new SplashWindow(splash_host_.get()))->show();
+  }
+
+  void ShowMainWindow() override { MainWindow().show(); }
+  void YieldToEvents() override { QCoreApplication::processEvents(); }
+  void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
+                    int page, bool append) override {
+    documents_.OpenDocument(path, from_this_window, bring_to_front, image_mode, page, append);
+  }
+  void RemindNewVersion() override { documents_.RemindNewVersion(); }
+
+ private:
+  // The main window, made (not yet shown) at its first use; its load runs
+  // when it first shows.
+  frmMain& MainWindow() {
+    if (!main_window_) {
+      MainWindowContext context;
+      context.settings_file = &GetConfigFileState().SettingsFile;
+      context.resources = resources_.get();
+      context.services = &services_;
+      context.command_line_document = command_line_;
+      main_window_ = std::make_unique<frmMain>(std::move(context));
+      SetMainWindowForHelpers(main_window_.get());
+      if (stand_in_) stand_in_->SetMainWindow(main_window_.get());
+    }
+    return *main_window_;
+  }
+
+  DocumentOpening& documents_;
+  StandInDocumentOpening* stand_in_;
+  std::string command_line_;
+  NoFileAssociations associations_;
+  ProgramMainWindowServices services_{documents_};
+  std::unique_ptr<frmResources> resources_;
+  std::unique_ptr<frmMain> main_window_;
+  std::unique_ptr<MainWindowSplashHost> splash_host_;
+};
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  // Every box is framed from the start, so that a child never shows one.
+  InstallMessageBoxFrame();
+  StandInDocumentOpening documents(DocumentParts());
+
+  // A child has no windows: it runs on a plain event loop.
+  if (ParsePreExtractArguments(Arguments(argc, argv))) {
+    QCoreApplication app(argc, argv);
+    ProgramStartupSteps steps(documents, &documents, {});
+    RunStartup(Arguments(argc, argv), steps);
+    return QCoreApplication::exec();
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(kProductName);
+  // Qt has taken its own options out of argv by now.
+  const std::vector<std::string> arguments = Arguments(argc, argv);
+  ProgramStartupSteps steps(documents, &documents, JoinCommandLine(arguments));
+  if (RunStartup(arguments, steps) == StartupOutcome::kHandedOver) return 0;
+  return QApplication::exec();
+}
+
+}  // namespace folivant

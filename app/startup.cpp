@@ -1,0 +1,134 @@
+#include "app/startup.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "app/manage_files.h"
+#include "app/remembered_lists.h"
+#include "app/run_flags.h"
+#include "app/value_helpers.h"
+
+namespace folivant {
+namespace {
+
+constexpr std::array<std::string_view, 8> kContainerExtensions = {"cb7", "7z",  "zip", "cbz",
+                                                                   "rar", "cbr", "ace", "cba"};
+
+// The page of line 97 as a start page.
+int StartPageFromLine(const std::string& text) {
+  const std::optional<std::int32_t> page = ParseLong(text);
+  return page ? UsableStartPage(*page) : 1;
+}
+
+// Step 4: hands the command line to the running instance. True when it was
+// taken and this process is to end.
+bool HandOverToRunningInstance(const std::string& command_line, StartupSteps& steps) {
+  WindowHandle handle = steps.GetRunningInstanceWindow();
+  // A viewer that shows pictures publishes its window when it loads; a start
+  // with a picture may come while it is still loading. Containers do not
+  // wait: a viewer showing one withdraws its window on purpose.
+  if (!IsContainerCommandLine(command_line)) {
+    for (int tries = 0; handle == 0 && tries < kHandoffWaitTries; ++tries) {
+      steps.PauseWithEvents(kHandoffWaitSeconds);
+      handle = steps.GetRunningInstanceWindow();
+    }
+  }
+  if (handle == 0) return false;
+  // A value left by a viewer that crashed names nobody; the path is then
+  // opened here rather than lost.
+  return steps.SendPathToRunningInstance(handle, command_line) == HandoffResult::kDelivered;
+}
+
+}  // namespace
+
+std::optional<PreExtractArguments> ParsePreExtractArguments(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 6) return std::nullopt;
+  if (arguments[0] != "-ext" || arguments[2] != "-fol" || arguments[4] != "-pag") return std::nullopt;
+  return PreExtractArguments{arguments[1], arguments[3], arguments[5]};
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& argument : arguments) {
+    if (&argument != &arguments.front()) line += ' ';
+    line += argument;
+  }
+  return line;
+}
+
+bool IsContainerCommandLine(std::string_view command_line) {
+  std::string extension = GetExtension(command_line);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::find(kContainerExtensions.begin(), kContainerExtensions.end(), extension) !=
+         kContainerExtensions.end();
+}
+
+StartDocument ChooseStartDocument(const std::string& command_line, const ConfigLineArray& lines,
+                                  const std::function<bool(const std::string&)>& path_exists,
+                                  const std::function<int(const std::string&)>& remembered_page) {
+  StartDocument start{command_line, 1};
+  const std::string& last_document = lines[CfgLastDocumentPath];
+  if (lines[CfgResumeLastDocument] != "1" || !path_exists(last_document)) return start;
+  if (command_line.empty()) {
+    start.path = last_document;
+    start.page = StartPageFromLine(lines[CfgLastDocumentPage]);
+  } else if (command_line == last_document) {
+    start.page = StartPageFromLine(lines[CfgLastDocumentPage]);
+  } else {
+    start.page = remembered_page(command_line);
+  }
+  return start;
+}
+
+StartupOutcome RunStartup(const std::vector<std::string>& arguments, StartupSteps& steps) {
+  // 1. The pre-extraction child.
+  if (const std::optional<PreExtractArguments> child = ParsePreExtractArguments(arguments)) {
+    IsExtractionChild = true;
+    steps.StartPreExtractionChild(*child);
+    return StartupOutcome::kExtractionChild;
+  }
+
+  // 2. A normal start.
+  IsExtractionChild = false;
+  DocumentFromOtherInstance = false;
+  const std::string command_line = JoinCommandLine(arguments);
+
+  // 3-4. Stale work folders only while no other instance may be using them;
+  // a path goes to the instance that runs, when it takes it.
+  const bool another_running = steps.IsAnotherInstanceRunning();
+  if (!another_running) steps.SweepStaleWorkFolders();
+  if (another_running && !command_line.empty() && HandOverToRunningInstance(command_line, steps)) {
+    return StartupOutcome::kHandedOver;
+  }
+
+  // 5-13. The resource window sees the lines still empty; the configuration
+  // is complete and written before any window of the viewer shows.
+  steps.LoadResourceWindow();
+  steps.BeginRun();
+  steps.LoadConfiguration();
+
+  // 14-18.
+  steps.LoadRememberedLists();
+  steps.CreateRunWorkFolder();
+  steps.StartGdiPlus();
+
+  // 19-20. The first window.
+  const StartDocument start = ChooseStartDocument(
+      command_line, steps.ConfigLines(), [&](const std::string& path) { return steps.PathExists(path); },
+      [&](const std::string& path) { return steps.GetRememberedPage(path); });
+  if (start.path.empty()) {
+    steps.ShowSplashWindow();
+    return StartupOutcome::kViewer;
+  }
+  steps.ShowMainWindow();
+  steps.YieldToEvents();
+  steps.OpenDocument(start.path, /*from_this_window=*/false, /*bring_to_front=*/true, kImageModeQueue,
+                     start.page, /*append=*/false);
+  steps.YieldToEvents();
+  steps.RemindNewVersion();
+  return StartupOutcome::kViewer;
+}
+
+}  // namespace folivant

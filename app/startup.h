@@ -1,0 +1,118 @@
+#pragma once
+// The start-up procedure: the fixed sequence that decides the run mode, hands
+// a path to a viewer that already runs, prepares configuration, catalogue,
+// lists and work folder, and shows the first window.
+//
+// Every step that touches the system goes through StartupSteps, so the
+// sequence, its conditions and its waits are tested with a recording fake;
+// the program's own steps are in program_startup.h.
+//
+// Three outcomes per process:
+// - a pre-extraction child, recognised by exactly the arguments the viewer
+//   gives it ("-ext" archive "-fol" folder "-pag" page). It touches no
+//   configuration, catalogue, window or work folder, and is not counted as a
+//   running instance;
+// - a hand-off start: another instance runs and took the path; this process
+//   ends having read no configuration and shown no window;
+// - a viewer: all steps.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/config_lines.h"
+#include "app/document_opening.h"
+#include "app/instance_handoff.h"
+
+namespace folivant {
+
+// A picture, folder or PDF path waits this many times this long for the
+// running instance to publish its window; a container path does not wait.
+inline constexpr int kHandoffWaitTries = 20;
+inline constexpr float kHandoffWaitSeconds = 0.1f;
+
+// The child's arguments when `arguments` (without the program name) are
+// exactly "-ext" archive "-fol" folder "-pag" page; otherwise nullopt.
+std::optional<PreExtractArguments> ParsePreExtractArguments(const std::vector<std::string>& arguments);
+
+// The command line as one text: the arguments joined by single blanks, so a
+// path split by a shell at its blanks is put back together.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
+// Whether the lower-cased text after the last "." of the command line is a
+// container extension (cb7, 7z, zip, cbz, rar, cbr, ace, cba).
+bool IsContainerCommandLine(std::string_view command_line);
+
+struct StartDocument {
+  std::string path;  // empty: no document, the splash window shows
+  int page = 1;
+  friend bool operator==(const StartDocument&, const StartDocument&) = default;
+};
+
+// The document to open and its page: the command line at page 1, except
+// when resuming is on (line 95 "1") and the last document (line 96)
+// exists: then without a command line that document at its page (line 97);
+// with the same path on the command line, the page of line 97; with another
+// path, that path's remembered page. A line-97 page that is not 1 to 32767
+// gives page 1.
+StartDocument ChooseStartDocument(const std::string& command_line, const ConfigLineArray& lines,
+                                  const std::function<bool(const std::string&)>& path_exists,
+                                  const std::function<int(const std::string&)>& remembered_page);
+
+// The program's side of each step, in the order the procedure calls them.
+class StartupSteps {
+ public:
+  virtual ~StartupSteps() = default;
+
+  // The child's work starts (the viewer's timer of the child window); the
+  // procedure returns right after.
+  virtual void StartPreExtractionChild(const PreExtractArguments& arguments) = 0;
+
+  // The previous-instance test (it also registers this process).
+  virtual bool IsAnotherInstanceRunning() = 0;
+  // Deletes work folders left by ended processes.
+  virtual void SweepStaleWorkFolders() = 0;
+  virtual WindowHandle GetRunningInstanceWindow() = 0;
+  virtual HandoffResult SendPathToRunningInstance(WindowHandle handle, const std::string& path) = 0;
+  virtual void PauseWithEvents(float seconds) = 0;
+
+  // Loads the hidden resource window.
+  virtual void LoadResourceWindow() = 0;
+  // The run's start time and counters.
+  virtual void BeginRun() = 0;
+  // Places, migrates and loads the configuration file, creates the text
+  // catalogue and chooses the language, validates the lines and writes the
+  // whole file.
+  virtual void LoadConfiguration() = 0;
+  virtual const ConfigLineArray& ConfigLines() = 0;
+  // Reads "cbps.flp" and "cbpos.flp".
+  virtual void LoadRememberedLists() = 0;
+  // Creates the run's work folder.
+  virtual void CreateRunWorkFolder() = 0;
+  virtual void StartGdiPlus() = 0;
+
+  virtual bool PathExists(const std::string& path) = 0;
+  virtual int GetRememberedPage(const std::string& path) = 0;
+
+  // Shows the splash window, not modally; it shows the main window later.
+  virtual void ShowSplashWindow() = 0;
+  virtual void ShowMainWindow() = 0;
+  // Lets the event loop run once.
+  virtual void YieldToEvents() = 0;
+  virtual void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front,
+                            int image_mode, int page, bool append) = 0;
+  virtual void RemindNewVersion() = 0;
+};
+
+enum class StartupOutcome {
+  kExtractionChild,  // the child's work runs; the process ends when it is done
+  kHandedOver,       // another instance took the path; end now
+  kViewer,           // the first window shows; run the event loop
+};
+
+// Runs the start-up procedure for the program's arguments (without the
+// program name). Sets IsExtractionChild and DocumentFromOtherInstance.
+StartupOutcome RunStartup(const std::vector<std::string>& arguments, StartupSteps& steps);
+
+}  // namespace folivant

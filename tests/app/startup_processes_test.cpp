@@ -1,0 +1,227 @@
+// The start-up run modes as real processes of the program, on Qt's offscreen
+// platform. Every process gets its own home, configuration and runtime
+// folders inside the test's temporary folder, every wait is bounded, and
+// every process still running at the end of a test is killed.
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace folivant {
+namespace {
+
+using namespace std::chrono_literals;
+using folivant::testing::Exists;
+using folivant::testing::ReadBytes;
+using folivant::testing::TempDir;
+using folivant::testing::WriteBytes;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLimit = 20s;
+
+// Polls `condition` until it holds or `limit` passes.
+bool WaitUntil(const std::function<bool()>& condition, Clock::duration limit = kLimit) {
+  const auto end = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() > end) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+// Polls until `condition` has held without a break for `steady`.
+bool WaitUntilSteady(const std::function<bool()>& condition, Clock::duration steady,
+                     Clock::duration limit = kLimit) {
+  const auto end = Clock::now() + limit;
+  auto since = Clock::now();
+  bool was = false;
+  while (Clock::now() < end) {
+    const bool holds = condition();
+    if (holds && !was) since = Clock::now();
+    if (holds && Clock::now() - since >= steady) return true;
+    was = holds;
+    QThread::msleep(20);
+  }
+  return false;
+}
+
+class StartupProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"home", "config", "runtime", "tmp", "docs"}) {
+      std::filesystem::create_directory(dir_.File(folder));
+    }
+    ::chmod(dir_.File("runtime").c_str(), 0700);
+    picture_ = dir_.File("docs/cover.jpg");
+    second_picture_ = dir_.File("docs/page 2.jpg");
+    container_ = dir_.File("docs/Saga 01.cbz");
+    for (const std::string& path : {picture_, second_picture_, container_}) WriteBytes(path, "x");
+  }
+
+  void TearDown() override {
+    for (auto& process : processes_) {
+      if (process->state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+        process->waitForFinished(5000);
+      }
+    }
+  }
+
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(dir_.File("home")));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir_.File("config")));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir_.File("runtime")));
+    env.insert("TMPDIR", QString::fromStdString(dir_.File("tmp")));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    return env;
+  }
+
+  QProcess& Start(const std::vector<std::string>& arguments) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(Environment());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QStringList list;
+    for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+    process->start(FOLIVANT_PROGRAM, list);
+    EXPECT_TRUE(process->waitForStarted(10000));
+    processes_.push_back(std::move(process));
+    return *processes_.back();
+  }
+
+  // Runs a start that is expected to end by itself; its exit status, or -1
+  // when it was still running at the limit.
+  int RunToEnd(const std::vector<std::string>& arguments) {
+    QProcess& process = Start(arguments);
+    if (!process.waitForFinished(static_cast<int>(std::chrono::milliseconds(kLimit).count()))) return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+  }
+
+  static int Pid(const QProcess& process) { return static_cast<int>(process.processId()); }
+  static bool Running(const QProcess& process) { return process.state() == QProcess::Running; }
+
+  std::string Root() const { return dir_.File("runtime/folivant"); }
+  std::string ConfigFile() const { return dir_.File("config/folivant/folivant.cfg"); }
+  std::string WorkFolder(int pid) const { return Root() + "/FL" + std::to_string(pid); }
+
+  // The published hand-off value; 0 when there is none.
+  int Published() const {
+    const std::string text = ReadBytes(Root() + "/ActiveWindow.Handle");
+    try {
+      return text.empty() ? 0 : std::stoi(text);
+    } catch (...) {
+      return 0;
+    }
+  }
+
+  // Starts a viewer and waits until its main window takes hand-offs.
+  QProcess& StartPublishedViewer(const std::vector<std::string>& arguments) {
+    QProcess& viewer = Start(arguments);
+    const int pid = Pid(viewer);
+    EXPECT_TRUE(WaitUntil([&] { return Published() == pid; })) << "the viewer never published its window";
+    return viewer;
+  }
+
+  TempDir dir_;
+  std::string picture_, second_picture_, container_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(StartupProcessTest, PathGoesToTheViewerShowingPicturesAndTheSecondStartEnds) {
+  QProcess& first = StartPublishedViewer({picture_});
+  const std::string configuration = ReadBytes(ConfigFile());
+  ASSERT_FALSE(configuration.empty());
+
+  QProcess& second = Start({second_picture_});
+  ASSERT_TRUE(second.waitForFinished(20000)) << "the second start became a viewer";
+  EXPECT_EQ(second.exitCode(), 0);
+  // It read no configuration (a viewer raises the start counter), made no
+  // work folder and took nothing over.
+  EXPECT_EQ(ReadBytes(ConfigFile()), configuration);
+  EXPECT_FALSE(Exists(WorkFolder(Pid(second))));
+  EXPECT_TRUE(Running(first));
+  EXPECT_EQ(Published(), Pid(first));
+
+  // The first viewer opens what it is handed: a container makes it withdraw
+  // its window, so later starts run on their own.
+  EXPECT_EQ(RunToEnd({container_}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return Published() == 0; })) << "the container never reached the viewer";
+  EXPECT_TRUE(Running(first));
+}
+
+TEST_F(StartupProcessTest, StartRunsOnItsOwnWhileTheFirstShowsAContainer) {
+  QProcess& first = Start({container_});
+  const int first_pid = Pid(first);
+  // The window publishes itself when it loads and withdraws as the
+  // container opens.
+  ASSERT_TRUE(WaitUntil([&] { return Exists(Root() + "/handoff-" + std::to_string(first_pid)); }));
+  ASSERT_TRUE(WaitUntilSteady([&] { return Published() == 0; }, 500ms));
+
+  QProcess& second = Start({picture_});
+  const int second_pid = Pid(second);
+  // After waiting in vain for a published window it shows the picture
+  // itself, and its window is the one that takes further paths.
+  EXPECT_TRUE(WaitUntil([&] { return Published() == second_pid; }));
+  EXPECT_TRUE(Exists(WorkFolder(second_pid)));
+  EXPECT_TRUE(Running(second));
+  EXPECT_TRUE(Running(first));
+}
+
+TEST_F(StartupProcessTest, StartRunsOnItsOwnAfterTheFirstWasKilled) {
+  QProcess& first = StartPublishedViewer({});
+  const int first_pid = Pid(first);
+  ::kill(first_pid, SIGKILL);
+  ASSERT_TRUE(first.waitForFinished(10000));
+  // The killed viewer left its published value, and a pre-extraction folder
+  // of its own is left as a crash would leave it.
+  ASSERT_EQ(Published(), first_pid);
+  const std::string stale = Root() + "/FLCACHE_1_" + std::to_string(first_pid);
+  std::filesystem::create_directory(stale);
+  WriteBytes(stale + "/page.jpg", "x");
+
+  QProcess& second = Start({picture_});
+  const int second_pid = Pid(second);
+  EXPECT_TRUE(WaitUntil([&] { return Published() == second_pid; }));
+  EXPECT_TRUE(Running(second));
+  // No other instance ran, so the folders of ended processes were swept.
+  EXPECT_FALSE(Exists(stale));
+}
+
+TEST_F(StartupProcessTest, ChildTouchesNoConfigurationAndMakesNoWorkFolder) {
+  std::filesystem::create_directory(dir_.File("config/folivant"));
+  const std::string configuration = "0\r\n1\r\nhand-written\r\n";
+  WriteBytes(ConfigFile(), configuration);
+  struct stat before {};
+  ASSERT_EQ(::stat(ConfigFile().c_str(), &before), 0);
+
+  EXPECT_EQ(RunToEnd({"-ext", container_, "-fol", dir_.File("tmp/FLCACHE_1_1/"), "-pag", "3"}), 0);
+
+  EXPECT_EQ(ReadBytes(ConfigFile()), configuration);
+  struct stat after {};
+  ASSERT_EQ(::stat(ConfigFile().c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  // Nothing in the configuration folder beside the file, no private
+  // temporary root (so no work folder, lock or socket), nothing in the
+  // home folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("config/folivant")), {}), 1);
+  EXPECT_FALSE(Exists(Root()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.File("tmp")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.File("home")));
+}
+
+}  // namespace
+}  // namespace folivant
