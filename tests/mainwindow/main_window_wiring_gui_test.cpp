@@ -1,0 +1,162 @@
+// The program's main-window services on a real main window: the hook and
+// hand-off receiver installed at load and removed at unload, and the wheel
+// driving the window's own menu commands.
+#include "app/main_window_wiring.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QThread>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "app/run_flags.h"
+#include "platform/temp_root.h"
+#include "tests/mainwindow/main_window_harness.h"
+
+namespace folivant {
+namespace {
+
+using namespace std::chrono_literals;
+using folivant::testing::Exists;
+using folivant::testing::MainWindowHarness;
+using folivant::testing::TempDir;
+
+constexpr WindowHandle kHandle = 4321;
+
+class RecordingDocuments final : public DocumentOpening {
+ public:
+  void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
+                    int page, bool append) override {
+    opened.push_back(path + " " + std::to_string(from_this_window) + std::to_string(bring_to_front) +
+                     std::to_string(image_mode) + " page " + std::to_string(page) + " " +
+                     std::to_string(append));
+    from_other_instance_while_opening = DocumentFromOtherInstance;
+  }
+  int GetRememberedPage(const std::string&) override { return 6; }
+  void StartGdiPlus() override {}
+  void RemindNewVersion() override {}
+  int RunPreExtraction(const PreExtractArguments&) override { return 0; }
+
+  std::vector<std::string> opened;
+  bool from_other_instance_while_opening = false;
+};
+
+template <class F>
+auto WhilePumpingEvents(F send) {
+  auto done = std::async(std::launch::async, send);
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  while (done.wait_for(0ms) != std::future_status::ready) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+    if (std::chrono::steady_clock::now() > give_up) ADD_FAILURE() << "sender hangs";
+  }
+  return done.get();
+}
+
+class MainWindowWiringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    had_runtime_ = old != nullptr;
+    if (old) old_runtime_ = old;
+    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    ASSERT_FALSE(platform::PrivateTempRoot().empty());
+    WithdrawActiveWindowHandle();
+    harness_.WriteConfiguration({});
+  }
+  void TearDown() override {
+    harness_.window.reset();
+    if (had_runtime_) {
+      ::setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+
+  frmMain& Load() {
+    MainWindowContext context = harness_.Context();
+    context.services = &services_;
+    harness_.window = std::make_unique<frmMain>(std::move(context));
+    harness_.window->Form_Load();
+    return *harness_.window;
+  }
+
+  void Wheel(QWidget& target, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&target, &event);
+  }
+
+  TempDir runtime_;
+  std::string old_runtime_;
+  bool had_runtime_ = false;
+  MainWindowHarness harness_;
+  RecordingDocuments documents_;
+  ProgramMainWindowServices services_{documents_, kHandle};
+};
+
+TEST_F(MainWindowWiringTest, LoadTakesHandOffsAndUnloadStops) {
+  frmMain& window = Load();
+  EXPECT_EQ(GetActiveWindowHandle(), kHandle);
+  ASSERT_NE(services_.Hook(), nullptr);
+  EXPECT_TRUE(services_.Hook()->IsTakingHandoffs());
+
+  DocumentFromOtherInstance = false;
+  EXPECT_EQ(WhilePumpingEvents([] { return SendPathToRunningInstance(kHandle, "/p/cover.jpg"); }),
+            HandoffResult::kDelivered);
+  // Opened as a request from outside at its remembered page, marked as
+  // coming from another instance while it opened; nothing queued keeps the
+  // mark afterwards.
+  EXPECT_EQ(documents_.opened, std::vector<std::string>{"/p/cover.jpg 011 page 6 0"});
+  EXPECT_TRUE(documents_.from_other_instance_while_opening);
+  EXPECT_FALSE(DocumentFromOtherInstance);
+
+  window.Form_Unload();
+  EXPECT_EQ(GetActiveWindowHandle(), 0);
+  EXPECT_FALSE(services_.Hook()->IsTakingHandoffs());
+  EXPECT_FALSE(Exists(HandoffSocketPath(kHandle)));
+}
+
+TEST_F(MainWindowWiringTest, UnloadLeavesAnotherViewersPublication) {
+  frmMain& window = Load();
+  SaveActiveWindowHandle(777);
+  window.Form_Unload();
+  EXPECT_EQ(GetActiveWindowHandle(), 777);
+}
+
+TEST_F(MainWindowWiringTest, WheelRunsTheWindowsEnabledCommands) {
+  frmMain& window = Load();
+  ConfigStore& global = GetConfigStore();
+  const ConfigStore saved = global;
+  global.ConfigLines[CfgWheelChangesPage] = "1";
+  global.ConfigLines[CfgWheelJump] = "1";
+  global.ConfigLines[CfgScrollAttemptsToTurn] = "0";
+
+  int zoom_in = 0;
+  int next = 0;
+  QObject::connect(window.Item("MenuAumentar"), &QAction::triggered, [&] { ++zoom_in; });
+  QObject::connect(window.Item("MenuSiguiente"), &QAction::triggered, [&] { ++next; });
+
+  window.Item("MenuAumentar")->setEnabled(false);
+  Wheel(window, 120, Qt::ControlModifier);
+  EXPECT_EQ(zoom_in, 0) << "a disabled command does not run";
+  window.Item("MenuAumentar")->setEnabled(true);
+  Wheel(window, 120, Qt::ControlModifier);
+  EXPECT_EQ(zoom_in, 1);
+
+  // Over a page view as well: the wheel belongs to the main window.
+  window.Item("MenuSiguiente")->setEnabled(true);
+  Wheel(*window.pctImageVisible, -120);
+  EXPECT_EQ(next, 1);
+
+  global = saved;
+}
+
+}  // namespace
+}  // namespace folivant
