@@ -286,7 +286,7 @@ InflateResult Inflate(const std::uint8_t* in, std::size_t in_size, std::uint8_t*
       if (len != (~nlen & 0xFFFFu)) stored_mismatch = true;
       if (static_cast<std::size_t>(in_end - ip) < len) return fail(InflateStatus::Truncated);
       if (static_cast<std::size_t>(out_end - op) < len) return fail(InflateStatus::OutputOverflow);
-      std::memcpy(op, ip, len);
+      if (len != 0) std::memcpy(op, ip, len);  // `op` may be null for an empty output
       op += len;
       ip += len;
       continue;

@@ -72,6 +72,10 @@ TEST(InflateTest, EmptyStreamsAndEmptyOutput) {
   const std::string stream = PythonDeflate("", 6);
   EXPECT_EQ(Decode(stream, 0).status, InflateStatus::Ok);
   EXPECT_EQ(Decode("", 10).status, InflateStatus::Truncated);
+  // An empty stored block into no output buffer at all.
+  const std::string empty_stored("\x01\x00\x00\xFF\xFF", 5);
+  EXPECT_EQ(Inflate(reinterpret_cast<const std::uint8_t*>(empty_stored.data()), empty_stored.size(), nullptr, 0, false).status,
+            InflateStatus::Ok);
 }
 
 TEST(InflateTest, StoredBlockWithWrongComplementStillDecodes) {
