@@ -1,4 +1,5 @@
 #include "app/code_page.h"
+#include "platform/utf8.h"
 
 #include <array>
 
@@ -54,24 +55,6 @@ constexpr std::array<const char*, 128> kPlainAsciiHigh = {
     "o",  "^",  "x",     "1",     "3",     "2",     nullptr, " ",      // F8 ° ¨ · ¹ ³ ² ■ NBSP
 };
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Appends a byte below 128; for a file name, the characters that would
 // split or corrupt a path component become "_".
 void AppendAscii(std::string& out, unsigned char byte, NameUse use) {
@@ -105,11 +88,11 @@ std::string Oem850ToAnsi(std::string_view name, NameUse use) {
     if (byte < 0x80) {
       AppendAscii(out, byte, use);
     } else if (IsKeptOemByte(byte)) {
-      AppendUtf8(out, Cp1252ToUnicode(byte));
+      platform::AppendUtf8(out, Cp1252ToUnicode(byte));
     } else {
       // Every byte that is not kept names an ISO 8859-1 character, whose
       // code is its Unicode code point.
-      AppendUtf8(out, Cp850ToUnicode(byte));
+      platform::AppendUtf8(out, Cp850ToUnicode(byte));
     }
   }
   return FinishName(std::move(out), use);
@@ -125,7 +108,7 @@ std::string OemToPlainAscii(std::string_view name, NameUse use) {
     } else if (const char* plain = kPlainAsciiHigh[byte - 0x80u]) {
       out += plain;
     } else {
-      AppendUtf8(out, Cp1252ToUnicode(byte));
+      platform::AppendUtf8(out, Cp1252ToUnicode(byte));
     }
   }
   return FinishName(std::move(out), use);

@@ -1,4 +1,5 @@
 #include "app/text_scrambler.h"
+#include "platform/utf8.h"
 
 #include <array>
 #include <cstddef>
@@ -42,43 +43,6 @@ PositionNumbers NumbersAt(ScrambleVariant variant, std::size_t index) {
   return {kAddB[index % kAddB.size()], kMulB[index % kMulB.size()]};
 }
 
-// Length of the longest prefix of `text` made of whole, valid UTF-8
-// characters (no overlong forms, no surrogates, nothing above U+10FFFF).
-std::size_t ValidUtf8PrefixLength(std::string_view text) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    } else {
-      return i;
-    }
-    if (n - i < len) return i;
-    const auto b1 = static_cast<unsigned char>(text[i + 1]);
-    if (b1 < lo || b1 > hi) return i;
-    for (std::size_t k = 2; k < len; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if (b < 0x80 || b > 0xBF) return i;
-    }
-    i += len;
-  }
-  return i;
-}
 
 }  // namespace
 
@@ -125,7 +89,7 @@ namespace {
 // characters before the failure.
 bool UnscrambleText(ScrambleVariant variant, std::string_view scrambled, std::string& plain) {
   const bool read_all = UnscrambleBytes(variant, scrambled, plain);
-  const std::size_t valid = ValidUtf8PrefixLength(plain);
+  const std::size_t valid = platform::ValidUtf8PrefixLength(plain);
   if (valid == plain.size()) return read_all;
   plain.resize(valid);
   return false;

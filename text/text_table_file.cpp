@@ -1,4 +1,5 @@
 #include "text/text_table_file.h"
+#include "platform/utf8.h"
 
 #include <set>
 
@@ -36,7 +37,7 @@ std::string UnquoteText(std::string_view quoted, std::string& out) {
     i += 2;
   }
   if (i + 1 != quoted.size()) return "text after the closing double quote";
-  if (!IsValidUtf8(out)) return "the text is not valid UTF-8";
+  if (!platform::IsValidUtf8(out)) return "the text is not valid UTF-8";
   return {};
 }
 
@@ -59,41 +60,6 @@ std::string AsciiUpper(std::string_view s) {
   return out;
 }
 
-bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int extra;
-    unsigned int cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;  // a continuation byte in first place, C0/C1, or beyond F4
-    }
-    if (i + extra >= s.size()) return false;  // cut short
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000)) return false;  // overlong
-    if (cp >= 0xD800 && cp <= 0xDFFF) return false;                                 // surrogate
-    if (cp > 0x10FFFF) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 ParsedTextTable ParseTextTable(std::string_view content) {
   ParsedTextTable table;

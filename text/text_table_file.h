@@ -41,8 +41,4 @@ bool IsValidTextKey(std::string_view key);
 // matches a key.
 std::string AsciiUpper(std::string_view s);
 
-// True when `s` is well-formed UTF-8 (no overlong forms, surrogates or
-// values beyond U+10FFFF).
-bool IsValidUtf8(std::string_view s);
-
 }  // namespace folivant
