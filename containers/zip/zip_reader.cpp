@@ -430,87 +430,118 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
   }
   if (!data.empty() && !file.ReadAt(data_start, data.data(), data.size())) return kZipNotFound;
 
-  bool suspected = false;
-  std::size_t payload_offset = 0;
+  // Each way of reading the entry: which byte form of the password keys it,
+  // and whether the password is only suspected to be right.
+  struct Attempt {
+    std::size_t candidate;
+    bool suspected;
+  };
+  std::vector<Attempt> attempts;
+  std::vector<std::string> candidates;
   if (e.flags & 1u) {
     if (data.size() < kEncryptionHeaderSize) return kZipNotFound;
     if (!encrypt_) encrypt_ = std::make_unique<CEncrypt>();
-    // The password as the system's ANSI code page keys it; when that fails
-    // the check byte, its UTF-8 bytes, as archivers on this platform key it.
-    // The check byte is the CRC's high byte. Archivers that write a data
-    // descriptor put the DOS time's high byte there instead; such an entry
-    // stays suspected, but the time byte still tells which byte form of the
-    // password was used.
-    const std::vector<std::string> candidates = PasswordByteForms(password);
+    // The password as the system's ANSI code page keys it, then its UTF-8
+    // bytes, as archivers on this platform key it. The check byte is the
+    // CRC's high byte; one wrong form in 256 passes it by chance, so every
+    // form that passes is tried until one decodes with the right CRC.
+    // Archivers that write a data descriptor put the DOS time's high byte
+    // there instead; such an entry stays suspected, but the time byte still
+    // tells which byte form of the password was used.
+    candidates = PasswordByteForms(password);
     const std::uint8_t check = static_cast<std::uint8_t>(e.crc32 >> 24);
     const std::uint8_t time_check = static_cast<std::uint8_t>(e.time >> 8);
     const bool has_descriptor = (e.flags & 0x0008) != 0;
-    std::uint8_t header[kEncryptionHeaderSize];
-    std::size_t chosen = 0;
-    bool time_matched = false;
-    suspected = true;
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
+    std::vector<std::uint8_t> header_checks;
+    for (const std::string& candidate : candidates) {
+      std::uint8_t header[kEncryptionHeaderSize];
       std::memcpy(header, data.data(), kEncryptionHeaderSize);
-      encrypt_->ZipPrepareKey(header, kEncryptionHeaderSize, candidates[c]);
-      if (header[11] == check) {
-        chosen = c;
-        suspected = false;
-        break;
-      }
-      if (has_descriptor && !time_matched && header[11] == time_check) {
-        chosen = c;
-        time_matched = true;
+      encrypt_->ZipPrepareKey(header, kEncryptionHeaderSize, candidate);
+      header_checks.push_back(header[11]);
+    }
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      if (header_checks[c] == check) attempts.push_back({c, false});
+    }
+    if (attempts.empty() && has_descriptor) {
+      for (std::size_t c = 0; c < candidates.size(); ++c) {
+        if (header_checks[c] == time_check) {
+          attempts.push_back({c, true});
+          break;
+        }
       }
     }
-    encrypt_->ZipPrepareKey(data.data(), kEncryptionHeaderSize, candidates[chosen]);
-    encrypt_->ZipDecryptArray(data.data() + kEncryptionHeaderSize, data.size() - kEncryptionHeaderSize);
-    payload_offset = kEncryptionHeaderSize;
+    if (attempts.empty()) attempts.push_back({0, true});
+  } else {
+    attempts.push_back({0, false});
   }
-  const std::uint8_t* payload = data.data() + payload_offset;
-  const std::size_t payload_size = data.size() - payload_offset;
-  const std::int16_t failure = suspected ? kZipPasswordSuspected : kZipNotFound;
 
-  // Decode into a buffer of the entry's size, or of the most the data can
-  // expand to when the stated size is larger than that.
-  std::unique_ptr<std::uint8_t[]> decoded;
-  const std::uint8_t* content = payload;
-  std::size_t content_size = payload_size;
-  if (e.method != 0) {
-    const std::uint64_t capacity = std::min<std::uint64_t>(
-        {e.uncompressed_size, ExpansionBound(e.method, payload_size),
-         static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())});
-    decoded.reset(new (std::nothrow) std::uint8_t[capacity ? capacity : 1]);
-    if (!decoded) return failure;
-    bool decoded_ok;
-    if (e.method == 8 || e.method == 9) {
-      const InflateResult r = Inflate(payload, payload_size, decoded.get(), capacity, e.method == 9);
-      decoded_ok = InflateSucceeded(r.status);
-      content_size = r.produced;
-    } else {
-      decoded_ok = Unreduce(payload, payload_size, e.method, decoded.get(), capacity) == UnreduceStatus::Ok;
-      content_size = capacity;
+  for (std::size_t a = 0; a < attempts.size(); ++a) {
+    const Attempt& attempt = attempts[a];
+    const bool last = a + 1 == attempts.size();
+    const std::int16_t failure = attempt.suspected ? kZipPasswordSuspected : kZipNotFound;
+    // Decryption works in place; an attempt that may be followed by another
+    // works on a copy.
+    std::vector<std::uint8_t> copy;
+    std::uint8_t* bytes = data.data();
+    if (!last) {
+      copy = data;
+      bytes = copy.data();
     }
-    if (!decoded_ok) {
-      // A stream that is cut short or holds an impossible code is an error
-      // whatever the CRC says; this message is not silenced by a suspected
-      // password.
-      ReportZipError("Error in zip file");
+    std::size_t payload_offset = 0;
+    if (e.flags & 1u) {
+      encrypt_->ZipPrepareKey(bytes, kEncryptionHeaderSize, candidates[attempt.candidate]);
+      encrypt_->ZipDecryptArray(bytes + kEncryptionHeaderSize, data.size() - kEncryptionHeaderSize);
+      payload_offset = kEncryptionHeaderSize;
+    }
+    const std::uint8_t* payload = bytes + payload_offset;
+    const std::size_t payload_size = data.size() - payload_offset;
+
+    // Decode into a buffer of the entry's size, or of the most the data can
+    // expand to when the stated size is larger than that.
+    std::unique_ptr<std::uint8_t[]> decoded;
+    const std::uint8_t* content = payload;
+    std::size_t content_size = payload_size;
+    if (e.method != 0) {
+      const std::uint64_t capacity = std::min<std::uint64_t>(
+          {e.uncompressed_size, ExpansionBound(e.method, payload_size),
+           static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())});
+      decoded.reset(new (std::nothrow) std::uint8_t[capacity ? capacity : 1]);
+      if (!decoded) return failure;
+      bool decoded_ok;
+      if (e.method == 8 || e.method == 9) {
+        const InflateResult r = Inflate(payload, payload_size, decoded.get(), capacity, e.method == 9);
+        decoded_ok = InflateSucceeded(r.status);
+        content_size = r.produced;
+      } else {
+        decoded_ok = Unreduce(payload, payload_size, e.method, decoded.get(), capacity) == UnreduceStatus::Ok;
+        content_size = capacity;
+      }
+      if (!decoded_ok) {
+        if (!last) continue;
+        // A stream that is cut short or holds an impossible code is an error
+        // whatever the CRC says; this message is not silenced by a suspected
+        // password.
+        ReportZipError("Error in zip file");
+        return failure;
+      }
+      content = decoded.get();
+    }
+
+    if (!crc_) crc_ = std::make_unique<CCRC32>();
+    if (crc_->CalcCRC32File(content, content_size) != e.crc32) {
+      if (!last) continue;
+      if (!attempt.suspected) ReportZipError(e.name + ": CRC error");
       return failure;
     }
-    content = decoded.get();
+    if (content_size != e.uncompressed_size) {
+      if (!last) continue;
+      if (!attempt.suspected) ReportZipError(e.name + ": Error in decompressed size");
+      return failure;
+    }
+    if (!WriteEntryFile(dest_file, dest_folder, content, content_size, e.date, e.time)) return failure;
+    return kZipDone;
   }
-
-  if (!crc_) crc_ = std::make_unique<CCRC32>();
-  if (crc_->CalcCRC32File(content, content_size) != e.crc32) {
-    if (!suspected) ReportZipError(e.name + ": CRC error");
-    return failure;
-  }
-  if (content_size != e.uncompressed_size) {
-    if (!suspected) ReportZipError(e.name + ": Error in decompressed size");
-    return failure;
-  }
-  if (!WriteEntryFile(dest_file, dest_folder, content, content_size, e.date, e.time)) return failure;
-  return kZipDone;
+  return kZipNotFound;  // not reached: the last attempt always returns
 }
 
 }  // namespace folivant::zip

@@ -451,5 +451,36 @@ TEST_F(ZipReaderTest, PasswordInWindows1252AndInUtf8) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// One wrong byte form of a password in 256 passes the one-byte check by
+// chance. The reader must then go on to the other form rather than report a
+// CRC error for the right password.
+TEST_F(ZipReaderTest, AWrongPasswordFormThatPassesTheCheckByteGivesWayToTheRightOne) {
+  const std::string utf8_password = "\xC3\xA9t\xC3\xA9";
+  const std::string ansi_password = "\xE9t\xE9";
+  // Find content whose encryption header, keyed with the UTF-8 form, also
+  // passes the check when read with the Windows-1252 form.
+  for (int seed = 0; seed < 20000; ++seed) {
+    RawZipEntry e = StoredEntry("p.jpg", "page " + std::to_string(seed));
+    e.password = utf8_password;
+    std::string header = folivant::testing::RandomBytes(11, e.crc ^ 0x5A5A);
+    header += static_cast<char>(e.crc >> 24);
+    CEncrypt writer;
+    writer.InitKeys(utf8_password);
+    writer.ZipEncryptArray(reinterpret_cast<std::uint8_t*>(header.data()), header.size());
+    CEncrypt reader;
+    reader.ZipPrepareKey(reinterpret_cast<std::uint8_t*>(header.data()), header.size(), ansi_password);
+    if (static_cast<std::uint8_t>(header[11]) != static_cast<std::uint8_t>(e.crc >> 24)) continue;
+
+    const std::string archive = MakeArchive("collide.zip", {e});
+    CZip zip;
+    ASSERT_TRUE(zip.IsZipFile(archive));
+    EXPECT_EQ(zip.UnPackOneFile("", "p.jpg", dir_.File("out"), "p.jpg", utf8_password), kZipDone);
+    EXPECT_EQ(ReadBytes(dir_.File("out/p.jpg")), "page " + std::to_string(seed));
+    EXPECT_TRUE(messages_.empty());
+    return;
+  }
+  FAIL() << "no colliding header found";
+}
+
 }  // namespace
 }  // namespace folivant::zip
