@@ -114,4 +114,18 @@ std::string OemToPlainAscii(std::string_view name, NameUse use) {
   return FinishName(std::move(out), use);
 }
 
+std::string Cp1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out += ch;
+    } else {
+      platform::AppendUtf8(out, Cp1252ToUnicode(b));
+    }
+  }
+  return out;
+}
+
 }  // namespace folivant

@@ -38,6 +38,9 @@ char32_t Cp850ToUnicode(unsigned char byte);
 // as the desktop's own converters do.
 char32_t Cp1252ToUnicode(unsigned char byte);
 
+// Windows-1252 bytes (names stored without the UTF-8 flag) as UTF-8 text.
+std::string Cp1252ToUtf8(std::string_view bytes);
+
 // Whether both conversions keep `byte` unchanged.
 bool IsKeptOemByte(unsigned char byte);
 

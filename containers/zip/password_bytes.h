@@ -1,15 +1,12 @@
 #pragma once
-// Byte forms of text for the ZIP format's legacy fields: names without the
-// UTF-8 flag are Windows-1252 bytes, and traditional encryption keys the
-// password's bytes in that code page.
+// Byte forms of a password for traditional ZIP encryption, which keys the
+// password's bytes in the Windows-1252 code page (names without the UTF-8
+// flag are read with Cp1252ToUtf8 of app/code_page.h).
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace folivant::zip {
-
-// Windows-1252 bytes read as UTF-8 text.
-std::string Cp1252ToUtf8(std::string_view bytes);
 
 // The byte forms of a typed (UTF-8) password to try, in order: its
 // Windows-1252 bytes when every character has one, then its UTF-8 bytes

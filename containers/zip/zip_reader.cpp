@@ -18,6 +18,7 @@
 #include "containers/zip/unreduce.h"
 #include "containers/zip/zip_messages.h"
 #include "platform/fs_fault.h"
+#include "platform/utf8.h"
 
 namespace folivant::zip {
 namespace {
@@ -185,44 +186,6 @@ bool WalkLocalHeaders(ArchiveFile& file, std::uint64_t& directory_offset, std::u
   return false;
 }
 
-bool IsValidUtf8(const std::string& s) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    std::uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
 // The most an entry's compressed bytes can expand to with its method, so
 // that a forged uncompressed size cannot make us allocate more.
 std::uint64_t ExpansionBound(int method, std::uint64_t compressed) {
@@ -243,7 +206,7 @@ bool MethodSupported(int method) { return method == 0 || (method >= 2 && method 
 }  // namespace
 
 std::string DecodeEntryText(const std::string& raw, bool utf8_flag) {
-  if (utf8_flag && IsValidUtf8(raw)) return raw;
+  if (utf8_flag && platform::IsValidUtf8(raw)) return raw;
   return Cp1252ToUtf8(raw);
 }
 
@@ -255,7 +218,7 @@ bool ZipNamesAreAnsi(const CZip& zip) {
 std::string ZipEntryDisplayName(const CZip& zip, int file_num) {
   const ZipEntryRecord* e = zip.Entry(file_num);
   if (e == nullptr) return "";
-  if (((e->flags & 0x0800) != 0 && IsValidUtf8(e->raw_name)) || ZipNamesAreAnsi(zip)) return e->name;
+  if (((e->flags & 0x0800) != 0 && platform::IsValidUtf8(e->raw_name)) || ZipNamesAreAnsi(zip)) return e->name;
   return Oem850ToAnsi(e->raw_name);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/code_page.h"
 #include "containers/zip/password_bytes.h"
 #include "tests/containers/zip_fixtures.h"
 
