@@ -25,6 +25,7 @@
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
 #include "containers/container_kind.h"
+#include "containers/zip/zip_messages.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/run_state.h"
 #include "platform/clock.h"
@@ -182,6 +183,8 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 int RunProgram(int argc, char** argv) {
   // Every box is framed from the start, so that a child never shows one.
   InstallMessageBoxFrame();
+  // The ZIP reader titles its messages with the catalogue's error text.
+  zip::SetZipErrorTitleProvider([] { return LanguageCatalogue().GetString("ERROR"); });
   StandInDocumentOpening documents(DocumentParts());
 
   // A child has no windows: it runs on a plain event loop.
