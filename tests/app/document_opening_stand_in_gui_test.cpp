@@ -31,10 +31,6 @@ constexpr WindowHandle kOtherHandle = 777;
 class StandInTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    had_runtime_ = old != nullptr;
-    if (old) old_runtime_ = old;
-    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     ASSERT_EQ(platform::PrivateTempRoot(), runtime_.path() + "/folivant");
     WithdrawActiveWindowHandle();
 
@@ -55,11 +51,6 @@ class StandInTest : public ::testing::Test {
   }
   void TearDown() override {
     SetMainWindowForHelpers(nullptr);
-    if (had_runtime_) {
-      ::setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
   }
 
   // A request from outside, as the start and the hand-off receiver make it.
@@ -68,9 +59,8 @@ class StandInTest : public ::testing::Test {
   }
 
   TempDir runtime_;
+  folivant::testing::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_.path()};
   TempDir docs_;
-  std::string old_runtime_;
-  bool had_runtime_ = false;
   int kind_ = -1;
   std::vector<std::string> new_instances_;
   std::unique_ptr<QWidget> window_;

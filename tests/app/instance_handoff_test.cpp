@@ -33,25 +33,12 @@ using folivant::testing::WriteBytes;
 class HandoffTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    if (old) old_runtime_ = old;
-    had_runtime_ = old != nullptr;
-    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     root_ = platform::PrivateTempRoot();
     ASSERT_EQ(root_, runtime_.path() + "/folivant");
   }
-  void TearDown() override {
-    if (had_runtime_) {
-      ::setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
-  }
-
   TempDir runtime_;
+  folivant::testing::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_.path()};
   std::string root_;
-  std::string old_runtime_;
-  bool had_runtime_ = false;
 };
 
 // Runs `send` on another thread while this thread serves the event loop that

@@ -113,11 +113,6 @@ class RecordingMainWindow : public PageViewHandlers, public WheelTarget, public 
 class MainWindowHookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    had_runtime_ = old != nullptr;
-    if (old) old_runtime_ = old;
-    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
-
     window_ = std::make_unique<QWidget>();
     window_->setObjectName("frmMain");
     window_->resize(800, 600);
@@ -139,11 +134,6 @@ class MainWindowHookTest : public ::testing::Test {
   void TearDown() override {
     hook_.reset();
     window_.reset();
-    if (had_runtime_) {
-      ::setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
   }
 
   QWidget* View(PageView v) { return views_[static_cast<size_t>(v)]; }
@@ -168,8 +158,7 @@ class MainWindowHookTest : public ::testing::Test {
   }
 
   TempDir runtime_;
-  std::string old_runtime_;
-  bool had_runtime_ = false;
+  folivant::testing::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_.path()};
   RecordingMainWindow main_;
   std::unique_ptr<QWidget> window_;
   std::vector<QWidget*> views_;

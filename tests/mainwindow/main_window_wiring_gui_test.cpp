@@ -62,21 +62,12 @@ auto WhilePumpingEvents(F send) {
 class MainWindowWiringTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    had_runtime_ = old != nullptr;
-    if (old) old_runtime_ = old;
-    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     ASSERT_FALSE(platform::PrivateTempRoot().empty());
     WithdrawActiveWindowHandle();
     harness_.WriteConfiguration({});
   }
   void TearDown() override {
     harness_.window.reset();
-    if (had_runtime_) {
-      ::setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
   }
 
   frmMain& Load() {
@@ -94,8 +85,7 @@ class MainWindowWiringTest : public ::testing::Test {
   }
 
   TempDir runtime_;
-  std::string old_runtime_;
-  bool had_runtime_ = false;
+  folivant::testing::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_.path()};
   MainWindowHarness harness_;
   RecordingDocuments documents_;
   ProgramMainWindowServices services_{documents_, kHandle};

@@ -13,21 +13,7 @@ namespace {
 
 using folivant::testing::TempDir;
 
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value) ::setenv(name, value, 1); else ::unsetenv(name);
-  }
-  ~EnvGuard() {
-    if (had_) ::setenv(name_, old_.c_str(), 1); else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using EnvGuard = folivant::testing::ScopedEnv;
 
 TEST(PrivateTempRoot, UsesTheRuntimeFolderWithMode0700) {
   TempDir dir;

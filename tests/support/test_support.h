@@ -22,6 +22,22 @@ class TempDir {
   std::string path_;
 };
 
+// Sets an environment variable (or unsets it, for nullptr) for the lifetime
+// of the object and puts back what was there before.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};
+
 // Writes bytes to a file (creating or truncating it); aborts the test binary on failure.
 void WriteBytes(const std::string& path, std::string_view bytes);
 // The file's bytes; empty when it cannot be read.
