@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/manage_files.h"
+#include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
 #include "platform/temp_root.h"
 
@@ -43,8 +44,8 @@ int OpenFolderNoFollow(int parent_fd, const std::string& name) {
 }
 
 // The entries of an open folder in directory order, without "." and "..",
-// and without hidden names unless `with_hidden`. `fd` stays open.
-std::vector<FolderEntry> ReadEntries(int fd, bool with_hidden) {
+// and without hidden names. `fd` stays open.
+std::vector<FolderEntry> ReadVisibleEntries(int fd) {
   std::vector<FolderEntry> entries;
   const int dir_fd = ::dup(fd);
   if (dir_fd < 0) return entries;
@@ -57,7 +58,7 @@ std::vector<FolderEntry> ReadEntries(int fd, bool with_hidden) {
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (!with_hidden && IsHidden(name)) continue;
+    if (IsHidden(name)) continue;
     bool is_folder = e->d_type == DT_DIR;
     if (e->d_type == DT_UNKNOWN) {
       struct stat st;
@@ -79,7 +80,7 @@ void AppendFile(std::vector<std::string>& files, std::string path) {
 }
 
 void ListInto(int fd, const std::string& prefix, std::vector<std::string>& files, bool recurse) {
-  const std::vector<FolderEntry> entries = ReadEntries(fd, false);
+  const std::vector<FolderEntry> entries = ReadVisibleEntries(fd);
   for (const FolderEntry& e : entries) {
     if (!e.is_folder) AppendFile(files, prefix + e.name);
   }
@@ -103,7 +104,7 @@ void DeleteEntryFile(int fd, const std::string& prefix, const std::string& name)
 }
 
 void DeleteVisibleContents(int fd, const std::string& prefix, bool recurse) {
-  const std::vector<FolderEntry> entries = ReadEntries(fd, false);
+  const std::vector<FolderEntry> entries = ReadVisibleEntries(fd);
   if (recurse) {
     for (const FolderEntry& e : entries) {
       if (!e.is_folder) continue;
@@ -117,28 +118,6 @@ void DeleteVisibleContents(int fd, const std::string& prefix, bool recurse) {
   for (const FolderEntry& e : entries) {
     if (!e.is_folder) DeleteEntryFile(fd, prefix, e.name);
   }
-}
-
-// Removes everything inside an open folder, hidden and read-only entries
-// included. True when the folder is empty afterwards.
-bool RemoveAllContents(int fd, const std::string& prefix) {
-  bool all_gone = true;
-  for (const FolderEntry& e : ReadEntries(fd, true)) {
-    const std::string path = prefix + e.name;
-    if (e.is_folder) {
-      const int sub = OpenFolderNoFollow(fd, e.name);
-      if (sub < 0) {
-        all_gone = false;
-        continue;
-      }
-      all_gone = RemoveAllContents(sub, path + "/") && all_gone;
-      ::close(sub);
-    }
-    if (CheckFsFault(FsOp::Remove, path) || ::unlinkat(fd, e.name.c_str(), e.is_folder ? AT_REMOVEDIR : 0) != 0) {
-      all_gone = false;
-    }
-  }
-  return all_gone;
 }
 
 std::string InstanceTag() { return std::to_string(::getpid()); }
@@ -202,7 +181,7 @@ std::string GetTempWorkFolder(std::string_view prefix, bool /*temp_only*/) {
   if (!MakeFolderIfMissing(folder)) return {};
   const int fd = OpenFolderNoFollow(AT_FDCWD, folder);
   if (fd < 0) return {};  // something that is not a real folder holds the name
-  const bool usable = !(first_use && existed) || RemoveAllContents(fd, folder + "/");
+  const bool usable = !(first_use && existed) || platform::RemoveFolderContents(fd, folder + "/");
   ::close(fd);
   if (!usable) return {};
   PreparedFolders().insert(folder);
@@ -268,7 +247,7 @@ void SweepStaleWorkFolders(const std::string& root) {
   if (fd < 0) return;
   // One snapshot of the root, each entry tried once: a folder that cannot be
   // deleted is not met again, so the sweep always ends.
-  const std::vector<FolderEntry> entries = ReadEntries(fd, false);
+  const std::vector<FolderEntry> entries = ReadVisibleEntries(fd);
   ::close(fd);
   const std::string base = AddTrailingBackslash(root);
   for (const std::string_view pattern : {"FLPDF", "FL7Z", "FLCACHE"}) {
