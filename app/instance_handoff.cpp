@@ -25,7 +25,6 @@ constexpr char kPublishedHandleName[] = "ActiveWindow.Handle";
 constexpr char kPublishedHandleLockName[] = "ActiveWindow.lock";
 constexpr char kInstanceLockName[] = "instance.lock";
 constexpr char kInstanceGateName[] = "instance.gate";
-constexpr char kSocketPrefix[] = "handoff-";
 
 std::string InRoot(const char* name) {
   const std::string root = platform::PrivateTempRoot();
@@ -149,7 +148,7 @@ std::string PublishedHandlePath() { return InRoot(kPublishedHandleName); }
 
 std::string HandoffSocketPath(WindowHandle handle) {
   const std::string root = platform::PrivateTempRoot();
-  return root.empty() ? std::string() : root + "/" + kSocketPrefix + std::to_string(handle);
+  return root.empty() ? std::string() : root + "/" + kHandoffSocketPrefix + std::to_string(handle);
 }
 
 void SaveActiveWindowHandle(WindowHandle hwnd) {

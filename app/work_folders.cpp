@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/instance_handoff.h"
 #include "app/manage_files.h"
 #include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
@@ -133,24 +134,9 @@ std::set<std::string>& PreparedFolders() {
   return folders;
 }
 
-// The process id at the end of a work folder's name: "FL7Z<pid>",
-// "FLPDF<pid>", "FLPDFb<pid>", "FLCACHE_<n>_<pid>". 0 when the name does not
-// have that form.
-pid_t OwnerPidOf(std::string_view name) {
-  std::string_view digits;
-  if (name.starts_with("FLCACHE")) {
-    const size_t last = name.rfind('_');
-    if (last == std::string_view::npos) return 0;
-    digits = name.substr(last + 1);
-  } else if (name.starts_with("FLPDF")) {
-    digits = name.substr(5);
-    if (digits.starts_with("b")) digits.remove_prefix(1);
-  } else if (name.starts_with("FL7Z")) {
-    digits = name.substr(4);
-  } else {
-    return 0;
-  }
-  // Written by std::to_string of a positive pid: no sign, no leading zero.
+// The process id written by std::to_string at the end of a name: digits
+// only, no sign, no leading zero, within pid_t. 0 when `digits` is not that.
+pid_t PidFromDigits(std::string_view digits) {
   if (digits.empty() || digits.size() > 10 || digits.front() == '0') return 0;
   long long value = 0;
   for (const char c : digits) {
@@ -158,6 +144,43 @@ pid_t OwnerPidOf(std::string_view name) {
     value = value * 10 + (c - '0');
   }
   return value > INT_MAX ? 0 : static_cast<pid_t>(value);
+}
+
+// What a process leaves in the private root under a name that ends with its
+// process id.
+enum class LeftoverKind { kNone, kWorkFolder, kHandoffSocket };
+
+struct Leftover {
+  LeftoverKind kind = LeftoverKind::kNone;
+  pid_t owner = 0;
+};
+
+// Recognises the names of work folders ("FL<pid>", "FL7Z<pid>",
+// "FLPDF<pid>", "FLPDFb<pid>", "FLCACHE_<n>_<pid>") and hand-off sockets
+// ("handoff-<pid>"); kNone for any other name.
+Leftover LeftoverOf(std::string_view name) {
+  std::string_view digits;
+  LeftoverKind kind = LeftoverKind::kWorkFolder;
+  if (name.starts_with("FLCACHE")) {
+    const size_t last = name.rfind('_');
+    if (last == std::string_view::npos) return {};
+    digits = name.substr(last + 1);
+  } else if (name.starts_with("FLPDF")) {
+    digits = name.substr(5);
+    if (digits.starts_with("b")) digits.remove_prefix(1);
+  } else if (name.starts_with("FL7Z")) {
+    digits = name.substr(4);
+  } else if (name.starts_with("FL")) {
+    digits = name.substr(2);
+  } else if (name.starts_with(kHandoffSocketPrefix)) {
+    digits = name.substr(std::string_view(kHandoffSocketPrefix).size());
+    kind = LeftoverKind::kHandoffSocket;
+  } else {
+    return {};
+  }
+  const pid_t owner = PidFromDigits(digits);
+  if (owner <= 0) return {};
+  return {kind, owner};
 }
 
 bool ProcessIsAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
@@ -248,16 +271,22 @@ void SweepStaleWorkFolders(const std::string& root) {
   // One snapshot of the root, each entry tried once: a folder that cannot be
   // deleted is not met again, so the sweep always ends.
   const std::vector<FolderEntry> entries = ReadVisibleEntries(fd);
-  ::close(fd);
   const std::string base = AddTrailingBackslash(root);
-  for (const std::string_view pattern : {"FLPDF", "FL7Z", "FLCACHE"}) {
-    for (const FolderEntry& e : entries) {
-      if (!e.is_folder || !std::string_view(e.name).starts_with(pattern)) continue;
-      const pid_t owner = OwnerPidOf(e.name);
-      if (owner <= 0 || ProcessIsAlive(owner)) continue;
+  for (const FolderEntry& e : entries) {
+    const Leftover leftover = LeftoverOf(e.name);
+    if (leftover.kind == LeftoverKind::kNone || ProcessIsAlive(leftover.owner)) continue;
+    struct stat st;
+    if (::fstatat(fd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool folder = leftover.kind == LeftoverKind::kWorkFolder && S_ISDIR(st.st_mode);
+    const bool socket = leftover.kind == LeftoverKind::kHandoffSocket && S_ISSOCK(st.st_mode);
+    if (folder) {
       DeleteFolderTree(base + e.name, true);
+    } else if ((socket || S_ISLNK(st.st_mode)) && !CheckFsFault(FsOp::Remove, base + e.name)) {
+      // A link is removed itself; what it points to is never looked at.
+      ::unlinkat(fd, e.name.c_str(), 0);
     }
   }
+  ::close(fd);
 }
 
 }  // namespace folivant

@@ -196,8 +196,12 @@ TEST_F(StartupProcessTest, StartRunsOnItsOwnAfterTheFirstWasKilled) {
   const int second_pid = Pid(second);
   EXPECT_TRUE(WaitUntil([&] { return Published() == second_pid; }));
   EXPECT_TRUE(Running(second));
-  // No other instance ran, so the folders of ended processes were swept.
+  // No other instance ran, so what ended processes left was swept: the
+  // killed viewer's own work folder and hand-off socket with the rest.
   EXPECT_FALSE(Exists(stale));
+  EXPECT_FALSE(Exists(WorkFolder(first_pid)));
+  EXPECT_FALSE(Exists(Root() + "/handoff-" + std::to_string(first_pid)));
+  EXPECT_TRUE(Exists(WorkFolder(second_pid)));
 }
 
 TEST_F(StartupProcessTest, RuntimeFolderLeftOpenToOthersIsEmptiedNotFollowed) {
