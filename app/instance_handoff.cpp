@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -24,7 +25,6 @@ constexpr char kPublishedHandleName[] = "ActiveWindow.Handle";
 constexpr char kPublishedHandleLockName[] = "ActiveWindow.lock";
 constexpr char kInstanceLockName[] = "instance.lock";
 constexpr char kInstanceGateName[] = "instance.gate";
-constexpr char kSocketPrefix[] = "handoff-";
 
 std::string InRoot(const char* name) {
   const std::string root = platform::PrivateTempRoot();
@@ -71,7 +71,8 @@ WindowHandle ReadPublishedHandle(const std::string& path) {
 }
 
 void WritePublishedHandle(const std::string& path, WindowHandle hwnd) {
-  platform::WriteFileAtomically(path, std::to_string(hwnd));
+  // A link at the name is replaced, never written through.
+  platform::WriteFileAtomically(path, std::to_string(hwnd), platform::LinkAtPath::kReplaceLink);
 }
 
 // Serialises the read-compare-write of the published value between viewers.
@@ -147,7 +148,7 @@ std::string PublishedHandlePath() { return InRoot(kPublishedHandleName); }
 
 std::string HandoffSocketPath(WindowHandle handle) {
   const std::string root = platform::PrivateTempRoot();
-  return root.empty() ? std::string() : root + "/" + kSocketPrefix + std::to_string(handle);
+  return root.empty() ? std::string() : root + "/" + kHandoffSocketPrefix + std::to_string(handle);
 }
 
 void SaveActiveWindowHandle(WindowHandle hwnd) {
@@ -306,10 +307,12 @@ bool HandoffServer::Listen() {
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { AcceptPending(); });
   }
   // A socket file of the same name can only be left by a dead process: the
-  // handle is a process id, unique among live processes.
-  const QString name = QString::fromStdString(path);
-  QLocalServer::removeServer(name);
-  return server_->listen(name);
+  // handle is a process id, unique among live processes. Only a socket is
+  // removed; anything else under the name (a link above all) stays, and
+  // binding then fails rather than go through it.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
+  return server_->listen(QString::fromStdString(path));
 }
 
 void HandoffServer::Close() {

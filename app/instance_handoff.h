@@ -57,6 +57,9 @@ inline constexpr std::chrono::milliseconds kHandoffAcceptLimit{5000};
 
 // ---- Files in the private runtime folder --------------------------------
 
+// The hand-off socket of a handle is this prefix followed by the handle.
+inline constexpr char kHandoffSocketPrefix[] = "handoff-";
+
 // "<root>/ActiveWindow.Handle", empty when there is no private folder.
 std::string PublishedHandlePath();
 // "<root>/handoff-<handle>", empty when there is no private folder.

@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/instance_handoff.h"
 #include "app/manage_files.h"
+#include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
 #include "platform/temp_root.h"
 
@@ -43,8 +45,8 @@ int OpenFolderNoFollow(int parent_fd, const std::string& name) {
 }
 
 // The entries of an open folder in directory order, without "." and "..",
-// and without hidden names unless `with_hidden`. `fd` stays open.
-std::vector<FolderEntry> ReadEntries(int fd, bool with_hidden) {
+// and without hidden names. `fd` stays open.
+std::vector<FolderEntry> ReadVisibleEntries(int fd) {
   std::vector<FolderEntry> entries;
   const int dir_fd = ::dup(fd);
   if (dir_fd < 0) return entries;
@@ -57,7 +59,7 @@ std::vector<FolderEntry> ReadEntries(int fd, bool with_hidden) {
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (!with_hidden && IsHidden(name)) continue;
+    if (IsHidden(name)) continue;
     bool is_folder = e->d_type == DT_DIR;
     if (e->d_type == DT_UNKNOWN) {
       struct stat st;
@@ -79,7 +81,7 @@ void AppendFile(std::vector<std::string>& files, std::string path) {
 }
 
 void ListInto(int fd, const std::string& prefix, std::vector<std::string>& files, bool recurse) {
-  const std::vector<FolderEntry> entries = ReadEntries(fd, false);
+  const std::vector<FolderEntry> entries = ReadVisibleEntries(fd);
   for (const FolderEntry& e : entries) {
     if (!e.is_folder) AppendFile(files, prefix + e.name);
   }
@@ -103,7 +105,7 @@ void DeleteEntryFile(int fd, const std::string& prefix, const std::string& name)
 }
 
 void DeleteVisibleContents(int fd, const std::string& prefix, bool recurse) {
-  const std::vector<FolderEntry> entries = ReadEntries(fd, false);
+  const std::vector<FolderEntry> entries = ReadVisibleEntries(fd);
   if (recurse) {
     for (const FolderEntry& e : entries) {
       if (!e.is_folder) continue;
@@ -119,28 +121,6 @@ void DeleteVisibleContents(int fd, const std::string& prefix, bool recurse) {
   }
 }
 
-// Removes everything inside an open folder, hidden and read-only entries
-// included. True when the folder is empty afterwards.
-bool RemoveAllContents(int fd, const std::string& prefix) {
-  bool all_gone = true;
-  for (const FolderEntry& e : ReadEntries(fd, true)) {
-    const std::string path = prefix + e.name;
-    if (e.is_folder) {
-      const int sub = OpenFolderNoFollow(fd, e.name);
-      if (sub < 0) {
-        all_gone = false;
-        continue;
-      }
-      all_gone = RemoveAllContents(sub, path + "/") && all_gone;
-      ::close(sub);
-    }
-    if (CheckFsFault(FsOp::Remove, path) || ::unlinkat(fd, e.name.c_str(), e.is_folder ? AT_REMOVEDIR : 0) != 0) {
-      all_gone = false;
-    }
-  }
-  return all_gone;
-}
-
 std::string InstanceTag() { return std::to_string(::getpid()); }
 
 // Work folders made or emptied by this process; a later request for one of
@@ -154,24 +134,9 @@ std::set<std::string>& PreparedFolders() {
   return folders;
 }
 
-// The process id at the end of a work folder's name: "FL7Z<pid>",
-// "FLPDF<pid>", "FLPDFb<pid>", "FLCACHE_<n>_<pid>". 0 when the name does not
-// have that form.
-pid_t OwnerPidOf(std::string_view name) {
-  std::string_view digits;
-  if (name.starts_with("FLCACHE")) {
-    const size_t last = name.rfind('_');
-    if (last == std::string_view::npos) return 0;
-    digits = name.substr(last + 1);
-  } else if (name.starts_with("FLPDF")) {
-    digits = name.substr(5);
-    if (digits.starts_with("b")) digits.remove_prefix(1);
-  } else if (name.starts_with("FL7Z")) {
-    digits = name.substr(4);
-  } else {
-    return 0;
-  }
-  // Written by std::to_string of a positive pid: no sign, no leading zero.
+// The process id written by std::to_string at the end of a name: digits
+// only, no sign, no leading zero, within pid_t. 0 when `digits` is not that.
+pid_t PidFromDigits(std::string_view digits) {
   if (digits.empty() || digits.size() > 10 || digits.front() == '0') return 0;
   long long value = 0;
   for (const char c : digits) {
@@ -179,6 +144,43 @@ pid_t OwnerPidOf(std::string_view name) {
     value = value * 10 + (c - '0');
   }
   return value > INT_MAX ? 0 : static_cast<pid_t>(value);
+}
+
+// What a process leaves in the private root under a name that ends with its
+// process id.
+enum class LeftoverKind { kNone, kWorkFolder, kHandoffSocket };
+
+struct Leftover {
+  LeftoverKind kind = LeftoverKind::kNone;
+  pid_t owner = 0;
+};
+
+// Recognises the names of work folders ("FL<pid>", "FL7Z<pid>",
+// "FLPDF<pid>", "FLPDFb<pid>", "FLCACHE_<n>_<pid>") and hand-off sockets
+// ("handoff-<pid>"); kNone for any other name.
+Leftover LeftoverOf(std::string_view name) {
+  std::string_view digits;
+  LeftoverKind kind = LeftoverKind::kWorkFolder;
+  if (name.starts_with("FLCACHE")) {
+    const size_t last = name.rfind('_');
+    if (last == std::string_view::npos) return {};
+    digits = name.substr(last + 1);
+  } else if (name.starts_with("FLPDF")) {
+    digits = name.substr(5);
+    if (digits.starts_with("b")) digits.remove_prefix(1);
+  } else if (name.starts_with("FL7Z")) {
+    digits = name.substr(4);
+  } else if (name.starts_with("FL")) {
+    digits = name.substr(2);
+  } else if (name.starts_with(kHandoffSocketPrefix)) {
+    digits = name.substr(std::string_view(kHandoffSocketPrefix).size());
+    kind = LeftoverKind::kHandoffSocket;
+  } else {
+    return {};
+  }
+  const pid_t owner = PidFromDigits(digits);
+  if (owner <= 0) return {};
+  return {kind, owner};
 }
 
 bool ProcessIsAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
@@ -202,7 +204,7 @@ std::string GetTempWorkFolder(std::string_view prefix, bool /*temp_only*/) {
   if (!MakeFolderIfMissing(folder)) return {};
   const int fd = OpenFolderNoFollow(AT_FDCWD, folder);
   if (fd < 0) return {};  // something that is not a real folder holds the name
-  const bool usable = !(first_use && existed) || RemoveAllContents(fd, folder + "/");
+  const bool usable = !(first_use && existed) || platform::RemoveFolderContents(fd, folder + "/");
   ::close(fd);
   if (!usable) return {};
   PreparedFolders().insert(folder);
@@ -268,17 +270,23 @@ void SweepStaleWorkFolders(const std::string& root) {
   if (fd < 0) return;
   // One snapshot of the root, each entry tried once: a folder that cannot be
   // deleted is not met again, so the sweep always ends.
-  const std::vector<FolderEntry> entries = ReadEntries(fd, false);
-  ::close(fd);
+  const std::vector<FolderEntry> entries = ReadVisibleEntries(fd);
   const std::string base = AddTrailingBackslash(root);
-  for (const std::string_view pattern : {"FLPDF", "FL7Z", "FLCACHE"}) {
-    for (const FolderEntry& e : entries) {
-      if (!e.is_folder || !std::string_view(e.name).starts_with(pattern)) continue;
-      const pid_t owner = OwnerPidOf(e.name);
-      if (owner <= 0 || ProcessIsAlive(owner)) continue;
+  for (const FolderEntry& e : entries) {
+    const Leftover leftover = LeftoverOf(e.name);
+    if (leftover.kind == LeftoverKind::kNone || ProcessIsAlive(leftover.owner)) continue;
+    struct stat st;
+    if (::fstatat(fd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool folder = leftover.kind == LeftoverKind::kWorkFolder && S_ISDIR(st.st_mode);
+    const bool socket = leftover.kind == LeftoverKind::kHandoffSocket && S_ISSOCK(st.st_mode);
+    if (folder) {
       DeleteFolderTree(base + e.name, true);
+    } else if ((socket || S_ISLNK(st.st_mode)) && !CheckFsFault(FsOp::Remove, base + e.name)) {
+      // A link is removed itself; what it points to is never looked at.
+      ::unlinkat(fd, e.name.c_str(), 0);
     }
   }
+  ::close(fd);
 }
 
 }  // namespace folivant

@@ -54,10 +54,15 @@ void DeleteFilesInFolder(const std::string& folder);
 // test the result with PathExists.
 void CreateFolderPath(const std::string& path);
 
-// Deletes the work folders ("FLPDF*", "FL7Z*", "FLCACHE*") left in `root` by
-// processes that have ended. A folder whose owner is alive, or whose name
-// holds no process id, is left alone, as is anything that is not a folder.
-// "FL" folders are never swept. Each entry is tried once.
+// Deletes what processes that have ended left in `root`: their work folders
+// ("FL", "FL7Z", "FLPDF", "FLPDFb", "FLCACHE_<n>_", each followed by the
+// process id) with their contents, and their hand-off sockets
+// ("handoff-<pid>"). The id must be written as the program writes it (digits
+// only, no sign, no leading zero, within pid_t). Whatever belongs to a live
+// process, or has a name of another form, is left alone. A symbolic link
+// under such a name is removed as a link, never followed; anything else of
+// the wrong kind (a file named like a work folder, a folder named like a
+// socket) stays. Each entry is tried once.
 void SweepStaleWorkFolders(const std::string& root);
 
 }  // namespace folivant

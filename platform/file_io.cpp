@@ -76,22 +76,26 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  const std::string target = ResolveWriteTarget(path);
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAtPath links) {
+  const bool replace_link = links == LinkAtPath::kReplaceLink;
+  const std::string target = replace_link ? path : ResolveWriteTarget(path);
   if (CheckFsFault(FsOp::Open, target)) return false;
 
+  // Replacing a link: the link's own entry is what gets replaced, and a
+  // planted link must not lend the new file its target's mode.
   struct stat old;
-  const bool existed = ::stat(target.c_str(), &old) == 0;
+  const bool existed = (replace_link ? ::lstat(target.c_str(), &old) : ::stat(target.c_str(), &old)) == 0;
   if (existed && S_ISDIR(old.st_mode)) return false;
 
   // mkstemp gives a unique name in the same folder, so the rename below
-  // stays on one file system and is atomic.
+  // stays on one file system and is atomic. It creates the file new
+  // (O_EXCL), never through a link of the same name.
   std::string tmp = target + ".XXXXXX";
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
 
   mode_t mode;
-  if (existed) {
+  if (existed && S_ISREG(old.st_mode)) {
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -123,7 +127,7 @@ bool RemoveFile(const std::string& path) {
 }
 
 ScopedFileLock::ScopedFileLock(const std::string& lock_path) {
-  fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) return;
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {

@@ -15,11 +15,23 @@ namespace folivant::platform {
 // or read (a folder at the path counts as unreadable).
 bool ReadWholeFile(const std::string& path, std::string& out);
 
+// What a rewrite does when the path is a symbolic link.
+enum class LinkAtPath {
+  // The file the link points to is replaced and the link stays: a user who
+  // keeps a file of the program elsewhere and links to it keeps that set-up.
+  kWriteTarget,
+  // The link itself is replaced by the new file; nothing outside the folder
+  // is touched. For the program's own files in the private runtime folder,
+  // where a link can only have been planted.
+  kReplaceLink,
+};
+
 // Replaces the file's content with `bytes`, atomically. A new file gets the
-// default mode (0666 less the umask); an existing one keeps its mode. When
-// the path is a symbolic link, the file it points to is replaced. False when
-// anything failed; the old file is then untouched and no temporary is left.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// default mode (0666 less the umask); an existing one keeps its mode. A
+// symbolic link at the path is handled as `links` says. False when anything
+// failed; the old file is then untouched and no temporary is left.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         LinkAtPath links = LinkAtPath::kWriteTarget);
 
 // Appends `bytes` to the file, creating it when missing.
 bool AppendToFile(const std::string& path, std::string_view bytes);
@@ -29,8 +41,10 @@ bool RemoveFile(const std::string& path);
 
 // Holds an exclusive advisory lock (flock) on `lock_path`, creating the file
 // when needed, for the lifetime of the object. Used around read-merge-write
-// of files that two running instances share. locked() is false when the
-// lock file could not be opened; callers then go on unlocked.
+// of files that two running instances share. A lock file is always the
+// program's own, so a symbolic link at its path is never followed (nor a
+// file created where it points). locked() is false when the lock file could
+// not be opened; callers then go on unlocked.
 class ScopedFileLock {
  public:
   explicit ScopedFileLock(const std::string& lock_path);

@@ -2,23 +2,36 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
 
 namespace folivant::platform {
 namespace {
 
-// Creates `path` as a private folder, or accepts an existing private one.
+// Creates `path` as a private folder, or accepts an existing one of ours.
+// An existing folder that others could reach is closed to them and emptied
+// before use: while it was open, anyone could have planted files or links
+// under the names the program uses there, so nothing in it is trusted. When
+// it cannot be emptied completely it is not used at all.
 bool EnsurePrivateFolder(const std::string& path) {
   if (CheckFsFault(FsOp::MakeDir, path)) return false;
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  // Everything below works on the opened folder, so the name cannot be
+  // swapped for a link between the checks and the clean-up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
-  if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
-  return IsPrivateFolder(path);
+  bool usable = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+  if (usable && (st.st_mode & 077) != 0) {
+    // Closing it first means nobody else can add entries while it is emptied.
+    usable = ::fchmod(fd, 0700) == 0 && RemoveFolderContents(fd, path + "/");
+  }
+  ::close(fd);
+  return usable && IsPrivateFolder(path);
 }
 
 std::string EnvOrEmpty(const char* name) {

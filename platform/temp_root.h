@@ -6,7 +6,10 @@
 // to /tmp) when there is no runtime folder. Because /tmp is shared by all
 // users, the folder is accepted only when it is a real folder (not a link),
 // owned by this user and closed to everyone else (mode 0700); another user
-// cannot then plant files or links where we extract pages.
+// cannot then plant files or links where we extract pages. A folder of ours
+// found open to others is closed and emptied first (links removed, never
+// followed), since anything in it may have been planted; one that cannot be
+// emptied is not used.
 #include <string>
 
 namespace folivant::platform {

@@ -13,6 +13,7 @@
 #include <future>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -338,6 +339,47 @@ TEST_F(HandoffTest, ListeningReplacesADeadSocketAndClosingRemovesIt) {
   EXPECT_EQ(WhilePumpingEvents([] { return SendPathToRunningInstance(80, "/p/b.jpg", 500ms); }),
             HandoffResult::kNotDelivered);
   EXPECT_EQ(received, 1);
+}
+
+// ---- Links in the runtime folder ---------------------------------------------
+
+TEST_F(HandoffTest, NoFileOfTheRuntimeFolderIsOpenedThroughALink) {
+  TempDir victim;
+  WriteBytes(victim.File("notes.txt"), "precious");
+  const auto plant = [&](const std::string& name, const std::string& target) {
+    ASSERT_EQ(::symlink(victim.File(target).c_str(), (root_ + "/" + name).c_str()), 0) << name;
+  };
+  plant("ActiveWindow.Handle", "notes.txt");
+  plant("ActiveWindow.lock", "from-handle-lock");
+  plant("instance.gate", "from-gate");
+  plant("instance.lock", "from-instance-lock");
+  plant("handoff-90", "from-socket");
+  WriteBytes(HandoffSocketPath(91), "not a socket");
+
+  // The published value replaces the link; the lock beside it is not made
+  // at the link's target.
+  SaveActiveWindowHandle(77);
+  PublishActiveWindowHandleIfNone(78);
+  EXPECT_EQ(GetActiveWindowHandle(), 77);
+  struct stat st;
+  ASSERT_EQ(::lstat(PublishedHandlePath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  // An instance lock that cannot be had safely counts as another instance.
+  InstanceRegistration registration(root_);
+  EXPECT_TRUE(registration.another_was_running());
+
+  // Only a socket is cleared away before listening.
+  HandoffServer through_link(90, [](const std::string&) {});
+  EXPECT_FALSE(through_link.Listen());
+  HandoffServer over_file(91, [](const std::string&) {});
+  EXPECT_FALSE(over_file.Listen());
+  EXPECT_EQ(ReadBytes(HandoffSocketPath(91)), "not a socket");
+
+  EXPECT_EQ(ReadBytes(victim.File("notes.txt")), "precious");
+  for (const char* name : {"from-handle-lock", "from-gate", "from-instance-lock", "from-socket"}) {
+    EXPECT_FALSE(Exists(victim.File(name))) << name;
+  }
 }
 
 // ---- Real processes -------------------------------------------------------------

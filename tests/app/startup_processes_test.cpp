@@ -196,8 +196,41 @@ TEST_F(StartupProcessTest, StartRunsOnItsOwnAfterTheFirstWasKilled) {
   const int second_pid = Pid(second);
   EXPECT_TRUE(WaitUntil([&] { return Published() == second_pid; }));
   EXPECT_TRUE(Running(second));
-  // No other instance ran, so the folders of ended processes were swept.
+  // No other instance ran, so what ended processes left was swept: the
+  // killed viewer's own work folder and hand-off socket with the rest.
   EXPECT_FALSE(Exists(stale));
+  EXPECT_FALSE(Exists(WorkFolder(first_pid)));
+  EXPECT_FALSE(Exists(Root() + "/handoff-" + std::to_string(first_pid)));
+  EXPECT_TRUE(Exists(WorkFolder(second_pid)));
+}
+
+TEST_F(StartupProcessTest, RuntimeFolderLeftOpenToOthersIsEmptiedNotFollowed) {
+  // The runtime folder exists but anyone could write into it, and someone
+  // did: links under the names of the program's own files, pointing at a
+  // file of the user's and at names where files would appear.
+  ASSERT_EQ(::mkdir(Root().c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(Root().c_str(), 0777), 0);
+  const std::string notes = dir_.File("docs/notes.txt");
+  WriteBytes(notes, "precious");
+  const auto plant = [&](const std::string& name, const std::string& target) {
+    ASSERT_EQ(::symlink(target.c_str(), (Root() + "/" + name).c_str()), 0) << name;
+  };
+  plant("ActiveWindow.Handle", notes);
+  plant("ActiveWindow.lock", dir_.File("docs/from-handle-lock"));
+  plant("instance.gate", dir_.File("docs/from-gate"));
+  plant("instance.lock", dir_.File("docs/from-instance-lock"));
+
+  QProcess& viewer = StartPublishedViewer({picture_});
+  EXPECT_TRUE(Running(viewer));
+  struct stat st {};
+  ASSERT_EQ(::lstat(Root().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::lstat((Root() + "/ActiveWindow.Handle").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadBytes(notes), "precious");
+  for (const char* name : {"from-handle-lock", "from-gate", "from-instance-lock"}) {
+    EXPECT_FALSE(Exists(dir_.File(std::string("docs/") + name))) << name;
+  }
 }
 
 TEST_F(StartupProcessTest, ChildTouchesNoConfigurationAndMakesNoWorkFolder) {

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -305,57 +308,135 @@ TEST(CreateFolderPath, MakesEveryMissingLevel) {
 
 // ---- Stale sweep ----
 
-TEST(SweepStaleWorkFolders, OnlyFoldersOfEndedProcesses) {
+// A socket file with nobody behind it, as a killed viewer leaves one.
+void MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+  ::close(fd);
+}
+
+TEST(SweepStaleWorkFolders, OnlyWhatEndedProcessesLeft) {
   TempDir dir;
   Tree tree(dir);
   const std::string root = dir.File("root");
   MakeDir(root);
-  const std::string dead = DeadPid();
   const std::string alive = Pid();
+  // Several ended processes, so that one name can be tried with each kind.
+  const std::string dead = DeadPid(), dead2 = DeadPid(), dead3 = DeadPid(), dead4 = DeadPid();
 
-  const std::vector<std::string> swept = {
-      "FLPDF" + dead, "FLPDFb" + dead, "FL7Z" + dead, "FLCACHE_1_" + dead, "FLCACHE_12_" + dead,
+  enum class Made { kFolder, kSocket, kFile, kLink };
+  struct Case {
+    std::string name;
+    Made made;
+    bool swept;
   };
-  const std::set<std::string> kept = {
-      "FLPDF" + alive,         // this process
-      "FLCACHE_3_" + alive,    //
-      "FL7Z1",                 // pid 1 is always there
-      "FL" + dead,             // run work folders are not swept
-      "FLPDF0" + dead,         // not a pid we write (leading zero)
-      "FLCACHE_x",             // no pid
-      "FL7Zabc",               //
-      "FL7Z99999999999",       // beyond any pid
-      "OTHER" + dead,          //
-      "FLPDFfile" + dead,      // a plain file (below)
-      "FL7Zlink" + dead,       // a link to a folder outside (below)
+  const std::vector<Case> cases = {
+      // Work folders and hand-off sockets of ended processes.
+      {"FLPDF" + dead, Made::kFolder, true},
+      {"FLPDFb" + dead, Made::kFolder, true},
+      {"FL7Z" + dead, Made::kFolder, true},
+      {"FLCACHE_1_" + dead, Made::kFolder, true},
+      {"FLCACHE_12_" + dead, Made::kFolder, true},
+      {"FL" + dead, Made::kFolder, true},
+      {"FL2147483647", Made::kFolder, true},  // the largest pid_t, no such process
+      {"handoff-" + dead, Made::kSocket, true},
+      // Links under such names go as links; their targets stay.
+      {"FL" + dead2, Made::kLink, true},
+      {"FL7Z" + dead2, Made::kLink, true},
+      {"handoff-" + dead2, Made::kLink, true},
+      // Live processes: this one, and pid 1, which is always there.
+      {"FLPDF" + alive, Made::kFolder, false},
+      {"FLCACHE_3_" + alive, Made::kFolder, false},
+      {"FL" + alive, Made::kFolder, false},
+      {"FL7Z1", Made::kFolder, false},
+      {"handoff-" + alive, Made::kSocket, false},
+      {"handoff-1", Made::kSocket, false},
+      {"FL1", Made::kLink, false},
+      // Names the program never writes.
+      {"FLPDF0" + dead, Made::kFolder, false},
+      {"FL0" + dead, Made::kFolder, false},
+      {"FL+" + dead, Made::kFolder, false},
+      {"FL-" + dead, Made::kFolder, false},
+      {"FL" + dead + "x", Made::kFolder, false},
+      {"FL2147483648", Made::kFolder, false},  // beyond pid_t
+      {"FL7Z99999999999", Made::kFolder, false},
+      {"FL", Made::kFolder, false},
+      {"FLCACHE_x", Made::kFolder, false},
+      {"FL7Zabc", Made::kFolder, false},
+      {"OTHER" + dead, Made::kFolder, false},
+      {"handoff-0" + dead, Made::kSocket, false},
+      {"handoff-+" + dead, Made::kSocket, false},
+      {"handoff- " + dead, Made::kSocket, false},
+      {"handoff-" + dead + ".1", Made::kSocket, false},
+      {"handoff-", Made::kSocket, false},
+      {"handoff-99999999999", Made::kSocket, false},
+      // The right name on the wrong kind of entry.
+      {"FL" + dead3, Made::kFile, false},
+      {"FLPDF" + dead3, Made::kFile, false},
+      {"handoff-" + dead3, Made::kFile, false},
+      {"handoff-" + dead4, Made::kFolder, false},
   };
-  for (const std::string& name : swept) {
-    MakeDir(root + "/" + name);
-    WriteBytes(root + "/" + name + "/page.jpg", "x");
-    MakeDir(root + "/" + name + "/sub");
-    WriteBytes(root + "/" + name + "/sub/page.jpg", "x");
+  for (const Case& c : cases) {
+    const std::string path = root + "/" + c.name;
+    switch (c.made) {
+      case Made::kFolder:
+        MakeDir(path);
+        WriteBytes(path + "/page.jpg", "x");
+        MakeDir(path + "/sub");
+        WriteBytes(path + "/sub/page.jpg", "x");
+        break;
+      case Made::kSocket:
+        MakeSocket(path);
+        break;
+      case Made::kFile:
+        WriteBytes(path, "x");
+        break;
+      case Made::kLink:
+        // To a folder for work-folder names, to a file for socket names.
+        ASSERT_EQ(::symlink((c.name.starts_with("FL") ? tree.outside : tree.outside + "/keep.jpg").c_str(),
+                            path.c_str()),
+                  0);
+        break;
+    }
   }
-  for (const std::string& name : kept) {
-    if (name.starts_with("FLPDFfile") || name.starts_with("FL7Zlink")) continue;
-    MakeDir(root + "/" + name);
-    WriteBytes(root + "/" + name + "/page.jpg", "x");
-  }
-  WriteBytes(root + "/FLPDFfile" + dead, "x");
-  ASSERT_EQ(::symlink(tree.outside.c_str(), (root + "/FL7Zlink" + dead).c_str()), 0);
   // A stale folder that cannot be emptied is tried once and left; the sweep ends.
   const std::string stuck = "FL7Z" + DeadPid();
   MakeDir(root + "/" + stuck);
   WriteBytes(root + "/" + stuck + "/.hidden", "x");
 
-  std::set<std::string> expected = kept;
-  expected.insert(stuck);
   SweepStaleWorkFolders(root);
+
+  std::set<std::string> expected{stuck};
+  for (const Case& c : cases) {
+    if (!c.swept) expected.insert(c.name);
+  }
   EXPECT_EQ(NamesIn(root), expected);
-  for (const std::string& name : kept) {
-    if (!name.starts_with("FLPDFfile") && !name.starts_with("FL7Zlink")) {
-      EXPECT_TRUE(Exists(root + "/" + name + "/page.jpg")) << name;
+  for (const Case& c : cases) {
+    if (c.swept) continue;
+    const std::string path = root + "/" + c.name;
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << c.name;
+    switch (c.made) {
+      case Made::kFolder:
+        EXPECT_TRUE(Exists(path + "/sub/page.jpg")) << c.name;
+        break;
+      case Made::kSocket:
+        EXPECT_TRUE(S_ISSOCK(st.st_mode)) << c.name;
+        break;
+      case Made::kFile:
+        EXPECT_EQ(ReadBytes(path), "x") << c.name;
+        break;
+      case Made::kLink:
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name;
+        break;
     }
   }
+  EXPECT_EQ(NamesIn(tree.outside), std::set<std::string>{"keep.jpg"});
   EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
 
   SweepStaleWorkFolders(dir.File("missing"));

@@ -20,6 +20,12 @@ using folivant::testing::ReadBytes;
 using folivant::testing::TempDir;
 using folivant::testing::WriteBytes;
 
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 size_t EntriesIn(const std::string& dir) {
   size_t n = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
@@ -72,6 +78,34 @@ TEST(WriteFileAtomically, WritesThroughASymlinkToItsTarget) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
+TEST(WriteFileAtomically, ReplacingALinkLeavesWhatItPointsToAlone) {
+  TempDir dir;
+  TempDir elsewhere;
+  const std::string target = elsewhere.File("target");
+  const std::string link = dir.File("ActiveWindow.Handle");
+  const std::string dangling = dir.File("dangling");
+  WriteBytes(target, "precious");
+  ::chmod(target.c_str(), 0400);
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::symlink(elsewhere.File("missing").c_str(), dangling.c_str()), 0);
+
+  ASSERT_TRUE(WriteFileAtomically(link, "123", LinkAtPath::kReplaceLink));
+  ASSERT_TRUE(WriteFileAtomically(dangling, "456", LinkAtPath::kReplaceLink));
+
+  EXPECT_EQ(ReadBytes(target), "precious");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.File("missing")));
+  for (const std::string& path : {link, dangling}) {
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
+    // The new file does not take the mode of the file that was linked.
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~CurrentUmask()) << path;
+  }
+  EXPECT_EQ(ReadBytes(link), "123");
+  EXPECT_EQ(ReadBytes(dangling), "456");
+  EXPECT_EQ(EntriesIn(dir.path()), 2u);
+}
+
 TEST(WriteFileAtomically, RefusesAFolderAndAMissingParent) {
   TempDir dir;
   EXPECT_FALSE(WriteFileAtomically(dir.path(), "x"));
@@ -104,6 +138,18 @@ TEST(AppendToFile, CreatesThenAppends) {
   EXPECT_EQ(ReadBytes(f), "one\r\ntwo\r\n");
   EXPECT_TRUE(RemoveFile(f));
   EXPECT_FALSE(RemoveFile(f));
+}
+
+TEST(ScopedFileLock, NeverOpensThroughALink) {
+  TempDir dir;
+  TempDir elsewhere;
+  const std::string lock = dir.File("ActiveWindow.lock");
+  ASSERT_EQ(::symlink(elsewhere.File("created").c_str(), lock.c_str()), 0);
+  {
+    ScopedFileLock held(lock);
+    EXPECT_FALSE(held.locked());
+  }
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.File("created")));
 }
 
 TEST(ScopedFileLock, ExcludesASecondHolderUntilReleased) {
