@@ -172,12 +172,6 @@ class ProgramStartupSteps final : public StartupSteps {
   std::unique_ptr<MainWindowSplashHost> splash_host_;
 };
 
-std::vector<std::string> Arguments(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return arguments;
-}
-
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -187,18 +181,20 @@ int RunProgram(int argc, char** argv) {
   zip::SetZipErrorTitleProvider([] { return LanguageCatalogue().GetString("ERROR"); });
   StandInDocumentOpening documents(DocumentParts());
 
+  // Every argument is the reader's; Qt sees none of them.
+  const std::vector<std::string> arguments = CommandArguments(argc, argv);
+  const QtApplicationArguments qt = QtArgumentsFor(argc > 0 ? argv[0] : nullptr);
+
   // A child has no windows: it runs on a plain event loop.
-  if (ParsePreExtractArguments(Arguments(argc, argv))) {
-    QCoreApplication app(argc, argv);
+  if (ParsePreExtractArguments(arguments)) {
+    QCoreApplication app(qt.argc, qt.argv);
     ProgramStartupSteps steps(documents, &documents, {});
-    RunStartup(Arguments(argc, argv), steps);
+    RunStartup(arguments, steps);
     return QCoreApplication::exec();
   }
 
-  QApplication app(argc, argv);
+  QApplication app(qt.argc, qt.argv);
   QApplication::setApplicationName(kProductName);
-  // Qt has taken its own options out of argv by now.
-  const std::vector<std::string> arguments = Arguments(argc, argv);
   ProgramStartupSteps steps(documents, &documents, JoinCommandLine(arguments));
   if (RunStartup(arguments, steps) == StartupOutcome::kHandedOver) return 0;
   return QApplication::exec();

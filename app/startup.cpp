@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "app/manage_files.h"
+#include "app/product.h"
 #include "app/remembered_lists.h"
 #include "app/run_flags.h"
 #include "app/value_helpers.h"
@@ -41,6 +42,22 @@ bool HandOverToRunningInstance(const std::string& command_line, StartupSteps& st
 }
 
 }  // namespace
+
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+QtApplicationArguments QtArgumentsFor(const char* program) {
+  static std::string name;
+  static int argc = 1;
+  static char* argv[] = {nullptr, nullptr};
+  name = program ? program : kProductName;
+  argc = 1;
+  argv[0] = name.data();
+  return {argc, argv};
+}
 
 std::optional<PreExtractArguments> ParsePreExtractArguments(const std::vector<std::string>& arguments) {
   if (arguments.size() != 6) return std::nullopt;

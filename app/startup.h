@@ -32,6 +32,24 @@ namespace folivant {
 inline constexpr int kHandoffWaitTries = 20;
 inline constexpr float kHandoffWaitSeconds = 0.1f;
 
+// The program's arguments after its name, each as it came: every one of
+// them is the reader's, even one that looks like an option (a document may
+// be called "-reverse").
+std::vector<std::string> CommandArguments(int argc, char** argv);
+
+// What Qt's application object is given: the program's name alone. Qt takes
+// options of its own (-platform, -reverse, -style, ...) out of the arguments
+// it sees, so none of the reader's reach it; Qt's own settings come from the
+// environment (QT_QPA_PLATFORM, ...). The application object keeps both
+// references for its whole life, so they name storage that lasts as long as
+// the program. `program` may be null (a program started with no arguments at
+// all); the product's name stands in for it then.
+struct QtApplicationArguments {
+  int& argc;
+  char** argv;
+};
+QtApplicationArguments QtArgumentsFor(const char* program);
+
 // The child's arguments when `arguments` (without the program name) are
 // exactly "-ext" archive "-fol" folder "-pag" page; otherwise nullopt.
 std::optional<PreExtractArguments> ParsePreExtractArguments(const std::vector<std::string>& arguments);

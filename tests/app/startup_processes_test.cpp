@@ -89,9 +89,12 @@ class StartupProcessTest : public ::testing::Test {
     return env;
   }
 
-  QProcess& Start(const std::vector<std::string>& arguments) {
+  // Starts the program with `arguments`, in `working_folder` when one is
+  // given.
+  QProcess& Start(const std::vector<std::string>& arguments, const std::string& working_folder = {}) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(Environment());
+    if (!working_folder.empty()) process->setWorkingDirectory(QString::fromStdString(working_folder));
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QStringList list;
@@ -221,6 +224,15 @@ TEST_F(StartupProcessTest, ChildTouchesNoConfigurationAndMakesNoWorkFolder) {
   EXPECT_FALSE(Exists(Root()));
   EXPECT_TRUE(std::filesystem::is_empty(dir_.File("tmp")));
   EXPECT_TRUE(std::filesystem::is_empty(dir_.File("home")));
+}
+
+TEST_F(StartupProcessTest, QtOptionsAmongTheArgumentsAreNames) {
+  // Qt would take "comic.cbz" for a platform plugin it cannot find, and end
+  // the program.
+  QProcess& viewer = Start({"-platform", "comic.cbz"}, dir_.File("docs"));
+  const int pid = Pid(viewer);
+  EXPECT_TRUE(WaitUntil([&] { return Published() == pid; })) << "the viewer never showed its window";
+  EXPECT_TRUE(Running(viewer));
 }
 
 }  // namespace

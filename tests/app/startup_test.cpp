@@ -305,6 +305,32 @@ TEST(Startup, ResumedDocumentOpensAtItsPageThroughTheProcedure) {
 
 // ---- Small rules -----------------------------------------------------------------------
 
+TEST(Startup, QtSeesOnlyTheProgramNameAndTheReaderGetsEveryArgument) {
+  std::vector<std::string> given = {"/usr/bin/folivant", "-reverse", "-platform", "comic.cbz", "-style",
+                                    "fusion", "--help", "", "line\nbreak \xFF.jpg"};
+  std::vector<char*> argv;
+  for (std::string& argument : given) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  EXPECT_EQ(CommandArguments(static_cast<int>(given.size()), argv.data()),
+            std::vector<std::string>(given.begin() + 1, given.end()));
+
+  // Qt keeps its argv: it must not point into storage the caller frees.
+  std::string program = given[0];
+  const QtApplicationArguments qt = QtArgumentsFor(program.c_str());
+  program.assign(program.size(), 'x');
+  EXPECT_EQ(qt.argc, 1);
+  EXPECT_STREQ(qt.argv[0], "/usr/bin/folivant");
+  EXPECT_EQ(qt.argv[1], nullptr);
+
+  // Started with no arguments at all, not even a name.
+  EXPECT_TRUE(CommandArguments(0, argv.data()).empty());
+  const QtApplicationArguments nameless = QtArgumentsFor(nullptr);
+  EXPECT_EQ(nameless.argc, 1);
+  EXPECT_STREQ(nameless.argv[0], "Folivant");
+  EXPECT_EQ(nameless.argv[1], nullptr);
+}
+
 TEST(Startup, CommandLineAndContainerExtensions) {
   EXPECT_EQ(JoinCommandLine({}), "");
   EXPECT_EQ(JoinCommandLine({"/books/My", "Comic.cbz"}), "/books/My Comic.cbz");
