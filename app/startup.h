@@ -62,6 +62,18 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // container extension (cb7, 7z, zip, cbz, rar, cbr, ace, cba).
 bool IsContainerCommandLine(std::string_view command_line);
 
+// The path a running instance is handed for the command line. It resolves
+// relative names against its own working folder, so a relative command line
+// is made absolute against this process's `working_folder`; nothing else
+// about it changes (no links resolved, no "." or ".." removed, bytes kept).
+// When the command line does not name an existing path as it stands, the
+// name inside its surrounding blanks and double quote is the one made
+// absolute, with those kept around it, since the receiver cleans them off
+// before its second try. Empty command lines, absolute ones and an unknown
+// (empty) working folder give the command line unchanged.
+std::string HandoffPath(const std::string& command_line, const std::string& working_folder,
+                        const std::function<bool(const std::string&)>& path_exists);
+
 struct StartDocument {
   std::string path;  // empty: no document, the splash window shows
   int page = 1;
@@ -92,6 +104,9 @@ class StartupSteps {
   // Deletes work folders left by ended processes.
   virtual void SweepStaleWorkFolders() = 0;
   virtual WindowHandle GetRunningInstanceWindow() = 0;
+  // This process's working folder as the reader sees it; empty when it
+  // cannot be read.
+  virtual std::string WorkingFolder() = 0;
   virtual HandoffResult SendPathToRunningInstance(WindowHandle handle, const std::string& path) = 0;
   virtual void PauseWithEvents(float seconds) = 0;
 
