@@ -4,8 +4,13 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 #include "app/config_lines.h"
@@ -40,6 +45,36 @@ std::optional<std::string> FingerprintOf(const std::string& path) {
   const std::optional<double> key = GetFileFingerprint(path);
   if (!key) return std::nullopt;
   return FingerprintText(*key);
+}
+
+// Whether `path` is absolute and free of "." and ".." parts.
+bool IsPlainAbsolutePath(std::string_view path) {
+  if (!path.starts_with('/')) return false;
+  for (std::size_t start = 1; start <= path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool SameFolder(const char* a, const char* b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The working folder as the shell that started us names it: $PWD when it
+// names this folder by a plain absolute path (it keeps the symbolic links
+// the reader went through), otherwise the kernel's name for it.
+std::string CurrentWorkingFolder() {
+  const char* shell_folder = std::getenv("PWD");
+  if (shell_folder && IsPlainAbsolutePath(shell_folder) && SameFolder(shell_folder, ".")) return shell_folder;
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.native();
 }
 
 // A viewer of its own for a document that this one will not take.
@@ -84,6 +119,7 @@ class ProgramStartupSteps final : public StartupSteps {
     if (!root.empty()) folivant::SweepStaleWorkFolders(root);
   }
   WindowHandle GetRunningInstanceWindow() override { return folivant::GetRunningInstanceWindow(); }
+  std::string WorkingFolder() override { return CurrentWorkingFolder(); }
   HandoffResult SendPathToRunningInstance(WindowHandle handle, const std::string& path) override {
     return folivant::SendPathToRunningInstance(handle, path);
   }
@@ -172,12 +208,6 @@ class ProgramStartupSteps final : public StartupSteps {
   std::unique_ptr<MainWindowSplashHost> splash_host_;
 };
 
-std::vector<std::string> Arguments(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return arguments;
-}
-
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -187,18 +217,20 @@ int RunProgram(int argc, char** argv) {
   zip::SetZipErrorTitleProvider([] { return LanguageCatalogue().GetString("ERROR"); });
   StandInDocumentOpening documents(DocumentParts());
 
+  // Every argument is the reader's; Qt sees none of them.
+  const std::vector<std::string> arguments = CommandArguments(argc, argv);
+  const QtApplicationArguments qt = QtArgumentsFor(argc > 0 ? argv[0] : nullptr);
+
   // A child has no windows: it runs on a plain event loop.
-  if (ParsePreExtractArguments(Arguments(argc, argv))) {
-    QCoreApplication app(argc, argv);
+  if (ParsePreExtractArguments(arguments)) {
+    QCoreApplication app(qt.argc, qt.argv);
     ProgramStartupSteps steps(documents, &documents, {});
-    RunStartup(Arguments(argc, argv), steps);
+    RunStartup(arguments, steps);
     return QCoreApplication::exec();
   }
 
-  QApplication app(argc, argv);
+  QApplication app(qt.argc, qt.argv);
   QApplication::setApplicationName(kProductName);
-  // Qt has taken its own options out of argv by now.
-  const std::vector<std::string> arguments = Arguments(argc, argv);
   ProgramStartupSteps steps(documents, &documents, JoinCommandLine(arguments));
   if (RunStartup(arguments, steps) == StartupOutcome::kHandedOver) return 0;
   return QApplication::exec();

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "app/manage_files.h"
+#include "app/product.h"
 #include "app/remembered_lists.h"
 #include "app/run_flags.h"
 #include "app/value_helpers.h"
@@ -37,10 +38,28 @@ bool HandOverToRunningInstance(const std::string& command_line, StartupSteps& st
   if (handle == 0) return false;
   // A value left by a viewer that crashed names nobody; the path is then
   // opened here rather than lost.
-  return steps.SendPathToRunningInstance(handle, command_line) == HandoffResult::kDelivered;
+  const std::string path = HandoffPath(command_line, steps.WorkingFolder(),
+                                       [&](const std::string& name) { return steps.PathExists(name); });
+  return steps.SendPathToRunningInstance(handle, path) == HandoffResult::kDelivered;
 }
 
 }  // namespace
+
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+QtApplicationArguments QtArgumentsFor(const char* program) {
+  static std::string name;
+  static int argc = 1;
+  static char* argv[] = {nullptr, nullptr};
+  name = program ? program : kProductName;
+  argc = 1;
+  argv[0] = name.data();
+  return {argc, argv};
+}
 
 std::optional<PreExtractArguments> ParsePreExtractArguments(const std::vector<std::string>& arguments) {
   if (arguments.size() != 6) return std::nullopt;
@@ -63,6 +82,22 @@ bool IsContainerCommandLine(std::string_view command_line) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return std::find(kContainerExtensions.begin(), kContainerExtensions.end(), extension) !=
          kContainerExtensions.end();
+}
+
+std::string HandoffPath(const std::string& command_line, const std::string& working_folder,
+                        const std::function<bool(const std::string&)>& path_exists) {
+  if (working_folder.empty()) return command_line;
+  const std::string separator = working_folder.ends_with('/') ? "" : "/";
+  if (!command_line.starts_with('/') && path_exists(command_line)) {
+    return working_folder + separator + command_line;
+  }
+  // The receiver's second try: the name without blanks around it and
+  // without a double quote at either end.
+  std::size_t name_start = command_line.find_first_not_of(' ');
+  if (name_start == std::string::npos) return command_line;
+  if (command_line[name_start] == '"') ++name_start;
+  if (name_start == command_line.size() || command_line[name_start] == '/') return command_line;
+  return command_line.substr(0, name_start) + working_folder + separator + command_line.substr(name_start);
 }
 
 StartDocument ChooseStartDocument(const std::string& command_line, const ConfigLineArray& lines,

@@ -32,6 +32,24 @@ namespace folivant {
 inline constexpr int kHandoffWaitTries = 20;
 inline constexpr float kHandoffWaitSeconds = 0.1f;
 
+// The program's arguments after its name, each as it came: every one of
+// them is the reader's, even one that looks like an option (a document may
+// be called "-reverse").
+std::vector<std::string> CommandArguments(int argc, char** argv);
+
+// What Qt's application object is given: the program's name alone. Qt takes
+// options of its own (-platform, -reverse, -style, ...) out of the arguments
+// it sees, so none of the reader's reach it; Qt's own settings come from the
+// environment (QT_QPA_PLATFORM, ...). The application object keeps both
+// references for its whole life, so they name storage that lasts as long as
+// the program. `program` may be null (a program started with no arguments at
+// all); the product's name stands in for it then.
+struct QtApplicationArguments {
+  int& argc;
+  char** argv;
+};
+QtApplicationArguments QtArgumentsFor(const char* program);
+
 // The child's arguments when `arguments` (without the program name) are
 // exactly "-ext" archive "-fol" folder "-pag" page; otherwise nullopt.
 std::optional<PreExtractArguments> ParsePreExtractArguments(const std::vector<std::string>& arguments);
@@ -43,6 +61,18 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // Whether the lower-cased text after the last "." of the command line is a
 // container extension (cb7, 7z, zip, cbz, rar, cbr, ace, cba).
 bool IsContainerCommandLine(std::string_view command_line);
+
+// The path a running instance is handed for the command line. It resolves
+// relative names against its own working folder, so a relative command line
+// is made absolute against this process's `working_folder`; nothing else
+// about it changes (no links resolved, no "." or ".." removed, bytes kept).
+// When the command line does not name an existing path as it stands, the
+// name inside its surrounding blanks and double quote is the one made
+// absolute, with those kept around it, since the receiver cleans them off
+// before its second try. Empty command lines, absolute ones and an unknown
+// (empty) working folder give the command line unchanged.
+std::string HandoffPath(const std::string& command_line, const std::string& working_folder,
+                        const std::function<bool(const std::string&)>& path_exists);
 
 struct StartDocument {
   std::string path;  // empty: no document, the splash window shows
@@ -74,6 +104,9 @@ class StartupSteps {
   // Deletes work folders left by ended processes.
   virtual void SweepStaleWorkFolders() = 0;
   virtual WindowHandle GetRunningInstanceWindow() = 0;
+  // This process's working folder as the reader sees it; empty when it
+  // cannot be read.
+  virtual std::string WorkingFolder() = 0;
   virtual HandoffResult SendPathToRunningInstance(WindowHandle handle, const std::string& path) = 0;
   virtual void PauseWithEvents(float seconds) = 0;
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
@@ -89,9 +90,17 @@ class StartupProcessTest : public ::testing::Test {
     return env;
   }
 
-  QProcess& Start(const std::vector<std::string>& arguments) {
+  // Starts the program with `arguments`, in `working_folder` when one is
+  // given, with PWD naming it as a shell would (or `shell_folder`).
+  QProcess& Start(const std::vector<std::string>& arguments, const std::string& working_folder = {},
+                  const std::optional<std::string>& shell_folder = {}) {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(Environment());
+    QProcessEnvironment env = Environment();
+    if (!working_folder.empty()) {
+      process->setWorkingDirectory(QString::fromStdString(working_folder));
+      env.insert("PWD", QString::fromStdString(shell_folder.value_or(working_folder)));
+    }
+    process->setProcessEnvironment(env);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QStringList list;
@@ -104,8 +113,9 @@ class StartupProcessTest : public ::testing::Test {
 
   // Runs a start that is expected to end by itself; its exit status, or -1
   // when it was still running at the limit.
-  int RunToEnd(const std::vector<std::string>& arguments) {
-    QProcess& process = Start(arguments);
+  int RunToEnd(const std::vector<std::string>& arguments, const std::string& working_folder = {},
+               const std::optional<std::string>& shell_folder = {}) {
+    QProcess& process = Start(arguments, working_folder, shell_folder);
     if (!process.waitForFinished(static_cast<int>(std::chrono::milliseconds(kLimit).count()))) return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
   }
@@ -128,11 +138,26 @@ class StartupProcessTest : public ::testing::Test {
   }
 
   // Starts a viewer and waits until its main window takes hand-offs.
-  QProcess& StartPublishedViewer(const std::vector<std::string>& arguments) {
-    QProcess& viewer = Start(arguments);
+  QProcess& StartPublishedViewer(const std::vector<std::string>& arguments,
+                                 const std::string& working_folder = {}) {
+    QProcess& viewer = Start(arguments, working_folder);
     const int pid = Pid(viewer);
     EXPECT_TRUE(WaitUntil([&] { return Published() == pid; })) << "the viewer never published its window";
     return viewer;
+  }
+
+  // The stand-in viewer of the hand-off tests, recording every path it is
+  // handed to `record`; waits until it takes hand-offs.
+  QProcess& StartRecordingViewer(const std::string& record) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(Environment());
+    process->start(FOLIVANT_HANDOFF_PEER, {"receive", QString::fromStdString(record), "publish"});
+    EXPECT_TRUE(process->waitForStarted(10000));
+    while (!process->canReadLine() && process->waitForReadyRead(10000)) {
+    }
+    EXPECT_TRUE(process->readLine().startsWith("ready ")) << "the stand-in viewer did not start";
+    processes_.push_back(std::move(process));
+    return *processes_.back();
   }
 
   TempDir dir_;
@@ -254,6 +279,65 @@ TEST_F(StartupProcessTest, ChildTouchesNoConfigurationAndMakesNoWorkFolder) {
   EXPECT_FALSE(Exists(Root()));
   EXPECT_TRUE(std::filesystem::is_empty(dir_.File("tmp")));
   EXPECT_TRUE(std::filesystem::is_empty(dir_.File("home")));
+}
+
+// The running viewer resolves names against its own working folder, so a
+// start elsewhere hands over its names made absolute against its own; and
+// every argument, even one Qt would take for an option of its own, is part
+// of the name.
+TEST_F(StartupProcessTest, StartInAnotherFolderHandsOverItsNamesAbsoluteAndWhole) {
+  const std::string record = dir_.File("handed.txt");
+  StartRecordingViewer(record);
+  const std::string docs = dir_.File("docs");
+  const std::string link = dir_.File("docs-link");
+  std::filesystem::create_directory_symlink(docs, link);
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string working_folder;
+    std::optional<std::string> shell_folder;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"page01.jpg"}, docs, {}, docs + "/page01.jpg"},
+      {{"./vol 1/../page01.jpg"}, docs, {}, docs + "/./vol 1/../page01.jpg"},
+      {{"my", "page.jpg"}, docs, {}, docs + "/my page.jpg"},
+      {{"line\nbreak.jpg"}, docs, {}, docs + "/line\nbreak.jpg"},
+      {{"-reverse"}, docs, {}, docs + "/-reverse"},
+      {{"-platform", "comic.cbz"}, docs, {}, docs + "/-platform comic.cbz"},
+      {{"-style", "fusion"}, docs, {}, docs + "/-style fusion"},
+      {{"--help"}, docs, {}, docs + "/--help"},
+      {{picture_}, dir_.File("home"), {}, picture_},
+      // Reached through a symbolic link, the folder keeps the name the
+      // reader used; a PWD naming another folder is not believed.
+      {{"page01.jpg"}, link, {}, link + "/page01.jpg"},
+      {{"page01.jpg"}, docs, dir_.File("home"), docs + "/page01.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::filesystem::remove(record);
+    ASSERT_EQ(RunToEnd(c.arguments, c.working_folder, c.shell_folder), 0) << "the start did not hand over";
+    EXPECT_EQ(ReadBytes(record), c.expected + "\n");
+  }
+}
+
+TEST_F(StartupProcessTest, RunningViewerOpensARelativeNameGivenInAnotherFolder) {
+  QProcess& first = StartPublishedViewer({}, dir_.File("home"));
+  // The container reaches the first viewer, which withdraws its window as it
+  // opens it; a name it could not find would have left the window published
+  // and the second start waiting on the first's message.
+  EXPECT_EQ(RunToEnd({"Saga 01.cbz"}, dir_.File("docs")), 0);
+  EXPECT_TRUE(WaitUntil([&] { return Published() == 0; })) << "the first viewer did not open the container";
+  EXPECT_TRUE(Running(first));
+}
+
+TEST_F(StartupProcessTest, QtOptionsAmongTheArgumentsAreNames) {
+  // Qt would take "comic.cbz" for a platform plugin it cannot find, and end
+  // the program.
+  QProcess& viewer = Start({"-platform", "comic.cbz"}, dir_.File("docs"));
+  const int pid = Pid(viewer);
+  EXPECT_TRUE(WaitUntil([&] { return Published() == pid; })) << "the viewer never showed its window";
+  EXPECT_TRUE(Running(viewer));
 }
 
 }  // namespace

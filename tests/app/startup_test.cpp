@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run_flags.h"
@@ -23,6 +24,7 @@ class RecordingSteps final : public StartupSteps {
   ConfigLineArray lines;
   std::set<std::string> existing;
   int remembered_page = 1;
+  std::string working_folder = "/home/reader/pics";
 
   std::vector<std::string> calls;
   std::vector<float> pauses;
@@ -46,6 +48,7 @@ class RecordingSteps final : public StartupSteps {
     calls.push_back("GetRunningInstanceWindow");
     return published[std::min(read, published.size() - 1)];
   }
+  std::string WorkingFolder() override { return working_folder; }
   HandoffResult SendPathToRunningInstance(WindowHandle handle, const std::string& path) override {
     calls.push_back("Send " + std::to_string(handle) + " " + path);
     return send_result;
@@ -209,6 +212,30 @@ TEST(Startup, HandOffToTheRunningInstance) {
   }
 }
 
+TEST(Startup, RelativeCommandLineIsHandedOverAbsoluteButOpenedHereAsGiven) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"page01.jpg"}, "/home/reader/pics/page01.jpg"},
+      {{"my", "page.jpg"}, "/home/reader/pics/my page.jpg"},
+      {{"-reverse"}, "/home/reader/pics/-reverse"},
+      {{"/p/cover.jpg"}, "/p/cover.jpg"},
+  };
+  for (const auto& [arguments, handed_over] : cases) {
+    SCOPED_TRACE(handed_over);
+    RecordingSteps steps;
+    steps.another_running = true;
+    steps.published = {77};
+    EXPECT_EQ(RunStartup(arguments, steps), StartupOutcome::kHandedOver);
+    EXPECT_EQ(steps.calls.back(), "Send 77 " + handed_over);
+
+    // Nobody takes it: this process opens the name in its own folder.
+    RecordingSteps alone = steps;
+    alone.calls.clear();
+    alone.send_result = HandoffResult::kNotDelivered;
+    EXPECT_EQ(RunStartup(arguments, alone), StartupOutcome::kViewer);
+    EXPECT_TRUE(alone.Called("OpenDocument " + JoinCommandLine(arguments) + " 011"));
+  }
+}
+
 TEST(Startup, NoHandOffWithoutAPathOrWithoutAnotherInstance) {
   {
     SCOPED_TRACE("another instance, no path");
@@ -304,6 +331,69 @@ TEST(Startup, ResumedDocumentOpensAtItsPageThroughTheProcedure) {
 }
 
 // ---- Small rules -----------------------------------------------------------------------
+
+TEST(Startup, HandoffPathIsTheCommandLineMadeAbsolute) {
+  struct Case {
+    const char* name;
+    std::string command_line;
+    std::string working_folder;
+    std::set<std::string> existing;
+    std::string expected;
+  };
+  const std::string w = "/home/reader/pics";
+  const std::vector<Case> cases = {
+      {"plain name", "page01.jpg", w, {}, w + "/page01.jpg"},
+      {"below the folder", "vol 1/page01.jpg", w, {}, w + "/vol 1/page01.jpg"},
+      {"dot parts stay", "./a/../page01.jpg", w, {}, w + "/./a/../page01.jpg"},
+      {"option-like name", "-reverse", w, {}, w + "/-reverse"},
+      {"bytes kept", "caf\xE9\n\xFF.jpg", "/h/\xC3\xA9t\xE9", {}, "/h/\xC3\xA9t\xE9/caf\xE9\n\xFF.jpg"},
+      {"working folder is the root", "page01.jpg", "/", {}, "/page01.jpg"},
+      {"absolute stays", "/p/page01.jpg", w, {}, "/p/page01.jpg"},
+      {"empty stays", "", w, {}, ""},
+      {"blanks only stay", "   ", w, {}, "   "},
+      {"unknown working folder", "page01.jpg", "", {}, "page01.jpg"},
+      // The receiver tries the name as given, then cleaned of blanks around
+      // it and of double quotes at its ends.
+      {"quoted", "\"page 1.jpg\"", w, {}, "\"" + w + "/page 1.jpg\""},
+      {"blanks and quotes", "  \"page 1.jpg\"  ", w, {}, "  \"" + w + "/page 1.jpg\"  "},
+      {"quoted absolute stays", " \"/p/page01.jpg\"", w, {}, " \"/p/page01.jpg\""},
+      {"a quote alone stays", "\"", w, {}, "\""},
+      {"leading blank missing as given", " page01.jpg", w, {}, " " + w + "/page01.jpg"},
+      {"leading blank existing as given", " page01.jpg", w, {" page01.jpg"}, w + "/ page01.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HandoffPath(c.command_line, c.working_folder,
+                          [&](const std::string& path) { return c.existing.contains(path); }),
+              c.expected);
+  }
+}
+
+TEST(Startup, QtSeesOnlyTheProgramNameAndTheReaderGetsEveryArgument) {
+  std::vector<std::string> given = {"/usr/bin/folivant", "-reverse", "-platform", "comic.cbz", "-style",
+                                    "fusion", "--help", "", "line\nbreak \xFF.jpg"};
+  std::vector<char*> argv;
+  for (std::string& argument : given) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  EXPECT_EQ(CommandArguments(static_cast<int>(given.size()), argv.data()),
+            std::vector<std::string>(given.begin() + 1, given.end()));
+
+  // Qt keeps its argv: it must not point into storage the caller frees.
+  std::string program = given[0];
+  const QtApplicationArguments qt = QtArgumentsFor(program.c_str());
+  program.assign(program.size(), 'x');
+  EXPECT_EQ(qt.argc, 1);
+  EXPECT_STREQ(qt.argv[0], "/usr/bin/folivant");
+  EXPECT_EQ(qt.argv[1], nullptr);
+
+  // Started with no arguments at all, not even a name.
+  EXPECT_TRUE(CommandArguments(0, argv.data()).empty());
+  const QtApplicationArguments nameless = QtArgumentsFor(nullptr);
+  EXPECT_EQ(nameless.argc, 1);
+  EXPECT_STREQ(nameless.argv[0], "Folivant");
+  EXPECT_EQ(nameless.argv[1], nullptr);
+}
 
 TEST(Startup, CommandLineAndContainerExtensions) {
   EXPECT_EQ(JoinCommandLine({}), "");
