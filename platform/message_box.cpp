@@ -124,7 +124,11 @@ QString CutShort(const QString& text, qsizetype length) {
 class ScreenFittedMessageBox : public QMessageBox {
  public:
   ScreenFittedMessageBox(Icon icon, const QString& title, const QString& text, QWidget* parent)
-      : QMessageBox(icon, title, text, NoButton, parent), text_(text) {}
+      : QMessageBox(icon, title, text, NoButton, parent), text_(text) {
+    // Messages carry file names, which may look like markup ("<b>.cbz"):
+    // they are always shown as the characters they are.
+    setTextFormat(Qt::PlainText);
+  }
 
  protected:
   bool event(QEvent* e) override {

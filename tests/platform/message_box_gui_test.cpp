@@ -73,6 +73,7 @@ struct ShownBox {
   int label_width = 0;
   int widest_wrapped_line = 0;
   QString label_text;
+  Qt::TextFormat label_format = Qt::AutoText;
   QString detailed_text;
 };
 
@@ -119,7 +120,8 @@ ShownBox RecordShownBox(const std::function<void()>& show_box,
     seen.size = box->size();
     seen.label_rect = label->geometry();
     seen.label_height_needed = label->heightForWidth(label->width());
-    seen.label_text = label->text();
+      seen.label_text = label->text();
+    seen.label_format = label->textFormat();
     seen.label_width = label->contentsRect().width();
     seen.widest_wrapped_line = WidestWrappedLine(label->text(), label->font(), seen.label_width);
     seen.detailed_text = box->detailedText();
@@ -253,6 +255,14 @@ TEST(MessageBox, ShortTextLooksAsAPlainBox) {
 }
 
 // The answerer sees the caller's text, not the one prepared for the screen.
+// A file name that looks like markup is shown as the characters it is.
+TEST(MessageBox, TextThatLooksLikeMarkupIsShownAsItIs) {
+  const std::string text = "File cannot be read: /home/reader/<b>bold</b> &amp; <i>x</i>.cbz";
+  const ShownBox ours = RecordShownBox([&] { ShowMessageBox("Error", text, MsgIcon::Exclamation); });
+  EXPECT_EQ(ours.label_format, Qt::PlainText);
+  EXPECT_EQ(ours.label_text, QString::fromStdString(text));
+}
+
 TEST(MessageBox, AnswererRecordsTheOriginalLongText) {
   const std::string path = Repeat("/folder_0123456789", 4000);
   ScopedMessageBoxAnswerer answers;
