@@ -200,7 +200,8 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
     lines[CfgStartCount] = ScrambleTextA("1");
     for (int line : {CfgCountContainersOpened, CfgCountFoldersOpened, CfgCountPdfsOpened,
                      CfgCountImagesPrinted, CfgNoBanner}) {
-      lines[static_cast<std::size_t>(line)] = "0";
+      // Not a literal assigned: GCC 12 warns falsely (-Wrestrict) on that.
+      lines[static_cast<std::size_t>(line)] = std::string("0");
     }
   }
 

@@ -132,7 +132,7 @@ TEST_F(ConfigPlacementTest, OlderProgramFolderFileMovesToTheUserFolderAndIsReset
   std::map<int, std::string> old = CurrentFile(5);
   old[CfgFormatMarker] = "150";
   for (int line : {CfgCountFoldersOpened, CfgCountPdfsOpened, CfgCountImagesPrinted, CfgNoBanner}) {
-    old[line] = "9";
+    old[line] = std::string("9");  // a literal assigned here trips GCC 12's -Wrestrict
   }
   WriteConfig(ProgramFile(), old);
 
