@@ -11,17 +11,21 @@
 
 #include "app/config_writer.h"
 #include "app/manage_files.h"
+#include "app/product.h"
 #include "app/text_scrambler.h"
 #include "app/value_helpers.h"
 #include "app/work_folders.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/message_box.h"
 
 namespace folivant {
 namespace {
 
-// 24 characters, so its scrambled form has 72 digits.
+// 24 characters each, so their scrambled forms have 72 digits. The second
+// marks a file in P that the program made as a stand-in for the user's.
 constexpr char kMarkerText[] = "Folivant settings file 1";
+constexpr char kFallbackMarkerText[] = "Folivant fallback file 1";
 
 // The count after `count_text`: one more when it is a positive whole
 // number, else 1 (also when one more would not fit 32 bits).
@@ -60,6 +64,48 @@ void BindProgramFolderFile(CReadWriteFile& file, const std::string& program_fold
   }
 }
 
+// True when the file at `path` is a stand-in this program made: its line 0
+// holds the stand-in marker. The marker travels inside the file, so it
+// stays true to it whoever rewrites it, and a file the user puts in P
+// (hand-made, or a copy of their own) never carries it.
+bool IsFallbackFile(const std::string& path) {
+  CReadWriteFile file;
+  file.b_SetPath(path, true, false);
+  std::string marker;
+  return file.b_ReadOneLine(CfgMarkerLine, marker) && marker == ScrambleTextA(kFallbackMarkerText);
+}
+
+// Why the user's file at `path` failed its write test, as a clause.
+std::string UnusableReason(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return "it cannot be created";
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (IsReadOnlyFile(path)) return "the file is read-only";
+  return "it cannot be written";
+}
+
+// `path` when a run can keep its settings there, else empty.
+std::string SavedIn(const std::string& path) {
+  return PathExists(path) && !IsReadOnlyFile(path) ? path : "";
+}
+
+// Tells the user that their settings file is not used, why, and where the
+// settings of this run go instead.
+void ShowUnusableUserConfiguration(const UnusableUserConfiguration& unusable) {
+  std::string text =
+      unusable.user_file.empty()
+          ? "No folder for your settings could be found or made ($XDG_CONFIG_HOME/folivant, "
+            "else $HOME/.config/folivant)."
+          : "Your settings file \"" + unusable.user_file + "\" cannot be used: " +
+                unusable.reason + ".";
+  text += unusable.fallback_file.empty()
+              ? "\n\nThe settings of this run cannot be saved."
+              : "\n\nThis run keeps its settings in \"" + unusable.fallback_file +
+                    "\" instead. Your own settings file is used again as soon as it can be.";
+  platform::ShowMessageBox(kProductName, text, platform::MsgIcon::Exclamation);
+}
+
 // Raises the start counter and proves the file writable: all lines are
 // written and read back. True when the raised counter came back. `old`
 // receives line 10 as it was.
@@ -95,12 +141,15 @@ std::string ConfigMarkerLineText() { return ScrambleTextA(kMarkerText); }
 void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
                             ConfigFileState& state) {
   state.ConfigWritable = false;
+  state.UnusableUserFile.reset();
   ConfigLineArray& lines = store.ConfigLines;
   const std::string& program_folder = folders.program_folder;
   const std::string& user_folder = folders.user_folder;
   const bool have_user_folder = !user_folder.empty();
   const std::string program_file =
       program_folder.empty() ? "" : AddTrailingBackslash(program_folder) + kConfigurationFileName;
+  const std::string user_file =
+      have_user_folder ? AddTrailingBackslash(user_folder) + kConfigurationFileName : "";
 
   // 1. A leftover of an interrupted copy: it becomes the program-folder
   // file unless there is one already.
@@ -124,10 +173,14 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
   const bool program_file_present = !one_folder && PathExists(program_file);
   const bool program_file_usable =
       program_file_present && IsTrustedProgramFolderFile(program_file);
+  // A stand-in left by an earlier start: it only takes the user's place.
+  const bool program_file_is_fallback = program_file_usable && IsFallbackFile(program_file);
 
   std::string old;
   bool use_user_folder = true;
   bool writable = false;
+  // The bound file is a stand-in in P; its line 0 says so.
+  bool bound_to_fallback = false;
 
   // 2. The program folder first.
   if (!have_user_folder || program_file_usable) {
@@ -136,6 +189,7 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
       // with the defaults and stores nothing.
       state.SettingsFile.b_SetPath("", false, false);
       use_user_folder = false;
+      state.UnusableUserFile = UnusableUserConfiguration{};
     } else {
       BindProgramFolderFile(state.SettingsFile, program_folder);
       bool current = false;
@@ -144,16 +198,16 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
         ReadConfigLines(state.SettingsFile, lines);
         current = lines[CfgFormatMarker] == kCurrentConfigFormat;
         // Without a user folder this file is the only choice, so its write
-        // test runs even for a new or older file.
-        if (current || !have_user_folder) {
+        // test runs even for a new or older file. A stand-in is not tested
+        // while the user's file may take over.
+        if ((current && !program_file_is_fallback) || !have_user_folder) {
           writable = StartCounterTest(state.SettingsFile, lines, old);
           if (writable) state.ConfigWritable = true;
         }
       }
-      if (have_user_folder && (!current || !writable)) {
+      if (have_user_folder && (!current || !writable || program_file_is_fallback)) {
         // Moves to the user folder: a copy of this file, unless the user
         // folder already holds its own.
-        const std::string user_file = AddTrailingBackslash(user_folder) + kConfigurationFileName;
         if (!PathExists(user_file)) {
           // Not created empty beforehand: a copy that fails must leave no
           // empty file, which the next start would take for the user's.
@@ -168,6 +222,14 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
         }
       } else {
         use_user_folder = false;
+        // Without a user folder, a file made here now, or one made so
+        // earlier, stands in for the user's until there is a user folder.
+        if (!have_user_folder && (!program_file_present || program_file_is_fallback)) {
+          bound_to_fallback = true;
+          if (!program_file_is_fallback) {
+            state.UnusableUserFile = UnusableUserConfiguration{"", "", SavedIn(program_file)};
+          }
+        }
       }
     }
   }
@@ -183,14 +245,36 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
     }
     if (writable) {
       state.ConfigWritable = true;
-      if (program_file_usable && PathExists(program_file)) DeleteFileIfExists(program_file);
+      if (program_file_usable && PathExists(program_file)) {
+        if (program_file_is_fallback) {
+          // The user's file wins; the stand-in's settings are kept aside.
+          ShellRenameFile(nullptr, program_folder, kConfigurationFileName,
+                          kSetAsideFallbackFileName, true, true);
+        } else {
+          DeleteFileIfExists(program_file);
+        }
+      }
     } else if (!(program_file_present && !program_file_usable)) {
-      // Back to the program folder; the raise of this start is lost. (An
-      // untrusted program-folder file is never read: the user-folder file
-      // then stays bound, as read.)
+      // Back to the program folder; the raise of this start is lost. A file
+      // made there now is a stand-in, as is the one of an earlier start,
+      // which then simply goes on.
+      const std::string reason = UnusableReason(user_file);
+      const bool made_now = !one_folder && !PathExists(program_file);
       BindProgramFolderFile(state.SettingsFile, program_folder);
-      const auto lock = LockFile(state.SettingsFile);
-      ReadConfigLines(state.SettingsFile, lines);
+      {
+        const auto lock = LockFile(state.SettingsFile);
+        ReadConfigLines(state.SettingsFile, lines);
+      }
+      bound_to_fallback = made_now || program_file_is_fallback;
+      if (made_now || !program_file_is_fallback) {
+        state.UnusableUserFile = UnusableUserConfiguration{
+            user_file, reason, one_folder ? "" : SavedIn(program_file)};
+      }
+    } else {
+      // An untrusted program-folder file is never read: the user-folder
+      // file then stays bound, as read.
+      state.UnusableUserFile =
+          UnusableUserConfiguration{user_file, UnusableReason(user_file), ""};
     }
   }
 
@@ -200,7 +284,8 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
     lines[CfgStartCount] = ScrambleTextA("1");
     for (int line : {CfgCountContainersOpened, CfgCountFoldersOpened, CfgCountPdfsOpened,
                      CfgCountImagesPrinted, CfgNoBanner}) {
-      lines[static_cast<std::size_t>(line)] = "0";
+      // Not a literal assigned: GCC 12 warns falsely (-Wrestrict) on that.
+      lines[static_cast<std::size_t>(line)] = std::string("0");
     }
   }
 
@@ -210,7 +295,8 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
   }
 
   // 6. The marker line.
-  lines[CfgMarkerLine] = ConfigMarkerLineText();
+  lines[CfgMarkerLine] =
+      bound_to_fallback ? ScrambleTextA(kFallbackMarkerText) : ConfigMarkerLineText();
 }
 
 void WriteWholeConfiguration(ConfigStore& store, const CReadWriteFile& settings_file) {
@@ -233,6 +319,8 @@ void LoadConfiguration(const ConfigFolders& folders, ConfigStore& store, ConfigF
   PlaceConfigurationFile(folders, store, state);
   if (prepare) prepare(store);
   WriteWholeConfiguration(store, state.SettingsFile);
+  // After the write, so the settings are stored while the message waits.
+  if (state.UnusableUserFile) ShowUnusableUserConfiguration(*state.UnusableUserFile);
 }
 
 }  // namespace folivant

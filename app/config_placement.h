@@ -13,9 +13,17 @@
 // when it belongs to this user and neither its group nor others may write
 // it; any other file in P is left alone, neither read nor changed.
 //
+// When the user's file cannot be used (it is a folder, it cannot be written,
+// or there is no user folder at all), the run keeps its settings in P
+// instead and tells the user so. Such a file made by the program only
+// stands in for the user's: its line 0 holds a marker text of its own (see
+// PlaceConfigurationFile), and it never counts as a portable installation.
+// A file in P without that marker is the user's and is used as before.
+//
 // The folder of the bound file is also the data folder of the other list
 // files of the program.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/config_lines.h"
@@ -26,6 +34,9 @@ namespace folivant {
 inline constexpr char kConfigurationFileName[] = "folivant.cfg";
 // Left behind in P by an interrupted installation or copy.
 inline constexpr char kLeftoverConfigurationFileName[] = "folivant_tmp.cfg";
+// The settings of a stand-in file in P, kept when the user's own file
+// could be used again. Never read as a configuration.
+inline constexpr char kSetAsideFallbackFileName[] = "folivant_fallback.cfg";
 // Line 28 of a file of the current format.
 inline constexpr char kCurrentConfigFormat[] = "201";
 
@@ -37,6 +48,16 @@ struct ConfigFolders {
 // P from the running program file, U from GetUserDataFolder().
 ConfigFolders CurrentConfigFolders();
 
+// A start that could not use the user's configuration file.
+struct UnusableUserConfiguration {
+  // The user's file; empty when no user folder could be found or made.
+  std::string user_file;
+  // Why it cannot be used, as a clause ("it is a folder, not a file").
+  std::string reason;
+  // Where this run keeps its settings; empty when they cannot be saved.
+  std::string fallback_file;
+};
+
 // The bound configuration file and what the start learned about it.
 struct ConfigFileState {
   // Bound to the chosen "folivant.cfg" for the whole run; unbound (empty
@@ -44,6 +65,8 @@ struct ConfigFileState {
   CReadWriteFile SettingsFile;
   // The file could be written and read back at this start.
   bool ConfigWritable = false;
+  // Set when this start is to tell the user that their file is not used.
+  std::optional<UnusableUserConfiguration> UnusableUserFile;
 };
 
 // The state of the running program.
@@ -62,6 +85,18 @@ std::string ConfigMarkerLineText();
 // a new or older file, sets the first-use date (line 84) when needed and
 // line 0. Changed flags are not touched: the full write follows. Shows no
 // message; every failure ends in one of the placements.
+//
+// A stand-in file in P, one this program made when the user's file could
+// not be used, is told apart by its line 0. It is used only while the
+// user's file still cannot be used. Once it can, the stand-in's settings
+// become the user's file when U holds none yet; otherwise the user's file
+// wins and the stand-in is renamed to kSetAsideFallbackFileName (replacing
+// an older one), so the settings of the fallback period are kept but never
+// read.
+//
+// state.UnusableUserFile is set when a start cannot use the user's file and
+// does not simply go on with the stand-in of an earlier start: so the user
+// hears of it once when a fallback begins, not at each start it lasts.
 void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
                             ConfigFileState& state);
 
@@ -72,7 +107,8 @@ void WriteWholeConfiguration(ConfigStore& store, const CReadWriteFile& settings_
 
 // The configuration part of the start, in its order: placement, then
 // `prepare` (the language choice and the validation pass of the lines),
-// then the full write.
+// then the full write, then the message about an unusable user file when
+// the placement asked for one.
 void LoadConfiguration(const ConfigFolders& folders, ConfigStore& store, ConfigFileState& state,
                        const std::function<void(ConfigStore&)>& prepare);
 

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/config_validation.h"
 #include "app/config_writer.h"
@@ -19,6 +21,7 @@
 #include "app/work_folders.h"
 #include "platform/clock.h"
 #include "platform/fs_fault.h"
+#include "platform/message_box.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -26,6 +29,7 @@ namespace {
 
 using platform::FsOp;
 using platform::ScopedFsFault;
+using platform::ScopedMessageBoxAnswerer;
 using testing::TempDir;
 
 // 15 March 2024, noon UTC: the same calendar day in every time zone.
@@ -111,7 +115,11 @@ TEST_F(ConfigPlacementTest, FirstStartCreatesTheUserFolderFile) {
 }
 
 TEST_F(ConfigPlacementTest, PortableFileStaysInTheProgramFolderAndCounts) {
-  WriteConfig(ProgramFile(), CurrentFile(5));
+  // A user's own file copied into the program folder carries the usual
+  // marker line.
+  std::map<int, std::string> portable = CurrentFile(5);
+  portable[CfgMarkerLine] = ConfigMarkerLineText();
+  WriteConfig(ProgramFile(), portable);
   WriteConfig(UserFile(), CurrentFile(40));
   const std::string user_before = testing::ReadBytes(UserFile());
 
@@ -122,6 +130,7 @@ TEST_F(ConfigPlacementTest, PortableFileStaysInTheProgramFolderAndCounts) {
   EXPECT_EQ(Count(ReadConfig(ProgramFile())[CfgStartCount]), "6");
   EXPECT_EQ(Line(CfgUsingSince), "01.01.2020") << "a set date of a current file stays";
   EXPECT_EQ(Line(CfgCountContainersOpened), "12");
+  EXPECT_FALSE(state_.UnusableUserFile) << "nothing to tell the user";
 
   Place();
   EXPECT_EQ(Count(Line(CfgStartCount)), "7");
@@ -132,7 +141,7 @@ TEST_F(ConfigPlacementTest, OlderProgramFolderFileMovesToTheUserFolderAndIsReset
   std::map<int, std::string> old = CurrentFile(5);
   old[CfgFormatMarker] = "150";
   for (int line : {CfgCountFoldersOpened, CfgCountPdfsOpened, CfgCountImagesPrinted, CfgNoBanner}) {
-    old[line] = "9";
+    old[line] = std::string("9");  // a literal assigned here trips GCC 12's -Wrestrict
   }
   WriteConfig(ProgramFile(), old);
 
@@ -436,6 +445,132 @@ TEST_F(ConfigLoadTest, FailedFullWriteLeavesEveryLineMarkedForTheWriter) {
   writer.tmrReWriteCfg_Timer();
   EXPECT_EQ(ReadConfig(UserFile()), store_.ConfigLines);
   EXPECT_FALSE(store_.ConfigDirty);
+}
+
+// The settings of a start that could not use the user's file go to a file in
+// the program folder. That file only stands in for the user's: once the
+// user's file can be used again it wins, and the stand-in's settings are kept
+// aside, not lost.
+class ConfigFallbackTest : public ConfigLoadTest {
+ protected:
+  std::string SetAsideFile() const { return folders_.program_folder + "/folivant_fallback.cfg"; }
+
+  // One start as the program makes it; the messages it showed.
+  std::vector<platform::MessageBoxRequest> Start() {
+    ScopedMessageBoxAnswerer answerer;
+    store_ = ConfigStore{};
+    state_ = ConfigFileState{};
+    LoadConfiguration(folders_, store_, state_, Validate);
+    return answerer.shown();
+  }
+
+  // A setting changed during the run, as the deferred writer stores it.
+  void ChangeLanguage(const std::string& index) {
+    store_.ChangeLine(CfgLanguage, index);
+    WriteWholeConfiguration(store_, state_.SettingsFile);
+  }
+
+  static std::map<int, std::string> UsersGermanFile() {
+    std::map<int, std::string> lines = CurrentFile(7);
+    lines[CfgLanguage] = std::string("5");  // as above, for GCC 12
+    return lines;
+  }
+};
+
+TEST_F(ConfigFallbackTest, FallbackGivesWayToTheUsersFileOnceItIsUsable) {
+  struct Case {
+    const char* name;
+    // Makes the user's configuration unusable, and what the message then says.
+    std::function<void()> spoil;
+    const char* reason;
+    std::function<void()> repair;
+  };
+  std::optional<ScopedFsFault> fault;
+  std::string user_folder;
+  const Case cases[] = {
+      {"the user file is a folder",
+       [&] { std::filesystem::create_directory(UserFile()); }, "is a folder",
+       [&] {
+         std::filesystem::remove(UserFile());
+         WriteConfig(UserFile(), UsersGermanFile());
+       }},
+      {"the user file cannot be written",
+       [&] {
+         WriteConfig(UserFile(), UsersGermanFile());
+         fault.emplace([&](FsOp op, const std::string& path) {
+           return op == FsOp::Rename && path == UserFile() ? EROFS : 0;
+         });
+       },
+       "cannot be written", [&] { fault.reset(); }},
+      {"there is no user folder",
+       [&] {
+         user_folder = folders_.user_folder;
+         folders_.user_folder.clear();
+       },
+       "No folder for your settings",
+       [&] {
+         folders_.user_folder = user_folder;
+         WriteConfig(UserFile(), UsersGermanFile());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folders_.program_folder = dir_.File(std::string(c.name) + "/program");
+    folders_.user_folder = dir_.File(std::string(c.name) + "/user");
+    std::filesystem::create_directories(folders_.program_folder);
+    std::filesystem::create_directories(folders_.user_folder);
+    c.spoil();
+
+    std::vector<platform::MessageBoxRequest> shown = Start();
+    EXPECT_EQ(Bound(), ProgramFile());
+    EXPECT_EQ(shown.size(), 1u) << "one message tells that the user's file is not used";
+    const std::string text = shown.empty() ? "" : shown[0].text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    if (!folders_.user_folder.empty()) {
+      EXPECT_NE(text.find(UserFile()), std::string::npos) << text;
+    }
+    EXPECT_NE(text.find(ProgramFile()), std::string::npos) << text;
+    ChangeLanguage("7");
+
+    // The same trouble at the next start: the stand-in goes on, unannounced.
+    EXPECT_TRUE(Start().empty());
+    EXPECT_EQ(Bound(), ProgramFile());
+    EXPECT_EQ(Line(CfgLanguage), "7");
+
+    c.repair();
+    EXPECT_TRUE(Start().empty());
+    EXPECT_EQ(Bound(), UserFile());
+    EXPECT_EQ(Line(CfgLanguage), "5");
+    EXPECT_EQ(Count(ReadConfig(UserFile())[CfgStartCount]), "8");
+    EXPECT_FALSE(testing::Exists(ProgramFile()));
+    EXPECT_EQ(ReadConfig(SetAsideFile())[CfgLanguage], "7") << "the stand-in's settings are kept";
+
+    Start();
+    EXPECT_EQ(Bound(), UserFile());
+    EXPECT_EQ(Count(ReadConfig(UserFile())[CfgStartCount]), "9");
+
+    // Trouble again later is announced again.
+    fault.reset();
+    std::filesystem::remove(UserFile());
+    std::filesystem::create_directory(UserFile());
+    EXPECT_EQ(Start().size(), 1u);
+    EXPECT_EQ(Bound(), ProgramFile());
+  }
+}
+
+TEST_F(ConfigFallbackTest, FallbackMovesIntoAUserFolderThatHasNoFileYet) {
+  std::filesystem::create_directory(UserFile());
+  ASSERT_EQ(Start().size(), 1u);
+  ASSERT_EQ(Bound(), ProgramFile());
+  ChangeLanguage("7");
+
+  std::filesystem::remove(UserFile());
+  EXPECT_TRUE(Start().empty());
+  EXPECT_EQ(Bound(), UserFile());
+  EXPECT_EQ(Line(CfgLanguage), "7") << "the settings of the fallback period come along";
+  EXPECT_EQ(ReadConfig(UserFile())[CfgLanguage], "7");
+  EXPECT_FALSE(testing::Exists(ProgramFile()));
+  EXPECT_FALSE(testing::Exists(SetAsideFile()));
 }
 
 }  // namespace

@@ -14,9 +14,12 @@
 #include <optional>
 #include <signal.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/config_lines.h"
+#include "app/text_scrambler.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -30,6 +33,16 @@ using folivant::testing::WriteBytes;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kLimit = 20s;
+
+// The lines of a text whose every line ends in CR LF.
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find("\r\n", at)) != std::string_view::npos; at = end + 2) {
+    lines.emplace_back(text.substr(at, end - at));
+  }
+  return lines;
+}
 
 // Polls `condition` until it holds or `limit` passes.
 bool WaitUntil(const std::function<bool()>& condition, Clock::duration limit = kLimit) {
@@ -90,10 +103,11 @@ class StartupProcessTest : public ::testing::Test {
     return env;
   }
 
-  // Starts the program with `arguments`, in `working_folder` when one is
+  // Starts `program` with `arguments`, in `working_folder` when one is
   // given, with PWD naming it as a shell would (or `shell_folder`).
   QProcess& Start(const std::vector<std::string>& arguments, const std::string& working_folder = {},
-                  const std::optional<std::string>& shell_folder = {}) {
+                  const std::optional<std::string>& shell_folder = {},
+                  const std::string& program = FOLIVANT_PROGRAM) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = Environment();
     if (!working_folder.empty()) {
@@ -105,7 +119,7 @@ class StartupProcessTest : public ::testing::Test {
     process->setStandardErrorFile(QProcess::nullDevice());
     QStringList list;
     for (const std::string& argument : arguments) list << QString::fromStdString(argument);
-    process->start(FOLIVANT_PROGRAM, list);
+    process->start(QString::fromStdString(program), list);
     EXPECT_TRUE(process->waitForStarted(10000));
     processes_.push_back(std::move(process));
     return *processes_.back();
@@ -338,6 +352,46 @@ TEST_F(StartupProcessTest, QtOptionsAmongTheArgumentsAreNames) {
   const int pid = Pid(viewer);
   EXPECT_TRUE(WaitUntil([&] { return Published() == pid; })) << "the viewer never showed its window";
   EXPECT_TRUE(Running(viewer));
+}
+
+// The program run from a folder the user owns (a build tree), with its
+// configuration folder unable to hold the settings file for one start.
+TEST_F(StartupProcessTest, ProgramFolderFallbackDoesNotOutrankTheUsersFileLater) {
+  const std::string program_folder = dir_.File("program");
+  std::filesystem::create_directory(program_folder);
+  const std::string program = program_folder + "/folivant";
+  std::filesystem::copy_file(FOLIVANT_PROGRAM, program);
+  const std::string fallback = program_folder + "/folivant.cfg";
+  std::filesystem::create_directories(ConfigFile());
+
+  // The settings of the first start go to the program folder. Its full write
+  // comes before its message, which nobody answers here.
+  QProcess& first = Start({}, {}, {}, program);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Lines(ReadBytes(fallback)).size() == std::size_t{kConfigLineCount}; }));
+  ::kill(Pid(first), SIGKILL);
+  first.waitForFinished(5000);
+  const std::string fallback_settings = ReadBytes(fallback);
+
+  // The user's own file, German (language 5), started 7 times.
+  std::filesystem::remove(ConfigFile());
+  std::string users_file;
+  for (int line = 0; line < kConfigLineCount; ++line) {
+    if (line == CfgLanguage) users_file += "5";
+    if (line == CfgStartCount) users_file += ScrambleTextA("7");
+    if (line == CfgFormatMarker) users_file += "201";
+    users_file += "\r\n";
+  }
+  WriteBytes(ConfigFile(), users_file);
+
+  QProcess& second = Start({}, {}, {}, program);
+  EXPECT_TRUE(WaitUntil([&] { return Published() == Pid(second); }));
+  const std::vector<std::string> settings = Lines(ReadBytes(ConfigFile()));
+  ASSERT_EQ(settings.size(), std::size_t{kConfigLineCount});
+  EXPECT_EQ(settings[CfgLanguage], "5");
+  EXPECT_EQ(settings[CfgStartCount], ScrambleTextA("8")) << "the user's file counts this start";
+  EXPECT_FALSE(Exists(fallback));
+  EXPECT_EQ(ReadBytes(program_folder + "/folivant_fallback.cfg"), fallback_settings);
 }
 
 }  // namespace
