@@ -1,0 +1,47 @@
+#pragma once
+// What the opening engine asks of every archive back-end (ZIP, RAR, ACE,
+// 7z): list the page entries of a container, and extract one entry to a
+// file. A back-end reports its own failures to the reader (message boxes)
+// when asked to, so its callers act on the Boolean alone.
+#include <string>
+#include <vector>
+
+namespace folivant {
+
+// The format of a container, as the shared ContainerFormat holds it.
+enum class ContainerFormat : int { Rar = 0, Zip = 1, Ace = 2, SevenZip = 3 };
+
+// The list control a listing fills: cleared, then one entry added per page.
+using PageEntries = std::vector<std::string>;
+
+// What a listing was asked for and what it chose besides the pages.
+struct ListRequest {
+  bool allow_prompt = true;   // ask for a password at the first encrypted page
+  bool report_errors = true;  // show message boxes for failures
+  bool want_info = false;     // look for a description member
+  // The members chosen while listing; left unchanged when none is found.
+  std::string* info_entry = nullptr;
+  std::string* presentation_entry = nullptr;
+};
+
+class ContainerBackend {
+ public:
+  virtual ~ContainerBackend() = default;
+
+  // Lists the page entries of `archive` in archive order into `pages`.
+  // True: `pages` holds the page entries (each a name Extract accepts),
+  // possibly none when errors are not reported. False: nothing usable,
+  // `pages` keeps its earlier content, and the reader has been told why
+  // (when report_errors) — no page, unreadable archive, refused or cancelled
+  // password. A password typed during the listing stays in the shared
+  // ArchivePassword for the page loader.
+  virtual bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) = 0;
+
+  // Extracts `entry` (a name exactly as listed) of `archive` to
+  // `dest_folder` + `dest_name`. True: the entry's content is there. False:
+  // nothing was written under that name.
+  virtual bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                       const std::string& dest_name, bool report_errors) = 0;
+};
+
+}  // namespace folivant
