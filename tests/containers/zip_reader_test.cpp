@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include "containers/zip/inflate.h"
+#include "containers/zip/traditional_encryption.h"
 #include "containers/zip/zip_messages.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/support/test_support.h"
@@ -480,6 +482,62 @@ TEST_F(ZipReaderTest, AWrongPasswordFormThatPassesTheCheckByteGivesWayToTheRight
     return;
   }
   FAIL() << "no colliding header found";
+}
+
+// Archivers that write a data descriptor check the password with the DOS
+// time's high byte. A wrong byte form can pass the CRC byte or the time byte
+// by chance, ahead of the right form; its garbage then fails to inflate. The
+// reader must go on to the right form rather than give up on a damaged
+// stream. The archive is found by a deterministic search over contents.
+TEST_F(ZipReaderTest, AWrongPasswordFormThatPassesACheckAndFailsToInflateGivesWayToTheRightOne) {
+  const std::string utf8_password = "\xC3\xA9t\xC3\xA9";
+  const std::string ansi_password = "\xE9t\xE9";
+  const auto deflate_literally = [](const std::string& text) {
+    folivant::testing::BitWriter w;
+    folivant::testing::DeflateBlockWriter block(w);
+    block.BeginFixed(true);
+    for (const char c : text) block.Literal(static_cast<unsigned char>(c));
+    block.EndOfBlock();
+    return w.Finish();
+  };
+  enum class WrongFormPasses { CrcByte, TimeByte };
+  for (const WrongFormPasses passes : {WrongFormPasses::CrcByte, WrongFormPasses::TimeByte}) {
+    SCOPED_TRACE(passes == WrongFormPasses::CrcByte ? "wrong form passes the CRC byte" : "wrong form passes the time byte");
+    bool found = false;
+    for (int seed = 0; seed < 100000 && !found; ++seed) {
+      const std::string content = "page " + std::to_string(seed) + " of the comic";
+      RawZipEntry e = StoredEntry("p.jpg", content);
+      e.stored = deflate_literally(content);
+      e.method = 8;
+      e.flags = 0x0008;
+      e.time_check_byte = true;
+      e.password = utf8_password;
+      const auto crc_byte = static_cast<std::uint8_t>(e.crc >> 24);
+      const auto time_byte = static_cast<std::uint8_t>(e.dos_time >> 8);
+      if (crc_byte == time_byte) continue;  // the right form must pass the time byte only
+      // The entry's data as the Windows-1252 form reads it.
+      std::string data = folivant::testing::EntryData(e);
+      auto* bytes = reinterpret_cast<std::uint8_t*>(data.data());
+      CEncrypt wrong;
+      wrong.ZipPrepareKey(bytes, 12, ansi_password);
+      if (bytes[11] != (passes == WrongFormPasses::CrcByte ? crc_byte : time_byte)) continue;
+      wrong.ZipDecryptArray(bytes + 12, data.size() - 12);
+      std::vector<std::uint8_t> garbage(content.size());
+      if (InflateSucceeded(Inflate(bytes + 12, data.size() - 12, garbage.data(), garbage.size(), false).status)) continue;
+      found = true;
+
+      messages_.clear();
+      CZip zip;
+      ASSERT_TRUE(zip.IsZipFile(MakeArchive("collide.zip", {e})));
+      EXPECT_EQ(zip.UnPackOneFile("", "p.jpg", dir_.File("out"), "p.jpg", utf8_password), kZipDone);
+      EXPECT_EQ(ReadBytes(dir_.File("out/p.jpg")), content);
+      EXPECT_TRUE(messages_.empty());
+      // No form is right: suspected as before, and nothing written.
+      EXPECT_EQ(zip.UnPackOneFile("", "p.jpg", dir_.File("out"), "w.jpg", "wrong-password-1"), kZipPasswordSuspected);
+      EXPECT_FALSE(fs::exists(dir_.File("out/w.jpg")));
+    }
+    EXPECT_TRUE(found) << "no archive found";
+  }
 }
 
 }  // namespace
