@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <limits>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/code_page.h"
 #include "containers/zip/crc32.h"
+#include "containers/zip/entry_extents.h"
 #include "containers/zip/entry_output.h"
 #include "containers/zip/inflate.h"
 #include "containers/zip/password_bytes.h"
@@ -299,6 +301,7 @@ bool CZip::Get_Contents(const std::string& zip_name) {
   comment_.clear();
   loaded_ = false;
   entries_.clear();
+  entry_limits_.clear();
 
   ArchiveFile file(zip_name);
   if (!file.ok()) return false;
@@ -354,6 +357,14 @@ bool CZip::Get_Contents(const std::string& zip_name) {
     e.comment = DecodeEntryText(raw_comment, utf8);
     entries_.push_back(std::move(e));
   }
+
+  std::optional<std::vector<std::uint64_t>> limits = EntryLimits(entries_, directory_offset);
+  if (!limits) {
+    entries_.clear();
+    loaded_ = false;
+    return false;
+  }
+  entry_limits_ = std::move(*limits);
 
   if (have_end) {
     comment_ = DecodeEntryText(end.comment, false);
@@ -427,13 +438,21 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
 
   ArchiveFile file(path_);
   if (!file.ok()) return kZipNotFound;
-  std::uint8_t local[kLocalHeaderSize];
-  if (!file.ReadAt(e.local_header_offset, local, sizeof local) || Le32(local) != kLocalHeaderSignature) {
+  // The local header with the name it should carry: the central
+  // directory's, byte for byte.
+  std::vector<std::uint8_t> local(kLocalHeaderSize + e.raw_name.size());
+  if (!file.ReadAt(e.local_header_offset, local.data(), local.size()) || Le32(local.data()) != kLocalHeaderSignature ||
+      Le16(&local[26]) != e.raw_name.size() ||
+      !std::equal(e.raw_name.begin(), e.raw_name.end(), local.begin() + kLocalHeaderSize,
+                  [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; })) {
     return kZipNotFound;
   }
   const std::uint64_t data_start =
-      static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize + Le16(local + 26) + Le16(local + 28);
+      static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize + Le16(&local[26]) + Le16(&local[28]);
   if (data_start > file.size() || e.compressed_size > file.size() - data_start) return kZipNotFound;
+  // With its own extra field the record may be longer than the directory
+  // could tell: it must still end before the next entry.
+  if (EntryRecordEnd(e, data_start) > entry_limits_[index - 1]) return kZipNotFound;
 
   std::vector<std::uint8_t> data;
   try {

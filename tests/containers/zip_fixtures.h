@@ -392,12 +392,24 @@ inline std::string EndRecord(std::size_t count, std::size_t central_size, std::s
   return out + comment;
 }
 
+// The data descriptor that follows the data of an entry with flag bit 3,
+// with its signature.
+inline std::string DataDescriptor(const RawZipEntry& e, std::size_t data_size) {
+  std::string out;
+  PutLe32(out, 0x08074B50);
+  PutLe32(out, e.crc);
+  PutLe32(out, static_cast<std::uint32_t>(data_size));
+  PutLe32(out, e.size);
+  return out;
+}
+
 inline std::string BuildZip(const std::vector<RawZipEntry>& entries, const std::string& comment = "") {
   std::string out, central;
   for (const RawZipEntry& e : entries) {
     const std::string data = EntryData(e);
     central += CentralHeader(e, data.size(), static_cast<std::uint32_t>(out.size()));
     out += LocalHeader(e, data.size(), e.name) + data;
+    if (e.flags & 0x0008) out += DataDescriptor(e, data.size());
   }
   return out + central + EndRecord(entries.size(), central.size(), out.size(), comment);
 }
