@@ -13,6 +13,7 @@
 #include "app/code_page.h"
 #include "containers/zip/crc32.h"
 #include "containers/zip/entry_extents.h"
+#include "containers/zip/entry_name_index.h"
 #include "containers/zip/entry_output.h"
 #include "containers/zip/inflate.h"
 #include "containers/zip/password_bytes.h"
@@ -300,6 +301,7 @@ bool CZip::Get_Contents(const std::string& zip_name) {
   path_ = zip_name;
   comment_.clear();
   loaded_ = false;
+  if (name_index_) name_index_->Clear();
   entries_.clear();
   entry_limits_.clear();
 
@@ -365,6 +367,8 @@ bool CZip::Get_Contents(const std::string& zip_name) {
     return false;
   }
   entry_limits_ = std::move(*limits);
+  if (!name_index_) name_index_ = std::make_unique<EntryNameIndex>();
+  name_index_->Build(entries_);
 
   if (have_end) {
     comment_ = DecodeEntryText(end.comment, false);
@@ -421,13 +425,7 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
                                  const std::string& password) {
   (void)zip_file;  // the archive is the one whose directory was read
   if (entries_.empty()) return kZipNotFound;
-  int index = 0;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].name == file_to_extract) {
-      index = static_cast<int>(i) + 1;
-      break;
-    }
-  }
+  const int index = name_index_ ? name_index_->Find(file_to_extract, entries_) : 0;
   if (index == 0) return kZipNotFound;
   if (IsDir(index)) return kZipDone;
   const ZipEntryRecord& e = entries_[index - 1];

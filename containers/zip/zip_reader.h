@@ -17,6 +17,7 @@ namespace folivant::zip {
 
 class CCRC32;
 class CEncrypt;
+class EntryNameIndex;
 
 // One central-directory entry, fields as stored (the bits of the format's
 // 16- and 32-bit fields, read without sign).
@@ -99,6 +100,9 @@ class CZip {
   std::vector<ZipEntryRecord> entries_;
   // Per entry, the offset its local record must end by (EntryLimits).
   std::vector<std::uint64_t> entry_limits_;
+  // Names to entries, for UnPackOneFile; built from entries_ and cleared
+  // with it.
+  std::unique_ptr<EntryNameIndex> name_index_;
   std::unique_ptr<CCRC32> crc_;
   std::unique_ptr<CEncrypt> encrypt_;
 };

@@ -249,6 +249,45 @@ TEST_F(ZipReaderTest, EntryRules) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// A name finds an entry only when it equals the entry's name as text, byte
+// for byte: case, "/" against "\", folder parts, decoded characters and
+// embedded NULs all count, and of two entries with one name the first in
+// directory order wins.
+TEST_F(ZipReaderTest, NamesAreLookedUpExactly) {
+  const std::string archive = MakeArchive(
+      "names.zip", {StoredEntry("dup.jpg", "first"), StoredEntry("dup.jpg", "second"), StoredEntry("DUP.jpg", "upper"),
+                    StoredEntry("a/b.jpg", "slash"), StoredEntry("a\\b.jpg", "backslash"),
+                    StoredEntry("caf\xE9.jpg", "cp1252"), StoredEntry(std::string("nul\0.jpg", 8), "nul"),
+                    StoredEntry("", "nameless"), StoredEntry("pages/", ""), StoredEntry("dup.jpg", "third")});
+  const struct {
+    std::string lookup;
+    const char* content;  // nullptr: not found
+  } lookups[] = {
+      {"dup.jpg", "first"},    {"DUP.jpg", "upper"},       {"Dup.jpg", nullptr},    {"dup.jpg ", nullptr},
+      {"a/b.jpg", "slash"},    {"a\\b.jpg", "backslash"},  {"a/B.jpg", nullptr},    {"b.jpg", nullptr},
+      {"/a/b.jpg", nullptr},   {"a//b.jpg", nullptr},      {"caf\xC3\xA9.jpg", "cp1252"},
+      {"caf\xE9.jpg", nullptr},  // the stored bytes are not the name
+      {std::string("nul\0.jpg", 8), "nul"}, {"nul", nullptr}, {"", "nameless"}, {"pages", nullptr},
+  };
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(archive));
+  for (const auto& l : lookups) {
+    SCOPED_TRACE(l.lookup);
+    fs::remove_all(dir_.File("out"));
+    EXPECT_EQ(zip.UnPackOneFile("", l.lookup, dir_.File("out"), "got", ""), l.content ? kZipDone : kZipNotFound);
+    EXPECT_EQ(ReadBytes(dir_.File("out/got")), l.content ? l.content : "");
+  }
+  EXPECT_EQ(zip.UnPackOneFile("", "pages/", dir_.File("out"), "got", ""), kZipDone);
+
+  // Reading another directory replaces the names.
+  ASSERT_TRUE(zip.IsZipFile(MakeArchive("other.zip", {StoredEntry("other.jpg", "other"), StoredEntry("dup.jpg", "new")})));
+  fs::remove_all(dir_.File("out"));
+  EXPECT_EQ(zip.UnPackOneFile("", "a/b.jpg", dir_.File("out"), "got", ""), kZipNotFound);
+  EXPECT_EQ(zip.UnPackOneFile("", "dup.jpg", dir_.File("out"), "got", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/got")), "new");
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(ZipReaderTest, MethodNames) {
   const std::pair<int, const char*> names[] = {
       {0, "No Compression"},  {1, "Shrunk"},    {2, "Reduce Factor 1"}, {5, "Reduce Factor 4"},
