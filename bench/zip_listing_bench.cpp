@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/many_entry_archive.h"
 #include "containers/page_order.h"
 #include "containers/zip/zip_reader.h"
 
@@ -22,29 +23,7 @@ extern char** environ;
 
 namespace {
 
-// A ZIP of 40,000 small stored pages in 40 folders, written by Python's
-// zipfile once per run.
-const std::string& ManyEntryArchive() {
-  static const std::string path = [] {
-    const std::string p = std::filesystem::temp_directory_path().string() + "/folivant-bench-40000.zip";
-    const std::string script =
-        "import sys,zipfile\n"
-        "z=zipfile.ZipFile(sys.argv[1],'w')\n"
-        "for i in range(40000): z.writestr('Comic %02d/page %05d.jpg'%(i//1000,i), b'\\xff\\xd8'+bytes(40))\n"
-        "z.close()\n";
-    pid_t pid;
-    std::vector<std::string> args = {"/usr/bin/python3", "-c", script, p};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) std::abort();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-    return p;
-  }();
-  return path;
-}
+using folivant::bench::ManyEntryArchive;
 
 void BM_ListOurs(benchmark::State& state) {
   const std::string& archive = ManyEntryArchive();

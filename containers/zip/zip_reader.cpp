@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <limits>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/code_page.h"
 #include "containers/zip/crc32.h"
+#include "containers/zip/entry_extents.h"
+#include "containers/zip/entry_name_index.h"
 #include "containers/zip/entry_output.h"
 #include "containers/zip/inflate.h"
 #include "containers/zip/password_bytes.h"
@@ -203,6 +206,56 @@ std::uint64_t ExpansionBound(int method, std::uint64_t compressed) {
 
 bool MethodSupported(int method) { return method == 0 || (method >= 2 && method <= 5) || method == 8 || method == 9; }
 
+// Why an entry's data did not give its content.
+enum class DecodeFailure { None, Stream, Crc, Size, OutOfMemory };
+
+struct DecodedEntry {
+  DecodeFailure failure = DecodeFailure::None;
+  std::unique_ptr<std::uint8_t[]> buffer;  // holds the content unless the entry is stored
+  const std::uint8_t* content = nullptr;
+  std::size_t size = 0;
+};
+
+// Decodes an entry's (decrypted) data and checks it against the entry's CRC
+// and size. The output buffer is of the entry's size, or of the most the
+// data can expand to when the stated size is larger than that.
+DecodedEntry DecodeEntry(const ZipEntryRecord& e, const std::uint8_t* payload, std::size_t payload_size,
+                         CCRC32& crc) {
+  DecodedEntry out;
+  out.content = payload;
+  out.size = payload_size;
+  if (e.method != 0) {
+    const std::uint64_t capacity =
+        std::min<std::uint64_t>({e.uncompressed_size, ExpansionBound(e.method, payload_size),
+                                 static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())});
+    out.buffer.reset(new (std::nothrow) std::uint8_t[capacity ? capacity : 1]);
+    if (!out.buffer) {
+      out.failure = DecodeFailure::OutOfMemory;
+      return out;
+    }
+    bool decoded_ok;
+    if (e.method == 8 || e.method == 9) {
+      const InflateResult r = Inflate(payload, payload_size, out.buffer.get(), capacity, e.method == 9);
+      decoded_ok = InflateSucceeded(r.status);
+      out.size = r.produced;
+    } else {
+      decoded_ok = Unreduce(payload, payload_size, e.method, out.buffer.get(), capacity) == UnreduceStatus::Ok;
+      out.size = capacity;
+    }
+    out.content = out.buffer.get();
+    if (!decoded_ok) {
+      out.failure = DecodeFailure::Stream;
+      return out;
+    }
+  }
+  if (crc.CalcCRC32File(out.content, out.size) != e.crc32) {
+    out.failure = DecodeFailure::Crc;
+  } else if (out.size != e.uncompressed_size) {
+    out.failure = DecodeFailure::Size;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string DecodeEntryText(const std::string& raw, bool utf8_flag) {
@@ -248,7 +301,9 @@ bool CZip::Get_Contents(const std::string& zip_name) {
   path_ = zip_name;
   comment_.clear();
   loaded_ = false;
+  if (name_index_) name_index_->Clear();
   entries_.clear();
+  entry_limits_.clear();
 
   ArchiveFile file(zip_name);
   if (!file.ok()) return false;
@@ -305,6 +360,16 @@ bool CZip::Get_Contents(const std::string& zip_name) {
     entries_.push_back(std::move(e));
   }
 
+  std::optional<std::vector<std::uint64_t>> limits = EntryLimits(entries_, directory_offset);
+  if (!limits) {
+    entries_.clear();
+    loaded_ = false;
+    return false;
+  }
+  entry_limits_ = std::move(*limits);
+  if (!name_index_) name_index_ = std::make_unique<EntryNameIndex>();
+  name_index_->Build(entries_);
+
   if (have_end) {
     comment_ = DecodeEntryText(end.comment, false);
   } else {
@@ -360,13 +425,7 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
                                  const std::string& password) {
   (void)zip_file;  // the archive is the one whose directory was read
   if (entries_.empty()) return kZipNotFound;
-  int index = 0;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].name == file_to_extract) {
-      index = static_cast<int>(i) + 1;
-      break;
-    }
-  }
+  const int index = name_index_ ? name_index_->Find(file_to_extract, entries_) : 0;
   if (index == 0) return kZipNotFound;
   if (IsDir(index)) return kZipDone;
   const ZipEntryRecord& e = entries_[index - 1];
@@ -377,13 +436,21 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
 
   ArchiveFile file(path_);
   if (!file.ok()) return kZipNotFound;
-  std::uint8_t local[kLocalHeaderSize];
-  if (!file.ReadAt(e.local_header_offset, local, sizeof local) || Le32(local) != kLocalHeaderSignature) {
+  // The local header with the name it should carry: the central
+  // directory's, byte for byte.
+  std::vector<std::uint8_t> local(kLocalHeaderSize + e.raw_name.size());
+  if (!file.ReadAt(e.local_header_offset, local.data(), local.size()) || Le32(local.data()) != kLocalHeaderSignature ||
+      Le16(&local[26]) != e.raw_name.size() ||
+      !std::equal(e.raw_name.begin(), e.raw_name.end(), local.begin() + kLocalHeaderSize,
+                  [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; })) {
     return kZipNotFound;
   }
   const std::uint64_t data_start =
-      static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize + Le16(local + 26) + Le16(local + 28);
+      static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize + Le16(&local[26]) + Le16(&local[28]);
   if (data_start > file.size() || e.compressed_size > file.size() - data_start) return kZipNotFound;
+  // With its own extra field the record may be longer than the directory
+  // could tell: it must still end before the next entry.
+  if (EntryRecordEnd(e, data_start) > entry_limits_[index - 1]) return kZipNotFound;
 
   std::vector<std::uint8_t> data;
   try {
@@ -401,16 +468,22 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
   };
   std::vector<Attempt> attempts;
   std::vector<std::string> candidates;
+  // When no attempt decodes, the failure shown is that of this attempt: the
+  // last form that passed the CRC byte, else the first form tried. Forms
+  // that pass a check byte only by chance and are tried after it change
+  // nothing in what a wrong password or damaged data reports.
+  std::size_t reported = 0;
   if (e.flags & 1u) {
     if (data.size() < kEncryptionHeaderSize) return kZipNotFound;
     if (!encrypt_) encrypt_ = std::make_unique<CEncrypt>();
     // The password as the system's ANSI code page keys it, then its UTF-8
     // bytes, as archivers on this platform key it. The check byte is the
-    // CRC's high byte; one wrong form in 256 passes it by chance, so every
-    // form that passes is tried until one decodes with the right CRC.
-    // Archivers that write a data descriptor put the DOS time's high byte
-    // there instead; such an entry stays suspected, but the time byte still
-    // tells which byte form of the password was used.
+    // CRC's high byte. Archivers that write a data descriptor put the DOS
+    // time's high byte there instead; such an entry stays suspected, but
+    // the time byte still tells which byte form of the password was used.
+    // One wrong form in 256 passes either byte by chance, so every form
+    // that passes one of them is tried, those passing the CRC byte first,
+    // until one decodes with the right CRC.
     candidates = PasswordByteForms(password);
     const std::uint8_t check = static_cast<std::uint8_t>(e.crc32 >> 24);
     const std::uint8_t time_check = static_cast<std::uint8_t>(e.time >> 8);
@@ -425,12 +498,10 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
     for (std::size_t c = 0; c < candidates.size(); ++c) {
       if (header_checks[c] == check) attempts.push_back({c, false});
     }
-    if (attempts.empty() && has_descriptor) {
+    if (!attempts.empty()) reported = attempts.size() - 1;
+    if (has_descriptor) {
       for (std::size_t c = 0; c < candidates.size(); ++c) {
-        if (header_checks[c] == time_check) {
-          attempts.push_back({c, true});
-          break;
-        }
+        if (header_checks[c] != check && header_checks[c] == time_check) attempts.push_back({c, true});
       }
     }
     if (attempts.empty()) attempts.push_back({0, true});
@@ -438,15 +509,15 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
     attempts.push_back({0, false});
   }
 
+  if (!crc_) crc_ = std::make_unique<CCRC32>();
+  DecodeFailure reported_failure = DecodeFailure::None;
   for (std::size_t a = 0; a < attempts.size(); ++a) {
     const Attempt& attempt = attempts[a];
-    const bool last = a + 1 == attempts.size();
-    const std::int16_t failure = attempt.suspected ? kZipPasswordSuspected : kZipNotFound;
     // Decryption works in place; an attempt that may be followed by another
     // works on a copy.
     std::vector<std::uint8_t> copy;
     std::uint8_t* bytes = data.data();
-    if (!last) {
+    if (a + 1 < attempts.size()) {
       copy = data;
       bytes = copy.data();
     }
@@ -456,55 +527,36 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
       encrypt_->ZipDecryptArray(bytes + kEncryptionHeaderSize, data.size() - kEncryptionHeaderSize);
       payload_offset = kEncryptionHeaderSize;
     }
-    const std::uint8_t* payload = bytes + payload_offset;
-    const std::size_t payload_size = data.size() - payload_offset;
-
-    // Decode into a buffer of the entry's size, or of the most the data can
-    // expand to when the stated size is larger than that.
-    std::unique_ptr<std::uint8_t[]> decoded;
-    const std::uint8_t* content = payload;
-    std::size_t content_size = payload_size;
-    if (e.method != 0) {
-      const std::uint64_t capacity = std::min<std::uint64_t>(
-          {e.uncompressed_size, ExpansionBound(e.method, payload_size),
-           static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())});
-      decoded.reset(new (std::nothrow) std::uint8_t[capacity ? capacity : 1]);
-      if (!decoded) return failure;
-      bool decoded_ok;
-      if (e.method == 8 || e.method == 9) {
-        const InflateResult r = Inflate(payload, payload_size, decoded.get(), capacity, e.method == 9);
-        decoded_ok = InflateSucceeded(r.status);
-        content_size = r.produced;
-      } else {
-        decoded_ok = Unreduce(payload, payload_size, e.method, decoded.get(), capacity) == UnreduceStatus::Ok;
-        content_size = capacity;
-      }
-      if (!decoded_ok) {
-        if (!last) continue;
-        // A stream that is cut short or holds an impossible code is an error
-        // whatever the CRC says; this message is not silenced by a suspected
-        // password.
-        ReportZipError("Error in zip file");
-        return failure;
-      }
-      content = decoded.get();
+    const DecodedEntry decoded = DecodeEntry(e, bytes + payload_offset, data.size() - payload_offset, *crc_);
+    if (decoded.failure == DecodeFailure::OutOfMemory) return attempt.suspected ? kZipPasswordSuspected : kZipNotFound;
+    if (decoded.failure != DecodeFailure::None) {
+      if (a == reported) reported_failure = decoded.failure;
+      continue;
     }
-
-    if (!crc_) crc_ = std::make_unique<CCRC32>();
-    if (crc_->CalcCRC32File(content, content_size) != e.crc32) {
-      if (!last) continue;
-      if (!attempt.suspected) ReportZipError(e.name + ": CRC error");
-      return failure;
+    if (!WriteEntryFile(dest_file, dest_folder, decoded.content, decoded.size, e.date, e.time)) {
+      return attempt.suspected ? kZipPasswordSuspected : kZipNotFound;
     }
-    if (content_size != e.uncompressed_size) {
-      if (!last) continue;
-      if (!attempt.suspected) ReportZipError(e.name + ": Error in decompressed size");
-      return failure;
-    }
-    if (!WriteEntryFile(dest_file, dest_folder, content, content_size, e.date, e.time)) return failure;
     return kZipDone;
   }
-  return kZipNotFound;  // not reached: the last attempt always returns
+
+  const bool suspected = attempts[reported].suspected;
+  switch (reported_failure) {
+    case DecodeFailure::Stream:
+      // A stream that is cut short or holds an impossible code is an error
+      // whatever the CRC says; this message is not silenced by a suspected
+      // password.
+      ReportZipError("Error in zip file");
+      break;
+    case DecodeFailure::Crc:
+      if (!suspected) ReportZipError(e.name + ": CRC error");
+      break;
+    case DecodeFailure::Size:
+      if (!suspected) ReportZipError(e.name + ": Error in decompressed size");
+      break;
+    default:
+      break;
+  }
+  return suspected ? kZipPasswordSuspected : kZipNotFound;
 }
 
 }  // namespace folivant::zip

@@ -17,6 +17,7 @@ namespace folivant::zip {
 
 class CCRC32;
 class CEncrypt;
+class EntryNameIndex;
 
 // One central-directory entry, fields as stored (the bits of the format's
 // 16- and 32-bit fields, read without sign).
@@ -58,11 +59,15 @@ class CZip {
   // True when the file starts with "PK" and its directory could be read.
   bool IsZipFile(const std::string& zip_name);
   // Reads the directory of `zip_name`; the result is always false (callers
-  // look at FileCount and the loaded state).
+  // look at FileCount and the loaded state). A directory whose entries
+  // overlap in the file (entry_extents.h) is a damaged archive: it is not
+  // read.
   bool Get_Contents(const std::string& zip_name);
   // Unpacks the first entry named exactly `file_to_extract` (case-sensitive)
   // from the archive whose directory was read last (`zip_file` only names
-  // it) to dest_folder/dest_file. `password` is the UTF-8 text typed.
+  // it) to dest_folder/dest_file. `password` is the UTF-8 text typed. A
+  // local header that is not the entry's (another signature or name) or
+  // whose data reaches the next entry counts as not found.
   std::int16_t UnPackOneFile(const std::string& zip_file, const std::string& file_to_extract,
                              const std::string& dest_folder, const std::string& dest_file,
                              const std::string& password);
@@ -93,6 +98,11 @@ class CZip {
   std::string path_;
   std::string comment_;
   std::vector<ZipEntryRecord> entries_;
+  // Per entry, the offset its local record must end by (EntryLimits).
+  std::vector<std::uint64_t> entry_limits_;
+  // Names to entries, for UnPackOneFile; built from entries_ and cleared
+  // with it.
+  std::unique_ptr<EntryNameIndex> name_index_;
   std::unique_ptr<CCRC32> crc_;
   std::unique_ptr<CEncrypt> encrypt_;
 };

@@ -316,67 +316,102 @@ inline void PutLe32(std::string& s, std::uint32_t v) {
   PutLe16(s, v >> 16);
 }
 
-inline std::string BuildZip(const std::vector<RawZipEntry>& entries, const std::string& comment = "") {
-  std::string out, central;
-  for (const RawZipEntry& e : entries) {
-    std::string data = e.stored;
-    std::uint16_t flags = e.flags;
-    if (!e.password.empty()) {
-      flags |= 1;
-      std::string header = RandomBytes(11, e.crc ^ 0x5A5A);
-      header += static_cast<char>(e.time_check_byte ? e.dos_time >> 8 : e.crc >> 24);
-      std::string plain = header + data;
-      zip::CEncrypt enc;
-      enc.InitKeys(e.password);
-      enc.ZipEncryptArray(reinterpret_cast<std::uint8_t*>(plain.data()), plain.size());
-      data = plain;
-    }
-    const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
-    PutLe32(out, 0x04034B50);
-    PutLe16(out, 20);
-    PutLe16(out, flags);
-    PutLe16(out, e.method);
-    PutLe16(out, e.dos_time);
-    PutLe16(out, e.dos_date);
-    PutLe32(out, e.crc);
-    PutLe32(out, static_cast<std::uint32_t>(data.size()));
-    PutLe32(out, e.size);
-    PutLe16(out, static_cast<std::uint32_t>(e.name.size()));
-    PutLe16(out, 0);
-    out += e.name;
-    out += data;
+// The entry's data as written: its stored bytes behind a 12-byte encryption
+// header, encrypted, when it has a password.
+inline std::string EntryData(const RawZipEntry& e) {
+  if (e.password.empty()) return e.stored;
+  std::string header = RandomBytes(11, e.crc ^ 0x5A5A);
+  header += static_cast<char>(e.time_check_byte ? e.dos_time >> 8 : e.crc >> 24);
+  std::string plain = header + e.stored;
+  zip::CEncrypt enc;
+  enc.InitKeys(e.password);
+  enc.ZipEncryptArray(reinterpret_cast<std::uint8_t*>(plain.data()), plain.size());
+  return plain;
+}
 
-    PutLe32(central, 0x02014B50);
-    PutLe16(central, e.version_made_by);
-    PutLe16(central, 20);
-    PutLe16(central, flags);
-    PutLe16(central, e.method);
-    PutLe16(central, e.dos_time);
-    PutLe16(central, e.dos_date);
-    PutLe32(central, e.crc);
-    PutLe32(central, static_cast<std::uint32_t>(data.size()));
-    PutLe32(central, e.size);
-    PutLe16(central, static_cast<std::uint32_t>(e.name.size()));
-    PutLe16(central, 0);
-    PutLe16(central, 0);
-    PutLe16(central, 0);
-    PutLe16(central, 0);
-    PutLe32(central, 0);
-    PutLe32(central, offset);
-    central += e.name;
-  }
-  const std::uint32_t dir_offset = static_cast<std::uint32_t>(out.size());
-  out += central;
+inline std::uint16_t EntryFlags(const RawZipEntry& e) {
+  return static_cast<std::uint16_t>(e.flags | (e.password.empty() ? 0 : 1));
+}
+
+// A local header for `e` with `data_size` bytes of data; `name` replaces the
+// entry's name and `extra` is the extra field.
+inline std::string LocalHeader(const RawZipEntry& e, std::size_t data_size, const std::string& name,
+                               const std::string& extra = "") {
+  std::string out;
+  PutLe32(out, 0x04034B50);
+  PutLe16(out, 20);
+  PutLe16(out, EntryFlags(e));
+  PutLe16(out, e.method);
+  PutLe16(out, e.dos_time);
+  PutLe16(out, e.dos_date);
+  PutLe32(out, e.crc);
+  PutLe32(out, static_cast<std::uint32_t>(data_size));
+  PutLe32(out, e.size);
+  PutLe16(out, static_cast<std::uint32_t>(name.size()));
+  PutLe16(out, static_cast<std::uint32_t>(extra.size()));
+  return out + name + extra;
+}
+
+// A central header for `e` with `data_size` bytes of data whose local header
+// is at `offset`.
+inline std::string CentralHeader(const RawZipEntry& e, std::size_t data_size, std::uint32_t offset) {
+  std::string out;
+  PutLe32(out, 0x02014B50);
+  PutLe16(out, e.version_made_by);
+  PutLe16(out, 20);
+  PutLe16(out, EntryFlags(e));
+  PutLe16(out, e.method);
+  PutLe16(out, e.dos_time);
+  PutLe16(out, e.dos_date);
+  PutLe32(out, e.crc);
+  PutLe32(out, static_cast<std::uint32_t>(data_size));
+  PutLe32(out, e.size);
+  PutLe16(out, static_cast<std::uint32_t>(e.name.size()));
+  PutLe16(out, 0);
+  PutLe16(out, 0);
+  PutLe16(out, 0);
+  PutLe16(out, 0);
+  PutLe32(out, 0);
+  PutLe32(out, offset);
+  return out + e.name;
+}
+
+// The end record of a directory of `count` entries, `central_size` bytes
+// long, starting at `directory_offset`.
+inline std::string EndRecord(std::size_t count, std::size_t central_size, std::size_t directory_offset,
+                             const std::string& comment = "") {
+  std::string out;
   PutLe32(out, 0x06054B50);
   PutLe16(out, 0);
   PutLe16(out, 0);
-  PutLe16(out, static_cast<std::uint32_t>(entries.size()));
-  PutLe16(out, static_cast<std::uint32_t>(entries.size()));
-  PutLe32(out, static_cast<std::uint32_t>(central.size()));
-  PutLe32(out, dir_offset);
+  PutLe16(out, static_cast<std::uint32_t>(count));
+  PutLe16(out, static_cast<std::uint32_t>(count));
+  PutLe32(out, static_cast<std::uint32_t>(central_size));
+  PutLe32(out, static_cast<std::uint32_t>(directory_offset));
   PutLe16(out, static_cast<std::uint32_t>(comment.size()));
-  out += comment;
+  return out + comment;
+}
+
+// The data descriptor that follows the data of an entry with flag bit 3,
+// with its signature.
+inline std::string DataDescriptor(const RawZipEntry& e, std::size_t data_size) {
+  std::string out;
+  PutLe32(out, 0x08074B50);
+  PutLe32(out, e.crc);
+  PutLe32(out, static_cast<std::uint32_t>(data_size));
+  PutLe32(out, e.size);
   return out;
+}
+
+inline std::string BuildZip(const std::vector<RawZipEntry>& entries, const std::string& comment = "") {
+  std::string out, central;
+  for (const RawZipEntry& e : entries) {
+    const std::string data = EntryData(e);
+    central += CentralHeader(e, data.size(), static_cast<std::uint32_t>(out.size()));
+    out += LocalHeader(e, data.size(), e.name) + data;
+    if (e.flags & 0x0008) out += DataDescriptor(e, data.size());
+  }
+  return out + central + EndRecord(entries.size(), central.size(), out.size(), comment);
 }
 
 }  // namespace folivant::testing

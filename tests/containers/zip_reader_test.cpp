@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include "containers/zip/inflate.h"
+#include "containers/zip/traditional_encryption.h"
 #include "containers/zip/zip_messages.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/support/test_support.h"
@@ -247,6 +249,45 @@ TEST_F(ZipReaderTest, EntryRules) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// A name finds an entry only when it equals the entry's name as text, byte
+// for byte: case, "/" against "\", folder parts, decoded characters and
+// embedded NULs all count, and of two entries with one name the first in
+// directory order wins.
+TEST_F(ZipReaderTest, NamesAreLookedUpExactly) {
+  const std::string archive = MakeArchive(
+      "names.zip", {StoredEntry("dup.jpg", "first"), StoredEntry("dup.jpg", "second"), StoredEntry("DUP.jpg", "upper"),
+                    StoredEntry("a/b.jpg", "slash"), StoredEntry("a\\b.jpg", "backslash"),
+                    StoredEntry("caf\xE9.jpg", "cp1252"), StoredEntry(std::string("nul\0.jpg", 8), "nul"),
+                    StoredEntry("", "nameless"), StoredEntry("pages/", ""), StoredEntry("dup.jpg", "third")});
+  const struct {
+    std::string lookup;
+    const char* content;  // nullptr: not found
+  } lookups[] = {
+      {"dup.jpg", "first"},    {"DUP.jpg", "upper"},       {"Dup.jpg", nullptr},    {"dup.jpg ", nullptr},
+      {"a/b.jpg", "slash"},    {"a\\b.jpg", "backslash"},  {"a/B.jpg", nullptr},    {"b.jpg", nullptr},
+      {"/a/b.jpg", nullptr},   {"a//b.jpg", nullptr},      {"caf\xC3\xA9.jpg", "cp1252"},
+      {"caf\xE9.jpg", nullptr},  // the stored bytes are not the name
+      {std::string("nul\0.jpg", 8), "nul"}, {"nul", nullptr}, {"", "nameless"}, {"pages", nullptr},
+  };
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(archive));
+  for (const auto& l : lookups) {
+    SCOPED_TRACE(l.lookup);
+    fs::remove_all(dir_.File("out"));
+    EXPECT_EQ(zip.UnPackOneFile("", l.lookup, dir_.File("out"), "got", ""), l.content ? kZipDone : kZipNotFound);
+    EXPECT_EQ(ReadBytes(dir_.File("out/got")), l.content ? l.content : "");
+  }
+  EXPECT_EQ(zip.UnPackOneFile("", "pages/", dir_.File("out"), "got", ""), kZipDone);
+
+  // Reading another directory replaces the names.
+  ASSERT_TRUE(zip.IsZipFile(MakeArchive("other.zip", {StoredEntry("other.jpg", "other"), StoredEntry("dup.jpg", "new")})));
+  fs::remove_all(dir_.File("out"));
+  EXPECT_EQ(zip.UnPackOneFile("", "a/b.jpg", dir_.File("out"), "got", ""), kZipNotFound);
+  EXPECT_EQ(zip.UnPackOneFile("", "dup.jpg", dir_.File("out"), "got", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/got")), "new");
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(ZipReaderTest, MethodNames) {
   const std::pair<int, const char*> names[] = {
       {0, "No Compression"},  {1, "Shrunk"},    {2, "Reduce Factor 1"}, {5, "Reduce Factor 4"},
@@ -314,7 +355,8 @@ TEST_F(ZipReaderTest, ForgedSizesAndOffsetsAreCheckedAgainstTheFile) {
   EXPECT_EQ(zip.UnPackOneFile("", "huge.jpg", dir_.File("out"), "huge.jpg", ""), kZipNotFound);
   EXPECT_EQ(messages_, std::vector<std::string>{"huge.jpg: Error in decompressed size"});
 
-  // A local header offset past the end, and a compressed size past the end.
+  // A local header offset past the end, and a compressed size past the end:
+  // the directory is not read.
   std::string moved = bytes;
   const std::size_t central = moved.find("PK\x01\x02");
   moved[central + 42] = '\x7F';
@@ -324,9 +366,10 @@ TEST_F(ZipReaderTest, ForgedSizesAndOffsetsAreCheckedAgainstTheFile) {
   longer[central2 + 23] = '\x40';
   WriteBytes(dir_.File("moved.zip"), moved);
   WriteBytes(dir_.File("longer.zip"), longer);
-  ASSERT_TRUE(zip.IsZipFile(dir_.File("moved.zip")));
+  EXPECT_FALSE(zip.IsZipFile(dir_.File("moved.zip")));
   EXPECT_EQ(zip.UnPackOneFile("", "huge.jpg", dir_.File("out"), "h", ""), kZipNotFound);
-  ASSERT_TRUE(zip.IsZipFile(dir_.File("longer.zip")));
+  EXPECT_FALSE(zip.IsZipFile(dir_.File("longer.zip")));
+  EXPECT_EQ(zip.FileCount(), 0);
   EXPECT_EQ(zip.UnPackOneFile("", "ok.jpg", dir_.File("out"), "ok.jpg", ""), kZipNotFound);
 
   // An end record announcing 60000 entries in a file that holds two.
@@ -336,6 +379,164 @@ TEST_F(ZipReaderTest, ForgedSizesAndOffsetsAreCheckedAgainstTheFile) {
   WriteBytes(dir_.File("count.zip"), inflated);
   ASSERT_TRUE(zip.IsZipFile(dir_.File("count.zip")));
   EXPECT_EQ(zip.FileCount(), 2);
+}
+
+// Directories that make entries share bytes: the same data listed under
+// many names (a few KB of archive then unpack to any size), an entry inside
+// another's data, data running into the next entry or into the directory.
+// What the central directory tells is refused when it is read; what only
+// the local header tells (its name, its extra field) when the entry is
+// unpacked, as a bad local header.
+TEST_F(ZipReaderTest, OverlappingEntriesAreRefused) {
+  using folivant::testing::CentralHeader;
+  using folivant::testing::EndRecord;
+  using folivant::testing::LocalHeader;
+  const auto with_directory = [](const std::string& body, const std::vector<std::string>& headers) {
+    std::string central;
+    for (const std::string& h : headers) central += h;
+    return body + central + EndRecord(headers.size(), central.size(), body.size());
+  };
+  const RawZipEntry page = StoredEntry("page.jpg", std::string(4000, 'p'));
+  const std::size_t page_size = page.stored.size();
+  const std::string page_record = LocalHeader(page, page_size, page.name) + page.stored;
+  const RawZipEntry next = StoredEntry("next.jpg", "the next page");
+  const std::string next_record = LocalHeader(next, next.stored.size(), next.name) + next.stored;
+  const std::string next_header = CentralHeader(next, next.stored.size(), static_cast<std::uint32_t>(page_record.size()));
+
+  enum class Refused { WhenRead, WhenUnpacked };
+  struct Case {
+    std::string name;
+    std::string bytes;
+    Refused refused;
+  };
+  std::vector<Case> cases;
+  {
+    std::vector<std::string> copies;
+    for (int i = 0; i < 200; ++i) {
+      RawZipEntry copy = page;
+      copy.name = "copy" + std::to_string(i) + ".jpg";
+      copies.push_back(CentralHeader(copy, page_size, 0));
+    }
+    cases.push_back({"one record under 200 names", with_directory(page_record, copies), Refused::WhenRead});
+    cases.push_back({"one record 200 times under its own name",
+                     with_directory(page_record, std::vector<std::string>(200, CentralHeader(page, page_size, 0))),
+                     Refused::WhenRead});
+  }
+  {
+    const RawZipEntry outer = StoredEntry("page.jpg", "head" + next_record + "tail");
+    const std::string body = LocalHeader(outer, outer.stored.size(), outer.name) + outer.stored;
+    const auto inner_offset = static_cast<std::uint32_t>(30 + outer.name.size() + 4);
+    cases.push_back({"an entry inside another entry's data",
+                     with_directory(body, {CentralHeader(outer, outer.stored.size(), 0),
+                                           CentralHeader(next, next.stored.size(), inner_offset)}),
+                     Refused::WhenRead});
+  }
+  {
+    // The CRC is that of the bytes read, so that the entry would unpack.
+    const std::string body = page_record + next_record;
+    const RawZipEntry longer = StoredEntry("page.jpg", body.substr(30 + page.name.size(), page_size + 20));
+    cases.push_back({"data running into the next local header",
+                     with_directory(body, {CentralHeader(longer, longer.stored.size(), 0), next_header}),
+                     Refused::WhenRead});
+  }
+  cases.push_back({"data running into the central directory",
+                   with_directory(page_record, {CentralHeader(page, page_size + 10, 0)}), Refused::WhenRead});
+  {
+    RawZipEntry described = page;
+    described.flags = 0x0008;  // but no data descriptor before the next header
+    const std::string body = LocalHeader(described, page_size, page.name) + page.stored + next_record;
+    cases.push_back({"data descriptor overlapping the next local header",
+                     with_directory(body, {CentralHeader(described, page_size, 0), next_header}), Refused::WhenRead});
+  }
+  // A local name shorter than the central one already makes the record
+  // overlap the next as the directory tells it.
+  for (const auto& [local_name, refused] : {std::pair<std::string, Refused>{"evil.exe", Refused::WhenUnpacked},
+                                            {"page.jpg.exe", Refused::WhenUnpacked},
+                                            {"", Refused::WhenRead}}) {
+    cases.push_back({"local header named \"" + local_name + "\"",
+                     with_directory(LocalHeader(page, page_size, local_name) + page.stored + next_record,
+                                    {CentralHeader(page, page_size, 0),
+                                     CentralHeader(next, next.stored.size(),
+                                                   static_cast<std::uint32_t>(30 + local_name.size() + page_size))}),
+                     refused});
+  }
+  {
+    // Taken without its extra field the record ends where the next begins;
+    // with it, the data read are the last bytes of the record and the first
+    // 8 of the next header. The CRC is theirs, so that the entry would unpack.
+    const std::string extra(8, 'x');
+    const std::string body = LocalHeader(page, page_size, page.name, extra) + page.stored.substr(8) + next_record;
+    const RawZipEntry shifted = StoredEntry("page.jpg", body.substr(30 + page.name.size() + extra.size(), page_size));
+    cases.push_back(
+        {"local extra field pushing the data into the next header",
+         with_directory(body, {CentralHeader(shifted, page_size, 0),
+                               CentralHeader(next, next.stored.size(), static_cast<std::uint32_t>(30 + page.name.size() + page_size))}),
+         Refused::WhenUnpacked});
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir_.File("hostile.zip"), c.bytes);
+    CZip zip;
+    if (c.refused == Refused::WhenRead) {
+      EXPECT_FALSE(zip.IsZipFile(dir_.File("hostile.zip")));
+      EXPECT_EQ(zip.FileCount(), 0);
+      EXPECT_EQ(zip.UnPackOneFile("", "page.jpg", dir_.File("out"), "page.jpg", ""), kZipNotFound);
+    } else {
+      // The entry is refused; its neighbour is sound and unpacks.
+      ASSERT_TRUE(zip.IsZipFile(dir_.File("hostile.zip")));
+      EXPECT_EQ(zip.UnPackOneFile("", "page.jpg", dir_.File("out"), "page.jpg", ""), kZipNotFound);
+      EXPECT_EQ(zip.UnPackOneFile("", "next.jpg", dir_.File("out"), "next.jpg", ""), kZipDone);
+      EXPECT_EQ(ReadBytes(dir_.File("out/next.jpg")), "the next page");
+    }
+    EXPECT_FALSE(fs::exists(dir_.File("out/page.jpg")));
+    fs::remove_all(dir_.File("out"));
+  }
+  EXPECT_TRUE(messages_.empty());
+}
+
+// Every normal way of laying out records still opens and unpacks: data
+// descriptors with and without encryption, zip64 fields in local headers,
+// extra fields longer in the local header than in the directory, an archive
+// comment, empty files and folders.
+TEST_F(ZipReaderTest, NormalLayoutsAreNotTakenForOverlaps) {
+  const std::string src = MakeSourceFolder();
+  const std::string script =
+      "import io,os,sys,zipfile\n"
+      "class Unseekable(io.RawIOBase):\n"
+      "  def __init__(self, f): self.f = f\n"
+      "  def writable(self): return True\n"
+      "  def write(self, b): return self.f.write(b)\n"
+      "out = open(sys.argv[1], 'wb')\n"
+      "z = zipfile.ZipFile(Unseekable(out) if sys.argv[2] == 'stream' else out, 'w', zipfile.ZIP_DEFLATED)\n"
+      "z.comment = b'made by a test'\n"
+      "for root, dirs, files in sorted(os.walk('.')):\n"
+      "  for d in dirs: z.write(os.path.join(root, d))\n"
+      "  for f in files:\n"
+      "    path = os.path.join(root, f)\n"
+      "    with open(path, 'rb') as i, z.open(os.path.normpath(path), 'w', force_zip64=sys.argv[2] == 'zip64') as o:\n"
+      "      o.write(i.read())\n"
+      "z.close()\n";
+  struct Maker {
+    const char* name;
+    std::vector<std::string> make;  // run in src; the archive is ../a.zip
+    std::string password;
+  } makers[] = {
+      {"zip to a pipe: data descriptors", {"sh", "-c", "zip -q -r - . | cat > ../a.zip"}, ""},
+      {"zip -P: encrypted, data descriptors", {"zip", "-q", "-r", "-P", "pw", "../a.zip", "."}, "pw"},
+      {"Python to a stream: data descriptors, folders, comment", {folivant::testing::kPython, "-c", script, "../a.zip", "stream"}, ""},
+      {"Python: zip64 local headers", {folivant::testing::kPython, "-c", script, "../a.zip", "zip64"}, ""},
+  };
+  const auto source = FilesBelow(src);
+  ASSERT_EQ(source.size(), 4u);
+  for (const Maker& maker : makers) {
+    SCOPED_TRACE(maker.name);
+    fs::remove(dir_.File("a.zip"));
+    fs::remove_all(dir_.File("ours"));
+    ASSERT_EQ(RunProgram(maker.make, src), 0);
+    EXPECT_TRUE(UnpackAll(dir_.File("a.zip"), dir_.File("ours"), maker.password) == source);
+  }
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ZipReaderTest, EveryTruncationOfAnArchiveIsSafe) {
@@ -480,6 +681,62 @@ TEST_F(ZipReaderTest, AWrongPasswordFormThatPassesTheCheckByteGivesWayToTheRight
     return;
   }
   FAIL() << "no colliding header found";
+}
+
+// Archivers that write a data descriptor check the password with the DOS
+// time's high byte. A wrong byte form can pass the CRC byte or the time byte
+// by chance, ahead of the right form; its garbage then fails to inflate. The
+// reader must go on to the right form rather than give up on a damaged
+// stream. The archive is found by a deterministic search over contents.
+TEST_F(ZipReaderTest, AWrongPasswordFormThatPassesACheckAndFailsToInflateGivesWayToTheRightOne) {
+  const std::string utf8_password = "\xC3\xA9t\xC3\xA9";
+  const std::string ansi_password = "\xE9t\xE9";
+  const auto deflate_literally = [](const std::string& text) {
+    folivant::testing::BitWriter w;
+    folivant::testing::DeflateBlockWriter block(w);
+    block.BeginFixed(true);
+    for (const char c : text) block.Literal(static_cast<unsigned char>(c));
+    block.EndOfBlock();
+    return w.Finish();
+  };
+  enum class WrongFormPasses { CrcByte, TimeByte };
+  for (const WrongFormPasses passes : {WrongFormPasses::CrcByte, WrongFormPasses::TimeByte}) {
+    SCOPED_TRACE(passes == WrongFormPasses::CrcByte ? "wrong form passes the CRC byte" : "wrong form passes the time byte");
+    bool found = false;
+    for (int seed = 0; seed < 100000 && !found; ++seed) {
+      const std::string content = "page " + std::to_string(seed) + " of the comic";
+      RawZipEntry e = StoredEntry("p.jpg", content);
+      e.stored = deflate_literally(content);
+      e.method = 8;
+      e.flags = 0x0008;
+      e.time_check_byte = true;
+      e.password = utf8_password;
+      const auto crc_byte = static_cast<std::uint8_t>(e.crc >> 24);
+      const auto time_byte = static_cast<std::uint8_t>(e.dos_time >> 8);
+      if (crc_byte == time_byte) continue;  // the right form must pass the time byte only
+      // The entry's data as the Windows-1252 form reads it.
+      std::string data = folivant::testing::EntryData(e);
+      auto* bytes = reinterpret_cast<std::uint8_t*>(data.data());
+      CEncrypt wrong;
+      wrong.ZipPrepareKey(bytes, 12, ansi_password);
+      if (bytes[11] != (passes == WrongFormPasses::CrcByte ? crc_byte : time_byte)) continue;
+      wrong.ZipDecryptArray(bytes + 12, data.size() - 12);
+      std::vector<std::uint8_t> garbage(content.size());
+      if (InflateSucceeded(Inflate(bytes + 12, data.size() - 12, garbage.data(), garbage.size(), false).status)) continue;
+      found = true;
+
+      messages_.clear();
+      CZip zip;
+      ASSERT_TRUE(zip.IsZipFile(MakeArchive("collide.zip", {e})));
+      EXPECT_EQ(zip.UnPackOneFile("", "p.jpg", dir_.File("out"), "p.jpg", utf8_password), kZipDone);
+      EXPECT_EQ(ReadBytes(dir_.File("out/p.jpg")), content);
+      EXPECT_TRUE(messages_.empty());
+      // No form is right: suspected as before, and nothing written.
+      EXPECT_EQ(zip.UnPackOneFile("", "p.jpg", dir_.File("out"), "w.jpg", "wrong-password-1"), kZipPasswordSuspected);
+      EXPECT_FALSE(fs::exists(dir_.File("out/w.jpg")));
+    }
+    EXPECT_TRUE(found) << "no archive found";
+  }
 }
 
 }  // namespace
