@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/file_pattern.h"
+
 namespace folivant {
 
 namespace {
@@ -29,39 +31,9 @@ int Compare(const QString& a, const QString& b) {
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-// Glob match of one pattern against a name, both already case-folded.
-// Iterative with one back-tracking point, so the time is bounded by
-// name length x pattern length whatever the pattern.
-bool GlobMatch(const QString& name, const QString& glob) {
-  qsizetype n = 0, g = 0, star = -1, resume = 0;
-  while (n < name.size()) {
-    if (g < glob.size() && (glob[g] == u'?' || glob[g] == name[n])) {
-      ++n;
-      ++g;
-    } else if (g < glob.size() && glob[g] == u'*') {
-      star = g++;
-      resume = n;
-    } else if (star >= 0) {
-      g = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (g < glob.size() && glob[g] == u'*') ++g;
-  return g == glob.size();
-}
-
 }  // namespace
 
 int CompareListTexts(std::string_view a, std::string_view b) { return Compare(ToQString(a), ToQString(b)); }
-
-bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
-  const QString folded_name = ToQString(name).toCaseFolded();
-  for (const QString& glob : ToQString(pattern).split(u';', Qt::SkipEmptyParts))
-    if (GlobMatch(folded_name, glob.toCaseFolded())) return true;
-  return false;
-}
 
 // ---- ListBox ---------------------------------------------------------------
 

@@ -60,7 +60,7 @@ class FileListBox : public QListWidget {
 
  public:
   // `pattern`: globs separated by ";" ("*.png;*.jpg"), matched against the
-  // whole file name without regard to case; "*" any run, "?" one character.
+  // whole file name by MatchesFilePattern (app/file_pattern.h).
   FileListBox(const QString& name, std::string pattern, QWidget* parent = nullptr);
 
   const std::string& Pattern() const { return pattern_; }
@@ -83,8 +83,5 @@ class FileListBox : public QListWidget {
   std::string pattern_;
   std::string path_;
 };
-
-// True when `name` matches one of the ";"-separated globs of `pattern`.
-bool MatchesFilePattern(std::string_view name, std::string_view pattern);
 
 }  // namespace folivant

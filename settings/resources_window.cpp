@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/config_writer.h"
+#include "app/file_pattern.h"
 #include "app/page_range.h"
 #include "settings/common_fonts.h"
 #include "settings/control_colours.h"
@@ -118,7 +119,7 @@ void frmResources::BuildControls() {
   ListAuxOrdenada_ = new ListBox(QStringLiteral("ListAuxOrdenada"), true, this);
   CustomFileSource_ = new ListBox(QStringLiteral("CustomFileSource"), false, this);
   FileSourceFolderCommand_ =
-      new FileListBox(QStringLiteral("FileSourceFolderCommand"), "*.png;*.tif;*.jpg;*.gif;*.bmp;*.jpeg;*.jpe", this);
+      new FileListBox(QStringLiteral("FileSourceFolderCommand"), std::string(kPictureFilePattern), this);
   folivant::SetBackColor(*FileSourceFolderCommand_, kMenuColour);
   FileCbFilesInFolder_ =
       new FileListBox(QStringLiteral("FileCbFilesInFolder"), "*.cbr;*.cbz;*.cba;*. cbr;*. cbz;*. cba", this);

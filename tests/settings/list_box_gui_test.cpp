@@ -71,32 +71,6 @@ TEST(HiddenList, SortedListKeepsCaseInsensitiveOrder) {
   EXPECT_EQ(CompareListTexts("abc", "ABC"), 0);
 }
 
-TEST(HiddenList, FilePatterns) {
-  struct Case {
-    const char* name;
-    bool picture;
-    bool container;
-  };
-  const char* pictures = "*.png;*.tif;*.jpg;*.gif;*.bmp;*.jpeg;*.jpe";
-  const char* containers = "*.cbr;*.cbz;*.cba;*. cbr;*. cbz;*. cba";
-  const Case cases[] = {
-      {"a.png", true, false},     {"A.PNG", true, false},       {"b.jpeg", true, false},   {"c.jpe", true, false},
-      {"d.tiff", false, false},   {"e.jpg.txt", false, false},  {"f.cbz", false, true},    {"g.CBR", false, true},
-      {"h.cb7", false, false},    {"i. cba", false, true},      {"j.zip", false, false},   {"png", false, false},
-      {".jpg", true, false},      {"ü.jpg", true, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(MatchesFilePattern(c.name, pictures), c.picture) << c.name;
-    EXPECT_EQ(MatchesFilePattern(c.name, containers), c.container) << c.name;
-  }
-  EXPECT_TRUE(MatchesFilePattern("page?.gif", "page?.gif"));
-  EXPECT_TRUE(MatchesFilePattern("page7.gif", "page?.gif"));
-  EXPECT_FALSE(MatchesFilePattern("page10.gif", "page?.gif"));
-  EXPECT_FALSE(MatchesFilePattern("anything", ""));
-  // A long name against many stars ends quickly (no exponential back-tracking).
-  EXPECT_FALSE(MatchesFilePattern(std::string(5000, 'a'), "*a*a*a*a*a*a*a*a*a*a*a*b"));
-}
-
 TEST(HiddenList, FileListReadsOneFolder) {
   testing::TempDir dir;
   for (const char* name : {"page10.jpg", "Page2.PNG", "page1.jpg", "notes.txt", ".hidden.jpg", "comic.cbz"})

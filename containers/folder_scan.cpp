@@ -1,0 +1,151 @@
+#include "containers/folder_scan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "app/file_pattern.h"
+#include "app/manage_files.h"
+#include "platform/fs_fault.h"
+#include "platform/rounding.h"
+
+namespace folivant {
+namespace {
+
+// The names of one folder that the scan uses, in scan order.
+struct FolderListing {
+  std::vector<std::string> pictures;
+  std::vector<std::string> sub_folders;
+};
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Names by their bytes with A-Z taken as a-z, ties by the bytes: a fixed
+// order that does not depend on the locale, close to the case-blind order
+// of the file lists for plain names.
+bool ScanOrderLess(const std::string& a, const std::string& b) {
+  const auto folded_less = [](char x, char y) {
+    return static_cast<unsigned char>(FoldAscii(x)) < static_cast<unsigned char>(FoldAscii(y));
+  };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded_less)) return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded_less)) return false;
+  return a < b;
+}
+
+// The type of an entry without following a symbolic link: the directory
+// entry says it on the usual file systems, so stat is called only where it
+// does not.
+unsigned char EntryType(int folder_fd, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type;
+  struct stat st;
+  if (::fstatat(folder_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+  if (S_ISREG(st.st_mode)) return DT_REG;
+  if (S_ISDIR(st.st_mode)) return DT_DIR;
+  if (S_ISLNK(st.st_mode)) return DT_LNK;
+  return DT_UNKNOWN;
+}
+
+bool IsLinkToFile(int folder_fd, const char* name) {
+  struct stat st;
+  return ::fstatat(folder_fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+// Reads `folder` once for both its picture files and its sub-folders. A
+// sub-folder is opened without following a link, so one replaced by a link
+// between two reads is not entered either. Nothing is listed when the
+// folder cannot be opened or its reading fails part way.
+FolderListing ListFolder(const std::string& folder, bool is_sub_folder) {
+  FolderListing listing;
+  if (platform::CheckFsFault(platform::FsOp::Open, folder) != 0) return listing;
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_sub_folder ? O_NOFOLLOW : 0);
+  const int fd = ::open(folder.c_str(), flags);
+  if (fd < 0) return listing;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return listing;
+  }
+  bool ok = true;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      ok = errno == 0;
+      break;
+    }
+    // Hidden names, "." and ".." among them, are left out.
+    if (entry->d_name[0] == '.') continue;
+    const std::string_view name(entry->d_name);
+    switch (EntryType(fd, *entry)) {
+      case DT_DIR:
+        listing.sub_folders.emplace_back(name);
+        break;
+      case DT_REG:
+        if (MatchesFilePattern(name, kPictureFilePattern)) listing.pictures.emplace_back(name);
+        break;
+      case DT_LNK:
+        // A link counts as the file it leads to; links to folders are not
+        // followed, which keeps the scan out of link loops.
+        if (MatchesFilePattern(name, kPictureFilePattern) && IsLinkToFile(fd, entry->d_name))
+          listing.pictures.emplace_back(name);
+        break;
+      default:
+        break;
+    }
+  }
+  ::closedir(dir);
+  if (!ok) return {};
+  std::sort(listing.pictures.begin(), listing.pictures.end(), ScanOrderLess);
+  std::sort(listing.sub_folders.begin(), listing.sub_folders.end(), ScanOrderLess);
+  return listing;
+}
+
+// The caption moves on only when the count, in fifties rounded halves to
+// even, changes, so a scan of thousands of pictures rewrites it rarely.
+void ShowProgress(std::size_t before, std::size_t added, FolderScanProgress& progress) {
+  if (before == 0) {
+    progress.ShowLoadingCaption(std::nullopt);
+    return;
+  }
+  const double after_fifties = platform::RoundHalfEven(static_cast<double>(before + added) / 50.0);
+  const double before_fifties = platform::RoundHalfEven(static_cast<double>(before) / 50.0);
+  if (after_fifties != before_fifties) progress.ShowLoadingCaption(before + added);
+}
+
+void ScanFolder(const std::string& folder, bool is_sub_folder, bool recursive, std::vector<std::string>& raw_list,
+                FolderScanProgress& progress) {
+  if (progress.Cancelled()) return;
+  const FolderListing listing = ListFolder(folder, is_sub_folder);  // empty when it cannot be listed
+  const std::string prefix = AddTrailingBackslash(folder);
+
+  if (!listing.pictures.empty() && !progress.FullScreen()) {
+    ShowProgress(raw_list.size(), listing.pictures.size(), progress);
+    progress.Yield();  // the reader's stop key is read here
+  }
+  for (const std::string& name : listing.pictures) {
+    if (raw_list.size() >= kFolderScanLimit) break;
+    raw_list.push_back(prefix + name);
+  }
+  if (!recursive || raw_list.size() >= kFolderScanLimit) return;
+
+  for (const std::string& name : listing.sub_folders) {
+    if (raw_list.size() >= kFolderScanLimit) break;
+    ScanFolder(prefix + name, true, true, raw_list, progress);
+    if (progress.Cancelled()) break;
+  }
+}
+
+}  // namespace
+
+void ScanFolderForPages(const std::string& folder, bool recursive, std::vector<std::string>& raw_list,
+                        FolderScanProgress& progress) {
+  ScanFolder(folder, false, recursive, raw_list, progress);
+}
+
+}  // namespace folivant

@@ -1,0 +1,61 @@
+// File-name patterns: the picture and container patterns of the file lists,
+// "?" and "*" over UTF-8 names, and the bounded time of many stars.
+#include "app/file_pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace folivant {
+namespace {
+
+TEST(FilePattern, PictureAndContainerPatterns) {
+  struct Case {
+    const char* name;
+    bool picture;
+    bool container;
+  };
+  const char* containers = "*.cbr;*.cbz;*.cba;*. cbr;*. cbz;*. cba";
+  const Case cases[] = {
+      {"a.png", true, false},   {"A.PNG", true, false},      {"b.jpeg", true, false}, {"c.jpe", true, false},
+      {"d.tiff", false, false}, {"e.jpg.txt", false, false}, {"f.cbz", false, true},  {"g.CBR", false, true},
+      {"h.cb7", false, false},  {"i. cba", false, true},     {"j.zip", false, false}, {"png", false, false},
+      {".jpg", true, false},    {"ü.jpg", true, false},      {"K.JpEg", true, false}, {"x.jp", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesFilePattern(c.name, kPictureFilePattern), c.picture) << c.name;
+    EXPECT_EQ(MatchesFilePattern(c.name, containers), c.container) << c.name;
+  }
+}
+
+TEST(FilePattern, WildcardsAndEdges) {
+  struct Case {
+    std::string name;
+    const char* pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"page?.gif", "page?.gif", true},
+      {"page7.gif", "page?.gif", true},
+      {"page10.gif", "page?.gif", false},
+      {"pageé.gif", "page?.gif", true},  // one character of two bytes
+      {"page😀.gif", "page?.gif", true},  // and of four
+      {"page€€.gif", "page?.gif", false},
+      {"€xy", "*??xy", false},  // back-tracking steps over whole characters
+      {"€€xy", "*??xy", true},
+      {"*abc", "*", true},
+      {"abc", "a*c", true},
+      {"ac", "a*?c", false},
+      {"anything", "", false},
+      {"anything", ";;", false},
+      {"", "*", true},
+      {"x.bmp", ";*.bmp", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchesFilePattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+  // A long name against many stars ends quickly (no exponential back-tracking).
+  EXPECT_FALSE(MatchesFilePattern(std::string(5000, 'a'), "*a*a*a*a*a*a*a*a*a*a*a*b"));
+}
+
+}  // namespace
+}  // namespace folivant
