@@ -1,0 +1,10 @@
+#include "containers/archive_password.h"
+
+namespace folivant {
+
+ArchivePasswordState& GetArchivePasswordState() {
+  static ArchivePasswordState state;
+  return state;
+}
+
+}  // namespace folivant
