@@ -2,21 +2,7 @@
 
 namespace folivant {
 
-int DocumentKind = kDocumentNone;
-int CurrentPage = 0;
-int SecondPage = -1;
-std::string OpenPdfPath;
 bool ControlBarPinned = true;
 bool MainWindowFocused = false;
-
-RunUsage& GetRunUsage() {
-  static RunUsage usage;
-  return usage;
-}
-
-RunFolders& GetRunFolders() {
-  static RunFolders folders;
-  return folders;
-}
 
 }  // namespace folivant

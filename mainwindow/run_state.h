@@ -1,58 +1,18 @@
 #pragma once
-// Globals of the running viewer that the main window reads and writes and
-// that the opening, imaging, authoring and printing code keep up to date:
-// what is open, the run's usage counters and its work folders.
+// Globals of the running viewer that the main window reads and writes: what
+// is open, the run's usage counters and its work folders (declared with the
+// window-free document state, app/document_state.h, which the opening code
+// sets too), and the window's own shared flags.
 //
-// All of them live on the interface thread. The start-up procedure sets
-// RunStartTime and the work folders; the counters start at 0 and are
-// counted up by the code that opens, creates, extracts and prints.
-#include <chrono>
-#include <string>
+// All of them live on the interface thread.
+#include "app/document_state.h"
 
 namespace folivant {
-
-// What is open: -1 nothing, 1 loose images, 2 a container, 3 a PDF.
-inline constexpr int kDocumentNone = -1;
-inline constexpr int kDocumentImages = 1;
-inline constexpr int kDocumentContainer = 2;
-inline constexpr int kDocumentPdf = 3;
-extern int DocumentKind;
-
-// The page shown (1-based; 0 before any) and the second page of a pair, or
-// -1 with one page shown.
-extern int CurrentPage;
-extern int SecondPage;
-
-// Path of the open PDF; its file name names every PDF page.
-extern std::string OpenPdfPath;
 
 // The control bar stays in view: neither "the bar hides itself" is checked,
 // nor "hides itself only in full screen" together with full screen.
 extern bool ControlBarPinned;
 // The main window has the keyboard focus.
 extern bool MainWindowFocused;
-
-// Start of this run and what it did; the main window adds them to the
-// stored totals when it closes.
-struct RunUsage {
-  std::chrono::system_clock::time_point RunStartTime{};
-  long long RunContainersOpened = 0;
-  long long RunFoldersOpened = 0;
-  long long RunPdfsOpened = 0;
-  long long RunContainersCreated = 0;
-  long long RunImagesExtracted = 0;
-  long long RunImagesPrinted = 0;
-};
-RunUsage& GetRunUsage();
-
-// The run's work folders, each with a trailing "/", or empty when never
-// made: the work folder, the page pictures of the open PDF and the 7z
-// unpacking folder.
-struct RunFolders {
-  std::string RunWorkFolder;
-  std::string PdfPageFolder;
-  std::string SevenZipWorkFolder;
-};
-RunFolders& GetRunFolders();
 
 }  // namespace folivant

@@ -1,0 +1,229 @@
+#include "containers/opening_engine.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/manage_files.h"
+#include "app/shortcut_tables.h"
+#include "app/window_helpers.h"
+#include "containers/clean_path_argument.h"
+#include "containers/page_order.h"
+#include "containers/signature_correction.h"
+
+namespace folivant {
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+// What a failed open puts back: the state the engine changes before it
+// knows whether the new document opens.
+struct OpeningEngine::Snapshot {
+  ArchivePasswordState password;
+  std::string comment;
+  std::array<std::string, 3> info;
+  std::string pdf_path;
+  int pdf_start_page = 1;
+};
+
+OpeningEngine::OpeningEngine(OpeningEngineParts parts, OpeningWindow* window)
+    : parts_(std::move(parts)), window_(window) {}
+
+std::string OpeningEngine::Text(std::string_view key) const {
+  return parts_.text ? parts_.text(key) : std::string(key);
+}
+
+OpeningEngine::Snapshot OpeningEngine::TakeSnapshot() const {
+  const OpeningState& state = parts_.state;
+  return {*state.password, state.details->OpenContainerComment, state.details->OpenContainerInfo,
+          *state.OpenPdfPath, state.details->PdfStartPage};
+}
+
+void OpeningEngine::Restore(const Snapshot& snapshot) {
+  OpeningState& state = State();
+  *state.password = snapshot.password;
+  state.details->OpenContainerComment = snapshot.comment;
+  state.details->OpenContainerInfo = snapshot.info;
+  *state.OpenPdfPath = snapshot.pdf_path;
+  state.details->PdfStartPage = snapshot.pdf_start_page;
+}
+
+void OpeningEngine::OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front,
+                                 int image_mode, int page, bool append) {
+  if (!window_) return;
+  OpeningState& state = State();
+  // The listing of the new document starts without a password; the one of
+  // the document on view comes back when the new one does not open.
+  const Snapshot before = TakeSnapshot();
+  state.password->ArchivePassword.clear();
+
+  std::string target = path;
+  if (!PathExists(target)) {
+    target = CleanPathArgument(path);
+    if (!PathExists(target)) {
+      ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + target, MsgIcon::Exclamation);
+      Restore(before);
+      return;
+    }
+  }
+
+  // A container or PDF on screen stays: a request from outside gets a
+  // viewer of its own.
+  const int kind = *state.DocumentKind;
+  if ((kind == kDocumentContainer || kind == kDocumentPdf) && !from_this_window) {
+    Restore(before);
+    window_->StartNewInstance(path);
+    return;
+  }
+
+  const MousePointer remembered = window_->MainPointer();
+  window_->SetMainPointer(MousePointer::Hourglass);
+
+  bool opened = false;
+  std::error_code error;
+  if (std::filesystem::is_directory(target, error)) {
+    // A folder from this window is read with its sub-folders, one from
+    // outside without them.
+    opened = OpenFolderAsBook(target, "", from_this_window, from_this_window && append);
+  } else {
+    state.details->OpenContainerComment.clear();
+    state.details->OpenContainerInfo = {};
+    const std::string extension = CorrectExtensionBySignature(LowerExtension(target), target);
+    switch (KindOfExtension(extension)) {
+      case ExtensionKind::kPicture:
+        OpenPicture(target, bring_to_front, image_mode);
+        opened = true;
+        break;
+      case ExtensionKind::kContainer:
+        opened = OpenContainer(target, extension, *FormatOfExtension(extension), bring_to_front, page);
+        break;
+      case ExtensionKind::kPdf:
+        opened = OpenPdf(target, page);
+        break;
+      case ExtensionKind::kOther:
+        ShowOpeningMessage(Text("FRMMSGBOX_NOTSUPPORTEDFILE"), MsgIcon::Exclamation);
+        Restore(before);
+        if (window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
+        return;
+    }
+  }
+  if (!opened) Restore(before);
+  CommonEnd(remembered);
+}
+
+bool OpeningEngine::OpenContainer(const std::string& path, const std::string& extension,
+                                  ContainerFormat format, bool bring_to_front, int page) {
+  window_->SetMainPointer(MousePointer::Hourglass);
+  window_->SetPagePointer(MousePointer::Hourglass);
+  const bool opened = ListAndShowContainer(path, extension, format, bring_to_front, page);
+  if (window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(MousePointer::Arrow);
+  if (window_->PagePointer() == MousePointer::Hourglass) window_->SetPagePointer(MousePointer::Default);
+  return opened;
+}
+
+bool OpeningEngine::ListAndShowContainer(const std::string& path, const std::string& extension,
+                                         ContainerFormat format, bool bring_to_front, int page) {
+  OpeningState& state = State();
+  ContainerBackend* backend = parts_.backends[static_cast<std::size_t>(format)];
+  if (backend == nullptr) {
+    ShowOpeningMessage(path + ": " + Text("UNKNOWN_FORMAT"), MsgIcon::Critical);
+    return false;
+  }
+
+  // Plain archive names (".zip", ".rar", ".ace", ".7z") never get a
+  // description; comic names do when the reader wants descriptions and the
+  // container opens at its first page.
+  const bool want_info = extension == ComicExtension(format) && window_->ShowFileInfoChecked() && page == 1;
+  std::string info_entry;
+  std::string presentation_entry;
+  ListRequest request;
+  request.allow_prompt = true;
+  request.report_errors = true;
+  request.want_info = want_info;
+  request.info_entry = &info_entry;
+  request.presentation_entry = &presentation_entry;
+  PageEntries entries;
+  // The back-end has told the reader why when it fails; a listing without
+  // a page cannot be shown either.
+  if (!backend->List(path, entries, request) || entries.empty()) return false;
+
+  // The document being left is still in the page list.
+  window_->SaveRememberedPage();
+  window_->UpdateAutomaticRating();
+  state.usage->RunContainersOpened += 1;
+
+  std::vector<std::string> sorting_aid;
+  std::vector<std::string> ordered;
+  OrderPageList(entries, sorting_aid, ordered);
+  PageList().SetItems(ordered);
+  PageList().SetTag(path);
+  *state.DocumentKind = kDocumentContainer;
+  state.globals->LoopPages = false;
+  state.details->ContainerFormat = format;
+  state.store->ChangeLine(CfgLastContainerFolder, GetFolderPartOrPath(path));
+  // Further launches with a path run as viewers of their own while a
+  // container is shown.
+  WithdrawActiveWindowHandleIfOwn(parts_.handle);
+
+  const bool show_info = want_info && !info_entry.empty() && page <= 1;
+  window_->OpenViewingSession(page, show_info);
+  window_->AddRecent(path);
+  if (bring_to_front) {
+    window_->BringMainWindowToFront();
+  } else {
+    window_->TakeFocus();
+  }
+  return true;
+}
+
+bool OpeningEngine::OpenPdf(const std::string& path, int page) {
+  OpeningState& state = State();
+  *state.OpenPdfPath = path;
+  state.details->PdfStartPage = page;
+  if (window_->Minimised()) window_->Maximise();
+  const bool shown = window_->ShowPdfImport();
+  window_->TakeFocus();
+  state.usage->RunPdfsOpened += 1;
+  return shown;
+}
+
+void OpeningEngine::CommonEnd(MousePointer remembered) {
+  if (window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
+  if (State().globals->PresentationActive) AskToStartSlideShow();
+  LeaveFullScreenWhenNothingOpen();
+}
+
+void OpeningEngine::LeaveFullScreenWhenNothingOpen() {
+  if (window_->FullScreen() && *State().DocumentKind == kDocumentNone) window_->menuFullScreen_Click();
+}
+
+void OpeningEngine::ShowOpeningMessage(const std::string& text, MsgIcon icon) {
+  if (window_->Minimised()) window_->Maximise();
+  platform::ShowMessageBox(Text("ERROR"), text, icon, MsgButtons::Ok, MainWindowForHelpers());
+  LeaveFullScreenWhenNothingOpen();
+}
+
+void OpeningEngine::AskToStartSlideShow() {
+  OpeningState& state = State();
+  if (window_->Minimised()) window_->Maximise();
+  const ConfigLineArray& lines = state.store->ConfigLines;
+  const std::string question = Text("MSGBOXPRESENTATION_OPENING") +
+                               GetShortcutText(lines[CfgShortcutModifier15], lines[CfgShortcutKey15], false);
+  const MsgResult answer = platform::ShowMessageBox(Text("MSGBOXSTARTPRESENTATION"), question,
+                                                    MsgIcon::Question, MsgButtons::YesNo, MainWindowForHelpers());
+  if (answer != MsgResult::Yes) {
+    // The loaded times and wrap-around flag stay; only the offer ends.
+    state.globals->PresentationActive = false;
+    return;
+  }
+  if (window_->DoublePageChecked()) window_->menuDoublePage_Click();
+  window_->DisableDoublePageCommands();
+  window_->menuVerAmbos_Click();
+  if (!window_->FullScreen()) window_->menuFullScreen_Click();
+  window_->DisableSlideShowInterval();
+  if (!window_->AutoShowChecked()) window_->menuAutoShow_Click();
+}
+
+}  // namespace folivant

@@ -1,0 +1,134 @@
+#pragma once
+// The opening engine: the one entry through which every document reaches
+// the viewer. OpenDocument decides what a path is (a folder, a container in
+// one of four archive formats, a PDF file, a single picture, or something it
+// cannot show), fills the page list, records the document's kind and
+// starts viewing it through the window. Folders and single pictures become
+// loose pictures (OpenFolderAsBook, the picture path and the queued-display
+// timer's handler, loose_pictures.cpp).
+//
+// A failed open (a path that does not exist, a listing that fails or is
+// cancelled, a format without a reader, a file of no known kind, a folder
+// without pictures) leaves the document on view exactly as it was: its page
+// list and Tag, its page, its kind, the published hand-off value, the
+// archive password and the description fields.
+//
+// The engine keeps no document state of its own: everything it changes is
+// shared state (OpeningState), reached through the pointers it is given.
+// It shows message boxes through platform::ShowMessageBox, which wraps each
+// in SuspendAlwaysOnTop.
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/instance_handoff.h"
+#include "containers/container_backend.h"
+#include "containers/opening_state.h"
+#include "containers/opening_window.h"
+#include "containers/page_list_control.h"
+#include "platform/message_box.h"
+
+namespace folivant {
+
+// OpenDocument's image modes for a single picture (app/document_opening.h
+// names them too).
+inline constexpr int kPictureQueued = 1;  // shown by the queued-display timer
+inline constexpr int kPictureNow = 2;     // shown at once
+
+// The wait of the queued-display timer: every further picture within it
+// restarts the wait, so a burst of pictures opens as one list.
+inline constexpr int kQueuedDisplayDelayMs = 300;
+
+// The most pages a list of loose pictures holds.
+inline constexpr int kMaxLoosePictures = 9999;
+
+struct OpeningEngineParts {
+  OpeningState state;
+  // PageList (the resource window's ListFilesToLoad).
+  PageListControl* page_list = nullptr;
+  // The archive readers, indexed by the ContainerFormat value; null for a
+  // format without a reader yet (its containers are reported as of unknown
+  // format).
+  std::array<ContainerBackend*, 4> backends{};
+  // Whether the names of the ZIP container last listed need no code-page
+  // conversion; empty means false.
+  std::function<bool()> zip_names_are_ansi;
+  // Interface texts by key; empty gives the key itself.
+  std::function<std::string(std::string_view key)> text;
+  // The handle under which this main window takes hand-offs.
+  WindowHandle handle = 0;
+};
+
+class OpeningEngine {
+ public:
+  explicit OpeningEngine(OpeningEngineParts parts, OpeningWindow* window = nullptr);
+
+  // The main window; until it is set (and in a process without one) every
+  // call does nothing.
+  void SetWindow(OpeningWindow* window) { window_ = window; }
+  OpeningWindow* Window() const { return window_; }
+
+  // Opens `path` as the document shown, at `page` (1 = the first).
+  // `from_this_window` is false for the command line and for paths handed
+  // over by another launch: while a container or PDF is shown those go to a
+  // new program instance. `bring_to_front` raises the main window once a
+  // container shows and, for a picture, queues it as a single picture from
+  // outside. `image_mode` (kPictureQueued, kPictureNow) applies to pictures;
+  // `append` adds a folder opened from this window to the loose pictures
+  // shown. Everything it reports, it reports in message boxes.
+  void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
+                    int page, bool append);
+
+  // Turns the pictures of `folder` (with `recursive`, of its sub-folders
+  // too) into the page list and starts viewing at the picture whose full
+  // path is `page_name` (page 1 when empty or absent). With `append`, while
+  // loose pictures are shown, the folder's pictures join them. True when the
+  // folder gave new pages; false, with nothing changed, otherwise (a folder
+  // without pictures opened on its own is reported).
+  bool OpenFolderAsBook(const std::string& folder, const std::string& page_name, bool recursive,
+                        bool append);
+
+  // The handler of the queued-display timer: shows the queued picture (or
+  // opens its folder at it), or the pictures placed by the burst.
+  void timerVerImagEncoladas_Timer();
+
+ private:
+  struct Snapshot;
+  class ScanProgress;
+
+  Snapshot TakeSnapshot() const;
+  void Restore(const Snapshot& snapshot);
+
+  // Container open; true when the container is now shown.
+  bool OpenContainer(const std::string& path, const std::string& extension, ContainerFormat format,
+                     bool bring_to_front, int page);
+  bool ListAndShowContainer(const std::string& path, const std::string& extension, ContainerFormat format,
+                            bool bring_to_front, int page);
+  // PDF file: handed to the import; true when it is now shown.
+  bool OpenPdf(const std::string& path, int page);
+  // The picture path (loose_pictures.cpp).
+  void OpenPicture(const std::string& path, bool bring_to_front, int image_mode);
+  void PlacePicture(const std::string& path);
+  bool CollectFolderPages(const std::string& folder, const std::string& page_name, bool recursive,
+                          bool append);
+
+  // The end of every open that got past the dispatch: the pointer given
+  // back, the slide-show question, full screen left when nothing is open.
+  void CommonEnd(MousePointer remembered);
+  void LeaveFullScreenWhenNothingOpen();
+  // A message of the engine itself: a minimised main window is maximised
+  // first, and full screen is left afterwards when nothing is open.
+  void ShowOpeningMessage(const std::string& text, platform::MsgIcon icon);
+  // Asks whether the slide show of the container just opened starts now.
+  void AskToStartSlideShow();
+
+  std::string Text(std::string_view key) const;
+  OpeningState& State() { return parts_.state; }
+  PageListControl& PageList() { return *parts_.page_list; }
+
+  OpeningEngineParts parts_;
+  OpeningWindow* window_;
+};
+
+}  // namespace folivant
