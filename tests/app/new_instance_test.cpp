@@ -1,0 +1,50 @@
+#include "app/new_instance.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/support/test_support.h"
+
+namespace folivant {
+namespace {
+
+using folivant::testing::Exists;
+using folivant::testing::TempDir;
+
+bool WaitForFile(const std::string& path) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Exists(path)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The argument reaches the program byte for byte: not valid UTF-8, with
+// quotes, blanks and characters a shell would act on.
+TEST(NewInstanceTest, ArgumentsPassUnchanged) {
+  TempDir dir;
+  const std::string path = dir.File("caf\xe9 \"1\" $HOME;*.jpg");
+  ASSERT_TRUE(StartDetachedProgram("/usr/bin/touch", {path}));
+  EXPECT_TRUE(WaitForFile(path));
+}
+
+TEST(NewInstanceTest, ProgramThatCannotStartIsReported) {
+  TempDir dir;
+  EXPECT_FALSE(StartDetachedProgram(dir.File("no such program"), {"x"}));
+  EXPECT_FALSE(StartDetachedProgram("", {"x"}));
+}
+
+TEST(NewInstanceTest, OwnExecutableIsThisTestProgram) {
+  const std::string own = OwnExecutablePath();
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(own.substr(own.rfind('/') + 1), "app_tests");
+  EXPECT_EQ(::access(own.c_str(), X_OK), 0);
+}
+
+}  // namespace
+}  // namespace folivant
