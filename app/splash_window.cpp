@@ -11,7 +11,7 @@
 
 #include "app/config_lines.h"
 #include "app/product.h"
-#include "app/text_scrambler.h"
+#include "app/product_web_address.h"
 #include "app/window_helpers.h"
 #include "platform/rounding.h"
 #include "platform/twips.h"
@@ -29,10 +29,6 @@ constexpr TwipsBox kVersionBox{160, 2970, 2190, 255};
 constexpr TwipsBox kAddressBox{160, 3230, 3675, 330};
 
 constexpr char kVersionText[] = "v2.31 r01  ";
-// The product's web address, kept in the program's scrambled form
-// (variant A) like its other stored texts.
-constexpr char kScrambledWebAddress[] =
-    "423240561393346285153236363507290327567232504459100516417310438348358360312296354522";
 
 constexpr int kFadeInTicks = 15;
 constexpr int kShowMainTick = 25;
@@ -128,7 +124,7 @@ SplashWindow::SplashWindow(SplashHost* host, QWidget* parent)
   version->setFont(version_font);
   version->setGeometry(ToPixels(kVersionBox));
 
-  auto* address = new QLabel(QString::fromStdString(UnscrambleTextAOrError(kScrambledWebAddress)), this);
+  auto* address = new QLabel(QString::fromStdString(ProductWebAddress()), this);
   address->setObjectName(QStringLiteral("Label2"));
   QFont address_font(QStringLiteral("Arial"));
   address_font.setPointSizeF(9.75);

@@ -23,10 +23,7 @@ namespace {
 using platform::CheckFsFault;
 using platform::FsOp;
 
-struct FolderEntry {
-  std::string name;
-  bool is_folder = false;  // a real folder; a link to one is not
-};
+using platform::FolderEntry;
 
 bool IsHidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
@@ -48,27 +45,8 @@ int OpenFolderNoFollow(int parent_fd, const std::string& name) {
 // and without hidden names. `fd` stays open.
 std::vector<FolderEntry> ReadVisibleEntries(int fd) {
   std::vector<FolderEntry> entries;
-  const int dir_fd = ::dup(fd);
-  if (dir_fd < 0) return entries;
-  DIR* dir = ::fdopendir(dir_fd);
-  if (dir == nullptr) {
-    ::close(dir_fd);
-    return entries;
-  }
-  ::rewinddir(dir);
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (IsHidden(name)) continue;
-    bool is_folder = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN) {
-      struct stat st;
-      if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      is_folder = S_ISDIR(st.st_mode);
-    }
-    entries.push_back({name, is_folder});
-  }
-  ::closedir(dir);
+  if (!platform::ReadFolderEntries(fd, entries)) return {};
+  std::erase_if(entries, [](const FolderEntry& e) { return IsHidden(e.name); });
   return entries;
 }
 

@@ -5,9 +5,6 @@
 // The scan stops at 9,999 entries, so it leaves the last folders unread.
 //   build/<rel>/bench/folder_scan_bench
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,9 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/anchor_tool.h"
 #include "containers/folder_scan.h"
-
-extern char** environ;
 
 namespace {
 
@@ -79,27 +75,7 @@ void BM_ScanFolderForPages(benchmark::State& state) {
 
 void BM_FindTypeF(benchmark::State& state) {
   const std::string& root = Tree().root();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args = {"/usr/bin/find", root, "-type", "f"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto _ : state) {
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("find not found");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("find failed");
-      break;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  folivant::bench::TimeToolRuns(state, {"/usr/bin/find", root, "-type", "f"});
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 

@@ -3,9 +3,6 @@
 // OrderPageList on 10,000 page names.
 //   build/<rel>/bench/zip_listing_bench
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/anchor_tool.h"
 #include "bench/many_entry_archive.h"
 #include "containers/page_order.h"
 #include "containers/zip/zip_reader.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,23 +34,7 @@ void BM_ListOurs(benchmark::State& state) {
 
 void BM_ListBsdtar(benchmark::State& state) {
   const std::string& archive = ManyEntryArchive();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args = {"/usr/bin/bsdtar", "-tf", archive};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto _ : state) {
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("bsdtar not found");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  folivant::bench::TimeToolRuns(state, {"/usr/bin/bsdtar", "-tf", archive});
   state.SetItemsProcessed(state.iterations() * 40000);
 }
 

@@ -9,17 +9,8 @@
 #include "platform/fs_fault.h"
 
 namespace folivant::platform {
-namespace {
-
-struct Entry {
-  std::string name;
-  bool is_folder = false;  // a real folder; a link to one is not
-};
-
-// The entries of an open folder, without "." and "..". `fd` stays open.
-// False when the folder cannot be read.
-bool ReadEntries(int fd, std::vector<Entry>& entries) {
-  const int dir_fd = ::dup(fd);
+bool ReadFolderEntries(int folder_fd, std::vector<FolderEntry>& entries) {
+  const int dir_fd = ::dup(folder_fd);
   if (dir_fd < 0) return false;
   DIR* dir = ::fdopendir(dir_fd);
   if (dir == nullptr) {
@@ -33,7 +24,7 @@ bool ReadEntries(int fd, std::vector<Entry>& entries) {
     bool is_folder = e->d_type == DT_DIR;
     if (e->d_type == DT_UNKNOWN) {
       struct stat st;
-      if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       is_folder = S_ISDIR(st.st_mode);
     }
     entries.push_back({name, is_folder});
@@ -42,13 +33,11 @@ bool ReadEntries(int fd, std::vector<Entry>& entries) {
   return true;
 }
 
-}  // namespace
-
 bool RemoveFolderContents(int folder_fd, const std::string& path) {
-  std::vector<Entry> entries;
-  if (!ReadEntries(folder_fd, entries)) return false;
+  std::vector<FolderEntry> entries;
+  if (!ReadFolderEntries(folder_fd, entries)) return false;
   bool all_gone = true;
-  for (const Entry& e : entries) {
+  for (const FolderEntry& e : entries) {
     const std::string entry_path = path + e.name;
     if (e.is_folder) {
       // O_NOFOLLOW: should the name have been swapped for a link since it

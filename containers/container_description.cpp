@@ -1,0 +1,59 @@
+#include "containers/container_description.h"
+
+#include <iterator>
+#include <string_view>
+
+#include "containers/container_banners.h"
+
+namespace folivant {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+}  // namespace
+
+ContainerDescription ParseContainerDescription(const std::vector<std::string>& lines) {
+  ContainerDescription description;
+  std::string& comment = description.comment;
+  for (const std::string& line : lines) {
+    const std::string_view text = WithoutLeadingBlanks(line);
+    bool is_field = false;
+    for (std::size_t j = 0; j < std::size(kDescriptionLabels); ++j) {
+      const std::string_view label = kDescriptionLabels[j];
+      if (text.starts_with(label)) {
+        // The label's length counted from the line's own start: leading
+        // blanks shift the cut (see the header).
+        description.fields[j].assign(std::string_view(line).substr(label.size()));
+        is_field = true;
+        break;
+      }
+    }
+    if (!is_field) {
+      comment += line;
+      comment += kLineEnd;
+    }
+  }
+
+  std::size_t cut = FindText(comment, DescriptionBanner());
+  if (cut == std::string::npos) cut = FindText(comment, OlderDescriptionBanner());
+  if (cut != std::string::npos) comment.resize(cut);
+  CapCharacters(comment, kMemberTextCap);
+  for (std::string& field : description.fields) CapCharacters(field, kMemberFieldCap);
+  return description;
+}
+
+bool ReadContainerDescription(const CReadWriteFile& file, std::string& comment, ContainerInfo& fields) {
+  LineArray lines;
+  if (!file.b_ReadAllLinesFile(lines)) return false;
+  ContainerDescription description = ParseContainerDescription(lines.items);
+  comment = std::move(description.comment);
+  fields = std::move(description.fields);
+  return true;
+}
+
+}  // namespace folivant

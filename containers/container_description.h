@@ -1,0 +1,45 @@
+#pragma once
+// Reader of the description member that the container tool writes
+// ("FileInfo.txt"): field lines "AUTHOR-> ", "DATE-> " and "TYPE-> ", and a
+// free comment made of every other line, ended by the description banner.
+//
+// Field lines: a line that, without its leading blanks, starts with a label
+// gives that field the line's text after its first n characters, n being
+// the label's length. The count includes the line's leading blanks, so an
+// indented label line gives its value with as many characters of the label
+// end in front as it has blanks; the writer indents nothing. The last line
+// of a label wins; labels may stand anywhere.
+//
+// Comment: every other line followed by CR LF, cut just before the first
+// DescriptionBanner(), or when that is missing before the first
+// OlderDescriptionBanner(). A banner with yet another address stays in the
+// comment.
+//
+// Any number of lines of any length are read in linear time; the comment is
+// then cut to kMemberTextCap characters and each field to kMemberFieldCap
+// (member_text.h).
+#include <string>
+#include <vector>
+
+#include "app/read_write_file.h"
+#include "containers/member_text.h"
+
+namespace folivant {
+
+// The labels of the author, date and type lines, in field order.
+inline constexpr const char* kDescriptionLabels[] = {"AUTHOR-> ", "DATE-> ", "TYPE-> "};
+
+struct ContainerDescription {
+  ContainerInfo fields;  // author, date, type
+  std::string comment;
+};
+
+// The pure reader over the member's lines (as b_ReadAllLinesFile gives
+// them, without line ends).
+ContainerDescription ParseContainerDescription(const std::vector<std::string>& lines);
+
+// Reads the member bound to `file` into `comment` and `fields`. False, with
+// both untouched, when the file cannot be read.
+bool ReadContainerDescription(const CReadWriteFile& file, std::string& comment, ContainerInfo& fields);
+
+}  // namespace folivant

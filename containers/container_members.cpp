@@ -1,0 +1,58 @@
+#include "containers/container_members.h"
+
+#include <algorithm>
+#include <array>
+
+namespace folivant {
+namespace {
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+template <std::size_t N>
+bool IsOneOf(std::string_view extension, const std::array<std::string_view, N>& list) {
+  return std::find(list.begin(), list.end(), extension) != list.end();
+}
+
+constexpr std::array<std::string_view, 7> kPageExtensions = {"jpeg", "gif", "jpe", "jpg", "png", "tif", "bmp"};
+constexpr std::array<std::string_view, 8> kContainerExtensions = {"zip", "rar", "ace", "7z",
+                                                                  "cbr", "cbz", "cba", "cb7"};
+
+}  // namespace
+
+MemberKind ContainerMemberChoice::Add(std::string_view name, bool is_folder) {
+  if (is_folder || name.find("__MACOSX/") != std::string_view::npos ||
+      name.find("__MACOSX\\") != std::string_view::npos) {
+    return MemberKind::kSkipped;
+  }
+  const std::string lower = AsciiLower(name);
+  const std::size_t dot = lower.rfind('.');
+  const std::string_view extension =
+      dot == std::string::npos ? std::string_view() : std::string_view(lower).substr(dot + 1);
+
+  if (extension == "txt" || extension == "nfo") {
+    if (lower == "configpresentation.txt") {
+      slideshow_entry_ = std::string(name);
+      return MemberKind::kSlideshow;
+    }
+    if (want_info_ && (lower == "fileinfo.txt" || !description_entry_)) description_entry_ = std::string(name);
+    return MemberKind::kDescriptionCandidate;
+  }
+  if (lower == "comicinfo.xml") {
+    if (want_info_ && !description_entry_) description_entry_ = std::string(name);
+    return MemberKind::kDescriptionCandidate;
+  }
+  if (IsOneOf(extension, kPageExtensions)) return MemberKind::kPage;
+  if (IsOneOf(extension, kContainerExtensions)) {
+    nested_container_seen_ = true;
+    return MemberKind::kNestedContainer;
+  }
+  return MemberKind::kOther;
+}
+
+}  // namespace folivant

@@ -1,0 +1,146 @@
+#include "containers/container_description.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/product_web_address.h"
+#include "containers/container_banners.h"
+#include "tests/support/test_support.h"
+
+namespace folivant {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kRule(59, '-');
+const std::string kCreated =
+    "File created using Folivant: Free viewer of pictures, comics, magazines, books, images... in electronic format.";
+const std::string kOpen = "Open, create, extract or print your cbr and cbz files with Folivant.";
+
+// The banner's lines as a file holds them after the comment (its leading
+// CR LF ends the comment's last line).
+Lines BannerLines(const std::string& address) { return {kRule, kCreated, kOpen, address}; }
+
+Lines Join(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST(ContainerBannersTest, TextsAndAddresses) {
+  EXPECT_EQ(ProductWebAddress(), "https://folivant.example.org");
+  EXPECT_EQ(OlderProductWebAddress(), "http://folivant.example.net");
+  EXPECT_EQ(DescriptionBanner(), "\r\n" + kRule + "\r\n" + kCreated + "\r\n" + kOpen +
+                                     "\r\nhttps://folivant.example.org\r\n");
+  EXPECT_EQ(OlderDescriptionBanner(), "\r\n" + kRule + "\r\n" + kCreated + "\r\n" + kOpen +
+                                          "\r\nhttp://folivant.example.net\r\n");
+  EXPECT_EQ(PresentationBanner(),
+            "\r\n" + kRule +
+                "\r\nPRESENTATION created using Folivant, it must be opened by Folivant to watch it properly."
+                "\r\nFolivant is a Free viewer of pictures, comics, magazines, books, images... in electronic format."
+                "\r\n" +
+                kOpen + "\r\nhttps://folivant.example.org\r\n");
+}
+
+TEST(ContainerDescriptionTest, FieldsAndComment) {
+  const std::string kNew = "https://folivant.example.org";
+  const std::string kOld = "http://folivant.example.net";
+  struct Case {
+    const char* name;
+    Lines lines;
+    ContainerInfo fields;
+    std::string comment;
+  } cases[] = {
+      {"as the container tool writes it",
+       Join({{"AUTHOR-> Ann", "DATE-> 2020", "TYPE-> Comic", "First line", "Second line"}, BannerLines(kNew)}),
+       {"Ann", "2020", "Comic"}, "First line\r\nSecond line"},
+      {"an empty line before the banner stays", Join({{"c", ""}, BannerLines(kNew)}), {"", "", ""}, "c\r\n"},
+      {"only a type line", {"TYPE-> Manga"}, {"", "", "Manga"}, ""},
+      {"only the banner shows nothing", Join({{""}, BannerLines(kNew)}), {"", "", ""}, ""},
+      {"labels anywhere, the last of a label wins",
+       {"c1", "AUTHOR-> A", "c2", "AUTHOR-> B", "DATE-> "}, {"B", "", ""}, "c1\r\nc2\r\n"},
+      {"an indented label line cuts at the label's length from the line start",
+       {"  AUTHOR-> Ann", " DATE-> 1999"}, {"> Ann", " 1999", ""}, ""},
+      {"labels are case-sensitive and need their blank", {"author-> x", "AUTHOR->y"}, {"", "", ""},
+       "author-> x\r\nAUTHOR->y\r\n"},
+      {"a label in the middle of a line is comment", {"by AUTHOR-> x"}, {"", "", ""}, "by AUTHOR-> x\r\n"},
+      {"empty lines belong to the comment", {"", "a", ""}, {"", "", ""}, "\r\na\r\n\r\n"},
+      {"the text after the banner goes too", Join({{"c"}, BannerLines(kNew), {"tail"}}), {"", "", ""}, "c"},
+      {"the older banner cuts too", Join({{"c"}, BannerLines(kOld)}), {"", "", ""}, "c"},
+      {"the current banner is preferred over an earlier older one",
+       Join({{"a", ""}, BannerLines(kOld), {"b", ""}, BannerLines(kNew)}), {"", "", ""},
+       "a\r\n\r\n" + kRule + "\r\n" + kCreated + "\r\n" + kOpen + "\r\n" + kOld + "\r\nb\r\n"},
+      {"a banner with another address stays in the comment",
+       Join({{"c", ""}, BannerLines("https://elsewhere.example")}), {"", "", ""},
+       "c\r\n\r\n" + kRule + "\r\n" + kCreated + "\r\n" + kOpen + "\r\nhttps://elsewhere.example\r\n"},
+      {"a banner with its last line cut short stays", Join({{""}, {kRule, kCreated, kOpen, "https://folivant"}}),
+       {"", "", ""}, "\r\n" + kRule + "\r\n" + kCreated + "\r\n" + kOpen + "\r\nhttps://folivant\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ContainerDescription d = ParseContainerDescription(c.lines);
+    EXPECT_EQ(d.fields, c.fields);
+    EXPECT_EQ(d.comment, c.comment);
+  }
+}
+
+TEST(ContainerDescriptionTest, CapsCommentAndFields) {
+  std::string long_text;
+  for (int i = 0; i < 6000; ++i) long_text += "\xC3\xA9";  // two bytes each
+  const ContainerDescription d = ParseContainerDescription({long_text, long_text, "AUTHOR-> " + long_text});
+  // 6,000 characters, CR, LF, then the rest of the 10,000.
+  EXPECT_TRUE(d.comment == long_text + "\r\n" + long_text.substr(0, 2 * (kMemberTextCap - 6002)));
+  EXPECT_TRUE(d.fields[kInfoAuthor] == long_text.substr(0, 2 * kMemberFieldCap));
+
+  // The banners are looked for before the cap: a current banner far beyond
+  // it still wins over an older one within it, which then stays in the text.
+  const Lines lines = Join({{"a"}, BannerLines("http://folivant.example.net"), Lines(20000, "x"),
+                            BannerLines("https://folivant.example.org")});
+  const std::string comment = ParseContainerDescription(lines).comment;
+  EXPECT_EQ(comment.size(), kMemberTextCap);
+  EXPECT_TRUE(comment.starts_with("a\r\n" + kRule));
+}
+
+// 2 MB of lines that each start like the banner: each occurrence of its
+// start is passed once by the search.
+TEST(ContainerDescriptionTest, HostileLinesAreReadInOnePass) {
+  Lines lines;
+  std::size_t size = 0;
+  while (size < (2u << 20)) {
+    lines.push_back(kRule);
+    lines.push_back(kCreated.substr(0, 40));
+    size += kRule.size() + 42;
+  }
+  const ContainerDescription d = ParseContainerDescription(lines);
+  EXPECT_EQ(d.comment.size(), kMemberTextCap);
+  EXPECT_EQ(d.fields, (ContainerInfo{"", "", ""}));
+}
+
+TEST(ContainerDescriptionTest, ReadsTheBoundFile) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir.File("FileInfo.txt"),
+                      "AUTHOR-> Ann\r\nDATE-> 2020\r\nTYPE-> Comic\r\nHello\r\nthere" + DescriptionBanner());
+  CReadWriteFile file;
+  ASSERT_TRUE(file.b_SetFile(dir.path(), "FileInfo.txt", true, false));
+  std::string comment;
+  ContainerInfo fields;
+  ASSERT_TRUE(ReadContainerDescription(file, comment, fields));
+  EXPECT_EQ(comment, "Hello\r\nthere");
+  EXPECT_EQ(fields, (ContainerInfo{"Ann", "2020", "Comic"}));
+}
+
+TEST(ContainerDescriptionTest, UnreadableFileLeavesTheOutputs) {
+  testing::TempDir dir;
+  CReadWriteFile file;
+  file.b_SetFile(dir.path(), "missing.txt", true, false);
+  std::string comment = "kept";
+  ContainerInfo fields = {"a", "b", "c"};
+  EXPECT_FALSE(ReadContainerDescription(file, comment, fields));
+  EXPECT_EQ(comment, "kept");
+  EXPECT_EQ(fields, (ContainerInfo{"a", "b", "c"}));
+}
+
+}  // namespace
+}  // namespace folivant

@@ -1,0 +1,101 @@
+// Fuzzes the description member reader. The input is split into lines at
+// CR LF; "@N" and "@O" stand for the current and the older banner, so that
+// the fuzzer reaches the cuts. Invariants: the comment and the fields stay
+// within their caps, the comment never holds the current banner, and on
+// small inputs the result equals a plain transcription of the rules.
+//   scripts/fuzz fuzz_container_description 600
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "containers/container_banners.h"
+#include "containers/container_description.h"
+#include "containers/member_text.h"
+
+using namespace folivant;
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+bool WithinCap(const std::string& text, std::size_t cap) {
+  std::string copy = text;
+  CapCharacters(copy, cap);
+  return copy == text;
+}
+
+std::string ExpandBanners(std::string_view input) {
+  static const std::string current = DescriptionBanner();
+  static const std::string older = OlderDescriptionBanner();
+  std::string out;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '@' && i + 1 < input.size() && (input[i + 1] == 'N' || input[i + 1] == 'O')) {
+      out += input[i + 1] == 'N' ? current : older;
+      ++i;
+    } else {
+      out += input[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> SplitAtLineEnds(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+ContainerDescription Reference(const std::vector<std::string>& lines) {
+  ContainerDescription d;
+  for (const std::string& line : lines) {
+    const std::size_t blanks = line.find_first_not_of(' ');
+    const std::string trimmed = blanks == std::string::npos ? "" : line.substr(blanks);
+    bool field = false;
+    for (std::size_t j = 0; j < 3; ++j) {
+      const std::string label = kDescriptionLabels[j];
+      if (trimmed.compare(0, label.size(), label) == 0) {
+        d.fields[j] = line.substr(label.size());
+        field = true;
+      }
+    }
+    if (!field) d.comment += line + "\r\n";
+  }
+  std::size_t cut = d.comment.find(DescriptionBanner());
+  if (cut == std::string::npos) cut = d.comment.find(OlderDescriptionBanner());
+  if (cut != std::string::npos) d.comment.resize(cut);
+  CapCharacters(d.comment, kMemberTextCap);
+  for (std::string& field : d.fields) CapCharacters(field, kMemberFieldCap);
+  return d;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text = ExpandBanners(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::vector<std::string> lines = SplitAtLineEnds(text);
+  const ContainerDescription d = ParseContainerDescription(lines);
+
+  Check(WithinCap(d.comment, kMemberTextCap), "comment beyond its cap");
+  for (const std::string& field : d.fields) Check(WithinCap(field, kMemberFieldCap), "field beyond its cap");
+  Check(d.comment.find(DescriptionBanner()) == std::string::npos, "comment holds the banner");
+
+  if (text.size() <= 16384) {
+    const ContainerDescription expected = Reference(lines);
+    Check(d.comment == expected.comment, "comment differs from the plain rules");
+    Check(d.fields == expected.fields, "fields differ from the plain rules");
+  }
+  return 0;
+}
