@@ -23,7 +23,7 @@ using platform::MsgResult;
 struct OpeningEngine::Snapshot {
   ArchivePasswordState password;
   std::string comment;
-  std::array<std::string, 3> info;
+  ContainerInfo info;
   std::string pdf_path;
   int pdf_start_page = 1;
 };
@@ -175,6 +175,8 @@ bool OpeningEngine::ListAndShowContainer(const std::string& path, const std::str
   } else {
     window_->TakeFocus();
   }
+  if (show_info) ShowDescriptionStep(path, format, *backend, info_entry);
+  if (!presentation_entry.empty()) LoadSlideShowStep(path, format, *backend, presentation_entry);
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "app/instance_handoff.h"
+#include "app/read_write_file.h"
 #include "containers/container_backend.h"
 #include "containers/opening_state.h"
 #include "containers/opening_window.h"
@@ -105,6 +106,17 @@ class OpeningEngine {
                      bool bring_to_front, int page);
   bool ListAndShowContainer(const std::string& path, const std::string& extension, ContainerFormat format,
                             bool bring_to_front, int page);
+  // The container's members (container_member_steps.cpp): the description
+  // shown in the description window, the slide-show times loaded.
+  void ShowDescriptionStep(const std::string& archive, ContainerFormat format, ContainerBackend& backend,
+                           const std::string& entry);
+  void LoadSlideShowStep(const std::string& archive, ContainerFormat format, ContainerBackend& backend,
+                         const std::string& entry);
+  // Extracts `entry` into the work folder, hands the bound file and its
+  // local name to `read`, and deletes the file again, whatever happened.
+  void ReadWorkFolderMember(const std::string& archive, ContainerFormat format, ContainerBackend& backend,
+                            const std::string& entry,
+                            const std::function<void(const CReadWriteFile& file, const std::string& local_name)>& read);
   // PDF file: handed to the import; true when it is now shown.
   bool OpenPdf(const std::string& path, int page);
   // The picture path (loose_pictures.cpp).

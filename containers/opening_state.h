@@ -8,7 +8,6 @@
 // being collected (the queue of pictures handed in from outside, the
 // add-picture mode, the stop request of a folder scan). The rest lives with
 // its owners and is only pointed to.
-#include <array>
 #include <string>
 
 #include "app/config_lines.h"
@@ -16,6 +15,7 @@
 #include "app/document_state.h"
 #include "containers/archive_password.h"
 #include "containers/container_backend.h"
+#include "containers/member_text.h"
 
 namespace folivant {
 
@@ -26,7 +26,7 @@ struct OpenedDocumentDetails {
   // type (elements 0 to 2). They pre-fill the description of a container
   // made from the open one.
   std::string OpenContainerComment;
-  std::array<std::string, 3> OpenContainerInfo;
+  ContainerInfo OpenContainerInfo;
   // The page at which the PDF import starts showing OpenPdfPath.
   int PdfStartPage = 1;
 };

@@ -250,7 +250,7 @@ inline constexpr char kRarBytes[] = "Rar!\x1a\x07\x00 rar";
 inline constexpr char k7zBytes[] = "7z\xbc\xaf\x27\x1c 7z";
 inline const std::string kAceBytes = std::string("\x00\x00\x00\x00\x00\x00\x00**ACE** ace", 16);
 
-// The engine with a ZIP reader, a recording window, the hand-off folder of
+// The engine with ZIP and 7z readers (none for RAR and ACE), a recording window, the hand-off folder of
 // the test, and the interface texts shown as "<KEY>".
 class EngineFixture : public ::testing::Test {
  protected:
@@ -260,6 +260,7 @@ class EngineFixture : public ::testing::Test {
     parts.state = state.Pointers();
     parts.page_list = &pages;
     parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
+    parts.backends[static_cast<std::size_t>(ContainerFormat::SevenZip)] = &seven;
     parts.zip_names_are_ansi = [this] { return zip_names_are_ansi; };
     parts.text = [](std::string_view key) { return "<" + std::string(key) + ">"; };
     parts.handle = kOwnHandle;
@@ -296,6 +297,7 @@ class EngineFixture : public ::testing::Test {
   VectorPageList pages;
   RecordingWindow window{state, pages};
   ScriptedBackend zip{state.password};
+  ScriptedBackend seven{state.password};
   bool zip_names_are_ansi = false;
   std::unique_ptr<OpeningEngine> engine;
 };
