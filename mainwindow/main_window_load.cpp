@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <string>
+#include <vector>
 
 #include "app/config_writer.h"
 #include "app/manage_files.h"
@@ -215,10 +217,26 @@ void frmMain::BuildRecentMenu() {
     item->setVisible(false);
     item->setText(QString());
   }
-  if (shown == 0) {
-    Item("menuBorrarRecientes")->setVisible(false);
-    Item("menuBarra1d")->setVisible(false);
+  // The delete item and its separator only with something to delete.
+  Item("menuBorrarRecientes")->setVisible(shown > 0);
+  Item("menuBarra1d")->setVisible(shown > 0);
+}
+
+void frmMain::AñadirReciente(const std::string& a_sRuta) {
+  // The lines are changed in memory and marked; the deferred writer merges
+  // them into the file, so another instance's recent documents are kept.
+  ConfigStore& store = *context_.store;
+  if (a_sRuta.empty() || store.ConfigLines[CfgDoNotSaveRecent] == "1") return;
+  std::vector<std::string> recent{a_sRuta};
+  for (int i = 0; i < 10; ++i) {
+    const std::string& path = store.ConfigLines[CfgRecentFile1 + i];
+    if (!path.empty() && path != a_sRuta) recent.push_back(path);
   }
+  recent.resize(10);
+  for (int i = 0; i < 10; ++i) {
+    if (store.ConfigLines[CfgRecentFile1 + i] != recent[i]) store.ChangeLine(CfgRecentFile1 + i, recent[i]);
+  }
+  BuildRecentMenu();
 }
 
 void frmMain::RestoreGeometry() {

@@ -1,0 +1,116 @@
+#include "mainwindow/frm_file_info_output.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "containers/member_text.h"
+#include "mainwindow/window_geometry.h"
+#include "platform/twips.h"
+#include "settings/resources_window.h"
+#include "text/language.h"
+#include "text/loaded_windows.h"
+
+namespace folivant {
+namespace {
+
+template <typename W>
+W* Make(QWidget* parent, const char* name) {
+  auto* widget = new W(parent);
+  widget->setObjectName(QString::fromUtf8(name));
+  return widget;
+}
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Places a control by its design geometry in twips.
+void Place(QWidget* control, int left, int top, int width, int height) {
+  const double x = TwipsPerPixelX();
+  const double y = TwipsPerPixelY();
+  control->setGeometry(PixelsFromTwips(left, x), PixelsFromTwips(top, y), PixelsFromTwips(width, x),
+                       PixelsFromTwips(height, y));
+}
+
+QFont Font(const char* family, double points) {
+  QFont font(QString::fromUtf8(family));
+  font.setPointSizeF(points);
+  font.setBold(true);
+  return font;
+}
+
+}  // namespace
+
+frmFileInfoOutput::frmFileInfoOutput(QWidget* parent) : QDialog(parent) {
+  setObjectName("frmFileInfoOutput");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(PixelsFromTwips(9585, TwipsPerPixelX()), PixelsFromTwips(5520, TwipsPerPixelY()));
+
+  const QFont caption_font = Font("MS Sans Serif", 8.25);
+  const QFont value_font = Font("Courier New", 8.25);
+  struct Row {
+    QLabel*& caption;
+    const char* caption_name;
+    QLabel*& value;
+    const char* value_name;
+    int top;
+  } rows[] = {
+      {lblAuthor, "lblAuthor", lblAuthorInput, "lblAuthorInput", 120},
+      {lblDate, "lblDate", lblDateInput, "lblDateInput", 420},
+      {lblType, "lblType", lblTypeInput, "lblTypeInput", 720},
+  };
+  for (Row& row : rows) {
+    row.caption = Make<QLabel>(this, row.caption_name);
+    row.caption->setFont(caption_font);
+    Place(row.caption, 135, row.top, 940, 255);
+    row.value = Make<QLabel>(this, row.value_name);
+    row.value->setFont(value_font);
+    row.value->setTextFormat(Qt::PlainText);
+    Place(row.value, 1255, row.top, 8000, 255);
+  }
+
+  Text1 = Make<QPlainTextEdit>(this, "Text1");
+  Text1->setReadOnly(true);
+  Text1->setFont(Font("Courier New", 9.75));
+  Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Text1->setBackgroundRole(QPalette::Button);
+  Place(Text1, 135, 1020, 9315, 4000);
+
+  cmdAceptar = Make<QPushButton>(this, "cmdAceptar");
+  cmdAceptar->setDefault(true);
+  Place(cmdAceptar, 4222, 5100, 1140, 340);
+  connect(cmdAceptar, &QPushButton::clicked, this, &QDialog::accept);
+
+  RegisterLoadedWindow(this);
+  Uploadlanguage();
+}
+
+void frmFileInfoOutput::Fill(const std::string& caption, const std::string& author, const std::string& date,
+                             const std::string& type, const std::string& comment) {
+  setWindowTitle(FromUtf8(caption));
+  lblAuthorInput->setText(FromUtf8(author));
+  lblDateInput->setText(FromUtf8(date));
+  lblTypeInput->setText(FromUtf8(type));
+  std::string shown = comment;
+  CapCharacters(shown, kMaxCommentCharacters);
+  Text1->setPlainText(FromUtf8(shown));
+}
+
+void frmFileInfoOutput::Uploadlanguage() {
+  CLanguage& catalogue = LanguageCatalogue();
+  cmdAceptar->setText(FromUtf8(catalogue.GetString("OK")));
+  lblAuthor->setText(FromUtf8(catalogue.GetString("FRMSEARCH_AUTHOR")));
+  lblDate->setText(FromUtf8(catalogue.GetString("FRMSEARCH_DATE")));
+  lblType->setText(FromUtf8(catalogue.GetString("FRMSEARCH_TYPE")));
+  if (frmResources* resources = LoadedResources()) {
+    resources->SetCommonFontForm(*this);
+    for (QWidget* control : {static_cast<QWidget*>(lblAuthor), static_cast<QWidget*>(lblDate),
+                             static_cast<QWidget*>(lblType), static_cast<QWidget*>(cmdAceptar)}) {
+      resources->SetCommonFont(*control);
+    }
+  }
+}
+
+}  // namespace folivant

@@ -1,0 +1,279 @@
+#include "mainwindow/main_window_opening.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+#include "app/manage_files.h"
+#include "app/new_instance.h"
+#include "app/window_helpers.h"
+#include "mainwindow/frm_file_info_output.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_services.h"
+#include "platform/message_box.h"
+#include "settings/resources_window.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+MousePointer PointerOf(const QWidget* widget) {
+  if (widget == nullptr || !widget->testAttribute(Qt::WA_SetCursor)) return MousePointer::Default;
+  switch (widget->cursor().shape()) {
+    case Qt::WaitCursor:
+      return MousePointer::Hourglass;
+    case Qt::ArrowCursor:
+      return MousePointer::Arrow;
+    default:
+      return MousePointer::Default;
+  }
+}
+
+void SetPointer(QWidget* widget, MousePointer pointer) {
+  if (widget == nullptr) return;
+  switch (pointer) {
+    case MousePointer::Default:
+      widget->unsetCursor();
+      break;
+    case MousePointer::Arrow:
+      widget->setCursor(Qt::ArrowCursor);
+      break;
+    case MousePointer::Hourglass:
+      widget->setCursor(Qt::WaitCursor);
+      break;
+  }
+}
+
+// One row of the side page list per page: its number, a colon, a blank and
+// its name.
+void FillSidePageList(QListWidget& list, const PageListControl& pages) {
+  list.clear();
+  QStringList rows;
+  const std::vector<std::string> items = pages.Items();
+  rows.reserve(static_cast<qsizetype>(items.size()));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    rows.push_back(QString::number(i + 1) + ": " + FromUtf8(GetEntryFileNamePart(items[i])));
+  }
+  list.addItems(rows);
+}
+
+}  // namespace
+
+// ---- ResourcePageList ------------------------------------------------------
+
+ListBox& ResourcePageList::Pages() { return Resources().ListFilesToLoad(); }
+void ResourcePageList::Clear() { Pages().Clear(); }
+void ResourcePageList::AddItem(const std::string& item) { Pages().AddItem(item); }
+void ResourcePageList::InsertItem(int index, const std::string& item) { Pages().AddItem(item, index); }
+void ResourcePageList::RemoveItem(int index) { Pages().RemoveItem(index); }
+int ResourcePageList::ListCount() const { return Pages().ListCount(); }
+std::string ResourcePageList::List(int index) const { return Pages().List(index); }
+std::string ResourcePageList::Tag() const { return Pages().Tag(); }
+void ResourcePageList::SetTag(const std::string& tag) { Pages().SetTag(tag); }
+std::vector<std::string> ResourcePageList::Items() const { return Pages().Items(); }
+void ResourcePageList::SetItems(const std::vector<std::string>& items) { Pages().SetItems(items); }
+
+// ---- MainWindowOpening -------------------------------------------------------
+
+MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, PageListControl& pages,
+                                     OpeningState state)
+    : window_(&window), engine_(engine), pages_(pages), state_(state) {
+  engine_.SetWindow(this);
+  timer_connection_ = QObject::connect(window.timerVerImagEncoladas, &QTimer::timeout, &window,
+                                       [&engine] { engine.timerVerImagEncoladas_Timer(); });
+}
+
+MainWindowOpening::~MainWindowOpening() {
+  QObject::disconnect(timer_connection_);
+  if (engine_.Window() == this) engine_.SetWindow(nullptr);
+}
+
+std::string MainWindowOpening::Text(const char* key) const {
+  CLanguage* catalogue = window_ ? window_->Context().catalogue : nullptr;
+  return catalogue ? catalogue->GetString(key) : std::string(key);
+}
+
+MousePointer MainWindowOpening::MainPointer() const { return PointerOf(window_); }
+void MainWindowOpening::SetMainPointer(MousePointer pointer) { SetPointer(window_, pointer); }
+MousePointer MainWindowOpening::PagePointer() const {
+  return PointerOf(window_ ? window_->ImageVisible : nullptr);
+}
+void MainWindowOpening::SetPagePointer(MousePointer pointer) {
+  SetPointer(window_ ? window_->ImageVisible : nullptr, pointer);
+}
+
+std::string MainWindowOpening::Caption() const {
+  return window_ ? window_->windowTitle().toStdString() : std::string();
+}
+void MainWindowOpening::SetCaption(const std::string& caption) {
+  if (window_) window_->setWindowTitle(FromUtf8(caption));
+}
+
+bool MainWindowOpening::FullScreen() const { return window_ && window_->m_bFullScreen; }
+void MainWindowOpening::menuFullScreen_Click() {
+  if (window_) window_->menuFullScreen_Click();
+}
+bool MainWindowOpening::Minimised() const { return window_ && window_->isMinimized(); }
+void MainWindowOpening::Maximise() {
+  if (window_) window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+void MainWindowOpening::TakeFocus() {
+  if (!window_) return;
+  window_->activateWindow();
+  window_->setFocus(Qt::OtherFocusReason);
+}
+void MainWindowOpening::BringMainWindowToFront() { folivant::BringMainWindowToFront(); }
+void MainWindowOpening::Yield() { QCoreApplication::processEvents(); }
+
+bool MainWindowOpening::ShowFileInfoChecked() const {
+  return window_ && window_->Item("mnuShowFileInfo")->isChecked();
+}
+
+void MainWindowOpening::ShowDescription(const DescriptionWindowText& text) {
+  if (!window_) return;
+  // Owned by the main window, which may close while the dialog runs.
+  QPointer<frmFileInfoOutput> dialog = new frmFileInfoOutput(window_);
+  dialog->Fill(text.caption, text.author, text.date, text.type, text.comment);
+  dialog->exec();
+  delete dialog.data();
+}
+
+// The slide-show commands come with the reading controls; until then the
+// items' states are all there is of them.
+bool MainWindowOpening::DoublePageChecked() const {
+  return window_ && window_->Item("menuDoublePage")->isChecked();
+}
+void MainWindowOpening::menuDoublePage_Click() {
+  if (!window_) return;
+  QAction* item = window_->Item("menuDoublePage");
+  item->setChecked(!item->isChecked());
+  window_->UpdateDoublePageDependants();
+}
+void MainWindowOpening::DisableDoublePageCommands() {
+  if (!window_) return;
+  window_->Item("menuDoublePage")->setEnabled(false);
+  window_->Button("cmdDoublePage")->setEnabled(false);
+  window_->Button("cmdDoublePagePairs")->setEnabled(false);
+}
+void MainWindowOpening::menuVerAmbos_Click() {
+  if (window_) window_->Item("menuVerAmbos")->setChecked(true);
+}
+void MainWindowOpening::DisableSlideShowInterval() {
+  if (window_) window_->Item("menuSelecIntervaloAutoShow")->setEnabled(false);
+}
+bool MainWindowOpening::AutoShowChecked() const { return window_ && window_->Item("menuAutoShow")->isChecked(); }
+void MainWindowOpening::menuAutoShow_Click() {
+  if (!window_) return;
+  QAction* item = window_->Item("menuAutoShow");
+  item->setChecked(!item->isChecked());
+}
+
+bool MainWindowOpening::QueueTimerRunning() const {
+  return window_ && window_->timerVerImagEncoladas->isActive();
+}
+void MainWindowOpening::RestartQueueTimer(int interval_ms) {
+  if (!window_) return;
+  QTimer& timer = *window_->timerVerImagEncoladas;
+  timer.stop();
+  timer.setInterval(interval_ms);
+  timer.start();
+}
+void MainWindowOpening::StopQueueTimer() {
+  if (window_) window_->timerVerImagEncoladas->stop();
+}
+void MainWindowOpening::SetPointerHidingTimerEnabled(bool enabled) {
+  frmResources* resources = window_ ? window_->Context().resources : nullptr;
+  if (!resources) return;
+  if (enabled) {
+    resources->TimerCursorNull().start();
+  } else {
+    resources->TimerCursorNull().stop();
+  }
+}
+
+void MainWindowOpening::ShowSidePageList(const PageListControl& pages) {
+  if (!window_) return;
+  if (!window_->pct_FPVisible) {
+    window_->pct_FPVisible = true;
+    window_->pct_FP->show();
+    window_->Form_Resize();
+  }
+  FillSidePageList(*window_->List_FP, pages);
+}
+
+void MainWindowOpening::AddRecent(const std::string& path) {
+  if (window_) window_->AñadirReciente(path);
+}
+
+// The library keeps the reading position and the rating; the window's
+// services pass these on to it (they do nothing until it is in place).
+void MainWindowOpening::SaveRememberedPage() {
+  if (window_) window_->Context().services->SaveRememberedPage();
+}
+void MainWindowOpening::UpdateAutomaticRating() {
+  if (window_) window_->Context().services->UpdateAutomaticRating();
+}
+
+std::string MainWindowOpening::PageCaption() const {
+  std::string name;
+  switch (*state_.DocumentKind) {
+    case kDocumentContainer:
+      name = GetFileNamePart(pages_.Tag());
+      break;
+    case kDocumentPdf:
+      name = GetFileNamePart(*state_.OpenPdfPath);
+      break;
+    default:
+      name = GetFileNamePart(pages_.List(*state_.CurrentPage - 1));
+      break;
+  }
+  return name + " - " + std::to_string(*state_.CurrentPage) + "/" + std::to_string(pages_.ListCount());
+}
+
+// Until the page imaging is in place, starting to view a document records
+// its page, resets the slide-show state, enables the document's commands
+// and names the document and its page count in the caption.
+void MainWindowOpening::OpenViewingSession(int page, bool skip_preload) {
+  if (!window_) return;
+  const int count = pages_.ListCount();
+  *state_.CurrentPage = count == 0 ? 0 : std::clamp(page, 1, count);
+  *state_.SecondPage = -1;
+  ConfigGlobals& globals = *state_.globals;
+  globals.PresentationActive = false;
+  std::fill(globals.PageTimes.begin() + 1, globals.PageTimes.end(), globals.PageTimes[1]);
+  window_->EnableDocumentCommands();
+  window_->CaptionOpenImageItem();
+  if (window_->pct_FPVisible) FillSidePageList(*window_->List_FP, pages_);
+  SetCaption(PageCaption());
+}
+
+void MainWindowOpening::GoToPage(int page) {
+  if (!window_ || page < 1 || page > pages_.ListCount()) return;
+  *state_.CurrentPage = page;
+  *state_.SecondPage = -1;
+  SetCaption(PageCaption());
+}
+
+// There is no page cache yet, so nothing to renumber.
+void MainWindowOpening::RenumberCacheOnInsert(int) {}
+
+// PDF files are not shown yet: the reader hears so, and the document on
+// view stays.
+bool MainWindowOpening::ShowPdfImport() {
+  platform::ShowMessageBox(Text("ERROR"), Text("FRMMSGBOX_NOTSUPPORTEDFILE"), platform::MsgIcon::Exclamation,
+                           platform::MsgButtons::Ok, window_);
+  return false;
+}
+
+void MainWindowOpening::StartNewInstance(const std::string& path) { folivant::StartNewInstance(path); }
+
+}  // namespace folivant

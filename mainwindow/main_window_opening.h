@@ -1,0 +1,111 @@
+#pragma once
+// The main window's side of opening documents: the page list over the
+// resource window's hidden list, and the window interface of the opening
+// engine over frmMain. The engine's queued-display handler runs on the
+// window's timer timerVerImagEncoladas.
+//
+// Several services belong to parts of the program that come later; until
+// they are in place their calls do the least that keeps the engine's
+// promises (each says so below): the page imaging (viewing, going to a
+// page, the page cache), the library (reading position and rating, through
+// the window's services), the slide show, full screen and the PDF import.
+#include <QMetaObject>
+#include <QPointer>
+#include <string>
+
+#include "containers/opening_engine.h"
+#include "containers/opening_state.h"
+#include "containers/opening_window.h"
+#include "containers/page_list_control.h"
+
+namespace folivant {
+
+class ListBox;
+class frmMain;
+
+// PageList: the resource window's ListFilesToLoad, looked up at each call
+// so that it follows the resource window loaded at the time.
+class ResourcePageList final : public PageListControl {
+ public:
+  void Clear() override;
+  void AddItem(const std::string& item) override;
+  void InsertItem(int index, const std::string& item) override;
+  void RemoveItem(int index) override;
+  int ListCount() const override;
+  std::string List(int index) const override;
+  std::string Tag() const override;
+  void SetTag(const std::string& tag) override;
+  std::vector<std::string> Items() const override;
+  void SetItems(const std::vector<std::string>& items) override;
+
+ private:
+  static ListBox& Pages();
+};
+
+class MainWindowOpening final : public OpeningWindow {
+ public:
+  // Becomes `engine`'s window and runs its queued-display handler on the
+  // window's timer; `state` is the shared state the engine works on.
+  MainWindowOpening(frmMain& window, OpeningEngine& engine, PageListControl& pages,
+                    OpeningState state = ProgramOpeningState());
+  ~MainWindowOpening() override;
+  MainWindowOpening(const MainWindowOpening&) = delete;
+  MainWindowOpening& operator=(const MainWindowOpening&) = delete;
+
+  MousePointer MainPointer() const override;
+  void SetMainPointer(MousePointer pointer) override;
+  MousePointer PagePointer() const override;
+  void SetPagePointer(MousePointer pointer) override;
+
+  std::string Caption() const override;
+  void SetCaption(const std::string& caption) override;
+  bool FullScreen() const override;
+  void menuFullScreen_Click() override;
+  bool Minimised() const override;
+  void Maximise() override;
+  void TakeFocus() override;
+  void BringMainWindowToFront() override;
+  void Yield() override;
+
+  bool ShowFileInfoChecked() const override;
+  void ShowDescription(const DescriptionWindowText& text) override;
+
+  bool DoublePageChecked() const override;
+  void menuDoublePage_Click() override;
+  void DisableDoublePageCommands() override;
+  void menuVerAmbos_Click() override;
+  void DisableSlideShowInterval() override;
+  bool AutoShowChecked() const override;
+  void menuAutoShow_Click() override;
+
+  bool QueueTimerRunning() const override;
+  void RestartQueueTimer(int interval_ms) override;
+  void StopQueueTimer() override;
+  void SetPointerHidingTimerEnabled(bool enabled) override;
+
+  void ShowSidePageList(const PageListControl& pages) override;
+  void AddRecent(const std::string& path) override;
+
+  void SaveRememberedPage() override;
+  void UpdateAutomaticRating() override;
+  void OpenViewingSession(int page, bool skip_preload) override;
+  void GoToPage(int page) override;
+  void RenumberCacheOnInsert(int page) override;
+  bool ShowPdfImport() override;
+  void StartNewInstance(const std::string& path) override;
+
+  // The caption of a page shown: "<name> - <page>/<count>", the name being
+  // the container's file name, or the picture's for loose pictures.
+  std::string PageCaption() const;
+
+ private:
+  std::string Text(const char* key) const;
+
+  QPointer<frmMain> window_;
+  OpeningEngine& engine_;
+  PageListControl& pages_;
+  OpeningState state_;
+  QMetaObject::Connection timer_connection_;
+};
+
+}  // namespace folivant

@@ -1,0 +1,182 @@
+// The real main window opening documents through the opening engine,
+// offscreen: a folder, a single picture handed in from outside (shown by the
+// window's queued-display timer), the description window, and what is not
+// shown yet (PDF files) reported without touching the document on view.
+#include "mainwindow/main_window_opening.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/instance_handoff.h"
+#include "containers/opening_engine.h"
+#include "mainwindow/frm_file_info_output.h"
+#include "platform/message_box.h"
+#include "settings/resources_window.h"
+#include "tests/mainwindow/main_window_harness.h"
+
+namespace folivant {
+namespace {
+
+using folivant::testing::MainWindowHarness;
+using folivant::testing::ScopedEnv;
+using folivant::testing::TempDir;
+
+class MainWindowOpeningTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LanguageCatalogue().SetLanguageSelected(0);
+    ResetSharedState();
+    harness.WriteConfiguration({});
+    resources = std::make_unique<frmResources>(harness.store);
+    harness.resources = resources.get();
+    window = &harness.Open();
+
+    state = ProgramOpeningState();
+    state.store = &harness.store;
+    OpeningEngineParts parts;
+    parts.state = state;
+    parts.page_list = &pages;
+    parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
+    parts.handle = 31337;
+    engine = std::make_unique<OpeningEngine>(std::move(parts));
+    opening = std::make_unique<MainWindowOpening>(*window, *engine, pages, state);
+
+    for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
+      QImage page(8, 8, QImage::Format_RGB32);
+      page.fill(Qt::white);
+      ASSERT_TRUE(page.save(QString::fromStdString(docs.File(name))));
+    }
+  }
+
+  void TearDown() override {
+    opening.reset();
+    harness.window.reset();
+    ResetSharedState();
+  }
+
+  static void ResetSharedState() {
+    DocumentKind = kDocumentNone;
+    CurrentPage = 0;
+    SecondPage = -1;
+    GetLoosePictureState() = {};
+    GetOpenedDocumentDetails() = {};
+    GetConfigGlobals().PresentationActive = false;
+    GetConfigGlobals().DropInProgress = false;
+  }
+
+  std::string Caption() const { return window->windowTitle().toStdString(); }
+
+  TempDir runtime;
+  ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
+  TempDir docs;
+  MainWindowHarness harness;
+  std::unique_ptr<frmResources> resources;
+  frmMain* window = nullptr;
+  OpeningState state;
+  ResourcePageList pages;
+  std::unique_ptr<OpeningEngine> engine;
+  std::unique_ptr<MainWindowOpening> opening;
+};
+
+TEST_F(MainWindowOpeningTest, FolderOpensWithItsNameAndPageCountInTheCaption) {
+  ASSERT_FALSE(window->Item("MenuSiguiente")->isEnabled());
+  engine->OpenDocument(docs.path(), true, false, kPictureNow, 1, false);
+
+  EXPECT_EQ(Caption(), "p1.png - 1/3");
+  EXPECT_EQ(DocumentKind, kDocumentImages);
+  EXPECT_EQ(resources->ListFilesToLoad().Items(),
+            (std::vector<std::string>{docs.File("p1.png"), docs.File("p2.png"), docs.File("p3.png")}));
+  EXPECT_TRUE(window->Item("MenuSiguiente")->isEnabled()) << "the document's commands are on";
+  // The folder heads the recent documents.
+  EXPECT_EQ(harness.store.ConfigLines[CfgRecentFile1], docs.path());
+  EXPECT_TRUE(harness.store.ConfigLineChanged[CfgRecentFile1]);
+  EXPECT_TRUE(window->Item("MenuReciente", 0)->isVisible());
+  EXPECT_NE(window->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(MainWindowOpeningTest, PictureFromOutsideOpensItsFolderAtItOnTheWindowsTimer) {
+  const std::string picture = docs.File("p2.png");
+  engine->OpenDocument(picture, false, true, kPictureQueued, 1, false);
+
+  QTimer* timer = window->findChild<QTimer*>("timerVerImagEncoladas");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), kQueuedDisplayDelayMs);
+  EXPECT_EQ(Caption(), LanguageCatalogue().GetString("FRM1_TITLELOADING"));
+  EXPECT_EQ(GetActiveWindowHandle(), 31337) << "further pictures from outside come here";
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Caption() == "p2.png - 2/3"; }, 5000)) << Caption();
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_EQ(CurrentPage, 2);
+  EXPECT_EQ(resources->ListFilesToLoad().ListCount(), 3);
+}
+
+TEST_F(MainWindowOpeningTest, PicturesFromThisWindowFillTheSidePageList) {
+  engine->OpenDocument(docs.File("p3.png"), true, false, kPictureQueued, 1, false);
+  engine->OpenDocument(docs.File("p1.png"), true, false, kPictureNow, 1, false);
+  EXPECT_TRUE(window->pct_FPVisible);
+  EXPECT_TRUE(window->pct_FP->isVisibleTo(window));
+  ASSERT_EQ(window->List_FP->count(), 2);
+  EXPECT_EQ(window->List_FP->item(0)->text(), "1: p3.png");
+  EXPECT_EQ(window->List_FP->item(1)->text(), "2: p1.png");
+  EXPECT_EQ(Caption(), "p3.png - 1/2");
+}
+
+TEST_F(MainWindowOpeningTest, DescriptionWindowShowsTheFields) {
+  std::string seen_caption, seen_author, seen_date, seen_type, seen_comment;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<frmFileInfoOutput*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen_caption = dialog->windowTitle().toStdString();
+    seen_author = dialog->findChild<QLabel*>("lblAuthorInput")->text().toStdString();
+    seen_date = dialog->findChild<QLabel*>("lblDateInput")->text().toStdString();
+    seen_type = dialog->findChild<QLabel*>("lblTypeInput")->text().toStdString();
+    auto* text = dialog->findChild<QPlainTextEdit*>("Text1");
+    seen_comment = text->toPlainText().toStdString();
+    EXPECT_TRUE(text->isReadOnly());
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdAceptar"), Qt::LeftButton);
+  });
+  opening->ShowDescription({"FileInfo.txt", "Ann <b>Writer</b>", "-", "Comic", "Line 1\r\nLine 2\r\n"});
+  EXPECT_EQ(seen_caption, "FileInfo.txt");
+  EXPECT_EQ(seen_author, "Ann <b>Writer</b>");
+  EXPECT_EQ(seen_date, "-");
+  EXPECT_EQ(seen_type, "Comic");
+  EXPECT_EQ(seen_comment, "Line 1\nLine 2\n");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowOpeningTest, DescriptionWindowHoldsTenThousandCharacters) {
+  frmFileInfoOutput dialog;
+  EXPECT_EQ(dialog.findChild<QLabel*>("lblAuthor")->text(), "Author:");
+  dialog.Fill("x", "-", "-", "-", std::string(10005, 'a') + "\xc3\xa9");
+  EXPECT_EQ(dialog.Text1->toPlainText().size(), 10000);
+  dialog.Fill("x", "-", "-", "-", std::string(9999, 'a') + "\xc3\xa9");
+  EXPECT_EQ(dialog.Text1->toPlainText().back(), QChar(0xE9));
+}
+
+TEST_F(MainWindowOpeningTest, PdfIsReportedAndTheDocumentOnViewStays) {
+  engine->OpenDocument(docs.path(), true, false, kPictureNow, 1, false);
+  const std::string pdf = docs.File("manual.pdf");
+  folivant::testing::WriteBytes(pdf, "%PDF-1.4");
+  platform::ScopedMessageBoxAnswerer boxes;
+  engine->OpenDocument(pdf, true, false, kPictureNow, 1, false);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, LanguageCatalogue().GetString("FRMMSGBOX_NOTSUPPORTEDFILE"));
+  EXPECT_EQ(DocumentKind, kDocumentImages);
+  EXPECT_EQ(Caption(), "p1.png - 1/3");
+  EXPECT_EQ(OpenPdfPath, "");
+}
+
+}  // namespace
+}  // namespace folivant
