@@ -1,0 +1,172 @@
+#include "containers/zip_backend.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "app/manage_files.h"
+#include "app/product.h"
+#include "app/window_helpers.h"
+#include "containers/container_members.h"
+#include "containers/zip/zip_reader.h"
+#include "platform/message_box.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+using platform::MsgIcon;
+
+// The three readers, each made at its first use and kept.
+struct ZipReaders {
+  std::unique_ptr<zip::CZip> listing;
+  std::unique_ptr<zip::CZip> document;
+  std::unique_ptr<zip::CZip> preview;
+};
+
+ZipReaders& Readers() {
+  static ZipReaders readers;
+  return readers;
+}
+
+std::unique_ptr<zip::CZip>& Made(std::unique_ptr<zip::CZip>& slot) {
+  if (!slot) slot = std::make_unique<zip::CZip>();
+  return slot;
+}
+
+std::unique_ptr<zip::CZip>& KeptReader(bool use_third_reader) {
+  return Made(use_third_reader ? Readers().preview : Readers().document);
+}
+
+std::function<void()>& AutoShowStop() {
+  static std::function<void()> stop = [] { StopAutoShow(); };
+  return stop;
+}
+
+std::string Catalogue(const char* key) { return LanguageCatalogue().GetString(key); }
+
+// Every box here goes through ShowMessageBox, whose frame hook takes the
+// program's windows off the top level around it.
+void ShowUnknownFormat(const std::string& archive) {
+  platform::ShowMessageBox(Catalogue("ERROR"), archive + ": " + Catalogue("UNKNOWN_FORMAT"), MsgIcon::Critical);
+}
+
+void ShowNoPages(const std::string& archive, bool nested_container_seen) {
+  const char* key = nested_container_seen ? "FRMMSGBOX_NOPAGESINCOMPRFILEBUTOTHERCOMPRESSED"
+                                          : "FRMMSGBOX_NOPAGESINCOMPRFILE";
+  platform::ShowMessageBox(GetFileNamePart(archive), Catalogue(key), MsgIcon::None);
+}
+
+// The password for the encrypted pages of `archive`: false when the reader
+// cancelled, or when there is no one to ask.
+bool AskPassword(const std::string& archive, PasswordPrompt* prompt) {
+  GetArchivePasswordState().PasswordArchivePath = archive;
+  return prompt != nullptr && prompt->AskPassword(archive);
+}
+
+// The listing proper; `result` is true from the moment the list holds the
+// pages, so an error after that still reports success.
+bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
+              bool want_info, std::string& info_entry, std::string& presentation_entry, bool use_third_reader,
+              PasswordPrompt* prompt, bool& result) {
+  std::unique_ptr<zip::CZip>& listing = Made(Readers().listing);
+  zip::CZip& reader = *listing;
+  // IsZipFile reads the directory as well when the file starts with "PK".
+  if (!reader.IsZipFile(archive) || reader.FileCount() <= 0) {
+    if (report_errors) ShowUnknownFormat(archive);
+    return false;
+  }
+
+  ContainerMemberChoice choice(want_info);
+  PageEntries pages;
+  bool prompted = false;
+  const int last = std::min(reader.FileCount(), kZipListedEntryLimit);
+  pages.reserve(static_cast<std::size_t>(last));
+  for (int i = 1; i <= last; ++i) {
+    const zip::ZipEntryRecord& entry = *reader.Entry(i);
+    if (choice.Add(entry.name, reader.IsDir(i)) != MemberKind::kPage) continue;
+    pages.push_back(entry.name);
+    if (allow_prompt && !prompted && reader.Encrypted(i)) {
+      prompted = true;
+      if (!AskPassword(archive, prompt)) return false;
+    }
+  }
+  if (choice.description_entry()) info_entry = *choice.description_entry();
+  if (choice.slideshow_entry()) presentation_entry = *choice.slideshow_entry();
+
+  if (pages.empty() && report_errors) {
+    ShowNoPages(archive, choice.nested_container_seen());
+    return false;
+  }
+  list = std::move(pages);
+  result = true;
+  // The listing reader holds exactly the directory the kept reader needs:
+  // the two swap places instead of reading the directory once more. The
+  // next listing reads over whatever the listing reader holds then.
+  std::swap(listing, KeptReader(use_third_reader));
+  return true;
+}
+
+}  // namespace
+
+bool ListZipPages(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
+                  bool want_info, std::string& info_entry, std::string& presentation_entry,
+                  bool use_third_reader, PasswordPrompt* prompt) {
+  bool result = false;
+  try {
+    return ListInto(archive, list, allow_prompt, report_errors, want_info, info_entry, presentation_entry,
+                    use_third_reader, prompt, result);
+  } catch (const std::exception& error) {
+    if (report_errors) platform::ShowMessageBox(kProductName, error.what(), MsgIcon::Exclamation);
+  } catch (...) {
+    if (report_errors) platform::ShowMessageBox(kProductName, "Unknown error", MsgIcon::Exclamation);
+  }
+  return result;
+}
+
+bool ExtractZipEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                     const std::string& dest_name, bool report_errors, bool use_third_reader) {
+  zip::CZip& reader = *KeptReader(use_third_reader);
+  const std::int16_t code =
+      reader.UnPackOneFile(archive, entry, dest_folder, dest_name, GetArchivePasswordState().ArchivePassword);
+  if (code == zip::kZipDone) return true;
+  if (report_errors) {
+    std::string text = GetFileNamePart(archive);
+    if (code == zip::kZipMethodNotSupported) {
+      text += ": Not supported format";
+    } else if (code == zip::kZipPasswordSuspected) {
+      text += ": \u00BF" + Catalogue("WRONG_PASSWORD") + "?";
+    } else {
+      text += ": Error";
+    }
+    if (AutoShowStop()) AutoShowStop()();
+    platform::ShowMessageBox(Catalogue("ERROR"), text, MsgIcon::Critical);
+  }
+  // A suspected wrong password wrote nothing either: the caller is told so.
+  return false;
+}
+
+bool ZipNamesAreAnsi() { return zip::ZipNamesAreAnsi(*KeptReader(false)); }
+
+ScopedZipAutoShowStop::ScopedZipAutoShowStop(std::function<void()> stop) : previous_(std::move(AutoShowStop())) {
+  AutoShowStop() = std::move(stop);
+}
+
+ScopedZipAutoShowStop::~ScopedZipAutoShowStop() { AutoShowStop() = std::move(previous_); }
+
+bool ZipBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
+  std::string unused_info, unused_presentation;
+  std::string& info = request.info_entry ? *request.info_entry : unused_info;
+  std::string& presentation = request.presentation_entry ? *request.presentation_entry : unused_presentation;
+  return ListZipPages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, info,
+                      presentation, reader_ == Reader::kPreview, prompt_);
+}
+
+bool ZipBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                         const std::string& dest_name, bool report_errors) {
+  return ExtractZipEntry(archive, entry, dest_folder, dest_name, report_errors, reader_ == Reader::kPreview);
+}
+
+}  // namespace folivant

@@ -1,0 +1,97 @@
+#pragma once
+// The ZIP back-end: lists the pages of a ZIP container and extracts single
+// entries through the program's own reader (containers/zip/zip_reader.h),
+// and reports its failures in message boxes when asked to.
+//
+// Three readers live for the whole process, each made at its first use:
+// - the listing reader, into which every listing reads the container first;
+// - the document reader, which after a successful listing for the viewer
+//   (and for the tools and the pre-extraction child) holds that container's
+//   directory: their extractions read from it, and ZipNamesAreAnsi looks at
+//   it;
+// - the preview reader, the same for the library preview, so that
+//   previewing another container leaves the open document's directory alone.
+// A failed or cancelled listing leaves the document and preview readers as
+// they were, so extraction goes on reading the container listed before.
+#include <functional>
+#include <string>
+
+#include "containers/archive_password.h"
+#include "containers/container_backend.h"
+
+namespace folivant {
+
+// At most this many directory entries are looked at by a listing; entries
+// after it are never pages.
+inline constexpr int kZipListedEntryLimit = 9999;
+
+// Lists the pages of `archive` into `list`, in directory order, with names
+// exactly as the reader gives them.
+// - allow_prompt: at the first encrypted page, ask once through `prompt`
+//   (no prompt given counts as cancelled). A cancelled prompt ends the
+//   listing with false and no message; the list and the readers other than
+//   the listing reader are left as they were.
+// - report_errors: show the failure messages (unknown format, no pages, an
+//   unexpected error).
+// - want_info: look for a description member.
+// - info_entry, presentation_entry: the description and slide-show members
+//   chosen by ContainerMemberChoice, written once the walk is over and only
+//   when one was found.
+// - use_third_reader: keep the directory in the preview reader instead of
+//   the document reader.
+// True: `list` holds the pages, possibly none when errors are not reported.
+// False: nothing usable; `list` keeps its earlier content.
+bool ListZipPages(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
+                  bool want_info, std::string& info_entry, std::string& presentation_entry,
+                  bool use_third_reader, PasswordPrompt* prompt = nullptr);
+
+// Writes `entry` (a name exactly as listed, compared case-sensitively) to
+// dest_folder + dest_name, reading it with ArchivePassword from the preview
+// reader when use_third_reader is true, else from the document reader: the
+// container whose directory that reader holds. `archive` only names the
+// container in messages. True only when the entry was written. A run-time
+// error while reading or writing reaches the caller.
+bool ExtractZipEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                     const std::string& dest_name, bool report_errors, bool use_third_reader);
+
+// True when the names of the container in the document reader are stored in
+// the Windows ANSI code page (its first entry was made with version 0x0B17);
+// false otherwise and for an empty directory, when callers that show a name
+// or make a file name of it read it as code page 850.
+bool ZipNamesAreAnsi();
+
+// What extraction calls before it shows a failure: stops the automatic page
+// turning. By default StopAutoShow of the window helpers; installed here
+// for the current scope by tests.
+class ScopedZipAutoShowStop {
+ public:
+  explicit ScopedZipAutoShowStop(std::function<void()> stop);
+  ~ScopedZipAutoShowStop();
+  ScopedZipAutoShowStop(const ScopedZipAutoShowStop&) = delete;
+  ScopedZipAutoShowStop& operator=(const ScopedZipAutoShowStop&) = delete;
+
+ private:
+  std::function<void()> previous_;
+};
+
+// The ZIP back-end behind the common contract. The viewer's instance works
+// with the document reader and asks for passwords through `prompt` (not
+// owned; null: an encrypted page ends the listing as a cancelled prompt
+// would). The library preview's instance is bound to the preview reader.
+class ZipBackend : public ContainerBackend {
+ public:
+  enum class Reader { kDocument, kPreview };
+
+  explicit ZipBackend(PasswordPrompt* prompt = nullptr, Reader reader = Reader::kDocument)
+      : prompt_(prompt), reader_(reader) {}
+
+  bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
+  bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+               const std::string& dest_name, bool report_errors) override;
+
+ private:
+  PasswordPrompt* prompt_;
+  Reader reader_;
+};
+
+}  // namespace folivant
