@@ -4,9 +4,8 @@
 // remembered page of a container, the picture machinery's start, the
 // new-version reminder and the work of the background pre-extraction child.
 //
-// The program installs one implementation; until the opening engine, the
-// page imaging and the library exist, that is the stand-in of
-// document_opening_stand_in.h.
+// The program installs one implementation, over the opening engine
+// (containers/engine_document_opening.h).
 #include <string>
 
 namespace folivant {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +16,6 @@
 #include "app/config_placement.h"
 #include "app/config_validation.h"
 #include "app/config_writer.h"
-#include "app/document_opening_stand_in.h"
 #include "app/file_associations.h"
 #include "app/instance_handoff.h"
 #include "app/language_choice.h"
@@ -30,8 +28,12 @@
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
 #include "containers/container_kind.h"
+#include "containers/engine_document_opening.h"
+#include "containers/opening_engine.h"
+#include "containers/zip_backend.h"
 #include "containers/zip/zip_messages.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_opening.h"
 #include "mainwindow/run_state.h"
 #include "platform/clock.h"
 #include "platform/temp_root.h"
@@ -77,17 +79,23 @@ std::string CurrentWorkingFolder() {
   return error ? std::string() : folder.native();
 }
 
-// A viewer of its own for a document that this one will not take.
-void StartNewInstance(const std::string& path) {
-  QProcess::startDetached(QCoreApplication::applicationFilePath(), {QString::fromStdString(path)});
+// The opening engine over the program's shared state, page list and archive
+// readers. The readers of the other formats join it as they are written:
+// until then a container of their format is reported as of unknown format.
+OpeningEngineParts EngineParts(PageListControl& pages, ContainerBackend& zip) {
+  OpeningEngineParts parts;
+  parts.state = ProgramOpeningState();
+  parts.page_list = &pages;
+  parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
+  parts.zip_names_are_ansi = ZipNamesAreAnsi;
+  parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
+  parts.handle = ThisProcessWindowHandle();
+  return parts;
 }
 
-StandInDocumentOpening::Parts DocumentParts() {
-  StandInDocumentOpening::Parts parts;
-  parts.document_kind = &DocumentKind;
-  parts.handle = ThisProcessWindowHandle();
-  parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
-  parts.start_new_instance = StartNewInstance;
+EngineDocumentOpening::Parts DocumentParts(OpeningEngine& engine) {
+  EngineDocumentOpening::Parts parts;
+  parts.engine = &engine;
   parts.store = &GetConfigStore();
   parts.lists = &GetRememberedLists();
   parts.fingerprint = FingerprintOf;
@@ -97,12 +105,15 @@ StandInDocumentOpening::Parts DocumentParts() {
 // The program's side of every start-up step.
 class ProgramStartupSteps final : public StartupSteps {
  public:
-  ProgramStartupSteps(DocumentOpening& documents, StandInDocumentOpening* stand_in,
+  // `engine` and `pages` are null in a child, which has no main window.
+  ProgramStartupSteps(DocumentOpening& documents, OpeningEngine* engine, PageListControl* pages,
                       std::string command_line)
-      : documents_(documents), stand_in_(stand_in), command_line_(std::move(command_line)) {}
+      : documents_(documents), engine_(engine), pages_(pages), command_line_(std::move(command_line)) {}
 
   ~ProgramStartupSteps() override {
-    // The main window goes before the resource window it uses.
+    // The main window goes before the resource window it uses, and the
+    // engine's side of it before the window.
+    opening_window_.reset();
     main_window_.reset();
     resources_.reset();
   }
@@ -193,18 +204,22 @@ class ProgramStartupSteps final : public StartupSteps {
       context.command_line_document = command_line_;
       main_window_ = std::make_unique<frmMain>(std::move(context));
       SetMainWindowForHelpers(main_window_.get());
-      if (stand_in_) stand_in_->SetMainWindow(main_window_.get());
+      if (engine_ && pages_) {
+        opening_window_ = std::make_unique<MainWindowOpening>(*main_window_, *engine_, *pages_);
+      }
     }
     return *main_window_;
   }
 
   DocumentOpening& documents_;
-  StandInDocumentOpening* stand_in_;
+  OpeningEngine* engine_;
+  PageListControl* pages_;
   std::string command_line_;
   NoFileAssociations associations_;
   ProgramMainWindowServices services_{documents_};
   std::unique_ptr<frmResources> resources_;
   std::unique_ptr<frmMain> main_window_;
+  std::unique_ptr<MainWindowOpening> opening_window_;
   std::unique_ptr<MainWindowSplashHost> splash_host_;
 };
 
@@ -215,7 +230,12 @@ int RunProgram(int argc, char** argv) {
   InstallMessageBoxFrame();
   // The ZIP reader titles its messages with the catalogue's error text.
   zip::SetZipErrorTitleProvider([] { return LanguageCatalogue().GetString("ERROR"); });
-  StandInDocumentOpening documents(DocumentParts());
+  ResourcePageList pages;
+  // There is no password prompt yet: an encrypted page ends the listing as
+  // a cancelled prompt does.
+  ZipBackend zip;
+  OpeningEngine engine(EngineParts(pages, zip));
+  EngineDocumentOpening documents(DocumentParts(engine));
 
   // Every argument is the reader's; Qt sees none of them.
   const std::vector<std::string> arguments = CommandArguments(argc, argv);
@@ -224,14 +244,14 @@ int RunProgram(int argc, char** argv) {
   // A child has no windows: it runs on a plain event loop.
   if (ParsePreExtractArguments(arguments)) {
     QCoreApplication app(qt.argc, qt.argv);
-    ProgramStartupSteps steps(documents, &documents, {});
+    ProgramStartupSteps steps(documents, nullptr, nullptr, {});
     RunStartup(arguments, steps);
     return QCoreApplication::exec();
   }
 
   QApplication app(qt.argc, qt.argv);
   QApplication::setApplicationName(kProductName);
-  ProgramStartupSteps steps(documents, &documents, JoinCommandLine(arguments));
+  ProgramStartupSteps steps(documents, &engine, &pages, JoinCommandLine(arguments));
   if (RunStartup(arguments, steps) == StartupOutcome::kHandedOver) return 0;
   return QApplication::exec();
 }

@@ -80,7 +80,17 @@ class StartupProcessTest : public ::testing::Test {
     picture_ = dir_.File("docs/cover.jpg");
     second_picture_ = dir_.File("docs/page 2.jpg");
     container_ = dir_.File("docs/Saga 01.cbz");
-    for (const std::string& path : {picture_, second_picture_, container_}) WriteBytes(path, "x");
+    for (const std::string& path : {picture_, second_picture_}) WriteBytes(path, "x");
+    WriteComic(container_);
+  }
+
+  // A ZIP container with one page, made by Debian's Python.
+  static void WriteComic(const std::string& path) {
+    const int status = QProcess::execute(
+        "/usr/bin/python3", {"-c", "import sys, zipfile\n"
+                                   "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('p1.jpg', 'x')",
+                             QString::fromStdString(path)});
+    ASSERT_EQ(status, 0);
   }
 
   void TearDown() override {

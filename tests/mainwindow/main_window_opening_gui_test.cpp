@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,7 @@
 
 #include "app/instance_handoff.h"
 #include "containers/opening_engine.h"
+#include "containers/zip_backend.h"
 #include "mainwindow/frm_file_info_output.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -49,6 +51,7 @@ class MainWindowOpeningTest : public ::testing::Test {
     parts.page_list = &pages;
     parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
     parts.handle = 31337;
+    parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
     engine = std::make_unique<OpeningEngine>(std::move(parts));
     opening = std::make_unique<MainWindowOpening>(*window, *engine, pages, state);
 
@@ -85,6 +88,7 @@ class MainWindowOpeningTest : public ::testing::Test {
   frmMain* window = nullptr;
   OpeningState state;
   ResourcePageList pages;
+  ZipBackend zip;
   std::unique_ptr<OpeningEngine> engine;
   std::unique_ptr<MainWindowOpening> opening;
 };
@@ -103,6 +107,25 @@ TEST_F(MainWindowOpeningTest, FolderOpensWithItsNameAndPageCountInTheCaption) {
   EXPECT_TRUE(harness.store.ConfigLineChanged[CfgRecentFile1]);
   EXPECT_TRUE(window->Item("MenuReciente", 0)->isVisible());
   EXPECT_NE(window->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(MainWindowOpeningTest, ContainerOpensWithItsNameAndPageCountInTheCaption) {
+  const std::string comic = docs.File("Saga 01.cbz");
+  ASSERT_EQ(QProcess::execute("/usr/bin/python3",
+                              {"-c",
+                               "import sys, zipfile\n"
+                               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                               "  z.writestr('p10.jpg', 'x'); z.writestr('p9.jpg', 'x')",
+                               QString::fromStdString(comic)}),
+            0);
+  SaveActiveWindowHandle(31337);
+  engine->OpenDocument(comic, false, true, kPictureQueued, 1, false);
+  EXPECT_EQ(Caption(), "Saga 01.cbz - 1/2");
+  EXPECT_EQ(DocumentKind, kDocumentContainer);
+  EXPECT_EQ(resources->ListFilesToLoad().Items(), (std::vector<std::string>{"p9.jpg", "p10.jpg"}));
+  EXPECT_EQ(resources->ListFilesToLoad().Tag(), comic);
+  EXPECT_EQ(GetActiveWindowHandle(), 0);
+  EXPECT_TRUE(window->Item("mnuNextCBFile")->isEnabled());
 }
 
 TEST_F(MainWindowOpeningTest, PictureFromOutsideOpensItsFolderAtItOnTheWindowsTimer) {
@@ -154,6 +177,32 @@ TEST_F(MainWindowOpeningTest, DescriptionWindowShowsTheFields) {
   EXPECT_EQ(seen_type, "Comic");
   EXPECT_EQ(seen_comment, "Line 1\nLine 2\n");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowOpeningTest, ContainerDescriptionShowsThroughTheZipReader) {
+  const std::string comic = docs.File("Saga 02.cbz");
+  ASSERT_EQ(QProcess::execute("/usr/bin/python3",
+                              {"-c",
+                               "import sys, zipfile\n"
+                               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                               "  z.writestr('FileInfo.txt', 'AUTHOR-> Ann\\r\\nA comment\\r\\n')\n"
+                               "  z.writestr('p1.jpg', 'x')",
+                               QString::fromStdString(comic)}),
+            0);
+  window->Item("mnuShowFileInfo")->setChecked(true);
+  std::string seen_author;
+  std::string seen_caption;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<frmFileInfoOutput*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen_caption = Caption();
+    seen_author = dialog->lblAuthorInput->text().toStdString();
+    dialog->accept();
+  });
+  engine->OpenDocument(comic, true, false, kPictureQueued, 1, false);
+  EXPECT_EQ(seen_author, "Ann");
+  EXPECT_EQ(seen_caption, "Saga 02.cbz - 1/1") << "the container shows behind the description";
+  EXPECT_EQ(GetOpenedDocumentDetails().OpenContainerComment, "A comment\r\n");
 }
 
 TEST_F(MainWindowOpeningTest, DescriptionWindowHoldsTenThousandCharacters) {
