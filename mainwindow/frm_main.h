@@ -178,13 +178,16 @@ class frmMain : public QMainWindow {
   // The caption of MenuUnaImagen ("open picture", or "add picture" while
   // loose pictures are shown), rewritten also when a document starts.
   void CaptionOpenImageItem();
-  // Puts `a_sRuta` at the top of the ten recent documents (dropping an
-  // equal entry) unless the reader chose not to record them, and rebuilds
-  // the recent menu.
-  void AñadirReciente(const std::string& a_sRuta);
   // The caption of menuListFPExtraerDirect with the quick-extraction folder,
   // rewritten also when the extraction dialog changes that folder.
   void CaptionDirectExtractItem();
+
+  // ---- Recent documents (main_window_load.cpp) ------------------------------
+  // Puts `a_sRuta` at the top of the ten recent documents (dropping an
+  // equal entry) unless the reader chose not to record them, and rebuilds
+  // the recent menu. The lines change in memory with their changed flags;
+  // the deferred writer merges them into the file.
+  void AñadirReciente(const std::string& a_sRuta);
 
   // ---- Language items (language_menus.cpp) --------------------------------
   void mnuCheco_Click();

@@ -128,6 +128,22 @@ TEST_F(MainWindowOpeningTest, ContainerOpensWithItsNameAndPageCountInTheCaption)
   EXPECT_TRUE(window->Item("mnuNextCBFile")->isEnabled());
 }
 
+TEST_F(MainWindowOpeningTest, RecentDocumentsKeepTenWithoutRepeats) {
+  for (int i = 0; i < 10; ++i) harness.store.ConfigLines[CfgRecentFile1 + i] = "/books/" + std::to_string(i) + ".cbz";
+  window->AñadirReciente("/books/4.cbz");
+  window->AñadirReciente("/books/new.cbz");
+  const std::vector<std::string> expected = {"/books/new.cbz", "/books/4.cbz", "/books/0.cbz", "/books/1.cbz",
+                                             "/books/2.cbz",   "/books/3.cbz", "/books/5.cbz", "/books/6.cbz",
+                                             "/books/7.cbz",   "/books/8.cbz"};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(harness.store.ConfigLines[CfgRecentFile1 + i], expected[i]) << i;
+  EXPECT_EQ(window->Item("MenuReciente", 0)->text(), "new.cbz");
+
+  harness.store.ConfigLines[CfgDoNotSaveRecent] = "1";
+  window->AñadirReciente("/books/other.cbz");
+  window->AñadirReciente("");
+  EXPECT_EQ(harness.store.ConfigLines[CfgRecentFile1], "/books/new.cbz");
+}
+
 TEST_F(MainWindowOpeningTest, PictureFromOutsideOpensItsFolderAtItOnTheWindowsTimer) {
   const std::string picture = docs.File("p2.png");
   engine->OpenDocument(picture, false, true, kPictureQueued, 1, false);
