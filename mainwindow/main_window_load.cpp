@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -223,20 +224,34 @@ void frmMain::BuildRecentMenu() {
 }
 
 void frmMain::AñadirReciente(const std::string& a_sRuta) {
-  // The lines are changed in memory and marked; the deferred writer merges
-  // them into the file, so another instance's recent documents are kept.
   ConfigStore& store = *context_.store;
-  if (a_sRuta.empty() || store.ConfigLines[CfgDoNotSaveRecent] == "1") return;
-  std::vector<std::string> recent{a_sRuta};
-  for (int i = 0; i < 10; ++i) {
-    const std::string& path = store.ConfigLines[CfgRecentFile1 + i];
-    if (!path.empty() && path != a_sRuta) recent.push_back(path);
+  if (store.ConfigLines[CfgDoNotSaveRecent] == "1" || a_sRuta.empty()) return;
+  // The list is shared by every running instance: take in what another one
+  // stored since this one read the file. When the file cannot be read, the
+  // lines in memory are used as they are. So are lines of this instance that
+  // are not written yet (the writer's first tick writes nothing): the file's
+  // older list must not undo them.
+  bool unwritten = false;
+  for (int i = CfgRecentFile1; i <= CfgRecentFile10; ++i) unwritten = unwritten || store.ConfigLineChanged[i];
+  if (context_.settings_file && !unwritten) {
+    ReloadSharedListLines(store, *context_.settings_file, CfgRecentFile1, CfgRecentFile10);
   }
-  recent.resize(10);
-  for (int i = 0; i < 10; ++i) {
-    if (store.ConfigLines[CfgRecentFile1 + i] != recent[i]) store.ChangeLine(CfgRecentFile1 + i, recent[i]);
+  std::array<std::string, 10> recent;
+  for (int i = 0; i < 10; ++i) recent[i] = store.ConfigLines[CfgRecentFile1 + i];
+  // An equal entry among the first nine closes up (exact text: a path that
+  // differs in letter case is another entry); one in the tenth place falls
+  // off with the shift below.
+  for (int i = 8; i >= 0; --i) {
+    if (recent[i] != a_sRuta) continue;
+    for (int j = i; j < 9; ++j) recent[j] = recent[j + 1];
+    recent[9].clear();
   }
+  for (int i = 8; i >= 0; --i) recent[i + 1] = recent[i];
+  recent[0] = a_sRuta;
+  // Every line of the list is marked, so the merge writes the whole list.
+  for (int i = 0; i < 10; ++i) store.ChangeLine(CfgRecentFile1 + i, recent[i]);
   BuildRecentMenu();
+  if (ConfigWriter* writer = Writer()) writer->tmrReWriteCfg_Timer();
 }
 
 void frmMain::RestoreGeometry() {

@@ -128,8 +128,12 @@ TEST_F(MainWindowOpeningTest, ContainerOpensWithItsNameAndPageCountInTheCaption)
   EXPECT_TRUE(window->Item("mnuNextCBFile")->isEnabled());
 }
 
+// Before the writer's first tick nothing is written: the second addition
+// must not take the file's older list over the first one.
 TEST_F(MainWindowOpeningTest, RecentDocumentsKeepTenWithoutRepeats) {
-  for (int i = 0; i < 10; ++i) harness.store.ConfigLines[CfgRecentFile1 + i] = "/books/" + std::to_string(i) + ".cbz";
+  ConfigLineArray file = harness.FileLines();
+  for (int i = 0; i < 10; ++i) file[CfgRecentFile1 + i] = "/books/" + std::to_string(i) + ".cbz";
+  ASSERT_TRUE(WriteConfigLines(harness.settings, file));
   window->AñadirReciente("/books/4.cbz");
   window->AñadirReciente("/books/new.cbz");
   const std::vector<std::string> expected = {"/books/new.cbz", "/books/4.cbz", "/books/0.cbz", "/books/1.cbz",
@@ -142,6 +146,39 @@ TEST_F(MainWindowOpeningTest, RecentDocumentsKeepTenWithoutRepeats) {
   window->AñadirReciente("/books/other.cbz");
   window->AñadirReciente("");
   EXPECT_EQ(harness.store.ConfigLines[CfgRecentFile1], "/books/new.cbz");
+}
+
+// The list is shared by running instances: an entry another instance stored
+// since this one read the file stays, and the new list is in the file at
+// once. Letter case makes another entry; A, B, A leaves A, B once each.
+TEST_F(MainWindowOpeningTest, RecentDocumentsTakeInAnotherInstancesEntriesAndAreWrittenAtOnce) {
+  harness.writer->tmrReWriteCfg_Timer();  // past the writer's first, idle tick
+  ConfigLineArray file = harness.FileLines();
+  file[CfgRecentFile1] = "/other/instance.cbz";
+  ASSERT_TRUE(WriteConfigLines(harness.settings, file));
+
+  window->AñadirReciente("/books/A.cbz");
+  window->AñadirReciente("/books/B.cbz");
+  window->AñadirReciente("/books/a.cbz");
+  window->AñadirReciente("/books/A.cbz");
+  const std::vector<std::string> expected = {"/books/A.cbz", "/books/a.cbz", "/books/B.cbz",
+                                             "/other/instance.cbz", "", "", "", "", "", ""};
+  const ConfigLineArray written = harness.FileLines();
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(harness.store.ConfigLines[CfgRecentFile1 + i], expected[i]) << i;
+    EXPECT_EQ(written[CfgRecentFile1 + i], expected[i]) << i;
+  }
+  EXPECT_TRUE(window->Item("menuBorrarRecientes")->isVisible());
+  EXPECT_EQ(window->Item("MenuReciente", 3)->text(), "instance.cbz");
+  EXPECT_FALSE(window->Item("MenuReciente", 4)->isVisible());
+}
+
+// Eleven documents keep the last ten.
+TEST_F(MainWindowOpeningTest, RecentDocumentsKeepTheLastTen) {
+  for (int i = 0; i < 11; ++i) window->AñadirReciente("/books/" + std::to_string(i) + ".cbz");
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(harness.store.ConfigLines[CfgRecentFile1 + i], "/books/" + std::to_string(10 - i) + ".cbz") << i;
+  }
 }
 
 TEST_F(MainWindowOpeningTest, PictureFromOutsideOpensItsFolderAtItOnTheWindowsTimer) {
