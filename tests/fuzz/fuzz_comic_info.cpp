@@ -13,17 +13,13 @@
 #include "containers/comic_info.h"
 #include "containers/member_text.h"
 #include "tests/containers/comic_info_reference.h"
+#include "tests/fuzz/fuzz_check.h"
 
 using namespace folivant;
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using folivant::fuzz::Check;
 
 // Capping again changes nothing.
 bool WithinCap(const std::string& text, std::size_t cap) {

@@ -19,17 +19,13 @@
 #include "app/text_scrambler.h"
 #include "app/value_helpers.h"
 #include "platform/clock.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
 using namespace folivant;
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using folivant::fuzz::Check;
 
 // Moves one millisecond per read, so the period measure ends at once.
 class TickingClock : public platform::Clock {

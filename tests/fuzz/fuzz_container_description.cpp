@@ -15,17 +15,13 @@
 #include "containers/container_banners.h"
 #include "containers/container_description.h"
 #include "containers/member_text.h"
+#include "tests/fuzz/fuzz_check.h"
 
 using namespace folivant;
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using folivant::fuzz::Check;
 
 bool WithinCap(const std::string& text, std::size_t cap) {
   std::string copy = text;

@@ -11,18 +11,14 @@
 
 #include "app/read_write_file.h"
 #include "platform/file_io.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
 using folivant::CReadWriteFile;
 using folivant::LineArray;
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using folivant::fuzz::Check;
 
 const std::string& FuzzFile() {
   static const std::string path = [] {

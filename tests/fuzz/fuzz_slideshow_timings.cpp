@@ -20,17 +20,13 @@
 #include "app/value_helpers.h"
 #include "containers/container_banners.h"
 #include "containers/slideshow_timings.h"
+#include "tests/fuzz/fuzz_check.h"
 
 using namespace folivant;
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using folivant::fuzz::Check;
 
 std::string ExpandBanner(std::string_view input) {
   static const std::string banner = PresentationBanner();
