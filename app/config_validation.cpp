@@ -26,7 +26,6 @@ enum class RuleKind {
   Count,        // a positive whole number, else `fallback`; above the ceiling reset
   WholeNumber,  // a whole number of either sign, else `fallback`
   SetTo,        // `fallback` at every start
-  EmptyTo,      // only the empty text becomes `fallback`
 };
 
 struct LineRule {
@@ -53,9 +52,6 @@ constexpr LineRule Count(int step, int line, std::string_view fallback) {
 }
 constexpr LineRule SetTo(int step, int line, std::string_view value) {
   return {step, line, RuleKind::SetTo, value};
-}
-constexpr LineRule EmptyTo(int step, int line, std::string_view value) {
-  return {step, line, RuleKind::EmptyTo, value};
 }
 
 // The lines whose rule needs nothing but the line itself, grouped by the step
@@ -206,9 +202,6 @@ void ApplyRule(const LineRule& rule, std::string& text) {
       break;
     case RuleKind::SetTo:
       replacement = rule.fallback;
-      break;
-    case RuleKind::EmptyTo:
-      if (text.empty()) replacement = rule.fallback;
       break;
   }
   if (replacement) text = *replacement;
