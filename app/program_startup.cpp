@@ -34,6 +34,7 @@
 #include "containers/zip/zip_messages.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
+#include "mainwindow/password_input_prompt.h"
 #include "mainwindow/run_state.h"
 #include "platform/clock.h"
 #include "platform/temp_root.h"
@@ -231,9 +232,9 @@ int RunProgram(int argc, char** argv) {
   // The ZIP reader titles its messages with the catalogue's error text.
   zip::SetZipErrorTitleProvider([] { return LanguageCatalogue().GetString("ERROR"); });
   ResourcePageList pages;
-  // There is no password prompt yet: an encrypted page ends the listing as
-  // a cancelled prompt does.
-  ZipBackend zip;
+  // Encrypted pages are asked for in frmPasswordInput over the main window.
+  PasswordInputPrompt password_prompt;
+  ZipBackend zip(&password_prompt);
   OpeningEngine engine(EngineParts(pages, zip));
   EngineDocumentOpening documents(DocumentParts(engine));
 

@@ -1,0 +1,255 @@
+// The password window, on its own and as the ZIP back-end's prompt while
+// the real main window opens a container made with `zip -P`.
+#include "mainwindow/frm_password_input.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window_helpers.h"
+#include "platform/message_box.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+
+namespace folivant {
+namespace {
+
+using platform::MsgIcon;
+using platform::ScopedMessageBoxAnswerer;
+using testing::PageBytes;
+using testing::PageFiles;
+
+constexpr const char* kPassword = "secret";
+constexpr const char* kWrongPassword = "wrong";
+
+// Records the attention requests of FlashMainWindow.
+class FlashRecorder : public DesktopWindows {
+ public:
+  void Alert(QWidget* window, int) override { alerted.push_back(window); }
+  std::vector<QWidget*> alerted;
+};
+
+// What the test saw of the password window while it was open.
+struct SeenWindow {
+  bool shown = false;
+  QWidget* parent = nullptr;
+  bool modal = false;
+  std::string caption;
+  std::string asked_about;  // PasswordArchivePath while the window is open
+  int flashes = 0;
+  std::string label1, label2, ok, cancel;
+  std::string echoed;  // what the box shows of the typed text
+};
+
+class PasswordInputTest : public testing::RealOpeningTest {
+ protected:
+  void SetUp() override {
+    RealOpeningTest::SetUp();
+    // Shown and active, so that the focus can be seen coming back to it.
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    comic = docs.File("Locked Saga.cbz");
+    ASSERT_TRUE(testing::MakeEncryptedZip(comic, staging.path(), kPages, kPassword, kWrongPassword));
+    plain = docs.File("Plain.cbz");
+    ASSERT_TRUE(testing::MakeZip(plain, {{"a1.jpg", PageBytes(11)}, {"a2.jpg", PageBytes(12)}}));
+  }
+
+  // Answers the next password window, once it is the active modal window,
+  // with `answer` applied to it; what it looked like goes to `seen`.
+  void AnswerPasswordWindow(std::function<void(frmPasswordInput&)> answer) {
+    answerer = std::make_unique<QTimer>();
+    answerer->setInterval(5);
+    QObject::connect(answerer.get(), &QTimer::timeout, [this, answer = std::move(answer)] {
+      auto* dialog = qobject_cast<frmPasswordInput*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      answerer->stop();
+      seen.shown = true;
+      seen.parent = dialog->parentWidget();
+      seen.modal = dialog->isModal();
+      seen.caption = dialog->windowTitle().toStdString();
+      seen.asked_about = GetArchivePasswordState().PasswordArchivePath;
+      seen.flashes = static_cast<int>(flashes.alerted.size());
+      seen.label1 = dialog->findChild<QLabel*>("Label1")->text().toStdString();
+      seen.label2 = dialog->findChild<QLabel*>("Label2")->text().toStdString();
+      seen.ok = dialog->findChild<QPushButton*>("cmdAceptar")->text().toStdString();
+      seen.cancel = dialog->findChild<QPushButton*>("cmdCancelar")->text().toStdString();
+      answer(*dialog);
+      seen.echoed = dialog->txtPassword->displayText().toStdString();
+    });
+    answerer->start();
+  }
+
+  static void Type(frmPasswordInput& dialog, const std::string& text) {
+    QTest::keyClicks(dialog.findChild<QLineEdit*>("txtPassword"), QString::fromStdString(text));
+  }
+  static void Click(frmPasswordInput& dialog, const char* button) {
+    QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+  }
+
+  const PageFiles kPages = {{"p1.png", PageBytes(1)}, {"p2.png", PageBytes(2)}, {"p3.png", PageBytes(3)}};
+  std::string comic;
+  std::string plain;
+  FlashRecorder flashes;
+  ScopedDesktopWindowsOverride desktop{&flashes};
+  SeenWindow seen;
+  std::unique_ptr<QTimer> answerer;
+};
+
+TEST_F(PasswordInputTest, TypedPasswordOpensTheContainerAndReadsItsPages) {
+  AnswerPasswordWindow([](frmPasswordInput& dialog) {
+    Type(dialog, kPassword);
+    Click(dialog, "cmdAceptar");
+  });
+  ScopedMessageBoxAnswerer boxes;
+  Open(comic);
+
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.parent, window) << "owned by the main window";
+  EXPECT_TRUE(seen.modal);
+  EXPECT_EQ(seen.caption, "Locked Saga.cbz");
+  EXPECT_EQ(seen.asked_about, comic);
+  EXPECT_EQ(seen.flashes, 1) << "the main window flashes before the window shows";
+  ASSERT_FALSE(flashes.alerted.empty());
+  EXPECT_EQ(flashes.alerted[0], window);
+  EXPECT_EQ(seen.label1, "This file seems to need a password to open its images");
+  EXPECT_EQ(seen.label2, "Password:");
+  EXPECT_EQ(seen.ok, "OK");
+  EXPECT_EQ(seen.cancel, "Cancel");
+  EXPECT_EQ(seen.echoed, "******") << "the password never shows";
+
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(window->findChildren<frmPasswordInput*>().size(), 0) << "the window is gone once answered";
+  EXPECT_EQ(DocumentKind, kDocumentContainer);
+  EXPECT_EQ(pages.Items(), (std::vector<std::string>{"p1.png", "p2.png", "p3.png"}));
+  EXPECT_EQ(pages.Tag(), comic);
+  EXPECT_EQ(Caption(), "Locked Saga.cbz - 1/3");
+  EXPECT_EQ(GetArchivePasswordState().ArchivePassword, kPassword);
+  EXPECT_TRUE(GetArchivePasswordState().PasswordEntered);
+  EXPECT_EQ(Extract(comic, "p2.png"), PageBytes(2));
+  EXPECT_EQ(Extract(comic, "p3.png"), PageBytes(3));
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Every way of leaving the window without a password leaves the document
+// on view as it was, and nothing is reported; Enter in the box is OK.
+TEST_F(PasswordInputTest, AnswersOtherThanOkLeaveTheDocumentOnView) {
+  struct Case {
+    const char* what;
+    std::function<void(frmPasswordInput&)> answer;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"Cancel after typing the password",
+       [](frmPasswordInput& dialog) {
+         Type(dialog, kPassword);
+         Click(dialog, "cmdCancelar");
+       },
+       false},
+      {"Escape in the box",
+       [](frmPasswordInput& dialog) {
+         Type(dialog, kPassword);
+         QTest::keyClick(dialog.txtPassword, Qt::Key_Escape);
+       },
+       false},
+      {"OK and Enter with an empty box do nothing; then Cancel",
+       [](frmPasswordInput& dialog) {
+         Click(dialog, "cmdAceptar");
+         QTest::keyClick(dialog.txtPassword, Qt::Key_Return);
+         EXPECT_TRUE(dialog.isVisible()) << "an empty box keeps the window open";
+         Click(dialog, "cmdCancelar");
+       },
+       false},
+      {"Enter in the box",
+       [](frmPasswordInput& dialog) {
+         Type(dialog, kPassword);
+         QTest::keyClick(dialog.txtPassword, Qt::Key_Return);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetSharedState();
+    Open(plain, 2);
+    ASSERT_EQ(Caption(), "Plain.cbz - 2/2");
+    GetArchivePasswordState().ArchivePassword = "kept";
+    seen = {};
+
+    AnswerPasswordWindow(c.answer);
+    ScopedMessageBoxAnswerer boxes;
+    Open(comic);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    if (c.opens) {
+      EXPECT_EQ(pages.Tag(), comic);
+      EXPECT_EQ(GetArchivePasswordState().ArchivePassword, kPassword);
+      EXPECT_EQ(Extract(comic, "p1.png"), PageBytes(1));
+      continue;
+    }
+    EXPECT_FALSE(GetArchivePasswordState().PasswordEntered);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << "the focus is back on the main window";
+    EXPECT_EQ(pages.Items(), (std::vector<std::string>{"a1.jpg", "a2.jpg"}));
+    EXPECT_EQ(pages.Tag(), plain);
+    EXPECT_EQ(CurrentPage, 2);
+    EXPECT_EQ(DocumentKind, kDocumentContainer);
+    EXPECT_EQ(Caption(), "Plain.cbz - 2/2");
+    EXPECT_EQ(GetArchivePasswordState().ArchivePassword, "kept");
+    // The pages on view still come from their own container.
+    EXPECT_EQ(Extract(plain, "a2.jpg"), PageBytes(12));
+  }
+}
+
+// The listing does not check the password; the first page read does, and
+// says so.
+TEST_F(PasswordInputTest, WrongPasswordListsThePagesAndFailsAtTheFirstPageRead) {
+  AnswerPasswordWindow([](frmPasswordInput& dialog) {
+    Type(dialog, kWrongPassword);
+    Click(dialog, "cmdAceptar");
+  });
+  ScopedMessageBoxAnswerer boxes;
+  Open(comic);
+  ASSERT_TRUE(seen.shown);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(pages.Items(), (std::vector<std::string>{"p1.png", "p2.png", "p3.png"}));
+  EXPECT_EQ(GetArchivePasswordState().ArchivePassword, kWrongPassword);
+
+  EXPECT_EQ(Extract(comic, "p1.png"), std::nullopt);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].title, "Error");
+  EXPECT_EQ(boxes.shown()[0].text, "Locked Saga.cbz: \u00BFWrong Password?");
+  EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Critical);
+  EXPECT_FALSE(testing::Exists(out.File("extracted1")));
+}
+
+TEST_F(PasswordInputTest, BoxTakesTwentyFiveCharactersAndTheFocusDecidesWhatEnterDoes) {
+  GetArchivePasswordState() = {};
+  frmPasswordInput dialog(window);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_TRUE(dialog.txtPassword->hasFocus()) << "the box takes the focus";
+  Type(dialog, std::string(30, 'x'));
+  EXPECT_EQ(dialog.txtPassword->text(), QString(25, 'x'));
+
+  // Enter on Cancel is Cancel, not OK.
+  GetArchivePasswordState().PasswordEntered = true;
+  dialog.cmdCancelar->setFocus();
+  QTest::keyClick(dialog.cmdCancelar, Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_FALSE(GetArchivePasswordState().PasswordEntered);
+  EXPECT_EQ(GetArchivePasswordState().ArchivePassword, "");
+}
+
+}  // namespace
+}  // namespace folivant

@@ -1,0 +1,199 @@
+// The real main window, offscreen, opening documents through the real
+// opening engine and the real ZIP back-end, whose password prompt is the
+// real frmPasswordInput. Containers are made by Debian's zip and Python.
+#pragma once
+#include <QApplication>
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/instance_handoff.h"
+#include "app/window_helpers.h"
+#include "containers/archive_password.h"
+#include "containers/opening_engine.h"
+#include "containers/zip_backend.h"
+#include "mainwindow/main_window_opening.h"
+#include "mainwindow/password_input_prompt.h"
+#include "settings/resources_window.h"
+#include "tests/mainwindow/main_window_harness.h"
+
+namespace folivant::testing {
+
+inline constexpr WindowHandle kTestWindowHandle = 31337;
+
+// A page's name and its bytes.
+using PageFiles = std::vector<std::pair<std::string, std::string>>;
+
+// Distinct bytes per page, with bytes of every value, so that a page read
+// with the wrong key or from another container does not pass for it.
+inline std::string PageBytes(int number) {
+  std::string bytes = "page " + std::to_string(number) + ":";
+  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>((i * 7 + number * 13) & 0xFF));
+  return bytes;
+}
+
+// Runs Debian's Python with `script` and `arguments`; true on exit status 0.
+inline bool RunPython(const char* script, const QStringList& arguments) {
+  QStringList all = {"-c", QString::fromUtf8(script)};
+  all += arguments;
+  return QProcess::execute("/usr/bin/python3", all) == 0;
+}
+
+// Writes `pages` into `folder` and makes `archive` of them with
+// `zip -0 -P password`, stored as pictures mostly are: a deflated entry
+// read with a wrong key may also fail as a damaged stream, depending on
+// the garbage the key gives. zip picks each entry's encryption header at random,
+// so 1 wrong password in 256 passes the header's check against the CRC and
+// only fails later, as damaged data: the archive is made again until
+// `wrong_password` fails that check for every entry, so that it is always
+// reported as a wrong password. The script also checks that `password`
+// passes the check zip meant it to pass.
+inline bool MakeEncryptedZip(const std::string& archive, const std::string& folder, const PageFiles& pages,
+                             const std::string& password, const std::string& wrong_password) {
+  QStringList arguments = {QString::fromStdString(archive), QString::fromStdString(folder),
+                           QString::fromStdString(password), QString::fromStdString(wrong_password)};
+  for (const auto& [name, bytes] : pages) {
+    WriteBytes(folder + "/" + name, bytes);
+    arguments.push_back(QString::fromStdString(name));
+  }
+  static const char* const kScript = R"(
+import os, struct, subprocess, sys, zipfile, zlib
+archive, folder, password, wrong = sys.argv[1], sys.argv[2], sys.argv[3].encode(), sys.argv[4].encode()
+names = sys.argv[5:]
+
+def crc_byte(value, byte):
+    return zlib.crc32(bytes([byte]), value ^ 0xFFFFFFFF) ^ 0xFFFFFFFF
+
+def header_check(key, header):
+    k = [0x12345678, 0x23456789, 0x34567890]
+    def update(byte):
+        k[0] = crc_byte(k[0], byte)
+        k[1] = ((k[1] + (k[0] & 0xFF)) * 134775813 + 1) & 0xFFFFFFFF
+        k[2] = crc_byte(k[2], k[1] >> 24)
+    for byte in key:
+        update(byte)
+    plain = 0
+    for byte in header:
+        t = (k[2] | 2) & 0xFFFF
+        plain = byte ^ (((t * (t ^ 1)) >> 8) & 0xFF)
+        update(plain)
+    return plain
+
+for attempt in range(200):
+    if os.path.exists(archive):
+        os.remove(archive)
+    subprocess.run(['/usr/bin/zip', '-q', '-0', '-P', password, archive] + names, cwd=folder, check=True)
+    data = open(archive, 'rb').read()
+    usable = True
+    for info in zipfile.ZipFile(archive).infolist():
+        start = info.header_offset
+        dos_time, = struct.unpack_from('<H', data, start + 10)
+        name_length, extra_length = struct.unpack_from('<HH', data, start + 26)
+        header = data[start + 30 + name_length + extra_length:][:12]
+        expected = (dos_time >> 8) if info.flag_bits & 8 else (info.CRC >> 24)
+        if not info.flag_bits & 1 or header_check(password, header) != expected:
+            sys.exit(2)
+        if header_check(wrong, header) == info.CRC >> 24:
+            usable = False
+    if usable:
+        sys.exit(0)
+sys.exit(3)
+)";
+  return RunPython(kScript, arguments);
+}
+
+// A plain ZIP archive of `pages`, made by Python's zipfile; none makes an
+// empty archive.
+inline bool MakeZip(const std::string& archive, const PageFiles& pages) {
+  QStringList arguments = {QString::fromStdString(archive)};
+  for (const auto& [name, bytes] : pages) {
+    arguments.push_back(QString::fromStdString(name));
+    arguments.push_back(QString::fromLatin1(QByteArray::fromStdString(bytes).toHex()));
+  }
+  return RunPython(
+      "import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "  for name, hex_bytes in zip(sys.argv[2::2], sys.argv[3::2]):\n"
+      "    z.writestr(name, bytes.fromhex(hex_bytes))\n",
+      arguments);
+}
+
+class RealOpeningTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LanguageCatalogue().SetLanguageSelected(0);
+    ResetSharedState();
+    harness.WriteConfiguration({});
+    resources = std::make_unique<frmResources>(harness.store);
+    harness.resources = resources.get();
+    window = &harness.Open();
+    SetMainWindowForHelpers(window);
+
+    state = ProgramOpeningState();
+    state.store = &harness.store;
+    OpeningEngineParts parts;
+    parts.state = state;
+    parts.page_list = &pages;
+    parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
+    parts.handle = kTestWindowHandle;
+    parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
+    engine = std::make_unique<OpeningEngine>(std::move(parts));
+    opening = std::make_unique<MainWindowOpening>(*window, *engine, pages, state);
+  }
+
+  void TearDown() override {
+    SetMainWindowForHelpers(nullptr);
+    opening.reset();
+    harness.window.reset();
+    ResetSharedState();
+  }
+
+  static void ResetSharedState() {
+    DocumentKind = kDocumentNone;
+    CurrentPage = 0;
+    SecondPage = -1;
+    GetLoosePictureState() = {};
+    GetOpenedDocumentDetails() = {};
+    GetArchivePasswordState() = {};
+    GetConfigGlobals().PresentationActive = false;
+    GetConfigGlobals().DropInProgress = false;
+  }
+
+  // Opens `path` from this window at `page`.
+  void Open(const std::string& path, int page = 1) {
+    engine->OpenDocument(path, true, false, kPictureNow, page, false);
+  }
+
+  // Extracts `entry` from the container on view with the shared password;
+  // its bytes, or nullopt when nothing was written.
+  std::optional<std::string> Extract(const std::string& archive, const std::string& entry) {
+    static int extractions = 0;
+    const std::string name = "extracted" + std::to_string(++extractions);
+    if (!ExtractZipEntry(archive, entry, out.path(), name, true, false)) return std::nullopt;
+    return ReadBytes(out.File(name));
+  }
+
+  std::string Caption() const { return window->windowTitle().toStdString(); }
+
+  TempDir runtime;
+  ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
+  TempDir docs;
+  TempDir staging;
+  TempDir out;
+  MainWindowHarness harness;
+  std::unique_ptr<frmResources> resources;
+  frmMain* window = nullptr;
+  OpeningState state;
+  ResourcePageList pages;
+  PasswordInputPrompt prompt;
+  ZipBackend zip{&prompt};
+  std::unique_ptr<OpeningEngine> engine;
+  std::unique_ptr<MainWindowOpening> opening;
+};
+
+}  // namespace folivant::testing
