@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,11 +111,13 @@ TEST(RotatePicture, FailuresLeaveTheTargetUnturned) {
 }
 
 // A turn that really turns (the own loop) and records its codes; it fails
-// from call number `fail_from` (1-based) on.
+// from call number `fail_from` (1-based) on. Turning that does not stop
+// after a failure is ended by an exception, which fails the test.
 struct RecordingTurn {
   std::vector<int> codes;
   int fail_from = 1000;
   bool operator()(const QImage& source, QImage& target, int code) {
+    if (codes.size() >= 16) throw std::runtime_error("the turning does not end");
     codes.push_back(code);
     if (static_cast<int>(codes.size()) >= fail_from) return false;
     return RotatePicture(source, target, code, true, true);
@@ -183,7 +186,6 @@ TEST(ApplyCachedRotation, StatesCountQuarterTurnsModuloFour) {
   // A wanted state outside 0-3 is reached in at most two turns; the state
   // recorded is the one the picture shows.
   RecordingTurn turn;
-  turn.fail_from = 9;  // keeps a loop that never meets its state finite
   QImage picture = TurnedClockwise(0);
   std::uint8_t state = 99;
   ApplyCachedRotation(0, 7, picture, state, std::ref(turn));
