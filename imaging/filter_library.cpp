@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -198,19 +199,31 @@ bool RotatePixelsOwnLoop(int code, std::int32_t width, std::int32_t height,
   if (width <= 0 || height <= 0) return false;
   const std::int64_t w = width, h = height;
   if (w * h > INT32_MAX) return false;
-  switch (code) {
-    case 1:  // row i is source column w - 1 - i, read from the top
-      for (std::int64_t i = 0; i < w; ++i)
-        for (std::int64_t c = 0; c < h; ++c) destination[i * h + c] = source[c * w + (w - 1 - i)];
-      break;
-    case 2:  // row i is source column i, read from the bottom
-      for (std::int64_t i = 0; i < w; ++i)
-        for (std::int64_t c = 0; c < h; ++c) destination[i * h + c] = source[(h - 1 - c) * w + i];
-      break;
-    default:  // the array reversed
-      for (std::int64_t i = 0; i < h; ++i)
-        for (std::int64_t c = 0; c < w; ++c) destination[i * w + c] = source[(h - i) * w - c - 1];
-      break;
+  if (code == 3) {  // the array reversed
+    const std::uint32_t* s = source + w * h;
+    for (std::int64_t k = 0; k < w * h; ++k) destination[k] = *--s;
+    return true;
+  }
+  // A quarter turn reads the source down its columns. Walking the whole
+  // picture that way touches a new cache line for every pixel, so the turn
+  // is made in square tiles whose source rows stay in the cache while the
+  // tile's destination rows are written.
+  constexpr std::int64_t kTile = 64;
+  for (std::int64_t i0 = 0; i0 < w; i0 += kTile) {
+    const std::int64_t i1 = std::min(i0 + kTile, w);
+    for (std::int64_t c0 = 0; c0 < h; c0 += kTile) {
+      const std::int64_t c1 = std::min(c0 + kTile, h);
+      for (std::int64_t i = i0; i < i1; ++i) {
+        std::uint32_t* out = destination + i * h;
+        if (code == 1) {  // row i is source column w - 1 - i, read from the top
+          const std::uint32_t* column = source + (w - 1 - i);
+          for (std::int64_t c = c0; c < c1; ++c) out[c] = column[c * w];
+        } else {  // row i is source column i, read from the bottom
+          const std::uint32_t* column = source + (h - 1) * w + i;
+          for (std::int64_t c = c0; c < c1; ++c) out[c] = column[-c * w];
+        }
+      }
+    }
   }
   return true;
 }

@@ -1,0 +1,150 @@
+// The image-improvement step and the picture turns on a 24-megapixel page
+// (4000 x 6000): the whole colour chain at its strongest setting (read,
+// normalise with contrast, brightness and saturation, smooth with radius 4,
+// grey palette, write back), and the program's own turning loop beside the
+// filter library's turn of the same pixels.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "app/config_lines.h"
+#include "imaging/filter_library.h"
+#include "imaging/page_filters.h"
+#include "platform/message_box.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 6000;
+
+// The library as built, one folder up from the benchmark programs.
+FilterLibrary& BuiltLibrary() {
+  static FilterLibrary library({(std::filesystem::read_symlink("/proc/self/exe")
+                                     .parent_path()
+                                     .parent_path() / "libimfx.so")
+                                    .string()});
+  return library;
+}
+
+// A scanned page: paper-coloured margins, text-like noise and a picture with
+// smooth gradients.
+const std::vector<std::uint32_t>& PagePixels() {
+  static const std::vector<std::uint32_t> pixels = [] {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(kWidth) * kHeight, 0x00F2EEE4);
+    std::mt19937 rnd(1);
+    for (int y = 300; y < kHeight - 300; ++y)
+      for (int x = 250; x < kWidth - 250; ++x) {
+        std::uint32_t& p = px[static_cast<std::size_t>(y) * kWidth + x];
+        if (y < kHeight / 2) p = (rnd() % 5 == 0) ? 0x00101010 : 0x00F2EEE4;
+        else p = ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) | ((x + y) & 0xFF);
+      }
+    return px;
+  }();
+  return pixels;
+}
+
+QImage PagePicture() {
+  QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+  const std::vector<std::uint32_t>& px = PagePixels();
+  for (int y = 0; y < kHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+    for (int x = 0; x < kWidth; ++x) row[x] = 0xFF000000u | px[static_cast<std::size_t>(y) * kWidth + x];
+  }
+  return picture;
+}
+
+class TickedControls : public PageFilterControls {
+ public:
+  bool ColourImprovementTicked() const override { return true; }
+  void UntickMarginCrop() override {}
+  void SwitchOffColourImprovement() override {}
+};
+
+void SetRate(benchmark::State& state) {
+  state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_StrongestColourChain(benchmark::State& state) {
+  ConfigStore config;
+  config.ConfigLines[CfgNormaliseLevel] = "3";
+  config.ConfigLines[CfgContrastLevel] = "3";
+  config.ConfigLines[CfgSmoothLevel] = "3";
+  config.ConfigLines[CfgBrightness] = "10";
+  config.ConfigLines[CfgSaturation] = "10";
+  config.ConfigLines[CfgReduceMargins] = "0";
+  config.ConfigLines[CfgAutoBackColour] = "0";
+  TickedControls controls;
+  CLanguage catalogue;
+  catalogue.SetLanguageSelected(0);
+  const PageFilterContext context{config, controls, catalogue, BuiltLibrary(), 1, 2, "page.cbz"};
+  const QImage page = PagePicture();
+  platform::ScopedMessageBoxAnswerer boxes;
+  for (auto _ : state) {
+    QImage picture = page;
+    if (!ApplyPageFilters(picture, context)) {
+      state.SkipWithError(boxes.shown().empty() ? "failed" : boxes.shown().back().text.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+  SetRate(state);
+}
+BENCHMARK(BM_StrongestColourChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The three library steps of that chain alone, on buffers made once: what
+// the chain costs beyond them is reading and writing the picture and its
+// buffers.
+void BM_StrongestChainLibraryStepsOnly(benchmark::State& state) {
+  const std::vector<std::uint32_t>& src = PagePixels();
+  std::vector<std::uint32_t> a(src.size()), b(src.size());
+  FilterLibrary& library = BuiltLibrary();
+  const std::int32_t n = kWidth * kHeight;
+  for (auto _ : state) {
+    library.NormalizeColorsBrightSaturation(1.9, 50, 1.25, 0.16, 0.16, 1.8, n, src.data(), a.data());
+    library.Smooth(4, kWidth, kHeight, a.data(), b.data());
+    library.GreyScale(n, b.data(), a.data());
+    benchmark::DoNotOptimize(a.data());
+    benchmark::ClobberMemory();
+  }
+  if (library.loaded_path().empty()) state.SkipWithError("library not loaded");
+  SetRate(state);
+}
+BENCHMARK(BM_StrongestChainLibraryStepsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Pixels turned by code state.range(0), through the library or (range(1))
+// through the program's own loop.
+void BM_RotatePixels(benchmark::State& state) {
+  const int code = static_cast<int>(state.range(0));
+  const bool own_loop = state.range(1) != 0;
+  const std::vector<std::uint32_t>& src = PagePixels();
+  std::vector<std::uint32_t> dst(src.size());
+  FilterLibrary& library = BuiltLibrary();
+  for (auto _ : state) {
+    if (!RotatePixels(library, code, kWidth, kHeight, src.data(), dst.data(), own_loop)) {
+      state.SkipWithError("not turned");
+      break;
+    }
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  if (!own_loop && library.loaded_path().empty()) state.SkipWithError("library not loaded");
+  SetRate(state);
+}
+BENCHMARK(BM_RotatePixels)
+    ->ArgNames({"code", "own_loop"})
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace folivant
+
+BENCHMARK_MAIN();

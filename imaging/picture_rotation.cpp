@@ -1,0 +1,89 @@
+#include "imaging/picture_rotation.h"
+
+#include <exception>
+#include <new>
+
+#include "app/product.h"
+#include "imaging/page_pixels.h"
+#include "platform/message_box.h"
+
+namespace folivant {
+namespace {
+
+// The own loop had started: a failure from here on is final.
+class TurnFailed : public PageImagingError {
+ public:
+  using PageImagingError::PageImagingError;
+};
+
+void ShowRotationError(const std::string& description) {
+  platform::ShowMessageBox(kProductName, description, platform::MsgIcon::Exclamation);
+}
+
+}  // namespace
+
+bool RotatePicture(const QImage& source, QImage& target, int code, bool own_loop_only,
+                   bool silent, FilterLibrary& library) {
+  std::string description;
+  bool final_error = own_loop_only;
+  try {
+    const PixelBuffer pixels = ReadPagePixels(source);
+    const int w = source.width(), h = source.height();
+    PixelBuffer turned(pixels.size());
+    // RotatePixels runs the own loop whenever the library gave no turn, so
+    // a false result is the own loop's.
+    if (!RotatePixels(library, code, w, h, pixels.data(), turned.data(), own_loop_only))
+      throw TurnFailed(kCannotRotateError);
+    const bool quarter = code != kTurnHalf;
+    target = PagePictureFromPixels(turned.data(), quarter ? h : w, quarter ? w : h);
+    return true;
+  } catch (const TurnFailed& e) {
+    description = e.what();
+    final_error = true;
+  } catch (const std::bad_alloc&) {
+    description = "Out of memory";
+  } catch (const std::exception& e) {
+    description = e.what();
+  }
+  if (!final_error) return RotatePicture(source, target, code, true, silent, library);
+  if (!silent) ShowRotationError(description);
+  target = source;
+  return false;
+}
+
+void ApplyCachedRotation(int current_state, int wanted_state, QImage& picture,
+                         std::uint8_t& rotation_state, const PictureTurn& turn) {
+  // States count quarter turns, so any whole number names one of four; the
+  // loops below would never meet a wanted state outside 0-3.
+  int n = ((current_state % 4) + 4) % 4;
+  const int w = ((wanted_state % 4) + 4) % 4;
+  if (n == w) {
+    rotation_state = static_cast<std::uint8_t>(n);
+    return;
+  }
+  QImage turned;  // the scratch picture of each turn
+  bool last_ok = true;
+  auto make_turn = [&](int code) {
+    last_ok = turn(picture, turned, code);
+    if (last_ok) picture = turned;
+    return last_ok;
+  };
+  if (n == 0 && w == 3 && make_turn(kTurnAnticlockwise)) n = 3;
+  while (last_ok && (n < w || (n == 3 && w < 2))) {
+    if (make_turn(kTurnClockwise)) n = (n + 1) % 4;
+  }
+  while (last_ok && n > w) {
+    if (make_turn(kTurnAnticlockwise)) n -= 1;
+  }
+  rotation_state = static_cast<std::uint8_t>(n);
+}
+
+void ApplyCachedRotation(int current_state, int wanted_state, QImage& picture,
+                         std::uint8_t& rotation_state) {
+  ApplyCachedRotation(current_state, wanted_state, picture, rotation_state,
+                      [](const QImage& source, QImage& target, int code) {
+                        return RotatePicture(source, target, code, false, false);
+                      });
+}
+
+}  // namespace folivant
