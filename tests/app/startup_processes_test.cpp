@@ -191,15 +191,18 @@ class StartupProcessTest : public ::testing::Test {
 
 TEST_F(StartupProcessTest, PathGoesToTheViewerShowingPicturesAndTheSecondStartEnds) {
   QProcess& first = StartPublishedViewer({picture_});
-  const std::string configuration = ReadBytes(ConfigFile());
-  ASSERT_FALSE(configuration.empty());
+  const std::vector<std::string> configuration = Lines(ReadBytes(ConfigFile()));
+  ASSERT_EQ(configuration.size(), std::size_t{kConfigLineCount});
 
   QProcess& second = Start({second_picture_});
   ASSERT_TRUE(second.waitForFinished(20000)) << "the second start became a viewer";
   EXPECT_EQ(second.exitCode(), 0);
   // It read no configuration (a viewer raises the start counter), made no
-  // work folder and took nothing over.
-  EXPECT_EQ(ReadBytes(ConfigFile()), configuration);
+  // work folder and took nothing over. (The first viewer itself writes the
+  // handed-over picture into its recent documents.)
+  const std::vector<std::string> after = Lines(ReadBytes(ConfigFile()));
+  ASSERT_EQ(after.size(), std::size_t{kConfigLineCount});
+  EXPECT_EQ(after[CfgStartCount], configuration[CfgStartCount]);
   EXPECT_FALSE(Exists(WorkFolder(Pid(second))));
   EXPECT_TRUE(Running(first));
   EXPECT_EQ(Published(), Pid(first));
