@@ -1,5 +1,8 @@
 #include "imaging/thumbnail_generator.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QString>
@@ -55,7 +58,24 @@ bool cThumbnailGenerator::GetThumbnail(CMemDC& pcM) const {
   const std::filesystem::path file = std::filesystem::path(folder) / name;
   if (!std::filesystem::is_regular_file(file, ec)) return false;
 
-  QImageReader reader(QString::fromStdString(file.string()));
+  QFile source(QString::fromStdString(file.string()));
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  // A JPEG is decoded from its bytes in memory: Qt hands a whole buffer to
+  // the JPEG decoder at once, where from a file it passes 4 KB pieces, which
+  // keeps the decoder's entropy stage (most of the work at 1/8 scale) off
+  // its fast path most of the time. Other formats are read from the file,
+  // whose suffix then helps to tell the format.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  QImageReader reader;
+  if (source.peek(3) == QByteArray("\xFF\xD8\xFF", 3)) {
+    bytes = source.readAll();
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    reader.setFormat("jpeg");
+  } else {
+    reader.setDevice(&source);
+  }
   reader.setAutoTransform(false);
   const QSize box(DesiredWidth, DesiredHeight);
   const QSize stored = reader.size();

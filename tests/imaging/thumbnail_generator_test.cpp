@@ -162,6 +162,23 @@ TEST(ThumbnailGenerator, IgnoresTheExifTurn) {
   EXPECT_TRUE(Near(dc.hdc().pixel(95, 25), kBlue));
 }
 
+// The content decides, whatever the suffix says.
+TEST(ThumbnailGenerator, ReadsPicturesUnderAWrongSuffix) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    const char* format;
+  } cases[] = {{"jpeg.png", "jpg"}, {"png.jpg", "png"}, {"jpeg.bin", "jpg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Halves(400, 200).save(QString::fromStdString(dir.File(c.name)), c.format));
+    CMemDC dc;
+    ASSERT_TRUE(Thumbnail(dir.File(c.name), 100, 100, dc));
+    EXPECT_EQ(dc.hdc().size(), QSize(100, 50));
+    EXPECT_TRUE(Near(dc.hdc().pixel(5, 25), kRed));
+  }
+}
+
 // No thumbnail: False, the caller's memory surface untouched.
 TEST(ThumbnailGenerator, GivesNoneWithoutTouchingTheOutput) {
   TempDir dir;
