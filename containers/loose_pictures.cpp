@@ -136,7 +136,7 @@ void OpeningEngine::OpenPicture(const std::string& path, bool bring_to_front, in
   } else if (image_mode == kPictureNow) {
     window_->SetMainPointer(MousePointer::Hourglass);
     window_->SetPointerHidingTimerEnabled(false);
-    timerVerImagEncoladas_Timer();
+    QueuedDisplayNow();
   }
   window_->AddRecent(path);
 }
@@ -155,6 +155,11 @@ void OpeningEngine::PlacePicture(const std::string& path) {
 }
 
 void OpeningEngine::timerVerImagEncoladas_Timer() {
+  if (!window_) return;
+  RunOrWait([this] { QueuedDisplayNow(); });
+}
+
+void OpeningEngine::QueuedDisplayNow() {
   if (!window_) return;
   OpeningState& state = State();
   LoosePictureState& queue = *state.pictures;

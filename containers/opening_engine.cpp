@@ -50,8 +50,32 @@ void OpeningEngine::Restore(const Snapshot& snapshot) {
   state.details->PdfStartPage = snapshot.pdf_start_page;
 }
 
+void OpeningEngine::RunOrWait(std::function<void()> open) {
+  if (opening_) {
+    waiting_.push_back(std::move(open));
+    return;
+  }
+  opening_ = true;
+  struct Done {
+    bool& opening;
+    ~Done() { opening = false; }
+  } done{opening_};
+  open();
+  while (!waiting_.empty()) {
+    std::function<void()> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    next();
+  }
+}
+
 void OpeningEngine::OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front,
                                  int image_mode, int page, bool append) {
+  if (!window_) return;
+  RunOrWait([=, this] { OpenDocumentNow(path, from_this_window, bring_to_front, image_mode, page, append); });
+}
+
+void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_window, bool bring_to_front,
+                                    int image_mode, int page, bool append) {
   if (!window_) return;
   OpeningState& state = State();
   // The listing of the new document starts without a password; the one of

@@ -18,6 +18,7 @@
 // It shows message boxes through platform::ShowMessageBox, which wraps each
 // in SuspendAlwaysOnTop.
 #include <array>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,10 @@ class OpeningEngine {
   // outside. `image_mode` (kPictureQueued, kPictureNow) applies to pictures;
   // `append` adds a folder opened from this window to the loose pictures
   // shown. Everything it reports, it reports in message boxes.
+  // An open lets the message loop run (folder scans, message boxes, modal
+  // windows); a request that arrives meanwhile (a hand-off, a drop, the
+  // queued-display timer) waits and runs, in order, once the open under way
+  // has ended, so two opens never interleave.
   void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
                     int page, bool append);
 
@@ -91,11 +96,17 @@ class OpeningEngine {
                         bool append);
 
   // The handler of the queued-display timer: shows the queued picture (or
-  // opens its folder at it), or the pictures placed by the burst.
+  // opens its folder at it), or the pictures placed by the burst. While an
+  // open is under way it waits for its end as OpenDocument's requests do.
   void timerVerImagEncoladas_Timer();
 
  private:
   struct Snapshot;
+  // Runs `open` now, or after the open under way when there is one.
+  void RunOrWait(std::function<void()> open);
+  void OpenDocumentNow(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
+                       int page, bool append);
+  void QueuedDisplayNow();
   class ScanProgress;
 
   Snapshot TakeSnapshot() const;
@@ -141,6 +152,8 @@ class OpeningEngine {
 
   OpeningEngineParts parts_;
   OpeningWindow* window_;
+  bool opening_ = false;
+  std::deque<std::function<void()>> waiting_;
 };
 
 }  // namespace folivant

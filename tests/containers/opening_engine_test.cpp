@@ -367,6 +367,35 @@ TEST_F(OpeningEngineTest, FolderFromThisWindowIsReadWithItsSubFolders) {
   EXPECT_EQ(window.main_pointer, MousePointer::Default);
 }
 
+// A folder scan lets the message loop run; a request that arrives then
+// (here another folder from this window) waits for the open under way and
+// runs after it, so the two never interleave.
+TEST_F(OpeningEngineTest, RequestDuringAnOpenRunsAfterIt) {
+  const std::string first = docs.File("first");
+  const std::string second = docs.File("second");
+  std::filesystem::create_directories(first);
+  std::filesystem::create_directories(second);
+  testing::WriteBytes(first + "/a.jpg", "x");
+  testing::WriteBytes(second + "/b.jpg", "x");
+
+  std::vector<std::string> seen_at_nested_call;
+  bool asked = false;
+  window.on_yield = [&] {
+    if (asked) return;
+    asked = true;
+    seen_at_nested_call = pages.items;
+    OpenHere(second);
+    // Not yet: the first open has not ended.
+    EXPECT_EQ(pages.items, seen_at_nested_call);
+  };
+  OpenHere(first);
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(seen_at_nested_call.empty());
+  EXPECT_EQ(pages.items, Strings{second + "/b.jpg"});
+  EXPECT_EQ(state.usage.RunFoldersOpened, 2);
+  EXPECT_EQ(window.Calls("OpenViewingSession").size(), 2u);
+}
+
 TEST_F(OpeningEngineTest, NothingHappensWithoutAWindow) {
   engine->SetWindow(nullptr);
   ScopedMessageBoxAnswerer boxes;
