@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "containers/member_text.h"
+#include "mainwindow/form_controls.h"
 #include "mainwindow/window_geometry.h"
 #include "platform/twips.h"
 #include "settings/resources_window.h"
@@ -15,23 +16,8 @@
 namespace folivant {
 namespace {
 
-template <typename W>
-W* Make(QWidget* parent, const char* name) {
-  auto* widget = new W(parent);
-  widget->setObjectName(QString::fromUtf8(name));
-  return widget;
-}
-
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Places a control by its design geometry in twips.
-void Place(QWidget* control, int left, int top, int width, int height) {
-  const double x = TwipsPerPixelX();
-  const double y = TwipsPerPixelY();
-  control->setGeometry(PixelsFromTwips(left, x), PixelsFromTwips(top, y), PixelsFromTwips(width, x),
-                       PixelsFromTwips(height, y));
 }
 
 QFont Font(const char* family, double points) {
@@ -62,25 +48,25 @@ frmFileInfoOutput::frmFileInfoOutput(QWidget* parent) : QDialog(parent) {
       {lblType, "lblType", lblTypeInput, "lblTypeInput", 720},
   };
   for (Row& row : rows) {
-    row.caption = Make<QLabel>(this, row.caption_name);
+    row.caption = MakeControl<QLabel>(this, row.caption_name);
     row.caption->setFont(caption_font);
-    Place(row.caption, 135, row.top, 940, 255);
-    row.value = Make<QLabel>(this, row.value_name);
+    PlaceControl(row.caption, 135, row.top, 940, 255);
+    row.value = MakeControl<QLabel>(this, row.value_name);
     row.value->setFont(value_font);
     row.value->setTextFormat(Qt::PlainText);
-    Place(row.value, 1255, row.top, 8000, 255);
+    PlaceControl(row.value, 1255, row.top, 8000, 255);
   }
 
-  Text1 = Make<QPlainTextEdit>(this, "Text1");
+  Text1 = MakeControl<QPlainTextEdit>(this, "Text1");
   Text1->setReadOnly(true);
   Text1->setFont(Font("Courier New", 9.75));
   Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Text1->setBackgroundRole(QPalette::Button);
-  Place(Text1, 135, 1020, 9315, 4000);
+  PlaceControl(Text1, 135, 1020, 9315, 4000);
 
-  cmdAceptar = Make<QPushButton>(this, "cmdAceptar");
+  cmdAceptar = MakeControl<QPushButton>(this, "cmdAceptar");
   cmdAceptar->setDefault(true);
-  Place(cmdAceptar, 4222, 5100, 1140, 340);
+  PlaceControl(cmdAceptar, 4222, 5100, 1140, 340);
   connect(cmdAceptar, &QPushButton::clicked, this, &QDialog::accept);
 
   RegisterLoadedWindow(this);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/config_lines.h"
+#include "mainwindow/form_controls.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/menu_table.h"
 #include "mainwindow/run_state.h"
@@ -24,13 +25,6 @@
 
 namespace folivant {
 namespace {
-
-template <typename W>
-W* Make(QWidget* parent, const char* name) {
-  auto* widget = new W(parent);
-  widget->setObjectName(QString::fromUtf8(name));
-  return widget;
-}
 
 // The 17 toolbar buttons with the glyph each shows until the resource
 // window gives the bar its icon set.
@@ -108,29 +102,29 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
 frmMain::~frmMain() { UnregisterLoadedWindow(this); }
 
 void frmMain::BuildControls() {
-  auto* client = Make<QWidget>(this, "frmMainClient");
+  auto* client = MakeControl<QWidget>(this, "frmMainClient");
   setCentralWidget(client);
 
-  pctImageVisible = Make<QWidget>(client, "pctImageVisible");
+  pctImageVisible = MakeControl<QWidget>(client, "pctImageVisible");
   pctImageVisible->setAutoFillBackground(true);
   pctImageVisible->setAcceptDrops(true);
-  ImageVisible = Make<QLabel>(pctImageVisible, "ImageVisible");
+  ImageVisible = MakeControl<QLabel>(pctImageVisible, "ImageVisible");
   ImageVisible->hide();
   ImageVisible->setAcceptDrops(true);
-  ImageTrans = Make<QLabel>(pctImageVisible, "ImageTrans");
-  ImageTransB = Make<QLabel>(pctImageVisible, "ImageTransB");
-  ImageTransC = Make<QLabel>(pctImageVisible, "ImageTransC");
+  ImageTrans = MakeControl<QLabel>(pctImageVisible, "ImageTrans");
+  ImageTransB = MakeControl<QLabel>(pctImageVisible, "ImageTransB");
+  ImageTransC = MakeControl<QLabel>(pctImageVisible, "ImageTransC");
   for (QLabel* work : {ImageTrans, ImageTransB, ImageTransC}) work->hide();
-  pctNumeroImagen = Make<QFrame>(pctImageVisible, "pctNumeroImagen");
+  pctNumeroImagen = MakeControl<QFrame>(pctImageVisible, "pctNumeroImagen");
   pctNumeroImagen->hide();
-  lblNumeroImagen = Make<QLabel>(pctNumeroImagen, "lblNumeroImagen");
+  lblNumeroImagen = MakeControl<QLabel>(pctNumeroImagen, "lblNumeroImagen");
   lblNumeroImagen->setFrameShape(QFrame::Box);
   lblNumeroImagen->setAlignment(Qt::AlignCenter);
   QFont bold = lblNumeroImagen->font();
   bold.setBold(true);
   lblNumeroImagen->setFont(bold);
 
-  pctTryMe = Make<QFrame>(client, "pctTryMe");
+  pctTryMe = MakeControl<QFrame>(client, "pctTryMe");
   pctTryMe->hide();
   pctTryMe->setAutoFillBackground(true);
   QPalette tryme_palette = pctTryMe->palette();
@@ -139,22 +133,22 @@ void frmMain::BuildControls() {
   tmrTryme = new QTimer(pctTryMe);
   tmrTryme->setObjectName("tmrTryme");
   tmrTryme->setInterval(1000);
-  lblTryMe = Make<QLabel>(pctTryMe, "lblTryMe");
+  lblTryMe = MakeControl<QLabel>(pctTryMe, "lblTryMe");
   QFont tryme_font = lblTryMe->font();
   tryme_font.setBold(true);
   tryme_font.setPointSizeF(8.25);
   lblTryMe->setFont(tryme_font);
   lblTryMe->setText("Try me!");
-  ImgTryMe = Make<QLabel>(pctTryMe, "ImgTryMe");
+  ImgTryMe = MakeControl<QLabel>(pctTryMe, "ImgTryMe");
   ImgTryMe->setText("\u261B");
 
-  pct_FP = Make<QFrame>(client, "pct_FP");
+  pct_FP = MakeControl<QFrame>(client, "pct_FP");
   pct_FP->hide();
-  List_FP = Make<QListWidget>(pct_FP, "List_FP");
+  List_FP = MakeControl<QListWidget>(pct_FP, "List_FP");
   List_FP->setSelectionMode(QAbstractItemView::MultiSelection);
   List_FP->setUniformItemSizes(true);
   List_FP->setAcceptDrops(true);
-  cmdListActions = Make<QLabel>(pct_FP, "cmdListActions");
+  cmdListActions = MakeControl<QLabel>(pct_FP, "cmdListActions");
   cmdListActions->setText("+");
   cmdListActions->setFrameShape(QFrame::Box);
   cmdListActions->setAlignment(Qt::AlignCenter);
@@ -175,34 +169,34 @@ void frmMain::BuildControls() {
     bar->setCursor(Qt::ArrowCursor);
   }
 
-  pctWinamp = Make<QFrame>(client, "pctWinamp");
+  pctWinamp = MakeControl<QFrame>(client, "pctWinamp");
   pctWinamp->hide();
   for (const MediaButton& spec : kMediaButtons) {
-    auto* button = Make<QToolButton>(pctWinamp, spec.name);
+    auto* button = MakeControl<QToolButton>(pctWinamp, spec.name);
     button->setText(QString::fromUtf8(spec.glyph));
     buttons_[spec.name] = button;
   }
-  imgWinamp = Make<QLabel>(pctWinamp, "imgWinamp");
+  imgWinamp = MakeControl<QLabel>(pctWinamp, "imgWinamp");
   imgWinamp->setText("\u266B");
-  LblWinamptitulo = Make<QLabel>(pctWinamp, "LblWinamptitulo");
+  LblWinamptitulo = MakeControl<QLabel>(pctWinamp, "LblWinamptitulo");
   LblWinamptitulo->setText("-");
 
-  frmControles = Make<QFrame>(client, "frmControles");
+  frmControles = MakeControl<QFrame>(client, "frmControles");
   frmControles->hide();
   frmControles->setAutoFillBackground(true);
-  Shape1 = Make<QFrame>(frmControles, "Shape1");
+  Shape1 = MakeControl<QFrame>(frmControles, "Shape1");
   Shape1->setFrameShape(QFrame::Box);
   for (const ToolbarButton& spec : kToolbarButtons) {
-    auto* button = Make<QToolButton>(frmControles, spec.name);
+    auto* button = MakeControl<QToolButton>(frmControles, spec.name);
     button->setText(QString::fromUtf8(spec.glyph));
     button->setEnabled(!spec.disabled);
     button->setAutoRaise(false);
     buttons_[spec.name] = button;
   }
 
-  pctLupa = Make<QFrame>(client, "pctLupa");
+  pctLupa = MakeControl<QFrame>(client, "pctLupa");
   pctLupa->hide();
-  ImageLupa = Make<QLabel>(pctLupa, "ImageLupa");
+  ImageLupa = MakeControl<QLabel>(pctLupa, "ImageLupa");
   ImageLupa->setAcceptDrops(true);
 
   timerVerImagEncoladas = new QTimer(this);
@@ -210,7 +204,7 @@ void frmMain::BuildControls() {
   timerVerImagEncoladas->setInterval(200);
 
   // Out of sight; takes the keyboard focus so that keys reach the window.
-  cmdHaveFocus = Make<QWidget>(client, "cmdHaveFocus");
+  cmdHaveFocus = MakeControl<QWidget>(client, "cmdHaveFocus");
   cmdHaveFocus->setFocusPolicy(Qt::StrongFocus);
   cmdHaveFocus->setGeometry(-2, 80, 1, 1);
 

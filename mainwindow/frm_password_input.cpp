@@ -7,31 +7,13 @@
 #include <string>
 
 #include "containers/archive_password.h"
+#include "mainwindow/form_controls.h"
 #include "mainwindow/window_geometry.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
 
 namespace folivant {
-namespace {
-
-template <typename W>
-W* Make(QWidget* parent, const char* name) {
-  auto* widget = new W(parent);
-  widget->setObjectName(QString::fromUtf8(name));
-  return widget;
-}
-
-// Places a control by its design geometry in twips.
-void Place(QWidget* control, int left, int top, int width, int height) {
-  const double x = TwipsPerPixelX();
-  const double y = TwipsPerPixelY();
-  control->setGeometry(PixelsFromTwips(left, x), PixelsFromTwips(top, y), PixelsFromTwips(width, x),
-                       PixelsFromTwips(height, y));
-}
-
-}  // namespace
-
 frmPasswordInput::frmPasswordInput(QWidget* parent) : QDialog(parent) {
   setObjectName("frmPasswordInput");
   // A fixed frame with a title and no system buttons: the window closes
@@ -39,28 +21,28 @@ frmPasswordInput::frmPasswordInput(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(PixelsFromTwips(4635, TwipsPerPixelX()), PixelsFromTwips(2280, TwipsPerPixelY()));
 
-  Label1 = Make<QLabel>(this, "Label1");
+  Label1 = MakeControl<QLabel>(this, "Label1");
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label1->setWordWrap(true);
-  Place(Label1, 750, 240, 3135, 495);
+  PlaceControl(Label1, 750, 240, 3135, 495);
 
-  Label2 = Make<QLabel>(this, "Label2");
-  Place(Label2, 610, 960, 1605, 255);
+  Label2 = MakeControl<QLabel>(this, "Label2");
+  PlaceControl(Label2, 610, 960, 1605, 255);
 
-  txtPassword = Make<QLineEdit>(this, "txtPassword");
+  txtPassword = MakeControl<QLineEdit>(this, "txtPassword");
   txtPassword->setEchoMode(QLineEdit::Password);
   // Asterisks rather than the style's own dots.
   txtPassword->setStyleSheet("lineedit-password-character: 42");
   txtPassword->setMaxLength(kMaxPasswordCharacters);
-  Place(txtPassword, 2310, 945, 1695, 285);
+  PlaceControl(txtPassword, 2310, 945, 1695, 285);
 
-  cmdAceptar = Make<QPushButton>(this, "cmdAceptar");
+  cmdAceptar = MakeControl<QPushButton>(this, "cmdAceptar");
   cmdAceptar->setText("OK");
-  Place(cmdAceptar, 967, 1830, 1140, 340);
+  PlaceControl(cmdAceptar, 967, 1830, 1140, 340);
   connect(cmdAceptar, &QPushButton::clicked, this, &frmPasswordInput::cmdAceptar_Click);
 
-  cmdCancelar = Make<QPushButton>(this, "cmdCancelar");
-  Place(cmdCancelar, 2527, 1830, 1140, 340);
+  cmdCancelar = MakeControl<QPushButton>(this, "cmdCancelar");
+  PlaceControl(cmdCancelar, 2527, 1830, 1140, 340);
   connect(cmdCancelar, &QPushButton::clicked, this, &frmPasswordInput::cmdCancelar_Click);
 
   RegisterLoadedWindow(this);
