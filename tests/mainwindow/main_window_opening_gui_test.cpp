@@ -25,7 +25,7 @@
 #include "mainwindow/frm_file_info_output.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
-#include "tests/mainwindow/main_window_harness.h"
+#include "tests/mainwindow/real_opening_fixture.h"
 
 namespace folivant {
 namespace {
@@ -34,63 +34,16 @@ using folivant::testing::MainWindowHarness;
 using folivant::testing::ScopedEnv;
 using folivant::testing::TempDir;
 
-class MainWindowOpeningTest : public ::testing::Test {
+class MainWindowOpeningTest : public folivant::testing::RealOpeningTest {
  protected:
   void SetUp() override {
-    LanguageCatalogue().SetLanguageSelected(0);
-    ResetSharedState();
-    harness.WriteConfiguration({});
-    resources = std::make_unique<frmResources>(harness.store);
-    harness.resources = resources.get();
-    window = &harness.Open();
-
-    state = ProgramOpeningState();
-    state.store = &harness.store;
-    OpeningEngineParts parts;
-    parts.state = state;
-    parts.page_list = &pages;
-    parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
-    parts.handle = 31337;
-    parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
-    engine = std::make_unique<OpeningEngine>(std::move(parts));
-    opening = std::make_unique<MainWindowOpening>(*window, *engine, pages, state);
-
+    RealOpeningTest::SetUp();
     for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
       QImage page(8, 8, QImage::Format_RGB32);
       page.fill(Qt::white);
       ASSERT_TRUE(page.save(QString::fromStdString(docs.File(name))));
     }
   }
-
-  void TearDown() override {
-    opening.reset();
-    harness.window.reset();
-    ResetSharedState();
-  }
-
-  static void ResetSharedState() {
-    DocumentKind = kDocumentNone;
-    CurrentPage = 0;
-    SecondPage = -1;
-    GetLoosePictureState() = {};
-    GetOpenedDocumentDetails() = {};
-    GetConfigGlobals().PresentationActive = false;
-    GetConfigGlobals().DropInProgress = false;
-  }
-
-  std::string Caption() const { return window->windowTitle().toStdString(); }
-
-  TempDir runtime;
-  ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
-  TempDir docs;
-  MainWindowHarness harness;
-  std::unique_ptr<frmResources> resources;
-  frmMain* window = nullptr;
-  OpeningState state;
-  ResourcePageList pages;
-  ZipBackend zip;
-  std::unique_ptr<OpeningEngine> engine;
-  std::unique_ptr<MainWindowOpening> opening;
 };
 
 TEST_F(MainWindowOpeningTest, FolderOpensWithItsNameAndPageCountInTheCaption) {
