@@ -30,9 +30,6 @@
 namespace folivant {
 namespace {
 
-using folivant::testing::MainWindowHarness;
-using folivant::testing::ScopedEnv;
-using folivant::testing::TempDir;
 
 class MainWindowOpeningTest : public folivant::testing::RealOpeningTest {
  protected:
