@@ -4,10 +4,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImageReader>
-#include <QPainter>
 #include <QString>
 #include <filesystem>
 #include <system_error>
+
+#include "imaging/picture_decoder.h"
 
 namespace folivant {
 namespace {
@@ -28,17 +29,6 @@ QSize FitInsideBox(QSize picture, QSize box) {
   }
   return QSize(static_cast<int>(std::max<std::int64_t>(fw, 1)),
                static_cast<int>(std::max<std::int64_t>(fh, 1)));
-}
-
-// The decoded picture as RGB32, transparent parts laid onto white.
-QImage OnWhite(QImage image) {
-  if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB32);
-  QImage out(image.size(), QImage::Format_RGB32);
-  if (out.isNull()) return out;
-  out.fill(Qt::white);
-  QPainter painter(&out);
-  painter.drawImage(0, 0, image);
-  return out;
 }
 
 }  // namespace
@@ -94,7 +84,7 @@ bool cThumbnailGenerator::GetThumbnail(CMemDC& pcM) const {
     }
   }
   if (image.isNull()) return false;
-  image = OnWhite(std::move(image));
+  image = ToOpaqueRgb32(std::move(image), 0xFFFFFF);
   if (image.isNull()) return false;
 
   CMemDC thumbnail;
