@@ -9,9 +9,12 @@
 // enough for every page load. Only the main picture's items count: those in
 // the first directory (IFD0) and its Exif sub-directory, never the
 // thumbnail's. Nothing is ever thrown out of these functions and no message
-// is written anywhere (exiv2's own log is switched off).
+// is written anywhere (exiv2's own log is switched off, for the whole
+// process).
 //
-// Safe to call from several threads at once.
+// exiv2's process-wide set-up (its log level, its XMP toolkit, which must be
+// started before two threads parse XMP) happens once, under a lock, at the
+// first call; each call then works on its own file object.
 #include <cstdint>
 #include <string>
 
