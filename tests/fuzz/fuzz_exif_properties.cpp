@@ -14,11 +14,23 @@
 
 namespace {
 
+// The file the inputs are written to, removed when the run ends.
+class InputFile {
+ public:
+  InputFile()
+      : path_((std::filesystem::temp_directory_path() /
+               ("fuzz_exif_properties-" + std::to_string(::getpid())))
+                  .string()) {}
+  ~InputFile() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 const std::string& InputPath() {
-  static const std::string path = (std::filesystem::temp_directory_path() /
-                                   ("fuzz_exif_properties-" + std::to_string(::getpid())))
-                                      .string();
-  return path;
+  static const InputFile file;
+  return file.path();
 }
 
 bool WriteInput(const std::uint8_t* data, std::size_t size) {
