@@ -17,6 +17,9 @@
 // difference per channel and the pixels beyond +-2, without the outermost
 // pixel border; the same figures against vips resize's own grid are given
 // for information.
+//
+// The anchor needs Debian's libvips-tools (not installed by scripts/setup,
+// since only this benchmark uses it); without it the vips rows are skipped.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
