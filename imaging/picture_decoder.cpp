@@ -61,6 +61,10 @@ QImage ToOpaqueRgb32(QImage image, QRgb background) {
 }
 
 DecodedPicture DecodePictureFile(const QString& path, QRgb background) {
+  return DecodePictureFile(path, background, QImage());
+}
+
+DecodedPicture DecodePictureFile(const QString& path, QRgb background, QImage buffer) {
   SetAllocationLimitOnce();
   DecodedPicture result;
   if (!QFileInfo(path).isFile()) return result;
@@ -78,7 +82,8 @@ DecodedPicture DecodePictureFile(const QString& path, QRgb background) {
       static_cast<std::int64_t>(announced.width()) * announced.height() > kMaxDecodedPixels)
     return result;
 
-  QImage decoded = reader.read();
+  QImage decoded = std::move(buffer);
+  if (!reader.read(&decoded)) decoded = QImage();
   if (decoded.isNull() ||
       static_cast<std::int64_t>(decoded.width()) * decoded.height() > kMaxDecodedPixels)
     return result;

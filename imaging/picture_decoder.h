@@ -47,6 +47,11 @@ struct DecodedPicture {
 // thread.
 DecodedPicture DecodePictureFile(const QString& path, QRgb background = 0xFFFFFF);
 
+// The same, decoding into `buffer`'s memory when the reader's output has its
+// size and format and nothing else shares it (the page loader hands in the
+// picture a load replaces). The buffer is consumed either way.
+DecodedPicture DecodePictureFile(const QString& path, QRgb background, QImage buffer);
+
 // Makes any decoded picture Format_RGB32 with alpha composed onto
 // `background` as above. A null image stays null.
 QImage ToOpaqueRgb32(QImage image, QRgb background);
