@@ -1,0 +1,174 @@
+#include "imaging/page_loading.h"
+
+#include <utility>
+
+#include "app/code_page.h"
+#include "app/document_state.h"
+#include "app/manage_files.h"
+#include "app/work_folders.h"
+#include "imaging/exif_properties.h"
+#include "imaging/mem_dc.h"
+#include "imaging/picture_decoder.h"
+#include "imaging/picture_rotation.h"
+#include "imaging/thumbnail_generator.h"
+#include "settings/icons/resource_pictures.h"
+
+namespace folivant {
+
+std::int32_t LoadedPictureWidth = 0;
+std::int32_t LoadedPictureHeight = 0;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Deletes the extracted copy of a page when the load ends, however it ends.
+class ExtractedCopy {
+ public:
+  ExtractedCopy() = default;
+  ~ExtractedCopy() {
+    if (!path_.empty()) DeleteFileIfExists(path_);
+  }
+  ExtractedCopy(const ExtractedCopy&) = delete;
+  ExtractedCopy& operator=(const ExtractedCopy&) = delete;
+  void Mark(std::string path) { path_ = std::move(path); }
+
+ private:
+  std::string path_;
+};
+
+// The run's work folder, made anew when it was never made or has been
+// deleted since; empty when none can be had.
+const std::string& EnsureWorkFolder(std::string& run_work_folder) {
+  if (run_work_folder.empty() || !PathExists(run_work_folder))
+    run_work_folder = GetTempWorkFolder("FL", false);
+  return run_work_folder;
+}
+
+// The file holding `page_name`, or empty when it is not found. An extracted
+// copy is handed to `copy` for deletion.
+std::string LocatePageFile(const std::string& page_name, const std::string& container_path,
+                           bool report_errors, PageLoadEnvironment& env, ExtractedCopy& copy) {
+  if (env.document_kind != kDocumentContainer) return PathExists(page_name) ? page_name : std::string();
+
+  std::string cached;
+  if (env.find_cached_page && env.find_cached_page(page_name, cached)) return cached;
+
+  std::string scratch_folder;
+  std::string& work_folder = env.run_work_folder ? *env.run_work_folder : scratch_folder;
+  if (EnsureWorkFolder(work_folder).empty()) return {};
+  const auto format_index = static_cast<std::size_t>(env.container_format);
+  ContainerBackend* backend = format_index < env.backends.size() ? env.backends[format_index] : nullptr;
+  if (!backend) return {};
+
+  const std::string name = WorkFileName(page_name, env.container_format);
+  const std::string path = work_folder + name;
+  // Marked before the extraction: a back-end that fails or throws half way
+  // may have left part of the file.
+  copy.Mark(path);
+  if (!backend->Extract(container_path, page_name, work_folder, name, report_errors)) return {};
+  return path;
+}
+
+const QImage& Placeholder(const PageLoadEnvironment& env, bool needs_decoder) {
+  static const QImage not_valid = DrawPagePlaceholder(false);
+  static const QImage needs_decoder_picture = DrawPagePlaceholder(true);
+  if (needs_decoder)
+    return env.needs_decoder_placeholder.isNull() ? needs_decoder_picture : env.needs_decoder_placeholder;
+  return env.not_valid_placeholder.isNull() ? not_valid : env.not_valid_placeholder;
+}
+
+}  // namespace
+
+std::string WorkFileName(const std::string& entry, ContainerFormat format) {
+  std::string name = GetEntryFileNamePart(RemoveExtension(entry) + ".fltmp." + GetExtension(entry));
+  if (format == ContainerFormat::Rar || format == ContainerFormat::Zip)
+    return OemToPlainAscii(name, NameUse::kFileName);
+  // Other back-ends keep the name; it holds ".fltmp." so it is never "" or
+  // "..", and it has no "/" after the split.
+  return name;
+}
+
+int LoadPictureFile(QImage& picture, const std::string& path, const std::string& /*extension*/) {
+  DecodedPicture decoded = DecodePictureFile(Q(path), 0xFFFFFF, std::move(picture));
+  picture = std::move(decoded.image);
+  switch (decoded.status) {
+    case PictureStatus::kLoaded:
+      return kPictureLoaded;
+    case PictureStatus::kNoDecoder:
+      return kPictureNeedsDecoder;
+    case PictureStatus::kInvalid:
+      break;
+  }
+  return kPictureNotValid;
+}
+
+int LoadThumbnailPicture(QImage& picture, const std::string& path, const std::string& extension,
+                         std::int32_t size) {
+  cThumbnailGenerator generator;
+  generator.DesiredWidth = size;
+  generator.DesiredHeight = size;
+  generator.FileName = path;
+  CMemDC thumbnail;
+  if (generator.GetThumbnail(thumbnail)) {
+    picture = thumbnail.Picture(0, 0, -1, -1);
+    if (!picture.isNull()) return kPictureLoaded;
+  }
+  return LoadPictureFile(picture, path, extension);
+}
+
+void ApplyExifOrientation(QImage& picture, const std::string& path, FilterLibrary& library) {
+  std::string no_date;
+  std::int16_t orientation = 1;
+  ReadExifOrientationAndDate(path, false, true, no_date, orientation);
+  int code = 0;
+  switch (orientation) {
+    case 3:
+      code = kTurnHalf;
+      break;
+    case 5:
+    case 6:
+      code = kTurnClockwise;
+      break;
+    case 7:
+    case 8:
+      code = kTurnAnticlockwise;
+      break;
+    default:
+      return;
+  }
+  QImage turned;
+  if (RotatePicture(picture, turned, code, false, true, library)) picture = std::move(turned);
+}
+
+bool LoadPageImage(QImage& picture, const std::string& page_name, const std::string& container_path,
+                   bool report_errors, std::int32_t thumb_size, bool apply_filters, bool skip_exif,
+                   PageLoadEnvironment& env) {
+  ExtractedCopy copy;
+  const std::string file = LocatePageFile(page_name, container_path, report_errors, env, copy);
+  if (file.empty()) return false;
+
+  // The page is built in the spare buffer and only swapped into `picture`
+  // once complete, so an error on the way leaves `picture` as it was.
+  QImage work = std::move(env.spare);
+  const std::string extension = GetExtension(page_name);
+  const int code = thumb_size != 0 ? LoadThumbnailPicture(work, file, extension, thumb_size)
+                                   : LoadPictureFile(work, file, extension);
+  if (code != kPictureLoaded) work = Placeholder(env, code == kPictureNeedsDecoder);
+
+  FilterLibrary& library = env.library ? *env.library : ProgramFilterLibrary();
+  const bool exif_wanted = env.config && env.config->ConfigLines[CfgUseExifOrientation] == "1";
+  if (exif_wanted && code == kPictureLoaded && !skip_exif) ApplyExifOrientation(work, file, library);
+
+  const std::int32_t width = work.width(), height = work.height();
+  if (thumb_size == 0 && code == kPictureLoaded && apply_filters && env.filters)
+    ApplyPageFilters(work, *env.filters);
+
+  LoadedPictureWidth = width;
+  LoadedPictureHeight = height;
+  std::swap(picture, work);
+  env.spare = std::move(work);
+  return true;
+}
+
+}  // namespace folivant

@@ -1,0 +1,118 @@
+#pragma once
+// Page loading: one page of the open document from its page-list entry to a
+// decoded, turned and filtered picture.
+//
+// LoadPageImage finds the page's file (a loose picture or PDF page picture by
+// its path, a container page in the pre-extraction folder, or a container
+// entry extracted on demand into the run's work folder), decodes it at full
+// size or as a thumbnail, puts a placeholder in place of an unreadable file,
+// turns it by its EXIF orientation and runs the page filters. An extracted
+// copy is deleted before the call returns, on every path, errors included.
+//
+// The target picture is only written once the page is complete, so a page
+// that is not found, or an error raised on the way, leaves it as it was.
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/config_lines.h"
+#include "containers/container_backend.h"
+#include "imaging/filter_library.h"
+#include "imaging/page_filters.h"
+
+namespace folivant {
+
+// Size of the picture of the last LoadPageImage that found its page, after
+// the EXIF turn and before the filters (a margin crop does not change it).
+extern std::int32_t LoadedPictureWidth;
+extern std::int32_t LoadedPictureHeight;
+
+// Result codes of LoadPictureFile and LoadThumbnailPicture.
+inline constexpr int kPictureNeedsDecoder = 0;  // no installed decoder reads this type
+inline constexpr int kPictureNotValid = 1;      // not a readable picture
+inline constexpr int kPictureLoaded = 2;
+
+// What page loading reads of the running program. The viewer fills one
+// from its globals (DocumentKind, ContainerFormat, RunFolders, the
+// configuration store, its back-ends); tests point it at state of their own.
+struct PageLoadEnvironment {
+  // DocumentKind (app/document_state.h): 2 pages are container entries,
+  // anything else pages are paths.
+  int document_kind = -1;
+  // The open container's format; picks the back-end below.
+  ContainerFormat container_format = ContainerFormat::Zip;
+  // The back-ends by ContainerFormat (index 0 RAR, 1 ZIP, 2 ACE, 3 7z), not
+  // owned. A missing one makes every page of that format "not found".
+  std::array<ContainerBackend*, 4> backends{};
+  // The pre-extraction lookup: true with the path of the finished file when
+  // the background extraction already holds `entry`. Empty: nothing is
+  // pre-extracted.
+  std::function<bool(const std::string& entry, std::string& path)> find_cached_page;
+  // RunFolders.RunWorkFolder ("/" at its end, or empty): made on demand.
+  std::string* run_work_folder = nullptr;
+  // Line 242 (CfgUseExifOrientation) is read from here.
+  const ConfigStore* config = nullptr;
+  // The page filters' context; null runs no filters.
+  const PageFilterContext* filters = nullptr;
+  // The library of the EXIF and cache turns.
+  FilterLibrary* library = nullptr;
+  // The two placeholders; null pictures stand for the program's own
+  // (DrawPagePlaceholder).
+  QImage not_valid_placeholder;
+  QImage needs_decoder_placeholder;
+  // A picture buffer kept between loads and decoded into: the picture a
+  // load replaces becomes the next load's buffer, so pages of one size reuse
+  // their memory instead of touching fresh memory every time.
+  QImage spare;
+};
+
+// Decodes `path` at its natural size onto white into `picture`: 2 loaded,
+// 1 not a readable picture, 0 a picture type that no installed decoder
+// reads; on 0 and 1 `picture` is left null. `extension` (without the dot)
+// is not needed, the decoder knows the type by the file; it is kept for the
+// callers that state it. `picture`'s own buffer is decoded into when its
+// size and format fit and nothing else shares it, so a reused picture costs
+// no fresh memory.
+int LoadPictureFile(QImage& picture, const std::string& path, const std::string& extension);
+
+// A thumbnail fitted into size x size by scaled decoding
+// (cThumbnailGenerator); when there is none, the full decode of
+// LoadPictureFile. Same result codes.
+int LoadThumbnailPicture(QImage& picture, const std::string& path, const std::string& extension,
+                         std::int32_t size);
+
+// Turns `picture` upright by the EXIF orientation of the file at `path`: 3
+// a half turn, 5 and 6 a quarter turn clockwise, 7 and 8 anticlockwise,
+// anything else nothing (mirrored orientations are turned, not mirrored). A
+// failed turn leaves the picture as it was, silently.
+void ApplyExifOrientation(QImage& picture, const std::string& path, FilterLibrary& library);
+
+// Loads the page named `page_name` (its page-list entry: a container entry
+// name, else a full path) into `picture`.
+// - container_path: the page list's tag, the container of an entry;
+// - report_errors: handed to the back-end, which then shows its messages;
+// - thumb_size: 0 a full-size picture, else a thumbnail of that edge;
+// - apply_filters: run the page filters after a full-size load;
+// - skip_exif: no EXIF turn (else turned when line 242 is "1").
+// True when the file was found (extracted): `picture` holds the page or a
+// placeholder and LoadedPictureWidth/Height are set. False when the file is
+// missing, the entry cannot be extracted or no work folder can be made;
+// `picture` is then untouched. Errors of the back-end, the turning and the
+// filters reach the caller, with `picture` untouched and the extracted copy
+// deleted.
+bool LoadPageImage(QImage& picture, const std::string& page_name, const std::string& container_path,
+                   bool report_errors, std::int32_t thumb_size, bool apply_filters, bool skip_exif,
+                   PageLoadEnvironment& env);
+
+// The name under which a container entry is extracted into the work folder:
+// the entry's own file name with ".fltmp." before its extension
+// ("scans/page 01.jpg" gives "page 01.fltmp.jpg"). For RAR and ZIP
+// containers, whose entry names may be stored in code page 850, it is
+// passed through OemToPlainAscii. Always one plain folder entry.
+std::string WorkFileName(const std::string& entry, ContainerFormat format);
+
+}  // namespace folivant
