@@ -9,71 +9,25 @@
 // BM_LoadPageFromCbzFreshMemory shows the same load without buffer reuse.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
 #include "bench/anchor_tool.h"
+#include "bench/scanned_page.h"
 #include "containers/zip_backend.h"
 #include "imaging/page_cache.h"
 
 namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
-
-int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
-// A scanned comic page: paper grain, six panels of gradients with black
-// borders and shapes.
-QImage ScannedPage() {
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  image.fill(qRgb(0xF2, 0xEE, 0xE4));
-  std::mt19937 rnd(11);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const int margin = 150, gap = 80;
-  const int pw = (kWidth - 2 * margin - gap) / 2, ph = (kHeight - 2 * margin - 2 * gap) / 3;
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 2; ++col) {
-      const QRect panel(margin + col * (pw + gap), margin + row * (ph + gap), pw, ph);
-      QLinearGradient sky(panel.topLeft(), panel.bottomLeft());
-      sky.setColorAt(0, QColor::fromRgb(rnd() & 0xFFFFFF));
-      sky.setColorAt(1, QColor::fromRgb(rnd() & 0xFFFFFF));
-      painter.fillRect(panel, sky);
-      painter.setClipRect(panel);
-      painter.setPen(QPen(Qt::black, 6));
-      for (int i = 0; i < 12; ++i) {
-        painter.setBrush(QColor::fromRgb(rnd() & 0xFFFFFF));
-        painter.drawEllipse(panel.x() + static_cast<int>(rnd() % pw) - 200,
-                            panel.y() + static_cast<int>(rnd() % ph) - 150, 200 + rnd() % 600, 150 + rnd() % 500);
-      }
-      painter.setClipping(false);
-      painter.setPen(QPen(Qt::black, 12));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(panel);
-    }
-  painter.end();
-  for (int y = 0; y < kHeight; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kWidth; ++x) {
-      const int grain = static_cast<int>(rnd() % 9) - 4;
-      const QRgb p = line[x];
-      line[x] = qRgb(Clamp(qRed(p) + grain), Clamp(qGreen(p) + grain), Clamp(qBlue(p) + grain));
-    }
-  }
-  return image;
-}
 
 // The page as a JPEG file and as both entries of a stored CBZ, made once.
 struct Fixture {
@@ -82,7 +36,7 @@ struct Fixture {
     cbz = (dir.path() + "/comic.cbz").toStdString();
     QImageWriter writer(QString::fromStdString(jpeg));
     writer.setQuality(90);
-    if (!dir.isValid() || !writer.write(ScannedPage())) Fail("cannot write the page");
+    if (!dir.isValid() || !writer.write(folivant::bench::ScannedComicPage(kWidth, kHeight, 11))) Fail("cannot write the page");
     const int made = QProcess::execute(
         "python3", {"-c",
                     "import sys, zipfile\n"
@@ -174,13 +128,8 @@ BENCHMARK(BM_DjpegFromDisk)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The page is drawn with QPainter; no window is needed.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Files();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return folivant::bench::RunPictureBenchmarks(argc, argv, [] {
+    Files();
+    return 0;
+  });
 }

@@ -7,7 +7,6 @@
 #include <zlib.h>
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scanned_page.h"
 #include "containers/zip/crc32.h"
 #include "containers/zip/inflate.h"
 
@@ -173,22 +173,19 @@ BENCHMARK(BM_Crc32Zlib)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The pages are drawn with QPainter; no window is needed.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // Build both corpora before timing and check that ours and zlib's agree.
-  const auto& j = JpegCorpus();
-  const auto& t = TextCorpus();
-  std::fprintf(stderr, "JPEG pages: %zu MB in %zu streams (%zu MB deflated); text: %zu MB (%zu MB deflated)\n",
-               j.raw.size() >> 20, j.streams.size(), [&] { std::size_t n = 0; for (auto& s : j.streams) n += s.size(); return n >> 20; }(),
-               t.raw.size() >> 20, [&] { std::size_t n = 0; for (auto& s : t.streams) n += s.size(); return n >> 20; }());
-  if (folivant::zip::Crc32(j.raw.data(), j.raw.size()) != crc32_z(0, j.raw.data(), j.raw.size())) {
-    std::fprintf(stderr, "CRC-32 differs from zlib's\n");
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return folivant::bench::RunPictureBenchmarks(argc, argv, [] {
+    const auto& j = JpegCorpus();
+    const auto& t = TextCorpus();
+    std::fprintf(stderr, "JPEG pages: %zu MB in %zu streams (%zu MB deflated); text: %zu MB (%zu MB deflated)\n",
+                 j.raw.size() >> 20, j.streams.size(),
+                 [&] { std::size_t n = 0; for (auto& s : j.streams) n += s.size(); return n >> 20; }(),
+                 t.raw.size() >> 20,
+                 [&] { std::size_t n = 0; for (auto& s : t.streams) n += s.size(); return n >> 20; }());
+    if (folivant::zip::Crc32(j.raw.data(), j.raw.size()) != crc32_z(0, j.raw.data(), j.raw.size())) {
+      std::fprintf(stderr, "CRC-32 differs from zlib's\n");
+      return 1;
+    }
+    return 0;
+  });
 }
