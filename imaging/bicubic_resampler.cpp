@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <new>
 
+#include "platform/rounding.h"
+
 namespace folivant {
 namespace {
 
@@ -15,6 +17,9 @@ double CatmullRom(double x) {
   if (x < 2.0) return ((-0.5 * x + 2.5) * x - 4.0) * x + 2.0;
   return 0.0;
 }
+
+// Sample positions per source pixel.
+constexpr double kPositionSteps = 64.0;
 
 inline std::uint8_t ToByte(float v) {
   v = std::min(std::max(v, 0.0f), 255.0f);
@@ -35,7 +40,10 @@ void BicubicResampler::ComputeWeights(int source_length, int target_length, Axis
   std::vector<int> first(target_length);
   int taps = 1;
   for (int i = 0; i < target_length; ++i) {
-    const double centre = (i + 0.5) / scale - 0.5;
+    // Sample positions lie on a grid of 1/64 pixel, as the common image
+    // libraries keep them, so results agree with theirs within a level or
+    // two; the difference in position is below what a picture shows.
+    const double centre = platform::RoundHalfEven(((i + 0.5) / scale - 0.5) * kPositionSteps) / kPositionSteps;
     const int lo = static_cast<int>(std::floor(centre - support)) + 1;
     const int hi = static_cast<int>(std::ceil(centre + support)) - 1;
     const int begin = std::clamp(lo, 0, source_length - 1);
