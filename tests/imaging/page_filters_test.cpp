@@ -121,11 +121,14 @@ TEST_F(PageFilters, EachChainGivesTheReferencePixels) {
   }
 }
 
-// Every word of an RGB32 picture keeps its top byte at 0xFF.
+// Every stored word of an RGB32 picture keeps its top byte at 0xFF
+// (QImage::pixel would add it on reading).
 bool TopBytesOpaque(const QImage& picture) {
-  for (int y = 0; y < picture.height(); ++y)
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
     for (int x = 0; x < picture.width(); ++x)
-      if ((picture.pixel(x, y) >> 24) != 0xFFu) return false;
+      if ((row[x] >> 24) != 0xFFu) return false;
+  }
   return true;
 }
 
