@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -84,11 +85,19 @@ void BM_StrongestColourChain(benchmark::State& state) {
   TickedControls controls;
   CLanguage catalogue;
   catalogue.SetLanguageSelected(0);
-  const PageFilterContext context{config, controls, catalogue, BuiltLibrary(), 1, 2, "page.cbz"};
+  PageFilterBuffers buffers;
+  const PageFilterContext context{config, controls, catalogue, BuiltLibrary(), 1, 2, "page.cbz",
+                                  &buffers};
   const QImage page = PagePicture();
+  // As page loading runs it: on the loader's own decoded picture (nothing
+  // else shares it) with the buffers it keeps. The page is put back between
+  // runs outside the timing.
+  QImage picture = page.copy();
   platform::ScopedMessageBoxAnswerer boxes;
   for (auto _ : state) {
-    QImage picture = page;
+    state.PauseTiming();
+    std::memcpy(picture.bits(), page.constBits(), static_cast<std::size_t>(page.sizeInBytes()));
+    state.ResumeTiming();
     if (!ApplyPageFilters(picture, context)) {
       state.SkipWithError(boxes.shown().empty() ? "failed" : boxes.shown().back().text.c_str());
       break;

@@ -6,8 +6,10 @@
  * path. The first pass only counts levels; the second reads each source
  * pixel before writing its destination, so the arrays may coincide.
  */
+#include <stdlib.h>
 #include <string.h>
 
+#include "filters/parallel.h"
 #include "filters/pixel_rules.h"
 
 typedef struct {
@@ -82,20 +84,28 @@ static double stretch(const cut_points* cp, double c) {
   return (double)cp->mid + gain * (c - (double)cp->mid);
 }
 
-int32_t imfx_NormalizeColorsBrightSaturation(int32_t guard, double contrast, int32_t brightness,
-                                             double saturation, double lowCut, double highCut,
-                                             double maxGain, int32_t count,
-                                             const uint32_t* source, uint32_t* destination) {
-  if (guard != FilterCallGuard) return 0;
-  if (count <= 0) return 1;
+/* Below this many pixels a part of the picture is not worth a thread. */
+enum { MIN_PART_PIXELS = 512 * 1024 };
 
-  /* Runs of equal levels are common on pages (margins, flat areas); four
-   * interleaved copies of each histogram keep consecutive pixels from
-   * waiting on the same counter. */
+typedef struct {
+  const uint32_t* source;
+  uint32_t* destination;
+  double saturation;
+  int32_t table[3][256];
+  uint32_t histograms[IMFX_MAX_PARTS][3][256];
+} normalise_job;
+
+/* The level counts of pixels begin .. end - 1 into the part's histogram.
+ * Runs of equal levels are common on pages (margins, flat areas); four
+ * interleaved copies of each histogram keep consecutive pixels from waiting
+ * on the same counter. */
+static void count_levels(void* context, int part, int64_t begin, int64_t end) {
+  normalise_job* job = context;
+  const uint32_t* source = job->source;
   uint32_t partial[4][3][256];
   memset(partial, 0, sizeof partial);
-  int32_t i = 0;
-  for (; count - i >= 4; i += 4) {
+  int64_t i = begin;
+  for (; end - i >= 4; i += 4) {
     for (int lane = 0; lane < 4; ++lane) {
       uint32_t rgb = imfx_unpack(source[i + lane]);
       ++partial[lane][0][imfx_red(rgb)];
@@ -103,17 +113,55 @@ int32_t imfx_NormalizeColorsBrightSaturation(int32_t guard, double contrast, int
       ++partial[lane][2][imfx_blue(rgb)];
     }
   }
-  for (; i < count; ++i) {
+  for (; i < end; ++i) {
     uint32_t rgb = imfx_unpack(source[i]);
     ++partial[0][0][imfx_red(rgb)];
     ++partial[0][1][imfx_green(rgb)];
     ++partial[0][2][imfx_blue(rgb)];
   }
-  uint32_t histogram[3][256];
   for (int ch = 0; ch < 3; ++ch)
     for (int level = 0; level < 256; ++level)
-      histogram[ch][level] = partial[0][ch][level] + partial[1][ch][level] +
-                             partial[2][ch][level] + partial[3][ch][level];
+      job->histograms[part][ch][level] = partial[0][ch][level] + partial[1][ch][level] +
+                                         partial[2][ch][level] + partial[3][ch][level];
+}
+
+/* Pixels begin .. end - 1 through the tables, then saturated. The packed
+ * results have top byte 0, so their channels are exactly the table values
+ * that SaturatePixel takes. */
+static void apply_part(void* context, int part, int64_t begin, int64_t end) {
+  (void)part;
+  normalise_job* job = context;
+  int32_t n = (int32_t)(end - begin);
+  apply_tables(n, job->source + begin, (const int32_t (*)[256])job->table,
+               job->destination + begin);
+  if (job->saturation != 0.0)
+    imfx_ChangeSaturation(FilterCallGuard, n, job->destination + begin, job->saturation,
+                          job->destination + begin);
+}
+
+int32_t imfx_NormalizeColorsBrightSaturation(int32_t guard, double contrast, int32_t brightness,
+                                             double saturation, double lowCut, double highCut,
+                                             double maxGain, int32_t count,
+                                             const uint32_t* source, uint32_t* destination) {
+  if (guard != FilterCallGuard) return 0;
+  if (count <= 0) return 1;
+
+  /* The histogram is counted in parts, one per thread, and the parts are
+   * added: integer counts, the same whatever the split. */
+  normalise_job* job = malloc(sizeof *job); /* too large for a caller's thread stack */
+  if (job == NULL) return 0;
+  job->source = source;
+  job->destination = destination;
+  job->saturation = saturation;
+  int parts = imfx_part_count(count, MIN_PART_PIXELS);
+  imfx_run_parts(parts, count, count_levels, job);
+  uint32_t histogram[3][256];
+  for (int ch = 0; ch < 3; ++ch)
+    for (int level = 0; level < 256; ++level) {
+      uint32_t total = 0;
+      for (int p = 0; p < parts; ++p) total += job->histograms[p][ch][level];
+      histogram[ch][level] = total;
+    }
   uint64_t sum[3] = {0, 0, 0};
   /* Each channel's sum from its histogram: an exact integer, so the same
    * double as adding the levels one by one. */
@@ -136,6 +184,7 @@ int32_t imfx_NormalizeColorsBrightSaturation(int32_t guard, double contrast, int
     } else if (destination != source) {
       memmove(destination, source, (size_t)count * sizeof(uint32_t));
     }
+    free(job);
     return 1;
   }
 
@@ -162,10 +211,11 @@ int32_t imfx_NormalizeColorsBrightSaturation(int32_t guard, double contrast, int
     }
   }
 
-  apply_tables(count, source, (const int32_t (*)[256])table, destination);
-  /* The packed results have top byte 0, so their channels are exactly the
-   * table values that SaturatePixel takes. */
-  if (saturation != 0.0) imfx_ChangeSaturation(FilterCallGuard, count, destination, saturation, destination);
+  memcpy(job->table, table, sizeof table);
+  /* In place, each pixel is read before it is written, so parts that do not
+   * overlap may run at once. */
+  imfx_run_parts(imfx_part_count(count, MIN_PART_PIXELS), count, apply_part, job);
+  free(job);
   return 1;
 }
 

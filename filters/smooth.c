@@ -28,6 +28,7 @@
 #include <string.h>
 
 #include "filters/cpu_variants.h"
+#include "filters/parallel.h"
 #include "filters/pixel_rules.h"
 
 enum { MAX_RADIUS = 20, MAX_FAST_RADIUS = 9 };
@@ -183,6 +184,40 @@ static void output_row_wide(const smooth_work* k, int64_t y, int64_t h, uint32_t
   }
 }
 
+/* Below this many pixels a part of the picture is not worth a thread. */
+enum { MIN_PART_PIXELS = 256 * 1024 };
+
+typedef struct {
+  const uint32_t* source;
+  uint32_t* destination;
+  size_t w;
+  int64_t h;
+  int r;
+  smooth_work work[IMFX_MAX_PARTS];
+} smooth_job;
+
+/* Destination rows y0 .. y1 - 1, with the part's own ring that starts r
+ * rows above y0: each row is computed exactly as in one piece. */
+static void smooth_rows(void* context, int part, int64_t y0, int64_t y1) {
+  smooth_job* job = context;
+  size_t w = job->w;
+  int64_t h = job->h;
+  int r = job->r;
+  smooth_work k = job->work[part];
+  for (size_t x = 0; x < w; ++x) {
+    k.col_weight[x] = side_weight((int64_t)x, (int64_t)w, r);
+    k.col_inverse[x] = 1.0 / (double)k.col_weight[x];
+  }
+  int64_t next_row = y0 - r > 0 ? y0 - r : 0; /* first source row not yet in the ring */
+  for (int64_t y = y0; y < y1; ++y) {
+    int64_t last_needed = y + r < h - 1 ? y + r : h - 1;
+    for (; next_row <= last_needed; ++next_row)
+      fill_slot(&k, job->source + (size_t)next_row * w, next_row);
+    if (r <= MAX_FAST_RADIUS) output_row_fast(k.level, &k, y, h, job->destination + (size_t)y * w);
+    else output_row_wide(&k, y, h, job->destination + (size_t)y * w);
+  }
+}
+
 int32_t imfx_Smooth(int32_t guard, int32_t radius, int32_t width, int32_t height,
                     const uint32_t* source, uint32_t* destination) {
   if (radius == 1 && width > 50 && height > 50)
@@ -193,23 +228,32 @@ int32_t imfx_Smooth(int32_t guard, int32_t radius, int32_t width, int32_t height
   if (area < 0) return 0;
   if (area == 0) return 1;
 
-  size_t w = (size_t)width;
-  int64_t h = height;
-  smooth_work k;
-  if (!alloc_work(&k, w, r)) return 0;
-  for (size_t x = 0; x < w; ++x) {
-    k.col_weight[x] = side_weight((int64_t)x, (int64_t)w, r);
-    k.col_inverse[x] = 1.0 / (double)k.col_weight[x];
+  smooth_job job;
+  memset(&job, 0, sizeof job);
+  job.source = source;
+  job.destination = destination;
+  job.w = (size_t)width;
+  job.h = height;
+  job.r = r;
+  int64_t min_rows = (int64_t)(MIN_PART_PIXELS / job.w);
+  if (min_rows < 2 * (int64_t)r + 1) min_rows = 2 * (int64_t)r + 1;
+  int parts = imfx_part_count(job.h, min_rows);
+  /* In place, rows are overwritten after the ring has taken them, which
+   * holds only when one part runs from the top. */
+  size_t bytes = job.w * (size_t)job.h * sizeof(uint32_t);
+  if ((uintptr_t)destination < (uintptr_t)source + bytes &&
+      (uintptr_t)source < (uintptr_t)destination + bytes)
+    parts = 1;
+  /* Every part's memory is had before any pixel is written, so a failed
+   * allocation leaves the destination untouched. */
+  for (int p = 0; p < parts; ++p) {
+    if (!alloc_work(&job.work[p], job.w, r)) {
+      for (int q = 0; q < p; ++q) free_work(&job.work[q]);
+      return 0;
+    }
   }
-
-  int64_t next_row = 0; /* first source row not yet in the ring */
-  for (int64_t y = 0; y < h; ++y) {
-    int64_t last_needed = y + r < h - 1 ? y + r : h - 1;
-    for (; next_row <= last_needed; ++next_row) fill_slot(&k, source + (size_t)next_row * w, next_row);
-    if (r <= MAX_FAST_RADIUS) output_row_fast(k.level, &k, y, h, destination + (size_t)y * w);
-    else output_row_wide(&k, y, h, destination + (size_t)y * w);
-  }
-  free_work(&k);
+  imfx_run_parts(parts, job.h, smooth_rows, &job);
+  for (int p = 0; p < parts; ++p) free_work(&job.work[p]);
   return 1;
 }
 

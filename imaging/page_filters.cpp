@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/product.h"
 #include "imaging/page_pixels.h"
@@ -41,63 +43,98 @@ std::int32_t Require(std::optional<std::int32_t> result, const FilterLibrary& li
   return *result;
 }
 
-// The colour chain over `pixels` (width x height): the buffers it produces
-// alternate between two, so the library never gets one buffer as both
-// source and destination and no step touches fresh memory beyond the
-// second buffer. Returns the buffer that holds the result, or nullptr when
-// no step ran.
-const PixelBuffer* RunColourChain(const PageFilterSettings& s, FilterLibrary& library,
-                                  int width, int height, PixelBuffer& pixels,
-                                  PixelBuffer& spare) {
-  const std::int32_t n = width * height;
-  PixelBuffer* last = nullptr;
-  auto step = [&](const char* name, auto call) {
-    PixelBuffer& source = last != nullptr ? *last : pixels;
-    PixelBuffer& destination = &source == &pixels ? spare : pixels;
-    if (destination.size() != source.size()) destination.resize(source.size());
-    Require(call(source.data(), destination.data()), library, name);
-    last = &destination;
-  };
-  auto palette = [&] {
-    if (s.palette_mode == 1)
-      step("imfx_GreyScale", [&](const std::uint32_t* in, std::uint32_t* out) {
-        return library.GreyScale(n, in, out);
-      });
-    else if (s.palette_mode == 2)
-      step("imfx_BlackWhite", [&](const std::uint32_t* in, std::uint32_t* out) {
-        return library.BlackWhite(n, in, out);
-      });
-  };
-  auto smooth = [&] {
-    step("imfx_Smooth", [&](const std::uint32_t* in, std::uint32_t* out) {
-      return library.Smooth(s.SmoothRadius(), width, height, in, out);
-    });
-  };
-  auto saturation = [&] {
-    if (s.SaturationFactor() == 0.0) return;
-    step("imfx_ChangeSaturation", [&](const std::uint32_t* in, std::uint32_t* out) {
-      return library.ChangeSaturation(n, in, s.SaturationFactor(), out);
-    });
+// Rows of the last, per-pixel steps are processed in bands of about this
+// many pixels, small enough to stay in the processor's cache between the
+// steps and the write into the picture.
+constexpr std::size_t kBandPixels = 32 * 1024;
+
+using PixelStep = std::function<std::optional<std::int32_t>(std::int32_t count,
+                                                            const std::uint32_t* in,
+                                                            std::uint32_t* out)>;
+
+// The colour chain over `source` (width x height), written into `picture`.
+// The steps that need the whole page (normalisation, smoothing) alternate
+// between the two page buffers, so the library never gets one buffer as
+// both source and destination; the per-pixel steps that end the chain
+// (palette, saturation) run band by band and each band goes into the
+// picture while it is still in the cache. Returns false, the picture
+// untouched, when no step runs.
+bool RunColourChain(const PageFilterSettings& s, FilterLibrary& library, int width, int height,
+                    const std::uint32_t* source, PageFilterBuffers& buffers, QImage& picture,
+                    QImage& previous) {
+  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::uint32_t* current = source;
+  auto whole = [&](const char* name, auto call) {
+    std::uint32_t* destination =
+        current == buffers.first.data() ? buffers.second.Get(n) : buffers.first.Get(n);
+    Require(call(current, destination), library, name);
+    current = destination;
   };
 
-  if (s.normalise_level != 0 || s.contrast_level != 0 || s.brightness != 5) {
+  const bool normalise = s.normalise_level != 0 || s.contrast_level != 0 || s.brightness != 5;
+  if (normalise) {
     // The saturation is applied inside the normalisation.
-    step("imfx_NormalizeColorsBrightSaturation", [&](const std::uint32_t* in, std::uint32_t* out) {
+    whole("imfx_NormalizeColorsBrightSaturation", [&](const std::uint32_t* in, std::uint32_t* out) {
       return library.NormalizeColorsBrightSaturation(
           s.ContrastFactor(), s.BrightnessOffset(), s.SaturationFactor(), s.CutFraction(),
-          s.CutFraction(), s.MaxGain(), n, in, out);
+          s.CutFraction(), s.MaxGain(), static_cast<std::int32_t>(n), in, out);
     });
-    if (s.SmoothRadius() != 0) smooth();
-    palette();
-  } else if (s.SmoothRadius() == 0) {
-    palette();
-    saturation();
-  } else {
-    smooth();
-    palette();
-    saturation();
   }
-  return last;
+  if (s.SmoothRadius() != 0) {
+    whole("imfx_Smooth", [&](const std::uint32_t* in, std::uint32_t* out) {
+      return library.Smooth(s.SmoothRadius(), width, height, in, out);
+    });
+  }
+
+  std::vector<std::pair<const char*, PixelStep>> tail;
+  if (s.palette_mode == 1)
+    tail.emplace_back("imfx_GreyScale", [&](std::int32_t count, const std::uint32_t* in,
+                                            std::uint32_t* out) {
+      return library.GreyScale(count, in, out);
+    });
+  else if (s.palette_mode == 2)
+    tail.emplace_back("imfx_BlackWhite", [&](std::int32_t count, const std::uint32_t* in,
+                                             std::uint32_t* out) {
+      return library.BlackWhite(count, in, out);
+    });
+  if (!normalise && s.SaturationFactor() != 0.0)
+    tail.emplace_back("imfx_ChangeSaturation", [&](std::int32_t count, const std::uint32_t* in,
+                                                   std::uint32_t* out) {
+      return library.ChangeSaturation(count, in, s.SaturationFactor(), out);
+    });
+  if (current == source && tail.empty()) return false;
+
+  const int band_rows = static_cast<int>(std::max<std::size_t>(1, kBandPixels / width));
+  const std::size_t band_size = static_cast<std::size_t>(band_rows) * static_cast<std::size_t>(width);
+  std::uint32_t* band_a = tail.empty() ? nullptr : buffers.strip_a.Get(band_size);
+  std::uint32_t* band_b = tail.size() < 2 ? nullptr : buffers.strip_b.Get(band_size);
+  // The chain writes into the picture itself when it is RGB32 and nothing
+  // else shares it, otherwise into a new RGB32 picture that replaces it at
+  // the end (the one replaced is kept in `previous`: the steps may have read
+  // its memory).
+  QImage fresh;
+  QImage* target = &picture;
+  if (picture.format() != QImage::Format_RGB32 || !picture.isDetached()) {
+    fresh = QImage(width, height, QImage::Format_RGB32);
+    if (fresh.isNull()) throw std::bad_alloc();
+    target = &fresh;
+  }
+  // Each band's steps run before it is written, and a step that fails does
+  // so on the first band (an export that cannot be reached), so a failure
+  // leaves the picture as it was.
+  for (int y = 0; y < height; y += band_rows) {
+    const int rows = std::min(band_rows, height - y);
+    const auto count = static_cast<std::int32_t>(rows * width);
+    const std::uint32_t* in = current + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (const auto& [name, step] : tail) {
+      std::uint32_t* out = in == band_a ? band_b : band_a;
+      Require(step(count, in, out), library, name);
+      in = out;
+    }
+    WritePagePixelRows(*target, y, rows, in);
+  }
+  if (target == &fresh) previous = std::exchange(picture, std::move(fresh));
+  return true;
 }
 
 void SwitchOff(const PageFilterContext& context, bool crop_failed, const std::string& description) {
@@ -162,37 +199,44 @@ bool ApplyPageFilters(QImage& picture, const PageFilterContext& context) {
   if (!crop && (!colour || s.ColourNeutral())) return true;
 
   FilterLibrary& library = context.library;
+  PageFilterBuffers call_buffers;
+  PageFilterBuffers& buffers = context.buffers != nullptr ? *context.buffers : call_buffers;
+  // The picture a new one replaces stays alive to the end: the steps may
+  // read its memory.
+  QImage previous;
   bool crop_complete = !crop;
   std::string description;
   try {
-    PixelBuffer pixels = ReadPagePixels(picture);
+    CheckPagePicture(picture);
     int width = picture.width(), height = picture.height();
-    PixelBuffer spare;
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::uint32_t* pixels = PagePixelsInPlace(picture);
+    if (pixels == nullptr) {
+      std::uint32_t* copy = buffers.first.Get(n);
+      ReadPagePixelsInto(picture, copy);
+      pixels = copy;
+    }
     if (crop) {
-      spare.resize(pixels.size());
+      std::uint32_t* cropped = buffers.second.Get(n);
       std::int32_t new_width = width, new_height = height;
       const std::int32_t keep = s.auto_back_colour ? 2 : 0;
       const std::int32_t cut = Require(
-          library.CropMarg(width, height, pixels.data(), 0.003, 0.1, 10, 4, keep, 0.003, 0.035,
-                           1600, 3, &new_width, &new_height, spare.data()),
+          library.CropMarg(width, height, pixels, 0.003, 0.1, 10, 4, keep, 0.003, 0.035,
+                           1600, 3, &new_width, &new_height, cropped),
           library, "imfx_CropMarg", false);
       if (cut != 0) {
         if (new_width <= 0 || new_height <= 0 || new_width > width || new_height > height)
           throw PageImagingError("imfx_CropMarg gave an invalid size");
-        picture = PagePictureFromPixels(spare.data(), new_width, new_height);
+        previous = std::exchange(picture, PagePictureFromPixels(cropped, new_width, new_height));
         // The colour steps go on from the cropped pixels themselves.
-        spare.resize(static_cast<std::size_t>(new_width) * static_cast<std::size_t>(new_height));
-        std::swap(pixels, spare);
+        pixels = cropped;
         width = new_width;
         height = new_height;
       }
     }
     crop_complete = true;
 
-    if (colour) {
-      const PixelBuffer* result = RunColourChain(s, library, width, height, pixels, spare);
-      if (result != nullptr) picture = PagePictureFromPixels(result->data(), width, height);
-    }
+    if (colour) RunColourChain(s, library, width, height, pixels, buffers, picture, previous);
     return true;
   } catch (const std::bad_alloc&) {
     description = "Out of memory";

@@ -17,6 +17,7 @@
 
 #include "app/config_lines.h"
 #include "imaging/filter_library.h"
+#include "imaging/page_pixels.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -75,6 +76,14 @@ class PageFilterControls {
   virtual void SwitchOffColourImprovement() = 0;
 };
 
+// The working buffers of the improvement step. The owner of a context keeps
+// one of these beside it so that page after page reuses the same memory
+// instead of touching two fresh page-sized buffers each time.
+struct PageFilterBuffers {
+  PixelWorkBuffer first, second;    // whole pages
+  PixelWorkBuffer strip_a, strip_b;  // a band of rows of the last steps
+};
+
 struct PageFilterContext {
   ConfigStore& config;
   PageFilterControls& controls;
@@ -83,6 +92,8 @@ struct PageFilterContext {
   int palette_mode = 0;           // the run's PaletteMode
   int document_kind = -1;         // DocumentKind
   std::string container_path;     // the page list's tag
+  // Buffers kept between calls; null uses buffers of the call alone.
+  PageFilterBuffers* buffers = nullptr;
 };
 
 // Improves `picture`, a loaded page in its final orientation: the margin

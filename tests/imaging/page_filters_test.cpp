@@ -121,6 +121,66 @@ TEST_F(PageFilters, EachChainGivesTheReferencePixels) {
   }
 }
 
+// Every stored word of an RGB32 picture keeps its top byte at 0xFF
+// (QImage::pixel would add it on reading).
+bool TopBytesOpaque(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x)
+      if ((row[x] >> 24) != 0xFFu) return false;
+  }
+  return true;
+}
+
+// Buffers kept by the caller across pages of different sizes, the result
+// written into the loader's own picture band by band, a picture that
+// something else still shares, and a layout the library cannot read in
+// place: each gives the reference pixels and leaves other holders alone.
+TEST_F(PageFilters, KeptBuffersAndThePicturesOwnMemoryGiveTheReferencePixels) {
+  namespace ref = reference;
+  for (const auto& [line, text] : {std::pair{CfgNormaliseLevel, "3"}, {CfgContrastLevel, "3"},
+                                   {CfgBrightness, "10"}, {CfgSaturation, "10"},
+                                   {CfgSmoothLevel, "3"}})
+    config_.ConfigLines[line] = text;
+  auto strongest = [](const QImage& page) {
+    return ref::GreyScale(ref::Smooth(
+        4, page.width(), page.height(),
+        ref::NormalizeColorsBrightSaturation(1.9, 50, 1.25, 0.16, 0.16, 1.8, PixelsOf(page))));
+  };
+  PageFilterBuffers buffers;
+  PageFilterContext context = Context(1);
+  context.buffers = &buffers;
+  // 300 x 250 takes three bands, the last one short; the smaller page after
+  // it reuses the larger buffers.
+  for (const QSize size : {QSize(300, 250), QSize(31, 7), QSize(300, 250)}) {
+    const QImage page = ColourfulPage(size.width(), size.height());
+    const Pixels expected = strongest(page);
+    QImage own = page.copy();
+    const uchar* own_bits = own.constBits();
+    ASSERT_TRUE(ApplyPageFilters(own, context)) << size.width();
+    EXPECT_EQ(own.constBits(), own_bits) << "written in place";
+    EXPECT_EQ(PixelsOf(own), expected) << size.width();
+    EXPECT_TRUE(TopBytesOpaque(own)) << size.width();
+
+    QImage shared = page;
+    ASSERT_TRUE(ApplyPageFilters(shared, context)) << size.width();
+    EXPECT_EQ(PixelsOf(shared), expected) << size.width();
+    EXPECT_TRUE(TopBytesOpaque(shared)) << size.width();
+    EXPECT_EQ(PixelsOf(page), PixelsOf(ColourfulPage(size.width(), size.height())))
+        << "the other holder keeps its pixels";
+  }
+  // Translucent ARGB32 is read with its top byte cleared and comes back as
+  // RGB32.
+  QImage translucent = page_.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < translucent.height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(translucent.scanLine(y));
+    for (int x = 0; x < translucent.width(); ++x) row[x] = (row[x] & 0x00FFFFFFu) | 0x40000000u;
+  }
+  ASSERT_TRUE(ApplyPageFilters(translucent, context));
+  EXPECT_EQ(translucent.format(), QImage::Format_RGB32);
+  EXPECT_EQ(PixelsOf(translucent), strongest(page_));
+}
+
 TEST_F(PageFilters, GreyPixelsKeepTheirLookUnderASaturationChange) {
   config_.ConfigLines[CfgSaturation] = "9";
   QImage picture = page_;
