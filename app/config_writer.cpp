@@ -95,6 +95,11 @@ bool ReloadSharedListLines(ConfigStore& store, const CReadWriteFile& settings_fi
     return false;
   }
   if (settings_file.GetPath().empty()) return false;
+  // Lines of the list that this instance changed and has not written yet
+  // (the writer's first tick writes nothing) are newer than the file's.
+  for (int line = first_line; line <= last_line; ++line) {
+    if (store.ConfigLineChanged[static_cast<std::size_t>(line)]) return false;
+  }
   LineArray work(0, last_line);
   {
     platform::ScopedFileLock lock(ConfigLockPath(settings_file.GetPath()));

@@ -67,8 +67,9 @@ int GetAssociatedVersion(FileAssociations& associations, const std::string& exte
 // extraction folders), the list's lines first_line..last_line are taken
 // from the file, so entries another instance added are kept. The caller
 // then changes the lines with ChangeLine, marks the whole list and calls
-// the writer at once. False, store untouched, when the file cannot be read
-// or the range names no configuration lines.
+// the writer at once. False, store untouched, when the file cannot be read,
+// the range names no configuration lines, or a line of the list holds a
+// change of this instance not written yet (the file's copy is older).
 bool ReloadSharedListLines(ConfigStore& store, const CReadWriteFile& settings_file,
                            int first_line, int last_line);
 

@@ -5,32 +5,17 @@
 
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "bench/filter_test_page.h"
 #include "filters/imfx.h"
 
 namespace {
 
-constexpr std::int32_t kWidth = 4000, kHeight = 6000;
+constexpr std::int32_t kWidth = folivant::bench::kFilterPageWidth, kHeight = folivant::bench::kFilterPageHeight;
 constexpr std::int32_t kCount = kWidth * kHeight;
 
-// A scanned page: paper-coloured margins, a block of text-like noise and a
-// picture with smooth gradients.
-const std::vector<std::uint32_t>& Page() {
-  static const std::vector<std::uint32_t> page = [] {
-    std::vector<std::uint32_t> px(kCount, 0x00F2EEE4);
-    std::mt19937 rnd(1);
-    for (int y = 300; y < kHeight - 300; ++y)
-      for (int x = 250; x < kWidth - 250; ++x) {
-        std::uint32_t& p = px[static_cast<std::size_t>(y) * kWidth + x];
-        if (y < kHeight / 2) p = (rnd() % 5 == 0) ? 0x00101010 : 0x00F2EEE4;
-        else p = ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) | ((x + y) & 0xFF);
-      }
-    return px;
-  }();
-  return page;
-}
+const std::vector<std::uint32_t>& Page() { return folivant::bench::FilterTestPagePixels(); }
 
 void SetRate(benchmark::State& state) {
   state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kCount) / 1e6,

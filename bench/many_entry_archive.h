@@ -16,6 +16,20 @@ namespace folivant::bench {
 
 inline constexpr int kManyEntryCount = 40000;
 
+// Runs Python's `script` with `path` as its argument, which writes the
+// archive there; a failure ends the benchmark program.
+inline void WriteArchiveWithPython(const std::string& script, const std::string& path) {
+  std::vector<std::string> args = {"/usr/bin/python3", "-c", script, path};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) std::abort();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+}
+
 inline const std::string& ManyEntryArchive() {
   static const std::string path = [] {
     const std::string p = std::filesystem::temp_directory_path().string() + "/folivant-bench-40000.zip";
@@ -24,15 +38,7 @@ inline const std::string& ManyEntryArchive() {
         "z=zipfile.ZipFile(sys.argv[1],'w')\n"
         "for i in range(40000): z.writestr('Comic %02d/page %05d.jpg'%(i//1000,i), b'\\xff\\xd8'+bytes(40))\n"
         "z.close()\n";
-    pid_t pid;
-    std::vector<std::string> args = {"/usr/bin/python3", "-c", script, p};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) std::abort();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    WriteArchiveWithPython(script, p);
     return p;
   }();
   return path;

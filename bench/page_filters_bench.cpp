@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <QImage>
 
+#include "bench/filter_test_page.h"
 #include "app/config_lines.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_filters.h"
@@ -23,7 +23,7 @@
 namespace folivant {
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 6000;
+constexpr int kWidth = bench::kFilterPageWidth, kHeight = bench::kFilterPageHeight;
 
 // The library as built, one folder up from the benchmark programs.
 FilterLibrary& BuiltLibrary() {
@@ -34,22 +34,7 @@ FilterLibrary& BuiltLibrary() {
   return library;
 }
 
-// A scanned page: paper-coloured margins, text-like noise and a picture with
-// smooth gradients.
-const std::vector<std::uint32_t>& PagePixels() {
-  static const std::vector<std::uint32_t> pixels = [] {
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(kWidth) * kHeight, 0x00F2EEE4);
-    std::mt19937 rnd(1);
-    for (int y = 300; y < kHeight - 300; ++y)
-      for (int x = 250; x < kWidth - 250; ++x) {
-        std::uint32_t& p = px[static_cast<std::size_t>(y) * kWidth + x];
-        if (y < kHeight / 2) p = (rnd() % 5 == 0) ? 0x00101010 : 0x00F2EEE4;
-        else p = ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) | ((x + y) & 0xFF);
-      }
-    return px;
-  }();
-  return pixels;
-}
+const std::vector<std::uint32_t>& PagePixels() { return folivant::bench::FilterTestPagePixels(); }
 
 QImage PagePicture() {
   QImage picture(kWidth, kHeight, QImage::Format_RGB32);

@@ -5,19 +5,15 @@
 // process).
 //   build/<rel>/bench/zip_open_bench
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/anchor_tool.h"
+#include "bench/many_entry_archive.h"
 #include "containers/page_order.h"
 #include "containers/zip_backend.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,15 +32,7 @@ const std::string& TenThousandPageCbz() {
         "z=zipfile.ZipFile(sys.argv[1],'w')\n"
         "for i in n: z.writestr('Issue 12/page %d.jpg'%i, b'\\xff\\xd8'+bytes(40))\n"
         "z.close()\n";
-    std::vector<std::string> args = {"/usr/bin/python3", "-c", script, p};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) std::abort();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    folivant::bench::WriteArchiveWithPython(script, p);
     return p;
   }();
   return path;

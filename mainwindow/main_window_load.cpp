@@ -227,13 +227,9 @@ void frmMain::AñadirReciente(const std::string& a_sRuta) {
   ConfigStore& store = *context_.store;
   if (store.ConfigLines[CfgDoNotSaveRecent] == "1" || a_sRuta.empty()) return;
   // The list is shared by every running instance: take in what another one
-  // stored since this one read the file. When the file cannot be read, the
-  // lines in memory are used as they are. So are lines of this instance that
-  // are not written yet (the writer's first tick writes nothing): the file's
-  // older list must not undo them.
-  bool unwritten = false;
-  for (int i = CfgRecentFile1; i <= CfgRecentFile10; ++i) unwritten = unwritten || store.ConfigLineChanged[i];
-  if (context_.settings_file && !unwritten) {
+  // stored since this one read the file. When that cannot be done, the
+  // lines in memory are used as they are.
+  if (context_.settings_file) {
     ReloadSharedListLines(store, *context_.settings_file, CfgRecentFile1, CfgRecentFile10);
   }
   std::array<std::string, 10> recent;

@@ -310,6 +310,13 @@ TEST_F(ConfigWriterTest, SharedListIsReloadedFromTheFileBeforeAChange) {
   missing.b_SetPath(dir_.File("missing.cfg"), true, false);
   EXPECT_FALSE(ReloadSharedListLines(store_, missing, CfgRecentFile1, CfgRecentFile10));
   EXPECT_EQ(store_.ConfigLines, before);
+
+  // A change of this instance to the list, not written yet, is newer than
+  // the file's copy: the list stays as it is in memory.
+  store_.ChangeLine(CfgRecentFile3, "/ours/new");
+  const ConfigLineArray pending = store_.ConfigLines;
+  EXPECT_FALSE(ReloadSharedListLines(store_, file_, CfgRecentFile1, CfgRecentFile10));
+  EXPECT_EQ(store_.ConfigLines, pending);
 }
 
 TEST(GetAssociatedVersionTest, ReadsTheVersionOutOfTheTypeName) {

@@ -11,22 +11,16 @@
 #include <string_view>
 
 #include "containers/comic_info.h"
-#include "containers/member_text.h"
 #include "tests/containers/comic_info_reference.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/member_text_checks.h"
 
 using namespace folivant;
 
 namespace {
 
 using folivant::fuzz::Check;
-
-// Capping again changes nothing.
-bool WithinCap(const std::string& text, std::size_t cap) {
-  std::string copy = text;
-  CapCharacters(copy, cap);
-  return copy == text;
-}
+using folivant::fuzz::WithinCap;
 
 }  // namespace
 

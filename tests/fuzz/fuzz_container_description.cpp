@@ -14,20 +14,15 @@
 
 #include "containers/container_banners.h"
 #include "containers/container_description.h"
-#include "containers/member_text.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/member_text_checks.h"
 
 using namespace folivant;
 
 namespace {
 
 using folivant::fuzz::Check;
-
-bool WithinCap(const std::string& text, std::size_t cap) {
-  std::string copy = text;
-  CapCharacters(copy, cap);
-  return copy == text;
-}
+using folivant::fuzz::WithinCap;
 
 std::string ExpandBanners(std::string_view input) {
   static const std::string current = DescriptionBanner();
