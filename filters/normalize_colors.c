@@ -127,16 +127,22 @@ static void count_levels(void* context, int part, int64_t begin, int64_t end) {
 
 /* Pixels begin .. end - 1 through the tables, then saturated. The packed
  * results have top byte 0, so their channels are exactly the table values
- * that SaturatePixel takes. */
+ * that SaturatePixel takes. The two steps go block by block, so that the
+ * saturation reads each block while it is still in the processor's cache
+ * instead of making a second pass through memory. */
+enum { APPLY_BLOCK_PIXELS = 4096 };
+
 static void apply_part(void* context, int part, int64_t begin, int64_t end) {
   (void)part;
   normalise_job* job = context;
-  int32_t n = (int32_t)(end - begin);
-  apply_tables(n, job->source + begin, (const int32_t (*)[256])job->table,
-               job->destination + begin);
-  if (job->saturation != 0.0)
-    imfx_ChangeSaturation(FilterCallGuard, n, job->destination + begin, job->saturation,
-                          job->destination + begin);
+  for (int64_t block = begin; block < end; block += APPLY_BLOCK_PIXELS) {
+    int32_t n = (int32_t)(end - block < APPLY_BLOCK_PIXELS ? end - block : APPLY_BLOCK_PIXELS);
+    apply_tables(n, job->source + block, (const int32_t (*)[256])job->table,
+                 job->destination + block);
+    if (job->saturation != 0.0)
+      imfx_ChangeSaturation(FilterCallGuard, n, job->destination + block, job->saturation,
+                            job->destination + block);
+  }
 }
 
 int32_t imfx_NormalizeColorsBrightSaturation(int32_t guard, double contrast, int32_t brightness,

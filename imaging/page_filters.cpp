@@ -6,6 +6,8 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,44 @@ std::int32_t Require(std::optional<std::int32_t> result, const FilterLibrary& li
 // many pixels, small enough to stay in the processor's cache between the
 // steps and the write into the picture.
 constexpr std::size_t kBandPixels = 32 * 1024;
+
+// How many threads share the last steps: one per processor, fewer for a
+// small page, where starting threads costs more than the steps.
+int TailThreadCount(int bands, std::size_t pixels) {
+  constexpr std::size_t kPixelsPerThread = 512 * 1024;
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t by_size = std::max<std::size_t>(1, pixels / kPixelsPerThread);
+  return static_cast<int>(std::min<std::size_t>({processors, by_size, 16,
+                                                 static_cast<std::size_t>(std::max(1, bands - 1))}));
+}
+
+// Runs work(part, first, end) over `total` units cut into `parts` runs of
+// units, part 0 on the calling thread. The first exception of a part is
+// raised again here once every part has ended.
+void RunInParts(int parts, int total, const std::function<void(int, int, int)>& work) {
+  if (total <= 0) return;
+  std::vector<std::exception_ptr> errors(static_cast<std::size_t>(parts));
+  auto run = [&](int part) {
+    try {
+      work(part, total * part / parts, total * (part + 1) / parts);
+    } catch (...) {
+      errors[static_cast<std::size_t>(part)] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(parts));
+  for (int part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(run, part);
+    } catch (const std::system_error&) {
+      run(part);  // no thread to be had: this one does the part
+    }
+  }
+  run(0);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& error : errors)
+    if (error) std::rethrow_exception(error);
+}
 
 using PixelStep = std::function<std::optional<std::int32_t>(std::int32_t count,
                                                             const std::uint32_t* in,
@@ -106,8 +146,10 @@ bool RunColourChain(const PageFilterSettings& s, FilterLibrary& library, int wid
 
   const int band_rows = static_cast<int>(std::max<std::size_t>(1, kBandPixels / width));
   const std::size_t band_size = static_cast<std::size_t>(band_rows) * static_cast<std::size_t>(width);
-  std::uint32_t* band_a = tail.empty() ? nullptr : buffers.strip_a.Get(band_size);
-  std::uint32_t* band_b = tail.size() < 2 ? nullptr : buffers.strip_b.Get(band_size);
+  const int bands = (height + band_rows - 1) / band_rows;
+  const int parts = TailThreadCount(bands, n);
+  std::uint32_t* strips_a = tail.empty() ? nullptr : buffers.strip_a.Get(band_size * parts);
+  std::uint32_t* strips_b = tail.size() < 2 ? nullptr : buffers.strip_b.Get(band_size * parts);
   // The chain writes into the picture itself when it is RGB32 and nothing
   // else shares it, otherwise into a new RGB32 picture that replaces it at
   // the end (the one replaced is kept in `previous`: the steps may have read
@@ -119,20 +161,37 @@ bool RunColourChain(const PageFilterSettings& s, FilterLibrary& library, int wid
     if (fresh.isNull()) throw std::bad_alloc();
     target = &fresh;
   }
-  // Each band's steps run before it is written, and a step that fails does
-  // so on the first band (an export that cannot be reached), so a failure
-  // leaves the picture as it was.
-  for (int y = 0; y < height; y += band_rows) {
-    const int rows = std::min(band_rows, height - y);
-    const auto count = static_cast<std::int32_t>(rows * width);
-    const std::uint32_t* in = current + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    for (const auto& [name, step] : tail) {
-      std::uint32_t* out = in == band_a ? band_b : band_a;
-      Require(step(count, in, out), library, name);
-      in = out;
+  // Rows are written through raw pointers taken here, once: the threads
+  // below never touch the QImage itself.
+  std::uint32_t* const rows_start = reinterpret_cast<std::uint32_t*>(target->bits());
+  const std::ptrdiff_t stride = target->bytesPerLine() / 4;
+  // Bands first .. end - 1 through the steps and into the picture, with the
+  // strips of part `part`.
+  auto run_bands = [&](int part, int first, int end) {
+    std::uint32_t* band_a = strips_a == nullptr ? nullptr : strips_a + band_size * part;
+    std::uint32_t* band_b = strips_b == nullptr ? nullptr : strips_b + band_size * part;
+    for (int band = first; band < end; ++band) {
+      const int y = band * band_rows;
+      const int rows = std::min(band_rows, height - y);
+      const auto count = static_cast<std::int32_t>(rows * width);
+      const std::uint32_t* in = current + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      for (const auto& [name, step] : tail) {
+        std::uint32_t* out = in == band_a ? band_b : band_a;
+        Require(step(count, in, out), library, name);
+        in = out;
+      }
+      WritePagePixelRows(rows_start + stride * y, stride, width, rows, in);
     }
-    WritePagePixelRows(*target, y, rows, in);
-  }
+  };
+  // The first band runs alone: each band's steps run before it is written,
+  // and a step that cannot run fails on the first band (an export that
+  // cannot be reached), so a failure leaves the picture as it was. The
+  // other bands are shared out between threads; every band is computed the
+  // same whichever thread runs it.
+  run_bands(0, 0, 1);
+  RunInParts(parts, bands - 1, [&](int part, int first, int end) {
+    run_bands(part, 1 + first, 1 + end);
+  });
   if (target == &fresh) previous = std::exchange(picture, std::move(fresh));
   return true;
 }

@@ -55,11 +55,17 @@ PixelBuffer ReadPagePixels(const QImage& picture) {
 }
 
 void WritePagePixelRows(QImage& picture, int first_row, int rows, const std::uint32_t* pixels) {
-  const int width = picture.width();
-  for (int y = first_row; y < first_row + rows; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+  if (rows <= 0) return;
+  auto* start = reinterpret_cast<std::uint32_t*>(picture.scanLine(first_row));
+  WritePagePixelRows(start, picture.bytesPerLine() / 4, picture.width(), rows, pixels);
+}
+
+void WritePagePixelRows(std::uint32_t* destination, std::ptrdiff_t stride, int width, int rows,
+                        const std::uint32_t* pixels) {
+  for (int y = 0; y < rows; ++y) {
     // RGB32 keeps its top byte at 0xFF.
-    for (int x = 0; x < width; ++x) row[x] = pixels[x] | 0xFF000000u;
+    for (int x = 0; x < width; ++x) destination[x] = pixels[x] | 0xFF000000u;
+    destination += stride;
     pixels += width;
   }
 }

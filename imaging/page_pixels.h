@@ -55,6 +55,11 @@ void ReadPagePixelsInto(const QImage& picture, std::uint32_t* out);
 // Rows first_row .. first_row + rows - 1 of `picture` (RGB32, not shared)
 // set from `pixels` (rows x width values, top byte ignored).
 void WritePagePixelRows(QImage& picture, int first_row, int rows, const std::uint32_t* pixels);
+// The same into raw rows: `rows` rows of `width` pixels, `stride` pixels
+// apart, starting at `destination`. Touches no QImage, so threads may write
+// disjoint rows of one picture at once.
+void WritePagePixelRows(std::uint32_t* destination, std::ptrdiff_t stride, int width, int rows,
+                        const std::uint32_t* pixels);
 
 // The picture's pixels in a fresh buffer, the top byte cleared (the library
 // reads a non-zero top byte as a special value). Throws PageImagingError for

@@ -181,6 +181,26 @@ TEST_F(PageFilters, KeptBuffersAndThePicturesOwnMemoryGiveTheReferencePixels) {
   EXPECT_EQ(PixelsOf(translucent), strongest(page_));
 }
 
+// A page of over a million pixels shares the last steps between threads
+// (when the machine has two processors or more); every band, the short last
+// one included, must come out as in one piece, in place and into a new
+// picture alike.
+TEST_F(PageFilters, ALargePageSharedBetweenThreadsGivesTheReferencePixels) {
+  config_.ConfigLines[CfgSaturation] = "2";
+  const QImage page = ColourfulPage(1100, 1003);
+  const Pixels expected = reference::ChangeSaturation(reference::GreyScale(PixelsOf(page)), -0.6);
+  PageFilterBuffers buffers;
+  PageFilterContext context = Context(1);
+  context.buffers = &buffers;
+  QImage own = page.copy();
+  ASSERT_TRUE(ApplyPageFilters(own, context));
+  EXPECT_EQ(PixelsOf(own), expected);
+  EXPECT_TRUE(TopBytesOpaque(own));
+  QImage shared = page;
+  ASSERT_TRUE(ApplyPageFilters(shared, context));
+  EXPECT_EQ(PixelsOf(shared), expected);
+}
+
 TEST_F(PageFilters, GreyPixelsKeepTheirLookUnderASaturationChange) {
   config_.ConfigLines[CfgSaturation] = "9";
   QImage picture = page_;
