@@ -7,12 +7,13 @@
  * of weights of a clipped window is the product of its column and row
  * parts. Both passes are exact integer arithmetic, so the result is the
  * same as summing the square window directly; the work per pixel is
- * 2 x (2r + 1) shifted additions instead of (2r + 1)^2 multiplications.
+ * 2r + 1 shifted additions across and a few running-sum updates down (see
+ * output_row_fast) instead of (2r + 1)^2 multiplications.
  * Clipping needs no test per pixel: for each offset d the pass adds the
  * neighbour d to the left over the columns that have one, then the
  * neighbour d to the right likewise, each a straight loop that vectorises.
  *
- * Only 2r + 1 rows of horizontal sums are kept (a ring), so the work memory
+ * Only 2r + 2 rows of horizontal sums are kept (a ring), so the work memory
  * is a few rows, not planes of the whole page.
  *
  * The truncating divisions are done by multiplying with a reciprocal in
@@ -73,12 +74,14 @@ typedef struct {
   int level; /* vector variant, see cpu_variants.h */
   size_t w;
   int r;
-  size_t slots;        /* 2r + 1 rows of horizontal sums */
+  size_t slots;        /* 2r + 2 rows of horizontal sums */
   uint32_t* hsums;     /* slots x 3 x w */
   uint32_t* channels;  /* 3 x w: one unpacked source row */
   uint32_t* col_weight;
   double* col_inverse;
-  int32_t* acc32;      /* 3 x w, radius up to 9 */
+  int32_t* left32;     /* 3 x w, radius up to 9: the rows above and the centre */
+  int32_t* right32;    /* 3 x w, radius up to 9: the rows below */
+  uint32_t* zero_row;  /* 3 x w zeros: the rows beyond the picture's edges */
   uint64_t* acc64;     /* 3 x w, radius 10 and more */
 } smooth_work;
 
@@ -87,7 +90,9 @@ static void free_work(smooth_work* k) {
   free(k->channels);
   free(k->col_weight);
   free(k->col_inverse);
-  free(k->acc32);
+  free(k->left32);
+  free(k->right32);
+  free(k->zero_row);
   free(k->acc64);
 }
 
@@ -96,15 +101,20 @@ static int alloc_work(smooth_work* k, size_t w, int r) {
   k->level = imfx_vector_level();
   k->w = w;
   k->r = r;
-  k->slots = (size_t)(2 * r + 1);
+  k->slots = (size_t)(2 * r + 2);
   k->hsums = malloc(k->slots * 3 * w * sizeof(uint32_t));
   k->channels = malloc(3 * w * sizeof(uint32_t));
   k->col_weight = malloc(w * sizeof(uint32_t));
   k->col_inverse = malloc(w * sizeof(double));
-  if (r <= MAX_FAST_RADIUS) k->acc32 = malloc(3 * w * sizeof(int32_t));
-  else k->acc64 = malloc(3 * w * sizeof(uint64_t));
+  if (r <= MAX_FAST_RADIUS) {
+    k->left32 = malloc(3 * w * sizeof(int32_t));
+    k->right32 = malloc(3 * w * sizeof(int32_t));
+    k->zero_row = calloc(3 * w, sizeof(uint32_t));
+  } else {
+    k->acc64 = malloc(3 * w * sizeof(uint64_t));
+  }
   if (!k->hsums || !k->channels || !k->col_weight || !k->col_inverse ||
-      (!k->acc32 && !k->acc64)) {
+      (r <= MAX_FAST_RADIUS ? !k->left32 || !k->right32 || !k->zero_row : !k->acc64)) {
     free_work(k);
     return 0;
   }
@@ -123,40 +133,72 @@ static void fill_slot(const smooth_work* k, const uint32_t* src_row, int64_t row
     horizontal_sums(k->level, k->channels + (size_t)ch * w, w, k->r, out + (size_t)ch * w);
 }
 
-/* One destination row from the ring, radius up to 9 (sums below 2^31). */
-IMFX_INLINE void output_row_fast_body(const smooth_work* k, int64_t y, int64_t h,
-                                      uint32_t* dst_row) {
-  size_t w = k->w, n3 = 3 * w;
+/* The vertical pass for radius up to 9 (sums below 2^31) keeps two running
+ * sums per column instead of adding 2r + 1 rows for every output row:
+ *   left(y)  = sum over d = 0 .. r of h(y - d) << (r - d)
+ *   right(y) = sum over d = 1 .. r of h(y + d) << (r - d)
+ * with h(k) = 0 outside the picture, so the window sum is left + right.
+ * Moving down one row,
+ *   left(y)  = (h(y) << r) + ((left(y - 1) - h(y - 1 - r)) >> 1)
+ *   right(y) = 2 right(y - 1) - (h(y) << r) + h(y + r)
+ * where the shift is exact (every term of left(y - 1) but h(y - 1 - r) has
+ * an even weight): integers throughout, so the sums are those of the
+ * direct loop, whatever row a part starts at. */
+
+/* The running sums of row y added up directly: the first row of a part. */
+static void start_running_sums(const smooth_work* k, int64_t y, int64_t h) {
+  size_t n3 = 3 * k->w;
   int r = k->r;
-  int32_t* acc = k->acc32;
   const uint32_t* centre = slot_of(k, y);
-  for (size_t i = 0; i < n3; ++i) acc[i] = (int32_t)(centre[i] << r);
+  for (size_t i = 0; i < n3; ++i) {
+    k->left32[i] = (int32_t)(centre[i] << r);
+    k->right32[i] = 0;
+  }
   for (int d = 1; d <= r; ++d) {
     int shift = r - d;
     if (y - d >= 0) {
       const uint32_t* s = slot_of(k, y - d);
-      for (size_t i = 0; i < n3; ++i) acc[i] += (int32_t)(s[i] << shift);
+      for (size_t i = 0; i < n3; ++i) k->left32[i] += (int32_t)(s[i] << shift);
     }
     if (y + d < h) {
       const uint32_t* s = slot_of(k, y + d);
-      for (size_t i = 0; i < n3; ++i) acc[i] += (int32_t)(s[i] << shift);
+      for (size_t i = 0; i < n3; ++i) k->right32[i] += (int32_t)(s[i] << shift);
     }
   }
+}
+
+/* One destination row: the running sums moved to row y (unless `first`,
+ * when start_running_sums made them), then each channel's window sum
+ * divided by its weight and packed. */
+IMFX_INLINE void output_row_fast_body(const smooth_work* k, int64_t y, int64_t h, int first,
+                                      uint32_t* dst_row) {
+  size_t w = k->w;
+  int r = k->r;
+  int32_t* left = k->left32;
+  int32_t* right = k->right32;
+  const uint32_t* centre = slot_of(k, y);
+  const uint32_t* leaving = y - 1 - r >= 0 ? slot_of(k, y - 1 - r) : k->zero_row;
+  const uint32_t* entering = y + r < h ? slot_of(k, y + r) : k->zero_row;
   double row_inverse = 1.0 / (double)side_weight(y, h, r);
-  const int32_t* ar = acc;
-  const int32_t* ag = acc + w;
-  const int32_t* ab = acc + 2 * w;
   const double* inv = k->col_inverse;
+  if (!first) {
+    for (size_t i = 0; i < 3 * w; ++i) {
+      int32_t c = (int32_t)(centre[i] << r);
+      left[i] = c + ((left[i] - (int32_t)leaving[i]) >> 1);
+      right[i] = 2 * right[i] - c + (int32_t)entering[i];
+    }
+  }
   for (size_t x = 0; x < w; ++x) {
     double scale = inv[x] * row_inverse;
-    int32_t qr = (int32_t)(((double)ar[x] + 0.5) * scale);
-    int32_t qg = (int32_t)(((double)ag[x] + 0.5) * scale);
-    int32_t qb = (int32_t)(((double)ab[x] + 0.5) * scale);
+    int32_t qr = (int32_t)(((double)(left[x] + right[x]) + 0.5) * scale);
+    int32_t qg = (int32_t)(((double)(left[w + x] + right[w + x]) + 0.5) * scale);
+    int32_t qb = (int32_t)(((double)(left[2 * w + x] + right[2 * w + x]) + 0.5) * scale);
     dst_row[x] = imfx_pack(qr, qg, qb);
   }
 }
-IMFX_VARIANTS(output_row_fast, (const smooth_work* k, int64_t y, int64_t h, uint32_t* dst_row),
-              (k, y, h, dst_row))
+IMFX_VARIANTS(output_row_fast,
+              (const smooth_work* k, int64_t y, int64_t h, int first, uint32_t* dst_row),
+              (k, y, h, first, dst_row))
 
 /* One destination row, radius 10 to 20: 64-bit sums, exact division. */
 static void output_row_wide(const smooth_work* k, int64_t y, int64_t h, uint32_t* dst_row) {
@@ -213,7 +255,10 @@ static void smooth_rows(void* context, int part, int64_t y0, int64_t y1) {
     int64_t last_needed = y + r < h - 1 ? y + r : h - 1;
     for (; next_row <= last_needed; ++next_row)
       fill_slot(&k, job->source + (size_t)next_row * w, next_row);
-    if (r <= MAX_FAST_RADIUS) output_row_fast(k.level, &k, y, h, job->destination + (size_t)y * w);
+    if (r <= MAX_FAST_RADIUS) {
+      if (y == y0) start_running_sums(&k, y, h);
+      output_row_fast(k.level, &k, y, h, y == y0, job->destination + (size_t)y * w);
+    }
     else output_row_wide(&k, y, h, job->destination + (size_t)y * w);
   }
 }
