@@ -459,7 +459,7 @@ TEST_F(PageLayoutTest, CurrentModeKeepsAFreeZoomWithinTheLimits) {
   // 100 %, no further.
   window.pages = kSingle;
   Request(LayoutActualSize);
-  for (int i = 0; i < 7; ++i) Request(LayoutZoomOut);
+  for (int i = 0; i < 10; ++i) Request(LayoutZoomOut);
   window.pages = {150, 150, false, 0, 0, 0};
   Request(LayoutCurrentMode);
   EXPECT_EQ(layout.State().ZoomFactorWidth, 1.0);

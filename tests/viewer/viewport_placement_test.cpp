@@ -116,12 +116,12 @@ TEST_F(ViewportPlacementTest, FirstScrollableZoomStartsInTheMiddleOrAtTheTop) {
     LayoutMenu centring;
     int vertical, horizontal;
   };
-  // 43200 high: 150 units, middle 75; 108000 wide: 375 units, 187.5 -> 188.
+  // 43200 high: 150 units, middle 75; 107424 wide: 373 units, 186.5 -> 186.
   const CentreCase cases[] = {
       {"no centring", LayoutMenu::menuDoublePage, 0, 0},
       {"centre down", LayoutMenu::menuVCentrarZoom, 75, 0},
-      {"centre across", LayoutMenu::menuHCentrarZoom, 0, 188},
-      {"centre both", LayoutMenu::menuHVCentrarZoom, 75, 188},
+      {"centre across", LayoutMenu::menuHCentrarZoom, 0, 186},
+      {"centre both", LayoutMenu::menuHVCentrarZoom, 75, 186},
   };
   for (const CentreCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,9 +130,9 @@ TEST_F(ViewportPlacementTest, FirstScrollableZoomStartsInTheMiddleOrAtTheTop) {
     window.checked[c.centring] = true;
     window.vbar = {10, 7, false, false};
     window.hbar = {10, 7, false, false};
-    Place(108000, 43200);
+    Place(107424, 43200);
     EXPECT_EQ(window.vbar.max, 150);
-    EXPECT_EQ(window.hbar.max, 375);
+    EXPECT_EQ(window.hbar.max, 373);
     EXPECT_EQ(window.vbar.value, c.vertical);
     EXPECT_EQ(window.hbar.value, c.horizontal);
     EXPECT_DOUBLE_EQ(window.page_top, -c.vertical * state.VerticalScrollUnit);
