@@ -262,9 +262,11 @@ void PageLayout::KeepZoom(const SpreadGeometry& spread) {
     zw = SnapToActualSize(zw / kZoomStep);
     zh = SnapToActualSize(zh / kZoomStep);
   }
+  // A tiny page grows by steps, but never past 100 %: the last step stops
+  // at 1 instead of overshooting it.
   while ((spread.width * zw < kSmallestKeptSide || spread.height * zh < kSmallestKeptSide) && zw < 1 && zh < 1) {
-    zw = SnapToActualSize(zw * kZoomStep);
-    zh = SnapToActualSize(zh * kZoomStep);
+    zw = std::min(1.0, SnapToActualSize(zw * kZoomStep));
+    zh = std::min(1.0, SnapToActualSize(zh * kZoomStep));
   }
   zw = std::clamp(zw, kSmallestFit, kLargestZoom);
   zh = std::clamp(zh, kSmallestFit, kLargestZoom);

@@ -465,11 +465,14 @@ TEST_F(PageLayoutTest, CurrentModeKeepsAFreeZoomWithinTheLimits) {
   EXPECT_EQ(layout.State().ZoomFactorWidth, 1.0);
   EXPECT_EQ(window.page_width, 150);
 
-  // From any other factor it stops at the first step that reaches 100 %.
+  // From any other factor the last step stops at 100 % instead of passing
+  // it (0.1 x 1.2^13 would be about 1.07).
   layout.State().ZoomFactorWidth = 0.1;
   layout.State().ZoomFactorHeight = 0.1;
   Request(LayoutCurrentMode);
-  EXPECT_NEAR(layout.State().ZoomFactorWidth, 0.1 * std::pow(1.2, 13), 1e-12);
+  EXPECT_EQ(layout.State().ZoomFactorWidth, 1.0);
+  EXPECT_EQ(layout.State().ZoomFactorHeight, 1.0);
+  EXPECT_EQ(window.page_width, 150);
 }
 
 TEST_F(PageLayoutTest, CurrentModeFollowsTheMarksAndChangesNoMarkNorPlacement) {
