@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
+#include <utility>
 
 #include "app/run_flags.h"
 #include "mainwindow/frm_main.h"
@@ -83,8 +84,9 @@ class ProgramMainWindowServices::Opener final : public HandoffOpener {
   QPointer<frmMain> window_;
 };
 
-ProgramMainWindowServices::ProgramMainWindowServices(DocumentOpening& documents, WindowHandle handle)
-    : documents_(documents), handle_(handle) {}
+ProgramMainWindowServices::ProgramMainWindowServices(DocumentOpening& documents, WindowHandle handle,
+                                                     std::function<void()> stop_background_extraction)
+    : documents_(documents), handle_(handle), stop_background_extraction_(std::move(stop_background_extraction)) {}
 
 ProgramMainWindowServices::~ProgramMainWindowServices() = default;
 
@@ -112,6 +114,10 @@ void ProgramMainWindowServices::PublishHandoff(frmMain&) { SaveActiveWindowHandl
 
 void ProgramMainWindowServices::WithdrawHandoffIfOurs(frmMain&) {
   WithdrawActiveWindowHandleIfOwn(handle_);
+}
+
+void ProgramMainWindowServices::StopBackgroundExtraction() {
+  if (stop_background_extraction_) stop_background_extraction_();
 }
 
 }  // namespace folivant

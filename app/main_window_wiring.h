@@ -9,6 +9,7 @@
 // controls (the busy flags, the scroll unit, the mouse actions of the page
 // views) reads as idle until those modules are in place.
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "app/document_opening.h"
@@ -22,14 +23,18 @@ class frmMain;
 class ProgramMainWindowServices final : public MainWindowServices {
  public:
   // `documents` opens the paths handed over by other launches; not owned.
+  // `stop_background_extraction` stops the pre-extraction child when the
+  // window unloads (empty: there is none).
   explicit ProgramMainWindowServices(DocumentOpening& documents,
-                                     WindowHandle handle = ThisProcessWindowHandle());
+                                     WindowHandle handle = ThisProcessWindowHandle(),
+                                     std::function<void()> stop_background_extraction = {});
   ~ProgramMainWindowServices() override;
 
   void HookWindows(frmMain& window) override;
   void UnhookWindows(frmMain& window) override;
   void PublishHandoff(frmMain& window) override;
   void WithdrawHandoffIfOurs(frmMain& window) override;
+  void StopBackgroundExtraction() override;
 
   // The hook while the window is hooked; null before and after.
   MainWindowHook* Hook() const { return hook_.get(); }
@@ -41,6 +46,7 @@ class ProgramMainWindowServices final : public MainWindowServices {
 
   DocumentOpening& documents_;
   WindowHandle handle_;
+  std::function<void()> stop_background_extraction_;
   QPointer<frmMain> window_;
   std::unique_ptr<Views> views_;
   std::unique_ptr<Wheel> wheel_;

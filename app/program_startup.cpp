@@ -30,6 +30,7 @@
 #include "containers/container_kind.h"
 #include "containers/engine_document_opening.h"
 #include "containers/opening_engine.h"
+#include "containers/pre_extraction.h"
 #include "containers/zip_backend.h"
 #include "containers/zip/zip_messages.h"
 #include "mainwindow/frm_main.h"
@@ -217,7 +218,8 @@ class ProgramStartupSteps final : public StartupSteps {
   PageListControl* pages_;
   std::string command_line_;
   NoFileAssociations associations_;
-  ProgramMainWindowServices services_{documents_};
+  ProgramMainWindowServices services_{documents_, ThisProcessWindowHandle(),
+                                      [] { ProgramPreExtraction().StopBackgroundExtraction(); }};
   std::unique_ptr<frmResources> resources_;
   std::unique_ptr<frmMain> main_window_;
   std::unique_ptr<MainWindowOpening> opening_window_;

@@ -1,5 +1,7 @@
 #include "containers/engine_document_opening.h"
 
+#include "containers/background_extraction.h"
+
 namespace folivant {
 
 void EngineDocumentOpening::OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front,
@@ -10,6 +12,10 @@ void EngineDocumentOpening::OpenDocument(const std::string& path, bool from_this
 int EngineDocumentOpening::GetRememberedPage(const std::string& path) {
   if (!parts_.store || !parts_.lists) return 1;
   return RememberedPage(path, parts_.store->ConfigLines, *parts_.lists, parts_.fingerprint);
+}
+
+int EngineDocumentOpening::RunPreExtraction(const PreExtractArguments& arguments) {
+  return RunBackgroundExtraction(arguments);
 }
 
 }  // namespace folivant

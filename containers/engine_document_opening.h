@@ -2,8 +2,9 @@
 // The program's document calls (app/document_opening.h) over the opening
 // engine. Opening goes to the engine; the remembered page comes from the
 // position list loaded at start. Picture loading needs no start and there
-// is no version service, so StartGdiPlus and RemindNewVersion do nothing;
-// a pre-extraction child ends at once, successfully, having done nothing.
+// is no version service, so StartGdiPlus and RemindNewVersion do nothing.
+// A pre-extraction child runs RunBackgroundExtraction over the program's
+// back-ends.
 #include "app/config_lines.h"
 #include "app/document_opening.h"
 #include "app/remembered_lists.h"
@@ -27,7 +28,7 @@ class EngineDocumentOpening final : public DocumentOpening {
   int GetRememberedPage(const std::string& path) override;
   void StartGdiPlus() override {}
   void RemindNewVersion() override {}
-  int RunPreExtraction(const PreExtractArguments&) override { return 0; }
+  int RunPreExtraction(const PreExtractArguments& arguments) override;
 
  private:
   Parts parts_;

@@ -88,7 +88,8 @@ class MainWindowWiringTest : public ::testing::Test {
   folivant::testing::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_.path()};
   MainWindowHarness harness_;
   RecordingDocuments documents_;
-  ProgramMainWindowServices services_{documents_, kHandle};
+  int background_extraction_stops_ = 0;
+  ProgramMainWindowServices services_{documents_, kHandle, [this] { ++background_extraction_stops_; }};
 };
 
 TEST_F(MainWindowWiringTest, LoadTakesHandOffsAndUnloadStops) {
@@ -107,7 +108,9 @@ TEST_F(MainWindowWiringTest, LoadTakesHandOffsAndUnloadStops) {
   EXPECT_TRUE(documents_.from_other_instance_while_opening);
   EXPECT_FALSE(DocumentFromOtherInstance);
 
+  EXPECT_EQ(background_extraction_stops_, 0);
   window.Form_Unload();
+  EXPECT_EQ(background_extraction_stops_, 1) << "the pre-extraction child is told to stop";
   EXPECT_EQ(GetActiveWindowHandle(), 0);
   EXPECT_FALSE(services_.Hook()->IsTakingHandoffs());
   EXPECT_FALSE(Exists(HandoffSocketPath(kHandle)));

@@ -1,0 +1,245 @@
+#include "containers/background_extraction.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <exception>
+#include <fcntl.h>
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/manage_files.h"
+#include "app/window_helpers.h"
+#include "containers/cached_page_name.h"
+#include "containers/container_kind.h"
+#include "containers/page_order.h"
+#include "containers/zip_backend.h"
+#include "platform/folder_contents.h"
+
+namespace folivant {
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// The folder that holds `relative` (a "/"-separated path below
+// `cache_folder`), entered level by level without following a symbolic
+// link; `file` receives the last part.
+Fd OpenHoldingFolder(const std::string& cache_folder, std::string_view relative, std::string& file) {
+  Fd dir(::open(cache_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::size_t start = 0;
+  for (std::size_t slash = relative.find('/'); dir.ok() && slash != std::string_view::npos;
+       slash = relative.find('/', start)) {
+    const std::string level(relative.substr(start, slash - start));
+    dir = Fd(::openat(dir.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    start = slash + 1;
+  }
+  file = std::string(relative.substr(start));
+  return dir;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether anything (a dangling link too) is at the path.
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The start page as the viewer wrote it: a 16-bit whole number in decimal.
+std::optional<int> ParsePageNumber(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < INT16_MIN || value > INT16_MAX) return std::nullopt;
+  return value;
+}
+
+// The back-end by the container's first bytes; the extension plays no
+// part. nullopt for 7z, which the child leaves alone.
+std::optional<ContainerFormat> FormatBySignature(const std::string& archive) {
+  if (HasZipSignature(archive)) return ContainerFormat::Zip;
+  if (HasAceSignature(archive)) return ContainerFormat::Ace;
+  if (Has7zSignature(archive)) return std::nullopt;
+  return ContainerFormat::Rar;
+}
+
+// The pages of `archive` in reading order; empty when the listing failed or
+// found none.
+PageEntries ListInReadingOrder(const std::string& archive, ContainerBackend& backend) {
+  PageEntries listed;
+  ListRequest request;
+  request.allow_prompt = false;
+  request.report_errors = false;
+  request.want_info = false;
+  try {
+    if (!backend.List(archive, listed, request)) return {};
+  } catch (...) {
+    return {};
+  }
+  std::vector<std::string> sorting_aid;
+  PageEntries ordered;
+  OrderPageList(listed, sorting_aid, ordered);
+  return ordered;
+}
+
+// Extracts s, s - 1, s + 1, ... until cancelled or the limit; false when the
+// folder vanished, which ends the child with no marker.
+bool ExtractAroundStart(int start_page, const PageEntries& pages, const std::string& archive,
+                        const std::string& folder, ContainerBackend& backend, ContainerFormat format,
+                        const BackgroundExtractionEnvironment& env) {
+  const int count = static_cast<int>(pages.size());
+  const std::string cancel = folder + kCancelMarker;
+  int forward = start_page;
+  int backward = start_page - 1;
+  int done = 0;
+  while (!Exists(cancel) && (forward <= count || backward > 0)) {
+    if (!IsFolder(folder)) return false;
+    if (forward <= count) {
+      PreExtractPage(forward, pages, archive, folder, backend, format);
+      ++forward;
+      ++done;
+    }
+    if (backward > 0) {
+      PreExtractPage(backward, pages, archive, folder, backend, format);
+      --backward;
+      ++done;
+    }
+    if (done % kPreExtractBurst == 0) {
+      if (env.pause) env.pause(kPreExtractPauseSeconds);
+    } else if (done > kPreExtractLimit) {
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+BackgroundExtractionEnvironment ProgramBackgroundExtractionEnvironment() {
+  BackgroundExtractionEnvironment env;
+  env.backend = [](ContainerFormat format) -> ContainerBackend* {
+    // No prompt: an encrypted page ends the listing, as a cancelled prompt
+    // would. The back-ends of the other formats join here as they are written.
+    static ZipBackend zip(nullptr);
+    return format == ContainerFormat::Zip ? &zip : nullptr;
+  };
+  env.pause = [](float seconds) { PauseWithEvents(seconds); };
+  return env;
+}
+
+int RunBackgroundExtraction(const PreExtractArguments& arguments) {
+  return RunBackgroundExtraction(arguments, ProgramBackgroundExtractionEnvironment());
+}
+
+int RunBackgroundExtraction(const PreExtractArguments& arguments, const BackgroundExtractionEnvironment& env) {
+  const std::optional<int> start_page = ParsePageNumber(arguments.page);
+  if (!start_page) return 1;
+  const std::string folder = AddTrailingBackslash(arguments.folder);
+  if (folder.empty() || !IsFolder(folder)) return 0;
+
+  if (!Exists(folder + kCancelMarker)) {
+    const std::optional<ContainerFormat> format = FormatBySignature(arguments.archive);
+    if (!format) return 0;
+    ContainerBackend* backend = env.backend ? env.backend(*format) : nullptr;
+    if (!backend) return 0;
+    const PageEntries pages = ListInReadingOrder(arguments.archive, *backend);
+    if (pages.empty()) return 0;
+    if (!ExtractAroundStart(*start_page, pages, arguments.archive, folder, *backend, *format, env)) return 0;
+  }
+
+  if (Exists(folder + kCancelMarker)) {
+    DeleteCacheFolder(folder);
+  } else {
+    CreateMarker(folder, kEndMarker);
+  }
+  return 0;
+}
+
+bool PreExtractPage(int page, const PageEntries& pages, const std::string& archive,
+                    const std::string& cache_folder, ContainerBackend& backend, ContainerFormat format) {
+  if (page < 1 || static_cast<std::size_t>(page) > pages.size()) return false;
+  const std::string& entry = pages[static_cast<std::size_t>(page) - 1];
+  const std::optional<std::string> name = CachedPageName(entry, format);
+  if (!name) return false;
+  const std::string partial = PartialPageName(*name);
+
+  std::string partial_file;
+  {
+    // Whatever an earlier run or anyone else left under the partial name
+    // goes first, so the back-end always makes the file anew.
+    const Fd dir = OpenHoldingFolder(cache_folder, partial, partial_file);
+    if (dir.ok()) ::unlinkat(dir.get(), partial_file.c_str(), 0);
+  }
+  try {
+    if (!backend.Extract(archive, entry, cache_folder, partial, false)) return false;
+  } catch (...) {
+    return false;
+  }
+
+  // Only a regular file of our own making gets the final name: never a link
+  // that took the partial name meanwhile. The rename replaces whatever holds
+  // the final name (a link itself, never its target).
+  const Fd dir = OpenHoldingFolder(cache_folder, partial, partial_file);
+  if (!dir.ok()) return false;
+  struct stat st;
+  if (::fstatat(dir.get(), partial_file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  const std::size_t slash = name->rfind('/');
+  const std::string final_file = slash == std::string::npos ? *name : name->substr(slash + 1);
+  return ::renameat(dir.get(), partial_file.c_str(), dir.get(), final_file.c_str()) == 0;
+}
+
+bool DeleteCacheFolder(const std::string& folder) {
+  const std::string path = RemoveTrailingSeparator(folder);
+  if (path.empty()) return false;
+  const Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!dir.ok()) return false;
+  if (!platform::RemoveFolderContents(dir.get(), AddTrailingBackslash(path))) return false;
+  return ::rmdir(path.c_str()) == 0;
+}
+
+bool CreateMarker(const std::string& folder, const char* name) {
+  const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.ok()) return false;
+  const Fd file(::openat(dir.get(), name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  return file.ok();
+}
+
+}  // namespace folivant

@@ -1,0 +1,70 @@
+#include "containers/cached_page_name.h"
+
+#include <climits>
+
+#include "app/code_page.h"
+
+namespace folivant {
+namespace {
+
+constexpr std::size_t kMaxNamePart = NAME_MAX;
+
+bool HasDrivePrefix(std::string_view part) {
+  return part.size() >= 2 && part[1] == ':' &&
+         ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+}
+
+bool HoldsPartialMark(std::string_view part) {
+  constexpr std::string_view kMark = ".fltmp";
+  if (part.size() < kMark.size()) return false;
+  for (std::size_t i = 0; i + kMark.size() <= part.size(); ++i) {
+    bool same = true;
+    for (std::size_t k = 0; k < kMark.size() && same; ++k) {
+      char c = part[i + k];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      same = c == kMark[k];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> CachedPageName(std::string_view entry, ContainerFormat format) {
+  const bool oem_names = format == ContainerFormat::Rar || format == ContainerFormat::Zip;
+  std::string name;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = entry.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = entry.size();
+    const std::string_view raw = entry.substr(start, end - start);
+    if (raw.empty() || raw == "." || raw == ".." || raw.find('\0') != std::string_view::npos) return std::nullopt;
+    if (start == 0 && HasDrivePrefix(raw)) return std::nullopt;
+    // The conversion turns any separator or control character it would
+    // produce into "_", and "." or ".." into "_", so a part stays one part.
+    const std::string part = oem_names ? OemToPlainAscii(raw, NameUse::kFileName) : std::string(raw);
+    if (part.size() > kMaxNamePart || HoldsPartialMark(part)) return std::nullopt;
+    if (!name.empty()) name += '/';
+    name += part;
+    if (end == entry.size()) break;
+    start = end + 1;
+  }
+  if (name == "cancel" || name == "end") return std::nullopt;
+  return name;
+}
+
+std::string PartialPageName(std::string_view cached_name) {
+  const std::size_t slash = cached_name.rfind('/');
+  const std::size_t file_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = cached_name.rfind('.');
+  std::string partial;
+  if (dot == std::string_view::npos || dot < file_start) {
+    partial = std::string(cached_name) + ".fltmp.";
+  } else {
+    partial = std::string(cached_name.substr(0, dot)) + ".fltmp." + std::string(cached_name.substr(dot + 1));
+  }
+  return partial;
+}
+
+}  // namespace folivant

@@ -1,0 +1,128 @@
+#include "containers/pre_extraction.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+
+#include "app/document_state.h"
+#include "app/manage_files.h"
+#include "app/work_folders.h"
+#include "containers/archive_password.h"
+#include "containers/cached_page_name.h"
+#include "containers/opening_state.h"
+
+namespace folivant {
+namespace {
+
+// The path made absolute against the working folder; no link is resolved
+// and nothing else changes. Empty when it cannot be made.
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? std::string() : absolute.native();
+}
+
+// This process's executable; /proc/self/exe itself when it cannot be read.
+std::string OwnExecutable() {
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error || target.empty() ? std::string("/proc/self/exe") : target.native();
+}
+
+std::optional<QString> Utf8Text(const std::string& bytes) {
+  QString text = QString::fromStdString(bytes);
+  if (text.toStdString() != bytes) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+PreExtractionEnvironment ProgramPreExtractionEnvironment() {
+  PreExtractionEnvironment env;
+  env.document_kind = [] { return DocumentKind; };
+  env.container_format = [] { return GetOpenedDocumentDetails().ContainerFormat; };
+  env.archive_password = [] { return GetArchivePasswordState().ArchivePassword; };
+  env.make_work_folder = [](const std::string& prefix) { return GetTempWorkFolder(prefix, true); };
+  env.program = OwnExecutable();
+  env.start_child = StartDetachedChild;
+  return env;
+}
+
+bool StartDetachedChild(const std::string& program, const std::vector<std::string>& arguments) {
+  const std::optional<QString> executable = Utf8Text(program);
+  if (!executable) return false;
+  QStringList list;
+  for (const std::string& argument : arguments) {
+    const std::optional<QString> text = Utf8Text(argument);
+    if (!text) return false;
+    list << *text;
+  }
+  QProcess process;
+  process.setProgram(*executable);
+  process.setArguments(list);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  return process.startDetached();
+}
+
+void PreExtraction::StartBackgroundExtraction(int start_page, const std::string& archive_path) {
+  StopBackgroundExtraction();
+  if (!env_.archive_password || !env_.archive_password().empty()) return;
+  if (!env_.document_kind || env_.document_kind() != kDocumentContainer) return;
+  if (!env_.container_format || env_.container_format() == ContainerFormat::SevenZip) return;
+  if (!env_.make_work_folder || !env_.start_child) return;
+
+  ++run_count_;
+  const std::string folder = AbsolutePath(env_.make_work_folder("FLCACHE_" + std::to_string(run_count_) + "_"));
+  if (folder.empty() || !PathExists(folder)) return;
+  folder_ = folder;
+  const std::string archive = AbsolutePath(archive_path);
+  if (!archive.empty() &&
+      env_.start_child(env_.program, {"-ext", archive, "-fol", folder_, "-pag", std::to_string(start_page)})) {
+    return;
+  }
+  // No child will ever use or delete the folder.
+  DeleteCacheFolder(folder_);
+  folder_.clear();
+}
+
+void PreExtraction::StopBackgroundExtraction() {
+  if (!folder_.empty() && PathExists(folder_)) {
+    if (PathExists(folder_ + kEndMarker)) {
+      DeleteCacheFolder(folder_);
+    } else {
+      CreateMarker(folder_, kCancelMarker);
+    }
+  }
+  folder_.clear();
+}
+
+bool PreExtraction::FindCachedPage(const std::string& entry, std::string& cached_path) const {
+  if (folder_.empty() || !env_.container_format) return false;
+  const ContainerFormat format = env_.container_format();
+  if (format == ContainerFormat::SevenZip) return false;
+  const std::optional<std::string> name = CachedPageName(entry, format);
+  if (!name) return false;
+  cached_path = folder_ + *name;
+  // Every level below the folder must be a real folder and the page a
+  // regular file: a link planted there never leads the viewer elsewhere.
+  struct stat st;
+  for (std::size_t slash = name->find('/'); slash != std::string::npos; slash = name->find('/', slash + 1)) {
+    if (::lstat((folder_ + name->substr(0, slash)).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  }
+  return ::lstat(cached_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+PreExtraction& ProgramPreExtraction() {
+  static PreExtraction instance(ProgramPreExtractionEnvironment());
+  return instance;
+}
+
+}  // namespace folivant

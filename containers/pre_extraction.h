@@ -1,0 +1,86 @@
+#pragma once
+// The viewer's side of the background pre-extraction: it starts a hidden
+// child copy of the program for each opened container, tells it to stop
+// when another document opens or the program ends, and looks in the child's
+// cache folder before the viewer extracts a page itself.
+//
+// The two processes share nothing but the cache folder FLCACHE_<n>_<pid> in
+// the private temporary root: its finished pages, its pages still being
+// written, and the empty markers "cancel" (written by the viewer: stop and
+// delete the folder) and "end" (written by the child when done: the
+// viewer's next stop deletes the folder). Nothing here reports an error: a
+// failure only means the viewer extracts every page itself.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "containers/background_extraction.h"
+#include "containers/container_backend.h"
+
+namespace folivant {
+
+// What the viewer's side reads of the program, and how it starts a child.
+struct PreExtractionEnvironment {
+  // DocumentKind, the open container's ContainerFormat and ArchivePassword.
+  std::function<int()> document_kind;
+  std::function<ContainerFormat()> container_format;
+  std::function<std::string()> archive_password;
+  // The work folder of a prefix (GetTempWorkFolder): root + prefix + process
+  // id + "/", made when missing; empty when it cannot be had.
+  std::function<std::string(const std::string& prefix)> make_work_folder;
+  // The executable started as the child.
+  std::string program;
+  // Starts `program` with `arguments` (an argument vector, no shell),
+  // without waiting for it or keeping anything of it; false when it could
+  // not be started.
+  std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> start_child;
+};
+
+// The program's globals, GetTempWorkFolder, this program's own executable
+// (/proc/self/exe, resolved) and StartDetachedChild.
+PreExtractionEnvironment ProgramPreExtractionEnvironment();
+
+// Starts `program` detached (QProcess::startDetached: the process is handed
+// to the system, so no zombie of it stays with us), with its standard
+// channels on /dev/null. Arguments that are not UTF-8 text cannot be handed
+// over intact, and nothing is started for them.
+bool StartDetachedChild(const std::string& program, const std::vector<std::string>& arguments);
+
+class PreExtraction {
+ public:
+  explicit PreExtraction(PreExtractionEnvironment env) : env_(std::move(env)) {}
+
+  // Stops the run before, then starts a child for the container
+  // `archive_path` at `start_page` (a page number of the viewer's page
+  // list), unless the container has a password in use, is not the open
+  // container (DocumentKind 2) or is a 7z container. The archive path is
+  // handed over as an absolute path.
+  void StartBackgroundExtraction(int start_page, const std::string& archive_path);
+
+  // Deletes the folder of a finished run ("end" present), or asks a running
+  // child to stop ("cancel"); then forgets the run.
+  void StopBackgroundExtraction();
+
+  // True when the page `entry` (exactly as in the page list) lies finished
+  // in the current run's folder, as a regular file reached without a
+  // symbolic link; `cached_path` then holds its path (it is set whenever the
+  // entry has a cache name). Never true for a page still being written, for
+  // 7z containers or without a run.
+  bool FindCachedPage(const std::string& entry, std::string& cached_path) const;
+
+  // The current run's folder (a trailing "/"), empty without a run.
+  const std::string& PreExtractFolder() const { return folder_; }
+  // Raised by 1 at each start of a child; the first run's folder has n = 1.
+  std::uint16_t PreExtractRunCount() const { return run_count_; }
+
+ private:
+  PreExtractionEnvironment env_;
+  std::string folder_;
+  std::uint16_t run_count_ = 0;
+};
+
+// The program's instance, over ProgramPreExtractionEnvironment.
+PreExtraction& ProgramPreExtraction();
+
+}  // namespace folivant

@@ -1,0 +1,304 @@
+#include "containers/background_extraction.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/document_state.h"
+#include "containers/pre_extraction.h"
+#include "containers/zip_backend.h"
+#include "tests/containers/pre_extraction_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace folivant {
+namespace {
+
+using testing::Exists;
+using testing::NumberedPages;
+using testing::PageContent;
+using testing::ReadBytes;
+using testing::RecordingBackend;
+using testing::ScrambledOrder;
+using testing::TempDir;
+using testing::WriteBytes;
+using testing::WriteComicZip;
+using Strings = std::vector<std::string>;
+
+// Everything below `folder`, as relative paths.
+std::set<std::string> FilesBelow(const std::string& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_directory()) files.insert(std::filesystem::relative(entry.path(), folder).string());
+  }
+  return files;
+}
+
+// The child run in this process, over the real ZIP back-end, on a
+// container whose archive order is far from its reading order.
+class BackgroundExtractionTest : public ::testing::Test {
+ protected:
+  void MakeComic(int pages) {
+    names = NumberedPages(pages);
+    ASSERT_TRUE(WriteComicZip(archive, ScrambledOrder(names)));
+  }
+
+  BackgroundExtractionEnvironment Environment() {
+    BackgroundExtractionEnvironment env;
+    env.backend = [this](ContainerFormat format) -> ContainerBackend* {
+      formats.push_back(format);
+      return format == ContainerFormat::Zip ? &recording : nullptr;
+    };
+    env.pause = [this](float seconds) {
+      pauses.push_back(seconds);
+      if (on_pause) on_pause();
+    };
+    return env;
+  }
+
+  int Run(int start_page) {
+    return RunBackgroundExtraction({archive, folder, std::to_string(start_page)}, Environment());
+  }
+
+  // The names of pages first..last of the reading order.
+  Strings Pages(int first, int last) const {
+    return Strings(names.begin() + first - 1, names.begin() + last);
+  }
+
+  TempDir dir;
+  std::string archive = dir.File("Saga 01.cbz");
+  std::string folder = dir.File("FLCACHE_1_77/");
+  Strings names;
+  ZipBackend zip{nullptr};
+  RecordingBackend recording{zip};
+  std::vector<ContainerFormat> formats;
+  std::vector<float> pauses;
+  std::function<void()> on_pause;
+
+  void SetUp() override { std::filesystem::create_directory(folder); }
+};
+
+TEST_F(BackgroundExtractionTest, ExtractsAroundTheStartPageOfTheReadingOrder) {
+  MakeComic(10);
+  struct Case {
+    int start;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {10, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+      {4, {4, 3, 5, 2, 6, 1, 7, 8, 9, 10}},
+      {9, {9, 8, 10, 7, 6, 5, 4, 3, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    recording.extracted.clear();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(Run(c.start), 0);
+    Strings expected;
+    for (int page : c.order) expected.push_back(names[static_cast<std::size_t>(page) - 1]);
+    EXPECT_EQ(recording.extracted, expected) << "start " << c.start;
+    std::set<std::string> files(names.begin(), names.end());
+    files.insert("end");
+    EXPECT_EQ(FilesBelow(folder), files) << "start " << c.start;
+  }
+  for (const std::string& name : names) EXPECT_EQ(ReadBytes(folder + name), PageContent(name)) << name;
+  EXPECT_TRUE(pauses.empty());
+  EXPECT_EQ(formats.front(), ContainerFormat::Zip);
+}
+
+TEST_F(BackgroundExtractionTest, WritesUnderThePartialNameWithPromptsAndReportsOff) {
+  MakeComic(3);
+  EXPECT_EQ(Run(2), 0);
+  EXPECT_EQ(recording.dest_names, (Strings{"page 002.fltmp.jpg", "page 001.fltmp.jpg", "page 003.fltmp.jpg"}));
+  ASSERT_EQ(recording.requests.size(), 1u);
+  EXPECT_FALSE(recording.requests[0].allow_prompt);
+  EXPECT_FALSE(recording.requests[0].report_errors);
+  EXPECT_FALSE(recording.requests[0].want_info);
+  EXPECT_FALSE(recording.errors_reported);
+}
+
+TEST_F(BackgroundExtractionTest, SixHundredPagesStopAfterFiveHundredOneOrTwoWithAPauseEveryThirty) {
+  MakeComic(600);
+  struct Case {
+    int start;
+    int first;
+    int last;
+  };
+  for (const Case& c : {Case{300, 49, 550}, Case{1, 1, 501}, Case{600, 100, 600}}) {
+    recording.extracted.clear();
+    pauses.clear();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(Run(c.start), 0);
+    std::set<std::string> expected;
+    for (const std::string& name : Pages(c.first, c.last)) expected.insert(name);
+    const std::set<std::string> extracted(recording.extracted.begin(), recording.extracted.end());
+    EXPECT_EQ(extracted, expected) << "start " << c.start;
+    expected.insert("end");
+    EXPECT_EQ(FilesBelow(folder), expected) << "start " << c.start;
+    EXPECT_EQ(pauses, std::vector<float>(16, 0.5f)) << "start " << c.start;
+  }
+}
+
+TEST_F(BackgroundExtractionTest, CancelStopsTheRunAndTheChildDeletesItsFolder) {
+  MakeComic(100);
+  // Asked before the child began: nothing is listed or extracted.
+  WriteBytes(folder + "cancel", "");
+  EXPECT_EQ(Run(50), 0);
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_TRUE(recording.requests.empty());
+
+  // Asked during the first pause: the next pass does not start.
+  std::filesystem::create_directory(folder);
+  on_pause = [this] { WriteBytes(folder + "cancel", ""); };
+  EXPECT_EQ(Run(50), 0);
+  EXPECT_EQ(recording.extracted.size(), 30u);
+  EXPECT_FALSE(Exists(folder));
+}
+
+TEST_F(BackgroundExtractionTest, VanishedFolderEndsTheRunWithNoMarkerAndIsNotMadeAgain) {
+  MakeComic(100);
+  on_pause = [this] { std::filesystem::remove_all(folder); };
+  EXPECT_EQ(Run(50), 0);
+  EXPECT_EQ(recording.extracted.size(), 30u);
+  EXPECT_FALSE(Exists(folder));
+}
+
+TEST_F(BackgroundExtractionTest, EndsWithNoMarkerWhenThereIsNothingToExtract) {
+  struct Case {
+    const char* what;
+    std::string content;  // of the container
+    bool backend_asked;
+  };
+  const Case cases[] = {
+      {"7z container", "7z\xbc\xaf\x27\x1c rest", false},
+      {"RAR without a back-end", "Rar!\x1a\x07 rest", true},
+      {"ZIP that does not list", "PK\x03\x04 broken", true},
+  };
+  for (const Case& c : cases) {
+    formats.clear();
+    WriteBytes(archive, c.content);
+    EXPECT_EQ(Run(1), 0) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.what;
+    EXPECT_EQ(!formats.empty(), c.backend_asked) << c.what;
+  }
+  // A ZIP without a page lists nothing.
+  ASSERT_TRUE(WriteComicZip(archive, {"notes.txt"}));
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  // A missing folder is not made.
+  MakeComic(3);
+  const std::string missing = dir.File("FLCACHE_9_77/");
+  EXPECT_EQ(RunBackgroundExtraction({archive, missing, "1"}, Environment()), 0);
+  EXPECT_FALSE(Exists(missing));
+  // A page that is not a 16-bit number ends the child with an error, and
+  // nothing done.
+  for (const char* page : {"", "x", "12a", "40000", "1 "}) {
+    EXPECT_EQ(RunBackgroundExtraction({archive, folder, page}, Environment()), 1) << page;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(BackgroundExtractionTest, LinksPlantedInTheFolderRedirectNoWrite) {
+  names = {"a.jpg", "b.jpg", "sub/c.jpg"};
+  ASSERT_TRUE(WriteComicZip(archive, names));
+  const std::string outside = dir.File("outside");
+  std::filesystem::create_directory(outside);
+  WriteBytes(outside + "/target", "keep");
+  // At a final name, at a partial name and in place of a subfolder.
+  std::filesystem::create_symlink(outside + "/target", folder + "a.jpg");
+  std::filesystem::create_symlink(outside + "/target", folder + "b.fltmp.jpg");
+  std::filesystem::create_directory_symlink(outside, folder + "sub");
+
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(ReadBytes(outside + "/target"), "keep");
+  EXPECT_EQ(FilesBelow(outside), std::set<std::string>{"target"});
+  for (const char* name : {"a.jpg", "b.jpg"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + name))) << name;
+    EXPECT_EQ(ReadBytes(folder + name), PageContent(name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "sub")) << "the link stays, nothing went through it";
+  EXPECT_TRUE(Exists(folder + "end"));
+}
+
+TEST_F(BackgroundExtractionTest, EntriesThatWouldLeaveTheFolderAreSkipped) {
+  // Python keeps the names as given; our reader lists them as they are.
+  names = {"../escape.jpg", "x/../../escape2.jpg", "ok.jpg"};
+  ASSERT_TRUE(WriteComicZip(archive, names));
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"FLCACHE_1_77/end", "FLCACHE_1_77/ok.jpg", "Saga 01.cbz"}));
+}
+
+// A back-end that writes part of the page under the name it is given and
+// then fails, as an interrupted extraction would.
+class FailingBackend final : public ContainerBackend {
+ public:
+  bool List(const std::string&, PageEntries& pages, const ListRequest&) override {
+    pages = {"p1.jpg", "p2.jpg"};
+    return true;
+  }
+  bool Extract(const std::string&, const std::string& entry, const std::string& folder, const std::string& name,
+               bool) override {
+    WriteBytes(folder + name, "half a page");
+    return entry == "p1.jpg";
+  }
+};
+
+TEST_F(BackgroundExtractionTest, APageThatFailedLeavesOnlyItsPartialFileWhichIsNeverFound) {
+  WriteBytes(archive, "PK\x03\x04");
+  FailingBackend failing;
+  BackgroundExtractionEnvironment env;
+  env.backend = [&](ContainerFormat) { return &failing; };
+  EXPECT_EQ(RunBackgroundExtraction({archive, folder, "1"}, env), 0);
+  EXPECT_EQ(FilesBelow(folder), (std::set<std::string>{"p1.jpg", "p2.fltmp.jpg", "end"}));
+
+  PreExtractionEnvironment parent;
+  parent.document_kind = [] { return kDocumentContainer; };
+  parent.container_format = [] { return ContainerFormat::Zip; };
+  parent.archive_password = [] { return std::string(); };
+  parent.make_work_folder = [&](const std::string&) { return folder; };
+  parent.start_child = [](const std::string&, const Strings&) { return true; };
+  PreExtraction prex(parent);
+  prex.StartBackgroundExtraction(1, archive);
+  std::string path;
+  EXPECT_TRUE(prex.FindCachedPage("p1.jpg", path));
+  EXPECT_FALSE(prex.FindCachedPage("p2.jpg", path));
+}
+
+// A back-end that answers success having left a link under the partial name
+// (one pointing out of the folder).
+class LinkingBackend final : public ContainerBackend {
+ public:
+  explicit LinkingBackend(std::string target) : target_(std::move(target)) {}
+  bool List(const std::string&, PageEntries& pages, const ListRequest&) override {
+    pages = {"p1.jpg"};
+    return true;
+  }
+  bool Extract(const std::string&, const std::string&, const std::string& folder, const std::string& name,
+               bool) override {
+    std::filesystem::create_symlink(target_, folder + name);
+    return true;
+  }
+
+ private:
+  std::string target_;
+};
+
+TEST_F(BackgroundExtractionTest, OnlyARegularFileGetsItsFinalName) {
+  WriteBytes(archive, "PK\x03\x04");
+  WriteBytes(dir.File("secret"), "not a page");
+  LinkingBackend linking(dir.File("secret"));
+  BackgroundExtractionEnvironment env;
+  env.backend = [&](ContainerFormat) { return &linking; };
+  EXPECT_EQ(RunBackgroundExtraction({archive, folder, "1"}, env), 0);
+  EXPECT_FALSE(Exists(folder + "p1.jpg"));
+}
+
+}  // namespace
+}  // namespace folivant
