@@ -70,6 +70,9 @@ class OpeningEngine {
   // call does nothing.
   void SetWindow(OpeningWindow* window) { window_ = window; }
   OpeningWindow* Window() const { return window_; }
+  // The container back-ends the engine lists with; the viewer extracts
+  // pages through the same ones.
+  const std::array<ContainerBackend*, 4>& Backends() const { return parts_.backends; }
 
   // Opens `path` as the document shown, at `page` (1 = the first).
   // `from_this_window` is false for the command line and for paths handed

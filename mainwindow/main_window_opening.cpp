@@ -15,6 +15,7 @@
 #include "mainwindow/frm_file_info_output.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_services.h"
+#include "mainwindow/main_window_viewer.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -53,8 +54,8 @@ void SetPointer(QWidget* widget, MousePointer pointer) {
   }
 }
 
-// One row of the side page list per page: its number, a colon, a blank and
-// its name.
+}  // namespace
+
 void FillSidePageList(QListWidget& list, const PageListControl& pages) {
   list.clear();
   QStringList rows;
@@ -65,8 +66,6 @@ void FillSidePageList(QListWidget& list, const PageListControl& pages) {
   }
   list.addItems(rows);
 }
-
-}  // namespace
 
 // ---- ResourcePageList ------------------------------------------------------
 
@@ -85,8 +84,35 @@ void ResourcePageList::SetItems(const std::vector<std::string>& items) { Pages()
 // ---- MainWindowOpening -------------------------------------------------------
 
 MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, PageListControl& pages,
-                                     OpeningState state)
+                                     OpeningState state, ViewerServices services)
     : window_(&window), engine_(engine), pages_(pages), state_(state) {
+  ViewingState viewing;
+  viewing.DocumentKind = state_.DocumentKind;
+  viewing.CurrentPage = state_.CurrentPage;
+  viewing.SecondPage = state_.SecondPage;
+  viewing.globals = state_.globals;
+  viewing.folders = state_.folders;
+  viewing.store = state_.store;
+  viewing.viewer = &GetViewerGlobals();
+  viewer_window_ = std::make_unique<MainWindowViewer>(window, *this, pages_, PageCache(), viewing, *state_.OpenPdfPath);
+  filter_context_.reset(new PageFilterContext{*state_.store, *viewer_window_, *window.Context().catalogue,
+                                              ProgramFilterLibrary(), state_.globals->PaletteMode,
+                                              *state_.DocumentKind, pages_.Tag(), &filter_buffers_});
+  loading_.backends = engine_.Backends();
+  loading_.run_work_folder = &state_.folders->RunWorkFolder;
+  loading_.config = state_.store;
+  loading_.filters = filter_context_.get();
+  loading_.library = &ProgramFilterLibrary();
+  cache_env_.reset(new PageCacheEnvironment{loading_, viewer_window_.get()});
+  PageViewerParts parts;
+  parts.window = viewer_window_.get();
+  parts.pages = &pages_;
+  parts.cache = &PageCache();
+  parts.cache_env = cache_env_.get();
+  parts.state = viewing;
+  parts.services = std::move(services);
+  viewer_ = std::make_unique<PageViewer>(std::move(parts));
+
   engine_.SetWindow(this);
   timer_connection_ = QObject::connect(window.timerVerImagEncoladas, &QTimer::timeout, &window,
                                        [&engine] { engine.timerVerImagEncoladas_Timer(); });
@@ -223,48 +249,23 @@ void MainWindowOpening::UpdateAutomaticRating() {
   if (window_) window_->Context().services->UpdateAutomaticRating();
 }
 
-std::string MainWindowOpening::PageCaption() const {
-  std::string name;
-  switch (*state_.DocumentKind) {
-    case kDocumentContainer:
-      name = GetFileNamePart(pages_.Tag());
-      break;
-    case kDocumentPdf:
-      name = GetFileNamePart(*state_.OpenPdfPath);
-      break;
-    default:
-      name = GetFileNamePart(pages_.List(*state_.CurrentPage - 1));
-      break;
-  }
-  return name + " - " + std::to_string(*state_.CurrentPage) + "/" + std::to_string(pages_.ListCount());
-}
-
-// Until the page imaging is in place, starting to view a document records
-// its page, resets the slide-show state, enables the document's commands
-// and names the document and its page count in the caption.
+// The document's kind, format and path reach the page loading and the
+// filters before its first page is loaded.
 void MainWindowOpening::OpenViewingSession(int page, bool skip_preload) {
   if (!window_) return;
-  const int count = pages_.ListCount();
-  *state_.CurrentPage = count == 0 ? 0 : std::clamp(page, 1, count);
-  *state_.SecondPage = -1;
-  ConfigGlobals& globals = *state_.globals;
-  globals.PresentationActive = false;
-  std::fill(globals.PageTimes.begin() + 1, globals.PageTimes.end(), globals.PageTimes[1]);
-  window_->EnableDocumentCommands();
-  window_->CaptionOpenImageItem();
-  if (window_->pct_FPVisible) FillSidePageList(*window_->List_FP, pages_);
-  SetCaption(PageCaption());
+  loading_.document_kind = *state_.DocumentKind;
+  loading_.container_format = state_.details->ContainerFormat;
+  filter_context_->document_kind = *state_.DocumentKind;
+  filter_context_->container_path = pages_.Tag();
+  filter_context_->palette_mode = state_.globals->PaletteMode;
+  viewer_->OpenViewingSession(page, skip_preload);
 }
 
 void MainWindowOpening::GoToPage(int page) {
-  if (!window_ || page < 1 || page > pages_.ListCount()) return;
-  *state_.CurrentPage = page;
-  *state_.SecondPage = -1;
-  SetCaption(PageCaption());
+  if (window_) viewer_->GoToPage(page);
 }
 
-// There is no page cache yet, so nothing to renumber.
-void MainWindowOpening::RenumberCacheOnInsert(int) {}
+void MainWindowOpening::RenumberCacheOnInsert(int page) { viewer_->RenumberCacheOnInsert(page); }
 
 // PDF files are not shown yet: the reader hears so, and the document on
 // view stays.

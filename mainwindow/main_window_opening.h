@@ -11,17 +11,29 @@
 // the window's services), the slide show, full screen and the PDF import.
 #include <QMetaObject>
 #include <QPointer>
+#include <memory>
 #include <string>
 
 #include "containers/opening_engine.h"
 #include "containers/opening_state.h"
 #include "containers/opening_window.h"
 #include "containers/page_list_control.h"
+#include "imaging/page_cache.h"
+#include "imaging/page_filters.h"
+#include "imaging/page_loading.h"
+#include "imaging/page_viewer.h"
+
+class QListWidget;
 
 namespace folivant {
 
 class ListBox;
+class MainWindowViewer;
 class frmMain;
+
+// One row of the side page list per page: its number, a colon, a blank and
+// its name.
+void FillSidePageList(QListWidget& list, const PageListControl& pages);
 
 // PageList: the resource window's ListFilesToLoad, looked up at each call
 // so that it follows the resource window loaded at the time.
@@ -45,9 +57,12 @@ class ResourcePageList final : public PageListControl {
 class MainWindowOpening final : public OpeningWindow {
  public:
   // Becomes `engine`'s window and runs its queued-display handler on the
-  // window's timer; `state` is the shared state the engine works on.
+  // window's timer; `state` is the shared state the engine works on. The
+  // viewer shows the pages of `pages` through the program's page cache,
+  // extracting with the engine's back-ends; `services` are its outside
+  // services (pre-extraction, spread detection).
   MainWindowOpening(frmMain& window, OpeningEngine& engine, PageListControl& pages,
-                    OpeningState state = ProgramOpeningState());
+                    OpeningState state = ProgramOpeningState(), ViewerServices services = {});
   ~MainWindowOpening() override;
   MainWindowOpening(const MainWindowOpening&) = delete;
   MainWindowOpening& operator=(const MainWindowOpening&) = delete;
@@ -94,9 +109,10 @@ class MainWindowOpening final : public OpeningWindow {
   bool ShowPdfImport() override;
   void StartNewInstance(const std::string& path) override;
 
-  // The caption of a page shown: "<name> - <page>/<count>", the name being
-  // the container's file name, or the picture's for loose pictures.
-  std::string PageCaption() const;
+  // The viewer of the window's documents, and its page loading (whose
+  // find_cached_page hook the pre-extraction fills).
+  PageViewer& Viewer() { return *viewer_; }
+  PageLoadEnvironment& PageLoading() { return loading_; }
 
  private:
   std::string Text(const char* key) const;
@@ -106,6 +122,14 @@ class MainWindowOpening final : public OpeningWindow {
   PageListControl& pages_;
   OpeningState state_;
   QMetaObject::Connection timer_connection_;
+  // The viewer and what it loads pages with; the filter context keeps one
+  // set of filter buffers for every page.
+  std::unique_ptr<MainWindowViewer> viewer_window_;
+  PageFilterBuffers filter_buffers_;
+  std::unique_ptr<PageFilterContext> filter_context_;
+  PageLoadEnvironment loading_;
+  std::unique_ptr<PageCacheEnvironment> cache_env_;
+  std::unique_ptr<PageViewer> viewer_;
 };
 
 }  // namespace folivant

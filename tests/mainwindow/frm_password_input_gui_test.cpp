@@ -210,8 +210,8 @@ TEST_F(PasswordInputTest, AnswersOtherThanOkLeaveTheDocumentOnView) {
   }
 }
 
-// The listing does not check the password; the first page read does, and
-// says so.
+// The listing does not check the password; the page reads do, and say so:
+// each page that cannot be read leaves the list.
 TEST_F(PasswordInputTest, WrongPasswordListsThePagesAndFailsAtTheFirstPageRead) {
   AnswerPasswordWindow([](frmPasswordInput& dialog) {
     Type(dialog, kWrongPassword);
@@ -220,15 +220,17 @@ TEST_F(PasswordInputTest, WrongPasswordListsThePagesAndFailsAtTheFirstPageRead) 
   ScopedMessageBoxAnswerer boxes;
   Open(comic);
   ASSERT_TRUE(seen.shown);
-  EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(pages.Items(), (std::vector<std::string>{"p1.png", "p2.png", "p3.png"}));
   EXPECT_EQ(GetArchivePasswordState().ArchivePassword, kWrongPassword);
+  ASSERT_EQ(boxes.shown().size(), 3u) << "one page read per listed page";
+  for (const auto& box : boxes.shown()) {
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.text, "Locked Saga.cbz: \u00BFWrong Password?");
+    EXPECT_EQ(box.icon, MsgIcon::Critical);
+  }
+  EXPECT_TRUE(pages.Items().empty());
 
   EXPECT_EQ(Extract(comic, "p1.png"), std::nullopt);
-  ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].title, "Error");
-  EXPECT_EQ(boxes.shown()[0].text, "Locked Saga.cbz: \u00BFWrong Password?");
-  EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Critical);
+  EXPECT_EQ(boxes.shown().size(), 4u);
   EXPECT_FALSE(testing::Exists(out.File("extracted1")));
 }
 

@@ -17,6 +17,7 @@
 #include "containers/archive_password.h"
 #include "containers/opening_engine.h"
 #include "containers/zip_backend.h"
+#include "imaging/viewing_state.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/password_input_prompt.h"
 #include "settings/resources_window.h"
@@ -162,6 +163,11 @@ class RealOpeningTest : public ::testing::Test {
     GetArchivePasswordState() = {};
     GetConfigGlobals().PresentationActive = false;
     GetConfigGlobals().DropInProgress = false;
+    // Every test starts as if a document had been shown before, so none of
+    // them gets the first document's half-second pause, in which the
+    // window's timers (the deferred writer among them) would run.
+    GetViewerGlobals() = {};
+    GetViewerGlobals().DocumentShownBefore = true;
   }
 
   // Opens `path` from this window at `page`.

@@ -1,0 +1,298 @@
+// GoToPage: the one way the shown pages change.
+#include <exception>
+#include <string>
+
+#include "app/manage_files.h"
+#include "app/text_scrambler.h"
+#include "app/value_helpers.h"
+#include "imaging/page_viewer.h"
+
+namespace folivant {
+namespace {
+
+double Ratio(const ScrollPosition& bar) {
+  // A bar without range (nothing to scroll) stands at its start.
+  return bar.max > 0 ? static_cast<double>(bar.value) / static_cast<double>(bar.max) : 0.0;
+}
+
+}  // namespace
+
+void PageViewer::ShowTryMeHint(int page) {
+  ViewerGlobals& viewer = *state_.viewer;
+  if (*state_.DocumentKind != kDocumentContainer || viewer.TryMeChecked || page == 1) return;
+  try {
+    if (!ConfigWritable()) return;
+    viewer.TryMeChecked = true;
+    const ConfigLineArray& lines = state_.store->ConfigLines;
+    const std::string count = UnscrambleTextAOrError(lines[CfgStartCount]);
+    if (!IsValidLong(count, false)) return;
+    const long long n = std::stoll(count) % 10;
+    if (lines[CfgHintColourDone] == "0" && (n == 1 || n == 7) && lines[CfgColourImprovement] == "0") {
+      window_.TryMe(2);
+    } else if (lines[CfgHintTransitionDone] == "0" && n == 2 && lines[CfgTransitionType] == "0") {
+      window_.TryMe(3);
+    } else if (lines[CfgHintDoublePageDone] == "0" && n == 4 && lines[CfgDoublePage] == "0") {
+      window_.TryMe(1);
+    }
+  } catch (const std::exception&) {
+    // The hint is a courtesy; whatever fails here leaves the page change alone.
+  }
+}
+
+bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, bool forceRedraw,
+                          bool restoreScroll, bool keepScroll, bool skipPreload, bool animate) {
+  ViewerGlobals& viewer = *state_.viewer;
+  if (viewer.PageChangeBusy) return true;
+
+  ShowTryMeHint(page);
+  if (window_.Closed()) return false;
+
+  if (*state_.DocumentKind == kDocumentContainer && !PathExists(pages_.Tag())) {
+    if (window_.ItemChecked("menuAutoShow")) window_.menuAutoShow_Click();
+    if (window_.Closed()) return false;
+    window_.ShowMessage(GetFileNamePart(pages_.Tag()) + window_.Text("FRMMSGBOX_NOTFOUND"), window_.Text("ERROR"));
+    return false;
+  }
+
+  const unsigned session = session_;
+  bool result = false;
+  try {
+    int& current = *state_.CurrentPage;
+    int& shown_second = *state_.SecondPage;
+    std::string& first_page_alone = state_.store->ConfigLines[CfgFirstPageAlone];
+    const bool spreads_on = state_.store->ConfigLines[CfgNativeDoublePages] == "1";
+    const bool dp = window_.ItemChecked("menuDoublePage");
+    auto count = [this] { return pages_.ListCount(); };
+
+    // Spreads before the page shift the pairing of the page.
+    int spreads_before = 0;
+    if (spreads_on && !viewer.KnownSpreadPages.empty()) {
+      for (int i = 1; i <= page - 1 && i <= count(); ++i) {
+        const auto known = viewer.KnownSpreadPages.find(pages_.List(i - 1));
+        if (known != viewer.KnownSpreadPages.end()) spreads_before += known->second;
+      }
+    }
+
+    // The page is the right-hand page of its pair.
+    const bool even = (page + spreads_before) % 2 == 0;
+    const bool right_hand =
+        dp && page > 1 && ((first_page_alone == "0" && even) || (first_page_alone == "1" && !even));
+    int first = right_hand ? page - 1 : page;
+
+    // A step forward remembers where the reader was, for the next page.
+    if ((dp && (first == shown_second + 1 || (first == 2 && current == 1))) ||
+        (!dp && (first == current + 1 || (first == 2 && current == 1)))) {
+      viewer.SavedVerticalScrollRatio = Ratio(window_.VScroll());
+      viewer.SavedHorizontalScrollRatio = Ratio(window_.HScroll());
+    }
+
+    int second = -1;
+    if (!(first >= count() || (first_page_alone != "0" && first == 1) || !dp)) second = first + 1;
+    if (second == -1 && first != page) first = page;
+
+    // A spread stands alone.
+    if (spreads_on && second != -1) {
+      const auto is_spread = [this](int slot) {
+        return slot != -1 && services_.is_double_page_spread &&
+               services_.is_double_page_spread((*cache_)[static_cast<std::size_t>(slot)].getSizeRatio());
+      };
+      const int asked = Slot(page - 3, page + 3, page, false, 0);
+      CheckStillWanted(session);
+      if (is_spread(asked)) {
+        // The pairing of the rest of the document turns over with it; the
+        // line is not marked, so the file keeps the reader's choice.
+        if (first != page) first_page_alone = first_page_alone == "0" ? "1" : "0";
+        first = page;
+        second = -1;
+        viewer.KnownSpreadPages.emplace(pages_.List(page - 1), 1);
+      } else {
+        const int other = page == second ? first : second;
+        const int other_slot = Slot(page - 3, page + 3, other, false, 0);
+        CheckStillWanted(session);
+        if (is_spread(other_slot)) {
+          first = page;
+          second = -1;
+          viewer.KnownSpreadPages.emplace(pages_.List(other - 1), 1);
+        }
+      }
+    }
+
+    if (first <= count() && first >= 1) {
+      window_.SelectSidePages(first, second);
+      viewer.PageChangeBusy = true;
+      viewer.SlideshowTickCount = 0;
+      window_.SetScrollBarsEnabled(false);
+      const int ahead = dp ? 2 : 1;
+      const int behind = noPreloadBehind ? 0 : ahead;
+      const std::string remembered_caption = window_.Caption();
+      const bool forward = animate && first > current;
+      const bool backward = animate && first < current;
+      int last = first;
+
+      if (!forceRedraw && first == current && second == shown_second) {
+        last = second != -1 ? second : first;
+        viewer.PageCaption = window_.GetFileNameCaption(first, second);
+        window_.SetFrmMainCaption(viewer.PageCaption, true, first, second);
+      } else {
+        // The first page; an unloadable one leaves the list and the page
+        // after it takes its place.
+        std::int16_t slot1 = -1;
+        std::string caption;
+        while (first <= count()) {
+          const int partner = dp && first < count() && (first_page_alone == "0" || first != 1) ? first + 1 : first;
+          // The caption names the pages about to be shown: the pair, or the
+          // page alone when it has no partner or stands as a spread.
+          caption = window_.GetFileNameCaption(first, second);
+          window_.SetFrmMainCaption(caption, true, first, second);
+          slot1 = Slot(first - behind, partner + ahead, first, first == current, viewer.FirstPageRotation);
+          CheckStillWanted(session);
+          if (slot1 != -1) break;
+          RemoveUnloadablePage(first);
+        }
+        if (slot1 == -1) {
+          window_.SelectSidePages(current, shown_second);
+          viewer.PageChangeBusy = false;
+          window_.SetScrollBarsEnabled(true);
+          window_.SetCaption(remembered_caption);
+          return false;
+        }
+        last = first;
+        viewer.PageCaption = caption;
+
+        std::int16_t slot2 = -1;
+        if (!(first >= count() || second == -1 || (first_page_alone != "0" && first == 1))) {
+          const int p = first + 1;
+          while (p <= count()) {
+            slot2 = Slot(first - behind, p + ahead, p, second == shown_second, viewer.SecondPageRotation);
+            CheckStillWanted(session);
+            if (slot2 != -1) {
+              last = p;
+              break;
+            }
+            RemoveUnloadablePage(p);
+            viewer.PageCaption = window_.GetFileNameCaption(first, p);
+            window_.SetFrmMainCaption(viewer.PageCaption, true, first, p);
+          }
+        }
+
+        const double saved_vertical = viewer.SavedVerticalScrollRatio;
+        const double saved_horizontal = viewer.SavedHorizontalScrollRatio;
+        if (keepScroll) {
+          viewer.SavedVerticalScrollRatio = Ratio(window_.VScroll());
+          viewer.SavedHorizontalScrollRatio = Ratio(window_.HScroll());
+        }
+        window_.ShowPages(slot1, slot2, restoreScroll || keepScroll, forward, backward);
+        CheckStillWanted(session);
+        if (keepScroll) {
+          viewer.SavedVerticalScrollRatio = saved_vertical;
+          viewer.SavedHorizontalScrollRatio = saved_horizontal;
+        }
+      }
+
+      // Menus and buttons.
+      const int kind = *state_.DocumentKind;
+      const bool previous = first > 1 || kind == kDocumentImages || state_.globals->LoopPages;
+      window_.SetItemEnabled("MenuAnterior", previous);
+      window_.SetButtonEnabled("cmdAnt", previous);
+      const bool save_turned =
+          (viewer.FirstPageRotation != 0 || (shown_second != -1 && viewer.SecondPageRotation != 0)) &&
+          kind != kDocumentContainer && kind != kDocumentPdf && !window_.ItemChecked("menuGirarTodasiHorario") &&
+          !window_.ItemChecked("menuGirarTodasAntiHorario");
+      window_.SetButtonEnabled("CmdGuardarGirada", save_turned);
+      window_.SetItemEnabled("menuGuardarGirada", save_turned);
+      window_.SelectSidePages(first, second);
+      if (window_.FullScreen()) window_.UpdateFullScreenPageNumber();
+
+      // Preloading; a page that cannot be loaded leaves the list. One
+      // before the shown pages moves them down with it (first and last
+      // follow CurrentPage).
+      bool removed_while_preloading = false;
+      const auto remove = [&](int unloadable) {
+        removed_while_preloading = true;
+        if (RemoveUnloadablePage(unloadable)) {
+          --first;
+          --last;
+        }
+      };
+      if (!skipPreload) {
+        const int low = first - behind;
+        const int high = last + ahead;
+        int loaded = 0;
+        int j = last + 1;
+        if (j > count()) j = 1;
+        while (loaded < ahead && j != first && count() > 0) {
+          const std::int16_t slot = Slot(low, high, j, false, 0);
+          CheckStillWanted(session);
+          if (slot == -1) {
+            remove(j);
+          } else {
+            ++loaded;
+            ++j;
+          }
+          if (j > count()) j = 1;
+        }
+        loaded = 0;
+        j = first - 1;
+        if (j < 1) j = count();
+        while (loaded < behind && j != last && count() > 0) {
+          const std::int16_t slot = Slot(low, high, j, false, 0);
+          CheckStillWanted(session);
+          if (slot == -1) {
+            remove(j);
+          } else {
+            ++loaded;
+          }
+          --j;
+          if (j < 1) j = count();
+        }
+      }
+
+      // The numbers shown moved, or the page count changed.
+      if (removed_while_preloading) viewer.PageCaption = window_.GetFileNameCaption(current, shown_second);
+      window_.SetFrmMainCaption(viewer.PageCaption, false, current, shown_second);
+      window_.SelectSidePages(current, shown_second);
+
+      if (!skipPreload) {
+        const int low = first - behind;
+        const int high = last + ahead;
+        for (PictureCache& slot : *cache_) {
+          if (slot.mPagNumber != -1 && !PageInsideWindow(slot.mPagNumber, low, high, count())) slot.Reset();
+        }
+      }
+      if (giveFocus) {
+        try {
+          window_.FocusHolderTakesFocus();
+        } catch (const std::exception&) {
+          // The focus is a convenience; the pages are shown.
+        }
+      }
+      window_.SetScrollBarsEnabled(true);
+      result = true;
+    }
+  } catch (const Abandoned&) {
+    viewer.PageChangeBusy = false;
+    if (!window_.Closed()) {
+      window_.SetScrollBarsEnabled(true);
+      ShowPendingStartPage();
+    }
+    return false;
+  } catch (const std::exception&) {
+    // The reader can still scroll what is on screen.
+    viewer.PageChangeBusy = false;
+    if (!window_.Closed()) window_.SetScrollBarsEnabled(true);
+    return false;
+  }
+
+  viewer.PageChangeBusy = false;
+  window_.FlashMainWindow();
+  window_.RestartSlideShowTimer();
+  return result;
+}
+
+void PageViewer::ShowPendingStartPage() {
+  if (!pending_start_.wanted) return;
+  pending_start_.wanted = false;
+  GoToPage(pending_start_.page, 0, false, true, false, false, false, pending_start_.skip_preload, false);
+}
+
+}  // namespace folivant

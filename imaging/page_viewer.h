@@ -1,0 +1,131 @@
+#pragma once
+// Viewing a document: starting the session for a freshly filled page list
+// (OpenViewingSession), the one way the shown pages change (GoToPage), and
+// the routines that keep the page cache numbered like the page list when
+// the list changes.
+//
+// GoToPage decides whether the page is shown alone or as one half of a
+// pair (counting the known double-page spreads before it), loads the pages
+// through the page cache, removes pages that cannot be loaded from the
+// page list, hands the slots to the window's ShowPages, updates caption,
+// side list, menus and buttons, preloads the neighbours (wrapping around
+// the ends of the document) and frees the slots that fell out of the
+// preload window.
+//
+// Beyond the bare steps:
+// - the scroll bars are enabled again and the pointer put back on every
+//   way out, an error included;
+// - after every call that lets events run, a window that closed stops the
+//   work, and a new document started meanwhile ends the page change of the
+//   old one (its start page is then shown once the old change has let go);
+// - a page removed from the list before the shown pages moves CurrentPage,
+//   SecondPage, the caption and the side list selection with it, so the
+//   reader stays on the page they were reading.
+#include <functional>
+#include <string>
+
+#include "containers/page_list_control.h"
+#include "imaging/page_cache.h"
+#include "imaging/viewer_window.h"
+#include "imaging/viewing_state.h"
+
+namespace folivant {
+
+// Services of other parts of the program. An empty function stands for a
+// service that does nothing (no extraction child, no spread detection, no
+// page is a spread).
+struct ViewerServices {
+  // Starts the background pre-extraction of the container around a page.
+  std::function<void(int start_page, const std::string& archive)> start_background_extraction;
+  // Finds the document's typical page ratio and its spreads within a budget.
+  std::function<void(bool force, int budget_ms, int start_page)> detect_double_pages;
+  // Whether a page of this width/height ratio is a double-page spread.
+  std::function<bool(double ratio)> is_double_page_spread;
+  // Empty: the file system's own answers.
+  std::function<bool(const std::string& path)> path_exists;
+  std::function<void(const std::string& folder, bool recurse)> delete_folder_tree;
+  // Whether the configuration file can be written (the try-me hint counts
+  // on it); empty: the program's configuration state.
+  std::function<bool()> config_writable;
+};
+
+struct PageViewerParts {
+  ViewerWindow* window = nullptr;
+  // PageList: entry N-1 is page N, the tag the container or folder.
+  PageListControl* pages = nullptr;
+  PageCacheArray* cache = nullptr;
+  // How the cache loads a page.
+  PageCacheEnvironment* cache_env = nullptr;
+  ViewingState state;
+  ViewerServices services;
+};
+
+class PageViewer {
+ public:
+  explicit PageViewer(PageViewerParts parts);
+
+  // Starts viewing the document now in the page list at `startPage` (1
+  // when outside 1 .. count); `skipPreload` is handed on to GoToPage.
+  // Errors of the window or of a service reach the caller, with the
+  // pointer put back.
+  void OpenViewingSession(int startPage, bool skipPreload);
+
+  // Shows `page`. `reserved` is ignored. True when pages were shown or a
+  // page change was already running; false when the container vanished,
+  // the page is out of range, nothing could be loaded, an error occurred,
+  // or the window closed or another document started meanwhile.
+  bool GoToPage(int page, int reserved = 0, bool giveFocus = false, bool noPreloadBehind = false,
+                bool forceRedraw = false, bool restoreScroll = false, bool keepScroll = false,
+                bool skipPreload = false, bool animate = false);
+
+  // Removes entry `page` of the page list, refills the side list, empties
+  // the slot holding it and moves the slots of later pages down by one.
+  void RemovePageFromList(int page);
+  // A page was inserted at `page`: slots of that page and later move up.
+  void RenumberCacheOnInsert(int page);
+  // One page moved from fromPage to toPage; it becomes the page shown.
+  void RenumberCacheOnMove(int fromPage, int toPage);
+  // The shown pair moved from (fromPage, fromPage + 1) to (toPage,
+  // toPage + 1); it stays the pair shown.
+  void RenumberCacheOnPairMove(int fromPage, int toPage);
+
+  PageCacheArray& Cache() { return *cache_; }
+  const ViewingState& State() const { return state_; }
+
+ private:
+  struct Abandoned {};
+
+  void ShowTryMeHint(int page);
+  // Throws Abandoned when the window closed or a new document started
+  // since the page change began.
+  void CheckStillWanted(unsigned session) const;
+  std::int16_t Slot(int low, int high, int page, bool keep_rotation, int rotation);
+  // Removes an unloadable page; pages before the shown ones shift the
+  // shown numbers with it. Returns true when they shifted.
+  bool RemoveUnloadablePage(int page);
+  bool PathExists(const std::string& path) const;
+  bool ConfigWritable() const;
+  // A start page that a page change in progress kept from showing.
+  void ShowPendingStartPage();
+
+  ViewerWindow& window_;
+  PageListControl& pages_;
+  PageListOf<PageListControl> source_;
+  PageCacheArray* cache_;
+  PageCacheEnvironment& cache_env_;
+  ViewingState state_;
+  ViewerServices services_;
+  // Counts the documents started; a page change of an earlier one stops.
+  unsigned session_ = 0;
+  struct PendingStart {
+    bool wanted = false;
+    int page = 1;
+    bool skip_preload = false;
+  } pending_start_;
+};
+
+// What the least ShowPages does besides drawing: CurrentPage, SecondPage
+// and the rotation states from the slots shown (-1: no second page).
+void RecordShownSlots(const PageCacheArray& cache, int slot1, int slot2, ViewingState& state);
+
+}  // namespace folivant

@@ -1,0 +1,116 @@
+#pragma once
+// What viewing a document asks of the main window: its menu items and
+// buttons by name, the pointer, the caption, the side page list, the scroll
+// bars, full screen, the focus holder, the hints, the slide show, the
+// control bar, the pause that lets events run, and the drawing of the pages.
+//
+// The main window implements it; tests record the calls. Every method runs
+// on the interface thread. Items and buttons are named as the main window
+// names them (menuDoublePage, cmdAnt, ...). Several methods let the message
+// loop run (PauseWithEvents, ShowPages, ShowMessage, menu commands), and
+// the window may close meanwhile: the viewer asks Closed() after each of
+// them and then stops touching the window.
+#include <string>
+#include <string_view>
+
+#include "containers/opening_window.h"
+
+namespace folivant {
+
+// A scroll bar's position and range (minimum 0).
+struct ScrollPosition {
+  int value = 0;
+  int max = 0;
+};
+
+class ViewerWindow {
+ public:
+  virtual ~ViewerWindow() = default;
+
+  // The window has closed (or is gone): nothing more is asked of it.
+  virtual bool Closed() const = 0;
+
+  // ---- Menu items and toolbar buttons -------------------------------------
+  virtual bool ItemChecked(std::string_view item) const = 0;
+  virtual void SetItemChecked(std::string_view item, bool checked) = 0;
+  virtual void SetItemEnabled(std::string_view item, bool enabled) = 0;
+  virtual void SetButtonEnabled(std::string_view button, bool enabled) = 0;
+  // The active look (the activated colour of cmdSig's back colour) or the
+  // normal one (cmdSig's back colour).
+  virtual void SetButtonActive(std::string_view button, bool active) = 0;
+
+  // ---- Pointer and caption --------------------------------------------------
+  virtual MousePointer Pointer() const = 0;
+  virtual void SetPointer(MousePointer pointer) = 0;
+  virtual std::string Caption() const = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  // The caption text of pages first and second (-1: one page) of the page
+  // list (frmMain.GetFileNameCaption).
+  virtual std::string GetFileNameCaption(int first, int second) const = 0;
+  // Puts `caption` up for pages first and second; `loading` asks for the
+  // form shown while pages load (frmMain.SetFrmMainCaption).
+  virtual void SetFrmMainCaption(const std::string& caption, bool loading, int first, int second) = 0;
+
+  // ---- Side page list (List_FP) ---------------------------------------------
+  // Refills it from the page list (frmMain.FP_CargarListBox).
+  virtual void FP_CargarListBox() = 0;
+  // Selects exactly the rows of pages first and second (-1: none) and
+  // refreshes the list.
+  virtual void SelectSidePages(int first, int second) = 0;
+  // pct_FPVisible, and frmMain.FP_Mostrar which shows the panel.
+  virtual bool SidePanelVisible() const = 0;
+  virtual void FP_Mostrar() = 0;
+
+  // ---- Scroll bars VScroll1 and HScroll1 -----------------------------------
+  virtual ScrollPosition VScroll() const = 0;
+  virtual ScrollPosition HScroll() const = 0;
+  virtual void SetScrollBarsEnabled(bool enabled) = 0;
+
+  // ---- Full screen, focus ---------------------------------------------------------
+  // m_bFullScreen, and menuFullScreen_Click which switches it.
+  virtual bool FullScreen() const = 0;
+  virtual void menuFullScreen_Click() = 0;
+  // The page-number box of full screen: SetFullScreenNumeroImagen(0), the
+  // box sized to its label, the label at 0, 0, the box refreshed.
+  virtual void UpdateFullScreenPageNumber() = 0;
+  // cmdHaveFocus takes the focus when it is enabled.
+  virtual void FocusHolderTakesFocus() = 0;
+
+  // ---- Hints, slide show, messages ----------------------------------------------
+  // frmMain.TryMe: 1 double page, 2 colour improvement, 3 page transitions.
+  virtual void TryMe(int hint) = 0;
+  virtual void menuAutoShow_Click() = 0;
+  // frmResources.TimerAutoShow: when enabled, it is disabled and enabled
+  // again so that its interval counts from now.
+  virtual void RestartSlideShowTimer() = 0;
+  // An exclamation box, the window's always-on-top suspended meanwhile.
+  virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
+  // GetString of the catalogue.
+  virtual std::string Text(std::string_view key) const = 0;
+  virtual void FlashMainWindow() = 0;
+  // Lets events run for `seconds`.
+  virtual void PauseWithEvents(double seconds) = 0;
+
+  // ---- Pages --------------------------------------------------------------------------
+  // Draws the pages of cache slots slot1 and slot2 (-1: one page) and sets
+  // CurrentPage, SecondPage and their rotation states from those slots
+  // (ShowPages); `restore_scroll` puts the scroll bars at the saved ratios,
+  // forward/backward choose the transition's direction.
+  virtual void ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward) = 0;
+
+  // ---- Starting a document ----------------------------------------------------------
+  virtual void UpdateMenuReduceMargin() = 0;
+  // MenuUnaImagen's caption by the kind of document shown.
+  virtual void CaptionOpenImageItem() = 0;
+  virtual void UpdateToolbarSaveButton(bool force, bool resize) = 0;
+  // The first document of the run: the 17 control-bar buttons take the
+  // size of the toolbar icon, then LayoutToolbar, Form_Resize, and the
+  // control bar becomes visible.
+  virtual void SizeControlBar() = 0;
+  // Slides the control bar back in (frmMain.MeterfrmControles).
+  virtual void MeterfrmControles() = 0;
+  // The print dialog forgets the previous document's choices.
+  virtual void ResetPrintSettings() = 0;
+};
+
+}  // namespace folivant

@@ -1,0 +1,250 @@
+#include "mainwindow/main_window_viewer.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/manage_files.h"
+#include "app/window_helpers.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_opening.h"
+#include "platform/message_box.h"
+#include "settings/resources_window.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Colours as the configuration keeps them: 0x00BBGGRR.
+std::uint32_t ToBgr(const QColor& colour) {
+  return static_cast<std::uint32_t>(colour.red()) | (static_cast<std::uint32_t>(colour.green()) << 8) |
+         (static_cast<std::uint32_t>(colour.blue()) << 16);
+}
+QColor FromBgr(std::uint32_t bgr) {
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+ScrollPosition PositionOf(const QScrollBar* bar) {
+  if (bar == nullptr) return {};
+  return {bar->value() - bar->minimum(), bar->maximum() - bar->minimum()};
+}
+
+}  // namespace
+
+MainWindowViewer::MainWindowViewer(frmMain& window, OpeningWindow& opening, const PageListControl& pages,
+                                   const PageCacheArray& cache, ViewingState state,
+                                   const std::string& open_pdf_path)
+    : window_(&window), opening_(opening), pages_(pages), cache_(cache), state_(state), open_pdf_path_(open_pdf_path) {}
+
+bool MainWindowViewer::Closed() const { return !window_ || window_->IsUnloaded(); }
+
+// ---- Items and buttons -------------------------------------------------------
+
+bool MainWindowViewer::ItemChecked(std::string_view item) const {
+  const QAction* action = window_ ? window_->Item(item) : nullptr;
+  return action != nullptr && action->isChecked();
+}
+void MainWindowViewer::SetItemChecked(std::string_view item, bool checked) {
+  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->setChecked(checked);
+}
+void MainWindowViewer::SetItemEnabled(std::string_view item, bool enabled) {
+  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->setEnabled(enabled);
+}
+void MainWindowViewer::SetButtonEnabled(std::string_view button, bool enabled) {
+  if (QToolButton* control = window_ ? window_->Button(button) : nullptr) control->setEnabled(enabled);
+}
+void MainWindowViewer::SetButtonActive(std::string_view button, bool active) {
+  QToolButton* control = window_ ? window_->Button(button) : nullptr;
+  if (control == nullptr) return;
+  const QColor normal = window_->Button("cmdSig")->palette().color(QPalette::Button);
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Button, active ? FromBgr(frmResources::GetColorActivado(ToBgr(normal))) : normal);
+  control->setPalette(palette);
+}
+
+// ---- Pointer and caption -------------------------------------------------------
+
+MousePointer MainWindowViewer::Pointer() const { return opening_.MainPointer(); }
+void MainWindowViewer::SetPointer(MousePointer pointer) { opening_.SetMainPointer(pointer); }
+std::string MainWindowViewer::Caption() const { return opening_.Caption(); }
+void MainWindowViewer::SetCaption(const std::string& caption) { opening_.SetCaption(caption); }
+
+// "<name> - <first>/<count>", or "<first>-<second>" for a pair; the name is
+// the container's (or the PDF's) file name, or the picture's for loose
+// pictures.
+std::string MainWindowViewer::GetFileNameCaption(int first, int second) const {
+  std::string name;
+  switch (*state_.DocumentKind) {
+    case kDocumentContainer:
+      name = GetFileNamePart(pages_.Tag());
+      break;
+    case kDocumentPdf:
+      name = GetFileNamePart(open_pdf_path_);
+      break;
+    default:
+      name = GetFileNamePart(pages_.List(first - 1));
+      break;
+  }
+  const int count = pages_.ListCount();
+  std::string pages = std::to_string(first);
+  if (second != -1 && second <= count) pages += "-" + std::to_string(second);
+  return name + " - " + pages + "/" + std::to_string(count);
+}
+
+// The caption form shown while pages load belongs to the window's caption
+// handling; until it is in place the caption is the text alone.
+void MainWindowViewer::SetFrmMainCaption(const std::string& caption, bool, int, int) { SetCaption(caption); }
+
+// ---- Side page list ---------------------------------------------------------------
+
+void MainWindowViewer::FP_CargarListBox() {
+  if (window_) FillSidePageList(*window_->List_FP, pages_);
+}
+
+void MainWindowViewer::SelectSidePages(int first, int second) {
+  if (!window_) return;
+  QListWidget& list = *window_->List_FP;
+  const auto wanted = [first, second](int row) { return row + 1 == first || (second != -1 && row + 1 == second); };
+  // Only the rows selected now and the two wanted ones can change, so a
+  // long list costs no more than a short one.
+  for (QListWidgetItem* item : list.selectedItems()) {
+    if (!wanted(list.row(item))) item->setSelected(false);
+  }
+  for (int page : {first, second}) {
+    if (QListWidgetItem* item = page >= 1 ? list.item(page - 1) : nullptr) {
+      if (!item->isSelected()) item->setSelected(true);
+    }
+  }
+  list.update();
+}
+
+bool MainWindowViewer::SidePanelVisible() const { return window_ && window_->pct_FPVisible; }
+void MainWindowViewer::FP_Mostrar() {
+  if (!window_) return;
+  window_->pct_FPVisible = true;
+  window_->pct_FP->show();
+  window_->Form_Resize();
+}
+
+// ---- Scroll bars ---------------------------------------------------------------------
+
+ScrollPosition MainWindowViewer::VScroll() const { return PositionOf(window_ ? window_->VScroll1 : nullptr); }
+ScrollPosition MainWindowViewer::HScroll() const { return PositionOf(window_ ? window_->HScroll1 : nullptr); }
+void MainWindowViewer::SetScrollBarsEnabled(bool enabled) {
+  if (!window_) return;
+  window_->VScroll1->setEnabled(enabled);
+  window_->HScroll1->setEnabled(enabled);
+}
+
+// ---- Full screen, focus ------------------------------------------------------------
+
+bool MainWindowViewer::FullScreen() const { return opening_.FullScreen(); }
+void MainWindowViewer::menuFullScreen_Click() { opening_.menuFullScreen_Click(); }
+
+// The page number of full screen belongs to the full-screen display; until
+// it is in place the label shows the shown pages and the box takes its size.
+void MainWindowViewer::UpdateFullScreenPageNumber() {
+  if (!window_) return;
+  std::string number = std::to_string(*state_.CurrentPage);
+  if (*state_.SecondPage != -1) number += "-" + std::to_string(*state_.SecondPage);
+  window_->lblNumeroImagen->setText(FromUtf8(number + "/" + std::to_string(pages_.ListCount())));
+  window_->lblNumeroImagen->adjustSize();
+  window_->pctNumeroImagen->resize(window_->lblNumeroImagen->size());
+  window_->lblNumeroImagen->move(0, 0);
+  window_->pctNumeroImagen->update();
+}
+
+void MainWindowViewer::FocusHolderTakesFocus() {
+  if (window_ && window_->cmdHaveFocus->isEnabled()) window_->cmdHaveFocus->setFocus();
+}
+
+// ---- Hints, slide show, messages ---------------------------------------------------
+
+// The try-me hints belong to the hint panel of the window; until it is in
+// place nothing is shown.
+void MainWindowViewer::TryMe(int) {}
+
+void MainWindowViewer::menuAutoShow_Click() { opening_.menuAutoShow_Click(); }
+
+void MainWindowViewer::RestartSlideShowTimer() {
+  frmResources* resources = window_ ? window_->Context().resources : nullptr;
+  if (resources == nullptr || !resources->TimerAutoShow().isActive()) return;
+  resources->TimerAutoShow().stop();
+  resources->TimerAutoShow().start();
+}
+
+void MainWindowViewer::ShowMessage(const std::string& text, const std::string& title) {
+  platform::ShowMessageBox(title, text, platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, window_);
+}
+
+std::string MainWindowViewer::Text(std::string_view key) const {
+  CLanguage* catalogue = window_ ? window_->Context().catalogue : nullptr;
+  return catalogue ? catalogue->GetString(key) : std::string(key);
+}
+
+void MainWindowViewer::FlashMainWindow() { folivant::FlashMainWindow(); }
+void MainWindowViewer::PauseWithEvents(double seconds) { folivant::PauseWithEvents(static_cast<float>(seconds)); }
+
+// ---- Pages -------------------------------------------------------------------------------
+
+// The page view draws the slots once it is in place; until then the pages
+// shown are recorded and named in the caption.
+void MainWindowViewer::ShowPages(int slot1, int slot2, bool, bool, bool) {
+  RecordShownSlots(cache_, slot1, slot2, state_);
+  SetCaption(GetFileNameCaption(*state_.CurrentPage, *state_.SecondPage));
+}
+
+// ---- Starting a document ---------------------------------------------------------------
+
+void MainWindowViewer::UpdateMenuReduceMargin() {
+  if (window_) window_->UpdateMenuReduceMargin();
+}
+void MainWindowViewer::CaptionOpenImageItem() {
+  if (window_) window_->CaptionOpenImageItem();
+}
+
+// The toolbar's save button comes with the rotated-page writer.
+void MainWindowViewer::UpdateToolbarSaveButton(bool, bool) {}
+
+// The control bar keeps its design sizes until the toolbar layout is in
+// place; it is laid out with the window and shown.
+void MainWindowViewer::SizeControlBar() {
+  if (!window_) return;
+  window_->Form_Resize();
+  window_->frmControles->setVisible(true);
+}
+
+// The control bar's sliding comes with the reading controls; it is put in
+// place at once.
+void MainWindowViewer::MeterfrmControles() {
+  if (window_) window_->frmControles->move(0, window_->frmControles->y());
+}
+
+// Printing keeps no settings yet.
+void MainWindowViewer::ResetPrintSettings() {}
+
+// ---- Page filters and turn-all menus ---------------------------------------------------
+
+bool MainWindowViewer::ColourImprovementTicked() const { return ItemChecked("mnuNormColor"); }
+void MainWindowViewer::UntickMarginCrop() {
+  SetItemChecked("mnuReduceMargin", false);
+  SetItemChecked("mnuReduceMarginOnlyCb", false);
+}
+void MainWindowViewer::SwitchOffColourImprovement() {
+  SetItemChecked("mnuNormColor", false);
+  SetButtonActive("cmdFilter", false);
+}
+bool MainWindowViewer::TurnAllClockwiseChecked() const { return ItemChecked("menuGirarTodasiHorario"); }
+bool MainWindowViewer::TurnAllAnticlockwiseChecked() const { return ItemChecked("menuGirarTodasAntiHorario"); }
+
+}  // namespace folivant
