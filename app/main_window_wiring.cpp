@@ -23,9 +23,9 @@ class ProgramMainWindowServices::Views final : public PageViewHandlers {
 // The wheel drives the main window's scroll bar and menu commands.
 class ProgramMainWindowServices::Wheel final : public WheelTarget {
  public:
-  explicit Wheel(frmMain& window) : window_(&window) {}
+  Wheel(frmMain& window, const ViewerHooks& viewer) : window_(&window), viewer_(viewer) {}
 
-  bool PageChangeBusy() const override { return false; }
+  bool PageChangeBusy() const override { return viewer_.page_change_busy && viewer_.page_change_busy(); }
   bool LayoutBusy() const override { return false; }
   double VerticalScrollUnit() const override { return 0; }
   VerticalScrollBar VScroll1() const override {
@@ -62,6 +62,7 @@ class ProgramMainWindowServices::Wheel final : public WheelTarget {
   }
 
   QPointer<frmMain> window_;
+  const ViewerHooks& viewer_;
 };
 
 // Paths handed over by other launches go to the program's document calls.
@@ -85,8 +86,8 @@ class ProgramMainWindowServices::Opener final : public HandoffOpener {
 };
 
 ProgramMainWindowServices::ProgramMainWindowServices(DocumentOpening& documents, WindowHandle handle,
-                                                     std::function<void()> stop_background_extraction)
-    : documents_(documents), handle_(handle), stop_background_extraction_(std::move(stop_background_extraction)) {}
+                                                     ViewerHooks viewer)
+    : documents_(documents), handle_(handle), viewer_(std::move(viewer)) {}
 
 ProgramMainWindowServices::~ProgramMainWindowServices() = default;
 
@@ -94,7 +95,7 @@ void ProgramMainWindowServices::HookWindows(frmMain& window) {
   if (hook_) return;
   window_ = &window;
   views_ = std::make_unique<Views>();
-  wheel_ = std::make_unique<Wheel>(window);
+  wheel_ = std::make_unique<Wheel>(window, viewer_);
   opener_ = std::make_unique<Opener>(documents_, window);
   hook_ = std::make_unique<MainWindowHook>(*views_, *wheel_, *opener_, handle_);
   hook_->HookMainWindow(&window);
@@ -117,7 +118,7 @@ void ProgramMainWindowServices::WithdrawHandoffIfOurs(frmMain&) {
 }
 
 void ProgramMainWindowServices::StopBackgroundExtraction() {
-  if (stop_background_extraction_) stop_background_extraction_();
+  if (viewer_.stop_background_extraction) viewer_.stop_background_extraction();
 }
 
 }  // namespace folivant

@@ -20,14 +20,21 @@ namespace folivant {
 
 class frmMain;
 
+// What the window's services reach of the viewer, which lives above app/.
+struct ViewerHooks {
+  // Stops the pre-extraction child when the window unloads (empty: there is
+  // none).
+  std::function<void()> stop_background_extraction;
+  // True while a page change is under way (empty: never).
+  std::function<bool()> page_change_busy;
+};
+
 class ProgramMainWindowServices final : public MainWindowServices {
  public:
   // `documents` opens the paths handed over by other launches; not owned.
-  // `stop_background_extraction` stops the pre-extraction child when the
-  // window unloads (empty: there is none).
   explicit ProgramMainWindowServices(DocumentOpening& documents,
                                      WindowHandle handle = ThisProcessWindowHandle(),
-                                     std::function<void()> stop_background_extraction = {});
+                                     ViewerHooks viewer = {});
   ~ProgramMainWindowServices() override;
 
   void HookWindows(frmMain& window) override;
@@ -46,7 +53,7 @@ class ProgramMainWindowServices final : public MainWindowServices {
 
   DocumentOpening& documents_;
   WindowHandle handle_;
-  std::function<void()> stop_background_extraction_;
+  ViewerHooks viewer_;
   QPointer<frmMain> window_;
   std::unique_ptr<Views> views_;
   std::unique_ptr<Wheel> wheel_;

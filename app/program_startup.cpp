@@ -33,6 +33,7 @@
 #include "containers/pre_extraction.h"
 #include "containers/zip_backend.h"
 #include "containers/zip/zip_messages.h"
+#include "imaging/viewing_state.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/password_input_prompt.h"
@@ -208,6 +209,7 @@ class ProgramStartupSteps final : public StartupSteps {
       SetMainWindowForHelpers(main_window_.get());
       if (engine_ && pages_) {
         opening_window_ = std::make_unique<MainWindowOpening>(*main_window_, *engine_, *pages_);
+        opening_window_->UseProgramServices();
       }
     }
     return *main_window_;
@@ -218,8 +220,10 @@ class ProgramStartupSteps final : public StartupSteps {
   PageListControl* pages_;
   std::string command_line_;
   NoFileAssociations associations_;
-  ProgramMainWindowServices services_{documents_, ThisProcessWindowHandle(),
-                                      [] { ProgramPreExtraction().StopBackgroundExtraction(); }};
+  ProgramMainWindowServices services_{
+      documents_, ThisProcessWindowHandle(),
+      ViewerHooks{[] { ProgramPreExtraction().StopBackgroundExtraction(); },
+                  [] { return GetViewerGlobals().PageChangeBusy; }}};
   std::unique_ptr<frmResources> resources_;
   std::unique_ptr<frmMain> main_window_;
   std::unique_ptr<MainWindowOpening> opening_window_;

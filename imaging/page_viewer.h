@@ -64,6 +64,10 @@ class PageViewer {
  public:
   explicit PageViewer(PageViewerParts parts);
 
+  // The services it calls; the program fills them once the parts they
+  // reach exist.
+  ViewerServices& Services() { return services_; }
+
   // Starts viewing the document now in the page list at `startPage` (1
   // when outside 1 .. count); `skipPreload` is handed on to GoToPage.
   // Errors of the window or of a service reach the caller, with the

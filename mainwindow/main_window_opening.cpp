@@ -12,6 +12,8 @@
 #include "app/manage_files.h"
 #include "app/new_instance.h"
 #include "app/window_helpers.h"
+#include "containers/pre_extraction.h"
+#include "imaging/spread_detection.h"
 #include "mainwindow/frm_file_info_output.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_services.h"
@@ -116,6 +118,37 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   engine_.SetWindow(this);
   timer_connection_ = QObject::connect(window.timerVerImagEncoladas, &QTimer::timeout, &window,
                                        [&engine] { engine.timerVerImagEncoladas_Timer(); });
+}
+
+void MainWindowOpening::UseProgramServices() {
+  PreExtraction& pre_extraction = ProgramPreExtraction();
+  loading_.find_cached_page = [&pre_extraction](const std::string& entry, std::string& path) {
+    return pre_extraction.FindCachedPage(entry, path);
+  };
+  spread_pages_ = std::make_unique<PageListOf<PageListControl>>(pages_);
+  spread_scan_ = std::make_unique<SpreadScanEnvironment>(
+      MakeSpreadScanEnvironment(*spread_pages_, loading_, *state_.store));
+  QPointer<frmMain> window = window_;
+  auto stacked = [window] {
+    const QAction* item = window ? window->Item("menuDoublePageV") : nullptr;
+    return item != nullptr && item->isChecked();
+  };
+  spread_scan_->stacked = stacked;
+  spread_scan_->main_pointer = {[this] { return MainPointer(); },
+                                [this](MousePointer pointer) { SetMainPointer(pointer); }};
+  spread_scan_->page_pointer = {[this] { return PagePointer(); },
+                                [this](MousePointer pointer) { SetPagePointer(pointer); }};
+
+  ViewerServices& services = viewer_->Services();
+  services.start_background_extraction = [&pre_extraction](int start_page, const std::string& archive) {
+    pre_extraction.StartBackgroundExtraction(start_page, archive);
+  };
+  services.detect_double_pages = [this](bool force, int budget_ms, int start_page) {
+    DetectDoublePages(force, budget_ms, start_page, *spread_scan_);
+  };
+  services.is_double_page_spread = [stacked](double ratio) {
+    return IsDoublePageSpread(ratio, TypicalPageRatio, stacked());
+  };
 }
 
 MainWindowOpening::~MainWindowOpening() {

@@ -22,6 +22,7 @@
 #include "imaging/page_filters.h"
 #include "imaging/page_loading.h"
 #include "imaging/page_viewer.h"
+#include "imaging/spread_detection.h"
 
 class QListWidget;
 
@@ -114,6 +115,12 @@ class MainWindowOpening final : public OpeningWindow {
   PageViewer& Viewer() { return *viewer_; }
   PageLoadEnvironment& PageLoading() { return loading_; }
 
+  // Connects the viewer to the program's pre-extraction (start, and the
+  // page loader's lookup in its folder) and to the spread detection over
+  // this window's page list, pointers and stacked-pages menu. Tests that
+  // leave it out run the viewer without either.
+  void UseProgramServices();
+
  private:
   std::string Text(const char* key) const;
 
@@ -130,6 +137,9 @@ class MainWindowOpening final : public OpeningWindow {
   PageLoadEnvironment loading_;
   std::unique_ptr<PageCacheEnvironment> cache_env_;
   std::unique_ptr<PageViewer> viewer_;
+  // The page list as the spread detection reads it, and its environment.
+  std::unique_ptr<PageListOf<PageListControl>> spread_pages_;
+  std::unique_ptr<SpreadScanEnvironment> spread_scan_;
 };
 
 }  // namespace folivant

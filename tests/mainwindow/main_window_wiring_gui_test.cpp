@@ -89,7 +89,10 @@ class MainWindowWiringTest : public ::testing::Test {
   MainWindowHarness harness_;
   RecordingDocuments documents_;
   int background_extraction_stops_ = 0;
-  ProgramMainWindowServices services_{documents_, kHandle, [this] { ++background_extraction_stops_; }};
+  bool page_change_busy_ = false;
+  ProgramMainWindowServices services_{
+      documents_, kHandle,
+      ViewerHooks{[this] { ++background_extraction_stops_; }, [this] { return page_change_busy_; }}};
 };
 
 TEST_F(MainWindowWiringTest, LoadTakesHandOffsAndUnloadStops) {
@@ -147,6 +150,14 @@ TEST_F(MainWindowWiringTest, WheelRunsTheWindowsEnabledCommands) {
   window.Item("MenuSiguiente")->setEnabled(true);
   Wheel(*window.pctImageVisible, -120);
   EXPECT_EQ(next, 1);
+
+  // While a page change is under way the wheel turns no page.
+  page_change_busy_ = true;
+  Wheel(*window.pctImageVisible, -120);
+  EXPECT_EQ(next, 1);
+  page_change_busy_ = false;
+  Wheel(*window.pctImageVisible, -120);
+  EXPECT_EQ(next, 2);
 
   global = saved;
 }
