@@ -158,6 +158,7 @@ void PageView::DrawPage(QPainter& painter, const PagePlacement& place, const QRe
                       part.translated(-kept.window_region.topLeft()));
     return;
   }
+  if (!resample) kept.window = QImage();
   DrawStretched(painter, page, place, visible);
 }
 

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include <QPainter>
 #include <QWidget>
 
 #include "imaging/bicubic_resampler.h"
 #include "imaging/filter_library.h"
 #include "tests/imaging/page_picture_fixtures.h"
+#include "viewer/page_layout.h"
 #include "viewer/page_refresh.h"
 
 namespace folivant {
@@ -238,6 +242,56 @@ TEST(PageViewEnlarged, AFailedResampleStretchesEveryPage) {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 150; ++x) differing += At(grab, x, y) != (resampled.pixel(x, y) & 0xFFFFFFu);
   EXPECT_GT(differing, 1000);
+}
+
+long VmHwmKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+TEST(PageViewEnlarged, ZoomToTheLargestPagePictureAddsLessThan50MiB) {
+  // A 24 MP page shown at 100 % on a 3840 x 2160 screen, then zoomed until
+  // the page picture is as tall as it may be, with and without resampling.
+  QImage page(4000, 6000, QImage::Format_RGB32);
+  for (int y = 0; y < page.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(page.scanLine(y));
+    for (int x = 0; x < page.width(); ++x) row[x] = qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF);
+  }
+  QImage screen(3840, 2160, QImage::Format_RGB32);
+  screen.fill(0);
+  PageView view;
+  view.SetPages(page, QImage(), BlitArrangement{});
+  view.resize(4000, 6000);
+  view.SetZoom(1, 1, true);
+  const auto paint = [&](QPoint at) {
+    QPainter painter(&screen);
+    painter.translate(-at);
+    view.PaintArea(painter, QRect(at, screen.size()));
+  };
+  paint({0, 0});
+  const long before = VmHwmKiB();
+  ASSERT_GT(before, 0);
+
+  const int largest = MaxImageHeight / 15;
+  const double zoom = static_cast<double>(largest) / 6000;
+  view.resize(static_cast<int>(4000 * zoom), largest);
+  for (const bool high_quality : {true, false}) {
+    view.SetZoom(zoom, zoom, high_quality);
+    for (int step = 0; step < 3; ++step) paint({view.width() / 2 + step * 3840, largest / 2});
+    // The enlarged page at that zoom would be about 3 TB; one window of it
+    // is held while resampling, nothing while stretching.
+    if (high_quality) {
+      EXPECT_EQ(view.CopiesMade(), 3);
+      EXPECT_LT(view.HeldBytes(), std::int64_t{50} << 20);
+    } else {
+      EXPECT_EQ(view.HeldBytes(), 0);
+    }
+  }
+  const long rise_kib = VmHwmKiB() - before;
+  EXPECT_LT(rise_kib, 50 * 1024) << rise_kib << " KiB";
 }
 
 TEST(PagePictureSize, TwipsToWholePixels) {
