@@ -28,22 +28,26 @@ inline std::uint8_t ToByte(float v) {
 
 }  // namespace
 
-void BicubicResampler::ComputeWeights(int source_length, int target_length, AxisWeights& axis) {
-  if (axis.source_length == source_length && axis.target_length == target_length) return;
+void BicubicResampler::ComputeWeights(int source_length, int target_length, int target_begin,
+                                      int count, AxisWeights& axis) {
+  if (axis.source_length == source_length && axis.target_length == target_length &&
+      axis.target_begin == target_begin && axis.count == count)
+    return;
   const double scale = static_cast<double>(target_length) / source_length;
   const double stretch = std::max(1.0, 1.0 / scale);  // kernel widening when shrinking
   const double support = 2.0 * stretch;
 
   // Raw windows first, clamped to the picture (edge samples fold onto the
   // edge pixel), to learn the widest one.
-  std::vector<std::vector<double>> windows(target_length);
-  std::vector<int> first(target_length);
+  std::vector<std::vector<double>> windows(count);
+  std::vector<int> first(count);
   int taps = 1;
-  for (int i = 0; i < target_length; ++i) {
+  for (int i = 0; i < count; ++i) {
     // Sample positions lie on a grid of 1/64 pixel, as the common image
     // libraries keep them, so results agree with theirs within a level or
     // two; the difference in position is below what a picture shows.
-    const double centre = platform::RoundHalfEven(((i + 0.5) / scale - 0.5) * kPositionSteps) / kPositionSteps;
+    const double position = (target_begin + i + 0.5) / scale - 0.5;
+    const double centre = platform::RoundHalfEven(position * kPositionSteps) / kPositionSteps;
     const int lo = static_cast<int>(std::floor(centre - support)) + 1;
     const int hi = static_cast<int>(std::ceil(centre + support)) - 1;
     const int begin = std::clamp(lo, 0, source_length - 1);
@@ -65,10 +69,12 @@ void BicubicResampler::ComputeWeights(int source_length, int target_length, Axis
   // past the last source index (taps never exceeds source_length).
   axis.source_length = source_length;
   axis.target_length = target_length;
+  axis.target_begin = target_begin;
+  axis.count = count;
   axis.taps = taps;
-  axis.first.assign(static_cast<std::size_t>(target_length), 0);
-  axis.weights.assign(static_cast<std::size_t>(target_length) * taps, 0.0f);
-  for (int i = 0; i < target_length; ++i) {
+  axis.first.assign(static_cast<std::size_t>(count), 0);
+  axis.weights.assign(static_cast<std::size_t>(count) * taps, 0.0f);
+  for (int i = 0; i < count; ++i) {
     const int start = std::min(first[i], source_length - taps);
     axis.first[i] = start;
     float* out = &axis.weights[static_cast<std::size_t>(i) * taps];
@@ -85,7 +91,7 @@ void BicubicResampler::ResampleRow(const QRgb* source_row, float* out) {
 
   const int taps = horizontal_.taps;
   const float* weights = horizontal_.weights.data();
-  for (int x = 0; x < horizontal_.target_length; ++x, weights += taps) {
+  for (int x = 0; x < horizontal_.count; ++x, weights += taps) {
     const float* p = in + static_cast<std::size_t>(horizontal_.first[x]) * 4;
     float c0 = 0, c1 = 0, c2 = 0, c3 = 0;
     for (int k = 0; k < taps; ++k, p += 4) {
@@ -104,15 +110,24 @@ void BicubicResampler::ResampleRow(const QRgb* source_row, float* out) {
 }
 
 QImage BicubicResampler::Resize(const QImage& source, int width, int height) {
-  if (source.isNull() || width <= 0 || height <= 0) return {};
+  return ResizeRegion(source, width, height, QRect(0, 0, width, height));
+}
+
+QImage BicubicResampler::ResizeRegion(const QImage& source, int full_width, int full_height,
+                                      const QRect& region) {
+  if (source.isNull() || full_width <= 0 || full_height <= 0 || region.isEmpty() ||
+      !QRect(0, 0, full_width, full_height).contains(region))
+    return {};
   const QImage rgb =
       source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+  const int width = region.width();
+  const int height = region.height();
   QImage result(width, height, QImage::Format_RGB32);
   if (rgb.isNull() || result.isNull()) return {};
 
   try {
-    ComputeWeights(rgb.width(), width, horizontal_);
-    ComputeWeights(rgb.height(), height, vertical_);
+    ComputeWeights(rgb.width(), full_width, region.x(), width, horizontal_);
+    ComputeWeights(rgb.height(), full_height, region.y(), height, vertical_);
     const std::size_t row_floats = static_cast<std::size_t>(width) * 4;
     source_row_.resize(static_cast<std::size_t>(rgb.width()) * 4);
     ring_.resize(row_floats * vertical_.taps);

@@ -13,6 +13,7 @@
 // weights of each output position are computed once per size pair and sum
 // to exactly 1, so flat areas stay exactly flat.
 #include <QImage>
+#include <QRect>
 
 #include <cstddef>
 #include <vector>
@@ -28,15 +29,23 @@ class BicubicResampler {
   // buffers for the next call of the same sizes.
   QImage Resize(const QImage& source, int width, int height);
 
+  // The part `region` of what Resize(source, width, height) gives, made
+  // without the rest: weights and rows are computed for the region only, so
+  // a small window of a huge enlargement costs only the window. A null
+  // image also when the region is empty or not inside width x height.
+  QImage ResizeRegion(const QImage& source, int width, int height, const QRect& region);
+
  private:
-  // For every output position: the first source index of its window and
+  // For the output positions target_begin ... target_begin + count - 1 of
+  // an axis target_length long: the first source index of each window and
   // `taps` weights (zeros pad the shorter windows).
   struct AxisWeights {
-    int source_length = 0, target_length = 0, taps = 0;
+    int source_length = 0, target_length = 0, target_begin = 0, count = 0, taps = 0;
     std::vector<int> first;
     std::vector<float> weights;  // target_length * taps
   };
-  static void ComputeWeights(int source_length, int target_length, AxisWeights& axis);
+  static void ComputeWeights(int source_length, int target_length, int target_begin, int count,
+                             AxisWeights& axis);
 
   // Horizontal pass of one source row into `out` (target width * 4 floats).
   void ResampleRow(const QRgb* source_row, float* out);

@@ -138,6 +138,26 @@ TEST(BicubicResampler, ReuseMatchesAFreshResampler) {
   }
 }
 
+TEST(BicubicResampler, RegionIsExactlyThatPartOfTheWhole) {
+  // Enlarging, shrinking, and one axis of each; regions at the edges and
+  // inside, with one resampler reused across them.
+  BicubicResampler reused;
+  const struct {
+    QSize from, to;
+    QRect region;
+  } cases[] = {{{30, 20}, {200, 130}, {0, 0, 200, 130}},  {{30, 20}, {200, 130}, {37, 51, 60, 11}},
+               {{30, 20}, {200, 130}, {150, 100, 50, 30}}, {{60, 50}, {17, 12}, {3, 2, 9, 8}},
+               {{60, 50}, {300, 20}, {120, 5, 41, 15}}};
+  for (const auto& c : cases) {
+    const QImage source = Noise(c.from.width(), c.from.height(), 7);
+    const QImage whole = BicubicResize(source, c.to.width(), c.to.height());
+    EXPECT_EQ(reused.ResizeRegion(source, c.to.width(), c.to.height(), c.region), whole.copy(c.region))
+        << c.region.x() << "," << c.region.y();
+  }
+  EXPECT_TRUE(reused.ResizeRegion(Filled(4, 4, 0), 8, 8, QRect(4, 4, 5, 1)).isNull());
+  EXPECT_TRUE(reused.ResizeRegion(Filled(4, 4, 0), 8, 8, QRect()).isNull());
+}
+
 TEST(BicubicResampler, RefusesEmptyRequests) {
   EXPECT_TRUE(BicubicResize(QImage(), 5, 5).isNull());
   EXPECT_TRUE(BicubicResize(Filled(4, 4, 0), 0, 5).isNull());

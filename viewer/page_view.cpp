@@ -1,0 +1,199 @@
+#include "viewer/page_view.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "imaging/bicubic_resampler.h"
+#include "platform/rounding.h"
+
+namespace folivant {
+namespace {
+
+// Pixels of the enlarged page made beyond the exposed area on every side, so
+// that small scrolls reuse the window.
+constexpr int kWindowBorder = 128;
+
+int WholePixelsAtLeastOne(double value) {
+  const double rounded = platform::RoundHalfEven(value);
+  if (!(rounded >= 1)) return 1;
+  return static_cast<int>(std::min(rounded, 16777215.0));
+}
+
+std::int64_t BytesOf(const QImage& picture) {
+  return picture.isNull() ? 0 : std::int64_t{picture.bytesPerLine()} * picture.height();
+}
+
+}  // namespace
+
+QSize PagePictureSizeInPixels(int width_twips, int height_twips, int twips_per_pixel_x,
+                              int twips_per_pixel_y) {
+  return {WholePixelsAtLeastOne(static_cast<double>(width_twips) / std::max(1, twips_per_pixel_x)),
+          WholePixelsAtLeastOne(static_cast<double>(height_twips) / std::max(1, twips_per_pixel_y))};
+}
+
+QColor WindowColour(std::uint32_t colour) {
+  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
+
+PageView::PageView(QWidget* parent) : QWidget(parent) {
+  setObjectName("ImageVisible");
+  // Every exposed pixel is painted, background included.
+  setAttribute(Qt::WA_OpaquePaintEvent, true);
+  auto resampler = std::make_shared<BicubicResampler>();
+  resize_ = [resampler](const QImage& page, QSize drawn_size, const QRect& region) {
+    return resampler->ResizeRegion(page, drawn_size.width(), drawn_size.height(), region);
+  };
+}
+
+void PageView::SetPages(const QImage& first, const QImage& second,
+                        const BlitArrangement& arrangement) {
+  first_ = first;
+  second_ = second;
+  arrangement_ = arrangement;
+  resample_failed_ = false;
+  DropKept();
+  update();
+}
+
+void PageView::SetZoom(double zoom_x, double zoom_y, bool high_quality_enlarge) {
+  if (zoom_x != zoom_x_ || zoom_y != zoom_y_ || high_quality_enlarge != high_quality_) {
+    zoom_x_ = zoom_x;
+    zoom_y_ = zoom_y;
+    high_quality_ = high_quality_enlarge;
+    resample_failed_ = false;
+  }
+  update();
+}
+
+void PageView::SetBackColour(std::uint32_t colour) {
+  back_colour_ = colour & 0x00FFFFFFu;
+  update();
+}
+
+void PageView::SetResizer(RegionResizer resize) {
+  resize_ = std::move(resize);
+  resample_failed_ = false;
+  DropKept();
+  update();
+}
+
+void PageView::DropKept() {
+  for (Kept& kept : kept_) kept = Kept{};
+}
+
+std::int64_t PageView::HeldBytes() const {
+  std::int64_t bytes = 0;
+  for (const Kept& kept : kept_) bytes += BytesOf(kept.shrunk) + BytesOf(kept.window);
+  return bytes;
+}
+
+void PageView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  PaintArea(painter, event->rect());
+}
+
+void PageView::PaintArea(QPainter& painter, const QRect& area) {
+  painter.fillRect(area, WindowColour(back_colour_));
+  const BlitPlan plan =
+      PlanBlitPages({first_.width(), first_.height()}, {second_.width(), second_.height()},
+                    arrangement_, width(), height(), zoom_x_, zoom_y_, 1, 1);
+  bool resample = HighQualityEnlargeApplies(high_quality_ ? "1" : "0", zoom_x_, zoom_y_) &&
+                  !resample_failed_;
+  if (resample) {
+    // Every enlarged page in view gets its window first: if one cannot be
+    // made, all pages are stretched alike.
+    for (int i = 0; i < plan.count && resample; ++i) {
+      const PagePlacement& place = plan.pages[i];
+      const QRect visible = area & QRect(place.x, place.y, place.width, place.height);
+      const QImage& page = Page(place.element);
+      const bool grows = place.width > page.width() || place.height > page.height();
+      if (!visible.isEmpty() && !page.isNull() && grows &&
+          !EnsureWindow(place.element, place, visible))
+        resample = false;
+    }
+    if (!resample) {
+      resample_failed_ = true;
+      for (Kept& kept : kept_) kept.window = QImage();
+    }
+  }
+  for (int i = 0; i < plan.count; ++i) {
+    const PagePlacement& place = plan.pages[i];
+    const QRect visible = area & QRect(place.x, place.y, place.width, place.height);
+    if (!visible.isEmpty()) DrawPage(painter, place, visible, resample);
+  }
+}
+
+void PageView::DrawPage(QPainter& painter, const PagePlacement& place, const QRect& visible,
+                        bool resample) {
+  const QImage& page = Page(place.element);
+  if (page.isNull()) return;
+  Kept& kept = kept_[place.element];
+  const QSize drawn(place.width, place.height);
+  const QRect part = visible.translated(-place.x, -place.y);  // in the drawn page
+  if (drawn == page.size()) {
+    kept.shrunk = QImage();
+    kept.window = QImage();
+    painter.drawImage(visible.topLeft(), page, part);
+    return;
+  }
+  const bool grows = place.width > page.width() || place.height > page.height();
+  if (!grows) {
+    kept.window = QImage();
+    if (kept.shrunk.size() != drawn) {
+      kept.shrunk = QImage();  // let the old copy go before the new one is made
+      kept.shrunk = page.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      ++copies_made_;
+    }
+    painter.drawImage(visible.topLeft(), kept.shrunk, part);
+    return;
+  }
+  kept.shrunk = QImage();
+  if (resample && !kept.window.isNull() && kept.window_drawn_size == drawn &&
+      kept.window_region.contains(part)) {
+    painter.drawImage(visible.topLeft(), kept.window,
+                      part.translated(-kept.window_region.topLeft()));
+    return;
+  }
+  if (!resample) kept.window = QImage();
+  DrawStretched(painter, page, place, visible);
+}
+
+void PageView::DrawStretched(QPainter& painter, const QImage& page, const PagePlacement& place,
+                             const QRect& visible) {
+  // The page pixels under `visible`, exactly, in floating point: only the
+  // exposed part is stretched, however large the drawn page is.
+  const double kx = static_cast<double>(page.width()) / place.width;
+  const double ky = static_cast<double>(page.height()) / place.height;
+  const QRectF source((visible.x() - place.x) * kx, (visible.y() - place.y) * ky,
+                      visible.width() * kx, visible.height() * ky);
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.drawImage(QRectF(visible), page, source);
+  painter.restore();
+}
+
+bool PageView::EnsureWindow(int element, const PagePlacement& place, const QRect& visible) {
+  Kept& kept = kept_[element];
+  const QSize drawn(place.width, place.height);
+  const QRect part = visible.translated(-place.x, -place.y);
+  if (!kept.window.isNull() && kept.window_drawn_size == drawn &&
+      kept.window_region.contains(part))
+    return true;
+  const QRect region =
+      part.adjusted(-kWindowBorder, -kWindowBorder, kWindowBorder, kWindowBorder) &
+      QRect(QPoint(0, 0), drawn);
+  kept.window = QImage();  // let the old window go before the new one is made
+  QImage window = resize_ ? resize_(Page(element), drawn, region) : QImage();
+  if (window.isNull() || window.size() != region.size()) return false;
+  kept.window = std::move(window);
+  kept.window_region = region;
+  kept.window_drawn_size = drawn;
+  ++copies_made_;
+  return true;
+}
+
+}  // namespace folivant
