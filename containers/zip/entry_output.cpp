@@ -11,6 +11,7 @@
 
 #include "containers/zip/zip_messages.h"
 #include "platform/fs_fault.h"
+#include "platform/unique_fd.h"
 
 namespace folivant::zip {
 namespace {
@@ -21,34 +22,7 @@ using platform::FsOp;
 constexpr std::size_t kMaxNamePart = NAME_MAX;  // bytes in one file name
 constexpr std::size_t kWriteChunk = 1 << 20;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
+using Fd = platform::UniqueFd;
 
 bool IsDriveLetterPrefix(std::string_view part) {
   return part.size() >= 2 && part[1] == ':' &&
