@@ -194,7 +194,7 @@ void MainWindowHook::UnhookMainWindow() {
   handoff_.Close();
 }
 
-void MainWindowHook::HookPictureBox(QWidget* view, PageView which) {
+void MainWindowHook::HookPictureBox(QWidget* view, HookedView which) {
   if (!view) return;
   for (const auto& entry : page_views_) {
     if (entry.first == view) return;
@@ -234,12 +234,12 @@ bool MainWindowHook::FilterMainWindow(QEvent* event) {
       const int button = ExtraButtonNumber(static_cast<QMouseEvent*>(event)->button());
       if (button == 0) return false;
       // The main window itself has no page coordinates: the position is 0, 0.
-      views_.MouseDown(PageView::pctImageVisible, button, 0, 0, 0);
+      views_.MouseDown(HookedView::pctImageVisible, button, 0, 0, 0);
       return true;
     }
     case QEvent::MouseButtonDblClick:
       if (ExtraButtonNumber(static_cast<QMouseEvent*>(event)->button()) == 0) return false;
-      views_.DblClick(PageView::pctImageVisible);
+      views_.DblClick(HookedView::pctImageVisible);
       return true;
     case QEvent::Wheel:
       return AddWheelDistance(*static_cast<QWheelEvent*>(event));
@@ -254,7 +254,7 @@ bool MainWindowHook::FilterMainWindow(QEvent* event) {
   }
 }
 
-bool MainWindowHook::FilterPageView(PageView view, QWidget* widget, QEvent* event) {
+bool MainWindowHook::FilterPageView(HookedView view, QWidget* widget, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -262,7 +262,7 @@ bool MainWindowHook::FilterPageView(PageView view, QWidget* widget, QEvent* even
       if (button == 0) return false;
       double x = std::floor(mouse->position().x());
       double y = std::floor(mouse->position().y());
-      if (view == PageView::pctImageVisible || view == PageView::pctLupa) {
+      if (view == HookedView::pctImageVisible || view == HookedView::pctLupa) {
         x *= platform::TwipsPerPixel(widget->logicalDpiX());
         y *= platform::TwipsPerPixel(widget->logicalDpiY());
       }

@@ -35,7 +35,7 @@ class QMouseEvent;
 namespace folivant {
 
 // The four page views of the main window.
-enum class PageView { pctImageVisible, ImageVisible, ImageLupa, pctLupa };
+enum class HookedView { pctImageVisible, ImageVisible, ImageLupa, pctLupa };
 
 // Key flags passed to HandleMouseWheel: the buttons and keys held down.
 inline constexpr int kWheelKeyLeftButton = 0x01;
@@ -62,9 +62,9 @@ class PageViewHandlers {
   virtual ~PageViewHandlers() = default;
   // <view>_MouseDown(button, shift, x, y): x and y in the view's own scale,
   // twips for pctImageVisible and pctLupa, pixels for the other two.
-  virtual void MouseDown(PageView view, int button, int shift, double x, double y) = 0;
+  virtual void MouseDown(HookedView view, int button, int shift, double x, double y) = 0;
   // <view>_DblClick.
-  virtual void DblClick(PageView view) = 0;
+  virtual void DblClick(HookedView view) = 0;
 };
 
 // The vertical scroll bar VScroll1 of the page view.
@@ -150,7 +150,7 @@ class MainWindowHook : public QObject {
   void UnhookMainWindow();
   // Hooks a page view. A view stays hooked while it exists; hooking it again
   // changes nothing.
-  void HookPictureBox(QWidget* view, PageView which);
+  void HookPictureBox(QWidget* view, HookedView which);
 
   bool IsMainWindowHooked() const { return hooked_; }
   WindowHandle handle() const { return handoff_.handle(); }
@@ -167,7 +167,7 @@ class MainWindowHook : public QObject {
 
  private:
   bool FilterMainWindow(QEvent* event);
-  bool FilterPageView(PageView view, QWidget* widget, QEvent* event);
+  bool FilterPageView(HookedView view, QWidget* widget, QEvent* event);
   // Adds a wheel event's distance to the notches not yet spent and handles
   // every whole notch. False when the event has no vertical distance.
   bool AddWheelDistance(const QWheelEvent& event);
@@ -180,7 +180,7 @@ class MainWindowHook : public QObject {
   int wheel_units_ = 0;  // fraction of a notch carried to the next event
   bool hooked_ = false;
   QPointer<QWidget> main_window_;
-  std::vector<std::pair<QPointer<QWidget>, PageView>> page_views_;
+  std::vector<std::pair<QPointer<QWidget>, HookedView>> page_views_;
 };
 
 }  // namespace folivant

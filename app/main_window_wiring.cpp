@@ -9,6 +9,7 @@
 
 #include "app/run_flags.h"
 #include "mainwindow/frm_main.h"
+#include "viewer/page_view.h"
 
 namespace folivant {
 
@@ -16,8 +17,8 @@ namespace folivant {
 // exist the extra buttons do nothing.
 class ProgramMainWindowServices::Views final : public PageViewHandlers {
  public:
-  void MouseDown(PageView, int, int, double, double) override {}
-  void DblClick(PageView) override {}
+  void MouseDown(HookedView, int, int, double, double) override {}
+  void DblClick(HookedView) override {}
 };
 
 // The wheel drives the main window's scroll bar and menu commands.
@@ -99,10 +100,10 @@ void ProgramMainWindowServices::HookWindows(frmMain& window) {
   opener_ = std::make_unique<Opener>(documents_, window);
   hook_ = std::make_unique<MainWindowHook>(*views_, *wheel_, *opener_, handle_);
   hook_->HookMainWindow(&window);
-  hook_->HookPictureBox(window.pctImageVisible, PageView::pctImageVisible);
-  hook_->HookPictureBox(window.ImageVisible, PageView::ImageVisible);
-  hook_->HookPictureBox(window.ImageLupa, PageView::ImageLupa);
-  hook_->HookPictureBox(window.pctLupa, PageView::pctLupa);
+  hook_->HookPictureBox(window.pctImageVisible, HookedView::pctImageVisible);
+  hook_->HookPictureBox(window.ImageVisible, HookedView::ImageVisible);
+  hook_->HookPictureBox(window.ImageLupa, HookedView::ImageLupa);
+  hook_->HookPictureBox(window.pctLupa, HookedView::pctLupa);
 }
 
 void ProgramMainWindowServices::UnhookWindows(frmMain&) {

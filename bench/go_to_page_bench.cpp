@@ -12,6 +12,12 @@
 // - BM_GoToCachedPageCountingSpreads: the same with spread detection on and
 //   ten known spreads before the page, so the pairing counts them over the
 //   500 entries before it.
+// - BM_GoToCachedPageRealWindow: the real main window (offscreen, shown,
+//   its updates switched off so that no paint event is made or processed
+//   inside the timing) between pages 500 and 501: the whole page change with
+//   the real ShowPages: the layout at fit both, the repaint's bookkeeping,
+//   the scroll bars and the one yield to the message loop. Drawing is
+//   measured by page_view_bench.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -24,6 +30,16 @@
 #include "app/document_state.h"
 #include "containers/page_list_control.h"
 #include "imaging/page_viewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <memory>
+
+#include "app/config_validation.h"
+#include "app/mouse_actions.h"
+#include "containers/opening_engine.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_opening.h"
 
 namespace {
 
@@ -175,6 +191,83 @@ BENCHMARK(BM_GoToCachedPageWithNeighbours)->Unit(benchmark::kMicrosecond);
 
 void BM_GoToCachedPageCountingSpreads(benchmark::State& state) { RunWithNeighbours(state, true); }
 BENCHMARK(BM_GoToCachedPageCountingSpreads)->Unit(benchmark::kMicrosecond);
+
+class BenchValidationEnvironment : public ConfigValidationEnvironment {
+ public:
+  std::string CommonFontName() override { return "DejaVu Sans"; }
+};
+
+void BM_GoToCachedPageRealWindow(benchmark::State& state) {
+  int argc = 1;
+  char name[] = "go_to_page_bench";
+  char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+
+  ConfigStore store;
+  ConfigGlobals globals;
+  MouseActionTables mouse;
+  BenchValidationEnvironment environment;
+  ValidateConfigLines(store.ConfigLines, globals, mouse, environment);
+  store.ConfigLines[CfgFirstPageAlone] = "1";
+  store.ConfigLines[CfgNativeDoublePages] = "0";
+  store.ConfigLines[CfgTransitionType] = "0";
+  RunFolders folders;
+  MainWindowContext context;
+  context.store = &store;
+  context.folders = &folders;
+  frmMain window(context);
+  window.Form_Load();
+  window.resize(1600, 1000);
+  window.show();
+  QApplication::processEvents();
+  window.Item("menuVerAmbos")->setChecked(true);
+
+  VectorPageList pages;
+  for (int i = 1; i <= 1000; ++i) pages.items.push_back("scans/page " + std::to_string(i) + ".jpg");
+  pages.tag = "/books/comic.cbz";
+  int kind = kDocumentContainer;
+  int current = -1;
+  int second = -1;
+  OpeningState opening_state = ProgramOpeningState();
+  opening_state.DocumentKind = &kind;
+  opening_state.CurrentPage = &current;
+  opening_state.SecondPage = &second;
+  opening_state.store = &store;
+  opening_state.globals = &globals;
+  opening_state.folders = &folders;
+  OpeningEngineParts parts;
+  parts.state = opening_state;
+  parts.page_list = &pages;
+  OpeningEngine engine(std::move(parts));
+  auto opening = std::make_unique<MainWindowOpening>(window, engine, pages, opening_state);
+  GetViewerGlobals().DocumentShownBefore = true;
+  GetViewerGlobals().TryMeChecked = true;
+  PageCacheArray& cache = PageCache();
+  for (int slot = 0; slot < 2; ++slot) {
+    PictureCache& entry = cache[static_cast<std::size_t>(slot)];
+    entry.Init(static_cast<std::int16_t>(slot + 1));
+    entry.mPictureData = QImage(1988, 3056, QImage::Format_RGB32);
+    entry.mPictureData.fill(Qt::white);
+    entry.mPagNumber = static_cast<std::int16_t>(500 + slot);
+    entry.mSizeRatio = 1988.0 / 3056.0;
+  }
+  PageViewer& viewer = opening->Viewer();
+  viewer.Services().path_exists = [](const std::string&) { return true; };
+  // One page change outside the timing draws the first page.
+  Check(viewer.GoToPage(500, 0, false, false, false, false, false, true, false), "real window");
+  QApplication::processEvents();
+  window.setUpdatesEnabled(false);
+  int page = 501;
+  for (auto _ : state) {
+    Check(viewer.GoToPage(page, 0, false, false, false, false, false, true, false) && current == page, "real window");
+    page = page == 500 ? 501 : 500;
+  }
+  window.setUpdatesEnabled(true);
+  opening.reset();
+  for (PictureCache& entry : cache) entry.Reset();
+}
+BENCHMARK(BM_GoToCachedPageRealWindow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "mainwindow/window_geometry.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
+#include "viewer/page_view.h"
 
 namespace folivant {
 namespace {
@@ -108,7 +109,7 @@ void frmMain::BuildControls() {
   pctImageVisible = MakeControl<QWidget>(client, "pctImageVisible");
   pctImageVisible->setAutoFillBackground(true);
   pctImageVisible->setAcceptDrops(true);
-  ImageVisible = MakeControl<QLabel>(pctImageVisible, "ImageVisible");
+  ImageVisible = new PageView(pctImageVisible);
   ImageVisible->hide();
   ImageVisible->setAcceptDrops(true);
   ImageTrans = MakeControl<QLabel>(pctImageVisible, "ImageTrans");
@@ -418,6 +419,14 @@ void frmMain::Form_Resize() {
     right -= panel;
   }
   pctImageVisible->setGeometry(left, 0, std::max(0, right - left), bottom);
+  // The scroll bars lie over the viewport's right and bottom edges; the
+  // page layout leaves room for them when it fits the page.
+  const int bar_width = VScroll1->sizeHint().width();
+  const int bar_height = HScroll1->sizeHint().height();
+  VScroll1->setGeometry(right - bar_width, 0, bar_width, bottom);
+  HScroll1->setGeometry(left, bottom - bar_height, std::max(0, right - bar_width - left), bar_height);
+  VScroll1->raise();
+  HScroll1->raise();
 }
 
 }  // namespace folivant

@@ -48,6 +48,7 @@ class CLanguage;
 class CReadWriteFile;
 class ConfigWriter;
 class MainWindowServices;
+class PageView;
 class frmResources;
 struct ConfigStore;
 struct RunFolders;
@@ -117,7 +118,8 @@ class frmMain : public QMainWindow {
   QTimer* timerVerImagEncoladas = nullptr;
   QWidget* cmdHaveFocus = nullptr;
   QWidget* pctImageVisible = nullptr;
-  QLabel* ImageVisible = nullptr;
+  // The page picture: the page or pair drawn at the zoom (viewer/page_view.h).
+  PageView* ImageVisible = nullptr;
   QLabel* ImageTrans = nullptr;
   QLabel* ImageTransB = nullptr;
   QLabel* ImageTransC = nullptr;

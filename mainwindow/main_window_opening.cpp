@@ -18,6 +18,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_viewer.h"
+#include "viewer/page_view.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "text/language.h"

@@ -113,6 +113,7 @@ class MainWindowOpening final : public OpeningWindow {
   // The viewer of the window's documents, and its page loading (whose
   // find_cached_page hook the pre-extraction fills).
   PageViewer& Viewer() { return *viewer_; }
+  MainWindowViewer& ViewerSide() { return *viewer_window_; }
   PageLoadEnvironment& PageLoading() { return loading_; }
 
   // Connects the viewer to the program's pre-extraction (start, and the

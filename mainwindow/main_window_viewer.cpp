@@ -13,6 +13,7 @@
 #include "app/window_helpers.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
+#include "mainwindow/main_window_page_view.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -42,9 +43,12 @@ ScrollPosition PositionOf(const QScrollBar* bar) {
 }  // namespace
 
 MainWindowViewer::MainWindowViewer(frmMain& window, OpeningWindow& opening, const PageListControl& pages,
-                                   const PageCacheArray& cache, ViewingState state,
+                                   PageCacheArray& cache, ViewingState state,
                                    const std::string& open_pdf_path)
-    : window_(&window), opening_(opening), pages_(pages), cache_(cache), state_(state), open_pdf_path_(open_pdf_path) {}
+    : window_(&window), opening_(opening), pages_(pages), cache_(cache), state_(state), open_pdf_path_(open_pdf_path),
+      page_view_(std::make_unique<MainWindowPageView>(window, *this, pages, state)) {}
+
+MainWindowViewer::~MainWindowViewer() = default;
 
 bool MainWindowViewer::Closed() const { return !window_ || window_->IsUnloaded(); }
 
@@ -197,11 +201,8 @@ void MainWindowViewer::PauseWithEvents(double seconds) { folivant::PauseWithEven
 
 // ---- Pages -------------------------------------------------------------------------------
 
-// The page view draws the slots once it is in place; until then the pages
-// shown are recorded and named in the caption.
-void MainWindowViewer::ShowPages(int slot1, int slot2, bool, bool, bool) {
-  RecordShownSlots(cache_, slot1, slot2, state_);
-  SetCaption(GetFileNameCaption(*state_.CurrentPage, *state_.SecondPage));
+void MainWindowViewer::ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward) {
+  if (page_view_) page_view_->ShowSlots(cache_, slot1, slot2, restore_scroll, forward, backward);
 }
 
 // ---- Starting a document ---------------------------------------------------------------

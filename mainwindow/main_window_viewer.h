@@ -6,11 +6,11 @@
 //
 // Some of what the viewer asks belongs to parts of the window that come
 // later; until they are in place those calls do the least that keeps the
-// viewer's promises (each says so in the source): the drawing of the pages
-// (ShowPages records what is shown and names it in the caption), the try-me
+// viewer's promises (each says so in the source): the try-me
 // hints, the toolbar's save button, the control bar's sizing and sliding,
 // the full-screen page number and the print settings.
 #include <QPointer>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +23,7 @@
 
 namespace folivant {
 
+class MainWindowPageView;
 class frmMain;
 
 class MainWindowViewer final : public ViewerWindow, public PageFilterControls, public TurnAllMenus {
@@ -30,7 +31,11 @@ class MainWindowViewer final : public ViewerWindow, public PageFilterControls, p
   // `opening` is the engine's window over the same frmMain (pointer,
   // caption, full screen and slide-show commands are shared with it).
   MainWindowViewer(frmMain& window, OpeningWindow& opening, const PageListControl& pages,
-                   const PageCacheArray& cache, ViewingState state, const std::string& open_pdf_path);
+                   PageCacheArray& cache, ViewingState state, const std::string& open_pdf_path);
+  ~MainWindowViewer() override;
+
+  // The page view: layout, repaint and the showing of pages.
+  MainWindowPageView& PageDisplay() { return *page_view_; }
 
   bool Closed() const override;
   bool ItemChecked(std::string_view item) const override;
@@ -90,9 +95,10 @@ class MainWindowViewer final : public ViewerWindow, public PageFilterControls, p
   QPointer<frmMain> window_;
   OpeningWindow& opening_;
   const PageListControl& pages_;
-  const PageCacheArray& cache_;
+  PageCacheArray& cache_;
   ViewingState state_;
   const std::string& open_pdf_path_;
+  std::unique_ptr<MainWindowPageView> page_view_;
 };
 
 }  // namespace folivant

@@ -29,6 +29,8 @@ struct BlitArrangement {
   // GetDoublePageGapDivisor (app/value_helpers.h): 125 while margins are
   // cut, else 250.
   double gap_divisor = 250;
+
+  bool operator==(const BlitArrangement&) const = default;
 };
 
 struct PageSize {

@@ -27,15 +27,15 @@ using folivant::testing::Exists;
 using folivant::testing::TempDir;
 using Log = std::vector<std::string>;
 
-const char* ViewName(PageView v) {
+const char* ViewName(HookedView v) {
   switch (v) {
-    case PageView::pctImageVisible:
+    case HookedView::pctImageVisible:
       return "pctImageVisible";
-    case PageView::ImageVisible:
+    case HookedView::ImageVisible:
       return "ImageVisible";
-    case PageView::ImageLupa:
+    case HookedView::ImageLupa:
       return "ImageLupa";
-    case PageView::pctLupa:
+    case HookedView::pctLupa:
       return "pctLupa";
   }
   return "?";
@@ -56,11 +56,11 @@ class RecordingMainWindow : public PageViewHandlers, public WheelTarget, public 
   bool queued_picture_waits = false;
   int remembered_page = 7;
 
-  void MouseDown(PageView view, int button, int shift, double x, double y) override {
+  void MouseDown(HookedView view, int button, int shift, double x, double y) override {
     log.push_back(std::string(ViewName(view)) + "_MouseDown " + std::to_string(button) + " " +
                   std::to_string(shift) + " " + Num(x) + " " + Num(y));
   }
-  void DblClick(PageView view) override { log.push_back(std::string(ViewName(view)) + "_DblClick"); }
+  void DblClick(HookedView view) override { log.push_back(std::string(ViewName(view)) + "_DblClick"); }
 
   bool PageChangeBusy() const override { return false; }
   bool LayoutBusy() const override { return false; }
@@ -116,10 +116,10 @@ class MainWindowHookTest : public ::testing::Test {
     window_ = std::make_unique<QWidget>();
     window_->setObjectName("frmMain");
     window_->resize(800, 600);
-    const PageView order[] = {PageView::pctImageVisible, PageView::ImageVisible, PageView::ImageLupa,
-                              PageView::pctLupa};
+    const HookedView order[] = {HookedView::pctImageVisible, HookedView::ImageVisible, HookedView::ImageLupa,
+                              HookedView::pctLupa};
     int x = 0;
-    for (PageView v : order) {
+    for (HookedView v : order) {
       auto* view = new QWidget(window_.get());
       view->setObjectName(ViewName(v));
       view->setGeometry(x, 0, 150, 150);
@@ -136,7 +136,7 @@ class MainWindowHookTest : public ::testing::Test {
     window_.reset();
   }
 
-  QWidget* View(PageView v) { return views_[static_cast<size_t>(v)]; }
+  QWidget* View(HookedView v) { return views_[static_cast<size_t>(v)]; }
 
   // One wheel event of `units` (120 is a classic notch) sent to `target`.
   static void Wheel(QWidget* target, int units, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -167,11 +167,11 @@ class MainWindowHookTest : public ::testing::Test {
 
 TEST_F(MainWindowHookTest, ExtraButtonsReachTheViewUnderThePointerInItsOwnScale) {
   struct Case {
-    PageView view;
+    HookedView view;
     bool twips;  // pctImageVisible and pctLupa measure in twips
   };
-  for (const Case& c : {Case{PageView::pctImageVisible, true}, Case{PageView::ImageVisible, false},
-                        Case{PageView::ImageLupa, false}, Case{PageView::pctLupa, true}}) {
+  for (const Case& c : {Case{HookedView::pctImageVisible, true}, Case{HookedView::ImageVisible, false},
+                        Case{HookedView::ImageLupa, false}, Case{HookedView::pctLupa, true}}) {
     SCOPED_TRACE(ViewName(c.view));
     QWidget* view = View(c.view);
     const double tx = c.twips ? 1440.0 / view->logicalDpiX() : 1;
@@ -216,7 +216,7 @@ TEST_F(MainWindowHookTest, WheelReproducesTheWorkedExample) {
   config.ConfigLines[CfgWheelChangesPage] = "1";
   config.ConfigLines[CfgWheelJump] = "2";
   config.ConfigLines[CfgScrollAttemptsToTurn] = "4";
-  QWidget* page = View(PageView::ImageVisible);
+  QWidget* page = View(HookedView::ImageVisible);
 
   Wheel(page, 120);
   EXPECT_EQ(main_.Take(), Log{"Value 14"});
@@ -245,7 +245,7 @@ TEST_F(MainWindowHookTest, FineWheelsAddUpToOneNotchPer120Units) {
   config.ConfigLines[CfgWheelJump] = "1";
   config.ConfigLines[CfgScrollAttemptsToTurn] = "4";
   main_.bar = {24, 0, 48, 4};
-  QWidget* page = View(PageView::pctImageVisible);
+  QWidget* page = View(HookedView::pctImageVisible);
 
   for (int i = 0; i < 3; ++i) Wheel(page, 30);
   EXPECT_EQ(main_.Take(), Log{});
@@ -311,8 +311,8 @@ TEST_F(MainWindowHookTest, SecondHooksChangeNothing) {
   EXPECT_EQ(main_.Take(), Log{});
 
   // The unload hooks the views a second time: one press is still one call.
-  hook_->HookPictureBox(View(PageView::ImageLupa), PageView::ImageLupa);
-  QTest::mousePress(View(PageView::ImageLupa), Qt::ForwardButton, Qt::NoModifier, QPoint(1, 2));
+  hook_->HookPictureBox(View(HookedView::ImageLupa), HookedView::ImageLupa);
+  QTest::mousePress(View(HookedView::ImageLupa), Qt::ForwardButton, Qt::NoModifier, QPoint(1, 2));
   EXPECT_EQ(main_.Take(), Log{"ImageLupa_MouseDown 5 0 1 2"});
 }
 

@@ -195,14 +195,21 @@ TEST_F(MainWindowOpeningTest, ContainerDescriptionShowsThroughTheZipReader) {
   window->Item("mnuShowFileInfo")->setChecked(true);
   std::string seen_author;
   std::string seen_caption;
-  QTimer::singleShot(0, [&] {
+  // Showing the page lets events run before the description comes up: the
+  // answer waits for the dialog.
+  QTimer answer;
+  answer.setInterval(0);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<frmFileInfoOutput*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+    if (dialog == nullptr) return;
+    answer.stop();
     seen_caption = Caption();
     seen_author = dialog->lblAuthorInput->text().toStdString();
     dialog->accept();
   });
+  answer.start();
   engine->OpenDocument(comic, true, false, kPictureQueued, 1, false);
+  answer.stop();
   EXPECT_EQ(seen_author, "Ann");
   EXPECT_EQ(seen_caption, "Saga 02.cbz - 1/1") << "the container shows behind the description";
   EXPECT_EQ(GetOpenedDocumentDetails().OpenContainerComment, "A comment\r\n");

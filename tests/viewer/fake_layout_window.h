@@ -19,7 +19,9 @@ struct FakeScrollBar {
   bool visible = false;
 };
 
-class FakeLayoutWindow : public PageLayoutWindow {
+// `Base` is PageLayoutWindow or an interface that extends it.
+template <class Base = PageLayoutWindow>
+class FakeLayoutWindowOf : public Base {
  public:
   // ---- What the layout reads --------------------------------------------
   ShownPages pages{24000, 36000, false, 0, 0, 0};
@@ -234,5 +236,7 @@ class FakeLayoutWindow : public PageLayoutWindow {
   FakeScrollBar& Bar(LayoutScrollBar bar) { return bar == LayoutScrollBar::VScroll1 ? vbar : hbar; }
   const FakeScrollBar& Bar(LayoutScrollBar bar) const { return bar == LayoutScrollBar::VScroll1 ? vbar : hbar; }
 };
+
+using FakeLayoutWindow = FakeLayoutWindowOf<>;
 
 }  // namespace folivant::testing
