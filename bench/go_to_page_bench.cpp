@@ -88,6 +88,7 @@ class QuietWindow final : public ViewerWindow {
   void SizeControlBar() override {}
   void MeterfrmControles() override {}
   void ResetPrintSettings() override {}
+  void ResetLayoutBusy() override {}
 
  private:
   const PageCacheArray& cache_;

@@ -111,6 +111,9 @@ class ViewerWindow {
   virtual void MeterfrmControles() = 0;
   // The print dialog forgets the previous document's choices.
   virtual void ResetPrintSettings() = 0;
+  // Clears the page layout's busy flag (LayoutBusy), so that a layout the
+  // previous document left unfinished does not refuse the new one's.
+  virtual void ResetLayoutBusy() = 0;
 };
 
 }  // namespace folivant

@@ -73,7 +73,7 @@ void PageViewer::OpenViewingSession(int startPage, bool skipPreload) {
 
   HourglassGuard hourglass(window_);
 
-  viewer.LayoutBusy = false;
+  window_.ResetLayoutBusy();
   viewer.SavedVerticalScrollRatio = 0;
   viewer.SavedHorizontalScrollRatio = 0;
   if (services_.delete_folder_tree) {

@@ -41,7 +41,6 @@ struct ViewerGlobals {
   bool TryMeChecked = false;
   // The slide show's read state of the previous document is stored.
   bool ReadStateStored = false;
-  bool LayoutBusy = false;
   // Ticks of the slide show counted since the last page change.
   long SlideshowTickCount = 0;
   // Set by the opening code while it steps to the previous or next

@@ -234,6 +234,8 @@ void MainWindowViewer::MeterfrmControles() {
 // Printing keeps no settings yet.
 void MainWindowViewer::ResetPrintSettings() {}
 
+void MainWindowViewer::ResetLayoutBusy() { page_view_->Layout().State().LayoutBusy = false; }
+
 // ---- Page filters and turn-all menus ---------------------------------------------------
 
 bool MainWindowViewer::ColourImprovementTicked() const { return ItemChecked("mnuNormColor"); }

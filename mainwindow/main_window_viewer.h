@@ -81,6 +81,7 @@ class MainWindowViewer final : public ViewerWindow, public PageFilterControls, p
   void SizeControlBar() override;
   void MeterfrmControles() override;
   void ResetPrintSettings() override;
+  void ResetLayoutBusy() override;
 
   // PageFilterControls
   bool ColourImprovementTicked() const override;

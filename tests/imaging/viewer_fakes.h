@@ -108,6 +108,8 @@ class FakeViewerWindow : public ViewerWindow {
   void SizeControlBar() override { Log("SizeControlBar"); }
   void MeterfrmControles() override { Log("MeterfrmControles"); }
   void ResetPrintSettings() override { Log("ResetPrintSettings"); }
+  void ResetLayoutBusy() override { layout_busy = false; }
+  bool layout_busy = false;
 
   int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
   bool Enabled(const std::string& item) const {

@@ -110,8 +110,10 @@ TEST_F(ViewingSessionTest, ResetsThePreviousDocument) {
   window.SetItemChecked("menuAutoShow", true);
   window.SetItemChecked("menuDoublePage", true);
   viewer_globals.OpeningNeighbourContainer = true;
+  window.layout_busy = true;
 
   Viewer().OpenViewingSession(1, false);
+  EXPECT_FALSE(window.layout_busy) << "a layout left busy does not refuse the new document's";
   EXPECT_FALSE(globals.PresentationActive);
   EXPECT_EQ(std::count(globals.PageTimes.begin(), globals.PageTimes.end(), 7.0),
             static_cast<long>(globals.PageTimes.size()));
