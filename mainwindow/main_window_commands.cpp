@@ -99,10 +99,6 @@ void MainWindowCommands::menuSelecIntervaloAutoShow_Click() {
   if (window_) window_->activateWindow();
 }
 
-void MainWindowCommands::StopForNewDocument() {
-  if (window_ && AutoShowChecked()) show_.menuAutoShow_Click();
-}
-
 // ---- PageCommandWindow ------------------------------------------------------------
 
 int MainWindowCommands::PageCount() const { return page_list_.ListCount(); }

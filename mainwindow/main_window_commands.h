@@ -49,9 +49,6 @@ class MainWindowCommands final : private PageCommandWindow, private SlideShowWin
   void MenuPagina_Click();
   // The interval dialog, the pointer shown meanwhile.
   void menuSelecIntervaloAutoShow_Click();
-  // A new document starts: a running show stops (one started as the new
-  // document's presentation starts afterwards).
-  void StopForNewDocument();
 
   // Hooks: the modal dialogs (owned by the main window) and the line jump.
   std::function<void(QWidget& owner)> page_number_dialog;

@@ -293,7 +293,6 @@ void MainWindowOpening::OpenViewingSession(int page, bool skip_preload) {
   filter_context_->document_kind = *state_.DocumentKind;
   filter_context_->container_path = pages_.Tag();
   filter_context_->palette_mode = state_.globals->PaletteMode;
-  commands_->StopForNewDocument();
   viewer_->OpenViewingSession(page, skip_preload);
 }
 

@@ -202,6 +202,8 @@ TEST_F(MainWindowCommandsTest, ANewDocumentStopsTheShow) {
   Open(comic, 5);
   Trigger("menuAutoShow");
   ASSERT_TRUE(ShowTimer().isActive());
+  // The ZIP back-end's stop is left out: the start of viewing stops it.
+  ScopedZipAutoShowStop back_end_leaves_it{[] {}};
   Open(comic, 2);
   EXPECT_EQ(CurrentPage, 2);
   EXPECT_FALSE(window->Item("menuAutoShow")->isChecked());
