@@ -59,6 +59,10 @@ class MainWindowCommandsTest : public testing::RealOpeningTest {
       files.push_back({name, PngPage(300, 400, i)});
     }
     ASSERT_TRUE(testing::MakeZip(comic, files));
+    // The show's timer runs for real, but only Tick() below drives the
+    // show, on the injected clock: a real timeout during a slow page change
+    // would count a tick the test did not give.
+    ShowTimer().blockSignals(true);
   }
 
   void Trigger(const char* item) {
