@@ -16,6 +16,7 @@
 #include "imaging/spread_detection.h"
 #include "mainwindow/frm_file_info_output.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_viewer.h"
 #include "viewer/page_view.h"
@@ -116,6 +117,8 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   parts.services = std::move(services);
   viewer_ = std::make_unique<PageViewer>(std::move(parts));
 
+  commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing);
+
   engine_.SetWindow(this);
   timer_connection_ = QObject::connect(window.timerVerImagEncoladas, &QTimer::timeout, &window,
                                        [&engine] { engine.timerVerImagEncoladas_Timer(); });
@@ -153,6 +156,7 @@ void MainWindowOpening::UseProgramServices() {
 }
 
 MainWindowOpening::~MainWindowOpening() {
+  commands_.reset();
   QObject::disconnect(timer_connection_);
   if (engine_.Window() == this) engine_.SetWindow(nullptr);
 }
@@ -207,8 +211,7 @@ void MainWindowOpening::ShowDescription(const DescriptionWindowText& text) {
   delete dialog.data();
 }
 
-// The slide-show commands come with the reading controls; until then the
-// items' states are all there is of them.
+// The double-page and presentation steps of the opening engine.
 bool MainWindowOpening::DoublePageChecked() const {
   return window_ && window_->Item("menuDoublePage")->isChecked();
 }
@@ -232,9 +235,7 @@ void MainWindowOpening::DisableSlideShowInterval() {
 }
 bool MainWindowOpening::AutoShowChecked() const { return window_ && window_->Item("menuAutoShow")->isChecked(); }
 void MainWindowOpening::menuAutoShow_Click() {
-  if (!window_) return;
-  QAction* item = window_->Item("menuAutoShow");
-  item->setChecked(!item->isChecked());
+  if (window_) commands_->Show().menuAutoShow_Click();
 }
 
 bool MainWindowOpening::QueueTimerRunning() const {

@@ -8,7 +8,7 @@
 // they are in place their calls do the least that keeps the engine's
 // promises (each says so below): the page imaging (viewing, going to a
 // page, the page cache), the library (reading position and rating, through
-// the window's services), the slide show, full screen and the PDF import.
+// the window's services), full screen and the PDF import.
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>
@@ -29,6 +29,7 @@ class QListWidget;
 namespace folivant {
 
 class ListBox;
+class MainWindowCommands;
 class MainWindowViewer;
 class frmMain;
 
@@ -114,6 +115,8 @@ class MainWindowOpening final : public OpeningWindow {
   // find_cached_page hook the pre-extraction fills).
   PageViewer& Viewer() { return *viewer_; }
   MainWindowViewer& ViewerSide() { return *viewer_window_; }
+  // The reading commands run by the window's menu items.
+  MainWindowCommands& Commands() { return *commands_; }
   PageLoadEnvironment& PageLoading() { return loading_; }
 
   // Connects the viewer to the program's pre-extraction (start, and the
@@ -141,6 +144,7 @@ class MainWindowOpening final : public OpeningWindow {
   // The page list as the spread detection reads it, and its environment.
   std::unique_ptr<PageListOf<PageListControl>> spread_pages_;
   std::unique_ptr<SpreadScanEnvironment> spread_scan_;
+  std::unique_ptr<MainWindowCommands> commands_;
 };
 
 }  // namespace folivant
