@@ -16,6 +16,7 @@
 
 #include "app/config_lines.h"
 #include "mainwindow/form_controls.h"
+#include "mainwindow/main_window_keyboard.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/menu_table.h"
 #include "mainwindow/run_state.h"
@@ -93,6 +94,7 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
   BuildControls();
   BuildMenus();
   ConnectOwnCommands();
+  keyboard_ = new MainWindowKeyboard(*this);
   const double tpx = TwipsPerPixelX();
   const double tpy = TwipsPerPixelY();
   move(PixelsFromTwips(kDesignLeft, tpx), PixelsFromTwips(kDesignTop, tpy));

@@ -50,6 +50,7 @@ class ConfigWriter;
 class MainWindowServices;
 class PageView;
 class frmResources;
+class MainWindowKeyboard;
 struct ConfigStore;
 struct RunFolders;
 struct RunUsage;
@@ -232,6 +233,9 @@ class frmMain : public QMainWindow {
   // The context this window was built with (defaults filled in).
   const MainWindowContext& Context() const { return context_; }
 
+  // The key preview of the window (mainwindow/main_window_keyboard.h).
+  MainWindowKeyboard& Keyboard() const { return *keyboard_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -271,6 +275,7 @@ class frmMain : public QMainWindow {
   ConfigWriter* Writer() const;
 
   MainWindowContext context_;
+  MainWindowKeyboard* keyboard_ = nullptr;  // a child of the window
   std::unordered_map<std::string, QAction*> actions_;
   std::unordered_map<std::string, QMenu*> menus_;
   std::unordered_map<std::string, QToolButton*> buttons_;

@@ -17,6 +17,8 @@
 #include "mainwindow/frm_file_info_output.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_commands.h"
+#include "mainwindow/main_window_keyboard.h"
+#include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_viewer.h"
 #include "viewer/page_view.h"
@@ -120,8 +122,27 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing);
 
   engine_.SetWindow(this);
+  ConnectKeyboard();
   timer_connection_ = QObject::connect(window.timerVerImagEncoladas, &QTimer::timeout, &window,
                                        [&engine] { engine.timerVerImagEncoladas_Timer(); });
+}
+
+void MainWindowOpening::ConnectKeyboard() {
+  KeyboardViewerHooks hooks;
+  hooks.document_kind = [this] { return *state_.DocumentKind; };
+  hooks.page_count = [this] { return pages_.ListCount(); };
+  hooks.page_list_tag = [this] { return pages_.Tag(); };
+  hooks.go_to_page = [this](int page) {
+    viewer_->GoToPage(page, 0, /*giveFocus=*/true, false, false, false, false, false, /*animate=*/true);
+  };
+  hooks.vertical_scroll_unit = [this] { return viewer_window_->PageDisplay().Layout().State().VerticalScrollUnit; };
+  hooks.horizontal_scroll_unit = [this] {
+    return viewer_window_->PageDisplay().Layout().State().HorizontalScrollUnit;
+  };
+  hooks.stop_folder_scan = [this] {
+    if (state_.pictures) state_.pictures->FolderScanCancelled = true;
+  };
+  window_->Keyboard().SetViewerHooks(std::move(hooks));
 }
 
 void MainWindowOpening::UseProgramServices() {
@@ -159,6 +180,7 @@ MainWindowOpening::~MainWindowOpening() {
   commands_.reset();
   QObject::disconnect(timer_connection_);
   if (engine_.Window() == this) engine_.SetWindow(nullptr);
+  if (window_) window_->Keyboard().SetViewerHooks({});
 }
 
 std::string MainWindowOpening::Text(const char* key) const {

@@ -127,6 +127,9 @@ class MainWindowOpening final : public OpeningWindow {
 
  private:
   std::string Text(const char* key) const;
+  // Gives the window's keyboard the document's page count, page changes,
+  // scroll units and folder-scan stop.
+  void ConnectKeyboard();
 
   QPointer<frmMain> window_;
   OpeningEngine& engine_;

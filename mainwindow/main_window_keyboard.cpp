@@ -1,0 +1,244 @@
+#include "mainwindow/main_window_keyboard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolButton>
+#include <cctype>
+#include <utility>
+
+#include "app/config_lines.h"
+#include "app/document_state.h"
+#include "app/manage_files.h"
+#include "app/shortcut_tables.h"
+#include "app/window_helpers.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/window_geometry.h"
+
+namespace folivant {
+
+namespace {
+
+// The shift bit a modifier key stands for; 0 for other keys.
+std::int16_t ModifierKeyBit(std::int16_t key_code) {
+  switch (key_code) {
+    case 16:
+      return 1;
+    case 17:
+      return 2;
+    case kKeyAlt:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+MainWindowKeyboard::MainWindowKeyboard(frmMain& window) : QObject(&window), window_(&window) {
+  qApp->installEventFilter(this);
+  // Any scroll of the view, by key, bar or program, starts the count of
+  // presses at the end of the range afresh.
+  auto scrolled = [this] { dispatch_.ViewScrolled(); };
+  if (window.VScroll1) connect(window.VScroll1, &QScrollBar::valueChanged, this, scrolled);
+  if (window.HScroll1) connect(window.HScroll1, &QScrollBar::valueChanged, this, scrolled);
+}
+
+MainWindowKeyboard::~MainWindowKeyboard() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+bool MainWindowKeyboard::IsOwnWidget(QObject* watched) const {
+  if (!window_ || !watched->isWidgetType()) return false;
+  return static_cast<QWidget*>(watched)->window() == window_.data();
+}
+
+bool MainWindowKeyboard::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+  if (!IsOwnWidget(watched)) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  KeyEventCode code = KeyEventFromQt(key->key(), key->modifiers());
+  // A modifier key's own event carries its bit while it goes down and not
+  // once it is up, whatever the platform reports for that event.
+  const std::int16_t bit = ModifierKeyBit(code.KeyCode);
+  if (type == QEvent::KeyPress) {
+    code.Shift = static_cast<std::int16_t>(code.Shift | bit);
+    dispatch_.KeyDown(code.KeyCode, code.Shift);
+    return true;
+  }
+  if (key->isAutoRepeat()) return false;
+  code.Shift = static_cast<std::int16_t>(code.Shift & ~bit);
+  dispatch_.KeyUp(code.KeyCode, code.Shift);
+  return false;
+}
+
+std::string MainWindowKeyboard::ConfigLine(int line) const {
+  return window_ ? window_->Context().store->ConfigLines[line] : std::string();
+}
+
+void MainWindowKeyboard::ChangeConfigLine(int line, const std::string& text) {
+  if (window_) window_->Context().store->ChangeLine(line, text);
+}
+
+bool MainWindowKeyboard::ItemEnabled(std::string_view item) const {
+  const QAction* action = window_ ? window_->Item(item) : nullptr;
+  return action != nullptr && action->isEnabled();
+}
+
+bool MainWindowKeyboard::ItemChecked(std::string_view item) const {
+  const QAction* action = window_ ? window_->Item(item) : nullptr;
+  return action != nullptr && action->isChecked();
+}
+
+// A click runs the item's command even while the item is disabled, as a
+// direct call of its handler does (the manga key relies on it); Qt ignores
+// trigger() on a disabled action, so the check and the signal are given by
+// hand then.
+void MainWindowKeyboard::ClickItem(std::string_view item) {
+  QAction* action = window_ ? window_->Item(item) : nullptr;
+  if (!action) return;
+  if (action->isEnabled()) {
+    action->trigger();
+    return;
+  }
+  if (action->isCheckable()) action->setChecked(!action->isChecked());
+  emit action->triggered(action->isChecked());
+}
+
+bool MainWindowKeyboard::MagnifierMode() const { return window_ && window_->m_bModoZoom; }
+
+void MainWindowKeyboard::LeaveMagnifier() {
+  // The magnifier button's click switches the magnifier off again.
+  if (QToolButton* button = window_ ? window_->Button("cmdModoZoom") : nullptr) button->click();
+}
+
+bool MainWindowKeyboard::FullScreen() const { return window_ && window_->m_bFullScreen; }
+
+void MainWindowKeyboard::LeaveFullScreen() {
+  // The full-screen command toggles; in full screen it leaves it.
+  if (window_ && window_->m_bFullScreen) window_->menuFullScreen_Click();
+}
+
+void MainWindowKeyboard::StopFolderScan() {
+  if (hooks_.stop_folder_scan) hooks_.stop_folder_scan();
+}
+
+int MainWindowKeyboard::DocumentKind() const {
+  return hooks_.document_kind ? hooks_.document_kind() : folivant::DocumentKind;
+}
+
+int MainWindowKeyboard::PageCount() const { return hooks_.page_count ? hooks_.page_count() : 0; }
+
+void MainWindowKeyboard::GoToPage(int page) {
+  if (hooks_.go_to_page) hooks_.go_to_page(page);
+}
+
+void MainWindowKeyboard::GoToFirstPage() { GoToPage(1); }
+
+void MainWindowKeyboard::LineJump() {
+  if (hooks_.line_jump) hooks_.line_jump();
+}
+
+void MainWindowKeyboard::ActivateBossKey() {
+  // Hiding the program belongs to the boss-key command, not yet in place.
+}
+
+void MainWindowKeyboard::UnloadMainWindow() {
+  if (window_) window_->close();
+}
+
+bool MainWindowKeyboard::ComicContainerOpen() const {
+  if (DocumentKind() != kDocumentContainer || !hooks_.page_list_tag) return false;
+  std::string extension = GetExtension(hooks_.page_list_tag());
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == "cbr" || extension == "cba" || extension == "cbz" || extension == "cb7";
+}
+
+void MainWindowKeyboard::UpdateMenuReduceMargin() {
+  if (window_) window_->UpdateMenuReduceMargin();
+}
+
+bool MainWindowKeyboard::PlayerConnected(MediaPlayer) const {
+  // No media-player link is in place yet: no player counts as connected.
+  return false;
+}
+
+void MainWindowKeyboard::ClickButton(std::string_view button) {
+  if (QToolButton* control = window_ ? window_->Button(button) : nullptr) control->click();
+}
+
+void MainWindowKeyboard::RefreshMediaStrip() {
+  // The strip's title and highlights are refreshed by the media-player link.
+}
+
+bool MainWindowKeyboard::ButtonHighlighted(std::string_view button) const {
+  const QToolButton* control = window_ ? window_->Button(button) : nullptr;
+  const QToolButton* reference = window_ ? window_->Button("CmdWinampFw") : nullptr;
+  if (!control || !reference) return false;
+  return control->palette().color(QPalette::Button) != reference->palette().color(QPalette::Button);
+}
+
+void MainWindowKeyboard::PauseWithEvents(double seconds) {
+  folivant::PauseWithEvents(static_cast<float>(seconds));
+}
+
+double MainWindowKeyboard::VerticalScrollUnit() const {
+  return hooks_.vertical_scroll_unit ? hooks_.vertical_scroll_unit() : 0;
+}
+
+double MainWindowKeyboard::HorizontalScrollUnit() const {
+  return hooks_.horizontal_scroll_unit ? hooks_.horizontal_scroll_unit() : 0;
+}
+
+KeyScrollBar MainWindowKeyboard::VScroll1() const {
+  if (!window_ || !window_->VScroll1) return {};
+  const QScrollBar& bar = *window_->VScroll1;
+  return {bar.value(), bar.minimum(), bar.maximum()};
+}
+
+KeyScrollBar MainWindowKeyboard::HScroll1() const {
+  if (!window_ || !window_->HScroll1) return {};
+  const QScrollBar& bar = *window_->HScroll1;
+  return {bar.value(), bar.minimum(), bar.maximum()};
+}
+
+void MainWindowKeyboard::SetVScroll1Value(int value) {
+  if (window_ && window_->VScroll1) window_->VScroll1->setValue(value);
+}
+
+void MainWindowKeyboard::SetHScroll1Value(int value) {
+  if (window_ && window_->HScroll1) window_->HScroll1->setValue(value);
+}
+
+double MainWindowKeyboard::ScreenWidthTwips() const {
+  if (window_ && window_->Context().screen_width > 0) return static_cast<double>(window_->Context().screen_width);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->size().width() * TwipsPerPixelX() : 0;
+}
+
+double MainWindowKeyboard::ScreenHeightTwips() const {
+  if (window_ && window_->Context().screen_height > 0) return static_cast<double>(window_->Context().screen_height);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->size().height() * TwipsPerPixelY() : 0;
+}
+
+bool MainWindowKeyboard::MenuBarHidden() const {
+  const QAction* first = window_ ? window_->Item("MenuArchivo") : nullptr;
+  return first != nullptr && !first->isVisible();
+}
+
+void MainWindowKeyboard::ShowMenuBarOpeningFirstMenu() {
+  if (!window_) return;
+  QAction* first = window_->Item("MenuArchivo");
+  if (!first) return;
+  // The menu bar is hidden by hiding its menus; they come back together.
+  for (QAction* menu : window_->menuBar()->actions()) menu->setVisible(true);
+  window_->menuBar()->show();
+  window_->menuBar()->setActiveAction(first);
+}
+
+}  // namespace folivant
