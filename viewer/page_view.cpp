@@ -94,6 +94,8 @@ std::int64_t PageView::HeldBytes() const {
 void PageView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   PaintArea(painter, event->rect());
+  if (first_page_report_.Pending() && (!first_.isNull() || !second_.isNull()))
+    first_page_report_.PagePainted();
 }
 
 void PageView::PaintArea(QPainter& painter, const QRect& area) {

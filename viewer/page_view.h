@@ -30,6 +30,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "viewer/first_page_report.h"
 #include "viewer/page_blit.h"
 #include "viewer/page_refresh.h"
 
@@ -101,6 +102,7 @@ class PageView : public QWidget {
   RegionResizer resize_;
   Kept kept_[2];
   int copies_made_ = 0;
+  FirstPageReport first_page_report_;
 };
 
 }  // namespace folivant

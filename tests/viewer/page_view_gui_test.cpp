@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "imaging/bicubic_resampler.h"
 #include "imaging/filter_library.h"
 #include "tests/imaging/page_picture_fixtures.h"
+#include "tests/support/test_support.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_refresh.h"
 
@@ -292,6 +294,35 @@ TEST(PageViewEnlarged, ZoomToTheLargestPagePictureAddsLessThan50MiB) {
   }
   const long rise_kib = VmHwmKiB() - before;
   EXPECT_LT(rise_kib, 50 * 1024) << rise_kib << " KiB";
+}
+
+// The start-up measurement line: written once, at the first paint that
+// shows a page, and only when the environment asks for it.
+TEST(PageViewFirstPageReport, OneLineAtTheFirstPaintOfAPage) {
+  for (const bool asked : {true, false}) {
+    SCOPED_TRACE(asked);
+    testing::ScopedEnv env(kReportFirstPageVariable, asked ? "1" : nullptr);
+    PageView view;
+    view.resize(50, 50);
+    ::testing::internal::CaptureStderr();
+    view.grab();  // no page yet
+    const std::string before_page = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(before_page, "");
+    view.SetPages(Flat(50, 50, kRed), QImage(), {});
+    ::testing::internal::CaptureStderr();
+    view.grab();
+    view.grab();
+    const std::string after_page = ::testing::internal::GetCapturedStderr();
+    if (!asked) {
+      EXPECT_EQ(after_page, "");
+      continue;
+    }
+    ASSERT_TRUE(after_page.starts_with("FOLIVANT_FIRST_PAGE monotonic=")) << after_page;
+    EXPECT_EQ(std::count(after_page.begin(), after_page.end(), '\n'), 1) << after_page;
+    const std::size_t rss = after_page.find(" rss_kib=");
+    ASSERT_NE(rss, std::string::npos);
+    EXPECT_GT(std::stol(after_page.substr(rss + 9)), 0);
+  }
 }
 
 TEST(PagePictureSize, TwipsToWholePixels) {
