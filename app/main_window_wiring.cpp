@@ -27,8 +27,10 @@ class ProgramMainWindowServices::Wheel final : public WheelTarget {
   Wheel(frmMain& window, const ViewerHooks& viewer) : window_(&window), viewer_(viewer) {}
 
   bool PageChangeBusy() const override { return viewer_.page_change_busy && viewer_.page_change_busy(); }
-  bool LayoutBusy() const override { return false; }
-  double VerticalScrollUnit() const override { return 0; }
+  bool LayoutBusy() const override { return viewer_.layout_busy && viewer_.layout_busy(); }
+  double VerticalScrollUnit() const override {
+    return viewer_.vertical_scroll_unit ? viewer_.vertical_scroll_unit() : 0;
+  }
   VerticalScrollBar VScroll1() const override {
     if (!window_ || !window_->VScroll1) return {};
     const QScrollBar& bar = *window_->VScroll1;

@@ -6,8 +6,9 @@
 //
 // The hook's handlers act on the main window through its controls and menu
 // items, found by name. What belongs to the page imaging and the reading
-// controls (the busy flags, the scroll unit, the mouse actions of the page
-// views) reads as idle until those modules are in place.
+// controls (the mouse actions of the page views) reads as idle until those
+// modules are in place; the busy flags and the scroll unit come from the
+// viewer's hooks.
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -27,6 +28,11 @@ struct ViewerHooks {
   std::function<void()> stop_background_extraction;
   // True while a page change is under way (empty: never).
   std::function<bool()> page_change_busy;
+  // True while the page layout runs (empty: never).
+  std::function<bool()> layout_busy;
+  // Twips the page moves per unit of the vertical scroll bar; 0 or less
+  // when the page does not scroll down (empty: 0).
+  std::function<double()> vertical_scroll_unit;
 };
 
 class ProgramMainWindowServices final : public MainWindowServices {

@@ -36,6 +36,8 @@
 #include "imaging/viewing_state.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
+#include "mainwindow/main_window_page_view.h"
+#include "mainwindow/main_window_viewer.h"
 #include "mainwindow/password_input_prompt.h"
 #include "mainwindow/run_state.h"
 #include "platform/clock.h"
@@ -215,6 +217,11 @@ class ProgramStartupSteps final : public StartupSteps {
     return *main_window_;
   }
 
+  // The page layout of the main window's page view; null before the window.
+  const PageLayoutState* PageLayoutOnView() const {
+    return opening_window_ ? &opening_window_->ViewerSide().PageDisplay().Layout().State() : nullptr;
+  }
+
   DocumentOpening& documents_;
   OpeningEngine* engine_;
   PageListControl* pages_;
@@ -223,7 +230,9 @@ class ProgramStartupSteps final : public StartupSteps {
   ProgramMainWindowServices services_{
       documents_, ThisProcessWindowHandle(),
       ViewerHooks{[] { ProgramPreExtraction().StopBackgroundExtraction(); },
-                  [] { return GetViewerGlobals().PageChangeBusy; }}};
+                  [] { return GetViewerGlobals().PageChangeBusy; },
+                  [this] { return PageLayoutOnView() && PageLayoutOnView()->LayoutBusy; },
+                  [this] { return PageLayoutOnView() ? PageLayoutOnView()->VerticalScrollUnit : 0.0; }}};
   std::unique_ptr<frmResources> resources_;
   std::unique_ptr<frmMain> main_window_;
   std::unique_ptr<MainWindowOpening> opening_window_;

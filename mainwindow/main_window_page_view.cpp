@@ -19,6 +19,7 @@
 #include "imaging/filter_library.h"
 #include "imaging/page_filters.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/window_geometry.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -124,7 +125,8 @@ MainWindowPageView::MainWindowPageView(frmMain& window, ViewerWindow& items, con
   watcher_ = new ResizeWatcher(relayout_timer_);
   watcher_->setParent(window.pctImageVisible);
   window.pctImageVisible->installEventFilter(watcher_);
-  // The reader moving a bar places the page at once.
+  scrolling_ = new MainWindowScrolling(window, *this, state_, pages_);
+  // The reader moving a bar places the page there.
   QObject::connect(window.VScroll1, &QScrollBar::valueChanged, watcher_, [this] { VScroll1_Scroll(); });
   QObject::connect(window.HScroll1, &QScrollBar::valueChanged, watcher_, [this] { HScroll1_Scroll(); });
 }
@@ -133,6 +135,7 @@ MainWindowPageView::~MainWindowPageView() {
   // The watcher belongs to the viewport; with the window still there it goes
   // now, so that no event reaches this object afterwards.
   if (window_) delete watcher_;
+  delete scrolling_.data();
 }
 
 // ---- Showing and re-laying out -------------------------------------------------
@@ -144,6 +147,8 @@ void MainWindowPageView::ShowSlots(PageCacheArray& cache, int slot1, int slot2, 
   parts.layout = &layout_;
   parts.cache = &cache;
   parts.state = state_;
+  // New pages end whatever still moves over the old ones.
+  if (scrolling_) scrolling_->Stop();
   try {
     ShowPages(parts, slot1, slot2, restore_scroll, forward, backward);
   } catch (...) {
@@ -321,15 +326,11 @@ void MainWindowPageView::SetHScrollBarWidth(int width) {
   if (window_) window_->HScroll1->resize(std::max(0, WholeTwips(static_cast<double>(width) / twips_x_)),
                                          window_->HScroll1->height());
 }
-// The page moves to where the bar says at once; smooth scrolling comes
-// with the reading controls.
 void MainWindowPageView::VScroll1_Scroll() {
-  if (!window_ || layout_.State().VerticalScrollUnit <= 0) return;
-  SetPagePictureTop(WholeTwips(-window_->VScroll1->value() * layout_.State().VerticalScrollUnit));
+  if (scrolling_) scrolling_->VScroll1_Scroll();
 }
 void MainWindowPageView::HScroll1_Scroll() {
-  if (!window_ || layout_.State().HorizontalScrollUnit <= 0) return;
-  SetPagePictureLeft(WholeTwips(-window_->HScroll1->value() * layout_.State().HorizontalScrollUnit));
+  if (scrolling_) scrolling_->HScroll1_Scroll();
 }
 
 // ---- Pointers ---------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "imaging/page_cache.h"
 #include "imaging/viewer_window.h"
 #include "imaging/viewing_state.h"
+#include "mainwindow/main_window_scrolling.h"
 #include "viewer/back_colour_meter.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_refresh.h"
@@ -54,6 +55,8 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   void Relayout();
 
   PageLayout& Layout() { return layout_; }
+  // The bars' handlers, the arrow steps and the line jump.
+  MainWindowScrolling& Scrolling() { return *scrolling_; }
   BackColourMeter& Meter() { return meter_; }
 
   // ---- PageLayoutWindow -----------------------------------------------------
@@ -161,6 +164,8 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   bool relayout_running_ = false;
   QTimer relayout_timer_;
   ResizeWatcher* watcher_ = nullptr;
+  // A child of the window, so the keyboard finds it; deleted with this view.
+  QPointer<MainWindowScrolling> scrolling_;
 };
 
 }  // namespace folivant

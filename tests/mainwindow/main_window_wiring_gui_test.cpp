@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QThread>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -90,9 +91,12 @@ class MainWindowWiringTest : public ::testing::Test {
   RecordingDocuments documents_;
   int background_extraction_stops_ = 0;
   bool page_change_busy_ = false;
+  bool layout_busy_ = false;
+  double vertical_scroll_unit_ = 0;
   ProgramMainWindowServices services_{
       documents_, kHandle,
-      ViewerHooks{[this] { ++background_extraction_stops_; }, [this] { return page_change_busy_; }}};
+      ViewerHooks{[this] { ++background_extraction_stops_; }, [this] { return page_change_busy_; },
+                  [this] { return layout_busy_; }, [this] { return vertical_scroll_unit_; }}};
 };
 
 TEST_F(MainWindowWiringTest, LoadTakesHandOffsAndUnloadStops) {
@@ -158,6 +162,42 @@ TEST_F(MainWindowWiringTest, WheelRunsTheWindowsEnabledCommands) {
   page_change_busy_ = false;
   Wheel(*window.pctImageVisible, -120);
   EXPECT_EQ(next, 2);
+
+  global = saved;
+}
+
+TEST_F(MainWindowWiringTest, WheelFollowsTheViewersLayoutAndScrollUnit) {
+  frmMain& window = Load();
+  ConfigStore& global = GetConfigStore();
+  const ConfigStore saved = global;
+  global.ConfigLines[CfgWheelChangesPage] = "1";
+  global.ConfigLines[CfgWheelJump] = "1";
+  global.ConfigLines[CfgScrollAttemptsToTurn] = "0";
+  int zoom_in = 0;
+  int next = 0;
+  QObject::connect(window.Item("MenuAumentar"), &QAction::triggered, [&] { ++zoom_in; });
+  QObject::connect(window.Item("MenuSiguiente"), &QAction::triggered, [&] { ++next; });
+  window.Item("MenuAumentar")->setEnabled(true);
+  window.Item("MenuSiguiente")->setEnabled(true);
+  window.VScroll1->setRange(0, 48);
+  window.VScroll1->setValue(0);
+
+  // While the layout runs, Ctrl and the wheel do not zoom.
+  layout_busy_ = true;
+  Wheel(window, 120, Qt::ControlModifier);
+  EXPECT_EQ(zoom_in, 0);
+  layout_busy_ = false;
+  Wheel(window, 120, Qt::ControlModifier);
+  EXPECT_EQ(zoom_in, 1);
+
+  // A page that scrolls is scrolled by the wheel, not turned.
+  vertical_scroll_unit_ = 100;
+  Wheel(*window.pctImageVisible, -120);
+  EXPECT_EQ(next, 0);
+  EXPECT_EQ(window.VScroll1->value(), 2 * window.VScroll1->singleStep());
+  vertical_scroll_unit_ = 0;
+  Wheel(*window.pctImageVisible, -120);
+  EXPECT_EQ(next, 1);
 
   global = saved;
 }
