@@ -252,42 +252,21 @@ void KeyboardDispatch::PlayPause(std::int16_t Shift) {
 // At the end of the vertical range (or on a page that does not scroll that
 // way) a press is counted, and the page turns once the configured number of
 // presses is spent; a page that does not scroll turns at once.
-void KeyboardDispatch::CountEndPressOrTurn(double unit, const char* turn_item) {
-  const std::optional<std::int32_t> attempts = ParseLong(target_.ConfigLine(CfgScrollAttemptsToTurn));
-  if (unit > 0 && attempts && m_iScrollEndPresses < *attempts) {
-    ++m_iScrollEndPresses;
-    return;
-  }
-  if (target_.ItemEnabled(turn_item)) target_.ClickItem(turn_item);
-}
-
 void KeyboardDispatch::ArrowKey(std::int16_t KeyCode) {
+  // One step is a twentieth of the screen in the page's scroll units, plus
+  // one; the window's shared step does the moving, the counting of presses
+  // at the end and the page turn.
   if (KeyCode == kKeyUp || KeyCode == kKeyDown) {
     const double unit = target_.VerticalScrollUnit();
-    const KeyScrollBar bar = target_.VScroll1();
-    const bool up = KeyCode == kKeyUp;
-    if (unit > 0 && bar.Value != (up ? bar.Min : bar.Max)) {
-      const long long step = ArrowStep(target_.ScreenHeightTwips(), unit);
-      if (up) {
-        target_.SetVScroll1Value(bar.Value > bar.Min + step + 1 ? static_cast<int>(bar.Value - step - 1) : bar.Min);
-      } else {
-        target_.SetVScroll1Value(bar.Value < bar.Max - step - 1 ? static_cast<int>(bar.Value + step + 1) : bar.Max);
-      }
-      return;
-    }
-    CountEndPressOrTurn(unit, up ? "MenuAnterior" : "MenuSiguiente");
+    const long long step = unit > 0 ? ArrowStep(target_.ScreenHeightTwips(), unit) : 0;
+    target_.StepVertical(KeyCode == kKeyDown, static_cast<int>(step + 1));
     return;
   }
   // Left and Right only scroll; they never turn the page.
   const double unit = target_.HorizontalScrollUnit();
   if (unit <= 0) return;
-  const KeyScrollBar bar = target_.HScroll1();
   const long long step = ArrowStep(target_.ScreenWidthTwips(), unit);
-  if (KeyCode == kKeyLeft) {
-    target_.SetHScroll1Value(bar.Value > bar.Min + step + 1 ? static_cast<int>(bar.Value - step - 1) : bar.Min);
-  } else {
-    target_.SetHScroll1Value(bar.Value < bar.Max - step - 1 ? static_cast<int>(bar.Value + step + 1) : bar.Max);
-  }
+  target_.StepHorizontal(KeyCode == kKeyRight, static_cast<int>(step + 1));
 }
 
 void KeyboardDispatch::KeyUp(std::int16_t KeyCode, std::int16_t Shift) {

@@ -48,12 +48,6 @@ struct ShortcutRowRule {
 // tested. Rows that share a command follow each other.
 extern const std::array<ShortcutRowRule, 47> kShortcutTestOrder;
 
-struct KeyScrollBar {
-  int Value = 0;
-  int Min = 0;
-  int Max = 0;
-};
-
 enum class MediaPlayer { Winamp, Spotify, WinMedia };
 
 class KeyboardTarget {
@@ -100,16 +94,18 @@ class KeyboardTarget {
   virtual void PauseWithEvents(double seconds) = 0;
 
   // Scrolling: twips per scroll unit of the shown page (0 when it does not
-  // scroll that way) and the screen in twips. Setting a value scrolls the
-  // page as the bar's own change would.
+  // scroll that way) and the screen in twips.
   virtual double VerticalScrollUnit() const = 0;
   virtual double HorizontalScrollUnit() const = 0;
-  virtual KeyScrollBar VScroll1() const = 0;
-  virtual KeyScrollBar HScroll1() const = 0;
-  virtual void SetVScroll1Value(int value) = 0;
-  virtual void SetHScroll1Value(int value) = 0;
   virtual double ScreenWidthTwips() const = 0;
   virtual double ScreenHeightTwips() const = 0;
+  // The window's one scroll step (shared with the scroll bars' own keys):
+  // moves the bar by `units`, held at its ends; a vertical step at the end
+  // of the range, or on a page that does not scroll, counts the press and
+  // turns the page once the configured presses are spent. A horizontal
+  // step never turns the page.
+  virtual void StepVertical(bool down, int units) = 0;
+  virtual void StepHorizontal(bool right, int units) = 0;
 
   // The menu bar is hidden (full screen keeps it out of sight).
   virtual bool MenuBarHidden() const = 0;
@@ -135,14 +131,11 @@ class KeyboardDispatch {
   // The window's key-up: a lone Alt released in full screen shows the menu
   // bar.
   void KeyUp(std::int16_t KeyCode, std::int16_t Shift);
-  // The view scrolled: presses at the end of the range count from 0 again.
-  void ViewScrolled() { m_iScrollEndPresses = 0; }
 
   // The row (0-47) that a key event matches first in the test order, or -1.
   // A row whose lines hold no valid index never matches.
   int MatchingRow(std::int16_t KeyCode, std::int16_t Shift) const;
 
-  std::int16_t ScrollEndPresses() const { return m_iScrollEndPresses; }
   bool AltAlone() const { return m_bAltAlone; }
   bool AltCombination() const { return m_bAltCombination; }
 
@@ -155,12 +148,10 @@ class KeyboardDispatch {
   void PlayPause(std::int16_t Shift);
   bool AnyPlayerConnected() const;
   void ArrowKey(std::int16_t KeyCode);
-  void CountEndPressOrTurn(double unit, const char* turn_item);
 
   KeyboardTarget& target_;
   bool m_bAltAlone = false;
   bool m_bAltCombination = false;
-  std::int16_t m_iScrollEndPresses = 0;
 };
 
 }  // namespace folivant

@@ -16,6 +16,7 @@
 #include "app/shortcut_tables.h"
 #include "app/window_helpers.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/window_geometry.h"
 
 namespace folivant {
@@ -40,11 +41,6 @@ std::int16_t ModifierKeyBit(std::int16_t key_code) {
 
 MainWindowKeyboard::MainWindowKeyboard(frmMain& window) : QObject(&window), window_(&window) {
   qApp->installEventFilter(this);
-  // Any scroll of the view, by key, bar or program, starts the count of
-  // presses at the end of the range afresh.
-  auto scrolled = [this] { dispatch_.ViewScrolled(); };
-  if (window.VScroll1) connect(window.VScroll1, &QScrollBar::valueChanged, this, scrolled);
-  if (window.HScroll1) connect(window.HScroll1, &QScrollBar::valueChanged, this, scrolled);
 }
 
 MainWindowKeyboard::~MainWindowKeyboard() {
@@ -194,24 +190,14 @@ double MainWindowKeyboard::HorizontalScrollUnit() const {
   return hooks_.horizontal_scroll_unit ? hooks_.horizontal_scroll_unit() : 0;
 }
 
-KeyScrollBar MainWindowKeyboard::VScroll1() const {
-  if (!window_ || !window_->VScroll1) return {};
-  const QScrollBar& bar = *window_->VScroll1;
-  return {bar.value(), bar.minimum(), bar.maximum()};
+void MainWindowKeyboard::StepVertical(bool down, int units) {
+  if (MainWindowScrolling* scrolling = window_ ? ScrollingOf(*window_) : nullptr)
+    scrolling->StepVertical(down, units);
 }
 
-KeyScrollBar MainWindowKeyboard::HScroll1() const {
-  if (!window_ || !window_->HScroll1) return {};
-  const QScrollBar& bar = *window_->HScroll1;
-  return {bar.value(), bar.minimum(), bar.maximum()};
-}
-
-void MainWindowKeyboard::SetVScroll1Value(int value) {
-  if (window_ && window_->VScroll1) window_->VScroll1->setValue(value);
-}
-
-void MainWindowKeyboard::SetHScroll1Value(int value) {
-  if (window_ && window_->HScroll1) window_->HScroll1->setValue(value);
+void MainWindowKeyboard::StepHorizontal(bool right, int units) {
+  if (MainWindowScrolling* scrolling = window_ ? ScrollingOf(*window_) : nullptr)
+    scrolling->StepHorizontal(right, units);
 }
 
 double MainWindowKeyboard::ScreenWidthTwips() const {

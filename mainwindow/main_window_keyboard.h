@@ -71,12 +71,10 @@ class MainWindowKeyboard final : public QObject, public KeyboardTarget {
   void PauseWithEvents(double seconds) override;
   double VerticalScrollUnit() const override;
   double HorizontalScrollUnit() const override;
-  KeyScrollBar VScroll1() const override;
-  KeyScrollBar HScroll1() const override;
-  void SetVScroll1Value(int value) override;
-  void SetHScroll1Value(int value) override;
   double ScreenWidthTwips() const override;
   double ScreenHeightTwips() const override;
+  void StepVertical(bool down, int units) override;
+  void StepHorizontal(bool right, int units) override;
   bool MenuBarHidden() const override;
   void ShowMenuBarOpeningFirstMenu() override;
 

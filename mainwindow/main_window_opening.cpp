@@ -19,6 +19,7 @@
 #include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_keyboard.h"
 #include "mainwindow/main_window_page_view.h"
+#include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_viewer.h"
 #include "viewer/page_view.h"
@@ -138,6 +139,9 @@ void MainWindowOpening::ConnectKeyboard() {
   hooks.vertical_scroll_unit = [this] { return viewer_window_->PageDisplay().Layout().State().VerticalScrollUnit; };
   hooks.horizontal_scroll_unit = [this] {
     return viewer_window_->PageDisplay().Layout().State().HorizontalScrollUnit;
+  };
+  hooks.line_jump = [this] {
+    if (MainWindowScrolling* scrolling = window_ ? ScrollingOf(*window_) : nullptr) scrolling->SaltoDeLinea();
   };
   hooks.stop_folder_scan = [this] {
     if (state_.pictures) state_.pictures->FolderScanCancelled = true;

@@ -67,12 +67,14 @@ class FakeTarget : public KeyboardTarget {
   void PauseWithEvents(double seconds) override { calls.push_back("pause " + std::to_string(seconds)); }
   double VerticalScrollUnit() const override { return vertical_unit; }
   double HorizontalScrollUnit() const override { return horizontal_unit; }
-  KeyScrollBar VScroll1() const override { return vbar; }
-  KeyScrollBar HScroll1() const override { return hbar; }
-  void SetVScroll1Value(int value) override { vbar.Value = value; }
-  void SetHScroll1Value(int value) override { hbar.Value = value; }
   double ScreenWidthTwips() const override { return 28800; }
   double ScreenHeightTwips() const override { return 16200; }
+  void StepVertical(bool down, int units) override {
+    calls.push_back(std::string(down ? "step down " : "step up ") + std::to_string(units));
+  }
+  void StepHorizontal(bool right, int units) override {
+    calls.push_back(std::string(right ? "step right " : "step left ") + std::to_string(units));
+  }
   bool MenuBarHidden() const override { return menu_hidden; }
   void ShowMenuBarOpeningFirstMenu() override {
     menu_hidden = false;
@@ -86,7 +88,6 @@ class FakeTarget : public KeyboardTarget {
   int document_kind = 2;
   int scan_stops = 0;
   double vertical_unit = 0, horizontal_unit = 0;
-  KeyScrollBar vbar, hbar;
   std::vector<std::string> calls;
 };
 
@@ -216,66 +217,26 @@ TEST(KeyboardDispatch, EscapeLeavesTheMagnifierThenFullScreenAndAlwaysStopsTheSc
   EXPECT_EQ(Down(dispatch, target, {27, 2}), Calls{"leave magnifier"});
 }
 
-TEST(KeyboardDispatch, UpAndDownScrollThenTurnAfterTheConfiguredPresses) {
+// The arrows hand the window's shared scroll step a twentieth of the screen
+// in scroll units, plus one; the counting of presses at the end of the range
+// and the page turn are that step's (tested with the window's scrolling).
+TEST(KeyboardDispatch, ArrowsStepByATwentiethOfTheScreen) {
   FakeTarget target;
   KeyboardDispatch dispatch(target);
-  target.lines[CfgScrollAttemptsToTurn] = "4";
   target.vertical_unit = 15;  // 16200 / 20 / 15 = 54 units a step, plus one
-  target.vbar = {100, 0, 200};
-  Down(dispatch, target, {40, 0});
-  EXPECT_EQ(target.vbar.Value, 155);
-  Down(dispatch, target, {40, 0});
-  EXPECT_EQ(target.vbar.Value, 200);  // 155 is not below 200 - 55: to the end
-  Down(dispatch, target, {38, 0});
-  EXPECT_EQ(target.vbar.Value, 145);
-  target.vbar.Value = 55;
-  Down(dispatch, target, {38, 1});  // modifiers do not matter to arrows
-  EXPECT_EQ(target.vbar.Value, 0);
-
-  // At the top: presses 1-4 are counted, press 5 turns back.
-  for (int press = 1; press <= 4; ++press) {
-    EXPECT_EQ(Down(dispatch, target, {38, 0}), Calls{}) << press;
-    EXPECT_EQ(dispatch.ScrollEndPresses(), press);
-  }
-  EXPECT_EQ(Down(dispatch, target, {38, 0}), Calls{"click MenuAnterior"});
-  // Once the view scrolls the count starts again.
-  dispatch.ViewScrolled();
-  EXPECT_EQ(Down(dispatch, target, {38, 0}), Calls{});
-  EXPECT_EQ(dispatch.ScrollEndPresses(), 1);
-
-  // At the bottom the same towards the next page; a disabled item turns
-  // nothing.
-  target.vbar.Value = 200;
-  dispatch.ViewScrolled();
-  for (int press = 1; press <= 4; ++press) Down(dispatch, target, {40, 0});
-  target.disabled = {"MenuSiguiente"};
-  EXPECT_EQ(Down(dispatch, target, {40, 0}), Calls{});
-  target.disabled.clear();
-  EXPECT_EQ(Down(dispatch, target, {40, 0}), Calls{"click MenuSiguiente"});
-
-  // A page that does not scroll vertically turns at once.
+  EXPECT_EQ(Down(dispatch, target, {40, 0}), Calls{"step down 55"});
+  EXPECT_EQ(Down(dispatch, target, {38, 1}), Calls{"step up 55"}) << "modifiers do not matter to arrows";
+  // A page that does not scroll vertically still reaches the step, which
+  // turns the page.
   target.vertical_unit = 0;
-  dispatch.ViewScrolled();
-  EXPECT_EQ(Down(dispatch, target, {40, 0}), Calls{"click MenuSiguiente"});
-  EXPECT_EQ(Down(dispatch, target, {38, 0}), Calls{"click MenuAnterior"});
-}
+  EXPECT_EQ(Down(dispatch, target, {40, 0}), Calls{"step down 1"});
 
-TEST(KeyboardDispatch, LeftAndRightScrollButNeverTurn) {
-  FakeTarget target;
-  KeyboardDispatch dispatch(target);
-  // Not scrolling horizontally: nothing at all.
+  // Left and Right never turn: without a horizontal scroll nothing at all.
   EXPECT_EQ(Down(dispatch, target, {37, 0}), Calls{});
   EXPECT_EQ(Down(dispatch, target, {39, 0}), Calls{});
   target.horizontal_unit = 20;  // 28800 / 20 / 20 = 72 units a step, plus one
-  target.hbar = {0, 0, 100};
-  EXPECT_EQ(Down(dispatch, target, {37, 0}), Calls{});
-  EXPECT_EQ(target.hbar.Value, 0);
-  Down(dispatch, target, {39, 0});
-  EXPECT_EQ(target.hbar.Value, 73);
-  Down(dispatch, target, {39, 0});
-  EXPECT_EQ(target.hbar.Value, 100);
-  for (int press = 0; press < 5; ++press) EXPECT_EQ(Down(dispatch, target, {39, 0}), Calls{});
-  EXPECT_EQ(dispatch.ScrollEndPresses(), 0);
+  EXPECT_EQ(Down(dispatch, target, {37, 0}), Calls{"step left 73"});
+  EXPECT_EQ(Down(dispatch, target, {39, 0}), Calls{"step right 73"});
 }
 
 TEST(KeyboardDispatch, ArrowStepRoundsHalvesToEven) {
@@ -283,13 +244,9 @@ TEST(KeyboardDispatch, ArrowStepRoundsHalvesToEven) {
   KeyboardDispatch dispatch(target);
   // 16200 / 20 / 324 = 2.5 -> 2; 16200 / 20 / 1620 = 0.5 -> 0.
   target.vertical_unit = 324;
-  target.vbar = {0, 0, 100};
-  Down(dispatch, target, {40, 0});
-  EXPECT_EQ(target.vbar.Value, 3);
+  EXPECT_EQ(Down(dispatch, target, {40, 0}), Calls{"step down 3"});
   target.vertical_unit = 1620;
-  target.vbar.Value = 0;
-  Down(dispatch, target, {40, 0});
-  EXPECT_EQ(target.vbar.Value, 1);
+  EXPECT_EQ(Down(dispatch, target, {40, 0}), Calls{"step down 1"});
 }
 
 TEST(KeyboardDispatch, LoneAltInFullScreenShowsTheMenuBar) {

@@ -119,45 +119,6 @@ TEST_F(MainWindowKeyboardTest, DialogsKeepTheirKeys) {
   EXPECT_EQ(open_image.count(), 0);
 }
 
-TEST_F(MainWindowKeyboardTest, ArrowsScrollThenTurnAfterTheConfiguredPresses) {
-  QSignalSpy next(Item("MenuSiguiente"), &QAction::triggered);
-  QSignalSpy previous(Item("MenuAnterior"), &QAction::triggered);
-  Item("MenuSiguiente")->setEnabled(true);
-  Item("MenuAnterior")->setEnabled(true);
-  QScrollBar* bar = window->VScroll1;
-  bar->setRange(0, 200);
-  bar->setValue(100);
-  vertical_unit = 15;  // 1080 px screen: 16200 / 20 / 15 = 54 units, plus one
-
-  QTest::keyClick(window, Qt::Key_Down);
-  EXPECT_EQ(bar->value(), 155);
-  QTest::keyClick(window, Qt::Key_Down, Qt::ShiftModifier);
-  EXPECT_EQ(bar->value(), 200);
-  QTest::keyClick(window, Qt::Key_Down);
-  QTest::keyClick(window, Qt::Key_Down);
-  EXPECT_EQ(next.count(), 0);
-  QTest::keyClick(window, Qt::Key_Down);
-  EXPECT_EQ(next.count(), 1);
-
-  // Until the view scrolls the spent presses stay spent: the next press
-  // turns again. A scroll of the bar starts the count afresh.
-  QTest::keyClick(window, Qt::Key_Down);
-  EXPECT_EQ(next.count(), 2);
-  bar->setValue(199);
-  bar->setValue(200);
-  QTest::keyClick(window, Qt::Key_Down);
-  QTest::keyClick(window, Qt::Key_Down);
-  EXPECT_EQ(next.count(), 2);
-
-  // Left and Right never turn; a page that does not scroll turns at once.
-  for (int i = 0; i < 4; ++i) QTest::keyClick(window, Qt::Key_Right);
-  for (int i = 0; i < 4; ++i) QTest::keyClick(window, Qt::Key_Left);
-  EXPECT_EQ(next.count() + previous.count(), 2);
-  vertical_unit = 0;
-  QTest::keyClick(window, Qt::Key_Up);
-  EXPECT_EQ(previous.count(), 1);
-}
-
 TEST_F(MainWindowKeyboardTest, EscapeLeavesTheMagnifierAndStopsTheFolderScan) {
   QSignalSpy magnifier(window->Button("cmdModoZoom"), &QToolButton::clicked);
   window->m_bModoZoom = true;

@@ -54,9 +54,6 @@ class MainWindowScrollingTest : public testing::RealOpeningTest {
     window->resize(900, 700);
     window->show();
     QApplication::processEvents();
-    // The next-page command turns to the following page.
-    QObject::connect(window->Item("MenuSiguiente"), &QAction::triggered, window,
-                     [this] { opening->Viewer().GoToPage(CurrentPage + 1); });
     comic = docs.File("Tall.cbz");
     testing::PageFiles files;
     for (int i = 0; i < 3; ++i) files.push_back({"p" + std::to_string(i + 1) + ".png", PngPage(1200, 3000)});
@@ -170,6 +167,32 @@ TEST_F(MainWindowScrollingTest, ThePageBarsArrowKeysStepTheOtherBar) {
   EXPECT_EQ(key, Qt::Key_Right) << "left to others";
   EXPECT_EQ(H().value(), H().singleStep());
   EXPECT_EQ(View().PagePictureLeft(), LeftFor(H().singleStep()));
+}
+
+// The keyboard's arrows go through the same step as the bars' own keys:
+// real key presses scroll a part of the screen at a time, count the presses
+// at the bottom and turn the page after the configured four; Left and Right
+// never turn.
+TEST_F(MainWindowScrollingTest, ArrowKeysScrollToTheEndThenTurnAfterTheConfiguredPresses) {
+  OpenComic();
+  int presses = 0;
+  while (V().value() < V().maximum() && presses < 500) {
+    QTest::keyClick(window, Qt::Key_Down);
+    ++presses;
+  }
+  ASSERT_EQ(V().value(), V().maximum());
+  EXPECT_GT(presses, 1) << "a step is a part of the screen, not the whole page";
+  for (int press = 1; press <= 4; ++press) {
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(CurrentPage, 1) << press;
+  }
+  QTest::keyClick(window, Qt::Key_Down);
+  EXPECT_EQ(CurrentPage, 2);
+
+  for (int press = 0; press < 200 && H().value() < H().maximum(); ++press) QTest::keyClick(window, Qt::Key_Right);
+  ASSERT_EQ(H().value(), H().maximum());
+  for (int press = 0; press < 6; ++press) QTest::keyClick(window, Qt::Key_Right);
+  EXPECT_EQ(CurrentPage, 2);
 }
 
 TEST_F(MainWindowScrollingTest, APageThatFitsTurnsOnTheFirstPress) {
