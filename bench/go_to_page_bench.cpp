@@ -18,6 +18,9 @@
 //   the real ShowPages: the layout at fit both, the repaint's bookkeeping,
 //   the scroll bars and the one yield to the message loop. Drawing is
 //   measured by page_view_bench.
+// - BM_NextCachedPageDrawnRealWindow: the same page change followed by the
+//   page view's paint of the new page (its scaled copy made and drawn): a
+//   cached page turn as the reader sees it.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -40,6 +43,7 @@
 #include "containers/opening_engine.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
+#include "viewer/page_view.h"
 
 namespace {
 
@@ -198,7 +202,10 @@ class BenchValidationEnvironment : public ConfigValidationEnvironment {
   std::string CommonFontName() override { return "DejaVu Sans"; }
 };
 
-void BM_GoToCachedPageRealWindow(benchmark::State& state) {
+// The page change through the real window; `drawn` also paints the page
+// view at once (a synchronous repaint of the new pages into the window's
+// backing store), so the figure is the page turn as the reader sees it.
+void GoToCachedPageInRealWindow(benchmark::State& state, bool drawn) {
   int argc = 1;
   char name[] = "go_to_page_bench";
   char* argv[] = {name, nullptr};
@@ -258,17 +265,22 @@ void BM_GoToCachedPageRealWindow(benchmark::State& state) {
   // One page change outside the timing draws the first page.
   Check(viewer.GoToPage(500, 0, false, false, false, false, false, true, false), "real window");
   QApplication::processEvents();
-  window.setUpdatesEnabled(false);
+  if (!drawn) window.setUpdatesEnabled(false);
   int page = 501;
   for (auto _ : state) {
     Check(viewer.GoToPage(page, 0, false, false, false, false, false, true, false) && current == page, "real window");
+    if (drawn) window.ImageVisible->repaint();
     page = page == 500 ? 501 : 500;
   }
   window.setUpdatesEnabled(true);
   opening.reset();
   for (PictureCache& entry : cache) entry.Reset();
 }
+void BM_GoToCachedPageRealWindow(benchmark::State& state) { GoToCachedPageInRealWindow(state, false); }
 BENCHMARK(BM_GoToCachedPageRealWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_NextCachedPageDrawnRealWindow(benchmark::State& state) { GoToCachedPageInRealWindow(state, true); }
+BENCHMARK(BM_NextCachedPageDrawnRealWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
