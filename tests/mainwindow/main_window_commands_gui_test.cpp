@@ -28,13 +28,7 @@ namespace folivant {
 namespace {
 
 std::string PngPage(int width, int height, int number) {
-  QImage page(width, height, QImage::Format_RGB32);
-  page.fill(qRgb(10 * number, 255 - 10 * number, 128));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, "PNG");
-  return bytes.toStdString();
+  return testing::PlainPngPage(width, height, qRgb(10 * number, 255 - 10 * number, 128));
 }
 
 class MainWindowCommandsTest : public testing::RealOpeningTest {

@@ -26,15 +26,7 @@ namespace {
 
 constexpr QRgb kPageColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
 
-std::string PngPage(int width, int height, QRgb colour) {
-  QImage page(width, height, QImage::Format_RGB32);
-  page.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
+std::string PngPage(int width, int height, QRgb colour) { return testing::PlainPngPage(width, height, colour); }
 
 // The smallest rectangle holding every pixel of `colour`.
 QRect Extent(const QImage& grab, QRgb colour) {

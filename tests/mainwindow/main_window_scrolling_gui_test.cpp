@@ -24,15 +24,7 @@
 namespace folivant {
 namespace {
 
-std::string PngPage(int width, int height) {
-  QImage page(width, height, QImage::Format_RGB32);
-  page.fill(qRgb(200, 100, 50));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
+std::string PngPage(int width, int height) { return testing::PlainPngPage(width, height, qRgb(200, 100, 50)); }
 
 class MainWindowScrollingTest : public testing::RealOpeningTest {
  protected:

@@ -18,15 +18,7 @@
 namespace folivant {
 namespace {
 
-std::string PngPage(int width, int height, QRgb colour) {
-  QImage page(width, height, QImage::Format_RGB32);
-  page.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
+std::string PngPage(int width, int height, QRgb colour) { return testing::PlainPngPage(width, height, colour); }
 
 class MainWindowViewerTest : public testing::RealOpeningTest {};
 

@@ -30,13 +30,7 @@ namespace {
 
 // A tall page (it scrolls at fit width) in a colour of its own.
 std::string TallPage(int number) {
-  QImage page(300, 1200, QImage::Format_RGB32);
-  page.fill(qRgb(10 * number, 255 - 10 * number, 128));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, "PNG");
-  return bytes.toStdString();
+  return testing::PlainPngPage(300, 1200, qRgb(10 * number, 255 - 10 * number, 128));
 }
 
 class ReadingByKeyboardTest : public testing::RealOpeningTest {

@@ -3,6 +3,8 @@
 // real frmPasswordInput. Containers are made by Debian's zip and Python.
 #pragma once
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -110,6 +112,17 @@ sys.exit(3)
 
 // A plain ZIP archive of `pages`, made by Python's zipfile; none makes an
 // empty archive.
+// A page picture of one colour, as the bytes of a PNG file.
+inline std::string PlainPngPage(int width, int height, QRgb colour) {
+  QImage page(width, height, QImage::Format_RGB32);
+  page.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  page.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
 inline bool MakeZip(const std::string& archive, const PageFiles& pages) {
   QStringList arguments = {QString::fromStdString(archive)};
   for (const auto& [name, bytes] : pages) {
