@@ -67,15 +67,6 @@ class MainWindowCommandsTest : public testing::RealOpeningTest {
     QApplication::processEvents();
   }
 
-  // The one fit item checked (or none when the zoom is free).
-  std::string CheckedFit() const {
-    std::string checked;
-    for (const char* item : {"MenuVerAncho", "menuVerAmbos", "MenuVerAlto", "MenuVista100"}) {
-      if (window->Item(item)->isChecked()) checked += std::string(checked.empty() ? "" : "+") + item;
-    }
-    return checked;
-  }
-
   PageLayoutState& Layout() { return opening->ViewerSide().PageDisplay().Layout().State(); }
   MainWindowCommands& Commands() { return opening->Commands(); }
   QTimer& ShowTimer() { return resources->TimerAutoShow(); }

@@ -75,14 +75,6 @@ class ReadingByKeyboardTest : public testing::RealOpeningTest {
     QApplication::processEvents();
   }
 
-  std::string CheckedFit() const {
-    std::string checked;
-    for (const char* item : {"MenuVerAncho", "menuVerAmbos", "MenuVerAlto", "MenuVista100"}) {
-      if (window->Item(item)->isChecked()) checked += std::string(checked.empty() ? "" : "+") + item;
-    }
-    return checked;
-  }
-
   PageLayoutState& Layout() { return opening->ViewerSide().PageDisplay().Layout().State(); }
   QScrollBar& V() { return *window->VScroll1; }
 

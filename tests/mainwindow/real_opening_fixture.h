@@ -199,6 +199,15 @@ class RealOpeningTest : public ::testing::Test {
 
   std::string Caption() const { return window->windowTitle().toStdString(); }
 
+  // The fit items checked, joined by "+" (empty when the zoom is free).
+  std::string CheckedFit() const {
+    std::string checked;
+    for (const char* item : {"MenuVerAncho", "menuVerAmbos", "MenuVerAlto", "MenuVista100"}) {
+      if (window->Item(item)->isChecked()) checked += std::string(checked.empty() ? "" : "+") + item;
+    }
+    return checked;
+  }
+
   TempDir runtime;
   ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
   TempDir docs;
