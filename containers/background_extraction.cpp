@@ -15,6 +15,7 @@
 #include "containers/cached_page_name.h"
 #include "containers/container_kind.h"
 #include "containers/page_order.h"
+#include "containers/rar_backend.h"
 #include "containers/zip_backend.h"
 #include "platform/folder_contents.h"
 #include "platform/unique_fd.h"
@@ -136,7 +137,10 @@ BackgroundExtractionEnvironment ProgramBackgroundExtractionEnvironment() {
     // No prompt: an encrypted page ends the listing, as a cancelled prompt
     // would. The back-ends of the other formats join here as they are written.
     static ZipBackend zip(nullptr);
-    return format == ContainerFormat::Zip ? &zip : nullptr;
+    static RarBackend rar(nullptr);
+    if (format == ContainerFormat::Zip) return &zip;
+    if (format == ContainerFormat::Rar) return &rar;
+    return nullptr;
   };
   env.pause = [](float seconds) { PauseWithEvents(seconds); };
   return env;

@@ -1,0 +1,47 @@
+#pragma once
+// Reads the block headers of a RAR archive (the 1.5–4.x layout and the 5.0
+// layout) far enough to tell what the archive reader we unpack with does
+// not: which file entries are encrypted and whether the headers themselves
+// are. Nothing is decrypted or unpacked here; the walk only follows the
+// header sizes from the signature at the start of the file to the end
+// block, and stops at the first header it cannot trust.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace folivant::rar {
+
+enum class RarLayout { kNone, kRar4, kRar5 };
+
+// One file entry, in archive order (service entries such as comments and
+// quick-open data are not file entries and are left out).
+struct RarFileHeader {
+  std::string name;  // as stored: 5.0 names are UTF-8, older ones 8-bit text
+  bool encrypted = false;
+  bool folder = false;
+  std::uint64_t unpacked_size = 0;
+  // The CRC-32 of the unpacked content, when the header holds one.
+  std::optional<std::uint32_t> crc32;
+};
+
+struct RarHeaderScan {
+  // Not readable as a file at all.
+  bool unreadable = false;
+  RarLayout layout = RarLayout::kNone;
+  // Every header after the main one is encrypted: nothing can be listed
+  // without the password.
+  bool headers_encrypted = false;
+  // The walk stopped at a header that does not fit the file.
+  bool damaged = false;
+  std::vector<RarFileHeader> files;
+};
+
+// Walks the headers of `bytes`, a whole archive or its beginning.
+RarHeaderScan ScanRarHeaders(const std::uint8_t* bytes, std::size_t size);
+
+// The same for the file at `path`: only the headers are read, entry data is
+// skipped.
+RarHeaderScan ScanRarFile(const std::string& path);
+
+}  // namespace folivant::rar

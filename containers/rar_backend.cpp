@@ -1,0 +1,300 @@
+#include "containers/rar_backend.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "app/manage_files.h"
+#include "app/product.h"
+#include "app/window_helpers.h"
+#include "containers/container_members.h"
+#include "containers/rar/rar_headers.h"
+#include "containers/zip/crc32.h"
+#include "containers/zip/entry_output.h"
+#include "platform/message_box.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+using platform::MsgIcon;
+
+std::string Catalogue(const char* key) { return LanguageCatalogue().GetString(key); }
+
+// One libarchive reading handle over a RAR file, closed on every path.
+class RarReader {
+ public:
+  RarReader() : handle_(archive_read_new()) {
+    if (handle_ != nullptr) {
+      archive_read_support_format_rar(handle_);
+      archive_read_support_format_rar5(handle_);
+    }
+  }
+  ~RarReader() {
+    if (handle_ != nullptr) archive_read_free(handle_);
+  }
+  RarReader(const RarReader&) = delete;
+  RarReader& operator=(const RarReader&) = delete;
+
+  bool Open(const std::string& path) {
+    return handle_ != nullptr && archive_read_open_filename(handle_, path.c_str(), 64 * 1024) == ARCHIVE_OK;
+  }
+
+  enum class Next { kEntry, kEnd, kBroken };
+  Next NextEntry() {
+    const int code = archive_read_next_header(handle_, &entry_);
+    if (code == ARCHIVE_EOF) return Next::kEnd;
+    return code == ARCHIVE_OK || code == ARCHIVE_WARN ? Next::kEntry : Next::kBroken;
+  }
+
+  std::string Name() const {
+    const char* name = archive_entry_pathname_utf8(entry_);
+    if (name == nullptr) name = archive_entry_pathname(entry_);
+    return name != nullptr ? name : "";
+  }
+  bool IsRegularFile() const { return archive_entry_filetype(entry_) == AE_IFREG; }
+  bool FlaggedEncrypted() const { return archive_entry_is_encrypted(entry_) != 0; }
+
+  bool SkipData() { return archive_read_data_skip(handle_) == ARCHIVE_OK; }
+
+  // The whole content of the current entry; false when it cannot be read.
+  bool ReadData(std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (archive_entry_size_is_set(entry_) && archive_entry_size(entry_) > 0) {
+      out.reserve(static_cast<std::size_t>(archive_entry_size(entry_)));
+    }
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+      const la_ssize_t got = archive_read_data(handle_, chunk, sizeof chunk);
+      if (got < 0) return false;
+      if (got == 0) return true;
+      out.insert(out.end(), chunk, chunk + got);
+    }
+  }
+
+ private:
+  struct archive* handle_;
+  struct archive_entry* entry_ = nullptr;
+};
+
+void ShowNoPages(const std::string& archive, bool nested_container_seen) {
+  const char* key = nested_container_seen ? "FRMMSGBOX_NOPAGESINCOMPRFILEBUTOTHERCOMPRESSED"
+                                          : "FRMMSGBOX_NOPAGESINCOMPRFILE";
+  platform::ShowMessageBox(GetFileNamePart(archive), Catalogue(key), MsgIcon::None);
+}
+
+void Report(bool report_errors, const std::string& archive, int code) {
+  if (report_errors) ShowRarError(GetFileNamePart(archive), code);
+}
+
+bool AskPassword(const std::string& archive, PasswordPrompt* prompt) {
+  GetArchivePasswordState().PasswordArchivePath = archive;
+  return prompt != nullptr && prompt->AskPassword(archive);
+}
+
+// Whether the `index`-th file entry of the walk is encrypted, by our own
+// reading of the headers or by libarchive's flag.
+bool EntryEncrypted(const rar::RarHeaderScan& scan, std::size_t index, const RarReader& reader) {
+  return reader.FlaggedEncrypted() || (index < scan.files.size() && scan.files[index].encrypted);
+}
+
+// The failures before any entry is read: true when the archive can be walked.
+bool UsableArchive(const rar::RarHeaderScan& scan, const std::string& archive, bool report_errors) {
+  if (scan.unreadable) {
+    Report(report_errors, archive, kRarOpenError);
+    return false;
+  }
+  if (scan.layout == rar::RarLayout::kNone) {
+    Report(report_errors, archive, kRarUnknownFormat);
+    return false;
+  }
+  return true;
+}
+
+bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
+              bool want_info, std::string& info_entry, std::string& presentation_entry, PasswordPrompt* prompt) {
+  const rar::RarHeaderScan scan = rar::ScanRarFile(archive);
+  if (!UsableArchive(scan, archive, report_errors)) return false;
+  ContainerMemberChoice choice(want_info);
+  PageEntries pages;
+
+  if (scan.headers_encrypted) {
+    if (allow_prompt) {
+      if (!AskPassword(archive, prompt)) return false;
+      // The headers cannot be read without decrypting them, which this
+      // back-end does not do: the password is not accepted.
+      Report(report_errors, archive, kRarWrongPassword);
+      return false;
+    }
+    // Without a prompt nothing can be listed: the archive has no pages.
+  } else {
+    RarReader reader;
+    if (!reader.Open(archive)) {
+      Report(report_errors, archive, kRarUnknownFormat);
+      return false;
+    }
+    bool prompted = false;
+    for (std::size_t index = 0; pages.size() < static_cast<std::size_t>(kRarListedPageLimit); ++index) {
+      const RarReader::Next next = reader.NextEntry();
+      if (next == RarReader::Next::kEnd) break;
+      if (next == RarReader::Next::kBroken) {
+        Report(report_errors, archive, kRarBadData);
+        return false;
+      }
+      const std::string name = reader.Name();
+      // Links and folders are never pages.
+      if (choice.Add(name, !reader.IsRegularFile()) == MemberKind::kPage) {
+        pages.push_back(name);
+        if (allow_prompt && !prompted && EntryEncrypted(scan, index, reader)) {
+          prompted = true;
+          if (!AskPassword(archive, prompt)) return false;
+        }
+      }
+      if (!reader.SkipData()) {
+        // Pages collected before the damage are kept, as at the archive's end.
+        if (!pages.empty()) break;
+        Report(report_errors, archive, kRarBadData);
+        return false;
+      }
+    }
+  }
+  if (choice.description_entry()) info_entry = *choice.description_entry();
+  if (choice.slideshow_entry()) presentation_entry = *choice.slideshow_entry();
+  if (pages.empty() && report_errors) {
+    ShowNoPages(archive, choice.nested_container_seen());
+    return false;
+  }
+  list = std::move(pages);
+  return true;
+}
+
+// libarchive does not check the CRC of every kind of entry (stored 5.0
+// entries are handed out unchecked): the content is checked against the
+// header's CRC here. An entry whose header the walk did not reach, or whose
+// size differs from it, is left to libarchive.
+bool ContentMatchesHeader(const rar::RarHeaderScan& scan, std::size_t index, const std::vector<std::uint8_t>& content) {
+  if (index >= scan.files.size()) return true;
+  const rar::RarFileHeader& header = scan.files[index];
+  if (!header.crc32 || header.unpacked_size != content.size()) return true;
+  return zip::Crc32(content.data(), content.size()) == *header.crc32;
+}
+
+bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                 const std::string& dest_name, bool report_errors) {
+  const rar::RarHeaderScan scan = rar::ScanRarFile(archive);
+  if (!UsableArchive(scan, archive, report_errors)) return false;
+  if (scan.headers_encrypted) {
+    // Encrypted headers are not decrypted by this back-end.
+    Report(report_errors, archive, kRarWrongPassword);
+    return false;
+  }
+  RarReader reader;
+  if (!reader.Open(archive)) {
+    Report(report_errors, archive, kRarUnknownFormat);
+    return false;
+  }
+  bool last_encrypted = false;
+  for (std::size_t index = 0;; ++index) {
+    const RarReader::Next next = reader.NextEntry();
+    if (next == RarReader::Next::kEnd) return false;
+    if (next == RarReader::Next::kBroken) {
+      Report(report_errors, archive, last_encrypted ? kRarWrongPassword : kRarBadData);
+      return false;
+    }
+    last_encrypted = EntryEncrypted(scan, index, reader);
+    if (reader.Name() != entry) continue;
+    // A link is never created and never followed; a folder is no file.
+    if (!reader.IsRegularFile()) return false;
+    if (last_encrypted) {
+      // libarchive would hand back the encrypted bytes as if they were the
+      // content; they are not decrypted here.
+      Report(report_errors, archive, kRarWrongPassword);
+      return false;
+    }
+    std::vector<std::uint8_t> content;
+    if (!reader.ReadData(content) || !ContentMatchesHeader(scan, index, content)) {
+      Report(report_errors, archive, kRarBadData);
+      return false;
+    }
+    if (!zip::WriteEntryFile(dest_name, dest_folder, content.data(), content.size(), 0, 0)) {
+      Report(report_errors, archive, kRarCreateError);
+      return false;
+    }
+    return true;
+  }
+}
+
+void ShowRunTimeError(bool report_errors, const char* what) {
+  if (report_errors) platform::ShowMessageBox(kProductName, what, MsgIcon::Exclamation);
+}
+
+}  // namespace
+
+std::string RarErrorText(const std::string& archive_file_name, int code) {
+  std::string text = archive_file_name;
+  switch (code) {
+    case kRarBadData: return text + ":File header broken";
+    case kRarBadArchive: return text + ": Bad volume";
+    case kRarUnknownFormat: return text + ": " + Catalogue("UNKNOWN_FORMAT");
+    case kRarOpenError: return text + ": Volume open error";
+    case kRarCreateError: return text + ": File create error";
+    case kRarCloseError: return text + ": File close error";
+    case kRarReadError: return text + ": Read error";
+    case kRarWriteError: return text + ": Write error";
+    case kRarWrongPassword: return text + ":File header broken \u00BF\u00BF" + Catalogue("WRONG_PASSWORD") + "??";
+    default: return text + ": Error";
+  }
+}
+
+void ShowRarError(const std::string& archive_file_name, int code) {
+  StopAutoShow();
+  // ShowMessageBox's frame hook takes the program's windows off the top
+  // level around the box.
+  platform::ShowMessageBox(Catalogue("ERROR"), RarErrorText(archive_file_name, code), MsgIcon::Critical);
+}
+
+bool ListRarPages(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
+                  bool want_info, std::string& info_entry, std::string& presentation_entry,
+                  PasswordPrompt* prompt) {
+  try {
+    return ListInto(archive, list, allow_prompt, report_errors, want_info, info_entry, presentation_entry, prompt);
+  } catch (const std::exception& error) {
+    ShowRunTimeError(report_errors, error.what());
+  } catch (...) {
+    ShowRunTimeError(report_errors, "Unknown error");
+  }
+  return false;
+}
+
+bool ExtractRarEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                     const std::string& dest_name, bool report_errors) {
+  try {
+    return ExtractInto(archive, entry, dest_folder, dest_name, report_errors);
+  } catch (const std::exception& error) {
+    if (report_errors) StopAutoShow();
+    ShowRunTimeError(report_errors, error.what());
+  } catch (...) {
+    if (report_errors) StopAutoShow();
+    ShowRunTimeError(report_errors, "Unknown error");
+  }
+  return false;
+}
+
+bool RarBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
+  std::string unused_info, unused_presentation;
+  std::string& info = request.info_entry ? *request.info_entry : unused_info;
+  std::string& presentation = request.presentation_entry ? *request.presentation_entry : unused_presentation;
+  return ListRarPages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, info,
+                      presentation, prompt_);
+}
+
+bool RarBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                         const std::string& dest_name, bool report_errors) {
+  return ExtractRarEntry(archive, entry, dest_folder, dest_name, report_errors);
+}
+
+}  // namespace folivant

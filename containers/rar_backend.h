@@ -1,0 +1,78 @@
+#pragma once
+// The RAR back-end: lists the pages of a RAR container (the 1.5–4.x and the
+// 5.0 layouts) and extracts single entries, unpacking through libarchive.
+// libarchive does not tell every encrypted entry apart from a plain one, so
+// the back-end reads the block headers itself (containers/rar/rar_headers.h)
+// to know which entries, or whether the headers, are encrypted.
+//
+// Every call opens the archive, walks it from the first header and closes
+// it again; nothing is kept between calls but the shared password state.
+// Entries are written only below the destination folder, never through a
+// link; link and folder entries are never pages and are never written.
+#include <string>
+
+#include "containers/archive_password.h"
+#include "containers/container_backend.h"
+
+namespace folivant {
+
+// A listing stops once this many pages are collected.
+inline constexpr int kRarListedPageLimit = 9999;
+
+// The result codes the back-end tells apart in its messages.
+enum RarErrorCode : int {
+  kRarBadData = 12,
+  kRarBadArchive = 13,
+  kRarUnknownFormat = 14,
+  kRarOpenError = 15,
+  kRarCreateError = 16,
+  kRarCloseError = 17,
+  kRarReadError = 18,
+  kRarWriteError = 19,
+  kRarWrongPassword = 69,
+};
+
+// Lists the pages of `archive` into `list` in archive order, names as the
+// archive reader gives them (UTF-8, folders kept with "/").
+// - allow_prompt: ask through `prompt` (null counts as cancelled) when the
+//   headers are encrypted, or once at the first encrypted page; a cancelled
+//   prompt ends the listing with false and no message.
+// - report_errors: show the failure messages.
+// - want_info, info_entry, presentation_entry: the member choice of
+//   ContainerMemberChoice; the entries are written only when one is found.
+// True: `list` holds the pages, possibly none when errors are not reported.
+// False: nothing usable; `list` keeps its earlier content.
+bool ListRarPages(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
+                  bool want_info, std::string& info_entry, std::string& presentation_entry,
+                  PasswordPrompt* prompt = nullptr);
+
+// Writes `entry` (a name exactly as listed, compared case-sensitively) to
+// dest_folder + dest_name. True only when the file is in place; every
+// failure is reported first (report_errors) and gives false. An entry that
+// is not there, or is a link or a folder, gives false without a message.
+bool ExtractRarEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                     const std::string& dest_name, bool report_errors);
+
+// The text of an error message: the archive's file name followed by the
+// text of `code`.
+std::string RarErrorText(const std::string& archive_file_name, int code);
+
+// Stops the automatic page turning and shows the error message of `code`.
+void ShowRarError(const std::string& archive_file_name, int code);
+
+// The RAR back-end behind the common contract; passwords are asked through
+// `prompt` (not owned; null: an encrypted archive ends the listing as a
+// cancelled prompt would).
+class RarBackend : public ContainerBackend {
+ public:
+  explicit RarBackend(PasswordPrompt* prompt = nullptr) : prompt_(prompt) {}
+
+  bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
+  bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+               const std::string& dest_name, bool report_errors) override;
+
+ private:
+  PasswordPrompt* prompt_;
+};
+
+}  // namespace folivant

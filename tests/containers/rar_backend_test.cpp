@@ -1,0 +1,335 @@
+#include "containers/rar_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "containers/archive_password.h"
+#include "platform/message_box.h"
+#include "tests/containers/rar_fixtures.h"
+#include "tests/support/test_support.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+using platform::ScopedMessageBoxAnswerer;
+using testing::BuildRar5;
+using testing::RealRarFixtures;
+using testing::Rar5Entry;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// A prompt that answers from a script and counts how often it was asked.
+class ScriptedPrompt : public PasswordPrompt {
+ public:
+  explicit ScriptedPrompt(std::string password) : password_(std::move(password)) {}
+  bool AskPassword(const std::string& archive) override {
+    ++asked;
+    ArchivePasswordState& state = GetArchivePasswordState();
+    state.PasswordEntered = !password_.empty();
+    if (state.PasswordEntered) state.ArchivePassword = password_;
+    return state.PasswordEntered;
+  }
+  int asked = 0;
+
+ private:
+  std::string password_;
+};
+
+std::string Sha256(const std::string& bytes) {
+  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+struct ManifestRow {
+  std::string archive, member, size, sha256, note;
+};
+
+std::vector<ManifestRow> ReadManifest() {
+  std::vector<ManifestRow> rows;
+  std::ifstream in(RealRarFixtures() + "/MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);  // column names
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    ManifestRow row;
+    std::getline(fields, row.archive, '\t');
+    std::getline(fields, row.member, '\t');
+    std::getline(fields, row.size, '\t');
+    std::getline(fields, row.sha256, '\t');
+    std::getline(fields, row.note, '\t');
+    if (!row.member.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+class RarBackendTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LanguageCatalogue().SetLanguageSelected(0); }
+  RarBackendTest() { GetArchivePasswordState() = {}; }
+
+  // The texts of the boxes shown since the last Clear().
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (std::size_t i = mark_; i < boxes_.shown().size(); ++i) texts.push_back(boxes_.shown()[i].text);
+    return texts;
+  }
+  std::string LastTitle() const { return boxes_.shown().empty() ? "" : boxes_.shown().back().title; }
+  void Clear() { mark_ = boxes_.shown().size(); }
+
+  std::string MakeRar(const std::string& name, const std::vector<Rar5Entry>& entries) {
+    WriteBytes(dir_.File(name), BuildRar5(entries));
+    return dir_.File(name);
+  }
+
+  bool List(const std::string& archive, PageEntries& pages, PasswordPrompt* prompt = nullptr,
+            bool report_errors = true, bool allow_prompt = true) {
+    return ListRarPages(archive, pages, allow_prompt, report_errors, true, info, presentation, prompt);
+  }
+
+  static bool HaveRealArchives() { return std::filesystem::is_directory(RealRarFixtures()); }
+
+  std::string info, presentation;
+  TempDir dir_;
+  TempDir out_;
+
+ private:
+  ScopedMessageBoxAnswerer boxes_;
+  std::size_t mark_ = 0;
+};
+
+#define REQUIRE_REAL_ARCHIVES()                                                        \
+  if (!HaveRealArchives()) {                                                           \
+    GTEST_SKIP() << "the real RAR archives are not there: " << RealRarFixtures();     \
+  }
+
+TEST_F(RarBackendTest, EveryPlainMemberOfTheRealArchivesExtractsByteIdentical) {
+  REQUIRE_REAL_ARCHIVES();
+  // The member of this archive carries an encryption record (with a
+  // password check value) although the manifest names no password:
+  // it must be told as encrypted and leave no file, never give wrong bytes.
+  const std::string unpackable = "rar5.rar";
+  int extracted = 0;
+  for (const ManifestRow& row : ReadManifest()) {
+    if (row.sha256 == "-" || row.note.find("encrypted,") != std::string::npos) continue;
+    SCOPED_TRACE(row.archive + " " + row.member);
+    const std::string archive = RealRarFixtures() + "/" + row.archive;
+    const std::string dest = "page" + std::to_string(extracted) + ".bin";
+    if (row.archive == unpackable) {
+      Clear();
+      EXPECT_FALSE(ExtractRarEntry(archive, row.member, out_.path() + "/", dest, true));
+      EXPECT_EQ(Messages(), std::vector<std::string>{unpackable + ":File header broken \u00BF\u00BFWrong Password??"});
+      EXPECT_FALSE(testing::Exists(out_.File(dest)));
+      Clear();
+      continue;
+    }
+    ASSERT_TRUE(ExtractRarEntry(archive, row.member, out_.path() + "/", dest, true));
+    EXPECT_EQ(Sha256(ReadBytes(out_.File(dest))), row.sha256);
+    ++extracted;
+  }
+  EXPECT_GE(extracted, 20);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RarBackendTest, EncryptedMembersAreToldAndNothingIsWritten) {
+  REQUIRE_REAL_ARCHIVES();
+  for (const char* name : {"rar4-encrypted-data.rar", "rar5-encrypted-data.rar"}) {
+    SCOPED_TRACE(name);
+    Clear();
+    GetArchivePasswordState().ArchivePassword = "password";
+    EXPECT_FALSE(ExtractRarEntry(RealRarFixtures() + "/" + name, "b.txt", out_.path() + "/", "b.txt", true));
+    EXPECT_FALSE(testing::Exists(out_.File("b.txt")));
+    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(name) + ":File header broken \u00BF\u00BFWrong Password??"});
+    // The plain members beside them still come out.
+    EXPECT_TRUE(ExtractRarEntry(RealRarFixtures() + "/" + name, "c.txt", out_.path() + "/", "c.txt", false));
+    EXPECT_EQ(Sha256(ReadBytes(out_.File("c.txt"))),
+              "0b8a3f12dc4e493b99fb5e0699c96006b51b05c0461c2e048f25d86a50a58eb8");
+  }
+}
+
+TEST_F(RarBackendTest, EncryptedHeadersAskOnceAndAreNotListedWithoutDecryption) {
+  REQUIRE_REAL_ARCHIVES();
+  for (const char* name : {"rar4-encrypted-headers.rar", "rar5-encrypted-headers.rar"}) {
+    SCOPED_TRACE(name);
+    const std::string archive = RealRarFixtures() + "/" + name;
+    PageEntries pages{"earlier"};
+    ScriptedPrompt cancel("");
+    Clear();
+    EXPECT_FALSE(List(archive, pages, &cancel));
+    EXPECT_EQ(cancel.asked, 1);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(pages, PageEntries{"earlier"});
+    EXPECT_EQ(GetArchivePasswordState().PasswordArchivePath, archive);
+
+    ScriptedPrompt confirm("password");
+    EXPECT_FALSE(List(archive, pages, &confirm));
+    EXPECT_EQ(confirm.asked, 1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(name) + ":File header broken \u00BF\u00BFWrong Password??"});
+
+    // The pre-extraction child neither asks nor reports: no pages.
+    Clear();
+    EXPECT_TRUE(List(archive, pages, nullptr, false, false));
+    EXPECT_TRUE(pages.empty());
+    EXPECT_FALSE(ExtractRarEntry(archive, "a.txt", out_.path() + "/", "a.txt", false));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(testing::Exists(out_.File("a.txt")));
+  }
+}
+
+TEST_F(RarBackendTest, LinkMembersAreNeverPagesNorWritten) {
+  REQUIRE_REAL_ARCHIVES();
+  for (const auto& [name, link] : std::vector<std::pair<std::string, std::string>>{
+           {"rar5-symlink.rar", "symlink.txt"}, {"rar4-compressed.rar", "testlink"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ExtractRarEntry(RealRarFixtures() + "/" + name, link, out_.path() + "/", "link", true));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out_.File("link"))));
+  }
+  const std::string archive = MakeRar("links.cbr", {{"a.jpg", "A"}, {"b.jpg", "", false, "/etc/passwd"}});
+  PageEntries pages;
+  ASSERT_TRUE(List(archive, pages));
+  EXPECT_EQ(pages, PageEntries{"a.jpg"});
+  EXPECT_FALSE(ExtractRarEntry(archive, "b.jpg", out_.path() + "/", "b.jpg", true));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out_.File("b.jpg"))));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RarBackendTest, HostileNamesLandInsideTheTargetFolder) {
+  const std::vector<std::string> names = {"../evil.jpg", "/tmp/evil.jpg", "C:\\evil.jpg", "a/../../evil.jpg",
+                                          "..\\..\\evil.jpg"};
+  std::vector<Rar5Entry> entries;
+  for (const std::string& n : names) entries.push_back({n, "content of " + n});
+  const std::string archive = MakeRar("hostile.cbr", entries);
+  PageEntries pages;
+  ASSERT_TRUE(List(archive, pages));
+  EXPECT_EQ(pages, names);
+  const std::filesystem::path target = std::filesystem::path(out_.path()) / "work";
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(ExtractRarEntry(archive, n, target.string() + "/", n, true));
+  }
+  // Nothing beside the target folder, and every file below it.
+  std::vector<std::string> outside;
+  for (const auto& e : std::filesystem::directory_iterator(out_.path())) outside.push_back(e.path().filename());
+  EXPECT_EQ(outside, std::vector<std::string>{"work"});
+  int inside = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(target)) inside += e.is_regular_file();
+  EXPECT_GE(inside, 1);
+  EXPECT_FALSE(std::filesystem::exists("/tmp/evil.jpg") &&
+               ReadBytes("/tmp/evil.jpg") == "content of /tmp/evil.jpg");
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RarBackendTest, ListingChoosesMembersAndAsksOnceAtTheFirstEncryptedPage) {
+  const std::string archive = MakeRar("comic.cbr", {{"__MACOSX/p0.jpg", "x"},
+                                                     {"readme.TXT", "r"},
+                                                     {"p1.jpg", "1"},
+                                                     {"p2.png", "2", true},
+                                                     {"FileInfo.txt", "f"},
+                                                     {"ConfigPresentation.txt", "c"},
+                                                     {"p3.gif", "3", true},
+                                                     {"inner.cbz", "z"}});
+  ScriptedPrompt prompt("secret");
+  PageEntries pages;
+  ASSERT_TRUE(List(archive, pages, &prompt));
+  EXPECT_EQ(pages, (PageEntries{"p1.jpg", "p2.png", "p3.gif"}));
+  EXPECT_EQ(prompt.asked, 1);
+  EXPECT_EQ(info, "FileInfo.txt");
+  EXPECT_EQ(presentation, "ConfigPresentation.txt");
+
+  // A cancelled prompt keeps the list as it was.
+  ScriptedPrompt cancel("");
+  PageEntries kept{"earlier"};
+  EXPECT_FALSE(List(archive, kept, &cancel));
+  EXPECT_EQ(kept, PageEntries{"earlier"});
+  EXPECT_TRUE(Messages().empty());
+
+  // The plain page extracts; names compare case-sensitively.
+  EXPECT_TRUE(ExtractRarEntry(archive, "p1.jpg", out_.path() + "/", "p1.jpg", true));
+  EXPECT_EQ(ReadBytes(out_.File("p1.jpg")), "1");
+  EXPECT_FALSE(ExtractRarEntry(archive, "P1.jpg", out_.path() + "/", "P1.jpg", true));
+  EXPECT_FALSE(ExtractRarEntry(archive, "missing.jpg", out_.path() + "/", "m.jpg", true));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RarBackendTest, NoPagesMessagesAndQuietListing) {
+  struct Case {
+    std::vector<Rar5Entry> entries;
+    const char* message_key;
+  };
+  const std::vector<Case> cases = {
+      {{{"inner.cbz", "z"}, {"notes.txt", "n"}},
+       "FRMMSGBOX_NOPAGESINCOMPRFILEBUTOTHERCOMPRESSED"},
+      {{{"notes.txt", "n"}}, "FRMMSGBOX_NOPAGESINCOMPRFILE"},
+  };
+  for (const Case& c : cases) {
+    Clear();
+    const std::string archive = MakeRar("nopages.cbr", c.entries);
+    PageEntries pages{"earlier"};
+    EXPECT_FALSE(List(archive, pages));
+    EXPECT_EQ(Messages(), std::vector<std::string>{LanguageCatalogue().GetString(c.message_key)});
+    EXPECT_EQ(LastTitle(), "nopages.cbr");
+    EXPECT_EQ(pages, PageEntries{"earlier"});
+    Clear();
+    EXPECT_TRUE(List(archive, pages, nullptr, false));
+    EXPECT_TRUE(pages.empty());
+    EXPECT_TRUE(Messages().empty());
+  }
+}
+
+TEST_F(RarBackendTest, UnreadableUnknownAndDamagedArchivesReportAndFail) {
+  WriteBytes(dir_.File("zip.cbr"), "PK\x03\x04 this is no rar");
+  const std::string damaged = MakeRar("damaged.cbr", {{"a.jpg", "A"}, {"b.jpg", "BBBB", false, "", true}});
+  struct Case {
+    std::string archive, entry, message;
+  };
+  const std::vector<Case> cases = {
+      {dir_.File("missing.cbr"), "a.jpg", "missing.cbr: Volume open error"},
+      {dir_.File("zip.cbr"), "a.jpg", "zip.cbr: Unknown file format"},
+      {damaged, "b.jpg", "damaged.cbr:File header broken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    Clear();
+    EXPECT_FALSE(ExtractRarEntry(c.archive, c.entry, out_.path() + "/", "x.jpg", true));
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+    EXPECT_FALSE(testing::Exists(out_.File("x.jpg")));
+    Clear();
+    EXPECT_FALSE(ExtractRarEntry(c.archive, c.entry, out_.path() + "/", "x.jpg", false));
+    EXPECT_TRUE(Messages().empty());
+  }
+  Clear();
+  PageEntries pages;
+  EXPECT_FALSE(List(dir_.File("zip.cbr"), pages));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"zip.cbr: Unknown file format"});
+}
+
+TEST_F(RarBackendTest, ListingStopsAtTheLastCountedPage) {
+  std::vector<Rar5Entry> entries;
+  for (int i = 0; i < kRarListedPageLimit + 2; ++i) entries.push_back({"p" + std::to_string(i) + ".jpg", "x"});
+  entries.push_back({"FileInfo.txt", "late"});
+  PageEntries pages;
+  ASSERT_TRUE(List(MakeRar("big.cbr", entries), pages));
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kRarListedPageLimit));
+  EXPECT_EQ(pages.back(), "p9998.jpg");
+  EXPECT_TRUE(info.empty());  // entries after the last page are not read
+}
+
+TEST(RarErrorTextTest, CodesGiveTheirTexts) {
+  LanguageCatalogue().SetLanguageSelected(0);
+  const std::vector<std::pair<int, std::string>> cases = {
+      {12, "a.cbr:File header broken"}, {13, "a.cbr: Bad volume"},    {14, "a.cbr: Unknown file format"},
+      {15, "a.cbr: Volume open error"}, {16, "a.cbr: File create error"}, {17, "a.cbr: File close error"},
+      {18, "a.cbr: Read error"},        {19, "a.cbr: Write error"},   {3, "a.cbr: Error"},
+  };
+  for (const auto& [code, text] : cases) EXPECT_EQ(RarErrorText("a.cbr", code), text) << code;
+}
+
+}  // namespace
+}  // namespace folivant
