@@ -100,7 +100,8 @@ TEST_F(PdfImportTest, AHostileNameConvertsWithoutRunningAnything) {
 }
 
 TEST_F(PdfImportTest, ANameLikeAnOptionIsReadAsAFile) {
-  const std::string pdf = "-h.pdf";
+  // "-q" is one of the converter's options.
+  const std::string pdf = "-q";
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   testing::WriteImagePdf(pdf, 2);
