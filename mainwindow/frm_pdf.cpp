@@ -118,6 +118,9 @@ void frmPDF::AppendOutput(const std::string& text) {
 }
 
 void frmPDF::SetProgress(const std::string& text) {
+  // A text of its own comes once the converter has ended (the renaming):
+  // the count of pictures found stops there.
+  if (!text.empty()) Timer1->stop();
   lblProgreso->setText(Q(text));
   lblProgreso->setVisible(!text.empty());
 }
