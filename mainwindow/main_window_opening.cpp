@@ -328,14 +328,6 @@ void MainWindowOpening::GoToPage(int page) {
 
 void MainWindowOpening::RenumberCacheOnInsert(int page) { viewer_->RenumberCacheOnInsert(page); }
 
-// PDF files are not shown yet: the reader hears so, and the document on
-// view stays.
-bool MainWindowOpening::ShowPdfImport() {
-  platform::ShowMessageBox(Text("ERROR"), Text("FRMMSGBOX_NOTSUPPORTEDFILE"), platform::MsgIcon::Exclamation,
-                           platform::MsgButtons::Ok, window_);
-  return false;
-}
-
 void MainWindowOpening::StartNewInstance(const std::string& path) { folivant::StartNewInstance(path); }
 
 }  // namespace folivant

@@ -1,7 +1,6 @@
 // The real main window opening documents through the opening engine,
 // offscreen: a folder, a single picture handed in from outside (shown by the
-// window's queued-display timer), the description window, and what is not
-// shown yet (PDF files) reported without touching the document on view.
+// window's queued-display timer) and the description window.
 #include "mainwindow/main_window_opening.h"
 
 #include <QAction>
@@ -222,19 +221,6 @@ TEST_F(MainWindowOpeningTest, DescriptionWindowHoldsTenThousandCharacters) {
   EXPECT_EQ(dialog.Text1->toPlainText().size(), 10000);
   dialog.Fill("x", "-", "-", "-", std::string(9999, 'a') + "\xc3\xa9");
   EXPECT_EQ(dialog.Text1->toPlainText().back(), QChar(0xE9));
-}
-
-TEST_F(MainWindowOpeningTest, PdfIsReportedAndTheDocumentOnViewStays) {
-  engine->OpenDocument(docs.path(), true, false, kPictureNow, 1, false);
-  const std::string pdf = docs.File("manual.pdf");
-  folivant::testing::WriteBytes(pdf, "%PDF-1.4");
-  platform::ScopedMessageBoxAnswerer boxes;
-  engine->OpenDocument(pdf, true, false, kPictureNow, 1, false);
-  ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].text, LanguageCatalogue().GetString("FRMMSGBOX_NOTSUPPORTEDFILE"));
-  EXPECT_EQ(DocumentKind, kDocumentImages);
-  EXPECT_EQ(Caption(), "p1.png - 1/3");
-  EXPECT_EQ(OpenPdfPath, "");
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "containers/backends/pdf_converter_run.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/clock.h"
+
+namespace folivant {
+namespace {
+
+constexpr int kPollMs = 20;
+// How often the folder is measured, and how long an ended child is waited for.
+constexpr std::int64_t kFolderCheckMs = 200;
+constexpr int kKillWaitMs = 100;
+constexpr int kKillAttempts = 30;
+
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
+}
+
+void Collect(QProcess& process, std::string& output) {
+  const QByteArray bytes = process.readAll();
+  if (output.size() >= kPdfConverterOutputCap) return;
+  const std::size_t room = kPdfConverterOutputCap - output.size();
+  output.append(bytes.constData(), std::min<std::size_t>(room, static_cast<std::size_t>(bytes.size())));
+}
+
+void EndChild(QProcess& process) {
+  for (int attempt = 0; attempt < kKillAttempts && process.state() != QProcess::NotRunning; ++attempt) {
+    process.kill();
+    process.waitForFinished(kKillWaitMs);
+  }
+}
+
+}  // namespace
+
+PdfConverterCommand MakePdfConverterCommand(const std::string& converter, bool complex_mode,
+                                            const std::string& pdf_path, const std::string& output_base) {
+  PdfConverterCommand command;
+  command.program = converter;
+  if (complex_mode) {
+    command.arguments = {"-c", "-fmt", "jpg", "-zoom", "1"};
+  } else {
+    command.arguments = {"-noframes"};
+  }
+  command.arguments.push_back(Absolute(pdf_path));
+  command.arguments.push_back(Absolute(output_base));
+  return command;
+}
+
+std::uintmax_t PdfFolderBytes(const std::string& folder) {
+  std::uintmax_t total = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code size_error;
+    if (it->is_symlink(size_error) || !it->is_regular_file(size_error)) continue;
+    const std::uintmax_t size = it->file_size(size_error);
+    if (!size_error) total += size;
+  }
+  return total;
+}
+
+PdfConverterResult RunPdfConverter(const PdfConverterCommand& command, const PdfConverterWatch& watch) {
+  PdfConverterResult result;
+  platform::Clock& clock = platform::GetClock();
+  const std::int64_t started = clock.MonotonicMs();
+
+  QStringList arguments;
+  for (const std::string& argument : command.arguments) arguments << QString::fromStdString(argument);
+  QProcess process;
+  process.setProgram(QString::fromStdString(command.program));
+  process.setArguments(arguments);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QIODevice::ReadOnly);
+  if (!process.waitForStarted()) {
+    result.elapsed_ms = clock.MonotonicMs() - started;
+    return result;
+  }
+
+  std::int64_t last_folder_check = started;
+  result.end = PdfConverterEnd::Finished;
+  while (!process.waitForFinished(kPollMs)) {
+    Collect(process, result.output);
+    if (process.state() == QProcess::NotRunning) break;
+    if (watch.yield) watch.yield();
+    const std::int64_t now = clock.MonotonicMs();
+    if (watch.stop && watch.stop()) {
+      result.end = PdfConverterEnd::Stopped;
+    } else if (watch.time_limit_ms > 0 && now - started >= watch.time_limit_ms) {
+      result.end = PdfConverterEnd::TimedOut;
+    } else if (!watch.folder.empty() && watch.folder_cap_bytes > 0 && now - last_folder_check >= kFolderCheckMs) {
+      last_folder_check = now;
+      if (PdfFolderBytes(watch.folder) > watch.folder_cap_bytes) result.end = PdfConverterEnd::FolderTooLarge;
+    }
+    if (result.end != PdfConverterEnd::Finished) {
+      EndChild(process);
+      break;
+    }
+  }
+  Collect(process, result.output);
+  // A child that wrote past the cap in its last moments still counts as too large.
+  if (result.end == PdfConverterEnd::Finished && !watch.folder.empty() && watch.folder_cap_bytes > 0 &&
+      PdfFolderBytes(watch.folder) > watch.folder_cap_bytes) {
+    result.end = PdfConverterEnd::FolderTooLarge;
+  }
+  result.elapsed_ms = clock.MonotonicMs() - started;
+  return result;
+}
+
+}  // namespace folivant

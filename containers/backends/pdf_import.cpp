@@ -1,0 +1,147 @@
+#include "containers/backends/pdf_import.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/work_folders.h"
+#include "containers/backends/pdf_converter_run.h"
+#include "containers/backends/pdf_image_names.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+// A complex converter smaller than this is taken for one without the
+// complex mode, and the hint names where to get one.
+constexpr std::uintmax_t kFullComplexConverterBytes = 1'000'000;
+
+std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
+
+std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+std::string PaddedTo(int value, int width) {
+  std::string text = std::to_string(value);
+  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
+  return text;
+}
+
+PdfImportResult Abandon(const PdfImportRequest& request, PdfImportReport& report, PdfImportEnd end) {
+  DeleteFolderTree(request.image_folder, false);
+  report.SetProgress("");
+  PdfImportResult result;
+  result.end = end;
+  return result;
+}
+
+// The same command again with its output kept for the report, bounded in
+// time and cancellable, so a converter that hangs cannot hold the window.
+std::string AppendDiagnostic(const PdfImportRequest& request, const PdfConverterCommand& command,
+                             PdfImportReport& report) {
+  DeleteFilesInFolder(request.image_folder);
+  PdfConverterWatch watch;
+  watch.stop = [&] { return report.StopRequested(); };
+  watch.yield = [&] { report.Yield(); };
+  watch.time_limit_ms = request.diagnostic_limit_ms;
+  watch.folder = request.image_folder;
+  watch.folder_cap_bytes = request.folder_cap_bytes;
+  const PdfConverterResult run = RunPdfConverter(command, watch);
+  std::string lines = kCrLf;
+  std::size_t start = 0;
+  while (start < run.output.size()) {
+    std::size_t end = run.output.find('\n', start);
+    if (end == std::string::npos) end = run.output.size();
+    std::string line = run.output.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines += line + kCrLf;
+    start = end + 1;
+  }
+  report.AppendOutput(lines);
+  return run.output;
+}
+
+}  // namespace
+
+std::string PdfImageFolder(const RunFolders& folders) {
+  const std::string first = GetTempWorkFolder("FLPDF", false);
+  if (!first.empty() && !folders.PdfPageFolder.empty() && folders.PdfPageFolder == first) {
+    return GetTempWorkFolder("FLPDFb", false);
+  }
+  return first;
+}
+
+PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport& report) {
+  PdfImportResult result;
+  if (request.image_folder.empty()) return result;
+  CreateFolderPath(request.image_folder);
+  DeleteFilesInFolder(request.image_folder);
+
+  report.SetProgress("");
+  report.AppendOutput((request.complex_mode ? std::string("Complex PDFtoHTML") : std::string("PDFtoHTML")) + ": " +
+                      request.converter + kCrLf + Text("FRMPDF_EXTRACTINGFROM") + FileName(request.pdf_path) + kCrLf);
+
+  const PdfConverterCommand command = MakePdfConverterCommand(request.converter, request.complex_mode,
+                                                              request.pdf_path, request.image_folder + Stem(request.pdf_path));
+  PdfConverterWatch watch;
+  watch.stop = [&] { return report.StopRequested(); };
+  watch.yield = [&] { report.Yield(); };
+  watch.folder = request.image_folder;
+  watch.folder_cap_bytes = request.folder_cap_bytes;
+  const PdfConverterResult run = RunPdfConverter(command, watch);
+  if (run.end == PdfConverterEnd::Stopped || report.StopRequested()) {
+    return Abandon(request, report, PdfImportEnd::Stopped);
+  }
+
+  const bool normalized = NormalizePdfImageNames(
+      request.image_folder, [&] {
+        report.Yield();
+        return report.StopRequested();
+      },
+      [&](int done, int count) {
+        const int width = PdfNumberWidth(count);
+        report.SetProgress(Text("FRMPDF_LABELPROGRESO2") + PaddedTo(done, width) + "/" + PaddedTo(count, width));
+      });
+  if (!normalized || report.StopRequested()) return Abandon(request, report, PdfImportEnd::Stopped);
+
+  report.SetProgress("");
+  // A converter ended for its size leaves a partial set of pictures: no pages.
+  std::vector<std::string> names;
+  if (run.end == PdfConverterEnd::Finished) names = ListPdfPageImages(request.image_folder);
+  report.AppendOutput(kCrLf + Text("FRMPDF_LABELPROGRESO") + std::to_string(names.size()));
+
+  if (!names.empty()) {
+    if (names.size() > kMaxPdfPages) names.resize(kMaxPdfPages);
+    result.end = PdfImportEnd::Converted;
+    for (const std::string& name : names) result.pages.push_back(request.image_folder + name);
+    return result;
+  }
+
+  std::string diagnostic;
+  if (run.end == PdfConverterEnd::Finished && run.elapsed_ms < kPdfQuickFailureMs) {
+    diagnostic = AppendDiagnostic(request, command, report);
+    if (report.StopRequested()) return Abandon(request, report, PdfImportEnd::Stopped);
+  }
+  std::string tail = kCrLf + Text("FRMPDF_NOIMAGESEXTRACTED");
+  if (!request.complex_mode) {
+    tail += std::string(kCrLf) + Text("FRMPPDF_USECOMPLEXPDF") + kCrLf;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(request.complex_converter, error);
+    if (error || size < kFullComplexConverterBytes) tail += Text("FRMPDF_PDFTOHTMLLINK") + kCrLf;
+  }
+  // A converter without the complex mode answers its options with its usage text.
+  const std::string usage = "Usage: pdftohtml [options]";
+  if (request.complex_mode &&
+      (run.output.find(usage) != std::string::npos || diagnostic.find(usage) != std::string::npos)) {
+    result.complex_unavailable = true;
+    tail += std::string(kCrLf) + kCrLf + Text("FRMPPDF_PDFTOHTMLNOCOMPLEXAVAILABLE") + kCrLf +
+            Text("FRMPDF_PDFTOHTMLLINK") + kCrLf;
+  }
+  report.AppendOutput(tail);
+  PdfImportResult ended = Abandon(request, report, PdfImportEnd::NoImages);
+  ended.complex_unavailable = result.complex_unavailable;
+  return ended;
+}
+
+}  // namespace folivant

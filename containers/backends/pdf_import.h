@@ -1,0 +1,63 @@
+#pragma once
+// One run of the PDF import without its window: the converter is run on the
+// PDF into the image folder, its pictures are renamed into page order and
+// listed as pages. The window (or a test) answers through PdfImportReport:
+// it receives the report and the progress, lets events run and says when
+// the reader cancelled or asked for a retry.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document_state.h"
+
+namespace folivant {
+
+class PdfImportReport {
+ public:
+  virtual ~PdfImportReport() = default;
+  virtual void AppendOutput(const std::string& text) = 0;
+  // The progress label: shown with `text`, or hidden for an empty text.
+  virtual void SetProgress(const std::string& text) = 0;
+  virtual void Yield() = 0;
+  // Cancel or retry was asked: the run ends and leaves nothing behind.
+  virtual bool StopRequested() = 0;
+};
+
+struct PdfImportRequest {
+  std::string pdf_path;
+  std::string converter;
+  bool complex_mode = false;
+  // The complex converter's path, for the hint of a failed standard run.
+  std::string complex_converter;
+  // With a trailing "/".
+  std::string image_folder;
+  // The converter is ended when the folder grows beyond this.
+  std::uintmax_t folder_cap_bytes = std::uintmax_t{8} << 30;
+  // The diagnostic second run, made only after a quick failure, ends after this.
+  std::int64_t diagnostic_limit_ms = 30'000;
+};
+
+enum class PdfImportEnd { Converted, Stopped, NoImages };
+
+struct PdfImportResult {
+  PdfImportEnd end = PdfImportEnd::NoImages;
+  // Folder + name of each picture in page order, at most kMaxPdfPages.
+  std::vector<std::string> pages;
+  // The complex converter rejected its options: the complex mode goes off.
+  bool complex_unavailable = false;
+};
+
+inline constexpr std::size_t kMaxPdfPages = 9999;
+// A failure quicker than this gets the diagnostic run.
+inline constexpr std::int64_t kPdfQuickFailureMs = 120'000;
+
+// Runs the converter and prepares the pages. On any end but Converted the
+// image folder has been deleted with its files.
+PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport& report);
+
+// The image folder of a new import: the "FLPDF" work folder, or "FLPDFb"
+// while the PDF on view uses the "FLPDF" one, so a new import never writes
+// over the pages still shown. Empty when no work folder can be had.
+std::string PdfImageFolder(const RunFolders& folders);
+
+}  // namespace folivant

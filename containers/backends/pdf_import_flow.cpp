@@ -1,0 +1,159 @@
+#include "containers/backends/pdf_import_flow.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/config_lines.h"
+#include "app/work_folders.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr int kRetryPauseMs = 1000;
+
+bool IsFile(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
+
+}  // namespace
+
+PdfImportFlow::PdfImportFlow(PdfImportWindow& window, ConfigStore& config, PdfImportSettings settings)
+    : window_(window), config_(config), settings_(std::move(settings)) {}
+
+void PdfImportFlow::Activate() {
+  if (activated_) return;
+  activated_ = true;
+  RunPdfImport();
+}
+
+void PdfImportFlow::RunPdfImport() {
+  if (running_) return;
+  running_ = true;
+  do {
+    window_.ClearOutput();
+    converting_ = true;
+    close_requested_ = false;
+    retry_requested_ = false;
+    converter_change_requested_ = false;
+    ConvertPdfWithPdftohtml();
+    converting_ = false;
+    window_.Yield();
+    if (close_requested_) {
+      running_ = false;
+      window_.CloseWindow();
+      return;
+    }
+    if (retry_requested_) {
+      if (converter_change_requested_) BrowseForPdftohtml(chosen_converter_);
+      window_.Pause(kRetryPauseMs);
+    }
+  } while (retry_requested_);
+  running_ = false;
+  if (settings_.start_page != 1) window_.CloseWindow();
+}
+
+void PdfImportFlow::Cancelling() { window_.AppendOutput(kCrLf + Text("FRMPDF_CANCELLING")); }
+
+void PdfImportFlow::CheckBoxCommonDialog_Click(bool ticked) {
+  if (!activated_) return;
+  config_.ChangeLine(CfgUseComplexPdfConverter, ticked ? "1" : "0");
+  if (converting_) {
+    retry_requested_ = true;
+    window_.SetControlsEnabled(false);
+    Cancelling();
+    return;
+  }
+  window_.RunLater([this] { RunPdfImport(); });
+}
+
+void PdfImportFlow::Command1_Click(int index) {
+  if (!activated_) return;
+  if (converting_) {
+    retry_requested_ = true;
+    converter_change_requested_ = true;
+    chosen_converter_ = index;
+    window_.SetControlsEnabled(false);
+    Cancelling();
+    return;
+  }
+  BrowseForPdftohtml(index);
+  window_.RunLater([this] { RunPdfImport(); });
+}
+
+void PdfImportFlow::cmdCancelar_Click() {
+  if (converting_) {
+    window_.SetControlsEnabled(false);
+    close_requested_ = true;
+    Cancelling();
+    return;
+  }
+  window_.CloseWindow();
+}
+
+void PdfImportFlow::BrowseForPdftohtml(int kind) {
+  const std::string chosen = window_.BrowseForConverter(kind);
+  if (IsFile(chosen)) {
+    ConfigStore& config = config_;
+    if (kind == 0 || kind == 2) config.ChangeLine(CfgPdfToHtmlPath, chosen);
+    if (kind == 1 || kind == 2) config.ChangeLine(CfgComplexPdfToHtmlPath, chosen);
+  }
+  window_.ShowConverterPaths(config_.Line(CfgPdfToHtmlPath), config_.Line(CfgComplexPdfToHtmlPath));
+}
+
+void PdfImportFlow::ConvertPdfWithPdftohtml() {
+  ConfigStore& config = config_;
+  window_.SetControlsEnabled(true);
+  // The converter found on the PATH serves both modes.
+  if (!IsFile(config.Line(CfgPdfToHtmlPath)) && IsFile(settings_.converter_on_path)) {
+    config.ChangeLine(CfgPdfToHtmlPath, settings_.converter_on_path);
+  }
+  const bool has_standard = IsFile(config.Line(CfgPdfToHtmlPath));
+  const bool has_complex = IsFile(config.Line(CfgComplexPdfToHtmlPath));
+  // Filling one from the other is for this run only: not marked as changed.
+  if (has_standard && !has_complex) config.ConfigLines[CfgComplexPdfToHtmlPath] = config.Line(CfgPdfToHtmlPath);
+  if (!has_standard && has_complex) config.ConfigLines[CfgPdfToHtmlPath] = config.Line(CfgComplexPdfToHtmlPath);
+  if (!has_standard && !has_complex) {
+    window_.ShowConverterMissing();
+    BrowseForPdftohtml(2);
+  }
+  window_.ShowConverterPaths(config.Line(CfgPdfToHtmlPath), config.Line(CfgComplexPdfToHtmlPath));
+
+  if (!IsFile(config.Line(CfgPdfToHtmlPath))) {
+    window_.AppendOutput(Text("FRMPDF_PDFTOHTMLNECCESARY2"));
+    return;
+  }
+  PdfImportRequest request;
+  request.pdf_path = settings_.pdf_path;
+  request.complex_mode = config.Line(CfgUseComplexPdfConverter) != "0";
+  request.converter = config.Line(request.complex_mode ? CfgComplexPdfToHtmlPath : CfgPdfToHtmlPath);
+  request.complex_converter = config.Line(CfgComplexPdfToHtmlPath);
+  request.image_folder = window_.ImageFolder();
+  if (request.image_folder.empty()) {
+    window_.AppendOutput(Text("FRMPDF_NOIMAGESEXTRACTED"));
+    window_.SetCancelCaption(Text("CLOSE"));
+    return;
+  }
+
+  const PdfImportResult result = ImportPdfPages(request, window_);
+  switch (result.end) {
+    case PdfImportEnd::Stopped:
+      return;
+    case PdfImportEnd::NoImages:
+      if (result.complex_unavailable) config.ChangeLine(CfgUseComplexPdfConverter, "0");
+      window_.SetCancelCaption(Text("CLOSE"));
+      return;
+    case PdfImportEnd::Converted:
+      window_.SetCancelCaption(Text("CLOSE"));
+      window_.ShowPages(result.pages, request.image_folder);
+      shown_ = true;
+      return;
+  }
+}
+
+}  // namespace folivant

@@ -1,0 +1,90 @@
+#pragma once
+// The PDF import window's behaviour without widgets: the runs, their retry
+// in the other mode or with another converter, cancel, and the hand-over of
+// the pages. The window forwards its clicks here and implements
+// PdfImportWindow; the flags set by clicks are read by the running wait, so
+// a click never acts on the converter directly.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/config_lines.h"
+#include "containers/backends/pdf_import.h"
+
+namespace folivant {
+
+class PdfImportWindow : public PdfImportReport {
+ public:
+  // Empties the report.
+  virtual void ClearOutput() = 0;
+  // Both converter buttons, the mode check box and Cancel.
+  virtual void SetControlsEnabled(bool enabled) = 0;
+  virtual void SetCancelCaption(const std::string& caption) = 0;
+  // Shows the converter paths (lines 43 and 220).
+  virtual void ShowConverterPaths(const std::string& standard, const std::string& complex_converter) = 0;
+  // Tells the reader that no converter was found.
+  virtual void ShowConverterMissing() = 0;
+  // Asks for a converter file: 0 standard, 1 complex, 2 either. Empty when
+  // none was chosen.
+  virtual std::string BrowseForConverter(int kind) = 0;
+  // Lets events run for about `ms` milliseconds.
+  virtual void Pause(int ms) = 0;
+  virtual void CloseWindow() = 0;
+  // Runs `work` from the event loop shortly after the current handler.
+  virtual void RunLater(std::function<void()> work) = 0;
+  // The pages are ready: the document being left is let go and the PDF
+  // shown from them (they are in page order).
+  virtual void ShowPages(const std::vector<std::string>& pages, const std::string& image_folder) = 0;
+  // The image folder of this import (see PdfImageFolder).
+  virtual std::string ImageFolder() = 0;
+};
+
+struct PdfImportSettings {
+  std::string pdf_path;
+  int start_page = 1;
+  // Found on the PATH when lines 43 and 220 name no file.
+  std::string converter_on_path;
+};
+
+class PdfImportFlow {
+ public:
+  // Reads and writes the converter lines (43, 220) and the mode (219) of `config`.
+  PdfImportFlow(PdfImportWindow& window, ConfigStore& config, PdfImportSettings settings);
+
+  // The first activation: runs the import, again while a retry is asked.
+  void Activate();
+  // The mode check box was clicked into `ticked`.
+  void CheckBoxCommonDialog_Click(bool ticked);
+  // A converter button: 0 standard, 1 complex.
+  void Command1_Click(int index);
+  void cmdCancelar_Click();
+  // The reader chose a converter of `kind` (0, 1 or 2) in the file dialog.
+  void BrowseForPdftohtml(int kind);
+
+  bool Converting() const { return converting_; }
+  // Cancel, or a retry in the other mode or with another converter, was
+  // asked: the running conversion ends.
+  bool StopRequested() const { return close_requested_ || retry_requested_; }
+  // The PDF is now the document on view.
+  bool Shown() const { return shown_; }
+
+ private:
+  void RunPdfImport();
+  void ConvertPdfWithPdftohtml();
+  void Cancelling();
+
+  PdfImportWindow& window_;
+  ConfigStore& config_;
+  PdfImportSettings settings_;
+  bool activated_ = false;
+  bool converting_ = false;
+  bool close_requested_ = false;
+  bool retry_requested_ = false;
+  bool converter_change_requested_ = false;
+  int chosen_converter_ = 0;
+  bool shown_ = false;
+  bool running_ = false;
+  bool rerun_pending_ = false;
+};
+
+}  // namespace folivant
