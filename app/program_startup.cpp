@@ -31,6 +31,7 @@
 #include "containers/engine_document_opening.h"
 #include "containers/opening_engine.h"
 #include "containers/pre_extraction.h"
+#include "containers/sevenz_backend.h"
 #include "containers/zip_backend.h"
 #include "containers/zip/zip_messages.h"
 #include "imaging/viewing_state.h"
@@ -87,11 +88,12 @@ std::string CurrentWorkingFolder() {
 // The opening engine over the program's shared state, page list and archive
 // readers. The readers of the other formats join it as they are written:
 // until then a container of their format is reported as of unknown format.
-OpeningEngineParts EngineParts(PageListControl& pages, ContainerBackend& zip) {
+OpeningEngineParts EngineParts(PageListControl& pages, ContainerBackend& zip, ContainerBackend& sevenz) {
   OpeningEngineParts parts;
   parts.state = ProgramOpeningState();
   parts.page_list = &pages;
   parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
+  parts.backends[static_cast<std::size_t>(ContainerFormat::SevenZip)] = &sevenz;
   parts.zip_names_are_ansi = ZipNamesAreAnsi;
   parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
   parts.handle = ThisProcessWindowHandle();
@@ -250,7 +252,8 @@ int RunProgram(int argc, char** argv) {
   // Encrypted pages are asked for in frmPasswordInput over the main window.
   PasswordInputPrompt password_prompt;
   ZipBackend zip(&password_prompt);
-  OpeningEngine engine(EngineParts(pages, zip));
+  SevenZipBackend sevenz;
+  OpeningEngine engine(EngineParts(pages, zip, sevenz));
   EngineDocumentOpening documents(DocumentParts(engine));
 
   // Every argument is the reader's; Qt sees none of them.
