@@ -32,6 +32,7 @@
 #include "containers/opening_engine.h"
 #include "containers/pre_extraction.h"
 #include "containers/rar_backend.h"
+#include "containers/sevenz_backend.h"
 #include "containers/zip_backend.h"
 #include "containers/zip/zip_messages.h"
 #include "imaging/viewing_state.h"
@@ -88,12 +89,14 @@ std::string CurrentWorkingFolder() {
 // The opening engine over the program's shared state, page list and archive
 // readers. The readers of the other formats join it as they are written:
 // until then a container of their format is reported as of unknown format.
-OpeningEngineParts EngineParts(PageListControl& pages, ContainerBackend& zip, ContainerBackend& rar) {
+OpeningEngineParts EngineParts(PageListControl& pages, ContainerBackend& zip, ContainerBackend& rar,
+                               ContainerBackend& sevenz) {
   OpeningEngineParts parts;
   parts.state = ProgramOpeningState();
   parts.page_list = &pages;
   parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
   parts.backends[static_cast<std::size_t>(ContainerFormat::Rar)] = &rar;
+  parts.backends[static_cast<std::size_t>(ContainerFormat::SevenZip)] = &sevenz;
   parts.zip_names_are_ansi = ZipNamesAreAnsi;
   parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
   parts.handle = ThisProcessWindowHandle();
@@ -253,7 +256,8 @@ int RunProgram(int argc, char** argv) {
   PasswordInputPrompt password_prompt;
   ZipBackend zip(&password_prompt);
   RarBackend rar(&password_prompt);
-  OpeningEngine engine(EngineParts(pages, zip, rar));
+  SevenZipBackend sevenz;
+  OpeningEngine engine(EngineParts(pages, zip, rar, sevenz));
   EngineDocumentOpening documents(DocumentParts(engine));
 
   // Every argument is the reader's; Qt sees none of them.

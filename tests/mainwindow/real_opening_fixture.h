@@ -18,6 +18,7 @@
 #include "app/window_helpers.h"
 #include "containers/archive_password.h"
 #include "containers/opening_engine.h"
+#include "containers/sevenz_backend.h"
 #include "containers/zip_backend.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/main_window_opening.h"
@@ -156,6 +157,7 @@ class RealOpeningTest : public ::testing::Test {
     parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
     parts.handle = kTestWindowHandle;
     parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
+    parts.backends[static_cast<std::size_t>(ContainerFormat::SevenZip)] = &sevenz;
     engine = std::make_unique<OpeningEngine>(std::move(parts));
     opening = std::make_unique<MainWindowOpening>(*window, *engine, pages, state);
   }
@@ -220,6 +222,8 @@ class RealOpeningTest : public ::testing::Test {
   ResourcePageList pages;
   PasswordInputPrompt prompt;
   ZipBackend zip{&prompt};
+  TempDir sevenz_base;
+  SevenZipBackend sevenz{[this] { return sevenz_base.path() + "/"; }};
   std::unique_ptr<OpeningEngine> engine;
   std::unique_ptr<MainWindowOpening> opening;
 };

@@ -1,0 +1,118 @@
+// 7z comics opened through the real main window, opening engine and 7z
+// back-end: the pages are shown from the unpacked archive, and a 7z comic
+// that cannot be opened leaves the one on view readable.
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+
+namespace folivant {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MsgIcon;
+using platform::ScopedMessageBoxAnswerer;
+
+class MainWindowSevenZipTest : public testing::RealOpeningTest {
+ protected:
+  // A 7z archive in the documents folder holding PNG pages of the given
+  // colours (p1.png, p2.png ...), made with `switches`; without pages, a
+  // text member alone.
+  std::string MakeComic(const std::string& name, const std::vector<QColor>& colours,
+                        const QStringList& switches = {}) {
+    const std::string folder = staging.File(name + ".d");
+    fs::create_directory(folder);
+    QStringList members;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      const std::string page = "p" + std::to_string(i + 1) + ".png";
+      QImage image(20, 30, QImage::Format_RGB32);
+      image.fill(colours[i]);
+      EXPECT_TRUE(image.save(QString::fromStdString(folder + "/" + page)));
+      members << QString::fromStdString(page);
+    }
+    if (colours.empty()) {
+      testing::WriteBytes(folder + "/notes.txt", "about");
+      members << "notes.txt";
+    }
+    const std::string archive = docs.File(name);
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start("7zz", QStringList{"a", "-bso0", "-bsp0"} + switches +
+                             QStringList{QString::fromStdString(archive)} + members);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    return archive;
+  }
+
+  // The colour at the middle of the unpacked page `index` of the comic on
+  // view, copied out as the page loader does.
+  std::optional<QRgb> PageColour(int index) {
+    const std::string name = "page" + std::to_string(index) + ".png";
+    if (!sevenz.Extract(pages.Tag(), pages.Items().at(static_cast<std::size_t>(index)), out.path(), name, false)) {
+      return std::nullopt;
+    }
+    const QImage image(QString::fromStdString(out.File(name)));
+    if (image.isNull()) return std::nullopt;
+    return image.pixel(10, 15) & 0xFFFFFFu;
+  }
+};
+
+TEST_F(MainWindowSevenZipTest, ComicOpensAndFailedOpensLeaveItOnView) {
+  const std::string comic = MakeComic("Saga 01.cb7", {Qt::red, Qt::blue});
+  Open(comic);
+  ASSERT_EQ(Caption(), "Saga 01.cb7 - 1/2");
+  EXPECT_EQ(DocumentKind, kDocumentContainer);
+  EXPECT_EQ(pages.Tag(), comic);
+  ASSERT_EQ(pages.Items().size(), 2u);
+  EXPECT_EQ(PageColour(1), qRgb(0, 0, 255) & 0xFFFFFFu);
+
+  const std::string locked = MakeComic("Locked.cb7", {Qt::green}, {"-psecret"});
+  const std::string hidden = MakeComic("Hidden.cb7", {Qt::green}, {"-psecret", "-mhe=on"});
+  const std::string pageless = MakeComic("Notes.cb7", {});
+  struct Case {
+    std::string path;
+    std::string title;
+    std::string text;
+    MsgIcon icon;
+  };
+  const Case cases[] = {
+      {locked, "Folivant", locked + " 7Zip Error", MsgIcon::Exclamation},
+      {hidden, "Folivant", hidden + " 7Zip Error", MsgIcon::Exclamation},
+      {pageless, "Notes.cb7", "It has not been found any image in compressed file", MsgIcon::None},
+  };
+  const std::vector<std::string> items = pages.Items();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ScopedMessageBoxAnswerer boxes;
+    Open(c.path);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, c.title);
+    EXPECT_EQ(boxes.shown()[0].text, c.text);
+    EXPECT_EQ(boxes.shown()[0].icon, c.icon);
+    EXPECT_EQ(Caption(), "Saga 01.cb7 - 1/2");
+    EXPECT_EQ(pages.Tag(), comic);
+    EXPECT_EQ(pages.Items(), items);
+    EXPECT_EQ(PageColour(0), qRgb(255, 0, 0) & 0xFFFFFFu);
+  }
+
+  // A comic that opens takes the place of the one on view, whose unpacked
+  // pages go.
+  const std::string next = MakeComic("Saga 02.cb7", {Qt::yellow});
+  Open(next);
+  EXPECT_EQ(Caption(), "Saga 02.cb7 - 1/1");
+  EXPECT_EQ(PageColour(0), qRgb(255, 255, 0) & 0xFFFFFFu);
+  EXPECT_FALSE(fs::exists(items[0]));
+}
+
+}  // namespace
+}  // namespace folivant
