@@ -7,4 +7,9 @@ ArchivePasswordState& GetArchivePasswordState() {
   return state;
 }
 
+bool AskArchivePassword(const std::string& archive, PasswordPrompt* prompt) {
+  GetArchivePasswordState().PasswordArchivePath = archive;
+  return prompt != nullptr && prompt->AskPassword(archive);
+}
+
 }  // namespace folivant

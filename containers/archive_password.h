@@ -27,4 +27,9 @@ class PasswordPrompt {
   virtual bool AskPassword(const std::string& archive) = 0;
 };
 
+// A back-end's question for the password of `archive`'s encrypted pages:
+// sets PasswordArchivePath and asks through `prompt`. False when the reader
+// cancelled, or when there is no one to ask (a null prompt).
+bool AskArchivePassword(const std::string& archive, PasswordPrompt* prompt);
+
 }  // namespace folivant

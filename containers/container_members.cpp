@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "app/manage_files.h"
+#include "platform/message_box.h"
+#include "text/language.h"
+
 namespace folivant {
 namespace {
 
@@ -53,6 +57,13 @@ MemberKind ContainerMemberChoice::Add(std::string_view name, bool is_folder) {
     return MemberKind::kNestedContainer;
   }
   return MemberKind::kOther;
+}
+
+void ShowNoPagesMessage(const std::string& archive, bool nested_container_seen) {
+  const char* key = nested_container_seen ? "FRMMSGBOX_NOPAGESINCOMPRFILEBUTOTHERCOMPRESSED"
+                                          : "FRMMSGBOX_NOPAGESINCOMPRFILE";
+  platform::ShowMessageBox(GetFileNamePart(archive), LanguageCatalogue().GetString(key),
+                           platform::MsgIcon::None);
 }
 
 }  // namespace folivant

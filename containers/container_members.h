@@ -59,4 +59,9 @@ class ContainerMemberChoice {
   bool nested_container_seen_ = false;
 };
 
+// The message of a container whose listing found no page, titled with its
+// file name; it names the other containers inside when the choice saw one
+// (ContainerMemberChoice::nested_container_seen).
+void ShowNoPagesMessage(const std::string& archive, bool nested_container_seen);
+
 }  // namespace folivant

@@ -81,19 +81,8 @@ class RarReader {
   struct archive_entry* entry_ = nullptr;
 };
 
-void ShowNoPages(const std::string& archive, bool nested_container_seen) {
-  const char* key = nested_container_seen ? "FRMMSGBOX_NOPAGESINCOMPRFILEBUTOTHERCOMPRESSED"
-                                          : "FRMMSGBOX_NOPAGESINCOMPRFILE";
-  platform::ShowMessageBox(GetFileNamePart(archive), Catalogue(key), MsgIcon::None);
-}
-
 void Report(bool report_errors, const std::string& archive, int code) {
   if (report_errors) ShowRarError(GetFileNamePart(archive), code);
-}
-
-bool AskPassword(const std::string& archive, PasswordPrompt* prompt) {
-  GetArchivePasswordState().PasswordArchivePath = archive;
-  return prompt != nullptr && prompt->AskPassword(archive);
 }
 
 // Whether the `index`-th file entry of the walk is encrypted, by our own
@@ -124,7 +113,7 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
 
   if (scan.headers_encrypted) {
     if (allow_prompt) {
-      if (!AskPassword(archive, prompt)) return false;
+      if (!AskArchivePassword(archive, prompt)) return false;
       // The headers cannot be read without decrypting them, which this
       // back-end does not do: the password is not accepted.
       Report(report_errors, archive, kRarWrongPassword);
@@ -151,7 +140,7 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
         pages.push_back(name);
         if (allow_prompt && !prompted && EntryEncrypted(scan, index, reader)) {
           prompted = true;
-          if (!AskPassword(archive, prompt)) return false;
+          if (!AskArchivePassword(archive, prompt)) return false;
         }
       }
       if (!reader.SkipData()) {
@@ -165,7 +154,7 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
   if (choice.description_entry()) info_entry = *choice.description_entry();
   if (choice.slideshow_entry()) presentation_entry = *choice.slideshow_entry();
   if (pages.empty() && report_errors) {
-    ShowNoPages(archive, choice.nested_container_seen());
+    ShowNoPagesMessage(archive, choice.nested_container_seen());
     return false;
   }
   list = std::move(pages);

@@ -30,18 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 using platform::MsgIcon;
 
-std::string Catalogue(const char* key) { return LanguageCatalogue().GetString(key); }
-
 // Unreadable, encrypted, damaged or too large archives, a missing program,
 // a failed copy: all of them are told this way.
 void ShowSevenZipError(const std::string& archive) {
   platform::ShowMessageBox(kProductName, archive + " 7Zip Error", MsgIcon::Exclamation);
-}
-
-void ShowNoPages(const std::string& archive, bool nested_container_seen) {
-  const char* key = nested_container_seen ? "FRMMSGBOX_NOPAGESINCOMPRFILEBUTOTHERCOMPRESSED"
-                                          : "FRMMSGBOX_NOPAGESINCOMPRFILE";
-  platform::ShowMessageBox(GetFileNamePart(archive), Catalogue(key), MsgIcon::None);
 }
 
 struct ProgramRun {
@@ -265,7 +257,7 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
       pages.clear();
       return true;
     }
-    ShowNoPages(archive, choice.nested_container_seen());
+    ShowNoPagesMessage(archive, choice.nested_container_seen());
     return false;
   }
   if (request.info_entry && choice.description_entry()) *request.info_entry = target + *choice.description_entry();

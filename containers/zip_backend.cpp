@@ -53,19 +53,6 @@ void ShowUnknownFormat(const std::string& archive) {
   platform::ShowMessageBox(Catalogue("ERROR"), archive + ": " + Catalogue("UNKNOWN_FORMAT"), MsgIcon::Critical);
 }
 
-void ShowNoPages(const std::string& archive, bool nested_container_seen) {
-  const char* key = nested_container_seen ? "FRMMSGBOX_NOPAGESINCOMPRFILEBUTOTHERCOMPRESSED"
-                                          : "FRMMSGBOX_NOPAGESINCOMPRFILE";
-  platform::ShowMessageBox(GetFileNamePart(archive), Catalogue(key), MsgIcon::None);
-}
-
-// The password for the encrypted pages of `archive`: false when the reader
-// cancelled, or when there is no one to ask.
-bool AskPassword(const std::string& archive, PasswordPrompt* prompt) {
-  GetArchivePasswordState().PasswordArchivePath = archive;
-  return prompt != nullptr && prompt->AskPassword(archive);
-}
-
 // The listing proper; `result` is true from the moment the list holds the
 // pages, so an error after that still reports success.
 bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
@@ -90,14 +77,14 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
     pages.push_back(entry.name);
     if (allow_prompt && !prompted && reader.Encrypted(i)) {
       prompted = true;
-      if (!AskPassword(archive, prompt)) return false;
+      if (!AskArchivePassword(archive, prompt)) return false;
     }
   }
   if (choice.description_entry()) info_entry = *choice.description_entry();
   if (choice.slideshow_entry()) presentation_entry = *choice.slideshow_entry();
 
   if (pages.empty() && report_errors) {
-    ShowNoPages(archive, choice.nested_container_seen());
+    ShowNoPagesMessage(archive, choice.nested_container_seen());
     return false;
   }
   list = std::move(pages);
