@@ -14,6 +14,19 @@ extern char** environ;
 
 namespace folivant::bench {
 
+// Runs `args` (args[0] an absolute program path) once and waits for it;
+// true when it started and exited with 0. Used to make fixtures.
+inline bool RunToolOnce(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Times `args` (args[0] an absolute program path) for every iteration of
 // `state`; stops with an error when the tool cannot start or fails.
 inline void TimeToolRuns(benchmark::State& state, std::vector<std::string> args) {

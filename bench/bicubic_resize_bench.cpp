@@ -60,17 +60,6 @@ QImage Page() {
   return page;
 }
 
-bool RunOnce(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The page as a PNG and in vips's format, in a folder removed at exit.
 struct Files {
   std::string dir, png, v;
@@ -82,7 +71,7 @@ struct Files {
     dir = base;
     png = dir + "/page.png";
     v = dir + "/page.v";
-    ok = Page().save(QString::fromStdString(png), "png", 100) && RunOnce({kVips, "copy", png, v});
+    ok = Page().save(QString::fromStdString(png), "png", 100) && folivant::bench::RunToolOnce({kVips, "copy", png, v});
   }
   ~Files() {
     std::error_code ec;
@@ -146,11 +135,11 @@ void BM_CompareWithVips(benchmark::State& state) {
   const Files& f = PageFiles();
   if (!f.ok) return state.SkipWithError("cannot make the page files");
   const std::string centred = f.dir + "/centred.ppm", resized = f.dir + "/resized.ppm";
-  if (!RunOnce({kVips, "affine", f.v, centred, "1.2 0 0 1.2", "--interpolate", "bicubic", "--idx",
+  if (!folivant::bench::RunToolOnce({kVips, "affine", f.v, centred, "1.2 0 0 1.2", "--interpolate", "bicubic", "--idx",
                 "0.5", "--idy", "0.5", "--odx", "-0.5", "--ody", "-0.5", "--oarea",
                 "0 0 " + std::to_string(kOutWidth) + " " + std::to_string(kOutHeight), "--extend",
                 "copy"}) ||
-      !RunOnce({kVips, "resize", f.v, resized, "1.2", "--kernel", "cubic"}))
+      !folivant::bench::RunToolOnce({kVips, "resize", f.v, resized, "1.2", "--kernel", "cubic"}))
     return state.SkipWithError("vips failed");
   QImage ours;
   for (auto _ : state) ours = folivant::BicubicResize(Page(), kOutWidth, kOutHeight);

@@ -2,15 +2,11 @@
 // A ZIP of 40,000 small stored pages in 40 folders, written by Python's
 // zipfile once per run into the temporary folder; shared by the ZIP
 // benchmarks.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "bench/anchor_tool.h"
 
 namespace folivant::bench {
 
@@ -19,15 +15,7 @@ inline constexpr int kManyEntryCount = 40000;
 // Runs Python's `script` with `path` as its argument, which writes the
 // archive there; a failure ends the benchmark program.
 inline void WriteArchiveWithPython(const std::string& script, const std::string& path) {
-  std::vector<std::string> args = {"/usr/bin/python3", "-c", script, path};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) std::abort();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  if (!RunToolOnce({"/usr/bin/python3", "-c", script, path})) std::abort();
 }
 
 inline const std::string& ManyEntryArchive() {

@@ -61,15 +61,7 @@ int Prepare() {
   f.stored = f.folder + "/stored.cbz";
   f.deflated = f.folder + "/deflated.cbz";
   for (const auto& [path, method] : {std::pair{f.stored, "0"}, std::pair{f.deflated, "8"}}) {
-    std::vector<std::string> args = {"/usr/bin/python3", "-c", script, f.folder, path, method};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 3;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 3;
+    if (!folivant::bench::RunToolOnce({"/usr/bin/python3", "-c", script, f.folder, path, method})) return 3;
   }
   for (int i = 0; i < kPages; ++i) {
     f.bytes += static_cast<long long>(

@@ -35,18 +35,6 @@ fs::path BenchFolder() {
   return folder;
 }
 
-// Runs `args` (args[0] an absolute program path) once; true on exit 0.
-bool RunTool(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // "page 1.jpg" to "page 300.jpg" of incompressible bytes, as pictures are,
 // packed by 7zz with its default settings; written once per run.
 const std::string& ThreeHundredPageCb7() {
@@ -61,7 +49,7 @@ const std::string& ThreeHundredPageCb7() {
     const std::string archive = (BenchFolder() / "comic.cb7").string();
     std::string pattern = pages.string() + "/*";
     std::vector<std::string> args = {"/usr/bin/7zz", "a", "-bso0", "-bsp0", archive, pattern};
-    if (!RunTool(args)) std::abort();
+    if (!folivant::bench::RunToolOnce(args)) std::abort();
     return archive;
   }();
   return path;
