@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pdf_writer.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::testing {
@@ -31,21 +32,7 @@ inline std::string ImagePdf(int pages, int side = 8) {
                       std::to_string(side) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
                       std::to_string(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream");
   }
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    std::string number = std::to_string(offset);
-    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return testing::PdfFromObjects(objects);
 }
 
 inline void WriteImagePdf(const std::string& path, int pages, int side = 8) { WriteBytes(path, ImagePdf(pages, side)); }
