@@ -172,11 +172,13 @@ bool frmPDF::StopRequested() { return flow_->StopRequested(); }
 
 void frmPDF::ClearOutput() { txtOutput->clear(); }
 
-void frmPDF::SetControlsEnabled(bool enabled) {
-  for (QWidget* control : {static_cast<QWidget*>(Command1_0), static_cast<QWidget*>(Command1_1),
-                           static_cast<QWidget*>(CheckBoxCommonDialog), static_cast<QWidget*>(cmdCancelar)}) {
-    control->setEnabled(enabled);
+void frmPDF::SetControlsEnabled(unsigned controls, bool enabled) {
+  if (controls & kPdfConverterButtons) {
+    Command1_0->setEnabled(enabled);
+    Command1_1->setEnabled(enabled);
   }
+  if (controls & kPdfModeBox) CheckBoxCommonDialog->setEnabled(enabled);
+  if (controls & kPdfCancel) cmdCancelar->setEnabled(enabled);
 }
 
 void frmPDF::SetCancelCaption(const std::string& caption) { cmdCancelar->setText(Q(caption)); }

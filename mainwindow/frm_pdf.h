@@ -75,7 +75,7 @@ class frmPDF final : public QDialog, private PdfImportWindow {
   void Yield() override;
   bool StopRequested() override;
   void ClearOutput() override;
-  void SetControlsEnabled(bool enabled) override;
+  void SetControlsEnabled(unsigned controls, bool enabled) override;
   void SetCancelCaption(const std::string& caption) override;
   void ResetPointers() override;
   void ConverterRunning(bool running) override;

@@ -67,7 +67,7 @@ void PdfImportFlow::CheckBoxCommonDialog_Click(bool ticked) {
   config_.ChangeLine(CfgUseComplexPdfConverter, ticked ? "1" : "0");
   if (converting_) {
     retry_requested_ = true;
-    window_.SetControlsEnabled(false);
+    window_.SetControlsEnabled(kPdfAllControls, false);
     Cancelling();
     return;
   }
@@ -80,7 +80,9 @@ void PdfImportFlow::Command1_Click(int index) {
     retry_requested_ = true;
     converter_change_requested_ = true;
     chosen_converter_ = index;
-    window_.SetControlsEnabled(false);
+    // The buttons stay: another one may still be chosen before the
+    // converter has ended.
+    window_.SetControlsEnabled(kPdfModeBox | kPdfCancel, false);
     Cancelling();
     return;
   }
@@ -90,7 +92,7 @@ void PdfImportFlow::Command1_Click(int index) {
 
 void PdfImportFlow::cmdCancelar_Click() {
   if (converting_) {
-    window_.SetControlsEnabled(false);
+    window_.SetControlsEnabled(kPdfCancel, false);
     close_requested_ = true;
     Cancelling();
     return;
@@ -120,7 +122,7 @@ void PdfImportFlow::BrowseForPdftohtml(int kind) {
 
 void PdfImportFlow::ConvertPdfWithPdftohtml() {
   ConfigStore& config = config_;
-  window_.SetControlsEnabled(true);
+  window_.SetControlsEnabled(kPdfAllControls, true);
   // Converters installed beside the program come first; the one found on
   // the PATH serves both modes.
   const std::string program_folder = AddTrailingBackslash(settings_.program_folder);

@@ -13,12 +13,20 @@
 
 namespace folivant {
 
+// The window's controls that the flow enables and disables, as flags.
+enum PdfControls : unsigned {
+  kPdfConverterButtons = 1,  // both converter buttons
+  kPdfModeBox = 2,           // the mode check box
+  kPdfCancel = 4,            // Cancel / Close
+  kPdfAllControls = 7,
+};
+
 class PdfImportWindow : public PdfImportReport {
  public:
   // Empties the report.
   virtual void ClearOutput() = 0;
-  // Both converter buttons, the mode check box and Cancel.
-  virtual void SetControlsEnabled(bool enabled) = 0;
+  // Enables or disables the `controls` (PdfControls flags).
+  virtual void SetControlsEnabled(unsigned controls, bool enabled) = 0;
   virtual void SetCancelCaption(const std::string& caption) = 0;
   // Gives the window and its controls the arrow pointer again.
   virtual void ResetPointers() = 0;

@@ -26,7 +26,7 @@ class RecordingWindow final : public PdfImportWindow {
   void Yield() override {}
   bool StopRequested() override { return false; }
   void ClearOutput() override { output.clear(); }
-  void SetControlsEnabled(bool) override {}
+  void SetControlsEnabled(unsigned, bool) override {}
   void SetCancelCaption(const std::string&) override {}
   void ResetPointers() override {}
   void ShowConverterPaths(const std::string&, const std::string&) override {}

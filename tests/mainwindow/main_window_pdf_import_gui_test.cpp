@@ -390,5 +390,68 @@ TEST_F(MainWindowPdfImportTest, ARunShowsTheHourglassAndTheCountAtOnceAndAClickS
   EXPECT_EQ(after_run, std::vector<Qt::CursorShape>(5, Qt::ArrowCursor));
 }
 
+TEST_F(MainWindowPdfImportTest, AClickWhileConvertingDisablesWhatCouldUndoItsRequest) {
+  harness.store.ConfigLines[CfgPdfToHtmlPath] = HangingStandardConverter();
+  const std::string pdf = docs.File("three.pdf");
+  folivant::testing::WriteImagePdf(pdf, 3);
+  // Enabled states of: converter buttons 0 and 1, mode box, Cancel.
+  using Enabled = std::vector<bool>;
+  const auto enabled = [](frmPDF& dialog) {
+    return Enabled{dialog.Command1_0->isEnabled(), dialog.Command1_1->isEnabled(),
+                   dialog.CheckBoxCommonDialog->isEnabled(), dialog.cmdCancelar->isEnabled()};
+  };
+  Enabled after_button;
+  Enabled after_cancel;
+  std::string browse_title;
+  ScriptModal({[&](QWidget& modal) {
+                 auto* dialog = qobject_cast<frmPDF*>(&modal);
+                 if (dialog == nullptr || !Running(*dialog)) return false;
+                 dialog->Command1_1->click();
+                 after_button = enabled(*dialog);
+                 return true;
+               },
+               [&](QWidget& modal) {
+                 auto* files = qobject_cast<QFileDialog*>(&modal);
+                 if (files == nullptr) return false;
+                 browse_title = files->windowTitle().toStdString();
+                 files->reject();
+                 return true;
+               },
+               [&](QWidget& modal) {
+                 auto* dialog = qobject_cast<frmPDF*>(&modal);
+                 if (dialog == nullptr || !Running(*dialog)) return false;
+                 dialog->cmdCancelar->click();
+                 after_cancel = enabled(*dialog);
+                 return true;
+               }});
+  Open(pdf, 1);
+  EXPECT_EQ(step_, 3u);
+  EXPECT_EQ(after_button, (Enabled{true, true, false, false}));
+  EXPECT_EQ(browse_title, "PDFtoHTML Complex") << "the converter change waits for the converter to end";
+  EXPECT_EQ(after_cancel, (Enabled{true, true, true, false}));
+  EXPECT_EQ(DocumentKind, kDocumentNone);
+}
+
+TEST_F(MainWindowPdfImportTest, TheWindowTakesTheCommonInterfaceFont) {
+  QFont common = resources->lblFont().font();
+  common.setFamily("DejaVu Serif");
+  common.setPointSize(13);
+  resources->lblFont().setFont(common);
+  const std::string pdf = docs.File("one.pdf");
+  folivant::testing::WriteImagePdf(pdf, 1);
+  std::vector<std::pair<std::string, int>> fonts;
+  Script({[&](frmPDF& dialog) {
+    if (!Finished(dialog)) return false;
+    for (QWidget* control : {static_cast<QWidget*>(dialog.CheckBoxCommonDialog),
+                             static_cast<QWidget*>(dialog.txtOutput), static_cast<QWidget*>(dialog.Labelpdftohtml),
+                             static_cast<QWidget*>(dialog.cmdCancelar)}) {
+      fonts.emplace_back(control->font().family().toStdString(), control->font().pointSize());
+    }
+    return CloseWhenFinished(dialog);
+  }});
+  Open(pdf, 1);
+  EXPECT_EQ(fonts, (std::vector<std::pair<std::string, int>>(4, {"DejaVu Serif", 13})));
+}
+
 }  // namespace
 }  // namespace folivant
