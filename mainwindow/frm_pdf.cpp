@@ -19,6 +19,7 @@
 #include "mainwindow/form_controls.h"
 #include "platform/message_box.h"
 #include "platform/web_page.h"
+#include "settings/control_colours.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 
@@ -27,6 +28,9 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
+
+// The system colour of button faces: the converter paths are shown, not edited.
+constexpr std::uint32_t kButtonFaceColour = 0x8000000F;
 
 // The product site's page of download links for the outside tools, the
 // address the link label's text names.
@@ -56,12 +60,14 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
   PlaceControl(Command1_0, 120, 1560, 2100, 330);
   txtPDFTOHTMLPATH = MakeControl<QLineEdit>(this, "txtPDFTOHTMLPATH");
   txtPDFTOHTMLPATH->setReadOnly(true);
+  SetBackColor(*txtPDFTOHTMLPATH, kButtonFaceColour);
   PlaceControl(txtPDFTOHTMLPATH, 2280, 1560, 5100, 330);
   Command1_1 = MakeControl<QPushButton>(this, "Command1(1)");
   Command1_1->setText("Complex PDFtoHTML");
   PlaceControl(Command1_1, 120, 1950, 2100, 330);
   Text1 = MakeControl<QLineEdit>(this, "Text1");
   Text1->setReadOnly(true);
+  SetBackColor(*Text1, kButtonFaceColour);
   PlaceControl(Text1, 2280, 1950, 5100, 330);
   CheckBoxCommonDialog = MakeControl<QCheckBox>(this, "CheckBoxCommonDialog");
   PlaceControl(CheckBoxCommonDialog, 120, 2340, 7260, 300);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include "mainwindow/frm_pdf.h"
 #include "platform/message_box.h"
 #include "platform/web_page.h"
+#include "settings/control_colours.h"
 #include "tests/containers/pdf_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "text/language.h"
@@ -432,7 +434,7 @@ TEST_F(MainWindowPdfImportTest, AClickWhileConvertingDisablesWhatCouldUndoItsReq
   EXPECT_EQ(DocumentKind, kDocumentNone);
 }
 
-TEST_F(MainWindowPdfImportTest, TheWindowTakesTheCommonInterfaceFont) {
+TEST_F(MainWindowPdfImportTest, TheWindowTakesTheCommonFontAndShowsThePathsOnTheButtonFace) {
   QFont common = resources->lblFont().font();
   common.setFamily("DejaVu Serif");
   common.setPointSize(13);
@@ -440,6 +442,8 @@ TEST_F(MainWindowPdfImportTest, TheWindowTakesTheCommonInterfaceFont) {
   const std::string pdf = docs.File("one.pdf");
   folivant::testing::WriteImagePdf(pdf, 1);
   std::vector<std::pair<std::string, int>> fonts;
+  std::vector<std::uint32_t> path_backs;
+  std::vector<QColor> path_bases;
   Script({[&](frmPDF& dialog) {
     if (!Finished(dialog)) return false;
     for (QWidget* control : {static_cast<QWidget*>(dialog.CheckBoxCommonDialog),
@@ -447,10 +451,16 @@ TEST_F(MainWindowPdfImportTest, TheWindowTakesTheCommonInterfaceFont) {
                              static_cast<QWidget*>(dialog.cmdCancelar)}) {
       fonts.emplace_back(control->font().family().toStdString(), control->font().pointSize());
     }
+    for (QLineEdit* path : {dialog.txtPDFTOHTMLPATH, dialog.Text1}) {
+      path_backs.push_back(GetBackColor(*path));
+      path_bases.push_back(path->palette().color(QPalette::Base));
+    }
     return CloseWhenFinished(dialog);
   }});
   Open(pdf, 1);
   EXPECT_EQ(fonts, (std::vector<std::pair<std::string, int>>(4, {"DejaVu Serif", 13})));
+  EXPECT_EQ(path_backs, (std::vector<std::uint32_t>(2, 0x8000000F))) << "the button face";
+  EXPECT_EQ(path_bases, (std::vector<QColor>(2, ToQColor(0x8000000F))));
 }
 
 }  // namespace
