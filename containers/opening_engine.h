@@ -73,6 +73,8 @@ class OpeningEngine {
   // The container back-ends the engine lists with; the viewer extracts
   // pages through the same ones.
   const std::array<ContainerBackend*, 4>& Backends() const { return parts_.backends; }
+  // The handle under which this main window takes hand-offs.
+  WindowHandle Handle() const { return parts_.handle; }
 
   // Opens `path` as the document shown, at `page` (1 = the first).
   // `from_this_window` is false for the command line and for paths handed

@@ -6,15 +6,21 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <utility>
 
+#include "app/product_web_address.h"
+#include "app/window_helpers.h"
 #include "containers/backends/pdf_image_names.h"
 #include "mainwindow/form_controls.h"
 #include "platform/message_box.h"
+#include "platform/web_page.h"
+#include "settings/control_colours.h"
+#include "settings/resources_window.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -22,6 +28,13 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
+
+// The system colour of button faces: the converter paths are shown, not edited.
+constexpr std::uint32_t kButtonFaceColour = 0x8000000F;
+
+// The product site's page of download links for the outside tools, the
+// address the link label's text names.
+std::string RelatedToolsWebAddress() { return ProductWebAddress() + "/toolslinks"; }
 
 }  // namespace
 
@@ -36,8 +49,10 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
   lblInfo->setWordWrap(true);
   PlaceControl(lblInfo, 120, 120, 7260, 1080);
   Labelpdftohtml = MakeControl<QLabel>(this, "Labelpdftohtml");
+  Labelpdftohtml->setTextFormat(Qt::PlainText);
   Labelpdftohtml->setStyleSheet("color: blue; text-decoration: underline");
   Labelpdftohtml->setCursor(Qt::PointingHandCursor);
+  Labelpdftohtml->installEventFilter(this);
   PlaceControl(Labelpdftohtml, 120, 1230, 7260, 255);
 
   Command1_0 = MakeControl<QPushButton>(this, "Command1(0)");
@@ -45,12 +60,14 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
   PlaceControl(Command1_0, 120, 1560, 2100, 330);
   txtPDFTOHTMLPATH = MakeControl<QLineEdit>(this, "txtPDFTOHTMLPATH");
   txtPDFTOHTMLPATH->setReadOnly(true);
+  SetBackColor(*txtPDFTOHTMLPATH, kButtonFaceColour);
   PlaceControl(txtPDFTOHTMLPATH, 2280, 1560, 5100, 330);
   Command1_1 = MakeControl<QPushButton>(this, "Command1(1)");
   Command1_1->setText("Complex PDFtoHTML");
   PlaceControl(Command1_1, 120, 1950, 2100, 330);
   Text1 = MakeControl<QLineEdit>(this, "Text1");
   Text1->setReadOnly(true);
+  SetBackColor(*Text1, kButtonFaceColour);
   PlaceControl(Text1, 2280, 1950, 5100, 330);
   CheckBoxCommonDialog = MakeControl<QCheckBox>(this, "CheckBoxCommonDialog");
   PlaceControl(CheckBoxCommonDialog, 120, 2340, 7260, 300);
@@ -72,6 +89,8 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(1000);
 
+  GetDesktopWindows().SetStaysOnTop(this, services_.always_on_top);
+
   // Setting the box before the first activation is not a click.
   CheckBoxCommonDialog->setChecked(config.Line(CfgUseComplexPdfConverter) != "0");
   txtPDFTOHTMLPATH->setText(Q(config.Line(CfgPdfToHtmlPath)));
@@ -79,10 +98,25 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
 
   PdfImportWindow& window = *this;
   flow_ = std::make_unique<PdfImportFlow>(window, config, std::move(settings));
-  connect(CheckBoxCommonDialog, &QCheckBox::clicked, this, [this](bool ticked) { flow_->CheckBoxCommonDialog_Click(ticked); });
-  connect(Command1_0, &QPushButton::clicked, this, [this] { flow_->Command1_Click(0); });
-  connect(Command1_1, &QPushButton::clicked, this, [this] { flow_->Command1_Click(1); });
-  connect(cmdCancelar, &QPushButton::clicked, this, [this] { flow_->cmdCancelar_Click(); });
+  // A click during a run is handled when the converter has been ended: the
+  // control clicked shows the hourglass meanwhile.
+  connect(CheckBoxCommonDialog, &QCheckBox::clicked, this, [this](bool ticked) {
+    if (flow_->Converting()) CheckBoxCommonDialog->setCursor(Qt::WaitCursor);
+    flow_->CheckBoxCommonDialog_Click(ticked);
+  });
+  for (int index : {0, 1}) {
+    connect(index == 0 ? Command1_0 : Command1_1, &QPushButton::clicked, this, [this, index] {
+      if (flow_->Converting()) {
+        Command1_0->setCursor(Qt::WaitCursor);
+        Command1_1->setCursor(Qt::WaitCursor);
+      }
+      flow_->Command1_Click(index);
+    });
+  }
+  connect(cmdCancelar, &QPushButton::clicked, this, [this] {
+    if (flow_->Converting()) cmdCancelar->setCursor(Qt::WaitCursor);
+    flow_->cmdCancelar_Click();
+  });
   connect(Timer1, &QTimer::timeout, this, &frmPDF::Timer1_Timer);
   Uploadlanguage();
 }
@@ -94,17 +128,33 @@ void frmPDF::Uploadlanguage() {
   lblInfo->setText(Q(Text("FRMPDF_LABELPDFTOHTMLINFO")));
   Labelpdftohtml->setText(Q(Text("FRMPDF_PDFTOHTMLLINK")));
   cmdCancelar->setText(Q(Text("CANCEL")));
+  if (frmResources* resources = LoadedResources()) {
+    resources->SetCommonFontForm(*this);
+    for (QWidget* control : {static_cast<QWidget*>(CheckBoxCommonDialog), static_cast<QWidget*>(Command1_0),
+                             static_cast<QWidget*>(Command1_1), static_cast<QWidget*>(txtPDFTOHTMLPATH),
+                             static_cast<QWidget*>(Text1), static_cast<QWidget*>(txtOutput),
+                             static_cast<QWidget*>(lblProgreso), static_cast<QWidget*>(lblInfo),
+                             static_cast<QWidget*>(Labelpdftohtml), static_cast<QWidget*>(cmdCancelar)}) {
+      resources->SetCommonFont(*control);
+    }
+  }
+}
+
+bool frmPDF::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Labelpdftohtml && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      Labelpdftohtml->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+    platform::OpenWebPage(RelatedToolsWebAddress());
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void frmPDF::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (activated_) return;
   activated_ = true;
-  QTimer::singleShot(0, this, [this] {
-    Timer1->start();
-    flow_->Activate();
-    Timer1->stop();
-  });
+  QTimer::singleShot(0, this, [this] { flow_->Activate(); });
 }
 
 void frmPDF::reject() {
@@ -118,9 +168,6 @@ void frmPDF::AppendOutput(const std::string& text) {
 }
 
 void frmPDF::SetProgress(const std::string& text) {
-  // A text of its own comes once the converter has ended (the renaming):
-  // the count of pictures found stops there.
-  if (!text.empty()) Timer1->stop();
   lblProgreso->setText(Q(text));
   lblProgreso->setVisible(!text.empty());
 }
@@ -131,14 +178,42 @@ bool frmPDF::StopRequested() { return flow_->StopRequested(); }
 
 void frmPDF::ClearOutput() { txtOutput->clear(); }
 
-void frmPDF::SetControlsEnabled(bool enabled) {
-  for (QWidget* control : {static_cast<QWidget*>(Command1_0), static_cast<QWidget*>(Command1_1),
-                           static_cast<QWidget*>(CheckBoxCommonDialog), static_cast<QWidget*>(cmdCancelar)}) {
-    control->setEnabled(enabled);
+void frmPDF::SetControlsEnabled(unsigned controls, bool enabled) {
+  if (controls & kPdfConverterButtons) {
+    Command1_0->setEnabled(enabled);
+    Command1_1->setEnabled(enabled);
   }
+  if (controls & kPdfModeBox) CheckBoxCommonDialog->setEnabled(enabled);
+  if (controls & kPdfCancel) cmdCancelar->setEnabled(enabled);
 }
 
 void frmPDF::SetCancelCaption(const std::string& caption) { cmdCancelar->setText(Q(caption)); }
+
+void frmPDF::ResetPointers() {
+  for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(cmdCancelar),
+                          static_cast<QWidget*>(CheckBoxCommonDialog), static_cast<QWidget*>(Command1_0),
+                          static_cast<QWidget*>(Command1_1)}) {
+    widget->setCursor(Qt::ArrowCursor);
+  }
+}
+
+// While the converter runs the window shows the hourglass, its controls the
+// arrow (they still take clicks), and the count of pictures found runs.
+void frmPDF::ConverterRunning(bool running) {
+  Timer1->stop();
+  if (running) {
+    lblProgreso->hide();
+    Timer1_Timer();
+    Timer1->start();
+    setCursor(Qt::WaitCursor);
+    for (QWidget* control : {static_cast<QWidget*>(cmdCancelar), static_cast<QWidget*>(CheckBoxCommonDialog),
+                             static_cast<QWidget*>(Command1_0), static_cast<QWidget*>(Command1_1)}) {
+      control->setCursor(Qt::ArrowCursor);
+    }
+  } else {
+    setCursor(Qt::ArrowCursor);
+  }
+}
 
 void frmPDF::ShowConverterPaths(const std::string& standard, const std::string& complex_converter) {
   txtPDFTOHTMLPATH->setText(Q(standard));
@@ -150,10 +225,10 @@ void frmPDF::ShowConverterMissing() {
                            platform::MsgButtons::Ok, this);
 }
 
-std::string frmPDF::BrowseForConverter(int kind) {
+std::string frmPDF::BrowseForConverter(int kind, const std::string& start_folder) {
   const std::string title =
       kind == 2 ? Text("FRMPDF_PDFTOHTMLNECCESARY3") : kind == 1 ? "PDFtoHTML Complex" : "PDFtoHTML";
-  std::string chosen = services_.browse ? services_.browse(this, title) : std::string();
+  std::string chosen = services_.browse ? services_.browse(this, title, start_folder) : std::string();
   Yield();
   return chosen;
 }
@@ -166,11 +241,7 @@ void frmPDF::Pause(int ms) {
 void frmPDF::CloseWindow() { done(flow_->Shown() ? QDialog::Accepted : QDialog::Rejected); }
 
 void frmPDF::RunLater(std::function<void()> work) {
-  QTimer::singleShot(10, this, [this, work = std::move(work)] {
-    Timer1->start();
-    work();
-    Timer1->stop();
-  });
+  QTimer::singleShot(10, this, std::move(work));
 }
 
 void frmPDF::ShowPages(const std::vector<std::string>& pages, const std::string& image_folder) {

@@ -28,8 +28,12 @@ struct FrmPdfServices {
   std::function<std::string()> image_folder;
   // Lets go of the document on view and shows the PDF from its pages.
   std::function<void(const std::vector<std::string>& pages, const std::string& folder)> show_pages;
-  // A converter file chosen by the reader, or empty; `title` names the kind.
-  std::function<std::string(QWidget* owner, const std::string& title)> browse;
+  // A converter file chosen by the reader, or empty; `title` names the kind
+  // and the dialog starts in `start_folder`.
+  std::function<std::string(QWidget* owner, const std::string& title, const std::string& start_folder)> browse;
+  // The main window's "always on top" item is ticked: the window takes that
+  // level too.
+  bool always_on_top = false;
 };
 
 class frmPDF final : public QDialog, private PdfImportWindow {
@@ -61,6 +65,8 @@ class frmPDF final : public QDialog, private PdfImportWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // A click on the link label opens the converter's download page.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // PdfImportWindow
@@ -69,11 +75,13 @@ class frmPDF final : public QDialog, private PdfImportWindow {
   void Yield() override;
   bool StopRequested() override;
   void ClearOutput() override;
-  void SetControlsEnabled(bool enabled) override;
+  void SetControlsEnabled(unsigned controls, bool enabled) override;
   void SetCancelCaption(const std::string& caption) override;
+  void ResetPointers() override;
+  void ConverterRunning(bool running) override;
   void ShowConverterPaths(const std::string& standard, const std::string& complex_converter) override;
   void ShowConverterMissing() override;
-  std::string BrowseForConverter(int kind) override;
+  std::string BrowseForConverter(int kind, const std::string& start_folder) override;
   void Pause(int ms) override;
   void CloseWindow() override;
   void RunLater(std::function<void()> work) override;

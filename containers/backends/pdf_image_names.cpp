@@ -101,7 +101,7 @@ std::vector<std::string> ListPdfPageImages(const std::string& folder) {
 }
 
 bool NormalizePdfImageNames(const std::string& folder, const std::function<bool()>& stop,
-                            const std::function<void(int, int)>& progress) {
+                            const std::function<void(int, int, int)>& progress) {
   const std::vector<std::string> names = ListPdfPageImages(folder);
   int largest_page = 0;
   int largest_image = 0;
@@ -123,7 +123,7 @@ bool NormalizePdfImageNames(const std::string& folder, const std::function<bool(
     if (padded != names[static_cast<std::size_t>(i)]) {
       std::filesystem::rename(base / names[static_cast<std::size_t>(i)], base / padded, error);
     }
-    if (progress) progress(i + 1, count);
+    if (progress) progress(i + 1, count, page_width);
   }
   std::vector<std::filesystem::path> pages_of_html;
   std::error_code error;

@@ -33,8 +33,9 @@ std::vector<std::string> ListPdfPageImages(const std::string& folder);
 
 // Renames every picture of `folder` to its padded name, then deletes the
 // HTML files the converter wrote there. `stop` is asked before each file and
-// `progress(done, count)` told after it; false when `stop` ended the work.
+// `progress(done, count, page_width)` told after it, with the width the page
+// numbers are padded to; false when `stop` ended the work.
 bool NormalizePdfImageNames(const std::string& folder, const std::function<bool()>& stop,
-                            const std::function<void(int, int)>& progress);
+                            const std::function<void(int, int, int)>& progress);
 
 }  // namespace folivant

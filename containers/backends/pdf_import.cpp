@@ -18,6 +18,13 @@ constexpr std::uintmax_t kFullComplexConverterBytes = 1'000'000;
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
 
+// The suggestion after a failed standard run: a fixed text, in Spanish for
+// the Spanish interface and in English for every other.
+std::string ComplexModeHint() {
+  return LanguageCatalogue().GetLanguageSelected() == 1 ? "\u00BFHas probado seleccionando Complex PDFtoHTML? "
+                                                        : "Have you tried selecting Complex PDFtoHTML? ";
+}
+
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
@@ -79,6 +86,7 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
   DeleteFilesInFolder(request.image_folder);
 
   report.SetProgress("");
+  report.ConverterRunning(true);
   report.AppendOutput((request.complex_mode ? std::string("Complex PDFtoHTML") : std::string("PDFtoHTML")) + ": " +
                       request.converter + kCrLf + Text("FRMPDF_EXTRACTINGFROM") + FileName(request.pdf_path) + kCrLf);
 
@@ -90,6 +98,7 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
   watch.folder = request.image_folder;
   watch.folder_cap_bytes = request.folder_cap_bytes;
   const PdfConverterResult run = RunPdfConverter(command, watch);
+  report.ConverterRunning(false);
   if (run.end == PdfConverterEnd::Stopped || report.StopRequested()) {
     return Abandon(request, report, PdfImportEnd::Stopped);
   }
@@ -99,9 +108,9 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
         report.Yield();
         return report.StopRequested();
       },
-      [&](int done, int count) {
-        const int width = PdfNumberWidth(count);
-        report.SetProgress(Text("FRMPDF_LABELPROGRESO2") + PaddedTo(done, width) + "/" + PaddedTo(count, width));
+      [&](int done, int count, int page_width) {
+        report.SetProgress(Text("FRMPDF_LABELPROGRESO2") + PaddedTo(done, page_width) + "/" +
+                           PaddedTo(count, page_width));
       });
   if (!normalized || report.StopRequested()) return Abandon(request, report, PdfImportEnd::Stopped);
 
@@ -125,7 +134,7 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
   }
   std::string tail = kCrLf + Text("FRMPDF_NOIMAGESEXTRACTED");
   if (!request.complex_mode) {
-    tail += std::string(kCrLf) + Text("FRMPPDF_USECOMPLEXPDF") + kCrLf;
+    tail += std::string(kCrLf) + ComplexModeHint() + kCrLf;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(request.complex_converter, error);
     if (error || size < kFullComplexConverterBytes) tail += Text("FRMPDF_PDFTOHTMLLINK") + kCrLf;

@@ -21,6 +21,9 @@ class PdfImportReport {
   virtual void Yield() = 0;
   // Cancel or retry was asked: the run ends and leaves nothing behind.
   virtual bool StopRequested() = 0;
+  // The converter starts (true) or has ended (false): a window counts the
+  // pictures found meanwhile and shows that it is busy.
+  virtual void ConverterRunning(bool /*running*/) {}
 };
 
 struct PdfImportRequest {

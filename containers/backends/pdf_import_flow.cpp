@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/config_lines.h"
+#include "app/manage_files.h"
 #include "app/work_folders.h"
 #include "text/language.h"
 
@@ -53,6 +54,7 @@ void PdfImportFlow::RunPdfImport() {
       if (converter_change_requested_) BrowseForPdftohtml(chosen_converter_);
       window_.Pause(kRetryPauseMs);
     }
+    window_.ResetPointers();
   } while (retry_requested_);
   running_ = false;
   if (settings_.start_page != 1) window_.CloseWindow();
@@ -65,7 +67,7 @@ void PdfImportFlow::CheckBoxCommonDialog_Click(bool ticked) {
   config_.ChangeLine(CfgUseComplexPdfConverter, ticked ? "1" : "0");
   if (converting_) {
     retry_requested_ = true;
-    window_.SetControlsEnabled(false);
+    window_.SetControlsEnabled(kPdfAllControls, false);
     Cancelling();
     return;
   }
@@ -78,7 +80,9 @@ void PdfImportFlow::Command1_Click(int index) {
     retry_requested_ = true;
     converter_change_requested_ = true;
     chosen_converter_ = index;
-    window_.SetControlsEnabled(false);
+    // The buttons stay: another one may still be chosen before the
+    // converter has ended.
+    window_.SetControlsEnabled(kPdfModeBox | kPdfCancel, false);
     Cancelling();
     return;
   }
@@ -88,7 +92,7 @@ void PdfImportFlow::Command1_Click(int index) {
 
 void PdfImportFlow::cmdCancelar_Click() {
   if (converting_) {
-    window_.SetControlsEnabled(false);
+    window_.SetControlsEnabled(kPdfCancel, false);
     close_requested_ = true;
     Cancelling();
     return;
@@ -96,8 +100,18 @@ void PdfImportFlow::cmdCancelar_Click() {
   window_.CloseWindow();
 }
 
+std::string PdfImportFlow::BrowseStartFolder(int kind) const {
+  if (config_.Line(CfgNoRememberedFolders) == "1") return settings_.program_folder;
+  const std::string& standard = config_.Line(CfgPdfToHtmlPath);
+  const std::string& complex_converter = config_.Line(CfgComplexPdfToHtmlPath);
+  std::string folder;
+  if (kind == 0 || (kind == 2 && !standard.empty())) folder = GetFolderPart(standard);
+  if (kind == 1 || (kind == 2 && !complex_converter.empty())) folder = GetFolderPart(complex_converter);
+  return folder;
+}
+
 void PdfImportFlow::BrowseForPdftohtml(int kind) {
-  const std::string chosen = window_.BrowseForConverter(kind);
+  const std::string chosen = window_.BrowseForConverter(kind, BrowseStartFolder(kind));
   if (IsFile(chosen)) {
     ConfigStore& config = config_;
     if (kind == 0 || kind == 2) config.ChangeLine(CfgPdfToHtmlPath, chosen);
@@ -108,10 +122,21 @@ void PdfImportFlow::BrowseForPdftohtml(int kind) {
 
 void PdfImportFlow::ConvertPdfWithPdftohtml() {
   ConfigStore& config = config_;
-  window_.SetControlsEnabled(true);
-  // The converter found on the PATH serves both modes.
-  if (!IsFile(config.Line(CfgPdfToHtmlPath)) && IsFile(settings_.converter_on_path)) {
-    config.ChangeLine(CfgPdfToHtmlPath, settings_.converter_on_path);
+  window_.SetControlsEnabled(kPdfAllControls, true);
+  // Converters installed beside the program come first; the one found on
+  // the PATH serves both modes.
+  const std::string program_folder = AddTrailingBackslash(settings_.program_folder);
+  if (!IsFile(config.Line(CfgPdfToHtmlPath))) {
+    std::string found;
+    for (const std::string& candidate : {program_folder + "pdftohtml", program_folder + "PDFtoHTML_Std/pdftohtml"}) {
+      if (found.empty() && !program_folder.empty() && IsFile(candidate)) found = candidate;
+    }
+    if (found.empty() && IsFile(settings_.converter_on_path)) found = settings_.converter_on_path;
+    if (!found.empty()) config.ChangeLine(CfgPdfToHtmlPath, found);
+  }
+  if (!IsFile(config.Line(CfgComplexPdfToHtmlPath)) && !program_folder.empty() &&
+      IsFile(program_folder + "PDFtoHTML_Complex/pdftohtml")) {
+    config.ChangeLine(CfgComplexPdfToHtmlPath, program_folder + "PDFtoHTML_Complex/pdftohtml");
   }
   const bool has_standard = IsFile(config.Line(CfgPdfToHtmlPath));
   const bool has_complex = IsFile(config.Line(CfgComplexPdfToHtmlPath));

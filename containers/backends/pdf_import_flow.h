@@ -13,20 +13,31 @@
 
 namespace folivant {
 
+// The window's controls that the flow enables and disables, as flags.
+enum PdfControls : unsigned {
+  kPdfConverterButtons = 1,  // both converter buttons
+  kPdfModeBox = 2,           // the mode check box
+  kPdfCancel = 4,            // Cancel / Close
+  kPdfAllControls = 7,
+};
+
 class PdfImportWindow : public PdfImportReport {
  public:
   // Empties the report.
   virtual void ClearOutput() = 0;
-  // Both converter buttons, the mode check box and Cancel.
-  virtual void SetControlsEnabled(bool enabled) = 0;
+  // Enables or disables the `controls` (PdfControls flags).
+  virtual void SetControlsEnabled(unsigned controls, bool enabled) = 0;
   virtual void SetCancelCaption(const std::string& caption) = 0;
+  // Gives the window and its controls the arrow pointer again.
+  virtual void ResetPointers() = 0;
   // Shows the converter paths (lines 43 and 220).
   virtual void ShowConverterPaths(const std::string& standard, const std::string& complex_converter) = 0;
   // Tells the reader that no converter was found.
   virtual void ShowConverterMissing() = 0;
-  // Asks for a converter file: 0 standard, 1 complex, 2 either. Empty when
-  // none was chosen.
-  virtual std::string BrowseForConverter(int kind) = 0;
+  // Asks for a converter file: 0 standard, 1 complex, 2 either; the file
+  // dialog starts in `start_folder` (empty: where it likes). Empty when none
+  // was chosen.
+  virtual std::string BrowseForConverter(int kind, const std::string& start_folder) = 0;
   // Lets events run for about `ms` milliseconds.
   virtual void Pause(int ms) = 0;
   virtual void CloseWindow() = 0;
@@ -44,6 +55,8 @@ struct PdfImportSettings {
   int start_page = 1;
   // Found on the PATH when lines 43 and 220 name no file.
   std::string converter_on_path;
+  // The folder of the program file (without a trailing "/").
+  std::string program_folder;
 };
 
 class PdfImportFlow {
@@ -58,8 +71,13 @@ class PdfImportFlow {
   // A converter button: 0 standard, 1 complex.
   void Command1_Click(int index);
   void cmdCancelar_Click();
-  // The reader chose a converter of `kind` (0, 1 or 2) in the file dialog.
+  // Lets the reader choose a converter of `kind` (0, 1 or 2) in the file
+  // dialog, and keeps a chosen file in its line.
   void BrowseForPdftohtml(int kind);
+  // Where that file dialog starts: the program folder when line 78 asks for
+  // it, else the folder of the converter of that kind (for kind 2 the
+  // complex one when set, else the standard one).
+  std::string BrowseStartFolder(int kind) const;
 
   bool Converting() const { return converting_; }
   // Cancel, or a retry in the other mode or with another converter, was

@@ -57,12 +57,15 @@ TEST(PdfImageNames, NormalizingPutsPagesInOrderAndDropsTheHtml) {
   testing::WriteBytes(dir.File("notes.txt"), "kept");
   int last_done = 0;
   int last_count = 0;
-  ASSERT_TRUE(NormalizePdfImageNames(dir.path(), nullptr, [&](int done, int count) {
+  int last_width = 0;
+  ASSERT_TRUE(NormalizePdfImageNames(dir.path(), nullptr, [&](int done, int count, int page_width) {
     last_done = done;
     last_count = count;
+    last_width = page_width;
   }));
   EXPECT_EQ(last_done, 36);
   EXPECT_EQ(last_count, 36);
+  EXPECT_EQ(last_width, 2);
   const std::vector<std::string> names = ListPdfPageImages(dir.path());
   ASSERT_EQ(names.size(), 36u);
   EXPECT_EQ(names.front(), "doc-01_1.jpg");

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "tests/containers/pdf_fixtures.h"
 #include "tests/support/test_support.h"
+#include "text/language.h"
 
 namespace folivant {
 namespace {
@@ -164,6 +165,43 @@ TEST_F(PdfImportTest, AQuickFailureReportsTheConverterOutput) {
     EXPECT_NE(report.output.find("\r\nError: broken file\r\n"), std::string::npos) << report.output;
     EXPECT_FALSE(std::filesystem::exists(request.image_folder));
   }
+}
+
+TEST_F(PdfImportTest, AFailedStandardRunSuggestsTheComplexModeInTheInterfaceLanguage) {
+  const std::string converter = FakeConverter(dir, "exit 0");
+  struct Case {
+    int language;
+    const char* hint;
+  };
+  for (const Case& c : {Case{0, "Have you tried selecting Complex PDFtoHTML? "},
+                        Case{1, "\u00BFHas probado seleccionando Complex PDFtoHTML? "},
+                        Case{2, "Have you tried selecting Complex PDFtoHTML? "}}) {
+    LanguageCatalogue().SetLanguageSelected(c.language);
+    RecordingReport report;
+    EXPECT_EQ(ImportPdfPages(Request(dir.File("doc.pdf"), converter), report).end, PdfImportEnd::NoImages);
+    EXPECT_NE(report.output.find(LanguageCatalogue().GetString("FRMPDF_NOIMAGESEXTRACTED") + "\r\n" + c.hint +
+                                 "\r\n"),
+              std::string::npos)
+        << c.language << ": " << report.output;
+  }
+  LanguageCatalogue().SetLanguageSelected(0);
+}
+
+TEST_F(PdfImportTest, TheRenamingProgressPadsBothNumbersToThePageNumbers) {
+  // Three pages of four pictures: page numbers of one digit, twelve pictures.
+  const std::string converter =
+      FakeConverter(dir, "for p in 1 2 3; do for i in 1 2 3 4; do touch \"$3-${p}_$i.png\"; done; done");
+  RecordingReport report;
+  ASSERT_EQ(ImportPdfPages(Request(dir.File("doc.pdf"), converter), report).end, PdfImportEnd::Converted);
+  std::vector<std::string> renaming;
+  for (const std::string& text : report.progress) {
+    if (!text.empty()) renaming.push_back(text);
+  }
+  const std::string label = LanguageCatalogue().GetString("FRMPDF_LABELPROGRESO2");
+  ASSERT_EQ(renaming.size(), 12u);
+  EXPECT_EQ(renaming.front(), label + "1/12");
+  EXPECT_EQ(renaming[8], label + "9/12");
+  EXPECT_EQ(renaming.back(), label + "12/12");
 }
 
 TEST_F(PdfImportTest, TheDiagnosticRunEndsAtItsTimeLimit) {

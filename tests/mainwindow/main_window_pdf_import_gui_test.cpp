@@ -1,10 +1,16 @@
 // The real main window importing PDF files through frmPDF and the real
 // converter, offscreen: the pages in order, the window staying with its
 // report when opened at page 1, cancel and a retry in the other mode while
-// the converter runs, and the image folders alternating between imports so
-// that a failed import keeps the PDF on view.
+// the converter runs, the image folders alternating between imports so
+// that a failed import keeps the PDF on view, hand-offs stopping while a
+// PDF is shown, the download link, the window's level and where the
+// converter's file dialog starts.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -17,8 +23,12 @@
 #include <vector>
 
 #include "app/config_lines.h"
+#include "app/config_writer.h"
+#include "app/instance_handoff.h"
 #include "mainwindow/frm_pdf.h"
 #include "platform/message_box.h"
+#include "platform/web_page.h"
+#include "settings/control_colours.h"
 #include "tests/containers/pdf_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "text/language.h"
@@ -42,19 +52,38 @@ class MainWindowPdfImportTest : public folivant::testing::RealOpeningTest {
     RealOpeningTest::TearDown();
   }
 
-  // Runs `steps` in turn against the import window while it is up: each is
-  // retried on every tick until it returns true.
-  void Script(std::vector<std::function<bool(frmPDF&)>> steps) {
+  // Runs `steps` in turn against the modal window on top while one is up:
+  // each is retried on every tick until it returns true.
+  void ScriptModal(std::vector<std::function<bool(QWidget&)>> steps) {
     steps_ = std::move(steps);
     step_ = 0;
     ticker_.setInterval(5);
     ticker_.disconnect();
     QObject::connect(&ticker_, &QTimer::timeout, [this] {
-      auto* dialog = qobject_cast<frmPDF*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || step_ >= steps_.size()) return;
-      if (steps_[step_](*dialog)) ++step_;
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || step_ >= steps_.size()) return;
+      if (steps_[step_](*modal)) ++step_;
     });
     ticker_.start();
+  }
+
+  // The same against the import window.
+  void Script(std::vector<std::function<bool(frmPDF&)>> steps) {
+    std::vector<std::function<bool(QWidget&)>> modal_steps;
+    for (auto& step : steps) {
+      modal_steps.push_back([step = std::move(step)](QWidget& modal) {
+        auto* dialog = qobject_cast<frmPDF*>(&modal);
+        return dialog != nullptr && step(*dialog);
+      });
+    }
+    ScriptModal(std::move(modal_steps));
+  }
+
+  // Closes the import window once its run has ended.
+  static bool CloseWhenFinished(frmPDF& dialog) {
+    if (!Finished(dialog)) return false;
+    QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
+    return true;
   }
 
   // A converter script that hangs in the standard mode and hands the
@@ -78,7 +107,7 @@ class MainWindowPdfImportTest : public folivant::testing::RealOpeningTest {
   std::vector<std::string> Pages() { return resources->ListFilesToLoad().Items(); }
 
   QTimer ticker_;
-  std::vector<std::function<bool(frmPDF&)>> steps_;
+  std::vector<std::function<bool(QWidget&)>> steps_;
   std::size_t step_ = 0;
   platform::ScopedMessageBoxAnswerer boxes_;
 };
@@ -175,6 +204,263 @@ TEST_F(MainWindowPdfImportTest, ImportsAlternateFoldersAndAFailedImportKeepsTheP
   EXPECT_NE(second.find("/FLPDFb"), std::string::npos) << second;
   EXPECT_EQ(Pages().size(), 3u);
   EXPECT_FALSE(std::filesystem::exists(first_pages.front())) << "the pages of the PDF left are deleted";
+}
+
+TEST_F(MainWindowPdfImportTest, AShownPdfListsItsPicturesAndTakesNoMoreHandOffs) {
+  const std::string pdf = docs.File("Three.pdf");
+  folivant::testing::WriteImagePdf(pdf, 3);
+  SaveActiveWindowHandle(folivant::testing::kTestWindowHandle);
+  WindowHandle published_while_up = -1;
+  Script({[&](frmPDF& dialog) {
+    if (!Finished(dialog)) return false;
+    published_while_up = GetActiveWindowHandle();
+    QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
+    return true;
+  }});
+  Open(pdf, 1);
+  ASSERT_EQ(DocumentKind, kDocumentPdf);
+  EXPECT_EQ(published_while_up, 0) << "withdrawn as soon as the PDF is shown, before Close";
+  const std::string folder = GetRunFolders().PdfPageFolder;
+  EXPECT_EQ(resources->FileSourceFolderCommand().Path(), folder);
+  const std::vector<std::string> names = {"Three-1_1.png", "Three-2_1.png", "Three-3_1.png"};
+  EXPECT_EQ(resources->FileSourceFolderCommand().Items(), names);
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(folder + name);
+  EXPECT_EQ(resources->ListInputAux().Items(), paths);
+  EXPECT_EQ(Pages(), paths);
+}
+
+TEST_F(MainWindowPdfImportTest, AFailedImportOrAnotherWindowsHandleLeavesThePublishedHandle) {
+  constexpr WindowHandle kOtherHandle = 4242;
+  const std::string broken = docs.File("broken.pdf");
+  folivant::testing::WriteBytes(broken, "%PDF-1.4\nnothing here\n");
+  SaveActiveWindowHandle(folivant::testing::kTestWindowHandle);
+  Open(broken, 2);
+  EXPECT_EQ(DocumentKind, kDocumentNone);
+  EXPECT_EQ(GetActiveWindowHandle(), folivant::testing::kTestWindowHandle);
+
+  const std::string pdf = docs.File("two.pdf");
+  folivant::testing::WriteImagePdf(pdf, 2);
+  SaveActiveWindowHandle(kOtherHandle);
+  Open(pdf, 2);
+  EXPECT_EQ(DocumentKind, kDocumentPdf);
+  EXPECT_EQ(GetActiveWindowHandle(), kOtherHandle);
+}
+
+TEST_F(MainWindowPdfImportTest, TheDownloadLinkOpensTheToolsPage) {
+  platform::ScopedWebPageRecorder browser;
+  const std::string pdf = docs.File("one.pdf");
+  folivant::testing::WriteImagePdf(pdf, 1);
+  std::string link_text;
+  Script({[&](frmPDF& dialog) {
+            if (!Finished(dialog)) return false;
+            link_text = dialog.Labelpdftohtml->text().toStdString();
+            EXPECT_TRUE(browser.opened().empty());
+            QTest::mouseClick(dialog.Labelpdftohtml, Qt::LeftButton);
+            return true;
+          },
+          CloseWhenFinished});
+  Open(pdf, 1);
+  EXPECT_EQ(step_, 2u);
+  EXPECT_EQ(link_text, LanguageCatalogue().GetString("FRMPDF_PDFTOHTMLLINK"));
+  EXPECT_EQ(browser.opened(), std::vector<std::string>{"https://folivant.example.org/toolslinks"});
+}
+
+TEST_F(MainWindowPdfImportTest, TheWindowIsOnTopWhenTheMainWindowIs) {
+  const std::string pdf = docs.File("one.pdf");
+  folivant::testing::WriteImagePdf(pdf, 1);
+  for (bool on_top : {true, false}) {
+    window->Item("mnuSiempreEncima")->setChecked(on_top);
+    bool seen_on_top = !on_top;
+    Script({[&](frmPDF& dialog) {
+      seen_on_top = dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      return CloseWhenFinished(dialog);
+    }});
+    Open(pdf, 1);
+    EXPECT_EQ(step_, 1u);
+    EXPECT_EQ(seen_on_top, on_top);
+  }
+}
+
+TEST_F(MainWindowPdfImportTest, TheConverterDialogStartsInTheProgramFolderOrTheConvertersFolder) {
+  const std::string pdf = docs.File("one.pdf");
+  folivant::testing::WriteImagePdf(pdf, 1);
+  struct Case {
+    const char* no_remembered_folders;  // line 78
+    std::string start_folder;
+  };
+  const std::string converter = HangingStandardConverter();  // in the staging folder
+  for (const Case& c : {Case{"1", CurrentProgramLocation().folder},
+                        Case{"0", std::filesystem::path(converter).parent_path().string()}}) {
+    harness.store.ConfigLines[CfgNoRememberedFolders] = c.no_remembered_folders;
+    harness.store.ConfigLines[CfgPdfToHtmlPath] = converter;
+    harness.store.ConfigLines[CfgUseComplexPdfConverter] = "1";  // the real converter, through the script
+    std::string start_folder;
+    ScriptModal({[&](QWidget& modal) {
+                   auto* dialog = qobject_cast<frmPDF*>(&modal);
+                   if (dialog == nullptr || !Finished(*dialog)) return false;
+                   QMetaObject::invokeMethod(dialog->Command1_0, "click", Qt::QueuedConnection);
+                   return true;
+                 },
+                 [&](QWidget& modal) {
+                   auto* files = qobject_cast<QFileDialog*>(&modal);
+                   if (files == nullptr) return false;
+                   start_folder = files->directory().absolutePath().toStdString();
+                   files->reject();
+                   return true;
+                 },
+                 [&](QWidget& modal) {
+                   auto* dialog = qobject_cast<frmPDF*>(&modal);
+                   if (dialog == nullptr || !dialog->cmdCancelar->isEnabled()) return false;
+                   QTest::mouseClick(dialog->cmdCancelar, Qt::LeftButton);
+                   return true;
+                 }});
+    Open(pdf, 1);
+    EXPECT_EQ(step_, 3u);
+    EXPECT_EQ(start_folder, c.start_folder) << "line 78 " << c.no_remembered_folders;
+  }
+}
+
+TEST_F(MainWindowPdfImportTest, AComplexConverterAnsweringWithItsUsageSwitchesTheComplexModeOff) {
+  const std::string converter = staging.File("no-complex.sh");
+  folivant::testing::WriteBytes(converter,
+                                std::string("#!/bin/sh\ncase \"$1\" in -c) echo 'Usage: pdftohtml [options] "
+                                            "<PDF-file> [<html-file> <xml-file>]'; exit 1;; esac\nexec ") +
+                                    kConverter + " \"$@\"\n");
+  std::filesystem::permissions(converter, std::filesystem::perms::owner_all);
+  harness.store.ConfigLines[CfgPdfToHtmlPath] = kConverter;
+  harness.store.ConfigLines[CfgComplexPdfToHtmlPath] = converter;
+  harness.store.ConfigLines[CfgUseComplexPdfConverter] = "1";
+  const std::string pdf = docs.File("one.pdf");
+  folivant::testing::WriteImagePdf(pdf, 1);
+  std::string report;
+  bool ticked = false;
+  Script({[&](frmPDF& dialog) {
+    if (!Finished(dialog)) return false;
+    report = dialog.txtOutput->toPlainText().toStdString();
+    ticked = dialog.CheckBoxCommonDialog->isChecked();
+    QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
+    return true;
+  }});
+  Open(pdf, 1);
+  EXPECT_EQ(step_, 1u);
+  EXPECT_TRUE(ticked) << "the run was a complex one";
+  QString unavailable = QString::fromStdString(LanguageCatalogue().GetString("FRMPPDF_PDFTOHTMLNOCOMPLEXAVAILABLE"));
+  unavailable.remove(QLatin1Char('\r'));
+  EXPECT_NE(report.find(unavailable.toStdString()), std::string::npos) << report;
+  EXPECT_EQ(harness.store.ConfigLines[CfgUseComplexPdfConverter], "0");
+  EXPECT_TRUE(harness.store.ConfigLineChanged[CfgUseComplexPdfConverter]);
+  EXPECT_EQ(DocumentKind, kDocumentNone);
+}
+
+TEST_F(MainWindowPdfImportTest, ARunShowsTheHourglassAndTheCountAtOnceAndAClickShowsItIsTaken) {
+  harness.store.ConfigLines[CfgPdfToHtmlPath] = HangingStandardConverter();
+  const std::string pdf = docs.File("three.pdf");
+  folivant::testing::WriteImagePdf(pdf, 3);
+  Qt::CursorShape window_while_running = Qt::ArrowCursor;
+  Qt::CursorShape cancel_while_running = Qt::WaitCursor;
+  Qt::CursorShape box_after_click = Qt::ArrowCursor;
+  std::string count_at_start;
+  std::vector<Qt::CursorShape> after_run;
+  Script({[&](frmPDF& dialog) {
+            if (!Running(dialog)) return false;
+            window_while_running = dialog.cursor().shape();
+            cancel_while_running = dialog.cmdCancelar->cursor().shape();
+            if (dialog.lblProgreso->isVisible()) count_at_start = dialog.lblProgreso->text().toStdString();
+            dialog.CheckBoxCommonDialog->click();
+            box_after_click = dialog.CheckBoxCommonDialog->cursor().shape();
+            return true;
+          },
+          [&](frmPDF& dialog) {
+            if (!Finished(dialog)) return false;
+            for (QWidget* widget : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(dialog.cmdCancelar),
+                                    static_cast<QWidget*>(dialog.CheckBoxCommonDialog),
+                                    static_cast<QWidget*>(dialog.Command1_0),
+                                    static_cast<QWidget*>(dialog.Command1_1)}) {
+              after_run.push_back(widget->cursor().shape());
+            }
+            QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
+            return true;
+          }});
+  Open(pdf, 1);
+  EXPECT_EQ(step_, 2u);
+  EXPECT_EQ(window_while_running, Qt::WaitCursor);
+  EXPECT_EQ(cancel_while_running, Qt::ArrowCursor);
+  const std::string count = "(" + LanguageCatalogue().GetString("FRMPDF_LABELPROGRESO") + "0000)";
+  EXPECT_EQ(count_at_start.substr(0, count.size()), count) << "shown as the run starts, not a second later";
+  EXPECT_EQ(box_after_click, Qt::WaitCursor);
+  EXPECT_EQ(after_run, std::vector<Qt::CursorShape>(5, Qt::ArrowCursor));
+}
+
+TEST_F(MainWindowPdfImportTest, AClickWhileConvertingDisablesWhatCouldUndoItsRequest) {
+  harness.store.ConfigLines[CfgPdfToHtmlPath] = HangingStandardConverter();
+  const std::string pdf = docs.File("three.pdf");
+  folivant::testing::WriteImagePdf(pdf, 3);
+  // Enabled states of: converter buttons 0 and 1, mode box, Cancel.
+  using Enabled = std::vector<bool>;
+  const auto enabled = [](frmPDF& dialog) {
+    return Enabled{dialog.Command1_0->isEnabled(), dialog.Command1_1->isEnabled(),
+                   dialog.CheckBoxCommonDialog->isEnabled(), dialog.cmdCancelar->isEnabled()};
+  };
+  Enabled after_button;
+  Enabled after_cancel;
+  std::string browse_title;
+  ScriptModal({[&](QWidget& modal) {
+                 auto* dialog = qobject_cast<frmPDF*>(&modal);
+                 if (dialog == nullptr || !Running(*dialog)) return false;
+                 dialog->Command1_1->click();
+                 after_button = enabled(*dialog);
+                 return true;
+               },
+               [&](QWidget& modal) {
+                 auto* files = qobject_cast<QFileDialog*>(&modal);
+                 if (files == nullptr) return false;
+                 browse_title = files->windowTitle().toStdString();
+                 files->reject();
+                 return true;
+               },
+               [&](QWidget& modal) {
+                 auto* dialog = qobject_cast<frmPDF*>(&modal);
+                 if (dialog == nullptr || !Running(*dialog)) return false;
+                 dialog->cmdCancelar->click();
+                 after_cancel = enabled(*dialog);
+                 return true;
+               }});
+  Open(pdf, 1);
+  EXPECT_EQ(step_, 3u);
+  EXPECT_EQ(after_button, (Enabled{true, true, false, false}));
+  EXPECT_EQ(browse_title, "PDFtoHTML Complex") << "the converter change waits for the converter to end";
+  EXPECT_EQ(after_cancel, (Enabled{true, true, true, false}));
+  EXPECT_EQ(DocumentKind, kDocumentNone);
+}
+
+TEST_F(MainWindowPdfImportTest, TheWindowTakesTheCommonFontAndShowsThePathsOnTheButtonFace) {
+  QFont common = resources->lblFont().font();
+  common.setFamily("DejaVu Serif");
+  common.setPointSize(13);
+  resources->lblFont().setFont(common);
+  const std::string pdf = docs.File("one.pdf");
+  folivant::testing::WriteImagePdf(pdf, 1);
+  std::vector<std::pair<std::string, int>> fonts;
+  std::vector<std::uint32_t> path_backs;
+  std::vector<QColor> path_bases;
+  Script({[&](frmPDF& dialog) {
+    if (!Finished(dialog)) return false;
+    for (QWidget* control : {static_cast<QWidget*>(dialog.CheckBoxCommonDialog),
+                             static_cast<QWidget*>(dialog.txtOutput), static_cast<QWidget*>(dialog.Labelpdftohtml),
+                             static_cast<QWidget*>(dialog.cmdCancelar)}) {
+      fonts.emplace_back(control->font().family().toStdString(), control->font().pointSize());
+    }
+    for (QLineEdit* path : {dialog.txtPDFTOHTMLPATH, dialog.Text1}) {
+      path_backs.push_back(GetBackColor(*path));
+      path_bases.push_back(path->palette().color(QPalette::Base));
+    }
+    return CloseWhenFinished(dialog);
+  }});
+  Open(pdf, 1);
+  EXPECT_EQ(fonts, (std::vector<std::pair<std::string, int>>(4, {"DejaVu Serif", 13})));
+  EXPECT_EQ(path_backs, (std::vector<std::uint32_t>(2, 0x8000000F))) << "the button face";
+  EXPECT_EQ(path_bases, (std::vector<QColor>(2, ToQColor(0x8000000F))));
 }
 
 }  // namespace
