@@ -125,6 +125,7 @@ TEST_F(ReadingStateTest, AVanishedContainerGetsNothingAndNoMessage) {
   ScopedMessageBoxAnswerer answerer;
   for (const char* ask : {"0", "1"}) {
     lines_[CfgAskRating] = ask;
+    read_state_stored_ = false;
     EXPECT_EQ(Leave(40, 40), 0);
     EXPECT_EQ(Leave(40, 10), 0);
   }
