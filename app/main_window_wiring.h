@@ -33,6 +33,10 @@ struct ViewerHooks {
   // Twips the page moves per unit of the vertical scroll bar; 0 or less
   // when the page does not scroll down (empty: 0).
   std::function<double()> vertical_scroll_unit;
+  // Stores the reading position of the container being left, and updates
+  // its reading state (empty: nothing is remembered).
+  std::function<void()> save_remembered_page;
+  std::function<void()> update_automatic_rating;
 };
 
 class ProgramMainWindowServices final : public MainWindowServices {
@@ -47,6 +51,8 @@ class ProgramMainWindowServices final : public MainWindowServices {
   void UnhookWindows(frmMain& window) override;
   void PublishHandoff(frmMain& window) override;
   void WithdrawHandoffIfOurs(frmMain& window) override;
+  void SaveRememberedPage() override;
+  void UpdateAutomaticRating() override;
   void StopBackgroundExtraction() override;
 
   // The hook while the window is hooked; null before and after.
