@@ -1,8 +1,9 @@
 #pragma once
 // The program's answers to what the main window asks of other modules while
 // it loads and unloads (mainwindow/main_window_services.h): the hook on the
-// window and its page views with the hand-off receiver, and the published
-// hand-off value.
+// window and its page views with the hand-off receiver, the published
+// hand-off value, and the reading position and rating of the container being
+// left (run through the viewer's hooks).
 //
 // The hook's handlers act on the main window through its controls and menu
 // items, found by name. What belongs to the page imaging and the reading
