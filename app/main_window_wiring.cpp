@@ -120,6 +120,14 @@ void ProgramMainWindowServices::WithdrawHandoffIfOurs(frmMain&) {
   WithdrawActiveWindowHandleIfOwn(handle_);
 }
 
+void ProgramMainWindowServices::SaveRememberedPage() {
+  if (viewer_.save_remembered_page) viewer_.save_remembered_page();
+}
+
+void ProgramMainWindowServices::UpdateAutomaticRating() {
+  if (viewer_.update_automatic_rating) viewer_.update_automatic_rating();
+}
+
 void ProgramMainWindowServices::StopBackgroundExtraction() {
   if (viewer_.stop_background_extraction) viewer_.stop_background_extraction();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The program's answers to what the main window asks of other modules while
 // it loads and unloads (mainwindow/main_window_services.h): the hook on the
-// window and its page views with the hand-off receiver, and the published
-// hand-off value.
+// window and its page views with the hand-off receiver, the published
+// hand-off value, and the reading position and rating of the container being
+// left (run through the viewer's hooks).
 //
 // The hook's handlers act on the main window through its controls and menu
 // items, found by name. What belongs to the page imaging and the reading
@@ -33,6 +34,10 @@ struct ViewerHooks {
   // Twips the page moves per unit of the vertical scroll bar; 0 or less
   // when the page does not scroll down (empty: 0).
   std::function<double()> vertical_scroll_unit;
+  // Stores the reading position of the container being left, and updates
+  // its reading state (empty: nothing is remembered).
+  std::function<void()> save_remembered_page;
+  std::function<void()> update_automatic_rating;
 };
 
 class ProgramMainWindowServices final : public MainWindowServices {
@@ -47,6 +52,8 @@ class ProgramMainWindowServices final : public MainWindowServices {
   void UnhookWindows(frmMain& window) override;
   void PublishHandoff(frmMain& window) override;
   void WithdrawHandoffIfOurs(frmMain& window) override;
+  void SaveRememberedPage() override;
+  void UpdateAutomaticRating() override;
   void StopBackgroundExtraction() override;
 
   // The hook while the window is hooked; null before and after.

@@ -22,6 +22,7 @@
 #include "app/main_window_wiring.h"
 #include "app/manage_files.h"
 #include "app/product.h"
+#include "app/ratings_store.h"
 #include "app/remembered_lists.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
@@ -41,6 +42,7 @@
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/password_input_prompt.h"
+#include "mainwindow/reading_memory.h"
 #include "mainwindow/run_state.h"
 #include "platform/clock.h"
 #include "platform/temp_root.h"
@@ -54,6 +56,13 @@ std::optional<std::string> FingerprintOf(const std::string& path) {
   const std::optional<double> key = GetFileFingerprint(path);
   if (!key) return std::nullopt;
   return FingerprintText(*key);
+}
+
+// The folder of the configuration file, where the remembered lists and the
+// ratings store live; empty before a configuration file is chosen.
+std::string ProgramDataFolder() {
+  const std::string& settings_path = GetConfigFileState().SettingsFile.GetPath();
+  return settings_path.empty() ? std::string() : GetFolderPartOrPath(settings_path);
 }
 
 // Whether `path` is absolute and free of "." and ".." parts.
@@ -173,9 +182,7 @@ class ProgramStartupSteps final : public StartupSteps {
 
   void LoadRememberedLists() override {
     // The lists live beside the configuration file.
-    const std::string& settings_path = GetConfigFileState().SettingsFile.GetPath();
-    folivant::LoadRememberedLists(settings_path.empty() ? "" : GetFolderPartOrPath(settings_path),
-                                  GetRememberedLists());
+    folivant::LoadRememberedLists(ProgramDataFolder(), GetRememberedLists());
   }
 
   void CreateRunWorkFolder() override { GetRunFolders().RunWorkFolder = GetTempWorkFolder("FL", false); }
@@ -214,6 +221,7 @@ class ProgramStartupSteps final : public StartupSteps {
       context.command_line_document = command_line_;
       main_window_ = std::make_unique<frmMain>(std::move(context));
       SetMainWindowForHelpers(main_window_.get());
+      reading_memory_.SetWindow(main_window_.get());
       if (engine_ && pages_) {
         opening_window_ = std::make_unique<MainWindowOpening>(*main_window_, *engine_, *pages_);
         opening_window_->UseProgramServices();
@@ -232,12 +240,16 @@ class ProgramStartupSteps final : public StartupSteps {
   PageListControl* pages_;
   std::string command_line_;
   NoFileAssociations associations_;
+  ReadingMemory reading_memory_{ReadingMemoryParts{pages_, ProgramViewingState(), ProgramDataFolder,
+                                                   &GetRememberedLists(), &GetRatingsStore(), FingerprintOf}};
   ProgramMainWindowServices services_{
       documents_, ThisProcessWindowHandle(),
       ViewerHooks{[] { ProgramPreExtraction().StopBackgroundExtraction(); },
                   [] { return GetViewerGlobals().PageChangeBusy; },
                   [this] { return PageLayoutOnView() && PageLayoutOnView()->LayoutBusy; },
-                  [this] { return PageLayoutOnView() ? PageLayoutOnView()->VerticalScrollUnit : 0.0; }}};
+                  [this] { return PageLayoutOnView() ? PageLayoutOnView()->VerticalScrollUnit : 0.0; },
+                  [this] { reading_memory_.SaveRememberedPage(); },
+                  [this] { reading_memory_.UpdateAutomaticRating(); }}};
   std::unique_ptr<frmResources> resources_;
   std::unique_ptr<frmMain> main_window_;
   std::unique_ptr<MainWindowOpening> opening_window_;

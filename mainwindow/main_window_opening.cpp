@@ -301,8 +301,8 @@ void MainWindowOpening::AddRecent(const std::string& path) {
   if (window_) window_->AñadirReciente(path);
 }
 
-// The library keeps the reading position and the rating; the window's
-// services pass these on to it (they do nothing until it is in place).
+// The reading position and the rating of the container being left are kept
+// through the window's services (mainwindow/reading_memory.h in the program).
 void MainWindowOpening::SaveRememberedPage() {
   if (window_) window_->Context().services->SaveRememberedPage();
 }

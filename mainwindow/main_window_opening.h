@@ -7,8 +7,8 @@
 // Several services belong to parts of the program that come later; until
 // they are in place their calls do the least that keeps the engine's
 // promises (each says so below): the page imaging (viewing, going to a
-// page, the page cache), the library (reading position and rating, through
-// the window's services), full screen and the PDF import.
+// page, the page cache), full screen and the PDF import. The reading
+// position and rating go through the window's services.
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>

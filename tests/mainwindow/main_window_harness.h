@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,11 +32,20 @@ class RecordingServices : public MainWindowServices {
   void UnhookWindows(frmMain&) override { calls.push_back("UnhookWindows"); }
   void PublishHandoff(frmMain&) override { calls.push_back("PublishHandoff"); }
   void WithdrawHandoffIfOurs(frmMain&) override { calls.push_back("WithdrawHandoffIfOurs"); }
-  void SaveRememberedPage() override { calls.push_back("SaveRememberedPage"); }
-  void UpdateAutomaticRating() override { calls.push_back("UpdateAutomaticRating"); }
+  void SaveRememberedPage() override {
+    calls.push_back("SaveRememberedPage");
+    if (save_remembered_page) save_remembered_page();
+  }
+  void UpdateAutomaticRating() override {
+    calls.push_back("UpdateAutomaticRating");
+    if (update_automatic_rating) update_automatic_rating();
+  }
   void StopBackgroundExtraction() override { calls.push_back("StopBackgroundExtraction"); }
   void EndProgram() override { calls.push_back("EndProgram"); }
   std::vector<std::string> calls;
+  // What the two reading-memory calls run besides being recorded.
+  std::function<void()> save_remembered_page;
+  std::function<void()> update_automatic_rating;
 };
 
 class TestValidationEnvironment : public ConfigValidationEnvironment {

@@ -90,13 +90,16 @@ class MainWindowWiringTest : public ::testing::Test {
   MainWindowHarness harness_;
   RecordingDocuments documents_;
   int background_extraction_stops_ = 0;
+  std::vector<std::string> reading_memory_calls_;
   bool page_change_busy_ = false;
   bool layout_busy_ = false;
   double vertical_scroll_unit_ = 0;
   ProgramMainWindowServices services_{
       documents_, kHandle,
       ViewerHooks{[this] { ++background_extraction_stops_; }, [this] { return page_change_busy_; },
-                  [this] { return layout_busy_; }, [this] { return vertical_scroll_unit_; }}};
+                  [this] { return layout_busy_; }, [this] { return vertical_scroll_unit_; },
+                  [this] { reading_memory_calls_.push_back("save page"); },
+                  [this] { reading_memory_calls_.push_back("reading state"); }}};
 };
 
 TEST_F(MainWindowWiringTest, LoadTakesHandOffsAndUnloadStops) {
@@ -118,6 +121,8 @@ TEST_F(MainWindowWiringTest, LoadTakesHandOffsAndUnloadStops) {
   EXPECT_EQ(background_extraction_stops_, 0);
   window.Form_Unload();
   EXPECT_EQ(background_extraction_stops_, 1) << "the pre-extraction child is told to stop";
+  EXPECT_EQ(reading_memory_calls_, (std::vector<std::string>{"save page", "reading state"}))
+      << "the container on view is remembered, its position first";
   EXPECT_EQ(GetActiveWindowHandle(), 0);
   EXPECT_FALSE(services_.Hook()->IsTakingHandoffs());
   EXPECT_FALSE(Exists(HandoffSocketPath(kHandle)));
