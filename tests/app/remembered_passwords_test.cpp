@@ -176,6 +176,21 @@ TEST_F(RememberedPasswordsTest, TheSecretServiceKeepsThePasswordWhenItAnswers) {
   EXPECT_EQ(headless.Lookup("111"), "headless");
 }
 
+// The library's lookup reads the arrays the start-up filled and every
+// rewrite refreshes, through the program's one store.
+TEST_F(RememberedPasswordsTest, TheLibraryLooksUpTheSameStore) {
+  WriteBytes(ListFile(), Line("111", "from the start"));
+  LoadRememberedLists(dir.path(), lists);
+  RememberedPasswordStore store = Store();
+  ScopedRememberedPasswordStore use(&store);
+  EXPECT_EQ(FindRememberedPassword("111"), ScrambleTextB("from the start"));
+  ASSERT_TRUE(store.Remember("222", "added"));
+  EXPECT_EQ(UnscrambleTextB(FindRememberedPassword("222")), "added");
+  store.Forget("111");
+  EXPECT_EQ(FindRememberedPassword("111"), "");
+  EXPECT_EQ(FindRememberedPassword(""), "");
+}
+
 TEST_F(RememberedPasswordsTest, AFailedWriteLeavesTheFileWhole) {
   const std::string before = Line("111", "old");
   WriteBytes(ListFile(), before);
