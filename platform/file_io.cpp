@@ -76,7 +76,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAtPath links) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAtPath links, FileAccess access) {
   const bool replace_link = links == LinkAtPath::kReplaceLink;
   const std::string target = replace_link ? path : ResolveWriteTarget(path);
   if (CheckFsFault(FsOp::Open, target)) return false;
@@ -94,8 +94,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAt
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
 
+  // The temporary file is created 0600, so a secret is never readable by
+  // others, not even for the moment before the mode is set.
   mode_t mode;
-  if (existed && S_ISREG(old.st_mode)) {
+  if (access == FileAccess::kOwnerOnly) {
+    mode = 0600;
+  } else if (existed && S_ISREG(old.st_mode)) {
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);

@@ -26,12 +26,23 @@ enum class LinkAtPath {
   kReplaceLink,
 };
 
-// Replaces the file's content with `bytes`, atomically. A new file gets the
-// default mode (0666 less the umask); an existing one keeps its mode. A
-// symbolic link at the path is handled as `links` says. False when anything
-// failed; the old file is then untouched and no temporary is left.
+// Who may read the file a rewrite leaves.
+enum class FileAccess {
+  // A new file gets the default mode (0666 less the umask); an existing one
+  // keeps its mode.
+  kKeepOrDefault,
+  // Always 0600: only the owner reads or writes it, whatever mode an earlier
+  // copy had. For files that hold secrets.
+  kOwnerOnly,
+};
+
+// Replaces the file's content with `bytes`, atomically, with the mode
+// `access` asks for. A symbolic link at the path is handled as `links`
+// says. False when anything failed; the old file is then untouched and no
+// temporary is left.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
-                         LinkAtPath links = LinkAtPath::kWriteTarget);
+                         LinkAtPath links = LinkAtPath::kWriteTarget,
+                         FileAccess access = FileAccess::kKeepOrDefault);
 
 // Appends `bytes` to the file, creating it when missing.
 bool AppendToFile(const std::string& path, std::string_view bytes);

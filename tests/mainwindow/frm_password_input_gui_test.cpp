@@ -2,7 +2,9 @@
 // the real main window opens a container made with `zip -P`.
 #include "mainwindow/frm_password_input.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,13 +12,18 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/remembered_passwords.h"
+#include "app/text_scrambler.h"
 #include "app/window_helpers.h"
+#include "containers/container_kind.h"
+#include "platform/keyboard_state.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 
@@ -27,6 +34,8 @@ using platform::MsgIcon;
 using platform::ScopedMessageBoxAnswerer;
 using testing::PageBytes;
 using testing::PageFiles;
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 constexpr const char* kPassword = "secret";
 constexpr const char* kWrongPassword = "wrong";
@@ -48,6 +57,9 @@ struct SeenWindow {
   int flashes = 0;
   std::string label1, label2, ok, cancel;
   std::string echoed;  // what the box shows of the typed text
+  std::string offered;  // the password in the box as the window opened
+  bool remember_checked = false;
+  std::string focus;  // the object name of the control with the focus
 };
 
 class PasswordInputTest : public testing::RealOpeningTest {
@@ -83,6 +95,9 @@ class PasswordInputTest : public testing::RealOpeningTest {
       seen.label2 = dialog->findChild<QLabel*>("Label2")->text().toStdString();
       seen.ok = dialog->findChild<QPushButton*>("cmdAceptar")->text().toStdString();
       seen.cancel = dialog->findChild<QPushButton*>("cmdCancelar")->text().toStdString();
+      seen.offered = dialog->findChild<QLineEdit*>("txtPassword")->text().toStdString();
+      seen.remember_checked = dialog->findChild<QCheckBox*>("chkRemPassw")->isChecked();
+      if (QWidget* focused = QApplication::focusWidget()) seen.focus = focused->objectName().toStdString();
       answer(*dialog);
       seen.echoed = dialog->txtPassword->displayText().toStdString();
     });
@@ -94,6 +109,13 @@ class PasswordInputTest : public testing::RealOpeningTest {
   }
   static void Click(frmPasswordInput& dialog, const char* button) {
     QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+  }
+
+  // The content key of a container, as the remembered passwords know it.
+  static std::string Key(const std::string& path) { return FingerprintText(*GetFileFingerprint(path)); }
+  std::string ListFile() const { return password_folder.File("cbps.flp"); }
+  static std::string ListLine(const std::string& key, const std::string& password) {
+    return key + " " + ScrambleTextB(password) + "\r\n";
   }
 
   const PageFiles kPages = {{"p1.png", PageBytes(1)}, {"p2.png", PageBytes(2)}, {"p3.png", PageBytes(3)}};
@@ -251,6 +273,157 @@ TEST_F(PasswordInputTest, BoxTakesTwentyFiveCharactersAndTheFocusDecidesWhatEnte
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_FALSE(GetArchivePasswordState().PasswordEntered);
   EXPECT_EQ(GetArchivePasswordState().ArchivePassword, "");
+}
+
+TEST_F(PasswordInputTest, ARememberedPasswordFillsTheBoxAndOkHasTheFocus) {
+  ASSERT_TRUE(passwords.Remember(Key(comic), kPassword));
+  AnswerPasswordWindow([](frmPasswordInput& dialog) {
+    // Enter on the focused control: OK.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  ScopedMessageBoxAnswerer boxes;
+  Open(comic);
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.offered, kPassword);
+  EXPECT_EQ(seen.echoed, "******");
+  EXPECT_EQ(seen.focus, "cmdAceptar");
+  EXPECT_TRUE(seen.remember_checked);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(pages.Tag(), comic);
+  EXPECT_EQ(Extract(comic, "p3.png"), PageBytes(3));
+  EXPECT_EQ(ReadBytes(ListFile()), ListLine(Key(comic), kPassword)) << "still one line for the container";
+}
+
+// OK with the remember box cleared forgets every line of the container and
+// the cleared box carries over to the next prompt through line 218.
+TEST_F(PasswordInputTest, OkWithRememberOffForgetsEveryLineOfTheContainer) {
+  const std::string other = ListLine("123450000", "another container");
+  WriteBytes(ListFile(), ListLine(Key(comic), kPassword) + other + ListLine(Key(comic), "older"));
+  AnswerPasswordWindow([](frmPasswordInput& dialog) {
+    // On the box itself: the control is wider than its caption.
+    auto* remember = dialog.findChild<QCheckBox*>("chkRemPassw");
+    QTest::mouseClick(remember, Qt::LeftButton, {}, QPoint(6, remember->height() / 2));
+    Click(dialog, "cmdAceptar");
+  });
+  ScopedMessageBoxAnswerer boxes;
+  Open(comic);
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.offered, kPassword) << "the first line of the container";
+  EXPECT_EQ(pages.Tag(), comic);
+  EXPECT_EQ(ReadBytes(ListFile()), other);
+  EXPECT_EQ(GetConfigStore().Line(CfgRememberPasswords), "0");
+  EXPECT_TRUE(GetConfigStore().ConfigLineChanged[CfgRememberPasswords]);
+  EXPECT_TRUE(GetConfigStore().ConfigDirty);
+
+  seen = {};
+  AnswerPasswordWindow([](frmPasswordInput& dialog) { Click(dialog, "cmdCancelar"); });
+  Open(comic);
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.offered, "");
+  EXPECT_FALSE(seen.remember_checked);
+  EXPECT_EQ(seen.focus, "txtPassword");
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The password follows the container's content, not its name.
+TEST_F(PasswordInputTest, ARenamedContainerKeepsItsPassword) {
+  AnswerPasswordWindow([](frmPasswordInput& dialog) {
+    Type(dialog, kPassword);
+    Click(dialog, "cmdAceptar");
+  });
+  ScopedMessageBoxAnswerer boxes;
+  Open(comic);
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(GetConfigStore().Line(CfgRememberPasswords), "1");
+  ASSERT_TRUE(testing::Exists(ListFile()));
+
+  Open(plain);
+  const std::string renamed = docs.File("Saga, renamed.cbz");
+  std::filesystem::rename(comic, renamed);
+  seen = {};
+  AnswerPasswordWindow([](frmPasswordInput& dialog) { Click(dialog, "cmdAceptar"); });
+  Open(renamed);
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.caption, "Saga, renamed.cbz");
+  EXPECT_EQ(seen.offered, kPassword);
+  EXPECT_EQ(pages.Tag(), renamed);
+  EXPECT_EQ(Extract(renamed, "p1.png"), PageBytes(1));
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A remembered password that turns out wrong is offered again at the next
+// opening, where the reader puts the right one in its place.
+TEST_F(PasswordInputTest, AWrongRememberedPasswordIsAskedForAgain) {
+  AnswerPasswordWindow([](frmPasswordInput& dialog) {
+    Type(dialog, kWrongPassword);
+    Click(dialog, "cmdAceptar");
+  });
+  {
+    ScopedMessageBoxAnswerer boxes;
+    Open(comic);
+    ASSERT_TRUE(seen.shown);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown()[0].text, "Locked Saga.cbz: \u00BFWrong Password?");
+  }
+  EXPECT_EQ(passwords.Lookup(Key(comic)), kWrongPassword);
+
+  seen = {};
+  AnswerPasswordWindow([](frmPasswordInput& dialog) {
+    dialog.txtPassword->setFocus();
+    QTest::keyClick(dialog.txtPassword, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(dialog.txtPassword, Qt::Key_Backspace);
+    Type(dialog, kPassword);
+    QTest::keyClick(dialog.txtPassword, Qt::Key_Return);
+  });
+  ScopedMessageBoxAnswerer boxes;
+  Open(comic);
+  ASSERT_TRUE(seen.shown) << "the window asks again";
+  EXPECT_EQ(seen.offered, kWrongPassword);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(pages.Items(), (std::vector<std::string>{"p1.png", "p2.png", "p3.png"}));
+  EXPECT_EQ(Extract(comic, "p2.png"), PageBytes(2));
+  EXPECT_EQ(passwords.Lookup(Key(comic)), kPassword);
+  EXPECT_EQ(ReadBytes(ListFile()), ListLine(Key(comic), kPassword));
+}
+
+// A container that went away while the window was open stores nothing and
+// says nothing; its password is still used.
+TEST_F(PasswordInputTest, AVanishedContainerStoresNothing) {
+  GetArchivePasswordState() = {};
+  GetArchivePasswordState().PasswordArchivePath = comic;
+  frmPasswordInput dialog(window);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  std::filesystem::remove(comic);
+  ScopedMessageBoxAnswerer boxes;
+  Type(dialog, kPassword);
+  Click(dialog, "cmdAceptar");
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(GetArchivePasswordState().PasswordEntered);
+  EXPECT_EQ(GetArchivePasswordState().ArchivePassword, kPassword);
+  EXPECT_FALSE(testing::Exists(ListFile()));
+  EXPECT_FALSE(GetConfigStore().ConfigDirty);
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(PasswordInputTest, CapsLockShowsItsHintWhileOnAndAlwaysOnTopCarriesOver) {
+  GetArchivePasswordState() = {};
+  window->Item("mnuSiempreEncima")->setChecked(true);
+  platform::SetCapsLockStateForTesting(false);
+  frmPasswordInput dialog(window);
+  EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  auto* hint = dialog.findChild<QLabel*>("lblBloqMay");
+  EXPECT_EQ(hint->text(), "(Caps Lock activated)");
+  EXPECT_FALSE(hint->isVisible());
+  platform::SetCapsLockStateForTesting(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 1500));
+  platform::SetCapsLockStateForTesting(false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 1500));
+  platform::SetCapsLockStateForTesting(std::nullopt);
+  window->Item("mnuSiempreEncima")->setChecked(false);
+  dialog.reject();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/instance_handoff.h"
+#include "app/remembered_passwords.h"
 #include "app/window_helpers.h"
 #include "containers/archive_password.h"
 #include "containers/opening_engine.h"
@@ -143,6 +144,8 @@ class RealOpeningTest : public ::testing::Test {
   void SetUp() override {
     LanguageCatalogue().SetLanguageSelected(0);
     ResetSharedState();
+    GetConfigStore() = ConfigStore{};
+    GetConfigStore().ConfigLines[CfgRememberPasswords] = "1";
     harness.WriteConfiguration({});
     resources = std::make_unique<frmResources>(harness.store);
     harness.resources = resources.get();
@@ -220,6 +223,12 @@ class RealOpeningTest : public ::testing::Test {
   frmMain* window = nullptr;
   OpeningState state;
   ResourcePageList pages;
+  // Remembered passwords go to a list file of the test's own, never to the
+  // desktop's keyring.
+  TempDir password_folder;
+  RememberedLists password_lists;
+  RememberedPasswordStore passwords{[this] { return password_folder.path(); }, password_lists, nullptr};
+  ScopedRememberedPasswordStore use_passwords{&passwords};
   PasswordInputPrompt prompt;
   ZipBackend zip{&prompt};
   TempDir sevenz_base;
