@@ -181,7 +181,7 @@ bool ContentMatchesHeader(const rar::RarHeaderScan& scan, std::size_t index, con
 // lies ahead of it in the same archive (see rar_forward_reader.h).
 bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                  const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader) {
-  const rar::RarHeaderScan scan = rar::ScanRarFile(archive);
+  const rar::RarHeaderScan& scan = reader.HeaderScan(archive);
   if (!UsableArchive(scan, archive, report_errors)) return false;
   if (scan.headers_encrypted) {
     // Encrypted headers are not decrypted by this back-end.

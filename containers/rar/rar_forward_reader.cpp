@@ -64,6 +64,19 @@ bool RarForwardReader::Start(const std::string& path, const std::string& passwor
   return true;
 }
 
+const RarHeaderScan& RarForwardReader::HeaderScan(const std::string& path) {
+  FileIdentity identity;
+  const bool identified = Identify(path, identity);
+  if (!(scan_kept_ && identified && path == scan_path_ && identity == scan_identity_)) {
+    scan_ = ScanRarFile(path);
+    scan_path_ = path;
+    scan_identity_ = identity;
+    // A file that cannot be identified is walked again next time.
+    scan_kept_ = identified;
+  }
+  return scan_;
+}
+
 RarForwardReader::Next RarForwardReader::NextEntry() {
   if (handle_ == nullptr) return Next::kBroken;
   const int code = archive_read_next_header(handle_, &entry_);

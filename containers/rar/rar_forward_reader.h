@@ -21,6 +21,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "containers/rar/rar_headers.h"
+
 struct archive;
 struct archive_entry;
 
@@ -68,6 +70,11 @@ class RarForwardReader {
   // Drops the handle; the next Start opens a fresh one.
   void Close();
 
+  // The walk of the block headers of the archive at `path` (ScanRarFile),
+  // kept while the file there stays the same: reading every header again
+  // for every page would cost as much as the pages themselves.
+  const RarHeaderScan& HeaderScan(const std::string& path);
+
  private:
   // What tells one archive file from another at the same path.
   struct FileIdentity {
@@ -89,6 +96,11 @@ class RarForwardReader {
   // needs a fresh handle.
   std::unordered_set<std::string> passed_;
   std::size_t next_index_ = 0;
+
+  bool scan_kept_ = false;
+  std::string scan_path_;
+  FileIdentity scan_identity_;
+  RarHeaderScan scan_;
 };
 
 }  // namespace folivant::rar
