@@ -296,8 +296,9 @@ bool RarBackend::List(const std::string& archive, PageEntries& pages, const List
 
 bool RarBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                          const std::string& dest_name, bool report_errors) {
-  // The page loader, the opening engine and the pre-extraction child each
-  // call from one thread, but the reader must never be shared by two calls.
+  // The opening engine and the page loader call from the interface thread
+  // (the pre-extraction child is a process with a back-end of its own); the
+  // lock keeps the kept handle whole should another thread extract too.
   const std::lock_guard<std::mutex> lock(reader_mutex_);
   return ExtractRarEntry(archive, entry, dest_folder, dest_name, report_errors, reader_);
 }

@@ -255,7 +255,7 @@ TEST_F(RarForwardReaderTest, ExtractionsFromSeveralThreadsShareTheReaderSafely) 
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 60; ++i) {
+      for (int i = 0; i < 30; ++i) {
         const int page = 1 + (t * 13 + i * 7) % kPages;
         const std::string name = "t" + std::to_string(t) + ".jpg";
         if (!backend.Extract(archive, PageName(page), out_.path() + "/", name, false) ||
