@@ -9,7 +9,8 @@
 // only the entries between them. A request for an entry the handle has
 // already passed, for another archive (or the same path holding another
 // file), or with another password starts a fresh handle from the first
-// entry.
+// entry. The handle, with its open file and its decoder's window, is held
+// until then or until Close.
 //
 // Not thread-safe: the owner serialises its calls.
 #include <sys/types.h>
