@@ -12,6 +12,7 @@
 #include "app/product.h"
 #include "app/window_helpers.h"
 #include "containers/container_members.h"
+#include "containers/rar/rar_forward_reader.h"
 #include "containers/rar/rar_headers.h"
 #include "containers/zip/crc32.h"
 #include "containers/zip/entry_output.h"
@@ -56,7 +57,10 @@ class RarReader {
     if (name == nullptr) name = archive_entry_pathname(entry_);
     return name != nullptr ? name : "";
   }
-  bool IsRegularFile() const { return archive_entry_filetype(entry_) == AE_IFREG; }
+  // A hard link comes as a regular file naming its target.
+  bool IsRegularFile() const {
+    return archive_entry_filetype(entry_) == AE_IFREG && archive_entry_hardlink(entry_) == nullptr;
+  }
   bool FlaggedEncrypted() const { return archive_entry_is_encrypted(entry_) != 0; }
 
   bool SkipData() { return archive_read_data_skip(handle_) == ARCHIVE_OK; }
@@ -87,7 +91,8 @@ void Report(bool report_errors, const std::string& archive, int code) {
 
 // Whether the `index`-th file entry of the walk is encrypted, by our own
 // reading of the headers or by libarchive's flag.
-bool EntryEncrypted(const rar::RarHeaderScan& scan, std::size_t index, const RarReader& reader) {
+template <typename Reader>
+bool EntryEncrypted(const rar::RarHeaderScan& scan, std::size_t index, const Reader& reader) {
   return reader.FlaggedEncrypted() || (index < scan.files.size() && scan.files[index].encrypted);
 }
 
@@ -172,28 +177,30 @@ bool ContentMatchesHeader(const rar::RarHeaderScan& scan, std::size_t index, con
   return zip::Crc32(content.data(), content.size()) == *header.crc32;
 }
 
+// `reader` continues from where the last extraction left it when `entry`
+// lies ahead of it in the same archive (see rar_forward_reader.h).
 bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-                 const std::string& dest_name, bool report_errors) {
-  const rar::RarHeaderScan scan = rar::ScanRarFile(archive);
+                 const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader) {
+  const rar::RarHeaderScan& scan = reader.HeaderScan(archive);
   if (!UsableArchive(scan, archive, report_errors)) return false;
   if (scan.headers_encrypted) {
     // Encrypted headers are not decrypted by this back-end.
     Report(report_errors, archive, kRarWrongPassword);
     return false;
   }
-  RarReader reader;
-  if (!reader.Open(archive)) {
+  if (!reader.Start(archive, GetArchivePasswordState().ArchivePassword, entry)) {
     Report(report_errors, archive, kRarUnknownFormat);
     return false;
   }
   bool last_encrypted = false;
-  for (std::size_t index = 0;; ++index) {
-    const RarReader::Next next = reader.NextEntry();
-    if (next == RarReader::Next::kEnd) return false;
-    if (next == RarReader::Next::kBroken) {
+  for (;;) {
+    const rar::RarForwardReader::Next next = reader.NextEntry();
+    if (next == rar::RarForwardReader::Next::kEnd) return false;
+    if (next == rar::RarForwardReader::Next::kBroken) {
       Report(report_errors, archive, last_encrypted ? kRarWrongPassword : kRarBadData);
       return false;
     }
+    const std::size_t index = reader.Index();
     last_encrypted = EntryEncrypted(scan, index, reader);
     if (reader.Name() != entry) continue;
     // A link is never created and never followed; a folder is no file.
@@ -261,8 +268,14 @@ bool ListRarPages(const std::string& archive, PageEntries& list, bool allow_prom
 
 bool ExtractRarEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                      const std::string& dest_name, bool report_errors) {
+  rar::RarForwardReader reader;
+  return ExtractRarEntry(archive, entry, dest_folder, dest_name, report_errors, reader);
+}
+
+bool ExtractRarEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                     const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader) {
   try {
-    return ExtractInto(archive, entry, dest_folder, dest_name, report_errors);
+    return ExtractInto(archive, entry, dest_folder, dest_name, report_errors, reader);
   } catch (const std::exception& error) {
     if (report_errors) StopAutoShow();
     ShowRunTimeError(report_errors, error.what());
@@ -283,7 +296,11 @@ bool RarBackend::List(const std::string& archive, PageEntries& pages, const List
 
 bool RarBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                          const std::string& dest_name, bool report_errors) {
-  return ExtractRarEntry(archive, entry, dest_folder, dest_name, report_errors);
+  // The opening engine and the page loader call from the interface thread
+  // (the pre-extraction child is a process with a back-end of its own); the
+  // lock keeps the kept handle whole should another thread extract too.
+  const std::lock_guard<std::mutex> lock(reader_mutex_);
+  return ExtractRarEntry(archive, entry, dest_folder, dest_name, report_errors, reader_);
 }
 
 }  // namespace folivant

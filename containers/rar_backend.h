@@ -5,14 +5,18 @@
 // the back-end reads the block headers itself (containers/rar/rar_headers.h)
 // to know which entries, or whether the headers, are encrypted.
 //
-// Every call opens the archive, walks it from the first header and closes
-// it again; nothing is kept between calls but the shared password state.
+// A listing opens the archive, walks it from the first header and closes
+// it again. Extractions through a RarBackend keep their reading handle
+// between calls and move it forward (containers/rar/rar_forward_reader.h).
 // Entries are written only below the destination folder, never through a
 // link; link and folder entries are never pages and are never written.
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "containers/archive_password.h"
 #include "containers/container_backend.h"
+#include "containers/rar/rar_forward_reader.h"
 
 namespace folivant {
 
@@ -52,6 +56,10 @@ bool ListRarPages(const std::string& archive, PageEntries& list, bool allow_prom
 // is not there, or is a link or a folder, gives false without a message.
 bool ExtractRarEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                      const std::string& dest_name, bool report_errors);
+// The same through `reader`, which is kept between calls: in a solid
+// archive, reading the pages in order then decodes every entry once.
+bool ExtractRarEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                     const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader);
 
 // The text of an error message: the archive's file name followed by the
 // text of `code`.
@@ -62,10 +70,12 @@ void ShowRarError(const std::string& archive_file_name, int code);
 
 // The RAR back-end behind the common contract; passwords are asked through
 // `prompt` (not owned; null: an encrypted archive ends the listing as a
-// cancelled prompt would).
+// cancelled prompt would). Extractions go through one reading handle that
+// is kept between calls and opened through `open`.
 class RarBackend : public ContainerBackend {
  public:
-  explicit RarBackend(PasswordPrompt* prompt = nullptr) : prompt_(prompt) {}
+  explicit RarBackend(PasswordPrompt* prompt = nullptr, rar::RarHandleOpener open = rar::OpenRarFileHandle)
+      : prompt_(prompt), reader_(std::move(open)) {}
 
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
   bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
@@ -73,6 +83,8 @@ class RarBackend : public ContainerBackend {
 
  private:
   PasswordPrompt* prompt_;
+  std::mutex reader_mutex_;
+  rar::RarForwardReader reader_;
 };
 
 }  // namespace folivant

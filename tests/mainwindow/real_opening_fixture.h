@@ -1,6 +1,7 @@
 // The real main window, offscreen, opening documents through the real
-// opening engine and the real ZIP back-end, whose password prompt is the
-// real frmPasswordInput. Containers are made by Debian's zip and Python.
+// opening engine and the real ZIP, RAR and 7z back-ends, whose password
+// prompt is the real frmPasswordInput. Containers are made by Debian's zip
+// and Python, RAR archives by tests/support/rar5_writer.h.
 #pragma once
 #include <QApplication>
 #include <QBuffer>
@@ -19,6 +20,7 @@
 #include "app/window_helpers.h"
 #include "containers/archive_password.h"
 #include "containers/opening_engine.h"
+#include "containers/rar_backend.h"
 #include "containers/sevenz_backend.h"
 #include "containers/zip_backend.h"
 #include "imaging/viewing_state.h"
@@ -160,6 +162,7 @@ class RealOpeningTest : public ::testing::Test {
     parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
     parts.handle = kTestWindowHandle;
     parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
+    parts.backends[static_cast<std::size_t>(ContainerFormat::Rar)] = &rar;
     parts.backends[static_cast<std::size_t>(ContainerFormat::SevenZip)] = &sevenz;
     engine = std::make_unique<OpeningEngine>(std::move(parts));
     opening = std::make_unique<MainWindowOpening>(*window, *engine, pages, state);
@@ -231,6 +234,7 @@ class RealOpeningTest : public ::testing::Test {
   ScopedRememberedPasswordStore use_passwords{&passwords};
   PasswordInputPrompt prompt;
   ZipBackend zip{&prompt};
+  RarBackend rar{&prompt};
   TempDir sevenz_base;
   SevenZipBackend sevenz{[this] { return sevenz_base.path() + "/"; }};
   std::unique_ptr<OpeningEngine> engine;

@@ -1,0 +1,142 @@
+#include "containers/rar/rar_forward_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
+#include <utility>
+
+namespace folivant::rar {
+
+struct archive* OpenRarFileHandle(const std::string& path, const std::string& /*password*/) {
+  struct archive* handle = archive_read_new();
+  if (handle == nullptr) return nullptr;
+  archive_read_support_format_rar(handle);
+  archive_read_support_format_rar5(handle);
+  if (archive_read_open_filename(handle, path.c_str(), 64 * 1024) != ARCHIVE_OK) {
+    archive_read_free(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
+bool RarForwardReader::FileIdentity::operator==(const FileIdentity& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+bool RarForwardReader::Identify(const std::string& path, FileIdentity& identity) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.size = st.st_size;
+  identity.modified = st.st_mtim;
+  return true;
+}
+
+RarForwardReader::RarForwardReader(RarHandleOpener open) : open_(std::move(open)) {}
+
+RarForwardReader::~RarForwardReader() { Close(); }
+
+void RarForwardReader::Close() {
+  if (handle_ != nullptr) archive_read_free(handle_);
+  handle_ = nullptr;
+  entry_ = nullptr;
+  passed_.clear();
+  next_index_ = 0;
+}
+
+bool RarForwardReader::Start(const std::string& path, const std::string& password, const std::string& entry) {
+  FileIdentity identity;
+  const bool identified = Identify(path, identity);
+  if (handle_ != nullptr && identified && path == path_ && password == password_ && identity == identity_ &&
+      passed_.count(entry) == 0) {
+    return true;
+  }
+  Close();
+  handle_ = open_ ? open_(path, password) : nullptr;
+  if (handle_ == nullptr) return false;
+  path_ = path;
+  password_ = password;
+  // A file that cannot be identified is never taken for the same one again.
+  identity_ = identified ? identity : FileIdentity{};
+  return true;
+}
+
+const RarHeaderScan& RarForwardReader::HeaderScan(const std::string& path) {
+  FileIdentity identity;
+  const bool identified = Identify(path, identity);
+  if (!(scan_kept_ && identified && path == scan_path_ && identity == scan_identity_)) {
+    scan_ = ScanRarFile(path);
+    scan_path_ = path;
+    scan_identity_ = identity;
+    // A file that cannot be identified is walked again next time.
+    scan_kept_ = identified;
+  }
+  return scan_;
+}
+
+RarForwardReader::Next RarForwardReader::NextEntry() {
+  if (handle_ == nullptr) return Next::kBroken;
+  const int code = archive_read_next_header(handle_, &entry_);
+  if (code == ARCHIVE_EOF) {
+    Close();
+    return Next::kEnd;
+  }
+  if (code != ARCHIVE_OK && code != ARCHIVE_WARN) {
+    Close();
+    return Next::kBroken;
+  }
+  ++next_index_;
+  passed_.insert(Name());
+  return Next::kEntry;
+}
+
+std::string RarForwardReader::Name() const {
+  if (entry_ == nullptr) return "";
+  const char* name = archive_entry_pathname_utf8(entry_);
+  if (name == nullptr) name = archive_entry_pathname(entry_);
+  return name != nullptr ? name : "";
+}
+
+bool RarForwardReader::IsRegularFile() const {
+  // A hard link comes as a regular file naming its target.
+  return entry_ != nullptr && archive_entry_filetype(entry_) == AE_IFREG && archive_entry_hardlink(entry_) == nullptr;
+}
+
+bool RarForwardReader::FlaggedEncrypted() const {
+  return entry_ != nullptr && archive_entry_is_encrypted(entry_) != 0;
+}
+
+bool RarForwardReader::ReadData(std::vector<std::uint8_t>& out) {
+  out.clear();
+  if (handle_ == nullptr || entry_ == nullptr) return false;
+  if (archive_entry_size_is_set(entry_) && archive_entry_size(entry_) > 0) {
+    out.reserve(static_cast<std::size_t>(archive_entry_size(entry_)));
+  }
+  // libarchive hands out the decoded data in place; it is copied straight
+  // from there, with no chunk buffer between.
+  const void* block = nullptr;
+  std::size_t size = 0;
+  la_int64_t offset = 0;
+  for (;;) {
+    const int code = archive_read_data_block(handle_, &block, &size, &offset);
+    if (code == ARCHIVE_EOF) return true;
+    if (code != ARCHIVE_OK && code != ARCHIVE_WARN) {
+      Close();
+      return false;
+    }
+    const auto start = static_cast<std::size_t>(offset);
+    if (offset < 0 || start < out.size()) {
+      Close();
+      return false;
+    }
+    // A gap before the block is a hole of zero bytes.
+    out.resize(start);
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    out.insert(out.end(), bytes, bytes + size);
+  }
+}
+
+}  // namespace folivant::rar

@@ -1,0 +1,107 @@
+#pragma once
+// A libarchive reading handle over one RAR archive, kept between
+// extractions and moved only forward.
+//
+// In a solid archive every entry is compressed as the continuation of the
+// ones before it, so reading entry n from a fresh handle decodes entries
+// 1 … n-1 first. Pages are mostly read in order; keeping the handle where
+// the last extraction left it makes reading page n after page m < n cost
+// only the entries between them. A request for an entry the handle has
+// already passed, for another archive (or the same path holding another
+// file), or with another password starts a fresh handle from the first
+// entry. The handle, with its open file and its decoder's window, is held
+// until then or until Close.
+//
+// Not thread-safe: the owner serialises its calls.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "containers/rar/rar_headers.h"
+
+struct archive;
+struct archive_entry;
+
+namespace folivant::rar {
+
+// Opens a libarchive reading handle over the RAR file at `path`, ready for
+// its first header; `password` is what encrypted content is to be read
+// with ("" for none). Null when the file cannot be opened as an archive.
+// The caller frees the handle with archive_read_free.
+using RarHandleOpener = std::function<struct archive*(const std::string& path, const std::string& password)>;
+
+// libarchive's RAR (1.5–4.x) and RAR 5.0 readers straight over the file.
+struct archive* OpenRarFileHandle(const std::string& path, const std::string& password);
+
+class RarForwardReader {
+ public:
+  explicit RarForwardReader(RarHandleOpener open = OpenRarFileHandle);
+  ~RarForwardReader();
+  RarForwardReader(const RarForwardReader&) = delete;
+  RarForwardReader& operator=(const RarForwardReader&) = delete;
+
+  // Makes the reader ready to walk towards `entry` of the archive at `path`:
+  // the kept handle when it is over the same file with the same password
+  // and has not read the header of `entry` yet, else a fresh one. False
+  // when the archive cannot be opened.
+  bool Start(const std::string& path, const std::string& password, const std::string& entry);
+
+  enum class Next { kEntry, kEnd, kBroken };
+  // Reads the next header (skipping what is left of the current entry's
+  // data). The end of the archive and a broken header drop the handle.
+  Next NextEntry();
+
+  // The current entry: its position among all entries of the archive (0
+  // for the first), its name (UTF-8 where the archive gives one), whether
+  // it is a plain file (not a folder, nor a symbolic or hard link).
+  std::size_t Index() const { return next_index_ - 1; }
+  std::string Name() const;
+  bool IsRegularFile() const;
+  bool FlaggedEncrypted() const;
+
+  // The whole content of the current entry; false (and the handle dropped)
+  // when it cannot be read.
+  bool ReadData(std::vector<std::uint8_t>& out);
+
+  // Drops the handle; the next Start opens a fresh one.
+  void Close();
+
+  // The walk of the block headers of the archive at `path` (ScanRarFile),
+  // kept while the file there stays the same: reading every header again
+  // for every page would cost as much as the pages themselves.
+  const RarHeaderScan& HeaderScan(const std::string& path);
+
+ private:
+  // What tells one archive file from another at the same path.
+  struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileIdentity& other) const;
+  };
+  static bool Identify(const std::string& path, FileIdentity& identity);
+
+  RarHandleOpener open_;
+  struct archive* handle_ = nullptr;
+  struct archive_entry* entry_ = nullptr;
+  std::string path_;
+  std::string password_;
+  FileIdentity identity_;
+  // Names whose headers this handle has read: asking for one of them again
+  // needs a fresh handle.
+  std::unordered_set<std::string> passed_;
+  std::size_t next_index_ = 0;
+
+  bool scan_kept_ = false;
+  std::string scan_path_;
+  FileIdentity scan_identity_;
+  RarHeaderScan scan_;
+};
+
+}  // namespace folivant::rar
