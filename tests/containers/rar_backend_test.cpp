@@ -12,6 +12,7 @@
 
 #include "containers/archive_password.h"
 #include "platform/message_box.h"
+#include "tests/containers/rar_encrypted_fixtures.h"
 #include "tests/containers/rar_fixtures.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
@@ -20,7 +21,9 @@ namespace folivant {
 namespace {
 
 using platform::ScopedMessageBoxAnswerer;
+using testing::BuildEncryptedRar5;
 using testing::BuildRar5;
+using testing::EncryptedRar5Options;
 using testing::RealRarFixtures;
 using testing::Rar5Entry;
 using testing::ReadBytes;
@@ -270,6 +273,61 @@ TEST_F(RarBackendTest, DamagedCiphertextIsBadDataOrWrongPasswordNeverAWrongFile)
     EXPECT_FALSE(ExtractRarEntry(copy, c.member, out_.path() + "/", "x.txt", true));
     EXPECT_EQ(Messages(), std::vector<std::string>{RarErrorText(c.archive, c.code)});
     EXPECT_FALSE(testing::Exists(out_.File("x.txt")));
+  }
+}
+
+TEST_F(RarBackendTest, BuiltEncryptedArchivesOpenOnlyWithTheirPassword) {
+  const std::string password = "s\xC3\xA9same";
+  std::string big(200000, '\0');  // read in several pieces, each decrypted on its own
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"p1.jpg", big}, {"p2.png", "tiny"}, {"p3.jpg", std::string(16, 'x')}, {"p4.gif", ""}};
+  struct Case {
+    EncryptedRar5Options options;
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {{false, true, true, 4}, "encrypted data, check value, converted checksums"},
+      {{false, false, false, 3}, "encrypted data, no check value, plain checksums"},
+      {{true, true, true, 4}, "encrypted headers, check value"},
+      {{true, false, true, 2}, "encrypted headers, no check value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    GetArchivePasswordState() = {};
+    const testing::EncryptedRar5 built = BuildEncryptedRar5(entries, password, c.options);
+    const std::string archive = dir_.File("built.cbr");
+    WriteBytes(archive, built.bytes);
+
+    ScriptedPrompt prompt(password);
+    PageEntries pages;
+    ASSERT_TRUE(List(archive, pages, &prompt));
+    EXPECT_EQ(pages, (PageEntries{"p1.jpg", "p2.png", "p3.jpg", "p4.gif"}));
+    EXPECT_EQ(prompt.asked, 1);
+    for (const auto& [name, content] : entries) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(ExtractRarEntry(archive, name, out_.path() + "/", name, true));
+      EXPECT_TRUE(ReadBytes(out_.File(name)) == content);
+      std::filesystem::remove(out_.File(name));
+    }
+    EXPECT_TRUE(Messages().empty());
+
+    GetArchivePasswordState().ArchivePassword = "sesame";
+    EXPECT_FALSE(ExtractRarEntry(archive, "p2.png", out_.path() + "/", "p2.png", true));
+    EXPECT_EQ(Messages(), std::vector<std::string>{RarErrorText("built.cbr", kRarWrongPassword)});
+    EXPECT_FALSE(testing::Exists(out_.File("p2.png")));
+
+    // Damaged data: bad data where the check value proved the password.
+    Clear();
+    GetArchivePasswordState().ArchivePassword = password;
+    std::string damaged = built.bytes;
+    damaged[built.data_offsets[0] + 100000] ^= 0x01;
+    WriteBytes(archive, damaged);
+    EXPECT_FALSE(ExtractRarEntry(archive, "p1.jpg", out_.path() + "/", "p1.jpg", true));
+    EXPECT_EQ(Messages(), std::vector<std::string>{RarErrorText(
+                              "built.cbr", c.options.check_value ? kRarBadData : kRarWrongPassword)});
+    EXPECT_FALSE(testing::Exists(out_.File("p1.jpg")));
   }
 }
 
