@@ -138,7 +138,7 @@ void SealRar4Header(std::string& header) {
   PutLe16(p, Crc(p + 2, header.size() - 2) & 0xFFFF);
 }
 
-constexpr std::uint64_t kRar5MainHead = 1, kRar5FileHead = 2, kRar5ServiceHead = 3, kRar5EncryptionHead = 4,
+constexpr std::uint64_t kRar5FileHead = 2, kRar5ServiceHead = 3, kRar5EncryptionHead = 4,
                         kRar5EndHead = 5;
 constexpr std::uint64_t kRar5HasExtra = 0x01, kRar5HasData = 0x02;
 constexpr std::uint64_t kRar5FileIsFolder = 0x01, kRar5FileHasTime = 0x02, kRar5FileHasCrc = 0x04,
