@@ -3,11 +3,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <exception>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 

@@ -3,10 +3,15 @@
 // 5.0 layouts) and extracts single entries, unpacking through libarchive.
 // libarchive does not tell every encrypted entry apart from a plain one, so
 // the back-end reads the block headers itself (containers/rar/rar_headers.h)
-// to know which entries, or whether the headers, are encrypted.
+// to know which entries, or whether the headers, are encrypted. Encrypted
+// archives are read through their decrypted view
+// (containers/rar/rar_plain_stream.h) with the shared ArchivePassword:
+// a wrong password is told by the check value where the archive has one,
+// else by the header or content checksum.
 //
 // Every call opens the archive, walks it from the first header and closes
-// it again; nothing is kept between calls but the shared password state.
+// it again; nothing is kept between calls but the shared password state
+// and the keys derived from passwords (in memory only, rar_crypto.h).
 // Entries are written only below the destination folder, never through a
 // link; link and folder entries are never pages and are never written.
 #include <string>
