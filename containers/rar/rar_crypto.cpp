@@ -133,6 +133,34 @@ KeyCache<Rar3Keys>& Rar3Cache() {
   return cache;
 }
 
+// The SHA-1 the 3.x archiver derives keys with works on whole 64-byte
+// blocks in place when a block lies entirely inside the data of one update
+// call: the block is left holding the last sixteen words of its message
+// schedule (little-endian). The password buffer is hashed again in every
+// round, so later rounds see the changed bytes. This only happens when the
+// password and salt reach 65 bytes (passwords of 29 characters and more);
+// the hash of the round itself is the standard one. `buffered` is the
+// number of bytes hashed so far, modulo 64.
+void ChangeBlocksHashedInPlace(std::vector<std::uint8_t>& data, std::size_t buffered) {
+  const std::size_t size = data.size();
+  if (buffered + size < 64) return;
+  for (std::size_t at = 64 - buffered; at + 64 <= size; at += 64) {
+    std::uint32_t w[80];
+    for (std::size_t k = 0; k < 16; ++k) {
+      const std::uint8_t* p = data.data() + at + 4 * k;
+      w[k] = (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+             (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+    }
+    for (std::size_t t = 16; t < 80; ++t) {
+      const std::uint32_t x = w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16];
+      w[t] = (x << 1) | (x >> 31);
+    }
+    for (std::size_t k = 0; k < 16; ++k) {
+      for (std::size_t b = 0; b < 4; ++b) data[at + 4 * k + b] = static_cast<std::uint8_t>(w[64 + k] >> (8 * b));
+    }
+  }
+}
+
 void AppendUtf16(std::vector<std::uint8_t>& out, std::uint32_t unit) {
   out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
   out.push_back(static_cast<std::uint8_t>(unit >> 8));
@@ -240,10 +268,13 @@ Rar3Keys DeriveRar3Keys(std::string_view password, const std::uint8_t* salt, std
   Check(EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr));
   std::uint8_t digest[20];
   const std::uint32_t step = rounds / 16;
+  std::uint64_t hashed = 0;
   for (std::uint32_t i = 0; i < rounds; ++i) {
     const std::uint8_t counter[3] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
                                      static_cast<std::uint8_t>(i >> 16)};
     if (!raw.empty()) Check(EVP_DigestUpdate(ctx.get(), raw.data(), raw.size()));
+    ChangeBlocksHashedInPlace(raw, static_cast<std::size_t>(hashed % 64));
+    hashed += raw.size() + sizeof counter;
     Check(EVP_DigestUpdate(ctx.get(), counter, sizeof counter));
     if (i % step == 0) {
       // Each byte of the initial vector is the last byte of the digest so far.

@@ -93,6 +93,19 @@ TEST(Rar3KeysTest, KeyAndVectorFromTheSha1Rounds) {
   const std::vector<Case> cases = {
       {"password", {1, 2, 3, 4, 5, 6, 7, 8}, "413960312dec09cdfb250251fe1be37c", "e32ca60bca0ab1c28908804ee237a3a8"},
       {"p\xC3\xA4ss\xF0\x9F\x98\x80", {}, "de2666465e72a21c763c76247763f091", "a4028273f4d0700f7c981614d1b26aad"},
+      // 36 characters: the archiver's SHA-1 changes the password buffer from
+      // round to round. This key opens the first header (its CRC matches)
+      // of an archive the archiver made with this password and salt.
+      {"hashcatrockshashcatrockshashcatrocks",
+       {0xc1, 0x48, 0xf4, 0x98, 0x0f, 0x2f, 0xb9, 0xc2},
+       "b365b584d5d0a14844c9040a2999244e",
+       "bfe28a84084f584eaa9540737a03136d"},
+      // Long enough for two blocks in one update (same model, from Python).
+      {std::string(64, 'x'), {0xc1, 0x48, 0xf4, 0x98, 0x0f, 0x2f, 0xb9, 0xc2},
+       "5f4dd380f010134e450363d7487f587f", "a664a16e59f830f1884fa017c941f8f1"},
+      // 29 characters and a salt: the shortest input that is changed.
+      {std::string(28, 'a') + "b", {0xc1, 0x48, 0xf4, 0x98, 0x0f, 0x2f, 0xb9, 0xc2},
+       "2857afa8198d31973f2d7571a821494f", "41d9173e2cc7800bcb1225458a75104a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.password);
