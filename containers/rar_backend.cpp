@@ -3,8 +3,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,8 +15,10 @@
 #include "app/product.h"
 #include "app/window_helpers.h"
 #include "containers/container_members.h"
+#include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_forward_reader.h"
 #include "containers/rar/rar_headers.h"
+#include "containers/rar/rar_plain_stream.h"
 #include "containers/zip/crc32.h"
 #include "containers/zip/entry_output.h"
 #include "platform/message_box.h"
@@ -26,29 +31,25 @@ using platform::MsgIcon;
 
 std::string Catalogue(const char* key) { return LanguageCatalogue().GetString(key); }
 
-// One libarchive reading handle over a RAR file, closed on every path.
+// One libarchive reading handle over a RAR file, or over its decrypted
+// view, closed on every path.
 class RarReader {
  public:
-  RarReader() : handle_(archive_read_new()) {
-    if (handle_ != nullptr) {
-      archive_read_support_format_rar(handle_);
-      archive_read_support_format_rar5(handle_);
-    }
+  // password: null reads the file as it is (see OpenRarArchiveHandle).
+  rar::RarOpenResult Open(const std::string& path, const std::string* password) {
+    const rar::RarOpenResult result = rar::OpenRarArchiveHandle(path, password, opened_);
+    handle_ = opened_ ? opened_->get() : nullptr;
+    return result;
   }
-  ~RarReader() {
-    if (handle_ != nullptr) archive_read_free(handle_);
-  }
-  RarReader(const RarReader&) = delete;
-  RarReader& operator=(const RarReader&) = delete;
+  // The decrypted view, null when the file is read as it is.
+  rar::RarPlainStream* plain() const { return opened_ ? opened_->plain_stream() : nullptr; }
 
-  bool Open(const std::string& path) {
-    return handle_ != nullptr && archive_read_open_filename(handle_, path.c_str(), 64 * 1024) == ARCHIVE_OK;
-  }
-
-  enum class Next { kEntry, kEnd, kBroken };
+  enum class Next { kEntry, kEnd, kBroken, kDamaged };
   Next NextEntry() {
     const int code = archive_read_next_header(handle_, &entry_);
-    if (code == ARCHIVE_EOF) return Next::kEnd;
+    // The decrypted view ends before a header that would not open: the
+    // archive is damaged there, not at its end.
+    if (code == ARCHIVE_EOF) return plain() != nullptr && plain()->damaged() ? Next::kDamaged : Next::kEnd;
     return code == ARCHIVE_OK || code == ARCHIVE_WARN ? Next::kEntry : Next::kBroken;
   }
 
@@ -81,7 +82,8 @@ class RarReader {
   }
 
  private:
-  struct archive* handle_;
+  std::unique_ptr<rar::RarArchiveHandle> opened_;
+  struct archive* handle_ = nullptr;
   struct archive_entry* entry_ = nullptr;
 };
 
@@ -92,8 +94,8 @@ void Report(bool report_errors, const std::string& archive, int code) {
 // Whether the `index`-th file entry of the walk is encrypted, by our own
 // reading of the headers or by libarchive's flag.
 template <typename Reader>
-bool EntryEncrypted(const rar::RarHeaderScan& scan, std::size_t index, const Reader& reader) {
-  return reader.FlaggedEncrypted() || (index < scan.files.size() && scan.files[index].encrypted);
+bool EntryEncrypted(const std::vector<rar::RarFileHeader>& files, std::size_t index, const Reader& reader) {
+  return reader.FlaggedEncrypted() || (index < files.size() && files[index].encrypted);
 }
 
 // The failures before any entry is read: true when the archive can be walked.
@@ -109,6 +111,32 @@ bool UsableArchive(const rar::RarHeaderScan& scan, const std::string& archive, b
   return true;
 }
 
+// Reports a failed open; true for kOk.
+bool OpenSucceeded(rar::RarOpenResult result, const std::string& archive, bool report_errors) {
+  switch (result) {
+    case rar::RarOpenResult::kOk: return true;
+    case rar::RarOpenResult::kOpenError: Report(report_errors, archive, kRarOpenError); break;
+    case rar::RarOpenResult::kUnknownFormat: Report(report_errors, archive, kRarUnknownFormat); break;
+    case rar::RarOpenResult::kWrongPassword: Report(report_errors, archive, kRarWrongPassword); break;
+    case rar::RarOpenResult::kDamaged: Report(report_errors, archive, kRarBadData); break;
+  }
+  return false;
+}
+
+// Opens the reader, through the decrypted view with `password` when given;
+// a failure is reported and gives false.
+bool OpenReader(RarReader& reader, const std::string& archive, const std::string* password, bool report_errors) {
+  return OpenSucceeded(reader.Open(archive, password), archive, report_errors);
+}
+
+// The file entries in walk order: from the decrypted view when the reader
+// has one (the only place the names of encrypted headers are), else from
+// the scan of the file.
+template <typename Reader>
+const std::vector<rar::RarFileHeader>& WalkFiles(const Reader& reader, const rar::RarHeaderScan& scan) {
+  return reader.plain() != nullptr ? reader.plain()->files() : scan.files;
+}
+
 bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
               bool want_info, std::string& info_entry, std::string& presentation_entry, PasswordPrompt* prompt) {
   const rar::RarHeaderScan scan = rar::ScanRarFile(archive);
@@ -116,26 +144,23 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
   ContainerMemberChoice choice(want_info);
   PageEntries pages;
 
-  if (scan.headers_encrypted) {
-    if (allow_prompt) {
-      if (!AskArchivePassword(archive, prompt)) return false;
-      // The headers cannot be read without decrypting them, which this
-      // back-end does not do: the password is not accepted.
-      Report(report_errors, archive, kRarWrongPassword);
-      return false;
-    }
-    // Without a prompt nothing can be listed: the archive has no pages.
-  } else {
-    RarReader reader;
-    if (!reader.Open(archive)) {
-      Report(report_errors, archive, kRarUnknownFormat);
-      return false;
-    }
+  // Encrypted headers: nothing can be listed before the password is known.
+  // Without a prompt the archive has no pages.
+  if (!scan.headers_encrypted || allow_prompt) {
     bool prompted = false;
+    const std::string* password = nullptr;
+    if (scan.headers_encrypted) {
+      if (!AskArchivePassword(archive, prompt)) return false;
+      prompted = true;
+      password = &GetArchivePasswordState().ArchivePassword;
+    }
+    RarReader reader;
+    if (!OpenReader(reader, archive, password, report_errors)) return false;
+    const std::vector<rar::RarFileHeader>& files = WalkFiles(reader, scan);
     for (std::size_t index = 0; pages.size() < static_cast<std::size_t>(kRarListedPageLimit); ++index) {
       const RarReader::Next next = reader.NextEntry();
       if (next == RarReader::Next::kEnd) break;
-      if (next == RarReader::Next::kBroken) {
+      if (next != RarReader::Next::kEntry) {
         Report(report_errors, archive, kRarBadData);
         return false;
       }
@@ -143,7 +168,7 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
       // Links and folders are never pages.
       if (choice.Add(name, !reader.IsRegularFile()) == MemberKind::kPage) {
         pages.push_back(name);
-        if (allow_prompt && !prompted && EntryEncrypted(scan, index, reader)) {
+        if (allow_prompt && !prompted && EntryEncrypted(files, index, reader)) {
           prompted = true;
           if (!AskArchivePassword(archive, prompt)) return false;
         }
@@ -166,15 +191,37 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
   return true;
 }
 
-// libarchive does not check the CRC of every kind of entry (stored 5.0
-// entries are handed out unchecked): the content is checked against the
-// header's CRC here. An entry whose header the walk did not reach, or whose
-// size differs from it, is left to libarchive.
-bool ContentMatchesHeader(const rar::RarHeaderScan& scan, std::size_t index, const std::vector<std::uint8_t>& content) {
-  if (index >= scan.files.size()) return true;
-  const rar::RarFileHeader& header = scan.files[index];
-  if (!header.crc32 || header.unpacked_size != content.size()) return true;
-  return zip::Crc32(content.data(), content.size()) == *header.crc32;
+// Reads a plain entry and checks it against its header's CRC: libarchive
+// does not check every kind of entry (stored 5.0 entries are handed out
+// unchecked). An entry whose header the walk did not reach, or whose size
+// differs from it, is left to libarchive. The header is copied before
+// reading, since a failed read drops the handle and the decrypted view that
+// may hold `files`.
+bool ReadPlainEntry(rar::RarForwardReader& reader, const std::vector<rar::RarFileHeader>& files, std::size_t index,
+                    std::vector<std::uint8_t>& content) {
+  const std::optional<rar::RarFileHeader> header =
+      index < files.size() ? std::optional<rar::RarFileHeader>(files[index]) : std::nullopt;
+  if (!reader.ReadData(content)) return false;
+  if (!header || !header->crc32 || header->unpacked_size != content.size()) return true;
+  return zip::Crc32(content.data(), content.size()) == *header->crc32;
+}
+
+// Reads an encrypted entry through the decrypted view. A wrong password is
+// told by the entry's check value before anything is decrypted; where
+// there is none, a failure cannot be told from damage and counts as a
+// wrong password. Returns 0 or the error code.
+int ReadEncryptedEntry(rar::RarForwardReader& reader, std::size_t index, std::vector<std::uint8_t>& content) {
+  rar::RarPlainStream* plain = reader.plain();
+  if (plain == nullptr || index >= plain->crypto().size()) return kRarWrongPassword;
+  const rar::PasswordVerdict verdict = plain->CheckPassword(index);
+  if (verdict == rar::PasswordVerdict::kWrong) return kRarWrongPassword;
+  const int failure = verdict == rar::PasswordVerdict::kRight ? kRarBadData : kRarWrongPassword;
+  if (plain->crypto()[index].undecryptable) return failure;
+  const std::uint64_t expected_size = plain->files()[index].unpacked_size;
+  // A failed read drops the handle, and the view with it.
+  if (!reader.ReadData(content) || content.size() != expected_size) return failure;
+  const std::optional<bool> crc_matches = plain->CrcMatches(index, zip::Crc32(content.data(), content.size()));
+  return crc_matches.value_or(true) ? 0 : failure;
 }
 
 // `reader` continues from where the last extraction left it when `entry`
@@ -183,36 +230,39 @@ bool ExtractInto(const std::string& archive, const std::string& entry, const std
                  const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader) {
   const rar::RarHeaderScan& scan = reader.HeaderScan(archive);
   if (!UsableArchive(scan, archive, report_errors)) return false;
-  if (scan.headers_encrypted) {
-    // Encrypted headers are not decrypted by this back-end.
-    Report(report_errors, archive, kRarWrongPassword);
-    return false;
-  }
-  if (!reader.Start(archive, GetArchivePasswordState().ArchivePassword, entry)) {
-    Report(report_errors, archive, kRarUnknownFormat);
-    return false;
-  }
+  const bool any_encrypted = scan.headers_encrypted || std::any_of(scan.files.begin(), scan.files.end(),
+                                                                   [](const auto& f) { return f.encrypted; });
+  const std::string* password = any_encrypted ? &GetArchivePasswordState().ArchivePassword : nullptr;
+  if (!OpenSucceeded(reader.Start(archive, password, entry), archive, report_errors)) return false;
+  // The view's list lives as long as the handle: it is read only while the
+  // handle is known to be open.
+  const std::vector<rar::RarFileHeader>& files = WalkFiles(reader, scan);
   bool last_encrypted = false;
   for (;;) {
     const rar::RarForwardReader::Next next = reader.NextEntry();
     if (next == rar::RarForwardReader::Next::kEnd) return false;
-    if (next == rar::RarForwardReader::Next::kBroken) {
-      Report(report_errors, archive, last_encrypted ? kRarWrongPassword : kRarBadData);
+    if (next != rar::RarForwardReader::Next::kEntry) {
+      // A header after an encrypted entry that libarchive cannot read may
+      // come from a wrong password; a header the decrypted view could not
+      // open after earlier ones did is damage.
+      const bool maybe_password = next == rar::RarForwardReader::Next::kBroken && last_encrypted;
+      Report(report_errors, archive, maybe_password ? kRarWrongPassword : kRarBadData);
       return false;
     }
     const std::size_t index = reader.Index();
-    last_encrypted = EntryEncrypted(scan, index, reader);
+    last_encrypted = EntryEncrypted(files, index, reader);
     if (reader.Name() != entry) continue;
     // A link is never created and never followed; a folder is no file.
     if (!reader.IsRegularFile()) return false;
-    if (last_encrypted) {
-      // libarchive would hand back the encrypted bytes as if they were the
-      // content; they are not decrypted here.
-      Report(report_errors, archive, kRarWrongPassword);
-      return false;
-    }
     std::vector<std::uint8_t> content;
-    if (!reader.ReadData(content) || !ContentMatchesHeader(scan, index, content)) {
+    if (last_encrypted) {
+      // libarchive alone would hand back the encrypted bytes as if they
+      // were the content: they come through the decrypted view, checked.
+      if (const int failure = ReadEncryptedEntry(reader, index, content); failure != 0) {
+        Report(report_errors, archive, failure);
+        return false;
+      }
+    } else if (!ReadPlainEntry(reader, files, index, content)) {
       Report(report_errors, archive, kRarBadData);
       return false;
     }

@@ -3,7 +3,12 @@
 // 5.0 layouts) and extracts single entries, unpacking through libarchive.
 // libarchive does not tell every encrypted entry apart from a plain one, so
 // the back-end reads the block headers itself (containers/rar/rar_headers.h)
-// to know which entries, or whether the headers, are encrypted.
+// to know which entries, or whether the headers, are encrypted. Encrypted
+// archives are read through their decrypted view
+// (containers/rar/rar_plain_stream.h) with the shared ArchivePassword:
+// a wrong password is told by the check value where the archive has one,
+// else by the header or content checksum. Keys derived from passwords are
+// kept in memory only (rar_crypto.h).
 //
 // A listing opens the archive, walks it from the first header and closes
 // it again. Extractions through a RarBackend keep their reading handle
@@ -74,7 +79,7 @@ void ShowRarError(const std::string& archive_file_name, int code);
 // is kept between calls and opened through `open`.
 class RarBackend : public ContainerBackend {
  public:
-  explicit RarBackend(PasswordPrompt* prompt = nullptr, rar::RarHandleOpener open = rar::OpenRarFileHandle)
+  explicit RarBackend(PasswordPrompt* prompt = nullptr, rar::RarHandleOpener open = rar::OpenRarHandle)
       : prompt_(prompt), reader_(std::move(open)) {}
 
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;

@@ -8,16 +8,9 @@
 
 namespace folivant::rar {
 
-struct archive* OpenRarFileHandle(const std::string& path, const std::string& /*password*/) {
-  struct archive* handle = archive_read_new();
-  if (handle == nullptr) return nullptr;
-  archive_read_support_format_rar(handle);
-  archive_read_support_format_rar5(handle);
-  if (archive_read_open_filename(handle, path.c_str(), 64 * 1024) != ARCHIVE_OK) {
-    archive_read_free(handle);
-    return nullptr;
-  }
-  return handle;
+RarOpenResult OpenRarHandle(const std::string& path, const std::string* password,
+                            std::unique_ptr<RarArchiveHandle>& handle) {
+  return OpenRarArchiveHandle(path, password, handle);
 }
 
 bool RarForwardReader::FileIdentity::operator==(const FileIdentity& other) const {
@@ -40,28 +33,36 @@ RarForwardReader::RarForwardReader(RarHandleOpener open) : open_(std::move(open)
 RarForwardReader::~RarForwardReader() { Close(); }
 
 void RarForwardReader::Close() {
-  if (handle_ != nullptr) archive_read_free(handle_);
+  opened_.reset();
   handle_ = nullptr;
   entry_ = nullptr;
   passed_.clear();
   next_index_ = 0;
 }
 
-bool RarForwardReader::Start(const std::string& path, const std::string& password, const std::string& entry) {
+RarOpenResult RarForwardReader::Start(const std::string& path, const std::string* password,
+                                     const std::string& entry) {
   FileIdentity identity;
   const bool identified = Identify(path, identity);
-  if (handle_ != nullptr && identified && path == path_ && password == password_ && identity == identity_ &&
+  const bool same_password =
+      (password != nullptr) == with_password_ && (password == nullptr || *password == password_);
+  if (handle_ != nullptr && identified && path == path_ && same_password && identity == identity_ &&
       passed_.count(entry) == 0) {
-    return true;
+    return RarOpenResult::kOk;
   }
   Close();
-  handle_ = open_ ? open_(path, password) : nullptr;
-  if (handle_ == nullptr) return false;
+  const RarOpenResult result = open_ ? open_(path, password, opened_) : RarOpenResult::kOpenError;
+  if (result != RarOpenResult::kOk || !opened_ || opened_->get() == nullptr) {
+    opened_.reset();
+    return result == RarOpenResult::kOk ? RarOpenResult::kOpenError : result;
+  }
+  handle_ = opened_->get();
   path_ = path;
-  password_ = password;
+  with_password_ = password != nullptr;
+  password_ = password != nullptr ? *password : std::string();
   // A file that cannot be identified is never taken for the same one again.
   identity_ = identified ? identity : FileIdentity{};
-  return true;
+  return RarOpenResult::kOk;
 }
 
 const RarHeaderScan& RarForwardReader::HeaderScan(const std::string& path) {
@@ -81,8 +82,9 @@ RarForwardReader::Next RarForwardReader::NextEntry() {
   if (handle_ == nullptr) return Next::kBroken;
   const int code = archive_read_next_header(handle_, &entry_);
   if (code == ARCHIVE_EOF) {
+    const bool damaged = plain() != nullptr && plain()->damaged();
     Close();
-    return Next::kEnd;
+    return damaged ? Next::kDamaged : Next::kEnd;
   }
   if (code != ARCHIVE_OK && code != ARCHIVE_WARN) {
     Close();

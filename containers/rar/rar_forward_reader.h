@@ -18,10 +18,12 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_headers.h"
 
 struct archive;
@@ -29,32 +31,39 @@ struct archive_entry;
 
 namespace folivant::rar {
 
-// Opens a libarchive reading handle over the RAR file at `path`, ready for
-// its first header; `password` is what encrypted content is to be read
-// with ("" for none). Null when the file cannot be opened as an archive.
-// The caller frees the handle with archive_read_free.
-using RarHandleOpener = std::function<struct archive*(const std::string& path, const std::string& password)>;
+// Opens a reading handle over the RAR file at `path`, ready for its first
+// header: over the file as it is when `password` is null, else over its
+// decrypted view (rar_archive_handle.h).
+using RarHandleOpener = std::function<RarOpenResult(const std::string& path, const std::string* password,
+                                                    std::unique_ptr<RarArchiveHandle>& handle)>;
 
-// libarchive's RAR (1.5–4.x) and RAR 5.0 readers straight over the file.
-struct archive* OpenRarFileHandle(const std::string& path, const std::string& password);
+// OpenRarArchiveHandle with its usual limits.
+RarOpenResult OpenRarHandle(const std::string& path, const std::string* password,
+                            std::unique_ptr<RarArchiveHandle>& handle);
 
 class RarForwardReader {
  public:
-  explicit RarForwardReader(RarHandleOpener open = OpenRarFileHandle);
+  explicit RarForwardReader(RarHandleOpener open = OpenRarHandle);
   ~RarForwardReader();
   RarForwardReader(const RarForwardReader&) = delete;
   RarForwardReader& operator=(const RarForwardReader&) = delete;
 
   // Makes the reader ready to walk towards `entry` of the archive at `path`:
   // the kept handle when it is over the same file with the same password
-  // and has not read the header of `entry` yet, else a fresh one. False
-  // when the archive cannot be opened.
-  bool Start(const std::string& path, const std::string& password, const std::string& entry);
+  // (null: the file read as it is) and has not read the header of `entry`
+  // yet, else a fresh one. Anything but kOk leaves no handle.
+  RarOpenResult Start(const std::string& path, const std::string* password, const std::string& entry);
 
-  enum class Next { kEntry, kEnd, kBroken };
+  // kDamaged: the decrypted view ended before a header it could not open,
+  // so the archive is damaged there rather than at its end.
+  enum class Next { kEntry, kEnd, kBroken, kDamaged };
   // Reads the next header (skipping what is left of the current entry's
   // data). The end of the archive and a broken header drop the handle.
   Next NextEntry();
+
+  // The decrypted view the handle reads; null when it reads the file as it
+  // is or there is no handle. Valid until the handle is dropped.
+  RarPlainStream* plain() const { return opened_ ? opened_->plain_stream() : nullptr; }
 
   // The current entry: its position among all entries of the archive (0
   // for the first), its name (UTF-8 where the archive gives one), whether
@@ -88,9 +97,11 @@ class RarForwardReader {
   static bool Identify(const std::string& path, FileIdentity& identity);
 
   RarHandleOpener open_;
+  std::unique_ptr<RarArchiveHandle> opened_;
   struct archive* handle_ = nullptr;
   struct archive_entry* entry_ = nullptr;
   std::string path_;
+  bool with_password_ = false;
   std::string password_;
   FileIdentity identity_;
   // Names whose headers this handle has read: asking for one of them again

@@ -12,6 +12,7 @@
 
 #include "containers/archive_password.h"
 #include "platform/message_box.h"
+#include "tests/containers/rar_encrypted_fixtures.h"
 #include "tests/containers/rar_fixtures.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
@@ -20,7 +21,9 @@ namespace folivant {
 namespace {
 
 using platform::ScopedMessageBoxAnswerer;
+using testing::BuildEncryptedRar5;
 using testing::BuildRar5;
+using testing::EncryptedRar5Options;
 using testing::RealRarFixtures;
 using testing::Rar5Entry;
 using testing::ReadBytes;
@@ -138,23 +141,63 @@ TEST_F(RarBackendTest, EveryPlainMemberOfTheRealArchivesExtractsByteIdentical) {
   EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(RarBackendTest, EncryptedMembersAreToldAndNothingIsWritten) {
+// The password of an encrypted member, from the manifest's note
+// ("encrypted, password X"); empty for a plain one.
+std::string ManifestPassword(const ManifestRow& row) {
+  const std::string marker = "encrypted, password ";
+  const std::size_t at = row.note.find(marker);
+  return at == std::string::npos ? "" : row.note.substr(at + marker.size());
+}
+
+TEST_F(RarBackendTest, EveryEncryptedMemberExtractsByteIdenticalWithItsPassword) {
   REQUIRE_REAL_ARCHIVES();
-  for (const char* name : {"rar4-encrypted-data.rar", "rar5-encrypted-data.rar"}) {
-    SCOPED_TRACE(name);
+  int extracted = 0;
+  for (const ManifestRow& row : ReadManifest()) {
+    const std::string password = ManifestPassword(row);
+    if (password.empty()) continue;
+    SCOPED_TRACE(row.archive + " " + row.member);
+    GetArchivePasswordState().ArchivePassword = password;
+    const std::string dest = "secret" + std::to_string(extracted) + ".bin";
+    ASSERT_TRUE(ExtractRarEntry(RealRarFixtures() + "/" + row.archive, row.member, out_.path() + "/", dest, true));
+    EXPECT_EQ(Sha256(ReadBytes(out_.File(dest))), row.sha256);
+    ++extracted;
+  }
+  EXPECT_EQ(extracted, 12);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RarBackendTest, WrongPasswordsGiveTheirMessageAndNoFile) {
+  REQUIRE_REAL_ARCHIVES();
+  struct Case {
+    std::string archive, member, password;
+  };
+  const std::vector<Case> cases = {
+      {"rar4-encrypted-data.rar", "b.txt", "wrong"},
+      {"rar4-encrypted-data.rar", "d.txt", "password"},  // the other member's password
+      {"rar5-encrypted-data.rar", "b.txt", "wrong"},
+      {"rar5-encrypted-data.rar", "d.txt", "password"},
+      {"rar5-encrypted-data.rar", "b.txt", ""},
+      {"rar4-encrypted-headers.rar", "a.txt", "wrong"},
+      {"rar5-encrypted-headers.rar", "c.txt", "wrong"},
+      {"rar5-encrypted-headers.rar", "c.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive + " " + c.member + " '" + c.password + "'");
     Clear();
-    GetArchivePasswordState().ArchivePassword = "password";
-    EXPECT_FALSE(ExtractRarEntry(RealRarFixtures() + "/" + name, "b.txt", out_.path() + "/", "b.txt", true));
-    EXPECT_FALSE(testing::Exists(out_.File("b.txt")));
-    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(name) + ":File header broken \u00BF\u00BFWrong Password??"});
-    // The plain members beside them still come out.
+    GetArchivePasswordState().ArchivePassword = c.password;
+    EXPECT_FALSE(ExtractRarEntry(RealRarFixtures() + "/" + c.archive, c.member, out_.path() + "/", "x.txt", true));
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.archive + ":File header broken \u00BF\u00BFWrong Password??"});
+    EXPECT_FALSE(testing::Exists(out_.File("x.txt")));
+  }
+  // The plain members beside encrypted ones come out whatever the password.
+  for (const char* name : {"rar4-encrypted-data.rar", "rar5-encrypted-data.rar"}) {
     EXPECT_TRUE(ExtractRarEntry(RealRarFixtures() + "/" + name, "c.txt", out_.path() + "/", "c.txt", false));
     EXPECT_EQ(Sha256(ReadBytes(out_.File("c.txt"))),
               "0b8a3f12dc4e493b99fb5e0699c96006b51b05c0461c2e048f25d86a50a58eb8");
   }
 }
 
-TEST_F(RarBackendTest, EncryptedHeadersAskOnceAndAreNotListedWithoutDecryption) {
+TEST_F(RarBackendTest, EncryptedHeadersListOnlyAfterThePassword) {
   REQUIRE_REAL_ARCHIVES();
   for (const char* name : {"rar4-encrypted-headers.rar", "rar5-encrypted-headers.rar"}) {
     SCOPED_TRACE(name);
@@ -167,19 +210,124 @@ TEST_F(RarBackendTest, EncryptedHeadersAskOnceAndAreNotListedWithoutDecryption) 
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(pages, PageEntries{"earlier"});
     EXPECT_EQ(GetArchivePasswordState().PasswordArchivePath, archive);
+    EXPECT_TRUE(info.empty());
 
+    ScriptedPrompt wrong("wrong");
+    EXPECT_FALSE(List(archive, pages, &wrong));
+    EXPECT_EQ(wrong.asked, 1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(name) + ":File header broken \u00BF\u00BFWrong Password??"});
+    EXPECT_EQ(pages, PageEntries{"earlier"});
+    EXPECT_TRUE(info.empty());
+
+    // With the password the members are read: the first text member
+    // becomes the description; there are no pictures.
+    Clear();
     ScriptedPrompt confirm("password");
     EXPECT_FALSE(List(archive, pages, &confirm));
     EXPECT_EQ(confirm.asked, 1);
-    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(name) + ":File header broken \u00BF\u00BFWrong Password??"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{LanguageCatalogue().GetString("FRMMSGBOX_NOPAGESINCOMPRFILE")});
+    EXPECT_EQ(info, "a.txt");
+    info.clear();
 
     // The pre-extraction child neither asks nor reports: no pages.
     Clear();
+    GetArchivePasswordState() = {};
     EXPECT_TRUE(List(archive, pages, nullptr, false, false));
     EXPECT_TRUE(pages.empty());
+    EXPECT_TRUE(info.empty());
     EXPECT_FALSE(ExtractRarEntry(archive, "a.txt", out_.path() + "/", "a.txt", false));
     EXPECT_TRUE(Messages().empty());
     EXPECT_FALSE(testing::Exists(out_.File("a.txt")));
+  }
+}
+
+TEST_F(RarBackendTest, DamagedCiphertextIsBadDataOrWrongPasswordNeverAWrongFile) {
+  REQUIRE_REAL_ARCHIVES();
+  struct Case {
+    std::string archive;
+    std::size_t flip_at;  // a byte of the archive changed in the copy
+    std::string member;
+    int code;
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      // The check value proves the password: the data is damaged.
+      {"rar5-encrypted-data.rar", 167, "b.txt", kRarBadData, "encrypted data, 5.0"},
+      {"rar5-encrypted-headers.rar", 40, "a.txt", kRarBadData, "the check value of the encryption header"},
+      {"rar5-encrypted-headers.rar", 65, "a.txt", kRarBadData, "the first encrypted header, 5.0"},
+      // Without a check value the two cannot be told apart.
+      {"rar4-encrypted-data.rar", 135, "b.txt", kRarWrongPassword, "encrypted data, 4.x"},
+      {"rar4-encrypted-headers.rar", 30, "a.txt", kRarWrongPassword, "the first encrypted header, 4.x"},
+      // A later header that does not open after earlier ones did is damage.
+      {"rar4-encrypted-headers.rar", 140, "d.txt", kRarBadData, "a later encrypted header, 4.x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = ReadBytes(RealRarFixtures() + "/" + c.archive);
+    ASSERT_LT(c.flip_at, bytes.size());
+    bytes[c.flip_at] = static_cast<char>(bytes[c.flip_at] ^ 0x20);
+    const std::string copy = dir_.File(c.archive);
+    WriteBytes(copy, bytes);
+    Clear();
+    GetArchivePasswordState().ArchivePassword = "password";
+    EXPECT_FALSE(ExtractRarEntry(copy, c.member, out_.path() + "/", "x.txt", true));
+    EXPECT_EQ(Messages(), std::vector<std::string>{RarErrorText(c.archive, c.code)});
+    EXPECT_FALSE(testing::Exists(out_.File("x.txt")));
+  }
+}
+
+TEST_F(RarBackendTest, BuiltEncryptedArchivesOpenOnlyWithTheirPassword) {
+  const std::string password = "s\xC3\xA9same";
+  std::string big(200000, '\0');  // read in several pieces, each decrypted on its own
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"p1.jpg", big}, {"p2.png", "tiny"}, {"p3.jpg", std::string(16, 'x')}, {"p4.gif", ""}};
+  struct Case {
+    EncryptedRar5Options options;
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {{false, true, true, 4}, "encrypted data, check value, converted checksums"},
+      {{false, false, false, 3}, "encrypted data, no check value, plain checksums"},
+      {{true, true, true, 4}, "encrypted headers, check value"},
+      {{true, false, true, 2}, "encrypted headers, no check value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    GetArchivePasswordState() = {};
+    const testing::EncryptedRar5 built = BuildEncryptedRar5(entries, password, c.options);
+    const std::string archive = dir_.File("built.cbr");
+    WriteBytes(archive, built.bytes);
+
+    ScriptedPrompt prompt(password);
+    PageEntries pages;
+    ASSERT_TRUE(List(archive, pages, &prompt));
+    EXPECT_EQ(pages, (PageEntries{"p1.jpg", "p2.png", "p3.jpg", "p4.gif"}));
+    EXPECT_EQ(prompt.asked, 1);
+    for (const auto& [name, content] : entries) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(ExtractRarEntry(archive, name, out_.path() + "/", name, true));
+      EXPECT_TRUE(ReadBytes(out_.File(name)) == content);
+      std::filesystem::remove(out_.File(name));
+    }
+    EXPECT_TRUE(Messages().empty());
+
+    GetArchivePasswordState().ArchivePassword = "sesame";
+    EXPECT_FALSE(ExtractRarEntry(archive, "p2.png", out_.path() + "/", "p2.png", true));
+    EXPECT_EQ(Messages(), std::vector<std::string>{RarErrorText("built.cbr", kRarWrongPassword)});
+    EXPECT_FALSE(testing::Exists(out_.File("p2.png")));
+
+    // Damaged data: bad data where the check value proved the password.
+    Clear();
+    GetArchivePasswordState().ArchivePassword = password;
+    std::string damaged = built.bytes;
+    damaged[built.data_offsets[0] + 100000] ^= 0x01;
+    WriteBytes(archive, damaged);
+    EXPECT_FALSE(ExtractRarEntry(archive, "p1.jpg", out_.path() + "/", "p1.jpg", true));
+    EXPECT_EQ(Messages(), std::vector<std::string>{RarErrorText(
+                              "built.cbr", c.options.check_value ? kRarBadData : kRarWrongPassword)});
+    EXPECT_FALSE(testing::Exists(out_.File("p1.jpg")));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -98,10 +99,11 @@ class RarForwardReaderTest : public ::testing::Test {
 
   // Counts the handles opened and remembers the password of the last one.
   rar::RarHandleOpener CountingOpener() {
-    return [this](const std::string& path, const std::string& password) {
+    return [this](const std::string& path, const std::string* password,
+                  std::unique_ptr<rar::RarArchiveHandle>& handle) {
       ++opens_;
-      last_password_ = password;
-      return rar::OpenRarFileHandle(path, password);
+      last_password_ = password != nullptr ? *password : "<none>";
+      return rar::OpenRarHandle(path, password, handle);
     };
   }
 
@@ -187,6 +189,31 @@ TEST_F(RarForwardReaderTest, RealSolidArchiveMatchesItsManifestInEveryOrder) {
   EXPECT_TRUE(boxes_.shown().empty());
 }
 
+// Members of one archive encrypted with different passwords: the kept
+// handle reads through the view of one password, so another password must
+// start a fresh one even for an entry still ahead.
+TEST_F(RarForwardReaderTest, AnotherPasswordReadsAnewThroughItsOwnView) {
+  if (!fs::is_directory(testing::RealRarFixtures())) {
+    GTEST_SKIP() << "the real RAR archives are not there: " << testing::RealRarFixtures();
+  }
+  for (const std::string name : {"rar5-encrypted-data.rar", "rar4-encrypted-data.rar"}) {
+    SCOPED_TRACE(name);
+    const std::string archive = testing::RealRarFixtures() + "/" + name;
+    std::map<std::string, std::string> sha;
+    for (const auto& [member, sha256] : ManifestRows(name)) sha[member] = sha256;
+    RarBackend backend(nullptr, CountingOpener());
+    opens_ = 0;
+    GetArchivePasswordState().ArchivePassword = "password";
+    EXPECT_EQ(Extract(backend, archive, "b.txt"), sha["b.txt"]);
+    EXPECT_EQ(last_password_, "password");
+    GetArchivePasswordState().ArchivePassword = "password2";
+    EXPECT_EQ(Extract(backend, archive, "d.txt"), sha["d.txt"]);
+    EXPECT_EQ(opens_, 2);
+    EXPECT_EQ(last_password_, "password2");
+  }
+  EXPECT_TRUE(boxes_.shown().empty());
+}
+
 TEST_F(RarForwardReaderTest, PagesInOrderOpenTheArchiveOnceAndOnlyWhatWasPassedReopens) {
   constexpr int kPages = 300;
   const std::vector<Rar5Member> members = Pages(kPages, 2000);
@@ -219,20 +246,19 @@ TEST_F(RarForwardReaderTest, PagesInOrderOpenTheArchiveOnceAndOnlyWhatWasPassedR
     EXPECT_EQ(opens_, step.opens);
   }
 
-  // Another password reads anew, with it.
+  // Nothing is encrypted: a password typed meanwhile changes nothing, the
+  // file is still read as it is.
   GetArchivePasswordState().ArchivePassword = "secret";
   EXPECT_EQ(Extract(backend, archive, PageName(200)), Sha256(PageOf(members, 200)));
-  EXPECT_EQ(opens_, 6);
-  EXPECT_EQ(last_password_, "secret");
-  EXPECT_EQ(Extract(backend, archive, PageName(201)), Sha256(PageOf(members, 201)));
-  EXPECT_EQ(opens_, 6);
+  EXPECT_EQ(opens_, 5);
+  EXPECT_EQ(last_password_, "<none>");
 
   // Another archive, then back to the first: each starts anew.
   const std::string other = MakeArchive("other.cbr", Pages(3), {true, true, 64 * 1024});
   EXPECT_EQ(Extract(backend, other, PageName(3)), Sha256(PageOf(Pages(3), 3)));
-  EXPECT_EQ(opens_, 7);
+  EXPECT_EQ(opens_, 6);
   EXPECT_EQ(Extract(backend, archive, PageName(202)), Sha256(PageOf(members, 202)));
-  EXPECT_EQ(opens_, 8);
+  EXPECT_EQ(opens_, 7);
 
   // The same path holding another archive: its pages, not the old ones.
   std::vector<Rar5Member> replaced = members;
@@ -242,7 +268,7 @@ TEST_F(RarForwardReaderTest, PagesInOrderOpenTheArchiveOnceAndOnlyWhatWasPassedR
   }
   MakeArchive("long.cbr", replaced, {true, true, 64 * 1024});
   EXPECT_EQ(Extract(backend, archive, PageName(203)), Sha256(PageOf(replaced, 203)));
-  EXPECT_EQ(opens_, 9);
+  EXPECT_EQ(opens_, 8);
   EXPECT_TRUE(boxes_.shown().empty());
 }
 
