@@ -2,7 +2,8 @@
 //
 // How it is fast: the LZ77 engine decodes straight into its window
 // (ace_lz77.cpp) and a member's output is taken from it with one copy per
-// mode segment; the delta mode undoes its byte differences and its plane
+// mode segment; the sound and picture modes decode straight into the
+// member's output; the delta mode undoes its byte differences and its plane
 // reordering in one pass each; the CRC-32 runs once over the finished
 // member with the shared folded CRC (containers/zip/crc32.h).
 //
@@ -10,18 +11,28 @@
 // before decoding; a delta chunk of length or distance 0, a length that is
 // not a whole number of planes or runs past the member, an unknown mode,
 // running out of input (bits consumed past the data) and a CRC that does
-// not match are each an error. Sound and picture modes are refused as
-// unsupported.
+// not match are each an error. The sound and picture modes have their own
+// checks (ace_sound.cpp, ace_picture.cpp).
 #include "containers/ace/ace_decoder.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 
+#include "containers/ace/ace_picture.h"
+#include "containers/ace/ace_sound.h"
+
 namespace folivant::ace {
 namespace {
 
-enum Mode : std::uint8_t { kModeLz77 = 0, kModeDelta = 1, kModeExe = 2, kModeLastSound = 6, kModePicture = 7 };
+enum Mode : std::uint8_t {
+  kModeLz77 = 0,
+  kModeDelta = 1,
+  kModeExe = 2,
+  kModeFirstSound = 3,
+  kModeLastSound = 6,
+  kModePicture = 7,
+};
 
 AceStatus FromStop(AceLz77::Stop stop) {
   return stop == AceLz77::Stop::Truncated ? AceStatus::Truncated : AceStatus::BadCode;
@@ -78,8 +89,17 @@ AceStatus AceDecoder::DecodeBlocked(AceBitReader& bits, std::size_t size, std::v
   AceModeSwitch mode;  // every member starts in the LZ77 mode
   std::uint8_t last_delta = 0;
   std::vector<std::uint8_t> delta;
-  auto apply = [&mode](const AceModeSwitch& next) {
+  AceSound sound;
+  AcePicture picture;
+  // A switch to another mode starts that mode afresh (the picture mode reads
+  // its line layout first); a switch to the same mode only takes its new
+  // parameters.
+  auto apply = [&](const AceModeSwitch& next) {
     if (next.mode > kModePicture) return false;
+    if (next.mode != mode.mode) {
+      if (next.mode >= kModeFirstSound && next.mode <= kModeLastSound) sound.Reset(next.mode);
+      if (next.mode == kModePicture && !picture.Reset(bits)) return false;
+    }
     mode = next;
     return true;
   };
@@ -132,7 +152,27 @@ AceStatus AceDecoder::DecodeBlocked(AceBitReader& bits, std::size_t size, std::v
       consumed += length;
       if (after && !apply(*after)) return AceStatus::BadCode;
     } else {
-      return AceStatus::UnsupportedMode;
+      // Bytes a match produced past the last delta chunk would have to come
+      // after this mode's output: no encoder leaves any.
+      if (lz_.size() != consumed) return AceStatus::BadCode;
+      const std::size_t begin = out.size();
+      AceModeSwitch next;
+      bool switched = false;
+      if (mode.mode == kModePicture) {
+        const AcePicture::Stop stop = picture.Decode(bits, out, size, next);
+        if (stop == AcePicture::Stop::BadCode) return AceStatus::BadCode;
+        if (stop == AcePicture::Stop::Truncated) return AceStatus::Truncated;
+        switched = stop == AcePicture::Stop::ModeSwitch;
+      } else {
+        const AceSound::Stop stop = sound.Decode(bits, out, size, next);
+        if (stop == AceSound::Stop::BadCode) return AceStatus::BadCode;
+        if (stop == AceSound::Stop::Truncated) return AceStatus::Truncated;
+        switched = stop == AceSound::Stop::ModeSwitch;
+      }
+      // The output of these modes is the dictionary of later matches.
+      lz_.Append(out.data() + begin, out.size() - begin);
+      consumed += out.size() - begin;
+      if (switched && !apply(next)) return AceStatus::BadCode;
     }
   }
   lz_.Truncate(consumed);
@@ -158,7 +198,13 @@ AceStatus AceDecoder::DecodeMember(const AceMember& member, const std::uint8_t* 
   AceStatus status = AceStatus::Ok;
   if (member.method == static_cast<std::uint8_t>(AceMethod::Stored)) {
     out.assign(packed, packed + size);
-    lz_.Append(packed, size);
+    // Only the last dictionary's worth of a long member can be reached later.
+    if (size >= kAceMaxDictionary) {
+      lz_.Reset();
+      lz_.Append(packed + size - kAceMaxDictionary, kAceMaxDictionary);
+    } else {
+      lz_.Append(packed, size);
+    }
   } else {
     AceBitReader bits(packed, packed_size);
     status = member.method == static_cast<std::uint8_t>(AceMethod::Lz77) ? DecodeLz77(bits, size, out)

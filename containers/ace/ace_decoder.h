@@ -1,9 +1,9 @@
 #pragma once
 // Decodes the content of ACE members: stored, the LZ77 method of ACE 1.0
-// and the blocked method of ACE 2.0 (its LZ77, delta and exe modes), and
-// checks each member's CRC-32. The members of a solid archive share one
-// dictionary, so they are decoded in archive order through one decoder.
-// See ace_decoder.cpp for how it is fast.
+// and the blocked method of ACE 2.0 (its LZ77, delta, exe, sound and
+// picture modes), and checks each member's CRC-32. The members of a solid
+// archive share one dictionary, so they are decoded in archive order
+// through one decoder. See ace_decoder.cpp for how it is fast.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -36,6 +36,18 @@ constexpr std::size_t kMaxStep = std::size_t{1} << 20;
 
 }  // namespace
 
+AceModeSwitch ReadAceModeSwitch(AceBitReader& bits) {
+  AceModeSwitch mode_switch;
+  mode_switch.mode = static_cast<std::uint8_t>(bits.Read(8));
+  if (mode_switch.mode == 1) {
+    mode_switch.delta_distance = static_cast<std::uint8_t>(bits.Read(8));
+    mode_switch.delta_length = bits.Read(17);
+  } else if (mode_switch.mode == 2) {
+    mode_switch.exe_mode = static_cast<std::uint8_t>(bits.Read(8));
+  }
+  return mode_switch;
+}
+
 void AceLz77::Reset() {
   end_ = 0;
   StartMember();
@@ -102,14 +114,7 @@ AceLz77::Stop AceLz77::Decode(AceBitReader& bits, std::size_t target, bool allow
       if (static_cast<unsigned>(symbol) >= kTypeCode) {
         end_ = end;
         if (static_cast<unsigned>(symbol) != kTypeCode || !allow_switch) return Stop::BadCode;
-        mode_switch = AceModeSwitch{};
-        mode_switch.mode = static_cast<std::uint8_t>(bits.Read(8));
-        if (mode_switch.mode == 1) {
-          mode_switch.delta_distance = static_cast<std::uint8_t>(bits.Read(8));
-          mode_switch.delta_length = bits.Read(17);
-        } else if (mode_switch.mode == 2) {
-          mode_switch.exe_mode = static_cast<std::uint8_t>(bits.Read(8));
-        }
+        mode_switch = ReadAceModeSwitch(bits);
         return Stop::ModeSwitch;
       }
       std::uint32_t distance;

@@ -20,6 +20,9 @@ struct AceModeSwitch {
   std::uint8_t exe_mode = 0;    // 0: 16-bit call targets, else 32-bit
 };
 
+// Reads the mode switch that follows a type code.
+AceModeSwitch ReadAceModeSwitch(AceBitReader& bits);
+
 // The largest dictionary of the format (4 MiB): what a member may reach back.
 inline constexpr std::size_t kAceMaxDictionary = std::size_t{1} << 22;
 

@@ -14,7 +14,6 @@ std::string AceStatusText(AceStatus status) {
     case AceStatus::BadCode: return "the compressed data of the member is damaged";
     case AceStatus::SizeMismatch: return "the member is shorter than its header says";
     case AceStatus::UnknownMethod: return "the member uses an unknown compression method";
-    case AceStatus::UnsupportedMode: return "the member uses a compression mode that cannot be read";
     case AceStatus::MultiVolume: return "the member continues in another volume";
     case AceStatus::Encrypted: return "encrypted ACE members cannot be read";
     case AceStatus::TooLarge: return "the member is larger than its data can hold";

@@ -18,7 +18,6 @@ enum class AceStatus : std::uint8_t {
   BadCode,            // compressed data no encoder makes (bad code set, distance, mode)
   SizeMismatch,       // the data ended before the member's size was reached
   UnknownMethod,      // a compression method this reader does not know
-  UnsupportedMode,    // an ACE 2.0 mode this reader does not decode
   MultiVolume,        // a member continued in another volume
   Encrypted,          // the member (or one it depends on) is encrypted
   TooLarge,           // the member claims more output than its data can give

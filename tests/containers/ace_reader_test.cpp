@@ -14,6 +14,8 @@
 #include "containers/ace/ace_decoder.h"
 #include "containers/ace/ace_headers.h"
 #include "containers/ace/ace_huffman.h"
+#include "containers/ace/ace_picture.h"
+#include "containers/ace/ace_sound.h"
 #include "tests/containers/ace_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -345,6 +347,45 @@ TEST_F(AceReaderTest, CodeSetsNoEncoderMakesAreRefused) {
   const std::string ones(8, '\xFF');
   ace::AceBitReader bits(Bytes(ones), ones.size());
   EXPECT_EQ(code.Decode(bits), -1);
+}
+
+// The picture mode starts with its line layout: Golomb-Rice codes of the
+// line width (12 low bits) and the plane count (2 low bits).
+TEST_F(AceReaderTest, PictureLayoutsNoEncoderSendsAreRefused) {
+  struct Case {
+    std::uint32_t width, planes;
+    bool accepted;
+  } cases[] = {
+      {300, 3, true}, {1, 1, true}, {0, 1, false}, {300, 0, false}, {2, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.planes));
+    BitWriter layout;
+    layout.Put(c.width, 12);
+    layout.Put(0, 1);  // no quotient
+    layout.Put(c.planes, 2);
+    layout.Put(0, 1);
+    const std::string stream = layout.Finish();
+    ace::AceBitReader bits(Bytes(stream), stream.size());
+    ace::AcePicture picture;
+    EXPECT_EQ(picture.Reset(bits), c.accepted);
+  }
+  // A quotient longer than any byte difference needs.
+  const std::string ones(512, '\xFF');
+  ace::AceBitReader bits(Bytes(ones), ones.size());
+  ace::AcePicture picture;
+  EXPECT_FALSE(picture.Reset(bits));
+}
+
+TEST_F(AceReaderTest, SoundModeCannotSendFewerThanFourBytes) {
+  const std::string stream(64, '\0');
+  ace::AceBitReader bits(Bytes(stream), stream.size());
+  ace::AceSound sound;
+  sound.Reset(3);
+  std::vector<std::uint8_t> out;
+  ace::AceModeSwitch unused;
+  EXPECT_EQ(sound.Decode(bits, out, 3, unused), ace::AceSound::Stop::BadCode);
+  EXPECT_TRUE(out.empty());
 }
 
 TEST_F(AceReaderTest, ClaimedSizesAreCheckedBeforeAnythingIsAllocated) {
