@@ -16,6 +16,7 @@
 
 #include "app/instance_handoff.h"
 #include "app/window_helpers.h"
+#include "containers/ace_backend.h"
 #include "containers/archive_password.h"
 #include "containers/opening_engine.h"
 #include "containers/sevenz_backend.h"
@@ -157,6 +158,7 @@ class RealOpeningTest : public ::testing::Test {
     parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
     parts.handle = kTestWindowHandle;
     parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
+    parts.backends[static_cast<std::size_t>(ContainerFormat::Ace)] = &ace;
     parts.backends[static_cast<std::size_t>(ContainerFormat::SevenZip)] = &sevenz;
     engine = std::make_unique<OpeningEngine>(std::move(parts));
     opening = std::make_unique<MainWindowOpening>(*window, *engine, pages, state);
@@ -222,6 +224,7 @@ class RealOpeningTest : public ::testing::Test {
   ResourcePageList pages;
   PasswordInputPrompt prompt;
   ZipBackend zip{&prompt};
+  AceBackend ace{&prompt};
   TempDir sevenz_base;
   SevenZipBackend sevenz{[this] { return sevenz_base.path() + "/"; }};
   std::unique_ptr<OpeningEngine> engine;
