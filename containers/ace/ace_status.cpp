@@ -12,7 +12,6 @@ std::string AceStatusText(AceStatus status) {
     case AceStatus::BadHeader: return "a header of the archive is damaged";
     case AceStatus::BadCrc: return "the member is damaged (CRC)";
     case AceStatus::BadCode: return "the compressed data of the member is damaged";
-    case AceStatus::SizeMismatch: return "the member is shorter than its header says";
     case AceStatus::UnknownMethod: return "the member uses an unknown compression method";
     case AceStatus::MultiVolume: return "the member continues in another volume";
     case AceStatus::Encrypted: return "encrypted ACE members cannot be read";

@@ -16,7 +16,6 @@ enum class AceStatus : std::uint8_t {
   BadHeader,          // a header's fields contradict each other or the file
   BadCrc,             // a member's CRC-32 does not match its content
   BadCode,            // compressed data no encoder makes (bad code set, distance, mode)
-  SizeMismatch,       // the data ended before the member's size was reached
   UnknownMethod,      // a compression method this reader does not know
   MultiVolume,        // a member continued in another volume
   Encrypted,          // the member (or one it depends on) is encrypted
