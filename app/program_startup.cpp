@@ -32,6 +32,7 @@
 #include "containers/engine_document_opening.h"
 #include "containers/opening_engine.h"
 #include "containers/pre_extraction.h"
+#include "containers/ace_backend.h"
 #include "containers/rar_backend.h"
 #include "containers/sevenz_backend.h"
 #include "containers/zip_backend.h"
@@ -99,12 +100,13 @@ std::string CurrentWorkingFolder() {
 // readers. The readers of the other formats join it as they are written:
 // until then a container of their format is reported as of unknown format.
 OpeningEngineParts EngineParts(PageListControl& pages, ContainerBackend& zip, ContainerBackend& rar,
-                               ContainerBackend& sevenz) {
+                               ContainerBackend& ace, ContainerBackend& sevenz) {
   OpeningEngineParts parts;
   parts.state = ProgramOpeningState();
   parts.page_list = &pages;
   parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
   parts.backends[static_cast<std::size_t>(ContainerFormat::Rar)] = &rar;
+  parts.backends[static_cast<std::size_t>(ContainerFormat::Ace)] = &ace;
   parts.backends[static_cast<std::size_t>(ContainerFormat::SevenZip)] = &sevenz;
   parts.zip_names_are_ansi = ZipNamesAreAnsi;
   parts.text = [](std::string_view key) { return LanguageCatalogue().GetString(key); };
@@ -268,8 +270,9 @@ int RunProgram(int argc, char** argv) {
   PasswordInputPrompt password_prompt;
   ZipBackend zip(&password_prompt);
   RarBackend rar(&password_prompt);
+  AceBackend ace(&password_prompt);
   SevenZipBackend sevenz;
-  OpeningEngine engine(EngineParts(pages, zip, rar, sevenz));
+  OpeningEngine engine(EngineParts(pages, zip, rar, ace, sevenz));
   EngineDocumentOpening documents(DocumentParts(engine));
 
   // Every argument is the reader's; Qt sees none of them.

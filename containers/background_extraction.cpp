@@ -15,6 +15,7 @@
 #include "containers/cached_page_name.h"
 #include "containers/container_kind.h"
 #include "containers/page_order.h"
+#include "containers/ace_backend.h"
 #include "containers/rar_backend.h"
 #include "containers/zip_backend.h"
 #include "platform/folder_contents.h"
@@ -138,8 +139,10 @@ BackgroundExtractionEnvironment ProgramBackgroundExtractionEnvironment() {
     // would. The back-ends of the other formats join here as they are written.
     static ZipBackend zip(nullptr);
     static RarBackend rar(nullptr);
+    static AceBackend ace(nullptr);
     if (format == ContainerFormat::Zip) return &zip;
     if (format == ContainerFormat::Rar) return &rar;
+    if (format == ContainerFormat::Ace) return &ace;
     return nullptr;
   };
   env.pause = [](float seconds) { PauseWithEvents(seconds); };

@@ -18,6 +18,7 @@
 #include "app/instance_handoff.h"
 #include "app/remembered_passwords.h"
 #include "app/window_helpers.h"
+#include "containers/ace_backend.h"
 #include "containers/archive_password.h"
 #include "containers/opening_engine.h"
 #include "containers/rar_backend.h"
@@ -163,6 +164,7 @@ class RealOpeningTest : public ::testing::Test {
     parts.handle = kTestWindowHandle;
     parts.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
     parts.backends[static_cast<std::size_t>(ContainerFormat::Rar)] = &rar;
+    parts.backends[static_cast<std::size_t>(ContainerFormat::Ace)] = &ace;
     parts.backends[static_cast<std::size_t>(ContainerFormat::SevenZip)] = &sevenz;
     engine = std::make_unique<OpeningEngine>(std::move(parts));
     opening = std::make_unique<MainWindowOpening>(*window, *engine, pages, state);
@@ -235,6 +237,7 @@ class RealOpeningTest : public ::testing::Test {
   PasswordInputPrompt prompt;
   ZipBackend zip{&prompt};
   RarBackend rar{&prompt};
+  AceBackend ace{&prompt};
   TempDir sevenz_base;
   SevenZipBackend sevenz{[this] { return sevenz_base.path() + "/"; }};
   std::unique_ptr<OpeningEngine> engine;

@@ -1,0 +1,163 @@
+#include "containers/ace_backend.h"
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "app/manage_files.h"
+#include "app/product.h"
+#include "app/window_helpers.h"
+#include "containers/ace/ace_decoder.h"
+#include "containers/ace/ace_headers.h"
+#include "containers/container_members.h"
+#include "containers/zip/entry_output.h"
+#include "platform/message_box.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+using ace::AceStatus;
+using platform::MsgIcon;
+
+void Report(bool report_errors, const std::string& archive, AceStatus status) {
+  if (report_errors) ShowAceError(archive, status);
+}
+
+// Members that the listing reports: files with content.
+bool Listed(const ace::AceMember& member) { return !member.folder() && member.original_size > 0; }
+
+bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
+              bool want_info, std::string& info_entry, std::string& presentation_entry, PasswordPrompt* prompt) {
+  const ace::AceFileSource source(archive);
+  if (!source.IsOpen()) {
+    Report(report_errors, archive, AceStatus::Unreadable);
+    return false;
+  }
+  const ace::AceDirectory directory = ace::ReadAceDirectory(source);
+  if (directory.status != AceStatus::Ok) {
+    Report(report_errors, archive, directory.status);
+    return false;
+  }
+  ContainerMemberChoice choice(want_info);
+  PageEntries pages;
+  bool prompted = false;
+  for (const ace::AceMember& member : directory.members) {
+    if (pages.size() >= static_cast<std::size_t>(kAceListedPageLimit)) break;
+    if (!Listed(member)) continue;
+    const std::string name = ace::AceMemberName(member);
+    if (choice.Add(name, false) != MemberKind::kPage) continue;
+    pages.push_back(name);
+    if (allow_prompt && !prompted && member.encrypted()) {
+      prompted = true;
+      if (!AskArchivePassword(archive, prompt)) return false;
+    }
+  }
+  if (choice.description_entry()) info_entry = *choice.description_entry();
+  if (choice.slideshow_entry()) presentation_entry = *choice.slideshow_entry();
+  if (pages.empty() && report_errors) {
+    ShowNoPagesMessage(archive, choice.nested_container_seen());
+    return false;
+  }
+  list = std::move(pages);
+  return true;
+}
+
+bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                 const std::string& dest_name, bool report_errors) {
+  const ace::AceFileSource source(archive);
+  if (!source.IsOpen()) {
+    Report(report_errors, archive, AceStatus::Unreadable);
+    return false;
+  }
+  const ace::AceDirectory directory = ace::ReadAceDirectory(source);
+  if (directory.status != AceStatus::Ok) {
+    Report(report_errors, archive, directory.status);
+    return false;
+  }
+  std::size_t index = 0;
+  while (index < directory.members.size() &&
+         !(Listed(directory.members[index]) && ace::AceMemberName(directory.members[index]) == entry)) {
+    ++index;
+  }
+  if (index == directory.members.size()) {
+    Report(report_errors, archive, AceStatus::Ok);
+    return false;
+  }
+  std::vector<std::uint8_t> content;
+  const AceStatus status = ace::ReadAceMember(source, directory, index, content);
+  if (status != AceStatus::Ok) {
+    Report(report_errors, archive, status);
+    return false;
+  }
+  // The destination name may ask for folders below the destination folder
+  // (a page of a sub-folder in the pre-extraction cache): they are made
+  // first, and nothing lands outside the destination folder.
+  if (!zip::WriteEntryFile(dest_name, dest_folder, content.data(), content.size(), 0, 0)) {
+    Report(report_errors, archive, AceStatus::Ok);
+    return false;
+  }
+  return true;
+}
+
+void ShowRunTimeError(bool report_errors, const char* what) {
+  if (report_errors) platform::ShowMessageBox(kProductName, what, MsgIcon::Exclamation);
+}
+
+}  // namespace
+
+std::string AceErrorText(const std::string& archive, AceStatus status) {
+  std::string text = archive + ": Error";
+  if (status != AceStatus::Ok) text += "\n" + ace::AceStatusText(status);
+  return text;
+}
+
+void ShowAceError(const std::string& archive, AceStatus status) {
+  StopAutoShow();
+  // ShowMessageBox's frame hook takes the program's windows off the top
+  // level around the box.
+  platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), AceErrorText(archive, status), MsgIcon::Critical);
+}
+
+bool ListAcePages(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
+                  bool want_info, std::string& info_entry, std::string& presentation_entry,
+                  PasswordPrompt* prompt) {
+  try {
+    return ListInto(archive, list, allow_prompt, report_errors, want_info, info_entry, presentation_entry, prompt);
+  } catch (const std::exception& error) {
+    ShowRunTimeError(report_errors, error.what());
+  } catch (...) {
+    ShowRunTimeError(report_errors, "Unknown error");
+  }
+  return false;
+}
+
+bool ExtractAceEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                     const std::string& dest_name, bool report_errors) {
+  try {
+    return ExtractInto(archive, entry, dest_folder, dest_name, report_errors);
+  } catch (const std::exception& error) {
+    if (report_errors) StopAutoShow();
+    ShowRunTimeError(report_errors, error.what());
+  } catch (...) {
+    if (report_errors) StopAutoShow();
+    ShowRunTimeError(report_errors, "Unknown error");
+  }
+  return false;
+}
+
+bool AceBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
+  std::string unused_info, unused_presentation;
+  std::string& info = request.info_entry ? *request.info_entry : unused_info;
+  std::string& presentation = request.presentation_entry ? *request.presentation_entry : unused_presentation;
+  return ListAcePages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, info,
+                      presentation, prompt_);
+}
+
+bool AceBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                         const std::string& dest_name, bool report_errors) {
+  return ExtractAceEntry(archive, entry, dest_folder, dest_name, report_errors);
+}
+
+}  // namespace folivant

@@ -1,0 +1,67 @@
+#pragma once
+// The ACE back-end: lists the pages of an ACE container (".cba", ".ace")
+// and extracts single entries through our own ACE reader (containers/ace/).
+//
+// Every call reads the archive's headers afresh; nothing is kept between
+// calls but the shared password state. Every member is listed, however
+// many the archive holds. Entries are written only below the destination
+// folder (folders the destination name asks for are made first), never
+// through a link. Encrypted members are flagged while listing (and the
+// password is asked for, as for the other formats) but cannot be decoded:
+// extracting one is an error with its own message, and no file is written.
+#include <string>
+
+#include "containers/ace/ace_status.h"
+#include "containers/archive_password.h"
+#include "containers/container_backend.h"
+
+namespace folivant {
+
+// A listing stops once this many pages are collected.
+inline constexpr int kAceListedPageLimit = 9999;
+
+// Lists the pages of `archive` into `list` in archive order (members of
+// size 0 and folders are not listed; names with "/" between folders).
+// - allow_prompt: ask through `prompt` (null counts as cancelled) once, at
+//   the first encrypted page; a cancelled prompt ends the listing with
+//   false and no message.
+// - report_errors: show the failure messages.
+// - want_info, info_entry, presentation_entry: the member choice of
+//   ContainerMemberChoice; the entries are written only when one is found.
+// True: `list` holds the pages, possibly none when errors are not reported.
+// False: nothing usable; `list` keeps its earlier content.
+bool ListAcePages(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
+                  bool want_info, std::string& info_entry, std::string& presentation_entry,
+                  PasswordPrompt* prompt = nullptr);
+
+// Writes `entry` (a name exactly as listed, compared case-sensitively) to
+// dest_folder + dest_name; a dest_name with folders gets them made below
+// dest_folder. True only when the file is in place; every failure (no such
+// entry, damaged or cut-short archive, bad CRC, encrypted member, file not
+// written) is reported first (report_errors) and gives false.
+bool ExtractAceEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                     const std::string& dest_name, bool report_errors);
+
+// The text of the error message: the archive's full path, ": Error", and on
+// a second line what went wrong (none for ace::AceStatus::Ok).
+std::string AceErrorText(const std::string& archive, ace::AceStatus status);
+
+// Stops the automatic page turning and shows the error message.
+void ShowAceError(const std::string& archive, ace::AceStatus status);
+
+// The ACE back-end behind the common contract; passwords are asked through
+// `prompt` (not owned; null: an encrypted page ends the listing as a
+// cancelled prompt would).
+class AceBackend : public ContainerBackend {
+ public:
+  explicit AceBackend(PasswordPrompt* prompt = nullptr) : prompt_(prompt) {}
+
+  bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
+  bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+               const std::string& dest_name, bool report_errors) override;
+
+ private:
+  PasswordPrompt* prompt_;
+};
+
+}  // namespace folivant
