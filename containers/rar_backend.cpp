@@ -109,6 +109,26 @@ bool UsableArchive(const rar::RarHeaderScan& scan, const std::string& archive, b
   return true;
 }
 
+// The pages of an archive whose walk of the headers went to its end: names
+// and entry types as the archive reader gives them, read without unpacking
+// anything (skipping an entry of a solid archive in the reader would
+// decode it). False after a cancelled prompt.
+bool ListFromHeaderWalk(const rar::RarHeaderScan& scan, const std::string& archive, bool allow_prompt,
+                        PasswordPrompt* prompt, ContainerMemberChoice& choice, PageEntries& pages) {
+  bool prompted = false;
+  for (const rar::RarFileHeader& file : scan.files) {
+    if (pages.size() >= static_cast<std::size_t>(kRarListedPageLimit)) break;
+    // Links and folders are never pages.
+    if (choice.Add(file.name, !file.plain_file) != MemberKind::kPage) continue;
+    pages.push_back(file.name);
+    if (allow_prompt && !prompted && file.encrypted) {
+      prompted = true;
+      if (!AskArchivePassword(archive, prompt)) return false;
+    }
+  }
+  return true;
+}
+
 bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
               bool want_info, std::string& info_entry, std::string& presentation_entry, PasswordPrompt* prompt) {
   const rar::RarHeaderScan scan = rar::ScanRarFile(archive);
@@ -125,7 +145,11 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
       return false;
     }
     // Without a prompt nothing can be listed: the archive has no pages.
+  } else if (!scan.damaged && !scan.reader_may_differ) {
+    if (!ListFromHeaderWalk(scan, archive, allow_prompt, prompt, choice, pages)) return false;
   } else {
+    // The walk stopped early or met what the archive reader handles in
+    // its own way: the reader lists the archive, up to where it fails.
     RarReader reader;
     if (!reader.Open(archive)) {
       Report(report_errors, archive, kRarUnknownFormat);
