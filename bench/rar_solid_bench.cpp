@@ -2,7 +2,9 @@
 // back-end, as the page loader and the pre-extraction child do: every page
 // extracted to a file of its own. The anchor is one `bsdtar -xf` of the same
 // archive (its figure includes starting the process); the goal is 1.3 times
-// the anchor. The archive is written by the tests' RAR writer: compressed
+// the anchor. Beside it, what opening the CBR costs before page 1 can be
+// shown: listing its pages, and listing them then extracting page 1 (the
+// whole of the first page's budget is 0.25 s from launch). The archive is written by the tests' RAR writer: compressed
 // blocks in a solid stream, so that a reader that started from the first
 // entry for every page would decode the archive 150 times over.
 //   build/<rel>/bench/rar_solid_bench
@@ -80,6 +82,41 @@ void BM_ReadSolidPagesInOrder(benchmark::State& state) {
   if (fs::file_size(out / "page300.jpg") != kPageBytes) state.SkipWithError("wrong page size");
 }
 
+folivant::ListRequest QuietListing() {
+  folivant::ListRequest request;
+  request.allow_prompt = false;
+  request.report_errors = false;
+  return request;
+}
+
+void BM_ListSolidCbr(benchmark::State& state) {
+  const std::string& archive = ThreeHundredPageSolidCbr();
+  folivant::PageEntries pages;
+  for (auto _ : state) {
+    folivant::RarBackend backend;
+    if (!backend.List(archive, pages, QuietListing()) || pages.size() != kPages) {
+      state.SkipWithError("listing failed");
+      return;
+    }
+  }
+}
+
+void BM_ListAndExtractFirstPage(benchmark::State& state) {
+  const std::string& archive = ThreeHundredPageSolidCbr();
+  const fs::path out = BenchFolder() / "first";
+  fs::create_directories(out);
+  folivant::PageEntries pages;
+  for (auto _ : state) {
+    folivant::RarBackend backend;
+    if (!backend.List(archive, pages, QuietListing()) || pages.empty() ||
+        !backend.Extract(archive, pages.front(), out.string() + "/", "page1.jpg", false)) {
+      state.SkipWithError("listing or extraction failed");
+      return;
+    }
+  }
+  if (fs::file_size(out / "page1.jpg") != kPageBytes) state.SkipWithError("wrong page size");
+}
+
 void BM_UnpackBsdtar(benchmark::State& state) {
   const fs::path target = BenchFolder() / "anchor";
   fs::create_directories(target);
@@ -88,6 +125,8 @@ void BM_UnpackBsdtar(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadSolidPagesInOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListSolidCbr)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListAndExtractFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnpackBsdtar)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -137,6 +137,26 @@ const std::vector<rar::RarFileHeader>& WalkFiles(const Reader& reader, const rar
   return reader.plain() != nullptr ? reader.plain()->files() : scan.files;
 }
 
+// The pages of an archive whose walk of the headers went to its end: names
+// and entry types as the archive reader gives them, read without unpacking
+// anything (skipping an entry of a solid archive in the reader would
+// decode it). False after a cancelled prompt.
+bool ListFromHeaderWalk(const rar::RarHeaderScan& scan, const std::string& archive, bool allow_prompt,
+                        PasswordPrompt* prompt, ContainerMemberChoice& choice, PageEntries& pages) {
+  bool prompted = false;
+  for (const rar::RarFileHeader& file : scan.files) {
+    if (pages.size() >= static_cast<std::size_t>(kRarListedPageLimit)) break;
+    // Links and folders are never pages.
+    if (choice.Add(file.name, !file.plain_file) != MemberKind::kPage) continue;
+    pages.push_back(file.name);
+    if (allow_prompt && !prompted && file.encrypted) {
+      prompted = true;
+      if (!AskArchivePassword(archive, prompt)) return false;
+    }
+  }
+  return true;
+}
+
 bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
               bool want_info, std::string& info_entry, std::string& presentation_entry, PasswordPrompt* prompt) {
   const rar::RarHeaderScan scan = rar::ScanRarFile(archive);
@@ -144,9 +164,13 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
   ContainerMemberChoice choice(want_info);
   PageEntries pages;
 
-  // Encrypted headers: nothing can be listed before the password is known.
-  // Without a prompt the archive has no pages.
-  if (!scan.headers_encrypted || allow_prompt) {
+  if (!scan.headers_encrypted && !scan.damaged && !scan.reader_may_differ) {
+    if (!ListFromHeaderWalk(scan, archive, allow_prompt, prompt, choice, pages)) return false;
+  } else if (!scan.headers_encrypted || allow_prompt) {
+    // Encrypted headers: nothing can be listed before the password is
+    // known, and without a prompt the archive has no pages. A walk that
+    // stopped early or met what the archive reader handles in its own way:
+    // the reader lists the archive, up to where it fails.
     bool prompted = false;
     const std::string* password = nullptr;
     if (scan.headers_encrypted) {

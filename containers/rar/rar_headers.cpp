@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 
+#include "containers/zip/crc32.h"
+
 namespace folivant::rar {
 namespace {
 
@@ -68,6 +70,165 @@ std::uint64_t Le32(const std::uint8_t* p) {
          (static_cast<std::uint64_t>(p[2]) << 16) | (static_cast<std::uint64_t>(p[3]) << 24);
 }
 
+
+// --- names and entry types as the archive reader gives them --------------
+
+// Whether Unicode normalisation (NFC, which the archive reader applies to
+// the Unicode names of the old layout) leaves `c` and its neighbours as
+// they are: no combining mark, nothing that composes with what comes
+// before it and nothing with a canonical mapping of its own. The blocks
+// here are Latin, Cyrillic, the kana, CJK ideographs, Hangul syllables,
+// full-width forms and pictographs; a name with anything else is left to
+// the reader.
+bool NormalisationStable(char32_t c) {
+  return c < 0x0300 || (c >= 0x0400 && c <= 0x0482) || (c >= 0x048A && c <= 0x052F) ||
+         (c >= 0x3000 && c <= 0x3029) || (c >= 0x3030 && c <= 0x3096) || (c >= 0x309B && c <= 0x30FF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF01 && c <= 0xFF60) ||
+         (c >= 0x1F300 && c <= 0x1FAFF);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The code points of well-formed UTF-8 (no surrogates, nothing above
+// U+10FFFF, shortest forms only); nullopt for anything else.
+std::optional<std::u32string> DecodeUtf8(const std::string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0) return std::nullopt;
+    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= text.size()) return std::nullopt;
+      const auto next = static_cast<std::uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kShortest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    out.push_back(c);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+bool AllNormalisationStable(const std::u32string& text) {
+  return std::all_of(text.begin(), text.end(), NormalisationStable);
+}
+
+// The Unicode form of an old-layout name: the field holds the 8-bit name,
+// a zero byte, then the UTF-16 code units in a compact encoding (a high
+// byte shared by the short forms, then per four units a byte of 2-bit
+// codes: an 8-bit unit, a unit with the shared high byte, a full 16-bit
+// unit, or a run copied from the 8-bit name). Decoded the way the archive
+// reader decodes it. A damaged encoding can make the reader read past the
+// field: the `readable` bytes from `field` on (the rest of the header) are
+// read as it reads them; beyond them `sure` is cleared.
+std::u16string DecodeRar4UnicodeName(const std::uint8_t* field, std::size_t size, std::size_t readable,
+                                     bool& sure) {
+  auto at = [&](std::size_t i) -> std::uint8_t {
+    if (i < readable) return field[i];
+    sure = false;
+    return 0;
+  };
+  std::u16string units;
+  std::size_t offset = strnlen(reinterpret_cast<const char*>(field), size) + 1;
+  const std::uint8_t high_byte = at(offset++);
+  int flag_bits = 0;
+  std::uint8_t flags = 0;
+  while (offset < size && units.size() < size) {
+    if (flag_bits == 0) {
+      flags = at(offset++);
+      flag_bits = 8;
+    }
+    flag_bits -= 2;
+    switch ((flags >> flag_bits) & 3) {
+      case 0: units.push_back(at(offset++)); break;
+      case 1: units.push_back(static_cast<char16_t>((high_byte << 8) | at(offset++))); break;
+      case 2:
+        units.push_back(static_cast<char16_t>(at(offset) | (at(offset + 1) << 8)));
+        offset += 2;
+        break;
+      default: {
+        int length = at(offset++);
+        std::uint8_t add = 0, high = 0;
+        if (length & 0x80) {
+          add = at(offset++);
+          high = high_byte;
+        }
+        for (length = (length & 0x7F) + 2; length > 0 && units.size() < size; --length) {
+          const std::uint8_t low = static_cast<std::uint8_t>(at(units.size()) + add);
+          units.push_back(static_cast<char16_t>((high << 8) | low));
+        }
+      }
+    }
+  }
+  return units;
+}
+
+// The name of an old-layout file header as the archive reader gives it;
+// `sure` is cleared when the reader may give another one.
+std::string Rar4Name(const std::uint8_t* field, std::size_t size, std::size_t readable, bool unicode_flag,
+                     bool& sure) {
+  const std::size_t narrow = strnlen(reinterpret_cast<const char*>(field), size);
+  std::string name(reinterpret_cast<const char*>(field), narrow);
+  if (unicode_flag && narrow != size) {
+    // The UTF-16 form, up to its first zero unit, backslashes turned.
+    std::u32string text;
+    const std::u16string units = DecodeRar4UnicodeName(field, size, readable, sure);
+    for (std::size_t i = 0; i < units.size() && units[i] != 0; ++i) {
+      char32_t c = units[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        sure = false;  // a lone surrogate: the reader's conversion fails
+      }
+      text.push_back(c == U'\\' ? U'/' : c);
+    }
+    if (!AllNormalisationStable(text)) sure = false;
+    name.clear();
+    for (char32_t c : text) AppendUtf8(name, c);
+    return name;
+  }
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (unicode_flag) {
+    // Flagged Unicode without a second form: the name is UTF-8, normalised.
+    const std::optional<std::u32string> text = DecodeUtf8(name);
+    if (!text || !AllNormalisationStable(*text)) sure = false;
+  } else {
+    // 8-bit text is handed out as stored, except that the reader joins
+    // surrogate halves encoded one by one (a lead byte 0xED, then 0xA0 or
+    // above).
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+      if (static_cast<std::uint8_t>(name[i]) == 0xED && static_cast<std::uint8_t>(name[i + 1]) >= 0xA0) sure = false;
+    }
+  }
+  return name;
+}
+
+// Whether a mode of a Unix host is a regular file's; folders, links and
+// other special files are not.
+bool UnixModeIsRegularFile(std::uint64_t mode) { return (mode & 0170000) == 0100000; }
+
+// The Windows attribute of folders.
+constexpr std::uint64_t kWindowsFolderAttribute = 0x10;
+
 // --- the 1.5–4.x layout ---------------------------------------------------
 
 constexpr std::uint8_t kRar4MainHead = 0x73;
@@ -78,6 +239,20 @@ constexpr std::uint32_t kRar4MainPassword = 0x0080;
 constexpr std::uint32_t kRar4FileEncrypted = 0x0004;
 constexpr std::uint32_t kRar4FileLarge = 0x0100;
 constexpr std::uint32_t kRar4FileDirectoryMask = 0x00E0;
+constexpr std::uint8_t kRar4MarkHead = 0x72;
+constexpr std::uint8_t kRar4ServiceHead = 0x7A;
+constexpr std::uint32_t kRar4MainVolume = 0x0001 | 0x0100;
+constexpr std::uint32_t kRar4FileSplit = 0x0001 | 0x0002;
+constexpr std::uint32_t kRar4FileSolid = 0x0010;
+constexpr std::uint32_t kRar4FileUnicodeName = 0x0200;
+constexpr std::uint8_t kRar4HostWindowsLast = 2;  // MS-DOS, OS/2, Windows
+constexpr std::uint8_t kRar4HostUnixLast = 5;     // Unix, Mac OS, BeOS
+
+// The header checksum of the old layout: the low half of the CRC-32 of the
+// header after its checksum field.
+bool Rar4HeaderChecksumMatches(const std::vector<std::uint8_t>& head) {
+  return (zip::Crc32(head.data() + 2, head.size() - 2) & 0xFFFF) == Le16(head.data());
+}
 
 void ScanRar4(const ByteSource& src, RarHeaderScan& scan) {
   std::uint64_t pos = sizeof(kRar4Signature);
@@ -98,6 +273,17 @@ void ScanRar4(const ByteSource& src, RarHeaderScan& scan) {
       return;
     }
     std::uint64_t data_size = 0;
+    if ((type == kRar4MainHead || type == kRar4FileHead || type == kRar4ServiceHead) &&
+        !(type == kRar4MainHead && (flags & kRar4MainPassword)) && !Rar4HeaderChecksumMatches(head)) {
+      scan.damaged = true;
+      return;
+    }
+    // Volumes, and header types the layout does not have, are refused by
+    // the archive reader.
+    if (type < kRar4MarkHead || type > kRar4EndHead || type == kRar4MarkHead ||
+        (type == kRar4MainHead && (flags & kRar4MainVolume))) {
+      scan.reader_may_differ = true;
+    }
     if (type == kRar4MainHead) {
       if (flags & kRar4MainPassword) {
         // Every later header is encrypted: the walk cannot go on.
@@ -128,12 +314,26 @@ void ScanRar4(const ByteSource& src, RarHeaderScan& scan) {
         return;
       }
       RarFileHeader file;
-      // A Unicode name follows the 8-bit one after a NUL; the 8-bit one is
-      // what is kept here.
-      const char* name = reinterpret_cast<const char*>(head.data() + name_at);
-      file.name.assign(name, strnlen(name, name_size));
+      bool sure = true;
+      file.name = Rar4Name(head.data() + name_at, name_size, head_size - name_at,
+                           (flags & kRar4FileUnicodeName) != 0, sure);
+      // Entries split over volumes, and the entries of a solid archive
+      // after its first, are refused by the archive reader.
+      if (!sure || (flags & (kRar4FileSplit | kRar4FileSolid))) scan.reader_may_differ = true;
       file.encrypted = (flags & kRar4FileEncrypted) != 0;
       file.folder = (flags & kRar4FileDirectoryMask) == kRar4FileDirectoryMask;
+      // Host system and attributes: the attributes are a Windows host's
+      // attribute bits, or a Unix host's mode.
+      const std::uint8_t host = head[7 + 4 + 4];
+      const std::uint64_t attributes = Le32(head.data() + kNameSizeAt + 2);
+      if (host <= kRar4HostWindowsLast) {
+        file.plain_file = !file.folder && (attributes & kWindowsFolderAttribute) == 0;
+      } else if (host <= kRar4HostUnixLast) {
+        file.plain_file = !file.folder && UnixModeIsRegularFile(attributes);
+      } else {
+        file.plain_file = false;
+        scan.reader_may_differ = true;
+      }
       file.unpacked_size = Le32(head.data() + 7 + 4);
       if (flags & kRar4FileLarge) file.unpacked_size |= Le32(head.data() + kNameSizeAt + 2 + 4 + 4) << 32;
       file.crc32 = static_cast<std::uint32_t>(Le32(head.data() + 7 + 4 + 4 + 1));
@@ -167,6 +367,17 @@ constexpr std::uint64_t kRar5FileIsFolder = 0x01;
 constexpr std::uint64_t kRar5FileHasTime = 0x02;
 constexpr std::uint64_t kRar5FileHasCrc = 0x04;
 constexpr std::uint64_t kRar5ExtraEncryption = 1;
+constexpr std::uint64_t kRar5ExtraRedirection = 5;
+constexpr std::uint64_t kRar5MainHead = 1;
+constexpr std::uint64_t kRar5ServiceHead = 3;
+constexpr std::uint64_t kRar5SkipIfUnknown = 0x04;
+constexpr std::uint64_t kRar5SplitMask = 0x08 | 0x10;  // continued from / in the next volume
+constexpr std::uint64_t kRar5MainVolume = 0x01;
+constexpr std::uint64_t kRar5HostWindows = 0;
+constexpr std::uint64_t kRar5HostUnix = 1;
+// The longest name and the largest dictionary the archive reader accepts.
+constexpr std::uint64_t kRar5ReaderLongestName = 2048 * 4;
+constexpr std::uint64_t kRar5ReaderLargestDictionaryShift = 9;  // 128 KiB << 9 = 64 MiB
 
 // Reads the variable-length numbers of one 5.0 header.
 class Cursor {
@@ -207,6 +418,21 @@ std::optional<std::pair<std::uint64_t, std::size_t>> Rar5HeaderSize(const ByteSo
   return std::make_pair(*size, cursor.at());
 }
 
+// True when the extra area of a file header holds a file-system
+// redirection record: a symbolic link, junction, hard link or file copy.
+bool HasRedirectionRecord(const std::uint8_t* extra, std::size_t size) {
+  Cursor cursor(extra, size);
+  while (cursor.left() > 0) {
+    const std::optional<std::uint64_t> record_size = cursor.Number();
+    if (!record_size || *record_size == 0 || *record_size > cursor.left()) return false;
+    Cursor record(extra + cursor.at(), static_cast<std::size_t>(*record_size));
+    const std::optional<std::uint64_t> type = record.Number();
+    if (type && *type == kRar5ExtraRedirection) return true;
+    cursor.Skip(*record_size);
+  }
+  return false;
+}
+
 // True when the extra area of a file header holds an encryption record.
 bool HasEncryptionRecord(const std::uint8_t* extra, std::size_t size) {
   Cursor cursor(extra, size);
@@ -238,6 +464,18 @@ void ScanRar5(const ByteSource& src, RarHeaderScan& scan) {
       scan.damaged = true;
       return;
     }
+    // The header's CRC-32 covers its size field and the header.
+    std::uint8_t stored_crc[4];
+    std::uint8_t size_bytes[3];
+    if (!src.Read(pos, 4, stored_crc) || !src.Read(pos + 4, size_field->second, size_bytes)) {
+      scan.damaged = true;
+      return;
+    }
+    const std::uint32_t crc_register = zip::Crc32UpdateRegister(0xFFFFFFFFu, size_bytes, size_field->second);
+    if (~zip::Crc32UpdateRegister(crc_register, head.data(), head_size) != Le32(stored_crc)) {
+      scan.damaged = true;
+      return;
+    }
     Cursor cursor(head.data(), head_size);
     const std::optional<std::uint64_t> type = cursor.Number();
     const std::optional<std::uint64_t> flags = cursor.Number();
@@ -253,12 +491,26 @@ void ScanRar5(const ByteSource& src, RarHeaderScan& scan) {
       return;
     }
     if (*type == kRar5EndHead) return;
-    if (*type == kRar5FileHead) {
+    // Volumes, entries split over volumes and header types that must not
+    // be skipped are refused by the archive reader.
+    if ((*type == kRar5FileHead && (*flags & kRar5SplitMask)) ||
+        (*type > kRar5EndHead && !(*flags & kRar5SkipIfUnknown)) || *type == 0) {
+      scan.reader_may_differ = true;
+    }
+    if (*type == kRar5MainHead) {
+      Cursor archive_flags(head.data() + cursor.at(), cursor.left() - static_cast<std::size_t>(*extra_size));
+      const std::optional<std::uint64_t> main_flags = archive_flags.Number();
+      if (main_flags && (*main_flags & kRar5MainVolume)) scan.reader_may_differ = true;
+    }
+    if (*type == kRar5ServiceHead) {
+      // Comments, quick-open data and the like: no entry.
+    } else if (*type == kRar5FileHead) {
       const std::size_t extra_at = head_size - static_cast<std::size_t>(*extra_size);
       Cursor body(head.data() + cursor.at(), extra_at - cursor.at());
       const std::optional<std::uint64_t> file_flags = body.Number();
       const std::optional<std::uint64_t> unpacked_size = file_flags ? body.Number() : std::nullopt;
-      bool ok = unpacked_size && body.Number();  // attributes
+      const std::optional<std::uint64_t> attributes = unpacked_size ? body.Number() : std::nullopt;
+      bool ok = attributes.has_value();
       if (ok && (*file_flags & kRar5FileHasTime)) ok = body.Skip(4);
       std::optional<std::uint32_t> crc;
       if (ok && (*file_flags & kRar5FileHasCrc)) {
@@ -266,16 +518,29 @@ void ScanRar5(const ByteSource& src, RarHeaderScan& scan) {
         ok = body.Skip(4);
         if (ok) crc = static_cast<std::uint32_t>(Le32(head.data() + crc_at));
       }
-      ok = ok && body.Number() && body.Number();  // compression, host system
+      const std::optional<std::uint64_t> compression = ok ? body.Number() : std::nullopt;
+      const std::optional<std::uint64_t> host = compression ? body.Number() : std::nullopt;
+      ok = host.has_value();
       const std::optional<std::uint64_t> name_size = ok ? body.Number() : std::nullopt;
       if (!name_size || *name_size > body.left()) {
         scan.damaged = true;
         return;
       }
       RarFileHeader file;
-      file.name.assign(reinterpret_cast<const char*>(head.data() + cursor.at() + body.at()),
-                       static_cast<std::size_t>(*name_size));
+      // The reader takes the name up to its first zero byte.
+      const char* name = reinterpret_cast<const char*>(head.data() + cursor.at() + body.at());
+      file.name.assign(name, strnlen(name, static_cast<std::size_t>(*name_size)));
       file.folder = (*file_flags & kRar5FileIsFolder) != 0;
+      const bool redirection = HasRedirectionRecord(head.data() + extra_at, static_cast<std::size_t>(*extra_size));
+      if (*host == kRar5HostWindows) {
+        file.plain_file = !file.folder && !redirection && (*attributes & kWindowsFolderAttribute) == 0;
+      } else {
+        file.plain_file = !file.folder && !redirection && UnixModeIsRegularFile(*attributes);
+      }
+      if ((*host != kRar5HostWindows && *host != kRar5HostUnix) || *name_size > kRar5ReaderLongestName ||
+          ((*compression >> 10) & 0x0F) > kRar5ReaderLargestDictionaryShift) {
+        scan.reader_may_differ = true;
+      }
       file.unpacked_size = *unpacked_size;
       file.crc32 = crc;
       file.encrypted = HasEncryptionRecord(head.data() + extra_at, static_cast<std::size_t>(*extra_size));

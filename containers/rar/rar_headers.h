@@ -17,9 +17,19 @@ enum class RarLayout { kNone, kRar4, kRar5 };
 // One file entry, in archive order (service entries such as comments and
 // quick-open data are not file entries and are left out).
 struct RarFileHeader {
-  std::string name;  // as stored: 5.0 names are UTF-8, older ones 8-bit text
+  // The name as the archive reader we unpack with gives it (the entries
+  // are found by that name): 5.0 names as stored (UTF-8) up to a zero
+  // byte; older names with backslashes turned into "/", the Unicode form of the
+  // name (decoded into UTF-8) where the header has one, else the 8-bit
+  // name as stored.
+  std::string name;
   bool encrypted = false;
   bool folder = false;
+  // A plain file the way the archive reader types entries: not a folder,
+  // not a link (symbolic or hard link, junction or file copy: the 5.0
+  // file-system redirection record, a Unix host's link mode) and not
+  // another special file of a Unix host.
+  bool plain_file = true;
   std::uint64_t unpacked_size = 0;
   // The CRC-32 of the unpacked content, when the header holds one.
   std::optional<std::uint32_t> crc32;
@@ -32,8 +42,14 @@ struct RarHeaderScan {
   // Every header after the main one is encrypted: nothing can be listed
   // without the password.
   bool headers_encrypted = false;
-  // The walk stopped at a header that does not fit the file.
+  // The walk stopped at a header that does not fit the file or whose
+  // checksum does not match.
   bool damaged = false;
+  // Some entry uses what the archive reader treats in its own way, so its
+  // names or entries may differ from this walk's: names it rewrites into
+  // a normal form (Unicode normalisation), hosts, volumes or solid old-
+  // layout entries it refuses. A listing then asks the reader itself.
+  bool reader_may_differ = false;
   std::vector<RarFileHeader> files;
 };
 
