@@ -27,7 +27,6 @@ class AceDecoder {
   // Between members: gives back what the window holds beyond the history a
   // later member can reach (AceLz77::ReleaseSpare).
   void ReleaseSpare() { lz_.ReleaseSpare(); }
-  std::size_t WindowBytes() const { return lz_.reserved(); }
 
   // Decodes `member` from its packed bytes into `out` (resized to the
   // member's size) and checks its CRC-32. On failure `out` is emptied.

@@ -50,7 +50,7 @@ class AceLz77 {
 
   // Between members: keeps only the history a later member can reach and
   // gives back the memory a long member's output took, so the window holds
-  // at most twice the largest dictionary.
+  // at most twice the largest dictionary (and its slack).
   void ReleaseSpare();
 
   const std::uint8_t* data() const { return window_.data(); }
