@@ -5,6 +5,13 @@
 // The figure to look at: bytes_per_second of output (goal: 150 MB/s for
 // ACE), beside Inflate's on literal-heavy data of the same size (the
 // comparable load) and on the same bytes (which zlib mostly stores raw).
+//
+// Then the archive (solid, 1,008 members with content, 2 MiB of compressed
+// members near its start) read page by page in order through the ACE
+// back-end, every member extracted to a file of its own as the page loader
+// and the pre-extraction child do: through one AceBackend, which keeps its
+// decoder between extractions, and through a fresh reader for every
+// extraction, which decodes all members before the page again.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -19,6 +26,7 @@
 #include "bench/scanned_page.h"
 #include "containers/ace/ace_decoder.h"
 #include "containers/ace/ace_headers.h"
+#include "containers/ace_backend.h"
 #include "containers/zip/inflate.h"
 
 namespace {
@@ -156,14 +164,73 @@ void BM_InflateOurs_LiteralHeavy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
 }
 
+namespace fs = std::filesystem;
+
+fs::path BenchFolder() {
+  static const fs::path folder = [] {
+    const fs::path p = fs::temp_directory_path() / "folivant-bench-ace";
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+  }();
+  return folder;
+}
+
+// The names of the members with content, in archive order.
+const std::vector<std::string>& Pages() {
+  static const std::vector<std::string> pages = [] {
+    std::vector<std::string> names;
+    const folivant::ace::AceFileSource source(FixturePath());
+    for (const AceMember& member : folivant::ace::ReadAceDirectory(source).members) {
+      if (!member.folder() && member.original_size > 0) names.push_back(folivant::ace::AceMemberName(member));
+    }
+    return names;
+  }();
+  return pages;
+}
+
+template <typename Extract>
+void ReadPagesInOrder(benchmark::State& state, Extract extract) {
+  const fs::path out = BenchFolder() / "out";
+  const std::string folder = out.string() + "/";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(out);
+    fs::create_directories(out);
+    state.ResumeTiming();
+    for (std::size_t page = 0; page < Pages().size(); ++page) {
+      if (!extract(Pages()[page], folder, "page" + std::to_string(page) + ".bin")) {
+        state.SkipWithError("extraction failed");
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Pages().size()));
+}
+
+void BM_AcePagesInOrder_KeptReader(benchmark::State& state) {
+  folivant::AceBackend backend;
+  ReadPagesInOrder(state, [&](const std::string& entry, const std::string& folder, const std::string& name) {
+    return backend.Extract(FixturePath(), entry, folder, name, false);
+  });
+}
+
+void BM_AcePagesInOrder_FreshReader(benchmark::State& state) {
+  ReadPagesInOrder(state, [](const std::string& entry, const std::string& folder, const std::string& name) {
+    return folivant::ExtractAceEntry(FixturePath(), entry, folder, name, false);
+  });
+}
+
 BENCHMARK(BM_AceDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateOurs_SameContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateOurs_LiteralHeavy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AcePagesInOrder_KeptReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AcePagesInOrder_FreshReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return folivant::bench::RunPictureBenchmarks(argc, argv, [] {
+  const int result = folivant::bench::RunPictureBenchmarks(argc, argv, [] {
     const Corpus& c = TheCorpus();
     if (!c.ok) {
       std::fprintf(stderr, "the ACE archive is not there or does not decode: %s\n", FixturePath().c_str());
@@ -176,6 +243,9 @@ int main(int argc, char** argv) {
                  c.members.size(), c.total, packed, deflated);
     std::fprintf(stderr, "literal-heavy bytes: %zu, %zu deflated\n", LiteralHeavy().first.size(),
                  LiteralHeavy().second.size());
+    std::fprintf(stderr, "pages read in order: %zu\n", Pages().size());
     return 0;
   });
+  fs::remove_all(BenchFolder());
+  return result;
 }

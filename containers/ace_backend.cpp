@@ -64,14 +64,11 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
   return true;
 }
 
+// `reader` continues from where the last extraction left it when `entry`
+// lies ahead of it in the same archive (see ace_forward_reader.h).
 bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-                 const std::string& dest_name, bool report_errors) {
-  const ace::AceFileSource source(archive);
-  if (!source.IsOpen()) {
-    Report(report_errors, archive, AceStatus::Unreadable);
-    return false;
-  }
-  const ace::AceDirectory directory = ace::ReadAceDirectory(source);
+                 const std::string& dest_name, bool report_errors, ace::AceForwardReader& reader) {
+  const ace::AceDirectory& directory = reader.Directory(archive);
   if (directory.status != AceStatus::Ok) {
     Report(report_errors, archive, directory.status);
     return false;
@@ -82,11 +79,11 @@ bool ExtractInto(const std::string& archive, const std::string& entry, const std
     ++index;
   }
   if (index == directory.members.size()) {
-    Report(report_errors, archive, AceStatus::Ok);
+    Report(report_errors, archive, AceStatus::NoSuchMember);
     return false;
   }
   std::vector<std::uint8_t> content;
-  const AceStatus status = ace::ReadAceMember(source, directory, index, content);
+  const AceStatus status = reader.Read(index, content);
   if (status != AceStatus::Ok) {
     Report(report_errors, archive, status);
     return false;
@@ -135,8 +132,14 @@ bool ListAcePages(const std::string& archive, PageEntries& list, bool allow_prom
 
 bool ExtractAceEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                      const std::string& dest_name, bool report_errors) {
+  ace::AceForwardReader reader;
+  return ExtractAceEntry(archive, entry, dest_folder, dest_name, report_errors, reader);
+}
+
+bool ExtractAceEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                     const std::string& dest_name, bool report_errors, ace::AceForwardReader& reader) {
   try {
-    return ExtractInto(archive, entry, dest_folder, dest_name, report_errors);
+    return ExtractInto(archive, entry, dest_folder, dest_name, report_errors, reader);
   } catch (const std::exception& error) {
     if (report_errors) StopAutoShow();
     ShowRunTimeError(report_errors, error.what());
@@ -157,7 +160,11 @@ bool AceBackend::List(const std::string& archive, PageEntries& pages, const List
 
 bool AceBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                          const std::string& dest_name, bool report_errors) {
-  return ExtractAceEntry(archive, entry, dest_folder, dest_name, report_errors);
+  // The opening engine and the page loader call from the interface thread
+  // (the pre-extraction child is a process with a back-end of its own); the
+  // lock keeps the kept reader whole should another thread extract too.
+  const std::lock_guard<std::mutex> lock(reader_mutex_);
+  return ExtractAceEntry(archive, entry, dest_folder, dest_name, report_errors, reader_);
 }
 
 }  // namespace folivant

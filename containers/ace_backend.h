@@ -2,15 +2,20 @@
 // The ACE back-end: lists the pages of an ACE container (".cba", ".ace")
 // and extracts single entries through our own ACE reader (containers/ace/).
 //
-// Every call reads the archive's headers afresh; nothing is kept between
-// calls but the shared password state. Every member is listed, however
-// many the archive holds. Entries are written only below the destination
+// A listing reads the archive's headers afresh. Extractions through an
+// AceBackend keep the archive, its directory and the decoder of a solid
+// archive between calls and move forward (containers/ace/
+// ace_forward_reader.h): reading the pages in order decodes every member
+// once. Every member is listed, however many the archive holds. Entries are written only below the destination
 // folder (folders the destination name asks for are made first), never
 // through a link. Encrypted members are flagged while listing (and the
 // password is asked for, as for the other formats) but cannot be decoded:
 // extracting one is an error with its own message, and no file is written.
+#include <mutex>
 #include <string>
+#include <utility>
 
+#include "containers/ace/ace_forward_reader.h"
 #include "containers/ace/ace_status.h"
 #include "containers/archive_password.h"
 #include "containers/container_backend.h"
@@ -41,6 +46,10 @@ bool ListAcePages(const std::string& archive, PageEntries& list, bool allow_prom
 // written) is reported first (report_errors) and gives false.
 bool ExtractAceEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                      const std::string& dest_name, bool report_errors);
+// The same through `reader`, which is kept between calls: in a solid
+// archive, reading the pages in order then decodes every member once.
+bool ExtractAceEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                     const std::string& dest_name, bool report_errors, ace::AceForwardReader& reader);
 
 // The text of the error message: the archive's full path, ": Error", and on
 // a second line what went wrong (none for ace::AceStatus::Ok).
@@ -51,10 +60,12 @@ void ShowAceError(const std::string& archive, ace::AceStatus status);
 
 // The ACE back-end behind the common contract; passwords are asked through
 // `prompt` (not owned; null: an encrypted page ends the listing as a
-// cancelled prompt would).
+// cancelled prompt would). Extractions go through one forward reader that
+// is kept between calls and opens archives through `open`.
 class AceBackend : public ContainerBackend {
  public:
-  explicit AceBackend(PasswordPrompt* prompt = nullptr) : prompt_(prompt) {}
+  explicit AceBackend(PasswordPrompt* prompt = nullptr, ace::AceSourceOpener open = ace::OpenAceFile)
+      : prompt_(prompt), reader_(std::move(open)) {}
 
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
   bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
@@ -62,6 +73,8 @@ class AceBackend : public ContainerBackend {
 
  private:
   PasswordPrompt* prompt_;
+  std::mutex reader_mutex_;
+  ace::AceForwardReader reader_;
 };
 
 }  // namespace folivant

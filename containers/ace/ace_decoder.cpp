@@ -220,28 +220,57 @@ AceStatus AceDecoder::DecodeMember(const AceMember& member, const std::uint8_t* 
   return status;
 }
 
+AceStatus AceMemberReader::DecodeOne(AceDecoder& decoder, std::size_t index, std::vector<std::uint8_t>& packed,
+                                     std::vector<std::uint8_t>& out) {
+  const AceMember& member = directory_.members[index];
+  if (member.packed_size > source_.Size()) return AceStatus::Truncated;
+  packed.resize(static_cast<std::size_t>(member.packed_size));
+  if (!source_.ReadAt(member.data_offset, packed.data(), packed.size())) return AceStatus::Truncated;
+  ++decoded_;
+  return decoder.DecodeMember(member, packed.data(), packed.size(), out);
+}
+
+AceStatus AceMemberReader::Read(std::size_t index, std::vector<std::uint8_t>& out) {
+  out.clear();
+  if (directory_.status != AceStatus::Ok) return directory_.status;
+  if (index >= directory_.members.size()) return AceStatus::BadHeader;
+  const AceMember& wanted = directory_.members[index];
+  // Folders and empty members hold nothing and add nothing to the dictionary.
+  if (wanted.folder() || wanted.original_size == 0) return wanted.encrypted() ? AceStatus::Encrypted : AceStatus::Ok;
+  std::vector<std::uint8_t> packed;
+  if (!directory_.solid) {
+    AceDecoder decoder;
+    decoder.Reset();
+    return DecodeOne(decoder, index, packed, out);
+  }
+  if (next_ == 0 || index < next_) {
+    decoder_.Reset();
+    next_ = 0;
+    ++starts_;
+  }
+  for (std::size_t i = next_; i <= index; ++i) {
+    const AceMember& member = directory_.members[i];
+    if (member.folder() || member.original_size == 0) continue;
+    // While a member is decoded the dictionary follows no member boundary:
+    // should decoding end early, nothing counts as kept.
+    next_ = 0;
+    const AceStatus status = DecodeOne(decoder_, i, packed, out);
+    if (status != AceStatus::Ok) {
+      out.clear();
+      decoder_.Reset();
+      decoder_.ReleaseSpare();
+      return status;
+    }
+    next_ = i + 1;
+  }
+  decoder_.ReleaseSpare();
+  return AceStatus::Ok;
+}
+
 AceStatus ReadAceMember(const AceSource& source, const AceDirectory& directory, std::size_t index,
                         std::vector<std::uint8_t>& out) {
-  out.clear();
-  if (directory.status != AceStatus::Ok) return directory.status;
-  if (index >= directory.members.size()) return AceStatus::BadHeader;
-  AceDecoder decoder;
-  decoder.Reset();
-  const std::size_t first = directory.solid ? 0 : index;
-  std::vector<std::uint8_t> packed;
-  for (std::size_t i = first; i <= index; ++i) {
-    const AceMember& member = directory.members[i];
-    if (member.folder() || member.original_size == 0) {
-      if (i == index) return member.encrypted() ? AceStatus::Encrypted : AceStatus::Ok;
-      continue;
-    }
-    if (member.packed_size > source.Size()) return AceStatus::Truncated;
-    packed.resize(static_cast<std::size_t>(member.packed_size));
-    if (!source.ReadAt(member.data_offset, packed.data(), packed.size())) return AceStatus::Truncated;
-    const AceStatus status = decoder.DecodeMember(member, packed.data(), packed.size(), out);
-    if (status != AceStatus::Ok) return status;
-  }
-  return AceStatus::Ok;
+  AceMemberReader reader(source, directory);
+  return reader.Read(index, out);
 }
 
 }  // namespace folivant::ace

@@ -24,6 +24,10 @@ class AceDecoder {
   // member of an archive that is not solid).
   void Reset() { lz_.Reset(); }
 
+  // Between members: gives back what the window holds beyond the history a
+  // later member can reach (AceLz77::ReleaseSpare).
+  void ReleaseSpare() { lz_.ReleaseSpare(); }
+
   // Decodes `member` from its packed bytes into `out` (resized to the
   // member's size) and checks its CRC-32. On failure `out` is emptied.
   AceStatus DecodeMember(const AceMember& member, const std::uint8_t* packed, std::size_t packed_size,
@@ -36,9 +40,45 @@ class AceDecoder {
   AceLz77 lz_;
 };
 
-// Reads member `index` of `directory` from `source` into `out`; in a solid
-// archive the members before it are decoded first (and checked) to rebuild
-// the dictionary.
+// Reads members of one archive through one decoder that is kept between
+// reads. In a solid archive every member continues the dictionary of the
+// ones before it: reading a member after the last one read decodes only
+// the members between them (each checked); reading one at or before it
+// starts again from the first member. Between reads the decoder keeps its
+// dictionary window and nothing else, no member's content. In an archive
+// that is not solid each member is decoded on its own and nothing is kept.
+// `source` and `directory` must outlive the reader.
+class AceMemberReader {
+ public:
+  AceMemberReader(const AceSource& source, const AceDirectory& directory)
+      : source_(source), directory_(directory) {}
+  AceMemberReader(const AceMemberReader&) = delete;
+  AceMemberReader& operator=(const AceMemberReader&) = delete;
+
+  // Member `index` into `out` (emptied on failure). A failure leaves
+  // nothing kept: the next read starts from the first member.
+  AceStatus Read(std::size_t index, std::vector<std::uint8_t>& out);
+
+  // How often decoding started from the first member of a solid archive.
+  std::size_t starts() const { return starts_; }
+  // Members decoded, in all reads.
+  std::size_t decoded() const { return decoded_; }
+
+ private:
+  AceStatus DecodeOne(AceDecoder& decoder, std::size_t index, std::vector<std::uint8_t>& packed,
+                      std::vector<std::uint8_t>& out);
+
+  const AceSource& source_;
+  const AceDirectory& directory_;
+  AceDecoder decoder_;
+  std::size_t next_ = 0;  // the kept dictionary follows members [0, next_); 0: nothing kept
+  std::size_t starts_ = 0;
+  std::size_t decoded_ = 0;
+};
+
+// Reads member `index` of `directory` from `source` into `out` with a fresh
+// reader: in a solid archive the members before it are decoded first (and
+// checked) to rebuild the dictionary.
 AceStatus ReadAceMember(const AceSource& source, const AceDirectory& directory, std::size_t index,
                         std::vector<std::uint8_t>& out);
 

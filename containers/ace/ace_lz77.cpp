@@ -53,13 +53,27 @@ void AceLz77::Reset() {
   StartMember();
 }
 
-void AceLz77::StartMember() {
+void AceLz77::KeepReachableHistory() {
   if (end_ > kAceMaxDictionary) {
     std::memmove(window_.data(), window_.data() + end_ - kAceMaxDictionary, kAceMaxDictionary);
     end_ = kAceMaxDictionary;
   }
+}
+
+void AceLz77::StartMember() {
+  KeepReachableHistory();
   std::fill(std::begin(distances_), std::end(distances_), 0u);
   block_left_ = 0;
+}
+
+void AceLz77::ReleaseSpare() {
+  KeepReachableHistory();
+  // Up to twice the dictionary the buffer is kept: the next member grows
+  // into it without reallocating.
+  if (window_.size() <= 2 * (kAceMaxDictionary + kSlack)) return;
+  std::vector<std::uint8_t> smaller(end_ + kSlack);
+  if (end_ > 0) std::memcpy(smaller.data(), window_.data(), end_);
+  window_.swap(smaller);
 }
 
 void AceLz77::EnsureRoom(std::size_t bytes) {

@@ -48,11 +48,19 @@ class AceLz77 {
     if (size < end_) end_ = size;
   }
 
+  // Between members: keeps only the history a later member can reach and
+  // gives back the memory a long member's output took, so the window holds
+  // at most twice the largest dictionary (and its slack).
+  void ReleaseSpare();
+
   const std::uint8_t* data() const { return window_.data(); }
   std::size_t size() const { return end_; }
+  // The bytes the window holds on to, its slack included.
+  std::size_t reserved() const { return window_.size(); }
 
  private:
   void EnsureRoom(std::size_t bytes);
+  void KeepReachableHistory();
   bool ReadBlockStart(AceBitReader& bits);
 
   std::vector<std::uint8_t> window_;

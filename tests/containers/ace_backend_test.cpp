@@ -228,7 +228,7 @@ TEST_F(AceBackendTest, ExtractionWritesOnlyBelowTheDestinationAndMakesItsFolders
 
   // Names compare case-sensitively; a missing entry is reported.
   EXPECT_FALSE(ExtractAceEntry(archive, "page.jpg", dest, "x.jpg", true));
-  EXPECT_EQ(Messages(), std::vector<std::string>{archive + ": Error"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{archive + ": Error\nthe archive holds no member of that name"});
   EXPECT_FALSE(testing::Exists(dest + "x.jpg"));
 }
 

@@ -1,6 +1,7 @@
 // Fuzzes the ACE reader: the first byte chooses what the rest is.
 //   0: a whole archive: every header is read and every member decoded in
-//      archive order through one decoder, as extraction does;
+//      archive order through one decoder, then members in an order the
+//      input picks through a kept reader, as extraction does;
 //   1, 2: a compressed stream of the ACE 1.0 (1) or 2.0 (2) method after a
 //      stored member whose bytes it may reach into, as in a solid archive;
 //      the next byte gives the stored member's size, the three after it the
@@ -35,14 +36,46 @@ void FuzzArchive(const std::uint8_t* data, std::size_t size) {
   AceDecoder decoder;
   decoder.Reset();
   std::vector<std::uint8_t> out;
+  std::vector<AceStatus> statuses;
+  std::vector<std::vector<std::uint8_t>> contents;
+  bool all_small = true;
   for (const AceMember& member : directory.members) {
     if (member.data_offset > size || member.packed_size > size - member.data_offset) std::abort();
+    all_small = all_small && member.original_size <= kLargestMember;
     if (member.original_size > kLargestMember) continue;
     if (!directory.solid) decoder.Reset();
     const AceStatus status = decoder.DecodeMember(member, data + member.data_offset,
                                                   static_cast<std::size_t>(member.packed_size), out);
     if (status == AceStatus::Ok && !member.folder() && out.size() != member.original_size) std::abort();
+    statuses.push_back(status);
+    contents.push_back(out);
     (void)AceMemberName(member);
+  }
+  if (!all_small || directory.members.empty()) return;
+  // The members again through a kept reader, in an order the input picks
+  // (backwards, repeated, skipping ahead): each must come out as in the
+  // pass in archive order. In a solid archive a member after one that
+  // failed cannot be read; a failure there is all that is asked.
+  std::size_t first_failure = directory.members.size();
+  for (std::size_t i = 0; i < directory.members.size(); ++i) {
+    const AceMember& member = directory.members[i];
+    if (!member.folder() && member.original_size > 0 && statuses[i] != AceStatus::Ok) {
+      first_failure = i;
+      break;
+    }
+  }
+  AceMemberReader reader(source, directory);
+  const std::size_t count = directory.members.size();
+  for (std::size_t k = 0; k < 6; ++k) {
+    const std::size_t index = data[(k * 131) % size] % count;
+    const AceMember& member = directory.members[index];
+    if (member.folder() || member.original_size == 0) continue;
+    const AceStatus status = reader.Read(index, out);
+    if (directory.solid && index > first_failure) {
+      if (status == AceStatus::Ok) std::abort();
+    } else if (status != statuses[index] || out != contents[index]) {
+      std::abort();
+    }
   }
 }
 

@@ -1,0 +1,66 @@
+#include "containers/ace/ace_forward_reader.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+namespace folivant::ace {
+
+std::unique_ptr<AceSource> OpenAceFile(const std::string& path) {
+  auto source = std::make_unique<AceFileSource>(path);
+  if (!source->IsOpen()) return nullptr;
+  return source;
+}
+
+bool AceForwardReader::FileIdentity::operator==(const FileIdentity& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+bool AceForwardReader::Identify(const std::string& path, FileIdentity& identity) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.size = st.st_size;
+  identity.modified = st.st_mtim;
+  return true;
+}
+
+AceForwardReader::AceForwardReader(AceSourceOpener open) : open_(std::move(open)) {}
+
+void AceForwardReader::Close() {
+  // The member reader refers to the source and the directory: it goes first.
+  members_.reset();
+  source_.reset();
+  directory_ = AceDirectory{};
+  path_.clear();
+  kept_ = false;
+}
+
+const AceDirectory& AceForwardReader::Directory(const std::string& path) {
+  FileIdentity identity;
+  const bool identified = Identify(path, identity);
+  if (kept_ && identified && path == path_ && identity == identity_) return directory_;
+  Close();
+  source_ = open_ ? open_(path) : nullptr;
+  if (!source_) {
+    directory_.status = AceStatus::Unreadable;
+    return directory_;
+  }
+  directory_ = ReadAceDirectory(*source_);
+  members_.emplace(*source_, directory_);
+  path_ = path;
+  // A file that cannot be identified is never taken for the same one again.
+  kept_ = identified;
+  identity_ = identity;
+  return directory_;
+}
+
+AceStatus AceForwardReader::Read(std::size_t index, std::vector<std::uint8_t>& out) {
+  out.clear();
+  if (!members_) return directory_.status != AceStatus::Ok ? directory_.status : AceStatus::Unreadable;
+  return members_->Read(index, out);
+}
+
+}  // namespace folivant::ace

@@ -1,0 +1,73 @@
+#pragma once
+// One ACE archive file kept open between extractions, with its directory
+// and a member reader (ace_decoder.h) whose decoder moves forward.
+//
+// In a solid archive every member continues the dictionary of the ones
+// before it, so reading member n afresh decodes members 1 … n-1 first.
+// Pages are mostly read in order; keeping the decoder where the last
+// extraction left it makes reading page n after page m < n cost only the
+// members between them. A member the decoder has already passed starts
+// afresh from the first member; another archive, or the same path holding
+// another file (device, inode, size, modification time), starts afresh
+// with its own directory. What is kept: the open file, the directory and
+// the decoder's dictionary window, no member's content.
+//
+// Not thread-safe: the owner serialises its calls.
+#include <sys/types.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "containers/ace/ace_decoder.h"
+#include "containers/ace/ace_headers.h"
+
+namespace folivant::ace {
+
+// Opens the archive file at `path` for reading; null when it cannot be.
+using AceSourceOpener = std::function<std::unique_ptr<AceSource>(const std::string& path)>;
+
+// An AceFileSource over `path`.
+std::unique_ptr<AceSource> OpenAceFile(const std::string& path);
+
+class AceForwardReader {
+ public:
+  explicit AceForwardReader(AceSourceOpener open = OpenAceFile);
+  AceForwardReader(const AceForwardReader&) = delete;
+  AceForwardReader& operator=(const AceForwardReader&) = delete;
+
+  // The directory of the archive at `path`: the kept one while the file
+  // there is the same, else read afresh (status Unreadable when the file
+  // cannot be opened).
+  const AceDirectory& Directory(const std::string& path);
+
+  // Member `index` of the directory Directory returned last, into `out`.
+  AceStatus Read(std::size_t index, std::vector<std::uint8_t>& out);
+
+  // Drops the file, its directory and the decoder.
+  void Close();
+
+ private:
+  // What tells one archive file from another at the same path.
+  struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileIdentity& other) const;
+  };
+  static bool Identify(const std::string& path, FileIdentity& identity);
+
+  AceSourceOpener open_;
+  std::string path_;
+  bool kept_ = false;  // the file at path_ may be taken again
+  FileIdentity identity_;
+  std::unique_ptr<AceSource> source_;
+  AceDirectory directory_;
+  std::optional<AceMemberReader> members_;  // over source_ and directory_
+};
+
+}  // namespace folivant::ace
