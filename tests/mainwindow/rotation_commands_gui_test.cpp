@@ -287,6 +287,23 @@ TEST_F(RotationCommandsTest, AReadOnlyFileIsReportedOnlyWithoutAutomaticSaving) 
   EXPECT_EQ(ReadBytes(page), before);
 }
 
+TEST_F(RotationCommandsTest, ThePlaceholderOfAnUnreadableFileIsNeverWritten) {
+  const std::string broken = docs.File("p5.jpg");
+  testing::WriteBytes(broken, "not a picture");
+  OpenFolder();
+  ASSERT_EQ(pages.ListCount(), 5);
+  opening->Viewer().GoToPage(5);
+  ASSERT_EQ(CurrentPage, 5);
+  ASSERT_NE(SlotOf(5), nullptr);
+  Trigger("menuGirarHorario");
+  ASSERT_EQ(viewer.FirstPageRotation, 1);
+  ScopedMessageBoxAnswerer answers;
+  QTest::mouseClick(window->Button("CmdGuardarGirada"), Qt::LeftButton);
+  EXPECT_EQ(ReadBytes(broken), "not a picture");
+  EXPECT_TRUE(answers.shown().empty());
+  EXPECT_EQ(viewer.FirstPageRotation, 1);
+}
+
 TEST_F(RotationCommandsTest, RotateAllWalksEveryCachedPageFromEveryStateToItsTarget) {
   const struct {
     const char* item;
