@@ -93,6 +93,10 @@ class PageViewer {
   // toPage + 1); it stays the pair shown.
   void RenumberCacheOnPairMove(int fromPage, int toPage);
 
+  // The slot of a shown page (loaded into the cache when it is not there,
+  // at its menus' rotation); -1 when it cannot be loaded.
+  std::int16_t ShownPageSlot(int page) { return Slot(page, page, page, false, 0); }
+
   PageCacheArray& Cache() { return *cache_; }
   const ViewingState& State() const { return state_; }
 

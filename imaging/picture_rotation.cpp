@@ -55,8 +55,8 @@ void ApplyCachedRotation(int current_state, int wanted_state, QImage& picture,
                          std::uint8_t& rotation_state, const PictureTurn& turn) {
   // States count quarter turns, so any whole number names one of four; the
   // loops below would never meet a wanted state outside 0-3.
-  int n = ((current_state % 4) + 4) % 4;
-  const int w = ((wanted_state % 4) + 4) % 4;
+  int n = WrapQuarterTurns(current_state);
+  const int w = WrapQuarterTurns(wanted_state);
   if (n == w) {
     rotation_state = static_cast<std::uint8_t>(n);
     return;
@@ -68,12 +68,12 @@ void ApplyCachedRotation(int current_state, int wanted_state, QImage& picture,
     if (last_ok) picture = turned;
     return last_ok;
   };
-  if (n == 0 && w == 3 && make_turn(kTurnAnticlockwise)) n = 3;
+  if (n == 0 && w == 3 && make_turn(kTurnAnticlockwise)) n = StateAfterTurn(n, kTurnAnticlockwise);
   while (last_ok && (n < w || (n == 3 && w < 2))) {
-    if (make_turn(kTurnClockwise)) n = (n + 1) % 4;
+    if (make_turn(kTurnClockwise)) n = StateAfterTurn(n, kTurnClockwise);
   }
   while (last_ok && n > w) {
-    if (make_turn(kTurnAnticlockwise)) n -= 1;
+    if (make_turn(kTurnAnticlockwise)) n = StateAfterTurn(n, kTurnAnticlockwise);
   }
   rotation_state = static_cast<std::uint8_t>(n);
 }

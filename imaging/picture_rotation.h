@@ -11,13 +11,9 @@
 #include <QImage>
 
 #include "imaging/filter_library.h"
+#include "imaging/rotation_numbering.h"
 
 namespace folivant {
-
-// Rotation codes.
-inline constexpr int kTurnAnticlockwise = 1;
-inline constexpr int kTurnClockwise = 2;
-inline constexpr int kTurnHalf = 3;
 
 // The description of a turn that could not be made (an unknown code, or
 // sides too large for a 32-bit pixel count).

@@ -22,6 +22,7 @@
 #include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_viewer.h"
+#include "mainwindow/rotation_commands.h"
 #include "viewer/page_view.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -121,6 +122,7 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   viewer_ = std::make_unique<PageViewer>(std::move(parts));
 
   commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing);
+  rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);
 
   engine_.SetWindow(this);
   ConnectKeyboard();
@@ -181,6 +183,7 @@ void MainWindowOpening::UseProgramServices() {
 }
 
 MainWindowOpening::~MainWindowOpening() {
+  rotation_.reset();
   commands_.reset();
   QObject::disconnect(timer_connection_);
   if (engine_.Window() == this) engine_.SetWindow(nullptr);

@@ -31,6 +31,7 @@ namespace folivant {
 class ListBox;
 class MainWindowCommands;
 class MainWindowViewer;
+class RotationCommands;
 class frmMain;
 
 // One row of the side page list per page: its number, a colon, a blank and
@@ -117,6 +118,8 @@ class MainWindowOpening final : public OpeningWindow {
   MainWindowViewer& ViewerSide() { return *viewer_window_; }
   // The reading commands run by the window's menu items.
   MainWindowCommands& Commands() { return *commands_; }
+  // The commands that turn pages and save turned pages.
+  RotationCommands& Rotation() { return *rotation_; }
   PageLoadEnvironment& PageLoading() { return loading_; }
 
   // Connects the viewer to the program's pre-extraction (start, and the
@@ -148,6 +151,7 @@ class MainWindowOpening final : public OpeningWindow {
   std::unique_ptr<PageListOf<PageListControl>> spread_pages_;
   std::unique_ptr<SpreadScanEnvironment> spread_scan_;
   std::unique_ptr<MainWindowCommands> commands_;
+  std::unique_ptr<RotationCommands> rotation_;
 };
 
 }  // namespace folivant

@@ -116,6 +116,32 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAt
   return ok;
 }
 
+bool ReplaceFileThrough(const std::string& path, const std::string& temporary, std::string_view bytes) {
+  if (CheckFsFault(FsOp::Open, path)) return false;
+  struct stat old;
+  const bool existed = ::stat(path.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode)) return false;
+  mode_t mode;
+  if (existed) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::unlink(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, path, bytes);
+  if (ok && CheckFsFault(FsOp::Sync, path)) ok = false;
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && CheckFsFault(FsOp::Rename, path)) ok = false;
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
 bool AppendToFile(const std::string& path, std::string_view bytes) {
   if (CheckFsFault(FsOp::Open, path)) return false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);

@@ -186,5 +186,26 @@ TEST(Clock, FakeClockOverridesAndRestores) {
   EXPECT_EQ(&GetClock(), &real);
 }
 
+TEST(ReplaceFileThrough, KeepsTheModeAndNeverFollowsALinkAtTheTemporary) {
+  TempDir dir;
+  TempDir outside;
+  const std::string f = dir.File("page.jpg");
+  const std::string tmp = dir.File("page.fltmp.jpg");
+  const std::string victim = outside.File("victim");
+  WriteBytes(f, "old");
+  ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
+  WriteBytes(victim, "untouched");
+  // A link planted at the temporary's name (or left by anyone) is removed,
+  // not written through.
+  ASSERT_EQ(::symlink(victim.c_str(), tmp.c_str()), 0);
+  ASSERT_TRUE(ReplaceFileThrough(f, tmp, "new"));
+  EXPECT_EQ(ReadBytes(f), "new");
+  EXPECT_EQ(ReadBytes(victim), "untouched");
+  struct stat st;
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(EntriesIn(dir.path()), 1u);
+}
+
 }  // namespace
 }  // namespace folivant::platform
