@@ -1,15 +1,14 @@
 #include "containers/ace_backend.h"
 
 #include <cstdint>
-#include <exception>
 #include <utility>
 #include <vector>
 
 #include "app/manage_files.h"
-#include "app/product.h"
 #include "app/window_helpers.h"
 #include "containers/ace/ace_decoder.h"
 #include "containers/ace/ace_headers.h"
+#include "containers/backend_guard.h"
 #include "containers/container_members.h"
 #include "containers/zip/entry_output.h"
 #include "platform/message_box.h"
@@ -98,10 +97,6 @@ bool ExtractInto(const std::string& archive, const std::string& entry, const std
   return true;
 }
 
-void ShowRunTimeError(bool report_errors, const char* what) {
-  if (report_errors) platform::ShowMessageBox(kProductName, what, MsgIcon::Exclamation);
-}
-
 }  // namespace
 
 std::string AceErrorText(const std::string& archive, AceStatus status) {
@@ -120,14 +115,9 @@ void ShowAceError(const std::string& archive, AceStatus status) {
 bool ListAcePages(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
                   bool want_info, std::string& info_entry, std::string& presentation_entry,
                   PasswordPrompt* prompt) {
-  try {
+  return GuardedBackendCall(report_errors, false, [&] {
     return ListInto(archive, list, allow_prompt, report_errors, want_info, info_entry, presentation_entry, prompt);
-  } catch (const std::exception& error) {
-    ShowRunTimeError(report_errors, error.what());
-  } catch (...) {
-    ShowRunTimeError(report_errors, "Unknown error");
-  }
-  return false;
+  });
 }
 
 bool ExtractAceEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
@@ -138,24 +128,15 @@ bool ExtractAceEntry(const std::string& archive, const std::string& entry, const
 
 bool ExtractAceEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                      const std::string& dest_name, bool report_errors, ace::AceForwardReader& reader) {
-  try {
+  return GuardedBackendCall(report_errors, true, [&] {
     return ExtractInto(archive, entry, dest_folder, dest_name, report_errors, reader);
-  } catch (const std::exception& error) {
-    if (report_errors) StopAutoShow();
-    ShowRunTimeError(report_errors, error.what());
-  } catch (...) {
-    if (report_errors) StopAutoShow();
-    ShowRunTimeError(report_errors, "Unknown error");
-  }
-  return false;
+  });
 }
 
 bool AceBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
-  std::string unused_info, unused_presentation;
-  std::string& info = request.info_entry ? *request.info_entry : unused_info;
-  std::string& presentation = request.presentation_entry ? *request.presentation_entry : unused_presentation;
-  return ListAcePages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, info,
-                      presentation, prompt_);
+  ListRequestEntries entries(request);
+  return ListAcePages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, entries.info(),
+                      entries.presentation(), prompt_);
 }
 
 bool AceBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,

@@ -5,15 +5,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/manage_files.h"
-#include "app/product.h"
 #include "app/window_helpers.h"
+#include "containers/backend_guard.h"
 #include "containers/container_members.h"
 #include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_forward_reader.h"
@@ -298,10 +297,6 @@ bool ExtractInto(const std::string& archive, const std::string& entry, const std
   }
 }
 
-void ShowRunTimeError(bool report_errors, const char* what) {
-  if (report_errors) platform::ShowMessageBox(kProductName, what, MsgIcon::Exclamation);
-}
-
 }  // namespace
 
 std::string RarErrorText(const std::string& archive_file_name, int code) {
@@ -330,14 +325,9 @@ void ShowRarError(const std::string& archive_file_name, int code) {
 bool ListRarPages(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
                   bool want_info, std::string& info_entry, std::string& presentation_entry,
                   PasswordPrompt* prompt) {
-  try {
+  return GuardedBackendCall(report_errors, false, [&] {
     return ListInto(archive, list, allow_prompt, report_errors, want_info, info_entry, presentation_entry, prompt);
-  } catch (const std::exception& error) {
-    ShowRunTimeError(report_errors, error.what());
-  } catch (...) {
-    ShowRunTimeError(report_errors, "Unknown error");
-  }
-  return false;
+  });
 }
 
 bool ExtractRarEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
@@ -348,24 +338,15 @@ bool ExtractRarEntry(const std::string& archive, const std::string& entry, const
 
 bool ExtractRarEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                      const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader) {
-  try {
+  return GuardedBackendCall(report_errors, true, [&] {
     return ExtractInto(archive, entry, dest_folder, dest_name, report_errors, reader);
-  } catch (const std::exception& error) {
-    if (report_errors) StopAutoShow();
-    ShowRunTimeError(report_errors, error.what());
-  } catch (...) {
-    if (report_errors) StopAutoShow();
-    ShowRunTimeError(report_errors, "Unknown error");
-  }
-  return false;
+  });
 }
 
 bool RarBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
-  std::string unused_info, unused_presentation;
-  std::string& info = request.info_entry ? *request.info_entry : unused_info;
-  std::string& presentation = request.presentation_entry ? *request.presentation_entry : unused_presentation;
-  return ListRarPages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, info,
-                      presentation, prompt_);
+  ListRequestEntries entries(request);
+  return ListRarPages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, entries.info(),
+                      entries.presentation(), prompt_);
 }
 
 bool RarBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,

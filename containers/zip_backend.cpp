@@ -9,6 +9,7 @@
 #include "app/manage_files.h"
 #include "app/product.h"
 #include "app/window_helpers.h"
+#include "containers/backend_guard.h"
 #include "containers/container_members.h"
 #include "containers/zip/zip_reader.h"
 #include "platform/message_box.h"
@@ -144,11 +145,9 @@ ScopedZipAutoShowStop::ScopedZipAutoShowStop(std::function<void()> stop) : previ
 ScopedZipAutoShowStop::~ScopedZipAutoShowStop() { AutoShowStop() = std::move(previous_); }
 
 bool ZipBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
-  std::string unused_info, unused_presentation;
-  std::string& info = request.info_entry ? *request.info_entry : unused_info;
-  std::string& presentation = request.presentation_entry ? *request.presentation_entry : unused_presentation;
-  return ListZipPages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, info,
-                      presentation, reader_ == Reader::kPreview, prompt_);
+  ListRequestEntries entries(request);
+  return ListZipPages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, entries.info(),
+                      entries.presentation(), reader_ == Reader::kPreview, prompt_);
 }
 
 bool ZipBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
