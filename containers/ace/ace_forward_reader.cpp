@@ -1,6 +1,5 @@
 #include "containers/ace/ace_forward_reader.h"
 
-#include <sys/stat.h>
 
 #include <utility>
 
@@ -10,21 +9,6 @@ std::unique_ptr<AceSource> OpenAceFile(const std::string& path) {
   auto source = std::make_unique<AceFileSource>(path);
   if (!source->IsOpen()) return nullptr;
   return source;
-}
-
-bool AceForwardReader::FileIdentity::operator==(const FileIdentity& other) const {
-  return device == other.device && inode == other.inode && size == other.size &&
-         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-}
-
-bool AceForwardReader::Identify(const std::string& path, FileIdentity& identity) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  identity.device = st.st_dev;
-  identity.inode = st.st_ino;
-  identity.size = st.st_size;
-  identity.modified = st.st_mtim;
-  return true;
 }
 
 AceForwardReader::AceForwardReader(AceSourceOpener open) : open_(std::move(open)) {}
@@ -40,7 +24,7 @@ void AceForwardReader::Close() {
 
 const AceDirectory& AceForwardReader::Directory(const std::string& path) {
   FileIdentity identity;
-  const bool identified = Identify(path, identity);
+  const bool identified = platform::IdentifyFile(path, identity);
   if (kept_ && identified && path == path_ && identity == identity_) return directory_;
   Close();
   source_ = open_ ? open_(path) : nullptr;

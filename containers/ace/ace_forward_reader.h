@@ -13,9 +13,7 @@
 // the decoder's dictionary window, no member's content.
 //
 // Not thread-safe: the owner serialises its calls.
-#include <sys/types.h>
 
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +22,7 @@
 
 #include "containers/ace/ace_decoder.h"
 #include "containers/ace/ace_headers.h"
+#include "platform/file_identity.h"
 
 namespace folivant::ace {
 
@@ -51,15 +50,7 @@ class AceForwardReader {
   void Close();
 
  private:
-  // What tells one archive file from another at the same path.
-  struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    bool operator==(const FileIdentity& other) const;
-  };
-  static bool Identify(const std::string& path, FileIdentity& identity);
+  using FileIdentity = platform::FileIdentity;
 
   AceSourceOpener open_;
   std::string path_;

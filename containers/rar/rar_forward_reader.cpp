@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
 
 #include <utility>
 
@@ -11,21 +10,6 @@ namespace folivant::rar {
 RarOpenResult OpenRarHandle(const std::string& path, const std::string* password,
                             std::unique_ptr<RarArchiveHandle>& handle) {
   return OpenRarArchiveHandle(path, password, handle);
-}
-
-bool RarForwardReader::FileIdentity::operator==(const FileIdentity& other) const {
-  return device == other.device && inode == other.inode && size == other.size &&
-         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-}
-
-bool RarForwardReader::Identify(const std::string& path, FileIdentity& identity) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  identity.device = st.st_dev;
-  identity.inode = st.st_ino;
-  identity.size = st.st_size;
-  identity.modified = st.st_mtim;
-  return true;
 }
 
 RarForwardReader::RarForwardReader(RarHandleOpener open) : open_(std::move(open)) {}
@@ -43,7 +27,7 @@ void RarForwardReader::Close() {
 RarOpenResult RarForwardReader::Start(const std::string& path, const std::string* password,
                                      const std::string& entry) {
   FileIdentity identity;
-  const bool identified = Identify(path, identity);
+  const bool identified = platform::IdentifyFile(path, identity);
   const bool same_password =
       (password != nullptr) == with_password_ && (password == nullptr || *password == password_);
   if (handle_ != nullptr && identified && path == path_ && same_password && identity == identity_ &&
@@ -67,7 +51,7 @@ RarOpenResult RarForwardReader::Start(const std::string& path, const std::string
 
 const RarHeaderScan& RarForwardReader::HeaderScan(const std::string& path) {
   FileIdentity identity;
-  const bool identified = Identify(path, identity);
+  const bool identified = platform::IdentifyFile(path, identity);
   if (!(scan_kept_ && identified && path == scan_path_ && identity == scan_identity_)) {
     scan_ = ScanRarFile(path);
     scan_path_ = path;

@@ -13,10 +13,8 @@
 // until then or until Close.
 //
 // Not thread-safe: the owner serialises its calls.
-#include <sys/types.h>
 
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +23,7 @@
 
 #include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_headers.h"
+#include "platform/file_identity.h"
 
 struct archive;
 struct archive_entry;
@@ -86,15 +85,7 @@ class RarForwardReader {
   const RarHeaderScan& HeaderScan(const std::string& path);
 
  private:
-  // What tells one archive file from another at the same path.
-  struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    bool operator==(const FileIdentity& other) const;
-  };
-  static bool Identify(const std::string& path, FileIdentity& identity);
+  using FileIdentity = platform::FileIdentity;
 
   RarHandleOpener open_;
   std::unique_ptr<RarArchiveHandle> opened_;
