@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "containers/rar/rar5_cursor.h"
 #include "containers/zip/crc32.h"
 
 namespace folivant::rar {
@@ -379,33 +380,7 @@ constexpr std::uint64_t kRar5HostUnix = 1;
 constexpr std::uint64_t kRar5ReaderLongestName = 2048 * 4;
 constexpr std::uint64_t kRar5ReaderLargestDictionaryShift = 9;  // 128 KiB << 9 = 64 MiB
 
-// Reads the variable-length numbers of one 5.0 header.
-class Cursor {
- public:
-  Cursor(const std::uint8_t* p, std::size_t size) : p_(p), size_(size) {}
-
-  std::optional<std::uint64_t> Number() {
-    std::uint64_t value = 0;
-    for (int shift = 0; shift < 64 && at_ < size_; shift += 7) {
-      const std::uint8_t byte = p_[at_++];
-      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-      if ((byte & 0x80) == 0) return value;
-    }
-    return std::nullopt;
-  }
-  bool Skip(std::uint64_t n) {
-    if (n > size_ - at_) return false;
-    at_ += static_cast<std::size_t>(n);
-    return true;
-  }
-  std::size_t at() const { return at_; }
-  std::size_t left() const { return size_ - at_; }
-
- private:
-  const std::uint8_t* p_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
+using Cursor = Rar5Cursor;
 
 // The size field of a 5.0 header: up to three bytes count (2 MiB).
 std::optional<std::pair<std::uint64_t, std::size_t>> Rar5HeaderSize(const ByteSource& src, std::uint64_t pos) {
@@ -416,35 +391,6 @@ std::optional<std::pair<std::uint64_t, std::size_t>> Rar5HeaderSize(const ByteSo
   const std::optional<std::uint64_t> size = cursor.Number();
   if (!size) return std::nullopt;
   return std::make_pair(*size, cursor.at());
-}
-
-// True when the extra area of a file header holds a file-system
-// redirection record: a symbolic link, junction, hard link or file copy.
-bool HasRedirectionRecord(const std::uint8_t* extra, std::size_t size) {
-  Cursor cursor(extra, size);
-  while (cursor.left() > 0) {
-    const std::optional<std::uint64_t> record_size = cursor.Number();
-    if (!record_size || *record_size == 0 || *record_size > cursor.left()) return false;
-    Cursor record(extra + cursor.at(), static_cast<std::size_t>(*record_size));
-    const std::optional<std::uint64_t> type = record.Number();
-    if (type && *type == kRar5ExtraRedirection) return true;
-    cursor.Skip(*record_size);
-  }
-  return false;
-}
-
-// True when the extra area of a file header holds an encryption record.
-bool HasEncryptionRecord(const std::uint8_t* extra, std::size_t size) {
-  Cursor cursor(extra, size);
-  while (cursor.left() > 0) {
-    const std::optional<std::uint64_t> record_size = cursor.Number();
-    if (!record_size || *record_size == 0 || *record_size > cursor.left()) return false;
-    Cursor record(extra + cursor.at(), static_cast<std::size_t>(*record_size));
-    const std::optional<std::uint64_t> type = record.Number();
-    if (type && *type == kRar5ExtraEncryption) return true;
-    cursor.Skip(*record_size);
-  }
-  return false;
 }
 
 void ScanRar5(const ByteSource& src, RarHeaderScan& scan) {
@@ -531,7 +477,9 @@ void ScanRar5(const ByteSource& src, RarHeaderScan& scan) {
       const char* name = reinterpret_cast<const char*>(head.data() + cursor.at() + body.at());
       file.name.assign(name, strnlen(name, static_cast<std::size_t>(*name_size)));
       file.folder = (*file_flags & kRar5FileIsFolder) != 0;
-      const bool redirection = HasRedirectionRecord(head.data() + extra_at, static_cast<std::size_t>(*extra_size));
+      const std::uint8_t* extra = head.data() + extra_at;
+      const auto extra_bytes = static_cast<std::size_t>(*extra_size);
+      const bool redirection = HasRar5ExtraRecord(extra, extra_bytes, kRar5ExtraRedirection);
       if (*host == kRar5HostWindows) {
         file.plain_file = !file.folder && !redirection && (*attributes & kWindowsFolderAttribute) == 0;
       } else {
@@ -543,7 +491,7 @@ void ScanRar5(const ByteSource& src, RarHeaderScan& scan) {
       }
       file.unpacked_size = *unpacked_size;
       file.crc32 = crc;
-      file.encrypted = HasEncryptionRecord(head.data() + extra_at, static_cast<std::size_t>(*extra_size));
+      file.encrypted = HasRar5ExtraRecord(extra, extra_bytes, kRar5ExtraEncryption);
       scan.files.push_back(std::move(file));
     }
     const std::uint64_t after_head = head_at + head_size;

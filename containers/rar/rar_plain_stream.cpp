@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 
+#include "containers/rar/rar5_cursor.h"
 #include "containers/zip/crc32.h"
 
 namespace folivant::rar {
@@ -92,34 +93,7 @@ std::uint64_t RoundUp16(std::uint64_t n) { return (n + 15) / 16 * 16; }
 std::uint32_t Crc(const std::uint8_t* p, std::size_t n) { return zip::Crc32(p, n); }
 const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
-// Reads the variable-length numbers of a 5.0 header.
-class Cursor {
- public:
-  Cursor(const std::uint8_t* p, std::size_t size) : p_(p), size_(size) {}
-  std::optional<std::uint64_t> Number() {
-    std::uint64_t value = 0;
-    for (int shift = 0; shift < 64 && at_ < size_; shift += 7) {
-      const std::uint8_t byte = p_[at_++];
-      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-      if ((byte & 0x80) == 0) return value;
-    }
-    at_ = size_;
-    return std::nullopt;
-  }
-  bool Skip(std::uint64_t n) {
-    if (n > size_ - at_) return false;
-    at_ += static_cast<std::size_t>(n);
-    return true;
-  }
-  const std::uint8_t* here() const { return p_ + at_; }
-  std::size_t at() const { return at_; }
-  std::size_t left() const { return size_ - at_; }
-
- private:
-  const std::uint8_t* p_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
+using Cursor = Rar5Cursor;
 
 // A 5.0 block from its header: checksum, size, header.
 std::string Rar5Block(const std::string& header) {
