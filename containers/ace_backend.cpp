@@ -39,28 +39,13 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
     Report(report_errors, archive, directory.status);
     return false;
   }
-  ContainerMemberChoice choice(want_info);
-  PageEntries pages;
-  bool prompted = false;
+  PageListing listing(archive, want_info, kAceListedPageLimit, allow_prompt, prompt);
   for (const ace::AceMember& member : directory.members) {
-    if (pages.size() >= static_cast<std::size_t>(kAceListedPageLimit)) break;
+    if (listing.full()) break;
     if (!Listed(member)) continue;
-    const std::string name = ace::AceMemberName(member);
-    if (choice.Add(name, false) != MemberKind::kPage) continue;
-    pages.push_back(name);
-    if (allow_prompt && !prompted && member.encrypted()) {
-      prompted = true;
-      if (!AskArchivePassword(archive, prompt)) return false;
-    }
+    if (!listing.Add(ace::AceMemberName(member), false, member.encrypted())) return false;
   }
-  if (choice.description_entry()) info_entry = *choice.description_entry();
-  if (choice.slideshow_entry()) presentation_entry = *choice.slideshow_entry();
-  if (pages.empty() && report_errors) {
-    ShowNoPagesMessage(archive, choice.nested_container_seen());
-    return false;
-  }
-  list = std::move(pages);
-  return true;
+  return listing.Finish(report_errors, list, info_entry, presentation_entry);
 }
 
 // `reader` continues from where the last extraction left it when `entry`

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "app/manage_files.h"
 #include "platform/message_box.h"
@@ -64,6 +65,28 @@ void ShowNoPagesMessage(const std::string& archive, bool nested_container_seen) 
                                           : "FRMMSGBOX_NOPAGESINCOMPRFILE";
   platform::ShowMessageBox(GetFileNamePart(archive), LanguageCatalogue().GetString(key),
                            platform::MsgIcon::None);
+}
+
+bool PageListing::Add(const std::string& name, bool not_a_file, bool encrypted) {
+  if (choice_.Add(name, not_a_file) != MemberKind::kPage) return true;
+  pages_.push_back(name);
+  if (allow_prompt_ && !prompted_ && encrypted) {
+    prompted_ = true;
+    return AskArchivePassword(archive_, prompt_);
+  }
+  return true;
+}
+
+bool PageListing::Finish(bool report_errors, PageEntries& list, std::string& info_entry,
+                         std::string& presentation_entry) {
+  if (choice_.description_entry()) info_entry = *choice_.description_entry();
+  if (choice_.slideshow_entry()) presentation_entry = *choice_.slideshow_entry();
+  if (pages_.empty() && report_errors) {
+    ShowNoPagesMessage(archive_, choice_.nested_container_seen());
+    return false;
+  }
+  list = std::move(pages_);
+  return true;
 }
 
 }  // namespace folivant

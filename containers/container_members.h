@@ -24,9 +24,13 @@
 // The comparisons take the whole name, folders included, so the three fixed
 // names count only at the archive's root, while other texts count at any
 // depth.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "containers/archive_password.h"
+#include "containers/container_backend.h"
 
 namespace folivant {
 
@@ -63,5 +67,43 @@ class ContainerMemberChoice {
 // file name; it names the other containers inside when the choice saw one
 // (ContainerMemberChoice::nested_container_seen).
 void ShowNoPagesMessage(const std::string& archive, bool nested_container_seen);
+
+// One listing of a container's pages as every archive back-end runs it:
+// the members in archive order through the member choice, the pages kept up
+// to a cap, the password asked once at the first encrypted page, and at the
+// end the chosen entries handed out or the no-pages message shown.
+class PageListing {
+ public:
+  // `prompt` null: a password question counts as cancelled.
+  PageListing(const std::string& archive, bool want_info, std::size_t page_limit, bool allow_prompt,
+              PasswordPrompt* prompt)
+      : archive_(archive), choice_(want_info), page_limit_(page_limit), allow_prompt_(allow_prompt),
+        prompt_(prompt) {}
+
+  // The cap is reached: later members are not looked at.
+  bool full() const { return pages_.size() >= page_limit_; }
+  bool has_pages() const { return !pages_.empty(); }
+  void Reserve(std::size_t members) { pages_.reserve(members); }
+
+  // Takes the next member (`not_a_file`: a folder or a link, never a page).
+  // False when the reader cancelled the password question: the listing
+  // ends with false and no message.
+  bool Add(const std::string& name, bool not_a_file, bool encrypted);
+
+  // Ends the listing: writes the chosen description and slide-show entries
+  // (only those found) and, with pages or with errors not reported, moves
+  // the pages into `list` and gives true; no pages with errors reported
+  // shows the no-pages message and gives false.
+  bool Finish(bool report_errors, PageEntries& list, std::string& info_entry, std::string& presentation_entry);
+
+ private:
+  const std::string& archive_;
+  ContainerMemberChoice choice_;
+  std::size_t page_limit_;
+  bool allow_prompt_;
+  PasswordPrompt* prompt_;
+  bool prompted_ = false;
+  PageEntries pages_;
+};
 
 }  // namespace folivant

@@ -136,82 +136,53 @@ const std::vector<rar::RarFileHeader>& WalkFiles(const Reader& reader, const rar
   return reader.plain() != nullptr ? reader.plain()->files() : scan.files;
 }
 
-// The pages of an archive whose walk of the headers went to its end: names
-// and entry types as the archive reader gives them, read without unpacking
-// anything (skipping an entry of a solid archive in the reader would
-// decode it). False after a cancelled prompt.
-bool ListFromHeaderWalk(const rar::RarHeaderScan& scan, const std::string& archive, bool allow_prompt,
-                        PasswordPrompt* prompt, ContainerMemberChoice& choice, PageEntries& pages) {
-  bool prompted = false;
-  for (const rar::RarFileHeader& file : scan.files) {
-    if (pages.size() >= static_cast<std::size_t>(kRarListedPageLimit)) break;
-    // Links and folders are never pages.
-    if (choice.Add(file.name, !file.plain_file) != MemberKind::kPage) continue;
-    pages.push_back(file.name);
-    if (allow_prompt && !prompted && file.encrypted) {
-      prompted = true;
-      if (!AskArchivePassword(archive, prompt)) return false;
-    }
-  }
-  return true;
-}
-
 bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
               bool want_info, std::string& info_entry, std::string& presentation_entry, PasswordPrompt* prompt) {
   const rar::RarHeaderScan scan = rar::ScanRarFile(archive);
   if (!UsableArchive(scan, archive, report_errors)) return false;
-  ContainerMemberChoice choice(want_info);
-  PageEntries pages;
+  const std::string* password = nullptr;
+  if (scan.headers_encrypted && allow_prompt) {
+    // Encrypted headers: nothing can be listed before the password is known.
+    if (!AskArchivePassword(archive, prompt)) return false;
+    password = &GetArchivePasswordState().ArchivePassword;
+  }
+  // The encrypted headers' question stands for the pages too.
+  PageListing listing(archive, want_info, static_cast<std::size_t>(kRarListedPageLimit),
+                      allow_prompt && password == nullptr, prompt);
 
   if (!scan.headers_encrypted && !scan.damaged && !scan.reader_may_differ) {
-    if (!ListFromHeaderWalk(scan, archive, allow_prompt, prompt, choice, pages)) return false;
-  } else if (!scan.headers_encrypted || allow_prompt) {
-    // Encrypted headers: nothing can be listed before the password is
-    // known, and without a prompt the archive has no pages. A walk that
-    // stopped early or met what the archive reader handles in its own way:
-    // the reader lists the archive, up to where it fails.
-    bool prompted = false;
-    const std::string* password = nullptr;
-    if (scan.headers_encrypted) {
-      if (!AskArchivePassword(archive, prompt)) return false;
-      prompted = true;
-      password = &GetArchivePasswordState().ArchivePassword;
+    // The walk of the headers went to the end: names and entry types as the
+    // archive reader gives them, without unpacking anything (skipping an
+    // entry of a solid archive in the reader would decode it).
+    for (const rar::RarFileHeader& file : scan.files) {
+      if (listing.full()) break;
+      if (!listing.Add(file.name, !file.plain_file, file.encrypted)) return false;
     }
+  } else if (!scan.headers_encrypted || allow_prompt) {
+    // Without a prompt, encrypted headers leave the archive without pages.
+    // A walk that stopped early or met what the archive reader handles in
+    // its own way: the reader lists the archive, up to where it fails.
     RarReader reader;
     if (!OpenReader(reader, archive, password, report_errors)) return false;
     const std::vector<rar::RarFileHeader>& files = WalkFiles(reader, scan);
-    for (std::size_t index = 0; pages.size() < static_cast<std::size_t>(kRarListedPageLimit); ++index) {
+    for (std::size_t index = 0; !listing.full(); ++index) {
       const RarReader::Next next = reader.NextEntry();
       if (next == RarReader::Next::kEnd) break;
       if (next != RarReader::Next::kEntry) {
         Report(report_errors, archive, kRarBadData);
         return false;
       }
-      const std::string name = reader.Name();
       // Links and folders are never pages.
-      if (choice.Add(name, !reader.IsRegularFile()) == MemberKind::kPage) {
-        pages.push_back(name);
-        if (allow_prompt && !prompted && EntryEncrypted(files, index, reader)) {
-          prompted = true;
-          if (!AskArchivePassword(archive, prompt)) return false;
-        }
-      }
+      if (!listing.Add(reader.Name(), !reader.IsRegularFile(), EntryEncrypted(files, index, reader))) return false;
       if (!reader.SkipData()) {
         // Pages collected before the damage are kept, as at the archive's end.
-        if (!pages.empty()) break;
+        if (listing.has_pages()) break;
         Report(report_errors, archive, kRarBadData);
         return false;
       }
     }
   }
-  if (choice.description_entry()) info_entry = *choice.description_entry();
-  if (choice.slideshow_entry()) presentation_entry = *choice.slideshow_entry();
-  if (pages.empty() && report_errors) {
-    ShowNoPagesMessage(archive, choice.nested_container_seen());
-    return false;
-  }
-  list = std::move(pages);
-  return true;
+  return listing.Finish(report_errors, list, info_entry, presentation_entry);
 }
 
 // Reads a plain entry and checks it against its header's CRC: libarchive

@@ -67,28 +67,14 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
     return false;
   }
 
-  ContainerMemberChoice choice(want_info);
-  PageEntries pages;
-  bool prompted = false;
+  // The cap counts entries, not pages.
+  PageListing pages(archive, want_info, static_cast<std::size_t>(kZipListedEntryLimit), allow_prompt, prompt);
   const int last = std::min(reader.FileCount(), kZipListedEntryLimit);
-  pages.reserve(static_cast<std::size_t>(last));
+  pages.Reserve(static_cast<std::size_t>(last));
   for (int i = 1; i <= last; ++i) {
-    const zip::ZipEntryRecord& entry = *reader.Entry(i);
-    if (choice.Add(entry.name, reader.IsDir(i)) != MemberKind::kPage) continue;
-    pages.push_back(entry.name);
-    if (allow_prompt && !prompted && reader.Encrypted(i)) {
-      prompted = true;
-      if (!AskArchivePassword(archive, prompt)) return false;
-    }
+    if (!pages.Add(reader.Entry(i)->name, reader.IsDir(i), reader.Encrypted(i))) return false;
   }
-  if (choice.description_entry()) info_entry = *choice.description_entry();
-  if (choice.slideshow_entry()) presentation_entry = *choice.slideshow_entry();
-
-  if (pages.empty() && report_errors) {
-    ShowNoPagesMessage(archive, choice.nested_container_seen());
-    return false;
-  }
-  list = std::move(pages);
+  if (!pages.Finish(report_errors, list, info_entry, presentation_entry)) return false;
   result = true;
   // The listing reader holds exactly the directory the kept reader needs:
   // the two swap places instead of reading the directory once more. The
