@@ -5,7 +5,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/manage_files.h"
 #include "app/window_helpers.h"
+#include "imaging/spread_detection.h"
+#include "platform/colour_dialog.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_page_view.h"
@@ -26,7 +29,8 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
       handle_(handle),
       pages_(*this, state),
       show_(*this, state),
-      zoom_(*this, state) {
+      zoom_(*this, state),
+      double_page_(*this, state) {
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
@@ -39,6 +43,15 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   Connect("MenuVista100", [this] { zoom_.Run(ZoomCommand::ActualSize); });
   Connect("MenuAumentar", [this] { zoom_.Run(ZoomCommand::ZoomIn); });
   Connect("MenuReducir", [this] { zoom_.Run(ZoomCommand::ZoomOut); });
+  Connect("menuDoublePage", [this] { double_page_.menuDoublePage_Click(); });
+  Connect("menuDoublePageChangePairs", [this] { double_page_.menuDoublePageChangePairs_Click(); });
+  Connect("menuDoublePageH", [this] { double_page_.menuDoublePageH_Click(); });
+  Connect("menuDoublePageV", [this] { double_page_.menuDoublePageV_Click(); });
+  Connect("menudoublepagseparation", [this] { double_page_.menudoublepagseparation_Click(); });
+  Connect("mnuDoublePageNativas", [this] { double_page_.mnuDoublePageNativas_Click(); });
+  Connect("MenuMangaDoublePage", [this] { double_page_.MenuMangaDoublePage_Click(); });
+  ConnectButton("cmdDoublePage", [this] { double_page_.cmdDoublePage_Click(); });
+  ConnectButton("cmdDoublePagePairs", [this] { double_page_.cmdDoublePagePairs_Click(); });
   if (frmResources* resources = window.Context().resources) {
     connections_.push_back(QObject::connect(&resources->TimerAutoShow(), &QTimer::timeout, &window,
                                             [this] { show_.TimerAutoShow_Timer(); }));
@@ -55,6 +68,12 @@ void MainWindowCommands::Connect(const char* item, std::function<void()> handler
   QAction* action = window_->Item(item);
   if (action == nullptr) return;
   connections_.push_back(QObject::connect(action, &QAction::triggered, window_, std::move(handler)));
+}
+
+void MainWindowCommands::ConnectButton(const char* button, std::function<void()> handler) {
+  QToolButton* control = window_->Button(button);
+  if (control == nullptr) return;
+  connections_.push_back(QObject::connect(control, &QToolButton::clicked, window_, std::move(handler)));
 }
 
 // ---- Go to page and the interval -------------------------------------------------
@@ -181,6 +200,89 @@ void MainWindowCommands::RefreshCaption() {
   if (!window_) return;
   opening_.ViewerSide().SetFrmMainCaption(state_.viewer->PageCaption, false, *state_.CurrentPage,
                                           *state_.SecondPage);
+}
+
+// ---- ViewCommandWindow ----------------------------------------------------------------
+
+bool MainWindowCommands::ItemChecked(std::string_view item) const {
+  const QAction* action = window_ ? window_->Item(item) : nullptr;
+  return action != nullptr && action->isChecked();
+}
+bool MainWindowCommands::ItemEnabled(std::string_view item) const {
+  const QAction* action = window_ ? window_->Item(item) : nullptr;
+  return action != nullptr && action->isEnabled();
+}
+void MainWindowCommands::SetItemChecked(std::string_view item, bool checked) {
+  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->setChecked(checked);
+}
+void MainWindowCommands::SetItemVisible(std::string_view item, bool visible) {
+  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->setVisible(visible);
+}
+void MainWindowCommands::SetButtonActive(std::string_view button, bool active) {
+  opening_.ViewerSide().SetButtonActive(button, active);
+}
+void MainWindowCommands::UpdateDoublePageDependants() {
+  if (window_) window_->UpdateDoublePageDependants();
+}
+void MainWindowCommands::RunItem(std::string_view item) {
+  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->trigger();
+}
+void MainWindowCommands::ParkFocus() {
+  if (FocusHolderEnabled()) FocusHolderTakesFocus();
+}
+// The try-me hints are shown by their own part; nothing blinks yet.
+void MainWindowCommands::AcknowledgeTryMe(int) {}
+void MainWindowCommands::DetectDoublePages(bool force, int budget_ms, int start_page) {
+  const ViewerServices& services = opening_.Viewer().Services();
+  if (services.detect_double_pages) services.detect_double_pages(force, budget_ms, start_page);
+}
+void MainWindowCommands::ForgetSpreadScan() { DoublePageScanDone = false; }
+void MainWindowCommands::ShowPage(int page) {
+  if (window_) opening_.Viewer().GoToPage(page);
+}
+void MainWindowCommands::Redraw() {
+  if (window_) opening_.ViewerSide().PageDisplay().Relayout();
+}
+void MainWindowCommands::ResetPageCache() {
+  for (PictureCache& slot : opening_.Viewer().Cache()) slot.Reset();
+}
+void MainWindowCommands::ReloadPage(int page) {
+  if (!window_) return;
+  opening_.Viewer().GoToPage(page, 0, false, /*noPreloadBehind=*/false, /*forceRedraw=*/true,
+                             /*restoreScroll=*/false, /*keepScroll=*/true, /*skipPreload=*/true, false);
+}
+bool MainWindowCommands::ComicContainerOpen() const {
+  if (*state_.DocumentKind != kDocumentContainer) return false;
+  std::string extension = GetExtension(page_list_.Tag());
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == "cbr" || extension == "cba" || extension == "cbz" || extension == "cb7";
+}
+void MainWindowCommands::UpdateMenuReduceMargin() {
+  if (window_) window_->UpdateMenuReduceMargin();
+}
+std::uint32_t MainWindowCommands::BackColour() const {
+  return opening_.ViewerSide().PageDisplay().BackColour(BackColourPart::frmMain);
+}
+void MainWindowCommands::SetBackColours(std::uint32_t colour) {
+  MainWindowPageView& view = opening_.ViewerSide().PageDisplay();
+  view.SetBackColour(BackColourPart::frmMain, colour);
+  view.SetViewportVisible(false);
+  for (BackColourPart part : {BackColourPart::pctImageVisible, BackColourPart::ImageVisible, BackColourPart::pctLupa,
+                              BackColourPart::ImageLupa}) {
+    view.SetBackColour(part, colour);
+  }
+  view.SetViewportVisible(true);
+}
+std::optional<std::uint32_t> MainWindowCommands::PickColour(std::uint32_t initial) {
+  return window_ ? platform::PickColour(initial, window_) : std::nullopt;
+}
+void MainWindowCommands::RefreshPages() { opening_.ViewerSide().PageDisplay().RefreshPages(); }
+void MainWindowCommands::ApplyAutoBackColour() { opening_.ViewerSide().PageDisplay().ApplyAutoBackColour(); }
+void MainWindowCommands::ShowFilterDialog() {
+  if (window_ && filter_dialog) filter_dialog(*window_);
+}
+void MainWindowCommands::ShowTransitionDialog() {
+  if (window_ && transition_dialog) transition_dialog(*window_);
 }
 
 }  // namespace folivant

@@ -18,8 +18,10 @@
 #include "app/instance_handoff.h"
 #include "containers/page_list_control.h"
 #include "imaging/viewing_state.h"
+#include "mainwindow/double_page_commands.h"
 #include "mainwindow/page_commands.h"
 #include "mainwindow/slide_show.h"
+#include "mainwindow/view_command_window.h"
 #include "mainwindow/zoom_commands.h"
 
 class QWidget;
@@ -29,7 +31,10 @@ namespace folivant {
 class MainWindowOpening;
 class frmMain;
 
-class MainWindowCommands final : private PageCommandWindow, private SlideShowWindow, private ZoomCommandWindow {
+class MainWindowCommands final : private PageCommandWindow,
+                                 private SlideShowWindow,
+                                 private ZoomCommandWindow,
+                                 private ViewCommandWindow {
  public:
   // `handle` is the one this window publishes for hand-offs.
   // `pages` is the page list (its count is the page count).
@@ -42,6 +47,7 @@ class MainWindowCommands final : private PageCommandWindow, private SlideShowWin
   PageCommands& Pages() { return pages_; }
   SlideShow& Show() { return show_; }
   ZoomCommands& Zoom() { return zoom_; }
+  DoublePageCommands& DoublePage() { return double_page_; }
 
   // The go-to-page command with its modal-dialog steps: a running show
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
@@ -54,6 +60,10 @@ class MainWindowCommands final : private PageCommandWindow, private SlideShowWin
   std::function<void(QWidget& owner)> page_number_dialog;
   std::function<void(QWidget& owner)> interval_dialog;
   std::function<void()> line_jump;
+  // The colour-improvement and page-transition settings dialogs, shown
+  // modally with the window as owner; they apply their own changes.
+  std::function<void(QWidget& owner)> filter_dialog;
+  std::function<void(QWidget& owner)> transition_dialog;
 
  private:
   // ---- PageCommandWindow ----
@@ -85,8 +95,34 @@ class MainWindowCommands final : private PageCommandWindow, private SlideShowWin
   void LayoutPages(int mode) override;
   void FinishLayout() override;
   void RefreshCaption() override;
+  // ---- ViewCommandWindow ----
+  bool ItemChecked(std::string_view item) const override;
+  bool ItemEnabled(std::string_view item) const override;
+  void SetItemChecked(std::string_view item, bool checked) override;
+  void SetItemVisible(std::string_view item, bool visible) override;
+  void SetButtonActive(std::string_view button, bool active) override;
+  void UpdateDoublePageDependants() override;
+  void RunItem(std::string_view item) override;
+  void ParkFocus() override;
+  void AcknowledgeTryMe(int hint) override;
+  void DetectDoublePages(bool force, int budget_ms, int start_page) override;
+  void ForgetSpreadScan() override;
+  void ShowPage(int page) override;
+  void Redraw() override;
+  void ResetPageCache() override;
+  void ReloadPage(int page) override;
+  bool ComicContainerOpen() const override;
+  void UpdateMenuReduceMargin() override;
+  std::uint32_t BackColour() const override;
+  void SetBackColours(std::uint32_t colour) override;
+  std::optional<std::uint32_t> PickColour(std::uint32_t initial) override;
+  void RefreshPages() override;
+  void ApplyAutoBackColour() override;
+  void ShowFilterDialog() override;
+  void ShowTransitionDialog() override;
 
   void Connect(const char* item, std::function<void()> handler);
+  void ConnectButton(const char* button, std::function<void()> handler);
   // Dropping of files onto the window, its viewport, page and side list.
   void SetDropping(bool on);
   // The page picture shows the arrow and the pointer-hiding timer stops.
@@ -100,6 +136,7 @@ class MainWindowCommands final : private PageCommandWindow, private SlideShowWin
   PageCommands pages_;
   SlideShow show_;
   ZoomCommands zoom_;
+  DoublePageCommands double_page_;
   std::vector<QMetaObject::Connection> connections_;
 };
 

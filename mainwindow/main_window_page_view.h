@@ -58,6 +58,9 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   // The bars' handlers, the arrow steps and the line jump.
   MainWindowScrolling& Scrolling() { return *scrolling_; }
   BackColourMeter& Meter() { return meter_; }
+  // The page border's colour on the window and its four controls, when
+  // the automatic colour is on and a document open.
+  void ApplyAutoBackColour();
 
   // ---- PageLayoutWindow -----------------------------------------------------
   ShownPages Pages() const override;
@@ -140,6 +143,7 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   enum class PageIcon { Ordinary, EmptyCursor, OpenHand };
 
   BlitArrangement Arrangement() const;
+  PageRefreshState RefreshState() const;
   void PlacePagePicture();
 
   class ResizeWatcher;
