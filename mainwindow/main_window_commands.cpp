@@ -30,7 +30,8 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
       pages_(*this, state),
       show_(*this, state),
       zoom_(*this, state),
-      double_page_(*this, state) {
+      double_page_(*this, state),
+      layout_options_(*this, state) {
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
@@ -52,6 +53,14 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   Connect("MenuMangaDoublePage", [this] { double_page_.MenuMangaDoublePage_Click(); });
   ConnectButton("cmdDoublePage", [this] { double_page_.cmdDoublePage_Click(); });
   ConnectButton("cmdDoublePagePairs", [this] { double_page_.cmdDoublePagePairs_Click(); });
+  Connect("menuNoCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::None); });
+  Connect("menuHCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::Horizontal); });
+  Connect("menuVCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::Vertical); });
+  Connect("menuHVCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::Both); });
+  Connect("menuPermitirDeformarAlAjustar", [this] { layout_options_.menuPermitirDeformarAlAjustar_Click(); });
+  Connect("menuPermitirAmpliarAlAjustar", [this] { layout_options_.menuPermitirAmpliarAlAjustar_Click(); });
+  Connect("menuAutoShowByLine", [this] { layout_options_.menuAutoShowByLine_Click(); });
+  Connect("mnuDesplazamientoSuave", [this] { layout_options_.mnuDesplazamientoSuave_Click(); });
   if (frmResources* resources = window.Context().resources) {
     connections_.push_back(QObject::connect(&resources->TimerAutoShow(), &QTimer::timeout, &window,
                                             [this] { show_.TimerAutoShow_Timer(); }));

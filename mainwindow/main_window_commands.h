@@ -19,6 +19,7 @@
 #include "containers/page_list_control.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/double_page_commands.h"
+#include "mainwindow/layout_option_commands.h"
 #include "mainwindow/page_commands.h"
 #include "mainwindow/slide_show.h"
 #include "mainwindow/view_command_window.h"
@@ -48,6 +49,7 @@ class MainWindowCommands final : private PageCommandWindow,
   SlideShow& Show() { return show_; }
   ZoomCommands& Zoom() { return zoom_; }
   DoublePageCommands& DoublePage() { return double_page_; }
+  LayoutOptionCommands& LayoutOptions() { return layout_options_; }
 
   // The go-to-page command with its modal-dialog steps: a running show
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
@@ -137,6 +139,7 @@ class MainWindowCommands final : private PageCommandWindow,
   SlideShow show_;
   ZoomCommands zoom_;
   DoublePageCommands double_page_;
+  LayoutOptionCommands layout_options_;
   std::vector<QMetaObject::Connection> connections_;
 };
 

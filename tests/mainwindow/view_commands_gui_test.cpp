@@ -106,5 +106,50 @@ TEST_F(ViewCommandsTest, DoublePagePairsThroughTheMenuAndTheButtons) {
   EXPECT_EQ(harness.store.Line(CfgFirstPageAlone), "0");
 }
 
+TEST_F(ViewCommandsTest, CentringItemsWriteBothLinesAndFittingOptionsRefitAtOnce) {
+  struct Case {
+    const char* item;
+    const char* horizontal;
+    const char* vertical;
+  };
+  const Case cases[] = {{"menuHVCentrarZoom", "1", "1"},
+                        {"menuVCentrarZoom", "0", "1"},
+                        {"menuHCentrarZoom", "1", "0"},
+                        {"menuNoCentrarZoom", "0", "0"}};
+  for (const Case& c : cases) {
+    Trigger(c.item);
+    Trigger(c.item);
+    EXPECT_TRUE(window->Item(c.item)->isChecked()) << c.item;
+    EXPECT_EQ(harness.store.Line(CfgCentreZoomHorizontal), c.horizontal) << c.item;
+    EXPECT_EQ(harness.store.Line(CfgCentreZoomVertical), c.vertical) << c.item;
+  }
+
+  // Nothing open: the mark and the line only.
+  window->Item("menuPermitirDeformarAlAjustar")->setChecked(true);
+  window->Item("menuPermitirDeformarAlAjustar")->trigger();
+  EXPECT_EQ(harness.store.Line(CfgAllowDeformOnFit), "0");
+
+  // Fit both on a 300 x 400 page in an area of other proportions: keeping
+  // them leaves bands at the sides; deforming fills the area across.
+  Trigger("menuPermitirDeformarAlAjustar");
+  EXPECT_EQ(harness.store.Line(CfgAllowDeformOnFit), "1");
+  Open(comic);
+  Trigger("menuVerAmbos");
+  const int kept_width = window->ImageVisible->width();
+  const int kept_height = window->ImageVisible->height();
+  EXPECT_NEAR(kept_width * 4, kept_height * 3, 8);
+  Trigger("menuPermitirDeformarAlAjustar");
+  EXPECT_EQ(harness.store.Line(CfgAllowDeformOnFit), "0");
+  EXPECT_GT(window->ImageVisible->width(), kept_width) << "laid out again at once";
+  EXPECT_EQ(window->ImageVisible->height(), kept_height);
+
+  // A zoom view: the option changes, the page stays as it is.
+  Trigger("MenuAumentar");
+  const int zoomed_width = window->ImageVisible->width();
+  Trigger("menuPermitirDeformarAlAjustar");
+  EXPECT_EQ(harness.store.Line(CfgAllowDeformOnFit), "1");
+  EXPECT_EQ(window->ImageVisible->width(), zoomed_width);
+}
+
 }  // namespace
 }  // namespace folivant
