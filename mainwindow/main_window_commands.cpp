@@ -31,7 +31,8 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
       show_(*this, state),
       zoom_(*this, state),
       double_page_(*this, state),
-      layout_options_(*this, state) {
+      layout_options_(*this, state),
+      back_colours_(*this, state) {
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
@@ -61,6 +62,10 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   Connect("menuPermitirAmpliarAlAjustar", [this] { layout_options_.menuPermitirAmpliarAlAjustar_Click(); });
   Connect("menuAutoShowByLine", [this] { layout_options_.menuAutoShowByLine_Click(); });
   Connect("mnuDesplazamientoSuave", [this] { layout_options_.mnuDesplazamientoSuave_Click(); });
+  Connect("menuCambiarColor", [this] { back_colours_.menuCambiarColor_Click(); });
+  Connect("mnuPopupCambiarColor", [this] { back_colours_.menuCambiarColor_Click(); });
+  Connect("menuCambiarColorAutomatic", [this] { back_colours_.menuCambiarColorAutomatic_Click(); });
+  Connect("mnuPopupCambiarColorAutomatic", [this] { back_colours_.mnuPopupCambiarColorAutomatic_Click(); });
   if (frmResources* resources = window.Context().resources) {
     connections_.push_back(QObject::connect(&resources->TimerAutoShow(), &QTimer::timeout, &window,
                                             [this] { show_.TimerAutoShow_Timer(); }));

@@ -18,6 +18,7 @@
 #include "app/instance_handoff.h"
 #include "containers/page_list_control.h"
 #include "imaging/viewing_state.h"
+#include "mainwindow/back_colour_commands.h"
 #include "mainwindow/double_page_commands.h"
 #include "mainwindow/layout_option_commands.h"
 #include "mainwindow/page_commands.h"
@@ -50,6 +51,7 @@ class MainWindowCommands final : private PageCommandWindow,
   ZoomCommands& Zoom() { return zoom_; }
   DoublePageCommands& DoublePage() { return double_page_; }
   LayoutOptionCommands& LayoutOptions() { return layout_options_; }
+  BackColourCommands& BackColours() { return back_colours_; }
 
   // The go-to-page command with its modal-dialog steps: a running show
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
@@ -140,6 +142,7 @@ class MainWindowCommands final : private PageCommandWindow,
   ZoomCommands zoom_;
   DoublePageCommands double_page_;
   LayoutOptionCommands layout_options_;
+  BackColourCommands back_colours_;
   std::vector<QMetaObject::Connection> connections_;
 };
 

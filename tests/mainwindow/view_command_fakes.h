@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ class FakeViewCommandWindow final : public ViewCommandWindow {
   void UpdateMenuReduceMargin() override { Log("captions"); }
   std::uint32_t BackColour() const override { return back_colour; }
   void SetBackColours(std::uint32_t colour) override {
+    if (failing_colour == colour) throw std::runtime_error("the colour cannot be set");
     back_colour = colour;
     Log("colour " + std::to_string(colour));
   }
@@ -69,6 +71,8 @@ class FakeViewCommandWindow final : public ViewCommandWindow {
   std::uint32_t back_colour = 0;
   std::uint32_t page_border_colour = 0x123456;
   std::optional<std::uint32_t> picked;
+  // SetBackColours of this colour throws.
+  std::optional<std::uint32_t> failing_colour;
 
  private:
   static bool Get(const std::map<std::string, bool>& map, std::string_view item, bool otherwise) {

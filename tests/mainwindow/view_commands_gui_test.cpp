@@ -11,6 +11,9 @@
 
 #include "app/config_lines.h"
 #include "mainwindow/main_window_commands.h"
+#include "mainwindow/main_window_page_view.h"
+#include "mainwindow/main_window_viewer.h"
+#include "platform/colour_dialog.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "viewer/page_view.h"
 
@@ -149,6 +152,56 @@ TEST_F(ViewCommandsTest, CentringItemsWriteBothLinesAndFittingOptionsRefitAtOnce
   Trigger("menuPermitirDeformarAlAjustar");
   EXPECT_EQ(harness.store.Line(CfgAllowDeformOnFit), "1");
   EXPECT_EQ(window->ImageVisible->width(), zoomed_width);
+}
+
+std::uint32_t WindowColour(const QWidget& widget) {
+  const QColor colour = widget.palette().color(QPalette::Window);
+  return static_cast<std::uint32_t>(colour.red()) | static_cast<std::uint32_t>(colour.green()) << 8 |
+         static_cast<std::uint32_t>(colour.blue()) << 16;
+}
+
+TEST_F(ViewCommandsTest, BackgroundColourFromTheDialogAndFromThePage) {
+  harness.store.ConfigLines[CfgBackColour] = std::to_string(0x00302010);
+  // The border is read from the corner pixel, without the filter library.
+  opening->ViewerSide().PageDisplay().Meter() = BackColourMeter([](const QImage& page, bool) {
+    BackColourResult result;
+    result.ok = true;
+    result.colour = page.pixel(0, 0) & 0x00FFFFFFu;
+    return result;
+  });
+  Open(comic);  // page 1 is qRgb(20, 235, 128): 0x0080EB14 in window order
+  {
+    platform::ScopedColourDialogAnswerer cancel(std::nullopt);
+    Trigger("menuCambiarColorAutomatic");
+    EXPECT_TRUE(window->Item("mnuPopupCambiarColorAutomatic")->isChecked());
+    EXPECT_EQ(harness.store.Line(CfgAutoBackColour), "1");
+    EXPECT_EQ(WindowColour(*window->pctImageVisible), 0x0080EB14u) << "the page's border";
+    harness.store.ClearChangeMarks();
+    Trigger("mnuPopupCambiarColor");
+    ASSERT_EQ(cancel.shown().size(), 1u);
+    EXPECT_EQ(cancel.shown()[0], 0x0080EB14u) << "the dialog starts at the colour shown";
+    EXPECT_TRUE(window->Item("menuCambiarColorAutomatic")->isChecked()) << "a cancel changes nothing";
+    EXPECT_EQ(WindowColour(*window->pctImageVisible), 0x0080EB14u);
+    EXPECT_FALSE(harness.store.ConfigDirty);
+  }
+  // Off again: the chosen colour of line 22 comes back, not the page's.
+  Trigger("mnuPopupCambiarColorAutomatic");
+  EXPECT_FALSE(window->Item("menuCambiarColorAutomatic")->isChecked());
+  EXPECT_EQ(harness.store.Line(CfgAutoBackColour), "0");
+  for (QWidget* widget : {static_cast<QWidget*>(window), window->pctImageVisible, static_cast<QWidget*>(window->pctLupa)}) {
+    EXPECT_EQ(WindowColour(*widget), 0x00302010u) << widget->objectName().toStdString();
+  }
+  // A chosen colour while the automatic one is on turns that off and is kept.
+  Trigger("menuCambiarColorAutomatic");
+  platform::ScopedColourDialogAnswerer choose(0x000000FFu);
+  Trigger("menuCambiarColor");
+  EXPECT_FALSE(window->Item("menuCambiarColorAutomatic")->isChecked());
+  EXPECT_FALSE(window->Item("mnuPopupCambiarColorAutomatic")->isChecked());
+  EXPECT_EQ(harness.store.Line(CfgAutoBackColour), "0");
+  EXPECT_EQ(harness.store.Line(CfgBackColour), "255");
+  EXPECT_EQ(WindowColour(*window->pctImageVisible), 0x000000FFu);
+  Trigger("MenuSiguiente");
+  EXPECT_EQ(WindowColour(*window->pctImageVisible), 0x000000FFu) << "the next page keeps it";
 }
 
 }  // namespace
