@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
@@ -32,7 +33,8 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
       zoom_(*this, state),
       double_page_(*this, state),
       layout_options_(*this, state),
-      back_colours_(*this, state) {
+      back_colours_(*this, state),
+      page_preparation_(*this, state) {
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
@@ -66,6 +68,17 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   Connect("mnuPopupCambiarColor", [this] { back_colours_.menuCambiarColor_Click(); });
   Connect("menuCambiarColorAutomatic", [this] { back_colours_.menuCambiarColorAutomatic_Click(); });
   Connect("mnuPopupCambiarColorAutomatic", [this] { back_colours_.mnuPopupCambiarColorAutomatic_Click(); });
+  Connect("mnuNormColor", [this] { page_preparation_.mnuNormColor_Click(); });
+  Connect("mnuConfNorm", [this] { page_preparation_.mnuConfNorm_Click(); });
+  Connect("mnuTrans", [this] { page_preparation_.mnuTrans_Click(); });
+  Connect("mnuReduceMargin", [this] { page_preparation_.mnuReduceMargin_Click(); });
+  Connect("mnuReduceMarginOnlyCb", [this] { page_preparation_.mnuReduceMarginOnlyCb_Click(); });
+  Connect("mnuUseEXIF", [this] { page_preparation_.mnuUseEXIF_Click(); });
+  ConnectButton("cmdFilter", [this] { page_preparation_.cmdFilter_Click(); });
+  ConnectButton("cmdTrans", [this] { page_preparation_.cmdTrans_Click(); });
+  ConnectRightButton("cmdFilter", [this](QPoint at) { PopUpMenu("mnuNormColorIndex", at); });
+  ConnectRightButton("cmdTrans", [this](QPoint) { page_preparation_.cmdTrans_Click(); });
+  ConnectRightButton("cmdDoublePagePairs", [this](QPoint at) { PopUpMenu("menuDoublePageIndex", at); });
   if (frmResources* resources = window.Context().resources) {
     connections_.push_back(QObject::connect(&resources->TimerAutoShow(), &QTimer::timeout, &window,
                                             [this] { show_.TimerAutoShow_Timer(); }));
@@ -88,6 +101,35 @@ void MainWindowCommands::ConnectButton(const char* button, std::function<void()>
   QToolButton* control = window_->Button(button);
   if (control == nullptr) return;
   connections_.push_back(QObject::connect(control, &QToolButton::clicked, window_, std::move(handler)));
+}
+
+void MainWindowCommands::ConnectRightButton(const char* button, std::function<void(QPoint global)> handler) {
+  QToolButton* control = window_->Button(button);
+  if (control == nullptr) return;
+  control->setContextMenuPolicy(Qt::CustomContextMenu);
+  connections_.push_back(QObject::connect(control, &QWidget::customContextMenuRequested, window_,
+                                          [control, handler = std::move(handler)](const QPoint& at) {
+                                            handler(control->mapToGlobal(at));
+                                          }));
+}
+
+void MainWindowCommands::PopUpMenu(const char* menu, QPoint global) {
+  QMenu* submenu = window_ ? window_->Menu(menu) : nullptr;
+  if (submenu == nullptr) return;
+  // A submenu hidden in the menu bar pops up all the same, and stays
+  // visible there afterwards.
+  submenu->menuAction()->setVisible(true);
+  submenu->popup(global);
+}
+
+void MainWindowCommands::RunModalDialog(const std::function<void(QWidget& owner)>& dialog) {
+  if (!window_ || !dialog) return;
+  SetDropping(false);
+  ShowPointer();
+  dialog(*window_);
+  if (!window_) return;
+  window_->activateWindow();
+  SetDropping(true);
 }
 
 // ---- Go to page and the interval -------------------------------------------------
@@ -292,11 +334,7 @@ std::optional<std::uint32_t> MainWindowCommands::PickColour(std::uint32_t initia
 }
 void MainWindowCommands::RefreshPages() { opening_.ViewerSide().PageDisplay().RefreshPages(); }
 void MainWindowCommands::ApplyAutoBackColour() { opening_.ViewerSide().PageDisplay().ApplyAutoBackColour(); }
-void MainWindowCommands::ShowFilterDialog() {
-  if (window_ && filter_dialog) filter_dialog(*window_);
-}
-void MainWindowCommands::ShowTransitionDialog() {
-  if (window_ && transition_dialog) transition_dialog(*window_);
-}
+void MainWindowCommands::ShowFilterDialog() { RunModalDialog(filter_dialog); }
+void MainWindowCommands::ShowTransitionDialog() { RunModalDialog(transition_dialog); }
 
 }  // namespace folivant

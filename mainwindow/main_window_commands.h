@@ -11,6 +11,7 @@
 // The line jump the slide show may advance by is a hook too; without one
 // the show turns pages.
 #include <QMetaObject>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "mainwindow/double_page_commands.h"
 #include "mainwindow/layout_option_commands.h"
 #include "mainwindow/page_commands.h"
+#include "mainwindow/page_preparation_commands.h"
 #include "mainwindow/slide_show.h"
 #include "mainwindow/view_command_window.h"
 #include "mainwindow/zoom_commands.h"
@@ -52,6 +54,7 @@ class MainWindowCommands final : private PageCommandWindow,
   DoublePageCommands& DoublePage() { return double_page_; }
   LayoutOptionCommands& LayoutOptions() { return layout_options_; }
   BackColourCommands& BackColours() { return back_colours_; }
+  PagePreparationCommands& PagePreparation() { return page_preparation_; }
 
   // The go-to-page command with its modal-dialog steps: a running show
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
@@ -127,6 +130,13 @@ class MainWindowCommands final : private PageCommandWindow,
 
   void Connect(const char* item, std::function<void()> handler);
   void ConnectButton(const char* button, std::function<void()> handler);
+  // The right button on a toolbar button runs `handler` with the point
+  // pressed, in global coordinates.
+  void ConnectRightButton(const char* button, std::function<void(QPoint global)> handler);
+  // A submenu popped up at a point; its items answer as in the menu bar.
+  void PopUpMenu(const char* menu, QPoint global);
+  // Runs a settings dialog with dropping off and the pointer shown.
+  void RunModalDialog(const std::function<void(QWidget& owner)>& dialog);
   // Dropping of files onto the window, its viewport, page and side list.
   void SetDropping(bool on);
   // The page picture shows the arrow and the pointer-hiding timer stops.
@@ -143,6 +153,7 @@ class MainWindowCommands final : private PageCommandWindow,
   DoublePageCommands double_page_;
   LayoutOptionCommands layout_options_;
   BackColourCommands back_colours_;
+  PagePreparationCommands page_preparation_;
   std::vector<QMetaObject::Connection> connections_;
 };
 

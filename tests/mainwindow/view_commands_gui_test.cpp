@@ -3,10 +3,16 @@
 // the real engine.
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/config_lines.h"
@@ -19,6 +25,13 @@
 
 namespace folivant {
 namespace {
+
+// The filter library lies beside the program, one folder above the tests;
+// loaded here, the program's own load by name finds it already there.
+bool LoadFilterLibraryOfTheBuild() {
+  const std::filesystem::path tests = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  return dlopen((tests.parent_path() / "libimfx.so").c_str(), RTLD_NOW | RTLD_GLOBAL) != nullptr;
+}
 
 class ViewCommandsTest : public testing::RealOpeningTest {
  protected:
@@ -202,6 +215,104 @@ TEST_F(ViewCommandsTest, BackgroundColourFromTheDialogAndFromThePage) {
   EXPECT_EQ(WindowColour(*window->pctImageVisible), 0x000000FFu);
   Trigger("MenuSiguiente");
   EXPECT_EQ(WindowColour(*window->pctImageVisible), 0x000000FFu) << "the next page keeps it";
+}
+
+TEST_F(ViewCommandsTest, MarginItemsAndTheMarginKeyOnPicturesAndOnAComic) {
+  harness.store.ConfigLines[CfgShortcutModifier32] = "2";  // Shift+D
+  harness.store.ConfigLines[CfgShortcutKey32] = "16";
+  harness.store.ConfigLines[CfgReduceMargins] = "0";
+  harness.store.ConfigLines[CfgReduceMarginsVariant] = "1";
+  const std::string pictures = docs.File("pictures");
+  ASSERT_TRUE(std::filesystem::create_directory(pictures));
+  for (int i = 1; i <= 3; ++i) {
+    testing::WriteBytes(pictures + "/pic" + std::to_string(i) + ".png",
+                        testing::PlainPngPage(200, 300, qRgb(40 * i, 90, 200)));
+  }
+  ASSERT_TRUE(LoadFilterLibraryOfTheBuild()) << "margins are cut by the filter library";
+  Open(pictures);
+  ASSERT_EQ(CurrentPage, 1);
+  auto labelled = [&](const char* item) { return window->Item(item)->text().endsWith("\tShift+D"); };
+  auto press = [&] {
+    QTest::keyClick(window, Qt::Key_D, Qt::ShiftModifier);
+    QApplication::processEvents();
+  };
+
+  Trigger("mnuReduceMarginOnlyCb");
+  EXPECT_TRUE(window->Item("mnuReduceMarginOnlyCb")->isChecked());
+  EXPECT_EQ(harness.store.Line(CfgReduceMargins), "2");
+  EXPECT_EQ(harness.store.Line(CfgReduceMarginsVariant), "2");
+  EXPECT_TRUE(labelled("mnuReduceMargin")) << "no comic open: the key would switch to all documents";
+  EXPECT_FALSE(labelled("mnuReduceMarginOnlyCb"));
+  EXPECT_EQ(CurrentPage, 1);
+  EXPECT_TRUE(window->ImageVisible->isVisible());
+
+  // The key switches to all documents, and leaves the variant of the menu.
+  press();
+  EXPECT_TRUE(window->Item("mnuReduceMargin")->isChecked());
+  EXPECT_FALSE(window->Item("mnuReduceMarginOnlyCb")->isChecked());
+  EXPECT_EQ(harness.store.Line(CfgReduceMargins), "1");
+  EXPECT_EQ(harness.store.Line(CfgReduceMarginsVariant), "2");
+  EXPECT_TRUE(labelled("mnuReduceMargin"));
+  press();
+  EXPECT_FALSE(window->Item("mnuReduceMargin")->isChecked());
+  EXPECT_EQ(harness.store.Line(CfgReduceMargins), "0");
+  EXPECT_EQ(harness.store.Line(CfgReduceMarginsVariant), "2");
+
+  // A comic, neither item checked, variant "2": the key takes comics only.
+  Open(comic);
+  window->UpdateMenuReduceMargin();
+  EXPECT_TRUE(labelled("mnuReduceMarginOnlyCb"));
+  press();
+  EXPECT_TRUE(window->Item("mnuReduceMarginOnlyCb")->isChecked());
+  EXPECT_EQ(harness.store.Line(CfgReduceMargins), "2");
+  EXPECT_TRUE(labelled("mnuReduceMarginOnlyCb"));
+  EXPECT_FALSE(labelled("mnuReduceMargin"));
+  press();
+  EXPECT_FALSE(window->Item("mnuReduceMarginOnlyCb")->isChecked());
+  EXPECT_EQ(harness.store.Line(CfgReduceMargins), "0");
+}
+
+TEST_F(ViewCommandsTest, FilterAndTransitionButtonsAndTheEXIFItem) {
+  ASSERT_TRUE(LoadFilterLibraryOfTheBuild()) << "colours are improved by the filter library";
+  harness.store.ConfigLines[CfgImproveOnlyComics] = "1";
+  int transition_dialogs = 0;
+  opening->Commands().transition_dialog = [&](QWidget& owner) {
+    EXPECT_EQ(&owner, window);
+    EXPECT_FALSE(window->acceptDrops());
+    ++transition_dialogs;
+  };
+  auto right_click = [&](const char* button) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), window->Button(button)->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(window->Button(button), &event);
+    QApplication::processEvents();
+  };
+  right_click("cmdTrans");
+  EXPECT_EQ(transition_dialogs, 1);
+  Click("cmdTrans");
+  EXPECT_EQ(transition_dialogs, 2);
+  EXPECT_TRUE(window->acceptDrops());
+
+  // The right button on the filter button pops the submenu up, and only that.
+  right_click("cmdFilter");
+  QMenu* submenu = window->Menu("mnuNormColorIndex");
+  EXPECT_TRUE(submenu->isVisible());
+  submenu->close();
+  EXPECT_FALSE(window->Item("mnuNormColor")->isChecked());
+
+  Open(comic, 4);
+  Click("cmdFilter");
+  EXPECT_TRUE(window->Item("mnuNormColor")->isChecked());
+  EXPECT_EQ(harness.store.Line(CfgColourImprovement), "1");
+  EXPECT_EQ(harness.store.Line(CfgImproveOnlyComics), "1") << "a .cbz is a comic";
+  EXPECT_EQ(CurrentPage, 4);
+  EXPECT_TRUE(window->ImageVisible->isVisible());
+  Click("cmdFilter");
+  EXPECT_EQ(harness.store.Line(CfgColourImprovement), "0");
+
+  Trigger("mnuUseEXIF");
+  EXPECT_EQ(harness.store.Line(CfgUseExifOrientation), window->Item("mnuUseEXIF")->isChecked() ? "1" : "0");
+  EXPECT_EQ(CurrentPage, 4);
+  EXPECT_TRUE(window->ImageVisible->isVisible());
 }
 
 }  // namespace
