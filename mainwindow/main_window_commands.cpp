@@ -11,6 +11,7 @@
 #include "imaging/spread_detection.h"
 #include "platform/colour_dialog.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_magnifier.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_services.h"
@@ -35,6 +36,8 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
       layout_options_(*this, state),
       back_colours_(*this, state),
       page_preparation_(*this, state) {
+  magnifier_ = std::make_unique<MainWindowMagnifier>(window, opening.ViewerSide().PageDisplay(),
+                                                      opening.ViewerSide(), state);
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
@@ -86,6 +89,7 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
 }
 
 MainWindowCommands::~MainWindowCommands() {
+  magnifier_.reset();
   for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
   // The resource window outlives this window: its timer must not tick on.
   StopTimer();

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/instance_handoff.h"
@@ -32,6 +33,7 @@ class QWidget;
 
 namespace folivant {
 
+class MainWindowMagnifier;
 class MainWindowOpening;
 class frmMain;
 
@@ -55,6 +57,7 @@ class MainWindowCommands final : private PageCommandWindow,
   LayoutOptionCommands& LayoutOptions() { return layout_options_; }
   BackColourCommands& BackColours() { return back_colours_; }
   PagePreparationCommands& PagePreparation() { return page_preparation_; }
+  MainWindowMagnifier& Magnifier() { return *magnifier_; }
 
   // The go-to-page command with its modal-dialog steps: a running show
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
@@ -154,6 +157,7 @@ class MainWindowCommands final : private PageCommandWindow,
   LayoutOptionCommands layout_options_;
   BackColourCommands back_colours_;
   PagePreparationCommands page_preparation_;
+  std::unique_ptr<MainWindowMagnifier> magnifier_;
   std::vector<QMetaObject::Connection> connections_;
 };
 

@@ -408,8 +408,9 @@ PageRefreshState MainWindowPageView::RefreshState() const {
 void MainWindowPageView::RefreshPages() { folivant::RefreshPages(*this, RefreshState(), meter_); }
 void MainWindowPageView::ApplyAutoBackColour() { folivant::ApplyAutoBackColour(*this, RefreshState(), meter_); }
 
-// The magnifier is rebuilt by its own command when it comes.
-void MainWindowPageView::RecargarLupa() {}
+void MainWindowPageView::RecargarLupa() {
+  if (reload_magnifier) reload_magnifier();
+}
 // The window's layout keeps the media strip at the bottom of the client area.
 void MainWindowPageView::AjustarPosicionPctWinamp() {}
 

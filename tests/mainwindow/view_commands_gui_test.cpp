@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +19,7 @@
 
 #include "app/config_lines.h"
 #include "mainwindow/main_window_commands.h"
+#include "mainwindow/main_window_magnifier.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_viewer.h"
 #include "platform/colour_dialog.h"
@@ -313,6 +316,70 @@ TEST_F(ViewCommandsTest, FilterAndTransitionButtonsAndTheEXIFItem) {
   EXPECT_EQ(harness.store.Line(CfgUseExifOrientation), window->Item("mnuUseEXIF")->isChecked() ? "1" : "0");
   EXPECT_EQ(CurrentPage, 4);
   EXPECT_TRUE(window->ImageVisible->isVisible());
+}
+
+TEST_F(ViewCommandsTest, TheMagnifierFollowsThePointerAndEscapeLeavesIt) {
+  harness.store.ConfigLines[CfgLoupeZoom] = "2";
+  window->Item("menuLupaZoom3")->setChecked(true);
+  window->Item("menuLupaSize1")->setChecked(true);
+  Open(comic);
+  QWidget* page = window->ImageVisible;
+  auto move_to = [&](QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), page->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(page, &move);
+    QApplication::processEvents();
+  };
+
+  // The right button on the mode button opens the menu, the mode stays off.
+  QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            window->Button("cmdModoZoom")->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(window->Button("cmdModoZoom"), &context);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->Menu("menuLupa")->isVisible());
+  window->Menu("menuLupa")->close();
+  EXPECT_FALSE(window->m_bModoZoom);
+
+  Click("cmdModoZoom");
+  ASSERT_TRUE(window->m_bModoZoom);
+  EXPECT_TRUE(window->Item("mnuLupaActivate")->isChecked());
+  EXPECT_FALSE(window->pctLupa->isVisible()) << "hidden until the pointer moves";
+  const QPoint centre(page->width() / 2, page->height() / 2);
+  move_to(centre);
+  ASSERT_TRUE(window->pctLupa->isVisible());
+  MainWindowPageView& view = opening->ViewerSide().PageDisplay();
+  const int screen_width = view.ScreenWidth() / view.TwipsPerPixelX();
+  const int screen_height = view.ScreenHeight() / view.TwipsPerPixelY();
+  EXPECT_NEAR(window->pctLupa->width(), screen_width / 4, 1);
+  EXPECT_NEAR(window->pctLupa->height(), screen_height / 4, 1);
+  const QPoint lens_centre = window->pctLupa->geometry().center();
+  EXPECT_NEAR(lens_centre.x(), page->mapTo(window->centralWidget(), centre).x(), 1);
+  // The page is one colour: the lens shows it, drawn for the lens alone.
+  const QImage& lens = opening->Commands().Magnifier().LensImage();
+  EXPECT_EQ(lens.size(), window->pctLupa->size());
+  EXPECT_EQ(lens.pixel(lens.width() / 2, lens.height() / 2) & 0xFFFFFF, qRgb(20, 235, 128) & 0xFFFFFFu);
+
+  // Two pixels is less than 50 twips: the lens stays; five is more.
+  const QRect before = window->pctLupa->geometry();
+  move_to(centre + QPoint(2, 1));
+  EXPECT_EQ(window->pctLupa->geometry(), before);
+  move_to(centre + QPoint(5, 0));
+  EXPECT_EQ(window->pctLupa->geometry(), before.translated(5, 0));
+
+  // A new layout hides it until the next move.
+  Trigger("MenuAumentar");
+  EXPECT_FALSE(window->pctLupa->isVisible());
+  move_to(centre);
+  EXPECT_TRUE(window->pctLupa->isVisible());
+
+  // Esc leaves the mode and hides the lens at once.
+  QTest::keyClick(window, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(window->m_bModoZoom);
+  EXPECT_FALSE(window->pctLupa->isVisible());
+  EXPECT_FALSE(window->Item("mnuLupaActivate")->isChecked());
+  move_to(centre + QPoint(40, 40));
+  EXPECT_FALSE(window->pctLupa->isVisible());
 }
 
 }  // namespace
