@@ -3,7 +3,8 @@
 // page and handed to the screen as a pixmap. Views at fit height on a
 // 1920 x 1080 screen (the page shrinks under the lens) and at 100 % (it
 // grows), lenses of a quarter and of half the screen. Counters: the rise
-// of VmHWM over the frames (what the magnifier adds to resident memory),
+// of VmRSS and VmHWM over the frames (what the magnifier adds to resident
+// memory; run one case alone for a clean high-water mark),
 // and for comparison the size a whole magnified page picture would take.
 #include <benchmark/benchmark.h>
 
@@ -63,6 +64,7 @@ void BM_LensFrameLevel3(benchmark::State& state) {
   picture.arrangement.screen_height = kScreenHeight;
   picture.back_colour = 0x202020;
 
+  const long rss_before = StatusKiB("VmRSS:");
   const long before = StatusKiB("VmHWM:");
   QImage lens(kScreenWidth / divisor, kScreenHeight / divisor, QImage::Format_RGB32);
   QPixmap shown;
@@ -79,6 +81,7 @@ void BM_LensFrameLevel3(benchmark::State& state) {
   }
   const long after = StatusKiB("VmHWM:");
   state.counters["VmHWM_rise_MiB"] = static_cast<double>(after - before) / 1024;
+  state.counters["VmRSS_rise_MiB"] = static_cast<double>(StatusKiB("VmRSS:") - rss_before) / 1024;
   state.counters["lens_MiB"] = static_cast<double>(lens.sizeInBytes()) * 2 / (1 << 20);  // buffer and pixmap
   state.counters["whole_picture_MiB"] =
       static_cast<double>(picture.picture_size.width()) * picture.picture_size.height() * 4 / (1 << 20);
