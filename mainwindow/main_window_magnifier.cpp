@@ -167,7 +167,6 @@ void MainWindowMagnifier::SetMagnifiedPicture(double width, double height, Magni
   picture_.gap_factor_x = ZoomX() > 0 ? scale.x / ZoomX() : 1;
   picture_.gap_factor_y = ZoomY() > 0 ? scale.y / ZoomY() : 1;
   picture_.arrangement = view_.PairArrangement();
-  picture_.back_colour = view_.BackColour(BackColourPart::ImageLupa);
   has_picture_ = true;
 }
 void MainWindowMagnifier::ClearMagnifiedPicture() {
@@ -179,11 +178,10 @@ void MainWindowMagnifier::ShowMagnifiedAt(double left, double top) {
   const QSize size = window_->pctLupa->size();
   if (lens_.size() != size) lens_ = QImage(size, QImage::Format_RGB32);
   const QPoint origin(-Pixels(left, twips_x_), -Pixels(top, twips_y_));
-  if (has_picture_) {
-    RenderLensRegion(lens_, view_.FirstPicture(), view_.SecondPicture(), picture_, origin);
-  } else {
-    lens_.fill(Qt::black);
-  }
+  // The colour of the moment: a colour chosen meanwhile shows at once.
+  picture_.back_colour = view_.BackColour(BackColourPart::ImageLupa);
+  static const QImage kNoPage;
+  RenderLensRegion(lens_, has_picture_ ? view_.FirstPicture() : kNoPage, view_.SecondPicture(), picture_, origin);
   window_->ImageLupa->setGeometry(0, 0, size.width(), size.height());
   window_->ImageLupa->setPixmap(QPixmap::fromImage(lens_));
 }
