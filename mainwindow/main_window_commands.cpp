@@ -2,11 +2,16 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/manage_files.h"
 #include "app/window_helpers.h"
+#include "imaging/spread_detection.h"
+#include "platform/colour_dialog.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_magnifier.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_services.h"
@@ -26,7 +31,13 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
       handle_(handle),
       pages_(*this, state),
       show_(*this, state),
-      zoom_(*this, state) {
+      zoom_(*this, state),
+      double_page_(*this, state),
+      layout_options_(*this, state),
+      back_colours_(*this, state),
+      page_preparation_(*this, state) {
+  magnifier_ = std::make_unique<MainWindowMagnifier>(window, opening.ViewerSide().PageDisplay(),
+                                                      opening.ViewerSide(), state);
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
@@ -39,6 +50,38 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   Connect("MenuVista100", [this] { zoom_.Run(ZoomCommand::ActualSize); });
   Connect("MenuAumentar", [this] { zoom_.Run(ZoomCommand::ZoomIn); });
   Connect("MenuReducir", [this] { zoom_.Run(ZoomCommand::ZoomOut); });
+  Connect("menuDoublePage", [this] { double_page_.menuDoublePage_Click(); });
+  Connect("menuDoublePageChangePairs", [this] { double_page_.menuDoublePageChangePairs_Click(); });
+  Connect("menuDoublePageH", [this] { double_page_.menuDoublePageH_Click(); });
+  Connect("menuDoublePageV", [this] { double_page_.menuDoublePageV_Click(); });
+  Connect("menudoublepagseparation", [this] { double_page_.menudoublepagseparation_Click(); });
+  Connect("mnuDoublePageNativas", [this] { double_page_.mnuDoublePageNativas_Click(); });
+  Connect("MenuMangaDoublePage", [this] { double_page_.MenuMangaDoublePage_Click(); });
+  ConnectButton("cmdDoublePage", [this] { double_page_.cmdDoublePage_Click(); });
+  ConnectButton("cmdDoublePagePairs", [this] { double_page_.cmdDoublePagePairs_Click(); });
+  Connect("menuNoCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::None); });
+  Connect("menuHCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::Horizontal); });
+  Connect("menuVCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::Vertical); });
+  Connect("menuHVCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::Both); });
+  Connect("menuPermitirDeformarAlAjustar", [this] { layout_options_.menuPermitirDeformarAlAjustar_Click(); });
+  Connect("menuPermitirAmpliarAlAjustar", [this] { layout_options_.menuPermitirAmpliarAlAjustar_Click(); });
+  Connect("menuAutoShowByLine", [this] { layout_options_.menuAutoShowByLine_Click(); });
+  Connect("mnuDesplazamientoSuave", [this] { layout_options_.mnuDesplazamientoSuave_Click(); });
+  Connect("menuCambiarColor", [this] { back_colours_.menuCambiarColor_Click(); });
+  Connect("mnuPopupCambiarColor", [this] { back_colours_.menuCambiarColor_Click(); });
+  Connect("menuCambiarColorAutomatic", [this] { back_colours_.menuCambiarColorAutomatic_Click(); });
+  Connect("mnuPopupCambiarColorAutomatic", [this] { back_colours_.mnuPopupCambiarColorAutomatic_Click(); });
+  Connect("mnuNormColor", [this] { page_preparation_.mnuNormColor_Click(); });
+  Connect("mnuConfNorm", [this] { page_preparation_.mnuConfNorm_Click(); });
+  Connect("mnuTrans", [this] { page_preparation_.mnuTrans_Click(); });
+  Connect("mnuReduceMargin", [this] { page_preparation_.mnuReduceMargin_Click(); });
+  Connect("mnuReduceMarginOnlyCb", [this] { page_preparation_.mnuReduceMarginOnlyCb_Click(); });
+  Connect("mnuUseEXIF", [this] { page_preparation_.mnuUseEXIF_Click(); });
+  ConnectButton("cmdFilter", [this] { page_preparation_.cmdFilter_Click(); });
+  ConnectButton("cmdTrans", [this] { page_preparation_.cmdTrans_Click(); });
+  ConnectRightButton("cmdFilter", [this](QPoint at) { PopUpMenu("mnuNormColorIndex", at); });
+  ConnectRightButton("cmdTrans", [this](QPoint) { page_preparation_.cmdTrans_Click(); });
+  ConnectRightButton("cmdDoublePagePairs", [this](QPoint at) { PopUpMenu("menuDoublePageIndex", at); });
   if (frmResources* resources = window.Context().resources) {
     connections_.push_back(QObject::connect(&resources->TimerAutoShow(), &QTimer::timeout, &window,
                                             [this] { show_.TimerAutoShow_Timer(); }));
@@ -46,6 +89,7 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
 }
 
 MainWindowCommands::~MainWindowCommands() {
+  magnifier_.reset();
   for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
   // The resource window outlives this window: its timer must not tick on.
   StopTimer();
@@ -55,6 +99,41 @@ void MainWindowCommands::Connect(const char* item, std::function<void()> handler
   QAction* action = window_->Item(item);
   if (action == nullptr) return;
   connections_.push_back(QObject::connect(action, &QAction::triggered, window_, std::move(handler)));
+}
+
+void MainWindowCommands::ConnectButton(const char* button, std::function<void()> handler) {
+  QToolButton* control = window_->Button(button);
+  if (control == nullptr) return;
+  connections_.push_back(QObject::connect(control, &QToolButton::clicked, window_, std::move(handler)));
+}
+
+void MainWindowCommands::ConnectRightButton(const char* button, std::function<void(QPoint global)> handler) {
+  QToolButton* control = window_->Button(button);
+  if (control == nullptr) return;
+  control->setContextMenuPolicy(Qt::CustomContextMenu);
+  connections_.push_back(QObject::connect(control, &QWidget::customContextMenuRequested, window_,
+                                          [control, handler = std::move(handler)](const QPoint& at) {
+                                            handler(control->mapToGlobal(at));
+                                          }));
+}
+
+void MainWindowCommands::PopUpMenu(const char* menu, QPoint global) {
+  QMenu* submenu = window_ ? window_->Menu(menu) : nullptr;
+  if (submenu == nullptr) return;
+  // A submenu hidden in the menu bar pops up all the same, and stays
+  // visible there afterwards.
+  submenu->menuAction()->setVisible(true);
+  submenu->popup(global);
+}
+
+void MainWindowCommands::RunModalDialog(const std::function<void(QWidget& owner)>& dialog) {
+  if (!window_ || !dialog) return;
+  SetDropping(false);
+  ShowPointer();
+  dialog(*window_);
+  if (!window_) return;
+  window_->activateWindow();
+  SetDropping(true);
 }
 
 // ---- Go to page and the interval -------------------------------------------------
@@ -182,5 +261,84 @@ void MainWindowCommands::RefreshCaption() {
   opening_.ViewerSide().SetFrmMainCaption(state_.viewer->PageCaption, false, *state_.CurrentPage,
                                           *state_.SecondPage);
 }
+
+// ---- ViewCommandWindow ----------------------------------------------------------------
+
+bool MainWindowCommands::ItemChecked(std::string_view item) const {
+  const QAction* action = window_ ? window_->Item(item) : nullptr;
+  return action != nullptr && action->isChecked();
+}
+bool MainWindowCommands::ItemEnabled(std::string_view item) const {
+  const QAction* action = window_ ? window_->Item(item) : nullptr;
+  return action != nullptr && action->isEnabled();
+}
+void MainWindowCommands::SetItemChecked(std::string_view item, bool checked) {
+  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->setChecked(checked);
+}
+void MainWindowCommands::SetItemVisible(std::string_view item, bool visible) {
+  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->setVisible(visible);
+}
+void MainWindowCommands::SetButtonActive(std::string_view button, bool active) {
+  opening_.ViewerSide().SetButtonActive(button, active);
+}
+void MainWindowCommands::UpdateDoublePageDependants() {
+  if (window_) window_->UpdateDoublePageDependants();
+}
+void MainWindowCommands::RunItem(std::string_view item) {
+  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->trigger();
+}
+void MainWindowCommands::ParkFocus() {
+  if (FocusHolderEnabled()) FocusHolderTakesFocus();
+}
+// The try-me hints are shown by their own part; nothing blinks yet.
+void MainWindowCommands::AcknowledgeTryMe(int) {}
+void MainWindowCommands::DetectDoublePages(bool force, int budget_ms, int start_page) {
+  const ViewerServices& services = opening_.Viewer().Services();
+  if (services.detect_double_pages) services.detect_double_pages(force, budget_ms, start_page);
+}
+void MainWindowCommands::ForgetSpreadScan() { DoublePageScanDone = false; }
+void MainWindowCommands::ShowPage(int page) {
+  if (window_) opening_.Viewer().GoToPage(page);
+}
+void MainWindowCommands::Redraw() {
+  if (window_) opening_.ViewerSide().PageDisplay().Relayout();
+}
+void MainWindowCommands::ResetPageCache() {
+  for (PictureCache& slot : opening_.Viewer().Cache()) slot.Reset();
+}
+void MainWindowCommands::ReloadPage(int page) {
+  if (!window_) return;
+  opening_.Viewer().GoToPage(page, 0, false, /*noPreloadBehind=*/false, /*forceRedraw=*/true,
+                             /*restoreScroll=*/false, /*keepScroll=*/true, /*skipPreload=*/true, false);
+}
+bool MainWindowCommands::ComicContainerOpen() const {
+  if (*state_.DocumentKind != kDocumentContainer) return false;
+  std::string extension = GetExtension(page_list_.Tag());
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == "cbr" || extension == "cba" || extension == "cbz" || extension == "cb7";
+}
+void MainWindowCommands::UpdateMenuReduceMargin() {
+  if (window_) window_->UpdateMenuReduceMargin();
+}
+std::uint32_t MainWindowCommands::BackColour() const {
+  return opening_.ViewerSide().PageDisplay().BackColour(BackColourPart::frmMain);
+}
+void MainWindowCommands::SetBackColours(std::uint32_t colour) {
+  MainWindowPageView& view = opening_.ViewerSide().PageDisplay();
+  view.SetBackColour(BackColourPart::frmMain, colour);
+  view.SetViewportVisible(false);
+  for (BackColourPart part : {BackColourPart::pctImageVisible, BackColourPart::ImageVisible, BackColourPart::pctLupa,
+                              BackColourPart::ImageLupa}) {
+    view.SetBackColour(part, colour);
+  }
+  view.SetViewportVisible(true);
+}
+std::optional<std::uint32_t> MainWindowCommands::PickColour(std::uint32_t initial) {
+  return window_ ? platform::PickColour(initial, window_) : std::nullopt;
+}
+void MainWindowCommands::RefreshPages() { opening_.ViewerSide().PageDisplay().RefreshPages(); }
+void MainWindowCommands::ApplyAutoBackColour() { opening_.ViewerSide().PageDisplay().ApplyAutoBackColour(); }
+void MainWindowCommands::ShowFilterDialog() { RunModalDialog(filter_dialog); }
+void MainWindowCommands::ShowTransitionDialog() { RunModalDialog(transition_dialog); }
 
 }  // namespace folivant

@@ -11,25 +11,36 @@
 // The line jump the slide show may advance by is a hook too; without one
 // the show turns pages.
 #include <QMetaObject>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/instance_handoff.h"
 #include "containers/page_list_control.h"
 #include "imaging/viewing_state.h"
+#include "mainwindow/back_colour_commands.h"
+#include "mainwindow/double_page_commands.h"
+#include "mainwindow/layout_option_commands.h"
 #include "mainwindow/page_commands.h"
+#include "mainwindow/page_preparation_commands.h"
 #include "mainwindow/slide_show.h"
+#include "mainwindow/view_command_window.h"
 #include "mainwindow/zoom_commands.h"
 
 class QWidget;
 
 namespace folivant {
 
+class MainWindowMagnifier;
 class MainWindowOpening;
 class frmMain;
 
-class MainWindowCommands final : private PageCommandWindow, private SlideShowWindow, private ZoomCommandWindow {
+class MainWindowCommands final : private PageCommandWindow,
+                                 private SlideShowWindow,
+                                 private ZoomCommandWindow,
+                                 private ViewCommandWindow {
  public:
   // `handle` is the one this window publishes for hand-offs.
   // `pages` is the page list (its count is the page count).
@@ -42,6 +53,11 @@ class MainWindowCommands final : private PageCommandWindow, private SlideShowWin
   PageCommands& Pages() { return pages_; }
   SlideShow& Show() { return show_; }
   ZoomCommands& Zoom() { return zoom_; }
+  DoublePageCommands& DoublePage() { return double_page_; }
+  LayoutOptionCommands& LayoutOptions() { return layout_options_; }
+  BackColourCommands& BackColours() { return back_colours_; }
+  PagePreparationCommands& PagePreparation() { return page_preparation_; }
+  MainWindowMagnifier& Magnifier() { return *magnifier_; }
 
   // The go-to-page command with its modal-dialog steps: a running show
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
@@ -54,6 +70,10 @@ class MainWindowCommands final : private PageCommandWindow, private SlideShowWin
   std::function<void(QWidget& owner)> page_number_dialog;
   std::function<void(QWidget& owner)> interval_dialog;
   std::function<void()> line_jump;
+  // The colour-improvement and page-transition settings dialogs, shown
+  // modally with the window as owner; they apply their own changes.
+  std::function<void(QWidget& owner)> filter_dialog;
+  std::function<void(QWidget& owner)> transition_dialog;
 
  private:
   // ---- PageCommandWindow ----
@@ -85,8 +105,41 @@ class MainWindowCommands final : private PageCommandWindow, private SlideShowWin
   void LayoutPages(int mode) override;
   void FinishLayout() override;
   void RefreshCaption() override;
+  // ---- ViewCommandWindow ----
+  bool ItemChecked(std::string_view item) const override;
+  bool ItemEnabled(std::string_view item) const override;
+  void SetItemChecked(std::string_view item, bool checked) override;
+  void SetItemVisible(std::string_view item, bool visible) override;
+  void SetButtonActive(std::string_view button, bool active) override;
+  void UpdateDoublePageDependants() override;
+  void RunItem(std::string_view item) override;
+  void ParkFocus() override;
+  void AcknowledgeTryMe(int hint) override;
+  void DetectDoublePages(bool force, int budget_ms, int start_page) override;
+  void ForgetSpreadScan() override;
+  void ShowPage(int page) override;
+  void Redraw() override;
+  void ResetPageCache() override;
+  void ReloadPage(int page) override;
+  bool ComicContainerOpen() const override;
+  void UpdateMenuReduceMargin() override;
+  std::uint32_t BackColour() const override;
+  void SetBackColours(std::uint32_t colour) override;
+  std::optional<std::uint32_t> PickColour(std::uint32_t initial) override;
+  void RefreshPages() override;
+  void ApplyAutoBackColour() override;
+  void ShowFilterDialog() override;
+  void ShowTransitionDialog() override;
 
   void Connect(const char* item, std::function<void()> handler);
+  void ConnectButton(const char* button, std::function<void()> handler);
+  // The right button on a toolbar button runs `handler` with the point
+  // pressed, in global coordinates.
+  void ConnectRightButton(const char* button, std::function<void(QPoint global)> handler);
+  // A submenu popped up at a point; its items answer as in the menu bar.
+  void PopUpMenu(const char* menu, QPoint global);
+  // Runs a settings dialog with dropping off and the pointer shown.
+  void RunModalDialog(const std::function<void(QWidget& owner)>& dialog);
   // Dropping of files onto the window, its viewport, page and side list.
   void SetDropping(bool on);
   // The page picture shows the arrow and the pointer-hiding timer stops.
@@ -100,6 +153,11 @@ class MainWindowCommands final : private PageCommandWindow, private SlideShowWin
   PageCommands pages_;
   SlideShow show_;
   ZoomCommands zoom_;
+  DoublePageCommands double_page_;
+  LayoutOptionCommands layout_options_;
+  BackColourCommands back_colours_;
+  PagePreparationCommands page_preparation_;
+  std::unique_ptr<MainWindowMagnifier> magnifier_;
   std::vector<QMetaObject::Connection> connections_;
 };
 

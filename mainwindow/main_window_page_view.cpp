@@ -390,7 +390,7 @@ BlitArrangement MainWindowPageView::Arrangement() const {
   return arrangement;
 }
 
-void MainWindowPageView::RefreshPages() {
+PageRefreshState MainWindowPageView::RefreshState() const {
   PageRefreshState refresh;
   refresh.auto_back_colour = state_.store->Line(CfgAutoBackColour);
   refresh.high_quality_enlarge = state_.store->Line(CfgHighQualityEnlarge);
@@ -402,11 +402,15 @@ void MainWindowPageView::RefreshPages() {
   refresh.second = second_;
   refresh.zoom_x = layout_.State().ZoomFactorWidth;
   refresh.zoom_y = layout_.State().ZoomFactorHeight;
-  folivant::RefreshPages(*this, refresh, meter_);
+  return refresh;
 }
 
-// The magnifier is rebuilt by its own command when it comes.
-void MainWindowPageView::RecargarLupa() {}
+void MainWindowPageView::RefreshPages() { folivant::RefreshPages(*this, RefreshState(), meter_); }
+void MainWindowPageView::ApplyAutoBackColour() { folivant::ApplyAutoBackColour(*this, RefreshState(), meter_); }
+
+void MainWindowPageView::RecargarLupa() {
+  if (reload_magnifier) reload_magnifier();
+}
 // The window's layout keeps the media strip at the bottom of the client area.
 void MainWindowPageView::AjustarPosicionPctWinamp() {}
 

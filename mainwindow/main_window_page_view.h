@@ -12,12 +12,12 @@
 // Some of what the layout asks belongs to parts of the window that come
 // later; until they are in place those calls do the least (each says so in
 // the source): the page transition shows the new view at once, the
-// magnifier is not rebuilt, the media strip stays where the window's
-// layout put it.
+// media strip stays where the window's layout put it.
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "containers/page_list_control.h"
@@ -58,6 +58,16 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   // The bars' handlers, the arrow steps and the line jump.
   MainWindowScrolling& Scrolling() { return *scrolling_; }
   BackColourMeter& Meter() { return meter_; }
+  // The shown page or pair as decoded, and where it lands (the magnifier
+  // draws its lens from them).
+  const QImage& FirstPicture() const { return first_; }
+  const QImage& SecondPicture() const { return second_; }
+  BlitArrangement PairArrangement() const { return Arrangement(); }
+  // Run by RecargarLupa after every layout of the shown pages.
+  std::function<void()> reload_magnifier;
+  // The page border's colour on the window and its four controls, when
+  // the automatic colour is on and a document open.
+  void ApplyAutoBackColour();
 
   // ---- PageLayoutWindow -----------------------------------------------------
   ShownPages Pages() const override;
@@ -140,6 +150,7 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   enum class PageIcon { Ordinary, EmptyCursor, OpenHand };
 
   BlitArrangement Arrangement() const;
+  PageRefreshState RefreshState() const;
   void PlacePagePicture();
 
   class ResizeWatcher;
