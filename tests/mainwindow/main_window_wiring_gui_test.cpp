@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QThread>
+#include <QTimer>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -69,6 +70,12 @@ class MainWindowWiringTest : public ::testing::Test {
   }
   void TearDown() override {
     harness_.window.reset();
+    // Unloading ends the program with QCoreApplication::exit, which leaves
+    // every event loop started afterwards (a modal dialog's in a later test
+    // of this process) returning at once. Running the application's loop
+    // once, ended by a queued exit, clears that again.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
   }
 
   frmMain& Load() {
