@@ -223,7 +223,7 @@ class RealOpeningTest : public ::testing::Test {
   PasswordInputPrompt prompt;
   ZipBackend zip{&prompt};
   TempDir sevenz_base;
-  SevenZipBackend sevenz{[this] { return sevenz_base.path() + "/"; }};
+  SevenZipBackend sevenz{[this] { return sevenz_base.path() + "/"; }, {}, "7zz", &harness.store};
   std::unique_ptr<OpeningEngine> engine;
   std::unique_ptr<MainWindowOpening> opening;
 };
