@@ -1,26 +1,34 @@
 #include "containers/sevenz_backend.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <charconv>
 #include <fcntl.h>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "app/config_lines.h"
 #include "app/document_state.h"
 #include "app/manage_files.h"
 #include "app/product.h"
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
 #include "containers/container_members.h"
+#include "containers/sevenz_program.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
@@ -36,66 +44,123 @@ void ShowSevenZipError(const std::string& archive) {
   platform::ShowMessageBox(kProductName, archive + " 7Zip Error", MsgIcon::Exclamation);
 }
 
-struct ProgramRun {
-  bool finished = false;  // ended by itself within the time limit
-  int exit_code = -1;
-  QByteArray output;
-};
+// How often the wait for the program wakes up to look at the clock.
+constexpr int kPollMs = 20;
 
-// Runs the program with an argument vector and no standard input; standard
-// output is kept when asked for, everything else is dropped. A run that
-// outlives the limit is killed.
-ProgramRun RunProgram(const std::string& program, const QStringList& arguments,
-                      std::chrono::milliseconds limit, bool keep_output) {
-  ProgramRun run;
-  QProcess process;
-  process.setProgram(QString::fromStdString(program));
-  process.setArguments(arguments);
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.setStandardErrorFile(QProcess::nullDevice());
-  if (!keep_output) process.setStandardOutputFile(QProcess::nullDevice());
-  process.start();
-  if (!process.waitForStarted()) return run;
-  const int wait = static_cast<int>(std::min<long long>(limit.count(), 0x7FFFFFFF));
-  if (!process.waitForFinished(wait)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
+// One run of the program with an argument vector and no standard input;
+// standard output is handed to `on_output` when given, else dropped, and
+// standard error is dropped. A run still going when this ends is killed.
+class ProgramRun {
+ public:
+  using OutputSink = std::function<void(const QByteArray&)>;
+
+  ProgramRun(const std::string& program, const QStringList& arguments, OutputSink on_output = {})
+      : on_output_(std::move(on_output)) {
+    process_.setProgram(QString::fromStdString(program));
+    process_.setArguments(arguments);
+    process_.setStandardInputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    if (on_output_) {
+      QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { TakeOutput(); });
+    } else {
+      process_.setStandardOutputFile(QProcess::nullDevice());
+    }
+    process_.start();
+    started_ = process_.waitForStarted();
   }
-  run.finished = process.exitStatus() == QProcess::NormalExit;
-  run.exit_code = process.exitCode();
-  if (keep_output) run.output = process.readAllStandardOutput();
-  return run;
-}
+  ~ProgramRun() { Stop(); }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
 
-struct ArchiveTotals {
-  std::uint64_t files = 0;
-  std::uint64_t bytes = 0;
-};
+  bool Ended() const { return !started_ || process_.state() == QProcess::NotRunning; }
+  // Ended by itself with exit code 0.
+  bool Succeeded() {
+    if (!started_ || !Ended() || process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0) {
+      return false;
+    }
+    TakeOutput();
+    return true;
+  }
+  void Stop() {
+    if (Ended()) return;
+    process_.kill();
+    process_.waitForFinished();
+  }
 
-// Adds up the entries and their sizes in a technical listing ("-slt"). Only
-// the part after the "----------" line describes entries. A name holding a
-// line break can only add lines, so the totals never come out too small.
-ArchiveTotals ReadTotals(const QByteArray& listing) {
-  ArchiveTotals totals;
-  bool in_entries = false;
-  for (const QByteArray& raw : listing.split('\n')) {
-    const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
-    if (line == "----------") {
-      in_entries = true;
-    } else if (in_entries && line.startsWith("Path = ")) {
-      ++totals.files;
-    } else if (in_entries && line.startsWith("Size = ")) {
-      std::uint64_t size = 0;
-      const char* first = line.constData() + 7;
-      const char* last = line.constData() + line.size();
-      const auto [end, error] = std::from_chars(first, last, size);
-      if (error != std::errc() || end != last) size = first == last ? 0 : UINT64_MAX;
-      totals.bytes = size > UINT64_MAX - totals.bytes ? UINT64_MAX : totals.bytes + size;
+ private:
+  void TakeOutput() {
+    if (on_output_) {
+      const QByteArray output = process_.readAllStandardOutput();
+      if (!output.isEmpty()) on_output_(output);
     }
   }
-  return totals;
+
+  QProcess process_;
+  OutputSink on_output_;
+  bool started_ = false;
+};
+
+// Runs the event loop, so that the window stays responsive, until `done()`
+// says so (true) or the monotonic clock reaches `deadline_ms` (false).
+bool YieldUntil(const std::function<bool()>& done, std::int64_t deadline_ms) {
+  QTimer poll;
+  poll.start(kPollMs);
+  while (!done()) {
+    if (platform::GetClock().MonotonicMs() >= deadline_ms) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
 }
+
+// Adds up the entries and their sizes of a technical listing ("-slt") as
+// its text arrives. Only the part after the "----------" line describes
+// entries. A name holding a line break can only add lines, so the totals
+// never come out too small.
+class ListingTotals {
+ public:
+  void Add(const QByteArray& text) {
+    pending_ += text;
+    qsizetype start = 0;
+    for (qsizetype end; (end = pending_.indexOf('\n', start)) >= 0; start = end + 1) {
+      Line(QByteArrayView(pending_).sliced(start, end - start));
+      cut_ = false;
+    }
+    pending_.remove(0, start);
+    // Only a line's start tells what it is: an endless line is cut short
+    // and, should it give a size, that size counts as too large.
+    if (pending_.size() > kLongestLine) {
+      pending_.truncate(kPrefixKept);
+      cut_ = true;
+    }
+  }
+  std::uint64_t files() const { return files_; }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  void Line(QByteArrayView line) {
+    if (line.endsWith('\r')) line.chop(1);
+    if (line == "----------") {
+      in_entries_ = true;
+    } else if (in_entries_ && line.startsWith("Path = ")) {
+      ++files_;
+    } else if (in_entries_ && line.startsWith("Size = ")) {
+      std::uint64_t size = 0;
+      const char* first = line.data() + 7;
+      const char* last = line.data() + line.size();
+      const auto [end, error] = std::from_chars(first, last, size);
+      if (cut_ || error != std::errc() || end != last) size = first == last ? 0 : UINT64_MAX;
+      bytes_ = size > UINT64_MAX - bytes_ ? UINT64_MAX : bytes_ + size;
+    }
+  }
+
+  static constexpr qsizetype kLongestLine = 1 << 16;
+  static constexpr qsizetype kPrefixKept = 16;
+  QByteArray pending_;
+  bool cut_ = false;
+  bool in_entries_ = false;
+  std::uint64_t files_ = 0;
+  std::uint64_t bytes_ = 0;
+};
 
 // The unpacked files below `folder`, names relative to it with "/": each
 // folder's regular files in name order, then each subfolder in name order,
@@ -208,10 +273,14 @@ bool IsInside(const std::string& entry, const std::string& folder) {
 
 }  // namespace
 
-SevenZipBackend::SevenZipBackend(BaseFolder base_folder, SevenZipLimits limits, std::string program)
+SevenZipBackend::SevenZipBackend(BaseFolder base_folder, SevenZipLimits limits, std::string program,
+                                 ConfigStore* config)
     : base_folder_(base_folder ? std::move(base_folder) : BaseFolder(RunSevenZipFolder)),
       limits_(limits),
-      program_(std::move(program)) {}
+      program_(std::move(program)),
+      config_(config ? config : &GetConfigStore()) {}
+
+SevenZipBackend::~SevenZipBackend() { FinishRemoval(); }
 
 bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
   const auto fail = [&](const std::string& unpack_folder) {
@@ -219,8 +288,20 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     if (request.report_errors) ShowSevenZipError(archive);
     return false;
   };
+  // The wait below lets other commands run. One of them opening another 7z
+  // container meanwhile is refused: its unpack would go into the same
+  // folder as the one under way.
+  if (unpacking_) return fail({});
+  unpacking_ = true;
+  const struct Unbusy {
+    bool& flag;
+    ~Unbusy() { flag = false; }
+  } unbusy{unpacking_};
+
   std::error_code error;
   if (!fs::is_regular_file(archive, error)) return fail({});
+  const std::string program = LocateSevenZipProgram(*config_, program_);
+  if (program.empty()) return false;
   const std::string base = base_folder_();
   if (base.empty()) return fail({});
   const std::string first = AddTrailingBackslash(base) + "FL7Z/";
@@ -228,20 +309,33 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   const std::string target = current_ == first ? second : first;
   if (!MakeEmptyFolder(target)) return fail(target);
 
-  // The archive's own listing first: an archive with encrypted names fails
-  // here, and one that would unpack to too much is refused unopened.
+  // The archive's own listing runs beside the unpack and is added up as it
+  // arrives: an archive that would unpack to too much is stopped as soon as
+  // its listing says so, long before it could fill the disk, and an
+  // archive with encrypted names fails here as well.
   const QString archive_argument = QString::fromStdString(archive);
-  const ProgramRun listing =
-      RunProgram(program_, {"l", "-slt", "-p", "--", archive_argument}, limits_.time_limit, true);
-  if (!listing.finished || listing.exit_code != 0) return fail(target);
-  const ArchiveTotals totals = ReadTotals(listing.output);
-  if (totals.files > limits_.max_files || totals.bytes > limits_.max_unpacked_bytes) return fail(target);
-
-  const ProgramRun unpack = RunProgram(
-      program_,
-      {"x", "-y", "-bso0", "-bsp0", "-p", "-o" + QString::fromStdString(target), "--", archive_argument},
-      limits_.time_limit, false);
-  if (!unpack.finished || unpack.exit_code != 0) return fail(target);
+  ListingTotals totals;
+  const auto over_caps = [&] {
+    return totals.files() > limits_.max_files || totals.bytes() > limits_.max_unpacked_bytes;
+  };
+  ProgramRun listing(program, {"l", "-slt", "-p", "--", archive_argument},
+                     [&totals](const QByteArray& text) { totals.Add(text); });
+  ProgramRun unpack(
+      program, {"x", "-y", "-bso0", "-bsp0", "-p", "-o" + QString::fromStdString(target), "--", archive_argument});
+  const std::int64_t deadline = platform::GetClock().MonotonicMs() + limits_.time_limit.count();
+  const bool in_time = YieldUntil(
+      [&] {
+        if (over_caps()) return true;
+        if (listing.Ended() && !listing.Succeeded()) return true;
+        if (unpack.Ended() && !unpack.Succeeded()) return true;
+        return listing.Ended() && unpack.Ended();
+      },
+      deadline);
+  if (!in_time || over_caps() || !listing.Succeeded() || !unpack.Succeeded()) {
+    listing.Stop();
+    unpack.Stop();
+    return fail(target);
+  }
 
   std::vector<std::string> names;
   ListUnpackedFiles(target, "", names, kSevenZipListedEntryLimit);
@@ -264,11 +358,33 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   if (request.presentation_entry && choice.slideshow_entry()) {
     *request.presentation_entry = target + *choice.slideshow_entry();
   }
-  // Only now is the container shown before this one given up.
-  if (!current_.empty() && current_ != target) RemoveTree(current_);
+  // Only now is the container shown before this one given up. Its tree is
+  // deleted beside the viewer, so that showing the first page does not wait
+  // for it.
+  if (!current_.empty() && current_ != target) StartRemoval(current_);
   current_ = target;
   pages = std::move(found);
   return true;
+}
+
+void SevenZipBackend::StartRemoval(const std::string& folder) {
+  FinishRemoval();
+  // Moved out of the way first, so that the next listing can unpack into
+  // its name at once, whether or not the deletion is done.
+  std::string doomed = folder;
+  if (doomed.ends_with('/')) doomed.pop_back();
+  doomed += ".gone";
+  std::error_code error;
+  fs::rename(folder, doomed, error);
+  if (error) {
+    RemoveTree(folder);
+    return;
+  }
+  removal_ = std::thread([doomed] { RemoveTree(doomed); });
+}
+
+void SevenZipBackend::FinishRemoval() {
+  if (removal_.joinable()) removal_.join();
 }
 
 bool SevenZipBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,

@@ -6,23 +6,30 @@
 // Two unpack folders take turns inside the back-end's base folder ("FL7Z/"
 // and "FL7Zb/"): a new listing unpacks into the one not in use and deletes
 // the other only once the new listing has pages, so a failed, refused or
-// page-less open leaves the container on view readable.
+// page-less open leaves the container on view readable. That deletion runs
+// on a thread of its own, beside the showing of the new first page.
 //
 // `7zz` runs with an argument vector, standard input closed and an empty
 // password on its command line, so an encrypted archive fails at once
-// instead of waiting for a password; it has a time limit, and the archive's
-// own listing is checked against caps on the unpacked size and file count
-// before anything is unpacked. Only regular files below the unpack folder
-// become pages: symbolic links and other special files are never listed, nor
-// followed when the tree is walked.
+// instead of waiting for a password. While it runs, the event loop keeps
+// running, so the window stays responsive; a second listing asked for
+// meanwhile is refused. Each run has a time limit, and the archive's own
+// listing, run beside the unpack, is checked against caps on the unpacked
+// size and file count as it arrives: an archive over a cap is stopped and
+// its unpacked part deleted. Only regular files below the unpack folder
+// become pages: symbolic links and other special files are never listed,
+// nor followed when the tree is walked.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "containers/container_backend.h"
 
 namespace folivant {
+
+struct ConfigStore;
 
 // At most this many unpacked files are looked at by a listing; files after
 // it are never pages.
@@ -44,12 +51,18 @@ class SevenZipBackend : public ContainerBackend {
 
   // Without `base_folder`, the run's "FL7Z" work folder, which is recorded
   // as the run's SevenZipWorkFolder so that the program deletes it when it
-  // ends. `program`: the 7z program, found on PATH when not a path.
+  // ends. The program run is the one the configuration's SevenZip path
+  // names, else `program` found on PATH, else the one the user picks (see
+  // sevenz_program.h). Without `config`, the program's configuration.
   explicit SevenZipBackend(BaseFolder base_folder = {}, SevenZipLimits limits = {},
-                           std::string program = "7zz");
+                           std::string program = "7zz", ConfigStore* config = nullptr);
+  ~SevenZipBackend() override;
+  SevenZipBackend(const SevenZipBackend&) = delete;
+  SevenZipBackend& operator=(const SevenZipBackend&) = delete;
 
   // Entries are full paths of unpacked files. allow_prompt is not used:
-  // encrypted archives are refused with the error message.
+  // encrypted archives are refused with the error message. False without a
+  // message when the user declined to name a missing 7z program.
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
   // Copies the unpacked file `entry` (as listed by the last successful
   // listing, and inside its folder) to dest_folder + dest_name, replacing a
@@ -61,11 +74,20 @@ class SevenZipBackend : public ContainerBackend {
   // empty before the first.
   const std::string& current_folder() const { return current_; }
 
+  // Waits until the unpacked tree of the container shown before the
+  // current one is deleted.
+  void FinishRemoval();
+
  private:
+  void StartRemoval(const std::string& folder);
+
   BaseFolder base_folder_;
   SevenZipLimits limits_;
   std::string program_;
+  ConfigStore* config_;
   std::string current_;
+  bool unpacking_ = false;
+  std::thread removal_;
 };
 
 }  // namespace folivant

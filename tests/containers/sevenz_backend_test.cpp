@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/config_lines.h"
+#include "app/config_writer.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
@@ -19,8 +25,11 @@ namespace folivant {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::MsgButtons;
 using platform::MsgIcon;
+using platform::MsgResult;
 using platform::ScopedMessageBoxAnswerer;
+using platform::ScopedOpenFileDialogAnswerer;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -56,7 +65,27 @@ class SevenZipBackendTest : public ::testing::Test {
   std::string source() const { return dir_.File("src") + "/"; }
 
   SevenZipBackend Backend(SevenZipLimits limits = {}, std::string program = "7zz") {
-    return SevenZipBackend([this] { return base(); }, limits, std::move(program));
+    return SevenZipBackend([this] { return base(); }, limits, std::move(program), &config_);
+  }
+
+  // A stand-in for 7zz at `name` in the test folder: a shell script that
+  // notes its first argument in "runs.log", then runs `body` (where "$@"
+  // are its arguments).
+  std::string FakeProgram(const std::string& name, const std::string& body) {
+    const std::string program = dir_.File(name);
+    WriteBytes(program, "#!/bin/sh\necho \"$1\" >> '" + dir_.File("runs.log") + "'\n" + body + "\n");
+    fs::permissions(program, fs::perms::owner_all);
+    return program;
+  }
+  // The first arguments of the stand-in's runs so far (the runs of one
+  // listing overlap, so their order is not kept).
+  std::multiset<std::string> Runs() const {
+    std::multiset<std::string> runs;
+    const std::string log = ReadBytes(dir_.File("runs.log"));
+    for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+      runs.insert(log.substr(at, end - at));
+    }
+    return runs;
   }
 
   // An archive `name` in the test folder holding `files` (name, content),
@@ -83,6 +112,7 @@ class SevenZipBackendTest : public ::testing::Test {
   std::string Catalogue(const char* key) { return LanguageCatalogue().GetString(key); }
 
   TempDir dir_;
+  ConfigStore config_;
   // Swallows the boxes of tests that do not look at them.
   ScopedMessageBoxAnswerer quiet_;
 };
@@ -217,6 +247,7 @@ TEST_F(SevenZipBackendTest, FailedOpenKeepsTheShownContainerAndASuccessfulOneRep
 
   ASSERT_TRUE(backend.List(second, shown, {}));
   EXPECT_EQ(backend.current_folder(), base() + "FL7Zb/");
+  backend.FinishRemoval();
   EXPECT_EQ(TreeOf(base()), (std::set<std::string>{"FL7Zb", "FL7Zb/two.jpg"}));
   ASSERT_TRUE(backend.Extract(second, shown[0], out, "p.jpg", true));
   EXPECT_EQ(ReadBytes(out + "/p.jpg"), "second page");
@@ -224,6 +255,7 @@ TEST_F(SevenZipBackendTest, FailedOpenKeepsTheShownContainerAndASuccessfulOneRep
 
   // The next one takes the first folder again.
   ASSERT_TRUE(backend.List(first, shown, {}));
+  backend.FinishRemoval();
   EXPECT_EQ(TreeOf(base()), (std::set<std::string>{"FL7Z", "FL7Z/one.jpg"}));
 }
 
@@ -249,6 +281,125 @@ TEST_F(SevenZipBackendTest, CapsRefuseArchivesBeforeUnpacking) {
   PageEntries pages;
   EXPECT_TRUE(backend.List(archive, pages, {}));
   EXPECT_EQ(pages.size(), 2u);
+}
+
+// The listing runs beside the unpack: an archive whose listing is over a
+// cap is stopped as soon as the listing says so, and what it had unpacked
+// by then is deleted. The stand-in's unpack writes the archive out and then
+// hangs; its listing comes later.
+TEST_F(SevenZipBackendTest, UnpackOverTheCapsIsStoppedAndCleaned) {
+  const std::string archive = MakeArchive("bomb.cb7", {{"a.jpg", std::string(1 << 20, '\0')}});
+  const std::string program = FakeProgram(
+      "stalling7z", "if [ \"$1\" = x ]; then 7zz \"$@\"; exec sleep 30; fi\nsleep 0.5\nexec 7zz \"$@\"");
+  SevenZipLimits limits;
+  limits.max_unpacked_bytes = 1000;
+  SevenZipBackend backend = Backend(limits, program);
+  ScopedMessageBoxAnswerer boxes;
+  PageEntries pages;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(backend.List(archive, pages, {}));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, archive + " 7Zip Error");
+  EXPECT_TRUE(TreeOf(base()).empty());
+}
+
+// While 7zz runs the event loop goes on (timers fire), and a second listing
+// asked for meanwhile is refused without starting 7zz or touching the
+// unpack under way.
+TEST_F(SevenZipBackendTest, WaitKeepsEventsFlowingAndRefusesASecondListing) {
+  const std::string first = MakeArchive("first.cb7", {{"one.jpg", "first page"}});
+  const std::string second = MakeArchive("second.cb7", {{"two.jpg", "second page"}});
+  const std::string program = FakeProgram("slow7z", "sleep 0.3\nexec 7zz \"$@\"");
+  SevenZipBackend backend = Backend({}, program);
+  ScopedMessageBoxAnswerer boxes;
+
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(5);
+  std::optional<bool> second_listed;
+  PageEntries second_pages{"untouched"};
+  QTimer::singleShot(0, [&] { second_listed = backend.List(second, second_pages, {}); });
+
+  PageEntries pages;
+  ASSERT_TRUE(backend.List(first, pages, {}));
+  const int ticks_during_list = ticks;
+  EXPECT_GE(ticks_during_list, 3);
+  EXPECT_EQ(second_listed, false);
+  EXPECT_EQ(second_pages, PageEntries{"untouched"});
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, second + " 7Zip Error");
+  EXPECT_EQ(Runs(), (std::multiset<std::string>{"l", "x"}));
+  EXPECT_EQ(pages, PageEntries{base() + "FL7Z/one.jpg"});
+  EXPECT_EQ(TreeOf(base()), (std::set<std::string>{"FL7Z", "FL7Z/one.jpg"}));
+
+  // Once the first is done, the second opens as usual.
+  ASSERT_TRUE(backend.List(second, pages, {}));
+  EXPECT_EQ(pages, PageEntries{base() + "FL7Zb/two.jpg"});
+}
+
+// The program is the configuration's SevenZip path when that names a file,
+// else 7zz on PATH; with neither, the reader is asked whether 7-Zip is
+// installed and where, and the answer is remembered in the configuration.
+TEST_F(SevenZipBackendTest, MissingProgramIsAskedForAndRemembered) {
+  const std::string archive = MakeArchive("a.cb7", {{"p.jpg", "pic"}});
+  const std::string seven_zip = QStandardPaths::findExecutable("7zz").toStdString();
+  ASSERT_FALSE(seven_zip.empty());
+  const std::string missing_name = "folivant-no-such-7z";
+
+  struct Case {
+    const char* name;
+    std::string configured;       // line 103 beforehand
+    std::string name_on_path;
+    MsgResult answer;             // to the question, when asked
+    std::string chosen;           // in the dialog, when shown ("" cancels)
+    bool listed;
+    std::size_t questions;
+    std::size_t dialogs;
+    std::string remembered;       // line 103 afterwards
+  };
+  const Case cases[] = {
+      {"configured", seven_zip, missing_name, MsgResult::No, "", true, 0, 0, seven_zip},
+      {"on PATH", dir_.File("gone/7zz"), "7zz", MsgResult::No, "", true, 0, 0, dir_.File("gone/7zz")},
+      {"declined", "", missing_name, MsgResult::No, "", false, 1, 0, ""},
+      {"cancelled", dir_.File("gone/7zz"), missing_name, MsgResult::Yes, "", false, 1, 1, dir_.File("gone/7zz")},
+      {"chosen", "", missing_name, MsgResult::Yes, seven_zip, true, 1, 1, seven_zip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_ = {};
+    config_.ConfigLines[CfgSevenZipPath] = c.configured;
+    ScopedMessageBoxAnswerer boxes({c.answer});
+    ScopedOpenFileDialogAnswerer dialogs({c.chosen});
+    SevenZipBackend backend = Backend({}, c.name_on_path);
+    PageEntries pages{"kept"};
+    EXPECT_EQ(backend.List(archive, pages, {}), c.listed);
+    EXPECT_EQ(pages, c.listed ? PageEntries{base() + "FL7Z/p.jpg"} : PageEntries{"kept"});
+    // A declined question or a cancelled dialog is the end: no error box.
+    ASSERT_EQ(boxes.shown().size(), c.questions);
+    if (c.questions > 0) {
+      EXPECT_EQ(boxes.shown()[0].title, Catalogue("ERROR"));
+      EXPECT_EQ(boxes.shown()[0].text, Catalogue("FRMPDF_7ZIPNECCESARY"));
+      EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Question);
+      EXPECT_EQ(boxes.shown()[0].buttons, MsgButtons::YesNo);
+    }
+    ASSERT_EQ(dialogs.shown().size(), c.dialogs);
+    if (c.dialogs > 0) {
+      EXPECT_EQ(dialogs.shown()[0].title, Catalogue("FRMPDF_7ZIPNECCESARY2"));
+      EXPECT_EQ(dialogs.shown()[0].filter_pattern, "7z*");
+      EXPECT_EQ(dialogs.shown()[0].start_folder, CurrentProgramLocation().folder);
+    }
+    EXPECT_EQ(config_.Line(CfgSevenZipPath), c.remembered);
+    const bool stored = c.remembered != c.configured;
+    EXPECT_EQ(config_.ConfigLineChanged[CfgSevenZipPath], stored);
+    EXPECT_EQ(config_.ConfigDirty, stored);
+    if (!c.listed) {
+      EXPECT_TRUE(TreeOf(base()).empty());
+    }
+    fs::remove_all(base());
+    fs::create_directory(base());
+  }
 }
 
 TEST_F(SevenZipBackendTest, ProgramOutlivingItsTimeLimitIsStopped) {
@@ -289,6 +440,7 @@ TEST_F(SevenZipBackendTest, HostileNamesLandInsideTheUnpackFolder) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].rfind(backend.current_folder(), 0), 0u);
     EXPECT_EQ(ReadBytes(pages[0]), "up");
+    backend.FinishRemoval();
     for (const std::string& name : TreeOf(dir_.path())) {
       if (!before.contains(name)) {
         EXPECT_EQ(name.rfind("base/", 0), 0u) << name;

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/config_lines.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 
@@ -20,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::MsgIcon;
+using platform::MsgResult;
 using platform::ScopedMessageBoxAnswerer;
+using platform::ScopedOpenFileDialogAnswerer;
 
 class MainWindowSevenZipTest : public testing::RealOpeningTest {
  protected:
@@ -111,7 +116,51 @@ TEST_F(MainWindowSevenZipTest, ComicOpensAndFailedOpensLeaveItOnView) {
   Open(next);
   EXPECT_EQ(Caption(), "Saga 02.cb7 - 1/1");
   EXPECT_EQ(PageColour(0), qRgb(255, 255, 0) & 0xFFFFFFu);
+  sevenz.FinishRemoval();
   EXPECT_FALSE(fs::exists(items[0]));
+}
+
+// With no 7z program configured or on PATH, opening a 7z comic asks for it:
+// declining keeps the comic on view with no further message; picking the
+// program opens the new comic and the configuration remembers the choice.
+TEST_F(MainWindowSevenZipTest, MissingProgramIsAskedForAndDecliningKeepsTheComic) {
+  const std::string comic = MakeComic("Saga 01.cb7", {Qt::red});
+  const std::string next = MakeComic("Saga 02.cb7", {Qt::yellow});
+  const std::string seven_zip = QStandardPaths::findExecutable("7zz").toStdString();
+  ASSERT_FALSE(seven_zip.empty());
+  Open(comic);
+  ASSERT_EQ(Caption(), "Saga 01.cb7 - 1/1");
+
+  harness.store.ConfigLines[CfgSevenZipPath] = "";
+  const testing::TempDir no_programs;
+  const testing::ScopedEnv path("PATH", no_programs.path());
+  {
+    ScopedMessageBoxAnswerer boxes({MsgResult::No});
+    ScopedOpenFileDialogAnswerer dialogs;
+    Open(next);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, LanguageCatalogue().GetString("FRMPDF_7ZIPNECCESARY"));
+    EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Question);
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(Caption(), "Saga 01.cb7 - 1/1");
+    EXPECT_EQ(PageColour(0), qRgb(255, 0, 0) & 0xFFFFFFu);
+    EXPECT_EQ(harness.store.Line(CfgSevenZipPath), "");
+  }
+  {
+    ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+    ScopedOpenFileDialogAnswerer dialogs({seven_zip});
+    Open(next);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(Caption(), "Saga 02.cb7 - 1/1");
+    EXPECT_EQ(PageColour(0), qRgb(255, 255, 0) & 0xFFFFFFu);
+    EXPECT_EQ(harness.store.Line(CfgSevenZipPath), seven_zip);
+    // Marked for the deferred writer, or (when its timer ran during the
+    // unpack) already written by it.
+    EXPECT_TRUE(harness.store.ConfigLineChanged[CfgSevenZipPath] ||
+                harness.FileLines()[CfgSevenZipPath] == seven_zip);
+    EXPECT_TRUE(window->isEnabled());
+  }
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ class RealOpeningTest : public ::testing::Test {
   RarBackend rar{&prompt};
   AceBackend ace{&prompt};
   TempDir sevenz_base;
-  SevenZipBackend sevenz{[this] { return sevenz_base.path() + "/"; }};
+  SevenZipBackend sevenz{[this] { return sevenz_base.path() + "/"; }, {}, "7zz", &harness.store};
   std::unique_ptr<OpeningEngine> engine;
   std::unique_ptr<MainWindowOpening> opening;
 };

@@ -1,0 +1,63 @@
+#include "containers/sevenz_program.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <system_error>
+
+#include "app/config_lines.h"
+#include "app/config_writer.h"
+#include "app/window_helpers.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+bool NamesExistingFile(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+// Runs the event loop once with the main window disabled, so that a click
+// meant for the closing dialog does not reach the window under it.
+void SettleAfterDialog() {
+  if (QWidget* owner = MainWindowForHelpers()) owner->setEnabled(false);
+  QCoreApplication::processEvents();
+  if (QWidget* owner = MainWindowForHelpers()) owner->setEnabled(true);
+}
+
+}  // namespace
+
+std::string LocateSevenZipProgram(ConfigStore& store, const std::string& name_on_path) {
+  const std::string& configured = store.Line(CfgSevenZipPath);
+  if (NamesExistingFile(configured)) return configured;
+  const QString on_path = QStandardPaths::findExecutable(QString::fromStdString(name_on_path));
+  if (!on_path.isEmpty()) return on_path.toStdString();
+
+  const CLanguage& text = LanguageCatalogue();
+  platform::MessageBoxRequest question;
+  question.title = text.GetString("ERROR");
+  question.text = text.GetString("FRMPDF_7ZIPNECCESARY");
+  question.icon = platform::MsgIcon::Question;
+  question.buttons = platform::MsgButtons::YesNo;
+  if (platform::ShowMessageBox(question, MainWindowForHelpers()) != platform::MsgResult::Yes) return {};
+
+  platform::OpenFileDialogRequest dialog;
+  dialog.title = text.GetString("FRMPDF_7ZIPNECCESARY2");
+  dialog.filter_description = "7z*";
+  dialog.filter_pattern = "7z*";
+  dialog.start_folder = CurrentProgramLocation().folder;
+  std::string chosen = platform::ShowOpenFileDialog(dialog, MainWindowForHelpers());
+  SettleAfterDialog();
+  chosen = chosen.substr(0, chosen.find('\0'));
+  if (chosen.empty()) return {};
+  store.ChangeLine(CfgSevenZipPath, chosen);
+  QCoreApplication::processEvents();
+  return chosen;
+}
+
+}  // namespace folivant

@@ -1,0 +1,71 @@
+#include "platform/file_dialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace folivant::platform {
+namespace {
+
+TEST(OpenFileDialog, AnswererRecordsAndAnswersInOrder) {
+  ScopedOpenFileDialogAnswerer answers({"/a/first", ""});
+  OpenFileDialogRequest request;
+  request.title = "Pick";
+  request.filter_pattern = "7z*";
+  EXPECT_EQ(ShowOpenFileDialog(request), "/a/first");
+  EXPECT_EQ(ShowOpenFileDialog(request), "");
+  EXPECT_EQ(ShowOpenFileDialog(request), "");
+  ASSERT_EQ(answers.shown().size(), 3u);
+  EXPECT_EQ(answers.shown()[0].title, "Pick");
+  EXPECT_EQ(answers.shown()[0].filter_pattern, "7z*");
+}
+
+// Without an answerer the real dialog comes up with the request's title,
+// filter and folder; choosing a file returns its path, cancelling nothing.
+TEST(OpenFileDialog, RealDialogReturnsTheChosenFileOrNothing) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir.File("7zz"), "program");
+  OpenFileDialogRequest request;
+  request.title = "Where is it";
+  request.filter_description = "7z*";
+  request.filter_pattern = "7z*";
+  request.start_folder = dir.path();
+
+  for (const bool choose : {true, false}) {
+    SCOPED_TRACE(choose);
+    QString title;
+    QStringList filters;
+    QString folder;
+    QTimer::singleShot(50, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      title = dialog->windowTitle();
+      filters = dialog->nameFilters();
+      folder = dialog->directory().absolutePath();
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (name == nullptr) {
+        ADD_FAILURE() << "the dialog has no file name field";
+        dialog->close();
+      } else if (choose) {
+        name->setText("7zz");
+        QTest::keyClick(name, Qt::Key_Return);
+      } else {
+        QTest::keyClick(name, Qt::Key_Escape);
+      }
+    });
+    EXPECT_EQ(ShowOpenFileDialog(request), choose ? dir.File("7zz") : "");
+    EXPECT_EQ(title, "Where is it");
+    EXPECT_EQ(filters, QStringList{"7z* (7z*)"});
+    EXPECT_EQ(folder.toStdString(), dir.path());
+  }
+}
+
+}  // namespace
+}  // namespace folivant::platform
