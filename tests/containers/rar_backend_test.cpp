@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "tests/containers/rar_encrypted_fixtures.h"
 #include "tests/containers/rar_fixtures.h"
+#include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -22,10 +23,11 @@ namespace {
 
 using platform::ScopedMessageBoxAnswerer;
 using testing::BuildEncryptedRar5;
-using testing::BuildRar5;
 using testing::EncryptedRar5Options;
 using testing::RealRarFixtures;
-using testing::Rar5Entry;
+using testing::Rar5Member;
+using testing::Rar5WriteOptions;
+using testing::WriteRar5Archive;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -87,8 +89,8 @@ class RarBackendTest : public ::testing::Test {
   std::string LastTitle() const { return boxes_.shown().empty() ? "" : boxes_.shown().back().title; }
   void Clear() { mark_ = boxes_.shown().size(); }
 
-  std::string MakeRar(const std::string& name, const std::vector<Rar5Entry>& entries) {
-    WriteBytes(dir_.File(name), BuildRar5(entries));
+  std::string MakeRar(const std::string& name, const std::vector<Rar5Member>& entries) {
+    WriteBytes(dir_.File(name), WriteRar5Archive(entries, Rar5WriteOptions::Plain()));
     return dir_.File(name);
   }
 
@@ -339,7 +341,7 @@ TEST_F(RarBackendTest, LinkMembersAreNeverPagesNorWritten) {
     EXPECT_FALSE(ExtractRarEntry(RealRarFixtures() + "/" + name, link, out_.path() + "/", "link", true));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out_.File("link"))));
   }
-  const std::string archive = MakeRar("links.cbr", {{"a.jpg", "A"}, {"b.jpg", "", false, "/etc/passwd"}});
+  const std::string archive = MakeRar("links.cbr", {Rar5Member::File("a.jpg", "A"), Rar5Member::Symlink("b.jpg", "/etc/passwd")});
   PageEntries pages;
   ASSERT_TRUE(List(archive, pages));
   EXPECT_EQ(pages, PageEntries{"a.jpg"});
@@ -351,8 +353,8 @@ TEST_F(RarBackendTest, LinkMembersAreNeverPagesNorWritten) {
 TEST_F(RarBackendTest, HostileNamesLandInsideTheTargetFolder) {
   const std::vector<std::string> names = {"../evil.jpg", "/tmp/evil.jpg", "C:\\evil.jpg", "a/../../evil.jpg",
                                           "..\\..\\evil.jpg"};
-  std::vector<Rar5Entry> entries;
-  for (const std::string& n : names) entries.push_back({n, "content of " + n});
+  std::vector<Rar5Member> entries;
+  for (const std::string& n : names) entries.push_back(Rar5Member::File(n, "content of " + n));
   const std::string archive = MakeRar("hostile.cbr", entries);
   PageEntries pages;
   ASSERT_TRUE(List(archive, pages));
@@ -375,14 +377,14 @@ TEST_F(RarBackendTest, HostileNamesLandInsideTheTargetFolder) {
 }
 
 TEST_F(RarBackendTest, ListingChoosesMembersAndAsksOnceAtTheFirstEncryptedPage) {
-  const std::string archive = MakeRar("comic.cbr", {{"__MACOSX/p0.jpg", "x"},
-                                                     {"readme.TXT", "r"},
-                                                     {"p1.jpg", "1"},
-                                                     {"p2.png", "2", true},
-                                                     {"FileInfo.txt", "f"},
-                                                     {"ConfigPresentation.txt", "c"},
-                                                     {"p3.gif", "3", true},
-                                                     {"inner.cbz", "z"}});
+  const std::string archive = MakeRar("comic.cbr", {Rar5Member::File("__MACOSX/p0.jpg", "x"),
+                                                     Rar5Member::File("readme.TXT", "r"),
+                                                     Rar5Member::File("p1.jpg", "1"),
+                                                     Rar5Member::File("p2.png", "2").WithEncryptionRecord(),
+                                                     Rar5Member::File("FileInfo.txt", "f"),
+                                                     Rar5Member::File("ConfigPresentation.txt", "c"),
+                                                     Rar5Member::File("p3.gif", "3").WithEncryptionRecord(),
+                                                     Rar5Member::File("inner.cbz", "z")});
   ScriptedPrompt prompt("secret");
   PageEntries pages;
   ASSERT_TRUE(List(archive, pages, &prompt));
@@ -408,13 +410,13 @@ TEST_F(RarBackendTest, ListingChoosesMembersAndAsksOnceAtTheFirstEncryptedPage) 
 
 TEST_F(RarBackendTest, NoPagesMessagesAndQuietListing) {
   struct Case {
-    std::vector<Rar5Entry> entries;
+    std::vector<Rar5Member> entries;
     const char* message_key;
   };
   const std::vector<Case> cases = {
-      {{{"inner.cbz", "z"}, {"notes.txt", "n"}},
+      {{Rar5Member::File("inner.cbz", "z"), Rar5Member::File("notes.txt", "n")},
        "FRMMSGBOX_NOPAGESINCOMPRFILEBUTOTHERCOMPRESSED"},
-      {{{"notes.txt", "n"}}, "FRMMSGBOX_NOPAGESINCOMPRFILE"},
+      {{Rar5Member::File("notes.txt", "n")}, "FRMMSGBOX_NOPAGESINCOMPRFILE"},
   };
   for (const Case& c : cases) {
     Clear();
@@ -433,7 +435,7 @@ TEST_F(RarBackendTest, NoPagesMessagesAndQuietListing) {
 
 TEST_F(RarBackendTest, UnreadableUnknownAndDamagedArchivesReportAndFail) {
   WriteBytes(dir_.File("zip.cbr"), "PK\x03\x04 this is no rar");
-  const std::string damaged = MakeRar("damaged.cbr", {{"a.jpg", "A"}, {"b.jpg", "BBBB", false, "", true}});
+  const std::string damaged = MakeRar("damaged.cbr", {Rar5Member::File("a.jpg", "A"), Rar5Member::File("b.jpg", "BBBB").WithBadCrc()});
   struct Case {
     std::string archive, entry, message;
   };
@@ -459,9 +461,11 @@ TEST_F(RarBackendTest, UnreadableUnknownAndDamagedArchivesReportAndFail) {
 }
 
 TEST_F(RarBackendTest, ListingStopsAtTheLastCountedPage) {
-  std::vector<Rar5Entry> entries;
-  for (int i = 0; i < kRarListedPageLimit + 2; ++i) entries.push_back({"p" + std::to_string(i) + ".jpg", "x"});
-  entries.push_back({"FileInfo.txt", "late"});
+  std::vector<Rar5Member> entries;
+  for (int i = 0; i < kRarListedPageLimit + 2; ++i) {
+    entries.push_back(Rar5Member::File("p" + std::to_string(i) + ".jpg", "x"));
+  }
+  entries.push_back(Rar5Member::File("FileInfo.txt", "late"));
   PageEntries pages;
   ASSERT_TRUE(List(MakeRar("big.cbr", entries), pages));
   ASSERT_EQ(pages.size(), static_cast<std::size_t>(kRarListedPageLimit));

@@ -10,9 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tests/containers/rar_fixtures.h"
+#include "tests/support/rar_bytes.h"
 
 namespace folivant::testing {
 
@@ -81,6 +82,7 @@ inline std::uint32_t ConvertedCrc(std::uint32_t crc, const std::string& hash_key
 // Stored entries (name, content), every one encrypted with `password`.
 inline EncryptedRar5 BuildEncryptedRar5(const std::vector<std::pair<std::string, std::string>>& entries,
                                         const std::string& password, const EncryptedRar5Options& options) {
+  using namespace rar_bytes;
   const std::string salt = "0123456789abcdef";
   const std::string header_iv = "fedcba9876543210";
   const Rar5TestKeys keys = MakeRar5TestKeys(password, salt, options.log2_count);
@@ -88,62 +90,62 @@ inline EncryptedRar5 BuildEncryptedRar5(const std::vector<std::pair<std::string,
   out.bytes.assign("Rar!\x1A\x07\x01\x00", 8);
   // A block as it goes into the archive: plain, or behind its vector and encrypted.
   const auto add_block = [&](const std::string& header) {
-    const std::string block = Rar5Block(header);
+    const std::string block = Rar5HeaderBlock(header);
     out.bytes += options.encrypt_headers ? header_iv + AesCbcEncrypt(keys.key, header_iv, block) : block;
   };
   if (options.encrypt_headers) {
     std::string head;
-    AppendVint(head, 4);  // encryption header
-    AppendVint(head, 0);
-    AppendVint(head, 0);  // version: AES-256
-    AppendVint(head, options.check_value ? 1 : 0);
+    Vint(head, 4);  // encryption header
+    Vint(head, 0);
+    Vint(head, 0);  // version: AES-256
+    Vint(head, options.check_value ? 1 : 0);
     head.push_back(static_cast<char>(options.log2_count));
     head += salt;
     if (options.check_value) head += keys.check;
-    out.bytes += Rar5Block(head);
+    out.bytes += Rar5HeaderBlock(head);
   }
   std::string main;
-  AppendVint(main, 1);
-  AppendVint(main, 0);
-  AppendVint(main, 0);
+  Vint(main, 1);
+  Vint(main, 0);
+  Vint(main, 0);
   add_block(main);
   for (std::size_t index = 0; index < entries.size(); ++index) {
     const auto& [name, content] = entries[index];
     const std::string iv = "iv-of-entry-" + std::to_string(1000 + index);
     const std::string data = AesCbcEncrypt(keys.key, iv, content);
     std::string record;
-    AppendVint(record, 1);  // encryption
-    AppendVint(record, 0);  // AES-256
-    AppendVint(record, (options.check_value ? 1 : 0) | (options.converted_crc ? 2 : 0));
+    Vint(record, 1);  // encryption
+    Vint(record, 0);  // AES-256
+    Vint(record, (options.check_value ? 1 : 0) | (options.converted_crc ? 2 : 0));
     record.push_back(static_cast<char>(options.log2_count));
     record += salt + iv;
     if (options.check_value) record += keys.check;
     std::string extra;
-    AppendVint(extra, record.size());
+    Vint(extra, record.size());
     extra += record;
-    std::uint32_t crc = zip::Crc32(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+    std::uint32_t crc = Crc(content);
     if (options.converted_crc) crc = ConvertedCrc(crc, keys.hash_key);
     std::string header;
-    AppendVint(header, 2);
-    AppendVint(header, 0x03);  // extra area and data
-    AppendVint(header, extra.size());
-    AppendVint(header, data.size());
-    AppendVint(header, 0x04);  // data checksum present
-    AppendVint(header, content.size());
-    AppendVint(header, 0100644);
-    AppendLe32(header, crc);
-    AppendVint(header, 0);  // stored
-    AppendVint(header, 1);  // Unix
-    AppendVint(header, name.size());
+    Vint(header, 2);
+    Vint(header, 0x03);  // extra area and data
+    Vint(header, extra.size());
+    Vint(header, data.size());
+    Vint(header, 0x04);  // data checksum present
+    Vint(header, content.size());
+    Vint(header, 0100644);
+    Le32(header, crc);
+    Vint(header, 0);  // stored
+    Vint(header, 1);  // Unix
+    Vint(header, name.size());
     header += name + extra;
     add_block(header);
     out.data_offsets.push_back(out.bytes.size());
     out.bytes += data;
   }
   std::string end;
-  AppendVint(end, 5);
-  AppendVint(end, 0);
-  AppendVint(end, 0);
+  Vint(end, 5);
+  Vint(end, 0);
+  Vint(end, 0);
   add_block(end);
   return out;
 }

@@ -76,50 +76,10 @@ Rar4Member Rar4(std::string stored_name, std::uint16_t flags = 0, std::uint8_t h
 // told only by its attribute, and a Windows symbolic link (redirection
 // record type 2) carrying a plain file's attributes.
 std::string Rar5WindowsHostArchive() {
-  using namespace testing::rar5_writer;
-  struct Member {
-    std::string name;
-    std::uint64_t attributes;
-    std::uint64_t redirection;  // 0: none
-  };
-  std::string out("Rar!\x1A\x07\x01\x00", 8);
-  std::string main;
-  Vint(main, 1);
-  Vint(main, 0);
-  Vint(main, 0);
-  out += HeaderBlock(main);
-  for (const Member& m : std::vector<Member>{{"dir\\p1.jpg", 0x20, 0}, {"folder.jpg", 0x10, 0}, {"wlink.jpg", 0x20, 2}}) {
-    std::string extra;
-    if (m.redirection != 0) {
-      std::string record;
-      Vint(record, 5);
-      Vint(record, m.redirection);
-      Vint(record, 0);
-      Vint(record, 6);
-      record += "p1.jpg";
-      Vint(extra, record.size());
-      extra += record;
-    }
-    std::string header;
-    Vint(header, 2);
-    Vint(header, 0x0002 | (extra.empty() ? 0 : 0x0001));
-    if (!extra.empty()) Vint(header, extra.size());
-    Vint(header, 1);  // data size
-    Vint(header, 0x0004);  // CRC present
-    Vint(header, 1);
-    Vint(header, m.attributes);
-    Le32(header, Crc("x"));
-    Vint(header, 0);  // stored
-    Vint(header, 0);  // Windows
-    Vint(header, m.name.size());
-    header += m.name + extra;
-    out += HeaderBlock(header) + "x";
-  }
-  std::string end;
-  Vint(end, 5);
-  Vint(end, 0);
-  Vint(end, 0);
-  return out + HeaderBlock(end);
+  return testing::WriteRar5Archive({Rar5Member::File("dir\\p1.jpg", "x").OnWindows(0x20),
+                                    Rar5Member::File("folder.jpg", "x").OnWindows(0x10),
+                                    Rar5Member::File("wlink.jpg", "x").OnWindows(0x20).WithRedirection(2, "p1.jpg")},
+                                   testing::Rar5WriteOptions::Plain());
 }
 
 struct Case {

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "tests/containers/rar_fixtures.h"
+#include "tests/support/rar5_writer.h"
 
 namespace folivant::rar {
 namespace {
 
-using testing::BuildRar5;
+using testing::Rar5Member;
+using testing::Rar5WriteOptions;
+using testing::WriteRar5Archive;
 using testing::RealRarFixtures;
 
 RarHeaderScan ScanString(const std::string& bytes) {
@@ -67,10 +70,11 @@ TEST(RarHeadersTest, RealArchivesTellEncryptedEntriesAndHeaders) {
 }
 
 TEST(RarHeadersTest, BuiltArchiveEncryptionRecordsAndFolders) {
-  const RarHeaderScan scan = ScanString(BuildRar5({{"a.jpg", "A"},
-                                                   {"b.jpg", "B", true},
-                                                   {"link.jpg", "", false, "a.jpg"},
-                                                   {"c.jpg", "C", true}}));
+  const RarHeaderScan scan = ScanString(WriteRar5Archive({Rar5Member::File("a.jpg", "A"),
+                                                          Rar5Member::File("b.jpg", "B").WithEncryptionRecord(),
+                                                          Rar5Member::Symlink("link.jpg", "a.jpg"),
+                                                          Rar5Member::File("c.jpg", "C").WithEncryptionRecord()},
+                                                         Rar5WriteOptions::Plain()));
   EXPECT_EQ(scan.layout, RarLayout::kRar5);
   EXPECT_FALSE(scan.damaged);
   ASSERT_EQ(scan.files.size(), 4u);
@@ -86,7 +90,9 @@ TEST(RarHeadersTest, NotRarUnreadableAndCutShort) {
 
   // Every prefix of an archive is walked without reading past its end; one
   // cut inside an entry's data is damage.
-  const std::string whole = BuildRar5({{"a.jpg", std::string(300, 'a')}, {"b.jpg", "B", true}});
+  const std::string whole = WriteRar5Archive(
+      {Rar5Member::File("a.jpg", std::string(300, 'a')), Rar5Member::File("b.jpg", "B").WithEncryptionRecord()},
+      Rar5WriteOptions::Plain());
   bool some_damaged = false;
   for (std::size_t n = 0; n < whole.size(); ++n) {
     const RarHeaderScan scan = ScanString(whole.substr(0, n));

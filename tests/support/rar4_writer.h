@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "containers/zip/crc32.h"
+#include "tests/support/rar_bytes.h"
 
 namespace folivant::testing {
 
@@ -29,14 +29,7 @@ namespace rar4_writer {
 
 constexpr std::uint16_t kUnicodeName = 0x0200;
 
-inline void Le16(std::string& out, std::uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-inline void Le32(std::string& out, std::uint32_t v) {
-  Le16(out, v & 0xFFFF);
-  Le16(out, v >> 16);
-}
+using namespace rar_bytes;
 
 // A block: the low half of the CRC-32 of everything after the CRC field,
 // then the type, flags, size and the rest of the header.
@@ -46,7 +39,7 @@ inline std::string Block(std::uint8_t type, std::uint16_t flags, const std::stri
   Le16(body, flags);
   Le16(body, static_cast<std::uint32_t>(7 + rest.size()));
   body += rest;
-  const std::uint32_t crc = zip::Crc32(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+  const std::uint32_t crc = Crc(body);
   std::string block;
   Le16(block, crc & 0xFFFF);
   return block + body;
@@ -82,7 +75,7 @@ inline std::string WriteRar4Archive(const std::vector<Rar4Member>& members) {
     Le32(rest, static_cast<std::uint32_t>(m.content.size()));  // packed size
     Le32(rest, static_cast<std::uint32_t>(m.content.size()));  // unpacked size
     rest.push_back(static_cast<char>(m.host));
-    Le32(rest, zip::Crc32(reinterpret_cast<const std::uint8_t*>(m.content.data()), m.content.size()));
+    Le32(rest, Crc(m.content));
     Le32(rest, 0x5A2E6000);  // 2025-01-14, any fixed DOS time
     rest.push_back(20);      // version needed
     rest.push_back(0x30);    // stored

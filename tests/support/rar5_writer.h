@@ -1,9 +1,10 @@
 #pragma once
 // Writes RAR archives in the 5.0 layout for the tests and benchmarks, as no
 // RAR creator is at hand: members with any name the caller gives (also
-// "../x" or "/abs"), symbolic links, folders, stored or compressed data,
-// and solid archives in which every compressed member continues the
-// decoder state of the one before.
+// "../x" or "/abs"), symbolic and hard links, folders, stored or
+// compressed data, solid archives in which every compressed member
+// continues the decoder state of the one before, and members that claim
+// encryption or carry a wrong checksum.
 //
 // Compressed members are real compressed blocks: each block has its
 // header (flags, checksum byte, size) and a Huffman table section, but the
@@ -15,11 +16,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "containers/zip/crc32.h"
+#include "tests/support/rar_bytes.h"
 
 namespace folivant::testing {
 
@@ -30,17 +32,51 @@ struct Rar5Member {
   std::string content;        // kFile only
   Kind kind = Kind::kFile;
   std::string link_target;    // kSymlink, kHardLink
+  // Carries an encryption record (fixed salt and vector) while the data
+  // stays as given, so readers see an encrypted member they cannot open.
+  bool encryption_record = false;
+  bool bad_crc = false;       // the stored data checksum does not match
+  std::uint8_t host = 1;      // 0 Windows, 1 Unix
+  // The attributes field as given; otherwise Unix modes by kind.
+  std::optional<std::uint64_t> attributes;
+  // A kFile that keeps its data and also carries a redirection record of
+  // this type (2: Windows symbolic link) to link_target; 0: none.
+  std::uint64_t file_redirection = 0;
 
   static Rar5Member File(std::string name, std::string content) {
-    return {std::move(name), std::move(content), Kind::kFile, ""};
+    return {std::move(name), std::move(content), Kind::kFile, "", false, false, 1, std::nullopt, 0};
   }
   static Rar5Member Symlink(std::string name, std::string target) {
-    return {std::move(name), "", Kind::kSymlink, std::move(target)};
+    return {std::move(name), "", Kind::kSymlink, std::move(target), false, false, 1, std::nullopt, 0};
   }
   static Rar5Member HardLink(std::string name, std::string target) {
-    return {std::move(name), "", Kind::kHardLink, std::move(target)};
+    return {std::move(name), "", Kind::kHardLink, std::move(target), false, false, 1, std::nullopt, 0};
   }
-  static Rar5Member Folder(std::string name) { return {std::move(name), "", Kind::kFolder, ""}; }
+  static Rar5Member Folder(std::string name) { return {std::move(name), "", Kind::kFolder, "", false, false, 1, std::nullopt, 0}; }
+
+  Rar5Member WithEncryptionRecord() const {
+    Rar5Member m = *this;
+    m.encryption_record = true;
+    return m;
+  }
+  Rar5Member WithBadCrc() const {
+    Rar5Member m = *this;
+    m.bad_crc = true;
+    return m;
+  }
+  // Of a Windows host, with these attributes.
+  Rar5Member OnWindows(std::uint64_t windows_attributes) const {
+    Rar5Member m = *this;
+    m.host = 0;
+    m.attributes = windows_attributes;
+    return m;
+  }
+  Rar5Member WithRedirection(std::uint64_t type, std::string target) const {
+    Rar5Member m = *this;
+    m.file_redirection = type;
+    m.link_target = std::move(target);
+    return m;
+  }
 };
 
 struct Rar5WriteOptions {
@@ -51,36 +87,22 @@ struct Rar5WriteOptions {
   bool solid = false;
   // Most content bytes one compressed block carries.
   std::size_t block_bytes = 64 * 1024;
+  // Every file header carries a modification time.
+  bool modification_time = true;
+
+  // Stored members without times: the plainest headers, for tests that
+  // cut or patch archives at fixed places.
+  static Rar5WriteOptions Plain() {
+    Rar5WriteOptions options;
+    options.compressed = false;
+    options.modification_time = false;
+    return options;
+  }
 };
 
 namespace rar5_writer {
 
-inline void Vint(std::string& out, std::uint64_t value) {
-  do {
-    std::uint8_t byte = value & 0x7F;
-    value >>= 7;
-    if (value != 0) byte |= 0x80;
-    out.push_back(static_cast<char>(byte));
-  } while (value != 0);
-}
-
-inline void Le32(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-inline std::uint32_t Crc(const std::string& bytes) {
-  return zip::Crc32(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
-// A header block: CRC-32 of what follows it, the size of `header`, `header`.
-inline std::string HeaderBlock(const std::string& header) {
-  std::string sized;
-  Vint(sized, header.size());
-  sized += header;
-  std::string block;
-  Le32(block, Crc(sized));
-  return block + sized;
-}
+using namespace rar_bytes;
 
 // The Huffman table section of a compressed block. First the 20 lengths
 // of the code that codes the table's lengths, four bits each: symbol 8
@@ -141,7 +163,7 @@ inline std::string WriteRar5Archive(const std::vector<Rar5Member>& members, cons
   Vint(main, 1);  // main archive header
   Vint(main, 0);  // header flags
   Vint(main, options.solid ? 0x0004 : 0);  // archive flags: solid
-  out += HeaderBlock(main);
+  out += Rar5HeaderBlock(main);
 
   constexpr std::uint32_t kModified = 1700000000;  // 2023-11-14, any fixed time
   constexpr std::uint64_t kDictionary4MiB = 5;     // 128 KiB << 5
@@ -152,10 +174,23 @@ inline std::string WriteRar5Archive(const std::vector<Rar5Member>& members, cons
     const std::string data = !is_file ? "" : compress ? CompressedData(m.content, options.block_bytes) : m.content;
 
     std::string extra;
-    if (m.kind == Rar5Member::Kind::kSymlink || m.kind == Rar5Member::Kind::kHardLink) {
+    if (m.encryption_record) {
+      std::string record;
+      Vint(record, 1);             // encryption
+      Vint(record, 0);             // version
+      Vint(record, 0);             // flags
+      record.push_back(15);        // key derivation count
+      record.append(32, '\x5A');   // salt and initial vector
+      Vint(extra, record.size());
+      extra += record;
+    }
+    const std::uint64_t redirection = m.kind == Rar5Member::Kind::kSymlink    ? 1   // Unix symbolic link
+                                      : m.kind == Rar5Member::Kind::kHardLink ? 4   // hard link
+                                                                              : m.file_redirection;
+    if (redirection != 0) {
       std::string record;
       Vint(record, 5);  // file system redirection
-      Vint(record, m.kind == Rar5Member::Kind::kSymlink ? 1 : 4);  // Unix symlink / hard link
+      Vint(record, redirection);
       Vint(record, 0);
       Vint(record, m.link_target.size());
       record += m.link_target;
@@ -176,24 +211,28 @@ inline std::string WriteRar5Archive(const std::vector<Rar5Member>& members, cons
     Vint(header, 0x0002 | (extra.empty() ? 0 : 0x0001));  // data area, extra area
     if (!extra.empty()) Vint(header, extra.size());
     Vint(header, data.size());
-    Vint(header, (folder ? 0x0001 : 0) | 0x0002 | 0x0004);  // folder, time, CRC present
+    // Folder, time, CRC present.
+    Vint(header, (folder ? 0x0001 : 0) | (options.modification_time ? 0x0002 : 0) | 0x0004);
     Vint(header, m.content.size());
-    Vint(header, folder ? 040755 : m.kind == Rar5Member::Kind::kSymlink ? 0120777 : 0100644);
-    Le32(header, kModified);
-    Le32(header, Crc(is_file ? m.content : ""));
+    Vint(header, m.attributes ? *m.attributes
+                 : folder ? 040755
+                 : m.kind == Rar5Member::Kind::kSymlink ? 0120777
+                                                         : 0100644);
+    if (options.modification_time) Le32(header, kModified);
+    Le32(header, Crc(is_file ? m.content : "") ^ (m.bad_crc ? 1u : 0u));
     Vint(header, compression);
-    Vint(header, 1);  // Unix
+    Vint(header, m.host);
     Vint(header, m.name.size());
     header += m.name;
     header += extra;
-    out += HeaderBlock(header) + data;
+    out += Rar5HeaderBlock(header) + data;
   }
 
   std::string end;
   Vint(end, 5);  // end of archive
   Vint(end, 0);
   Vint(end, 0);
-  out += HeaderBlock(end);
+  out += Rar5HeaderBlock(end);
   return out;
 }
 
