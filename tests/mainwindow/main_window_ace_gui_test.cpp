@@ -41,18 +41,6 @@ class MainWindowAceTest : public testing::RealOpeningTest {
     testing::WriteBytes(archive, testing::BuildAce(members, true));
     return archive;
   }
-
-  // The colour at the middle of page `index` of the comic on view, extracted
-  // as the page loader does.
-  std::optional<QRgb> PageColour(int index) {
-    const std::string name = "page" + std::to_string(index) + ".png";
-    if (!ace.Extract(pages.Tag(), pages.Items().at(static_cast<std::size_t>(index)), out.path() + "/", name, false)) {
-      return std::nullopt;
-    }
-    const QImage image(QString::fromStdString(out.File(name)));
-    if (image.isNull()) return std::nullopt;
-    return image.pixel(10, 15) & 0xFFFFFFu;
-  }
 };
 
 TEST_F(MainWindowAceTest, ComicOpensAndFailedOpensLeaveItOnView) {
@@ -62,41 +50,23 @@ TEST_F(MainWindowAceTest, ComicOpensAndFailedOpensLeaveItOnView) {
   EXPECT_EQ(DocumentKind, kDocumentContainer);
   EXPECT_EQ(pages.Tag(), comic);
   ASSERT_EQ(pages.Items(), (std::vector<std::string>{"scans/p1.png", "scans/p2.png"}));
-  EXPECT_EQ(PageColour(1), qRgb(0, 0, 255) & 0xFFFFFFu);
+  EXPECT_EQ(PageColour(ace, 1), qRgb(0, 0, 255) & 0xFFFFFFu);
 
   const std::string whole = testing::ReadBytes(MakeComic("Cut.cba", {Qt::green}));
   const std::string cut = docs.File("Cut.cba");
   testing::WriteBytes(cut, whole.substr(0, whole.size() - 10));
   const std::string pageless = MakeComic("Notes.cba", {});
-  struct Case {
-    std::string path;
-    std::string title;
-    std::string text;
-    MsgIcon icon;
-  };
-  const Case cases[] = {
-      {cut, "Error", cut + ": Error\nthe archive is cut short", MsgIcon::Critical},
-      {pageless, "Notes.cba", "It has not been found any image in compressed file", MsgIcon::None},
-  };
-  const std::vector<std::string> items = pages.Items();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    ScopedMessageBoxAnswerer boxes;
-    Open(c.path);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].title, c.title);
-    EXPECT_EQ(boxes.shown()[0].text, c.text);
-    EXPECT_EQ(boxes.shown()[0].icon, c.icon);
-    EXPECT_EQ(Caption(), "Saga 01.cba - 1/2");
-    EXPECT_EQ(pages.Tag(), comic);
-    EXPECT_EQ(pages.Items(), items);
-    EXPECT_EQ(PageColour(0), qRgb(255, 0, 0) & 0xFFFFFFu);
-  }
+  ExpectFailedOpensLeaveTheComic(ace,
+                                 {
+                                     {cut, "Error", cut + ": Error\nthe archive is cut short", MsgIcon::Critical},
+                                     {pageless, "Notes.cba", "It has not been found any image in compressed file", MsgIcon::None},
+                                 },
+                                 comic, "Saga 01.cba - 1/2");
 
   const std::string next = MakeComic("Saga 02.cba", {Qt::yellow});
   Open(next);
   EXPECT_EQ(Caption(), "Saga 02.cba - 1/1");
-  EXPECT_EQ(PageColour(0), qRgb(255, 255, 0) & 0xFFFFFFu);
+  EXPECT_EQ(PageColour(ace, 0), qRgb(255, 255, 0) & 0xFFFFFFu);
 }
 
 }  // namespace

@@ -58,18 +58,6 @@ class MainWindowSevenZipTest : public testing::RealOpeningTest {
     EXPECT_EQ(process.exitCode(), 0);
     return archive;
   }
-
-  // The colour at the middle of the unpacked page `index` of the comic on
-  // view, copied out as the page loader does.
-  std::optional<QRgb> PageColour(int index) {
-    const std::string name = "page" + std::to_string(index) + ".png";
-    if (!sevenz.Extract(pages.Tag(), pages.Items().at(static_cast<std::size_t>(index)), out.path(), name, false)) {
-      return std::nullopt;
-    }
-    const QImage image(QString::fromStdString(out.File(name)));
-    if (image.isNull()) return std::nullopt;
-    return image.pixel(10, 15) & 0xFFFFFFu;
-  }
 };
 
 TEST_F(MainWindowSevenZipTest, ComicOpensAndFailedOpensLeaveItOnView) {
@@ -79,43 +67,26 @@ TEST_F(MainWindowSevenZipTest, ComicOpensAndFailedOpensLeaveItOnView) {
   EXPECT_EQ(DocumentKind, kDocumentContainer);
   EXPECT_EQ(pages.Tag(), comic);
   ASSERT_EQ(pages.Items().size(), 2u);
-  EXPECT_EQ(PageColour(1), qRgb(0, 0, 255) & 0xFFFFFFu);
+  EXPECT_EQ(PageColour(sevenz, 1), qRgb(0, 0, 255) & 0xFFFFFFu);
 
   const std::string locked = MakeComic("Locked.cb7", {Qt::green}, {"-psecret"});
   const std::string hidden = MakeComic("Hidden.cb7", {Qt::green}, {"-psecret", "-mhe=on"});
   const std::string pageless = MakeComic("Notes.cb7", {});
-  struct Case {
-    std::string path;
-    std::string title;
-    std::string text;
-    MsgIcon icon;
-  };
-  const Case cases[] = {
-      {locked, "Folivant", locked + " 7Zip Error", MsgIcon::Exclamation},
-      {hidden, "Folivant", hidden + " 7Zip Error", MsgIcon::Exclamation},
-      {pageless, "Notes.cb7", "It has not been found any image in compressed file", MsgIcon::None},
-  };
   const std::vector<std::string> items = pages.Items();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    ScopedMessageBoxAnswerer boxes;
-    Open(c.path);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].title, c.title);
-    EXPECT_EQ(boxes.shown()[0].text, c.text);
-    EXPECT_EQ(boxes.shown()[0].icon, c.icon);
-    EXPECT_EQ(Caption(), "Saga 01.cb7 - 1/2");
-    EXPECT_EQ(pages.Tag(), comic);
-    EXPECT_EQ(pages.Items(), items);
-    EXPECT_EQ(PageColour(0), qRgb(255, 0, 0) & 0xFFFFFFu);
-  }
+  ExpectFailedOpensLeaveTheComic(sevenz,
+                                 {
+                                     {locked, "Folivant", locked + " 7Zip Error", MsgIcon::Exclamation},
+                                     {hidden, "Folivant", hidden + " 7Zip Error", MsgIcon::Exclamation},
+                                     {pageless, "Notes.cb7", "It has not been found any image in compressed file", MsgIcon::None},
+                                 },
+                                 comic, "Saga 01.cb7 - 1/2");
 
   // A comic that opens takes the place of the one on view, whose unpacked
   // pages go.
   const std::string next = MakeComic("Saga 02.cb7", {Qt::yellow});
   Open(next);
   EXPECT_EQ(Caption(), "Saga 02.cb7 - 1/1");
-  EXPECT_EQ(PageColour(0), qRgb(255, 255, 0) & 0xFFFFFFu);
+  EXPECT_EQ(PageColour(sevenz, 0), qRgb(255, 255, 0) & 0xFFFFFFu);
   sevenz.FinishRemoval();
   EXPECT_FALSE(fs::exists(items[0]));
 }
@@ -143,7 +114,7 @@ TEST_F(MainWindowSevenZipTest, MissingProgramIsAskedForAndDecliningKeepsTheComic
     EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Question);
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_EQ(Caption(), "Saga 01.cb7 - 1/1");
-    EXPECT_EQ(PageColour(0), qRgb(255, 0, 0) & 0xFFFFFFu);
+    EXPECT_EQ(PageColour(sevenz, 0), qRgb(255, 0, 0) & 0xFFFFFFu);
     EXPECT_EQ(harness.store.Line(CfgSevenZipPath), "");
   }
   {
@@ -153,7 +124,7 @@ TEST_F(MainWindowSevenZipTest, MissingProgramIsAskedForAndDecliningKeepsTheComic
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(Caption(), "Saga 02.cb7 - 1/1");
-    EXPECT_EQ(PageColour(0), qRgb(255, 255, 0) & 0xFFFFFFu);
+    EXPECT_EQ(PageColour(sevenz, 0), qRgb(255, 255, 0) & 0xFFFFFFu);
     EXPECT_EQ(harness.store.Line(CfgSevenZipPath), seven_zip);
     // Marked for the deferred writer, or (when its timer ran during the
     // unpack) already written by it.

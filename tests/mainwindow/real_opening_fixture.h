@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "imaging/viewing_state.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/password_input_prompt.h"
+#include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "tests/mainwindow/main_window_harness.h"
 
@@ -208,6 +210,47 @@ class RealOpeningTest : public ::testing::Test {
   }
 
   std::string Caption() const { return window->windowTitle().toStdString(); }
+
+  // The colour at (10, 15) of page `index` of the container on view,
+  // extracted through `backend` as the page loader does.
+  std::optional<QRgb> PageColour(ContainerBackend& backend, int index) {
+    const std::string name = "page" + std::to_string(index) + ".png";
+    if (!backend.Extract(pages.Tag(), pages.Items().at(static_cast<std::size_t>(index)), out.path() + "/", name,
+                         false)) {
+      return std::nullopt;
+    }
+    const QImage image(QString::fromStdString(out.File(name)));
+    if (image.isNull()) return std::nullopt;
+    return image.pixel(10, 15) & 0xFFFFFFu;
+  }
+
+  // A container that fails to open, and the one message box it gives.
+  struct FailedOpen {
+    std::string path;
+    std::string title;
+    std::string text;
+    platform::MsgIcon icon;
+  };
+  // Opens each failing container in turn: each gives its message, and the
+  // comic on view (`caption`, `comic`, its page list, a red first page
+  // read through `backend`) stays.
+  void ExpectFailedOpensLeaveTheComic(ContainerBackend& backend, const std::vector<FailedOpen>& failures,
+                                      const std::string& comic, const std::string& caption) {
+    const std::vector<std::string> items = pages.Items();
+    for (const FailedOpen& failure : failures) {
+      SCOPED_TRACE(failure.path);
+      platform::ScopedMessageBoxAnswerer boxes;
+      Open(failure.path);
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].title, failure.title);
+      EXPECT_EQ(boxes.shown()[0].text, failure.text);
+      EXPECT_EQ(boxes.shown()[0].icon, failure.icon);
+      EXPECT_EQ(Caption(), caption);
+      EXPECT_EQ(pages.Tag(), comic);
+      EXPECT_EQ(pages.Items(), items);
+      EXPECT_EQ(PageColour(backend, 0), qRgb(255, 0, 0) & 0xFFFFFFu);
+    }
+  }
 
   // The fit items checked, joined by "+" (empty when the zoom is free).
   std::string CheckedFit() const {
