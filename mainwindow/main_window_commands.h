@@ -47,6 +47,8 @@ class MainWindowCommands final : private PageCommandWindow, private SlideShowWin
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
   // undone afterwards.
   void MenuPagina_Click();
+  // The transition settings dialog.
+  void mnuTrans_Click();
   // The interval dialog, the pointer shown meanwhile.
   void menuSelecIntervaloAutoShow_Click();
 
