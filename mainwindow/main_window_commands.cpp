@@ -1,5 +1,7 @@
 #include "mainwindow/main_window_commands.h"
 
+#include "mainwindow/frm_transition.h"
+
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
@@ -41,6 +43,9 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
+  // The transition settings item and button open frmTransition through the
+  // window's modal-dialog steps (RunModalDialog).
+  transition_dialog = [this](QWidget&) { OpenTransitionDialog(); };
   // The trigger has flipped the check mark already.
   Connect("menuAutoShow", [this] { show_.Apply(AutoShowChecked()); });
   Connect("menuSelecIntervaloAutoShow", [this] { menuSelecIntervaloAutoShow_Click(); });
@@ -176,6 +181,30 @@ void MainWindowCommands::menuSelecIntervaloAutoShow_Click() {
   ShowPointer();
   if (interval_dialog) interval_dialog(*window_);
   if (window_) window_->activateWindow();
+}
+
+void MainWindowCommands::OpenTransitionDialog() {
+  if (!window_) return;
+  // The dialog's view of this window.
+  struct Host final : TransitionDialogHost {
+    explicit Host(MainWindowCommands& commands) : c(commands) {}
+    int DocumentKind() const override { return *c.state_.DocumentKind; }
+    int CurrentPage() const override { return *c.state_.CurrentPage; }
+    int SecondPage() const override { return *c.state_.SecondPage; }
+    int PageCount() const override { return c.PageCount(); }
+    bool DoublePageChecked() const override { return c.DoublePageChecked(); }
+    bool AlwaysOnTopChecked() const override {
+      const QAction* item = c.window_ ? c.window_->Item("mnuSiempreEncima") : nullptr;
+      return item != nullptr && item->isChecked();
+    }
+    void PreviousPage() override { c.pages_.MenuAnterior_Click(); }
+    void NextPage() override { c.pages_.MenuSiguiente_Click(); }
+    void GoToPage(int page) override {
+      if (c.window_) c.opening_.Viewer().GoToPage(page);
+    }
+    MainWindowCommands& c;
+  } host(*this);
+  folivant::ShowTransitionDialog(*window_, host, *state_.store);
 }
 
 // ---- PageCommandWindow ------------------------------------------------------------

@@ -63,6 +63,8 @@ class MainWindowCommands final : private PageCommandWindow,
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
   // undone afterwards.
   void MenuPagina_Click();
+  // Shows frmTransition over this window (the transition_dialog hook).
+  void OpenTransitionDialog();
   // The interval dialog, the pointer shown meanwhile.
   void menuSelecIntervaloAutoShow_Click();
 

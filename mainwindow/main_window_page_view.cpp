@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -24,6 +25,7 @@
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "viewer/page_view.h"
+#include "viewer/transitions/transition_plan.h"
 #include "viewer/viewport_placement.h"
 
 namespace folivant {
@@ -159,6 +161,7 @@ void MainWindowPageView::ShowSlots(PageCacheArray& cache, int slot1, int slot2, 
       window_->ImageVisible->show();
       window_->ImageTrans->hide();
     }
+    if (overlay_) overlay_->hide();
     throw;
   }
 }
@@ -443,14 +446,73 @@ void MainWindowPageView::SetMagnifierVisible(bool visible) {
   if (window_) window_->pctLupa->setVisible(visible);
 }
 
-// The transition effects come with their own part; until then the new view
-// replaces the old one at once.
-void MainWindowPageView::RunPageTransition(const TransitionRequest&) {}
+void MainWindowPageView::RunPageTransition(const TransitionRequest& request) {
+  // One animation at a time: a page change that got through during one
+  // shows its pages at once.
+  if (!window_ || transition_running_) return;
+  frmMain& window = *window_;
+  TransitionView view;
+  view.twips_x = twips_x_;
+  view.twips_y = twips_y_;
+  view.view_width = ViewportWidth();
+  view.view_height = ViewportHeight();
+  view.page_left = page_left_;
+  view.page_top = page_top_;
+  view.page_width = page_width_;
+  view.page_height = page_height_;
+  view.auto_back_colour = state_.store->Line(CfgAutoBackColour) != "0";
+  view.manga = state_.store->Line(CfgMangaDirection) == "1" || items_.ItemChecked("MenuMangaDoublePage");
+  view.new_is_pair = *state_.SecondPage != -1;
+  view.screen_width = ScreenWidth() / twips_x_;
+  view.screen_height = ScreenHeight() / twips_y_;
+  const std::optional<TransitionPlan> plan =
+      PlanPageTransition(request, view, [] { return QRandomGenerator::global()->generateDouble(); });
+  if (!plan) return;
+
+  // The pictures the effect draws from belong to this call alone, so
+  // nothing that runs between frames can free them.
+  const QSize size = window.pctImageVisible->size();
+  if (size.isEmpty()) return;
+  const QColor back = WindowColour(colours_[static_cast<int>(BackColourPart::pctImageVisible)]);
+  QImage old_view(size, QImage::Format_RGB32);
+  old_view.fill(back);
+  {
+    // The old view as the snapshot shows it.
+    QPainter painter(&old_view);
+    painter.drawPixmap(0, 0, window.ImageTrans->pixmap());
+  }
+  QImage new_view(size, QImage::Format_RGB32);
+  new_view.fill(back);
+  {
+    // The visible part of the newly laid-out page picture, where it shows.
+    PageView& page = *window.ImageVisible;
+    const QRect placed = page.geometry();
+    const QRect visible = placed & QRect(QPoint(0, 0), size);
+    if (!visible.isEmpty()) {
+      QPainter painter(&new_view);
+      painter.translate(placed.topLeft());
+      page.PaintArea(painter, visible.translated(-placed.topLeft()));
+    }
+  }
+  if (!overlay_) overlay_ = new TransitionOverlay(window.pctImageVisible);
+  overlay_->setCursor(window.ImageVisible->cursor());
+  overlay_->Start(old_view);
+  if (!plan->needs_old_view) old_view = QImage();
+
+  transition_running_ = true;
+  struct Running {
+    bool& flag;
+    ~Running() { flag = false; }
+  } running{transition_running_};
+  TransitionFrames frames(plan->effect, plan->arguments);
+  PlayTransition(frames, overlay_, new_view, old_view, back, transition_clock_);
+}
 
 void MainWindowPageView::RevealNewView() {
   if (!window_) return;
   window_->ImageVisible->show();
   window_->ImageTrans->hide();
+  if (overlay_) overlay_->hide();
   if (frmResources* resources = window_->Context().resources) resources->ImageMousePointerAux().hide();
   window_->ImageVisible->update();
   window_->ImageTransB->update();

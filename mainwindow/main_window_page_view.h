@@ -11,8 +11,7 @@
 //
 // Some of what the layout asks belongs to parts of the window that come
 // later; until they are in place those calls do the least (each says so in
-// the source): the page transition shows the new view at once, the
-// media strip stays where the window's layout put it.
+// the source): the media strip stays where the window's layout put it.
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -29,6 +28,7 @@
 #include "viewer/page_layout.h"
 #include "viewer/page_refresh.h"
 #include "viewer/page_showing.h"
+#include "viewer/transitions/transition_player.h"
 
 namespace folivant {
 
@@ -68,6 +68,9 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   // The page border's colour on the window and its four controls, when
   // the automatic colour is on and a document open.
   void ApplyAutoBackColour();
+  // The clock that paces the page transitions; the monotonic clock by
+  // default.
+  void SetTransitionClock(FrameClock clock) { transition_clock_ = std::move(clock); }
 
   // ---- PageLayoutWindow -----------------------------------------------------
   ShownPages Pages() const override;
@@ -177,6 +180,11 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   ResizeWatcher* watcher_ = nullptr;
   // A child of the window, so the keyboard finds it; deleted with this view.
   QPointer<MainWindowScrolling> scrolling_;
+  // The surface the page transitions play on, over the viewport; a child of
+  // the viewport, so it goes with the window.
+  QPointer<TransitionOverlay> overlay_;
+  bool transition_running_ = false;
+  FrameClock transition_clock_ = MonotonicFrameClock();
 };
 
 }  // namespace folivant
