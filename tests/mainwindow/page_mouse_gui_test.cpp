@@ -1,0 +1,176 @@
+// The mouse buttons on the real main window's page view, with real mouse
+// events and a clock the tests move by hand, over a 12-page comic made here.
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/config_lines.h"
+#include "app/mouse_actions.h"
+#include "mainwindow/main_window_commands.h"
+#include "mainwindow/main_window_page_mouse.h"
+#include "mainwindow/main_window_page_view.h"
+#include "mainwindow/main_window_viewer.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+#include "viewer/page_view.h"
+
+namespace folivant {
+namespace {
+
+constexpr std::int64_t kWait = 550;
+
+class PageMouseTest : public testing::RealOpeningTest {
+ protected:
+  void SetUp() override {
+    RealOpeningTest::SetUp();
+    saved_tables = GetMouseActionTables();
+    GetMouseActionTables() = {};
+    harness.store.ConfigLines[CfgAutoBackColour] = "0";
+    harness.store.ConfigLines[CfgTransitionType] = "0";
+    harness.store.ConfigLines[CfgMouseByScreenHalf] = "0";
+    window->Item("menuVerAmbos")->setChecked(true);
+    window->Item("menuDoublePage")->setChecked(false);
+    window->resize(900, 700);
+    window->show();
+    QApplication::processEvents();
+    const std::string comic = docs.File("Twelve.cbz");
+    testing::PageFiles files;
+    for (int i = 1; i <= 12; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "p%02d.png", i);
+      files.push_back({name, testing::PlainPngPage(300, 400, qRgb(20 * i, 255 - 20 * i, 128))});
+    }
+    ASSERT_TRUE(testing::MakeZip(comic, files));
+    Open(comic);
+    ASSERT_EQ(CurrentPage, 1);
+    Mouse().SetClock([this] { return now; }, kWait);
+    Mouse().context_menu = [this] { log.push_back("menu at page " + std::to_string(CurrentPage)); };
+  }
+  void TearDown() override {
+    GetMouseActionTables() = saved_tables;
+    RealOpeningTest::TearDown();
+  }
+
+  MainWindowPageMouse& Mouse() { return opening->Commands().PageMouse(); }
+  QWidget* Page() { return window->ImageVisible; }
+  // Moves the clock and lets the waits that are due end.
+  void At(std::int64_t t) {
+    now = t;
+    Mouse().Tick();
+    QApplication::processEvents();
+  }
+  void Press(Qt::MouseButton button, QPoint at = {20, 30}, QWidget* on = nullptr) {
+    QTest::mousePress(on ? on : Page(), button, Qt::NoModifier, at);
+    QTest::mouseRelease(on ? on : Page(), button, Qt::NoModifier, at);
+  }
+  // The platform's double click: its second press arrives as a double-click
+  // event.
+  void DoubleClick(Qt::MouseButton button, QPoint at = {20, 30}) {
+    Press(button, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, Page()->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(Page(), &dbl);
+    QTest::mouseRelease(Page(), button, Qt::NoModifier, at);
+  }
+
+  MouseActionTables saved_tables;
+  std::int64_t now = 1000;
+  std::vector<std::string> log;
+};
+
+TEST_F(PageMouseTest, ASingleClickActsOnlyWhenItsWaitEnds) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionNextPage;
+  Press(Qt::LeftButton);
+  At(1000 + kWait - 1);
+  EXPECT_EQ(CurrentPage, 1);
+  At(1000 + kWait);
+  EXPECT_EQ(CurrentPage, 2);
+}
+
+TEST_F(PageMouseTest, ARightPressDuringALeftWaitActsFirst) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionNextPage;
+  GetMouseActionTables().MouseClickActions[kMouseRight][0] = kActionContextMenu;
+  Press(Qt::LeftButton);
+  At(1100);
+  Press(Qt::RightButton);
+  At(1600);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(CurrentPage, 1);
+  At(1650);
+  EXPECT_EQ(log, (std::vector<std::string>{"menu at page 1"}));
+  EXPECT_EQ(CurrentPage, 2);
+}
+
+TEST_F(PageMouseTest, ADoubleClickClaimsThePressAndZoomsAtTheFirstPressPoint) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionNextPage;
+  GetMouseActionTables().MouseDoubleClickActions[kMouseLeft][0] = kActionZoomIn;
+  MainWindowPageView& view = opening->ViewerSide().PageDisplay();
+  const double before = view.Layout().State().ZoomFactorWidth;
+  DoubleClick(Qt::LeftButton, {40, 50});
+  EXPECT_NEAR(view.Layout().State().ZoomFactorWidth, before * 1.2, 1e-9);
+  At(5000);
+  EXPECT_EQ(CurrentPage, 1) << "the single click never runs";
+  EXPECT_FALSE(Mouse().Sequencer().Waiting());
+}
+
+TEST_F(PageMouseTest, TheHalvesOfTheViewportChooseTheCode) {
+  harness.store.ConfigLines[CfgMouseByScreenHalf] = "1";
+  GetMouseActionTables().MouseClickActions[kMouseMiddle][0] = kActionNextPage;
+  GetMouseActionTables().MouseClickActions[kMouseMiddle][1] = kActionPreviousPage;
+  opening->Viewer().GoToPage(5);
+  ASSERT_EQ(CurrentPage, 5);
+  const QPoint viewport_right = QPoint(window->pctImageVisible->width() - 5, 5);
+  Press(Qt::MiddleButton, viewport_right, window->pctImageVisible);
+  At(2000);
+  EXPECT_EQ(CurrentPage, 4) << "right half";
+  Press(Qt::MiddleButton, QPoint(5, 5), window->pctImageVisible);
+  At(3000);
+  EXPECT_EQ(CurrentPage, 5) << "left half";
+  harness.store.ConfigLines[CfgMouseByScreenHalf] = "0";
+  Press(Qt::MiddleButton, viewport_right, window->pctImageVisible);
+  At(4000);
+  EXPECT_EQ(CurrentPage, 6) << "halves not told apart";
+}
+
+TEST_F(PageMouseTest, ALeftPressWhileTheControlBarSlidesChangesNothing) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionNextPage;
+  GetMouseActionTables().MouseClickActions[kMouseRight][0] = kActionContextMenu;
+  Press(Qt::RightButton);
+  At(2000);
+  log.clear();
+  window->ControlBarSliding = true;
+  Press(Qt::LeftButton);
+  EXPECT_FALSE(Mouse().Sequencer().Waiting());
+  EXPECT_EQ(Mouse().Sequencer().LastButton(), kMouseRight);
+  At(5000);
+  EXPECT_EQ(CurrentPage, 1);
+  window->ControlBarSliding = false;
+}
+
+TEST_F(PageMouseTest, APageChangeDuringTheWaitActsOnTheNewPage) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionNextPage;
+  Press(Qt::LeftButton);
+  opening->Viewer().GoToPage(7);
+  At(2000);
+  EXPECT_EQ(CurrentPage, 8);
+}
+
+TEST_F(PageMouseTest, ClosingTheWindowDuringTheWaitRunsNothingLater) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionNextPage;
+  // The real clock with a short wait: the timer is what would end it.
+  Mouse().SetClock([] { return QDateTime::currentMSecsSinceEpoch(); }, 20);
+  Press(Qt::LeftButton);
+  ASSERT_TRUE(Mouse().Sequencer().Waiting());
+  opening.reset();
+  harness.window.reset();
+  window = nullptr;
+  QTest::qWait(60);
+  EXPECT_EQ(CurrentPage, 1);
+}
+
+}  // namespace
+}  // namespace folivant
