@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolButton>
 #include <algorithm>
 
 #include "app/mouse_actions.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/zoom_commands.h"
 #include "platform/rounding.h"
+#include "settings/resources_window.h"
 #include "viewer/magnifier.h"
 #include "viewer/page_view.h"
 
@@ -51,6 +53,11 @@ MainWindowPageMouse::MainWindowPageMouse(frmMain& window, MainWindowPageView& vi
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
   SetClock(SteadyMilliseconds, PlatformWait());
+  if (frmResources* resources = window.Context().resources) {
+    hide_tick_ = QObject::connect(&resources->TimerCursorNull(), &QTimer::timeout, this,
+                                  [this] { TimerCursorNull_Timer(); });
+  }
+  window.ImageVisible->setMouseTracking(true);
   for (QWidget* control : {static_cast<QWidget*>(window.ImageVisible), window.pctImageVisible,
                            static_cast<QWidget*>(window.pctLupa), static_cast<QWidget*>(window.ImageLupa)}) {
     control->installEventFilter(this);
@@ -58,6 +65,7 @@ MainWindowPageMouse::MainWindowPageMouse(frmMain& window, MainWindowPageView& vi
 }
 
 MainWindowPageMouse::~MainWindowPageMouse() {
+  QObject::disconnect(hide_tick_);
   timer_.stop();
   if (window_) {
     for (QWidget* control : {static_cast<QWidget*>(window_->ImageVisible), window_->pctImageVisible,
@@ -116,8 +124,11 @@ void MainWindowPageMouse::MouseDown(PressControl control, int button, double x, 
   const bool refused = button == kMouseLeft && window_->ControlBarSliding &&
                        (control == PressControl::Page || control == PressControl::Background);
   if (control == PressControl::Page && !refused) actions_.CentredByDoubleClick = false;
+  const int side = Side(control, x);
+  // The page can be dragged while the press still waits.
+  if (control == PressControl::Page && !refused) PrepareDrag(button, side, x, y);
   QPointer<MainWindowPageMouse> self(this);
-  sequencer_->Press(control, button, Side(control, x), x, y, window_->ControlBarSliding);
+  sequencer_->Press(control, button, side, x, y, window_->ControlBarSliding);
   if (self) Rearm();
 }
 
@@ -129,6 +140,11 @@ void MainWindowPageMouse::DblClick(PressControl control) {
 
 bool MainWindowPageMouse::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (window_ && type == QEvent::MouseMove && watched == window_->ImageVisible) {
+    auto* move = static_cast<QMouseEvent*>(event);
+    PageMove(move->position().x(), move->position().y(), move->buttons());
+    return false;
+  }
   if (!window_ || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
                    type != QEvent::MouseButtonRelease)) {
     return false;
@@ -151,7 +167,7 @@ bool MainWindowPageMouse::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (type == QEvent::MouseButtonRelease) {
-    if (control == PressControl::Page) actions_.CentredByDoubleClick = false;
+    if (control == PressControl::Page) PageRelease();
     return false;
   }
   if (type == QEvent::MouseButtonDblClick) {
@@ -162,6 +178,107 @@ bool MainWindowPageMouse::eventFilter(QObject* watched, QEvent* event) {
   const int scale_y = scale == 1 ? 1 : view_.TwipsPerPixelY();
   MouseDown(control, button, at.x() * scale, at.y() * scale_y);
   return true;
+}
+
+// ---- Pointer moves and dragging -------------------------------------------------------
+
+void MainWindowPageMouse::PrepareDrag(int button, int side, double x, double y) {
+  if (button < 1 || button > 6 || GetMouseActionTables().MouseClickActions[button][side] != kActionDragImage) return;
+  drag_ = {};
+  grab_x_ = RoundHalfEven(x * view_.TwipsPerPixelX());
+  grab_y_ = RoundHalfEven(y * view_.TwipsPerPixelY());
+  const PageLayoutState& layout = view_.Layout().State();
+  if (layout.VerticalScrollUnit > 0 || layout.HorizontalScrollUnit > 0) {
+    window_->ImageVisible->setCursor(Qt::ClosedHandCursor);
+  }
+}
+
+void MainWindowPageMouse::PageRelease() {
+  QWidget* page = window_->ImageVisible;
+  if (page->testAttribute(Qt::WA_SetCursor) && page->cursor().shape() == Qt::ClosedHandCursor) {
+    const int side = std::clamp(sequencer_->LastSide(), 0, 1);
+    view_.ShowPagePointer(GetMouseActionTables().MouseClickActions[kMouseLeft][side] == kActionDragImage);
+  }
+  actions_.CentredByDoubleClick = false;
+}
+
+void MainWindowPageMouse::PageMove(double x, double y, Qt::MouseButtons buttons) {
+  const PageLayoutState& layout = view_.Layout().State();
+  const double vx = view_.PagePictureLeft() + x * view_.TwipsPerPixelX();
+  const double vy = view_.PagePictureTop() + y * view_.TwipsPerPixelY();
+  if (move_filter_.Counts(vx, vy)) {
+    if (view_.PageIconIsEmptyCursor()) {
+      view_.ShowPagePointer(view_.LeftClickAction() == kActionDragImage &&
+                            (layout.VerticalScrollUnit >= 0 || layout.HorizontalScrollUnit >= 0));
+    }
+    view_.SetPointerHidingTimerEnabled(true);
+  }
+  if (buttons == Qt::NoButton) return;
+  // Only one of the left, right and middle buttons held drags, when its
+  // action on the side of the press is to move the page.
+  int button = 0;
+  if (buttons == Qt::LeftButton) button = kMouseLeft;
+  if (buttons == Qt::RightButton) button = kMouseRight;
+  if (buttons == Qt::MiddleButton) button = kMouseMiddle;
+  const int side = std::clamp(sequencer_->LastSide(), 0, 1);
+  if (button == 0 || GetMouseActionTables().MouseClickActions[button][side] != kActionDragImage) return;
+  if (state_.viewer != nullptr && state_.viewer->PageChangeBusy) return;
+  if (actions_.CentredByDoubleClick) return;
+  Drag(x, y);
+}
+
+void MainWindowPageMouse::Drag(double x, double y) {
+  const PageLayoutState& layout = view_.Layout().State();
+  QScrollBar& vbar = *window_->VScroll1;
+  QScrollBar& hbar = *window_->HScroll1;
+  DragAxis vertical;
+  vertical.bar_value = vbar.value();
+  vertical.bar_min = vbar.minimum();
+  vertical.bar_max = vbar.maximum();
+  vertical.unit = layout.VerticalScrollUnit;
+  vertical.picture_edge = view_.PagePictureTop();
+  vertical.pointer = y * view_.TwipsPerPixelY();
+  vertical.grab = grab_y_;
+  vertical.page_length = view_.PagePictureHeight();
+  vertical.screen_length = view_.ScreenHeight();
+  DragAxis horizontal;
+  horizontal.bar_value = hbar.value();
+  horizontal.bar_min = hbar.minimum();
+  horizontal.bar_max = hbar.maximum();
+  horizontal.unit = layout.HorizontalScrollUnit;
+  horizontal.picture_edge = view_.PagePictureLeft();
+  horizontal.pointer = x * view_.TwipsPerPixelX();
+  horizontal.grab = grab_x_;
+  horizontal.page_length = view_.PagePictureWidth();
+  horizontal.screen_length = view_.ScreenWidth();
+  QToolButton* back = window_->Button("cmdAnt");
+  QToolButton* forward = window_->Button("cmdSig");
+  const DragStep step = PlanDragStep(vertical, horizontal, back != nullptr && back->isEnabled(),
+                                     forward != nullptr && forward->isEnabled(), drag_);
+  if (step.turn != DragTurn::None) {
+    // The page command runs with the transition the reader chose; nothing
+    // of the configuration is changed for the turn.
+    // The toolbar buttons' commands are those of the page menu items.
+    RunItem(step.turn == DragTurn::Back ? "MenuAnterior" : "MenuSiguiente");
+    return;
+  }
+  MainWindowScrolling& scrolling = view_.Scrolling();
+  scrolling.DragSettingScrollBars = true;
+  vbar.setValue(step.vertical_value);
+  hbar.setValue(step.horizontal_value);
+  scrolling.DragSettingScrollBars = false;
+  if (!step.move_vertical && !step.move_horizontal) return;
+  if (step.move_horizontal) view_.SetPagePictureLeft(static_cast<int>(step.left));
+  if (step.move_vertical) view_.SetPagePictureTop(static_cast<int>(step.top));
+  magnifier_.ResetLupa();
+}
+
+void MainWindowPageMouse::TimerCursorNull_Timer() {
+  if (!window_) return;
+  view_.SetPointerHidingTimerEnabled(false);
+  QWidget* page = window_->ImageVisible;
+  const bool closed_hand = page->testAttribute(Qt::WA_SetCursor) && page->cursor().shape() == Qt::ClosedHandCursor;
+  if (!window_->m_bModoZoom && !view_.PageIconIsEmptyCursor() && !closed_hand) view_.HidePagePointer();
 }
 
 // ---- PageClickWindow ----------------------------------------------------------------

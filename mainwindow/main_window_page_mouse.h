@@ -20,6 +20,8 @@
 #include "imaging/viewing_state.h"
 #include "mainwindow/page_click_actions.h"
 #include "viewer/click_sequencer.h"
+#include "viewer/page_drag.h"
+#include "viewer/pointer_rest.h"
 
 namespace folivant {
 
@@ -54,6 +56,8 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   std::function<void()> context_menu;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // TimerCursorNull's tick.
+  void TimerCursorNull_Timer();
 
  private:
   // ---- PageClickWindow ----
@@ -68,6 +72,10 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   void MoveLoupeToPress(PressControl control, double x, double y) override;
 
   void Rearm();
+  void PageMove(double x, double y, Qt::MouseButtons buttons);
+  void PageRelease();
+  void PrepareDrag(int button, int side, double x, double y);
+  void Drag(double x, double y);
   int Side(PressControl control, double x) const;
   void Outcome(const PressOutcome& outcome);
 
@@ -80,6 +88,12 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   ClickSequencer::Clock clock_;
   std::unique_ptr<ClickSequencer> sequencer_;
   QTimer timer_;
+  PointerMoveFilter move_filter_;
+  // The grab point of the current drag, twips from the page picture's
+  // top-left corner, and what the drag has done since its press.
+  double grab_x_ = 0, grab_y_ = 0;
+  DragFlags drag_;
+  QMetaObject::Connection hide_tick_;
 };
 
 }  // namespace folivant

@@ -68,6 +68,10 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   // The page border's colour on the window and its four controls, when
   // the automatic colour is on and a document open.
   void ApplyAutoBackColour();
+  // The pointer over the page picture: the empty (invisible) pointer, or
+  // shown again as the open hand or the default pointer.
+  void HidePagePointer();
+  void ShowPagePointer(bool open_hand);
 
   // ---- PageLayoutWindow -----------------------------------------------------
   ShownPages Pages() const override;

@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "mainwindow/main_window_page_mouse.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_viewer.h"
+#include "settings/resources_window.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "viewer/page_view.h"
 
@@ -76,6 +81,17 @@ class PageMouseTest : public testing::RealOpeningTest {
     QApplication::sendEvent(Page(), &dbl);
     QTest::mouseRelease(Page(), button, Qt::NoModifier, at);
   }
+
+  // A pointer move over the page with `held` buttons.
+  void Move(QPoint at, Qt::MouseButtons held) {
+    QMouseEvent move(QEvent::MouseMove, at, Page()->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(Page(), &move);
+    QApplication::processEvents();
+  }
+  bool PointerHidden() {
+    return Page()->testAttribute(Qt::WA_SetCursor) && Page()->cursor().shape() == Qt::BlankCursor;
+  }
+  QTimer& HideTimer() { return resources->TimerCursorNull(); }
 
   MouseActionTables saved_tables;
   std::int64_t now = 1000;
@@ -170,6 +186,106 @@ TEST_F(PageMouseTest, ClosingTheWindowDuringTheWaitRunsNothingLater) {
   window = nullptr;
   QTest::qWait(60);
   EXPECT_EQ(CurrentPage, 1);
+}
+
+TEST_F(PageMouseTest, DraggingScrollsAZoomedPageUnderThePointer) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionDragImage;
+  MainWindowPageView& view = opening->ViewerSide().PageDisplay();
+  for (int i = 0; i < 4; ++i) window->Item("MenuAumentar")->trigger();
+  QApplication::processEvents();
+  ASSERT_GT(view.Layout().State().VerticalScrollUnit, 0);
+  const int top = Page()->y();
+  const int value = window->VScroll1->value();
+  QTest::mousePress(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 300));
+  EXPECT_EQ(Page()->cursor().shape(), Qt::ClosedHandCursor);
+  // 20 pixels up: the grabbed point stays under the pointer.
+  Move(QPoint(100, 280), Qt::LeftButton);
+  EXPECT_EQ(Page()->y(), top - 20);
+  EXPECT_GT(window->VScroll1->value(), value);
+  // Far beyond the top of the range: snapped there, the page not turned.
+  const int max = window->VScroll1->maximum();
+  Move(QPoint(100, 200 - 100000), Qt::LeftButton);
+  EXPECT_EQ(window->VScroll1->value(), max);
+  EXPECT_NEAR(view.PagePictureTop(), -max * view.Layout().State().VerticalScrollUnit, 1);
+  QTest::mouseRelease(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 200));
+  EXPECT_EQ(Page()->cursor().shape(), Qt::OpenHandCursor);
+  At(5000);
+  EXPECT_EQ(CurrentPage, 1);
+}
+
+TEST_F(PageMouseTest, APullBeyondTheThresholdTurnsOncePerPressAndLeavesTheSettingsFileAlone) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionDragImage;
+  opening->Viewer().GoToPage(5);
+  ASSERT_EQ(CurrentPage, 5);
+  MainWindowPageView& view = opening->ViewerSide().PageDisplay();
+  ASSERT_LE(view.Layout().State().VerticalScrollUnit, 0) << "the page fits";
+  auto file = [this] {
+    std::ifstream in(harness.path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  };
+  const std::string before = file();
+  const double threshold = std::min(view.PagePictureHeight() * 0.65, view.ScreenHeight() * 0.3) /
+                           view.TwipsPerPixelY();
+  QTest::mousePress(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+  Move(QPoint(50, 10 + static_cast<int>(threshold) - 1), Qt::LeftButton);
+  EXPECT_EQ(CurrentPage, 5);
+  Move(QPoint(50, 10 + static_cast<int>(threshold) + 2), Qt::LeftButton);
+  EXPECT_EQ(CurrentPage, 4) << "pulled down: back";
+  Move(QPoint(50, 10 + static_cast<int>(threshold) * 3), Qt::LeftButton);
+  EXPECT_EQ(CurrentPage, 4) << "one vertical turn per press";
+  QTest::mouseRelease(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+  At(5000);
+  // A new press may turn again: pushed up, forward.
+  QTest::mousePress(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 600));
+  Move(QPoint(50, 600 - static_cast<int>(threshold) - 2), Qt::LeftButton);
+  EXPECT_EQ(CurrentPage, 5);
+  QTest::mouseRelease(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+  EXPECT_EQ(harness.store.Line(CfgTransitionType), "0");
+  EXPECT_EQ(file(), before);
+}
+
+TEST_F(PageMouseTest, AButtonThatDoesNotDragNeitherScrollsNorTurns) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionDragImage;
+  GetMouseActionTables().MouseClickActions[kMouseRight][0] = kActionNothing;
+  opening->Viewer().GoToPage(5);
+  QTest::mousePress(Page(), Qt::RightButton, Qt::NoModifier, QPoint(50, 10));
+  Move(QPoint(50, 650), Qt::RightButton);
+  EXPECT_EQ(CurrentPage, 5);
+}
+
+TEST_F(PageMouseTest, TheRestingPointerHidesAndAMoveBeyondTheFilterShowsIt) {
+  Move(QPoint(100, 100), Qt::NoButton);
+  EXPECT_TRUE(HideTimer().isActive());
+  Mouse().TimerCursorNull_Timer();
+  EXPECT_TRUE(PointerHidden());
+  EXPECT_FALSE(HideTimer().isActive());
+  // Jitter keeps it hidden and does not start the timer.
+  Move(QPoint(103, 98), Qt::NoButton);
+  EXPECT_TRUE(PointerHidden());
+  EXPECT_FALSE(HideTimer().isActive());
+  // 24 pixels are 360 twips.
+  Move(QPoint(124, 100), Qt::NoButton);
+  EXPECT_FALSE(PointerHidden());
+  EXPECT_TRUE(HideTimer().isActive());
+
+  // In magnifier mode it never hides.
+  window->Button("cmdModoZoom")->click();
+  ASSERT_TRUE(window->m_bModoZoom);
+  Mouse().TimerCursorNull_Timer();
+  EXPECT_FALSE(PointerHidden());
+  window->Button("cmdModoZoom")->click();
+  ASSERT_FALSE(window->m_bModoZoom);
+
+  // Nor during a drag (the closed hand).
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionDragImage;
+  for (int i = 0; i < 4; ++i) window->Item("MenuAumentar")->trigger();
+  QApplication::processEvents();
+  QTest::mousePress(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 300));
+  Mouse().TimerCursorNull_Timer();
+  EXPECT_EQ(Page()->cursor().shape(), Qt::ClosedHandCursor);
+  QTest::mouseRelease(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 300));
 }
 
 }  // namespace
