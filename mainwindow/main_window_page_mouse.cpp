@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
@@ -213,7 +214,10 @@ void MainWindowPageMouse::PageMove(double x, double y, Qt::MouseButtons buttons)
     }
     view_.SetPointerHidingTimerEnabled(true);
   }
-  if (buttons == Qt::NoButton) return;
+  if (buttons == Qt::NoButton) {
+    if (window_->m_bFullScreen) FullScreenZones(vx, vy);
+    return;
+  }
   // Only one of the left, right and middle buttons held drags, when its
   // action on the side of the press is to move the page.
   int button = 0;
@@ -271,6 +275,36 @@ void MainWindowPageMouse::Drag(double x, double y) {
   if (step.move_horizontal) view_.SetPagePictureLeft(static_cast<int>(step.left));
   if (step.move_vertical) view_.SetPagePictureTop(static_cast<int>(step.top));
   magnifier_.ResetLupa();
+}
+
+void MainWindowPageMouse::FullScreenZones(double vx, double vy) {
+  QWidget* client = window_->centralWidget();
+  const double ty = view_.TwipsPerPixelY();
+  if (menu_bar_height && set_menu_bar_hidden) {
+    const double wy = window_->pctImageVisible->mapTo(client, QPoint(0, 0)).y() * ty + vy;
+    const double bar_right = control_bar_right ? control_bar_right() : 0;
+    switch (MenuBarZone(vx, wy, bar_right, menu_bar_height(), view_.ScreenHeight(), window_->menuBar()->isVisible(),
+                        window_->PointerNearControlBar)) {
+      case ZoneChange::Show: set_menu_bar_hidden(false); break;
+      case ZoneChange::Hide: set_menu_bar_hidden(true); break;
+      case ZoneChange::Keep: break;
+    }
+    if (!window_) return;
+  }
+  const PageLayoutState& layout = view_.Layout().State();
+  const bool vertical = layout.VerticalScrollUnit > 0, horizontal = layout.HorizontalScrollUnit > 0;
+  if (!vertical && !horizontal) return;
+  const ZoneChange change = ScrollBarZone(vx, vy, view_.ViewportWidth(), view_.ViewportHeight(), view_.ScreenWidth(),
+                                          view_.ScreenHeight());
+  for (auto [bar, scrolls] : {std::pair{window_->VScroll1, vertical}, std::pair{window_->HScroll1, horizontal}}) {
+    if (change == ZoneChange::Show && scrolls && bar->isHidden()) {
+      bar->setEnabled(true);
+      bar->show();
+    } else if (change == ZoneChange::Hide && !bar->isHidden()) {
+      bar->hide();
+    }
+  }
+  view_.AjustarPosicionPctWinamp();
 }
 
 void MainWindowPageMouse::TimerCursorNull_Timer() {

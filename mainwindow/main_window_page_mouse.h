@@ -22,6 +22,7 @@
 #include "viewer/click_sequencer.h"
 #include "viewer/page_drag.h"
 #include "viewer/pointer_rest.h"
+#include "viewer/pointer_zones.h"
 
 namespace folivant {
 
@@ -54,6 +55,12 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   // Hooks: the line jump and the page view's context menu.
   std::function<void()> line_jump;
   std::function<void()> context_menu;
+  // Full screen: the menu bar's height in twips and its hiding, and the
+  // control bar's right edge in the viewport (twips). Without them the
+  // pointer leaves the menu bar alone.
+  std::function<double()> menu_bar_height;
+  std::function<void(bool hidden)> set_menu_bar_hidden;
+  std::function<double()> control_bar_right;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   // TimerCursorNull's tick.
@@ -73,6 +80,7 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
 
   void Rearm();
   void PageMove(double x, double y, Qt::MouseButtons buttons);
+  void FullScreenZones(double vx, double vy);
   void PageRelease();
   void PrepareDrag(int button, int side, double x, double y);
   void Drag(double x, double y);

@@ -2,6 +2,7 @@
 // events and a clock the tests move by hand, over a 12-page comic made here.
 #include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
@@ -286,6 +287,36 @@ TEST_F(PageMouseTest, TheRestingPointerHidesAndAMoveBeyondTheFilterShowsIt) {
   Mouse().TimerCursorNull_Timer();
   EXPECT_EQ(Page()->cursor().shape(), Qt::ClosedHandCursor);
   QTest::mouseRelease(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 300));
+}
+
+TEST_F(PageMouseTest, InFullScreenTheScrollBarsFollowThePointerToTheEdges) {
+  for (int i = 0; i < 4; ++i) window->Item("MenuAumentar")->trigger();
+  QApplication::processEvents();
+  MainWindowPageView& view = opening->ViewerSide().PageDisplay();
+  ASSERT_GT(view.Layout().State().VerticalScrollUnit, 0);
+  std::vector<bool> menu_hidden;
+  Mouse().menu_bar_height = [] { return 300.0; };
+  Mouse().set_menu_bar_hidden = [&](bool hidden) {
+    menu_hidden.push_back(hidden);
+    window->menuBar()->setVisible(!hidden);
+  };
+  window->m_bFullScreen = true;
+  window->menuBar()->show();
+  window->VScroll1->hide();
+  // The page picture's point at the viewport's right edge, a pixel inside.
+  const QPoint right_edge = Page()->mapFrom(window->pctImageVisible, QPoint(window->pctImageVisible->width() - 1, 100));
+  Move(right_edge, Qt::NoButton);
+  EXPECT_TRUE(window->VScroll1->isVisibleTo(window));
+  EXPECT_TRUE(window->VScroll1->isEnabled());
+  const QPoint middle = Page()->mapFrom(window->pctImageVisible, QPoint(200, 200));
+  Move(middle, Qt::NoButton);
+  EXPECT_FALSE(window->VScroll1->isVisibleTo(window));
+  ASSERT_FALSE(menu_hidden.empty()) << "far below the top the menus go";
+  EXPECT_EQ(menu_hidden, std::vector<bool>{true}) << "once";
+  // Out of full screen the pointer leaves the bars alone.
+  window->m_bFullScreen = false;
+  Move(right_edge, Qt::NoButton);
+  EXPECT_FALSE(window->VScroll1->isVisibleTo(window));
 }
 
 }  // namespace
