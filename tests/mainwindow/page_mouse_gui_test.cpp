@@ -134,6 +134,35 @@ TEST_F(PageMouseTest, ADoubleClickClaimsThePressAndZoomsAtTheFirstPressPoint) {
   EXPECT_FALSE(Mouse().Sequencer().Waiting());
 }
 
+TEST_F(PageMouseTest, ZoomAtThePointerKeepsThePagePointUnderItAndCentringBringsItToTheMiddle) {
+  GetMouseActionTables().MouseClickActions[kMouseRight][0] = kActionZoomIn;
+  GetMouseActionTables().MouseClickActions[kMouseMiddle][0] = kActionCentreOnClick;
+  MainWindowPageView& view = opening->ViewerSide().PageDisplay();
+  for (int i = 0; i < 4; ++i) window->Item("MenuAumentar")->trigger();
+  QApplication::processEvents();
+  ASSERT_GT(view.Layout().State().VerticalScrollUnit, 0);
+  // A point low on the page, in the viewport's pixels.
+  const QPoint pressed(100, 600);
+  const QPoint in_viewport = Page()->mapTo(window->pctImageVisible, pressed);
+  const double before = view.Layout().State().ZoomFactorWidth;
+  Press(Qt::RightButton, pressed);
+  At(2000);
+  const double ratio = view.Layout().State().ZoomFactorWidth / before;
+  ASSERT_NEAR(ratio, 1.2, 1e-9);
+  // The same page point, now at `pressed` x ratio in the picture, lies
+  // under the pointer again, to a scroll unit.
+  const QPoint after = Page()->mapTo(window->pctImageVisible, QPoint(0, static_cast<int>(pressed.y() * ratio)));
+  const double unit_pixels = view.Layout().State().VerticalScrollUnit / view.TwipsPerPixelY();
+  EXPECT_NEAR(after.y(), in_viewport.y(), unit_pixels + 1);
+
+  // Centring: the pressed point comes to the middle of the viewport.
+  const QPoint centre_press(100, 500);
+  Press(Qt::MiddleButton, centre_press);
+  At(3000);
+  const QPoint centred = Page()->mapTo(window->pctImageVisible, centre_press);
+  EXPECT_NEAR(centred.y(), window->pctImageVisible->height() / 2, unit_pixels + 1);
+}
+
 TEST_F(PageMouseTest, TheHalvesOfTheViewportChooseTheCode) {
   harness.store.ConfigLines[CfgMouseByScreenHalf] = "1";
   GetMouseActionTables().MouseClickActions[kMouseMiddle][0] = kActionNextPage;
