@@ -55,6 +55,8 @@ class PageMouseTest : public testing::RealOpeningTest {
     Open(comic);
     ASSERT_EQ(CurrentPage, 1);
     Mouse().SetClock([this] { return now; }, kWait);
+    // The hide timer ticks only when a test says so.
+    HideTimer().setInterval(3'600'000);
     Mouse().context_menu = [this] { log.push_back("menu at page " + std::to_string(CurrentPage)); };
   }
   void TearDown() override {
