@@ -13,12 +13,19 @@
 
 namespace folivant {
 
-// The page views' mouse actions belong to the reading controls; until they
-// exist the extra buttons do nothing.
+// The extra buttons go to the page views' mouse actions of the viewer.
 class ProgramMainWindowServices::Views final : public PageViewHandlers {
  public:
-  void MouseDown(HookedView, int, int, double, double) override {}
-  void DblClick(HookedView) override {}
+  explicit Views(const ViewerHooks& viewer) : viewer_(viewer) {}
+  void MouseDown(HookedView view, int button, int, double x, double y) override {
+    if (viewer_.page_mouse_down) viewer_.page_mouse_down(view, button, x, y);
+  }
+  void DblClick(HookedView view) override {
+    if (viewer_.page_double_click) viewer_.page_double_click(view);
+  }
+
+ private:
+  const ViewerHooks& viewer_;
 };
 
 // The wheel drives the main window's scroll bar and menu commands.
@@ -97,7 +104,7 @@ ProgramMainWindowServices::~ProgramMainWindowServices() = default;
 void ProgramMainWindowServices::HookWindows(frmMain& window) {
   if (hook_) return;
   window_ = &window;
-  views_ = std::make_unique<Views>();
+  views_ = std::make_unique<Views>(viewer_);
   wheel_ = std::make_unique<Wheel>(window, viewer_);
   opener_ = std::make_unique<Opener>(documents_, window);
   hook_ = std::make_unique<MainWindowHook>(*views_, *wheel_, *opener_, handle_);

@@ -38,6 +38,10 @@ struct ViewerHooks {
   // its reading state (empty: nothing is remembered).
   std::function<void()> save_remembered_page;
   std::function<void()> update_automatic_rating;
+  // The extra mouse buttons on the page views: a press (button 5 or 6, x
+  // and y in the view's own scale) and a double click (empty: nothing).
+  std::function<void(HookedView view, int button, double x, double y)> page_mouse_down;
+  std::function<void(HookedView view)> page_double_click;
 };
 
 class ProgramMainWindowServices final : public MainWindowServices {

@@ -39,7 +39,9 @@
 #include "containers/zip/zip_messages.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_opening.h"
+#include "mainwindow/main_window_page_mouse.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/password_input_prompt.h"
@@ -232,6 +234,16 @@ class ProgramStartupSteps final : public StartupSteps {
     return *main_window_;
   }
 
+  static PressControl PressControlOf(HookedView view) {
+    switch (view) {
+      case HookedView::ImageVisible: return PressControl::Page;
+      case HookedView::pctImageVisible: return PressControl::Background;
+      case HookedView::pctLupa: return PressControl::MagnifierFrame;
+      case HookedView::ImageLupa: return PressControl::MagnifierPicture;
+    }
+    return PressControl::Background;
+  }
+
   // The page layout of the main window's page view; null before the window.
   const PageLayoutState* PageLayoutOnView() const {
     return opening_window_ ? &opening_window_->ViewerSide().PageDisplay().Layout().State() : nullptr;
@@ -251,7 +263,14 @@ class ProgramStartupSteps final : public StartupSteps {
                   [this] { return PageLayoutOnView() && PageLayoutOnView()->LayoutBusy; },
                   [this] { return PageLayoutOnView() ? PageLayoutOnView()->VerticalScrollUnit : 0.0; },
                   [this] { reading_memory_.SaveRememberedPage(); },
-                  [this] { reading_memory_.UpdateAutomaticRating(); }}};
+                  [this] { reading_memory_.UpdateAutomaticRating(); },
+                  [this](HookedView view, int button, double x, double y) {
+                    if (!opening_window_) return;
+                    opening_window_->Commands().PageMouse().MouseDown(PressControlOf(view), button, x, y);
+                  },
+                  [this](HookedView view) {
+                    if (opening_window_) opening_window_->Commands().PageMouse().DblClick(PressControlOf(view));
+                  }}};
   std::unique_ptr<frmResources> resources_;
   std::unique_ptr<frmMain> main_window_;
   std::unique_ptr<MainWindowOpening> opening_window_;

@@ -15,6 +15,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_magnifier.h"
 #include "mainwindow/main_window_opening.h"
+#include "mainwindow/main_window_page_mouse.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_viewer.h"
@@ -40,6 +41,10 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
       page_preparation_(*this, state) {
   magnifier_ = std::make_unique<MainWindowMagnifier>(window, opening.ViewerSide().PageDisplay(),
                                                       opening.ViewerSide(), state);
+  page_mouse_ = std::make_unique<MainWindowPageMouse>(window, opening.ViewerSide().PageDisplay(),
+                                                      static_cast<ZoomCommandWindow&>(*this), magnifier_->Lens(),
+                                                      state);
+  page_mouse_->line_jump = [this] { SaltoDeLinea(); };
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
@@ -94,6 +99,7 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
 }
 
 MainWindowCommands::~MainWindowCommands() {
+  page_mouse_.reset();
   magnifier_.reset();
   for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
   // The resource window outlives this window: its timer must not tick on.

@@ -34,6 +34,7 @@ class QWidget;
 namespace folivant {
 
 class MainWindowMagnifier;
+class MainWindowPageMouse;
 class MainWindowOpening;
 class frmMain;
 
@@ -58,6 +59,8 @@ class MainWindowCommands final : private PageCommandWindow,
   BackColourCommands& BackColours() { return back_colours_; }
   PagePreparationCommands& PagePreparation() { return page_preparation_; }
   MainWindowMagnifier& Magnifier() { return *magnifier_; }
+  // The mouse buttons on the page view.
+  MainWindowPageMouse& PageMouse() { return *page_mouse_; }
 
   // The go-to-page command with its modal-dialog steps: a running show
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
@@ -160,6 +163,7 @@ class MainWindowCommands final : private PageCommandWindow,
   BackColourCommands back_colours_;
   PagePreparationCommands page_preparation_;
   std::unique_ptr<MainWindowMagnifier> magnifier_;
+  std::unique_ptr<MainWindowPageMouse> page_mouse_;
   std::vector<QMetaObject::Connection> connections_;
 };
 

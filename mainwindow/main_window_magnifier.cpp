@@ -98,7 +98,10 @@ void MainWindowMagnifier::SetModeOn(bool on) {
   window_->m_bModoZoom = on;
   // Moves without a button pressed reach the watched controls only while
   // they track the pointer.
-  for (QWidget* control : WatchedControls(*window_)) control->setMouseTracking(on);
+  // The page picture always tracks: its resting pointer hides and shows.
+  for (QWidget* control : WatchedControls(*window_)) {
+    control->setMouseTracking(on || control == window_->ImageVisible);
+  }
 }
 void MainWindowMagnifier::ShowModeState(bool on) {
   items_.SetButtonActive("cmdModoZoom", on);

@@ -23,6 +23,7 @@
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/rotation_commands.h"
+#include "mainwindow/side_page_list_text.h"
 #include "viewer/page_view.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -67,12 +68,19 @@ void SetPointer(QWidget* widget, MousePointer pointer) {
 void FillSidePageList(QListWidget& list, const PageListControl& pages) {
   list.clear();
   QStringList rows;
-  const std::vector<std::string> items = pages.Items();
-  rows.reserve(static_cast<qsizetype>(items.size()));
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    rows.push_back(QString::number(i + 1) + ": " + FromUtf8(GetEntryFileNamePart(items[i])));
-  }
+  const std::vector<std::string> texts = SidePageRowTexts(pages.Items());
+  rows.reserve(static_cast<qsizetype>(texts.size()));
+  for (const std::string& text : texts) rows.push_back(FromUtf8(text));
   list.addItems(rows);
+}
+
+void RefreshSidePageList(QListWidget& list, const PageListControl& pages) {
+  const std::vector<std::string> texts = SidePageRowTexts(pages.Items());
+  const int rows = std::min(list.count(), static_cast<int>(texts.size()));
+  for (int row = 0; row < rows; ++row) {
+    const QString text = FromUtf8(texts[static_cast<std::size_t>(row)]);
+    if (list.item(row)->text() != text) list.item(row)->setText(text);
+  }
 }
 
 // ---- ResourcePageList ------------------------------------------------------

@@ -34,9 +34,11 @@ class MainWindowViewer;
 class RotationCommands;
 class frmMain;
 
-// One row of the side page list per page: its number, a colon, a blank and
-// its name.
+// One row of the side page list per page (mainwindow/side_page_list_text.h).
 void FillSidePageList(QListWidget& list, const PageListControl& pages);
+// After a reorder: rewrites only the rows whose text changed; rows are
+// neither added nor removed.
+void RefreshSidePageList(QListWidget& list, const PageListControl& pages);
 
 // PageList: the resource window's ListFilesToLoad, looked up at each call
 // so that it follows the resource window loaded at the time.

@@ -366,6 +366,21 @@ void MainWindowPageView::SetPagePointer(PointerShape pointer) {
 }
 bool MainWindowPageView::PageIconIsEmptyCursor() const { return page_icon_ == PageIcon::EmptyCursor; }
 void MainWindowPageView::SetPageIconOpenHand() { page_icon_ = PageIcon::OpenHand; }
+void MainWindowPageView::HidePagePointer() {
+  if (!window_) return;
+  page_icon_ = PageIcon::EmptyCursor;
+  window_->ImageVisible->setCursor(Qt::BlankCursor);
+}
+void MainWindowPageView::ShowPagePointer(bool open_hand) {
+  if (!window_) return;
+  if (open_hand) {
+    page_icon_ = PageIcon::OpenHand;
+    window_->ImageVisible->setCursor(Qt::OpenHandCursor);
+  } else {
+    page_icon_ = PageIcon::Ordinary;
+    window_->ImageVisible->unsetCursor();
+  }
+}
 void MainWindowPageView::SetPointerHidingTimerEnabled(bool enabled) {
   frmResources* resources = window_ ? window_->Context().resources : nullptr;
   if (resources == nullptr) return;

@@ -71,6 +71,10 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   // The clock that paces the page transitions; the monotonic clock by
   // default.
   void SetTransitionClock(FrameClock clock) { transition_clock_ = std::move(clock); }
+  // The pointer over the page picture: the empty (invisible) pointer, or
+  // shown again as the open hand or the default pointer.
+  void HidePagePointer();
+  void ShowPagePointer(bool open_hand);
 
   // ---- PageLayoutWindow -----------------------------------------------------
   ShownPages Pages() const override;

@@ -153,8 +153,8 @@ TEST_F(MainWindowOpeningTest, PicturesFromThisWindowFillTheSidePageList) {
   EXPECT_TRUE(window->pct_FPVisible);
   EXPECT_TRUE(window->pct_FP->isVisibleTo(window));
   ASSERT_EQ(window->List_FP->count(), 2);
-  EXPECT_EQ(window->List_FP->item(0)->text(), "1: p3.png");
-  EXPECT_EQ(window->List_FP->item(1)->text(), "2: p1.png");
+  EXPECT_EQ(window->List_FP->item(0)->text(), "1: p3");
+  EXPECT_EQ(window->List_FP->item(1)->text(), "2: p1");
   EXPECT_EQ(Caption(), "p3.png - 1/2");
 }
 

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "app/run_flags.h"
 #include "platform/temp_root.h"
 #include "tests/mainwindow/main_window_harness.h"
+#include "viewer/page_view.h"
 
 namespace folivant {
 namespace {
@@ -101,12 +104,21 @@ class MainWindowWiringTest : public ::testing::Test {
   bool page_change_busy_ = false;
   bool layout_busy_ = false;
   double vertical_scroll_unit_ = 0;
+  std::vector<std::string> page_mouse_;
   ProgramMainWindowServices services_{
       documents_, kHandle,
       ViewerHooks{[this] { ++background_extraction_stops_; }, [this] { return page_change_busy_; },
                   [this] { return layout_busy_; }, [this] { return vertical_scroll_unit_; },
                   [this] { reading_memory_calls_.push_back("save page"); },
-                  [this] { reading_memory_calls_.push_back("reading state"); }}};
+                  [this] { reading_memory_calls_.push_back("reading state"); },
+                  [this](HookedView view, int button, double x, double y) {
+                    page_mouse_.push_back("down " + std::to_string(static_cast<int>(view)) + " b" +
+                                          std::to_string(button) + " @" + std::to_string(static_cast<int>(x)) +
+                                          "," + std::to_string(static_cast<int>(y)));
+                  },
+                  [this](HookedView view) {
+                    page_mouse_.push_back("double " + std::to_string(static_cast<int>(view)));
+                  }}};
 };
 
 TEST_F(MainWindowWiringTest, LoadTakesHandOffsAndUnloadStops) {
@@ -140,6 +152,18 @@ TEST_F(MainWindowWiringTest, UnloadLeavesAnotherViewersPublication) {
   SaveActiveWindowHandle(777);
   window.Form_Unload();
   EXPECT_EQ(GetActiveWindowHandle(), 777);
+}
+
+TEST_F(MainWindowWiringTest, ExtraButtonsReachThePageViewsMouseActions) {
+  frmMain& window = Load();
+  QTest::mousePress(window.ImageVisible, Qt::ForwardButton, Qt::NoModifier, QPoint(7, 9));
+  QTest::mouseRelease(window.ImageVisible, Qt::ForwardButton, Qt::NoModifier, QPoint(7, 9));
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(7, 9), window.ImageVisible->mapToGlobal(QPointF(7, 9)),
+                  Qt::BackButton, Qt::BackButton, Qt::NoModifier);
+  QApplication::sendEvent(window.ImageVisible, &dbl);
+  ASSERT_GE(page_mouse_.size(), 2u);
+  EXPECT_EQ(page_mouse_.front(), "down " + std::to_string(static_cast<int>(HookedView::ImageVisible)) + " b5 @7,9");
+  EXPECT_EQ(page_mouse_.back(), "double " + std::to_string(static_cast<int>(HookedView::ImageVisible)));
 }
 
 TEST_F(MainWindowWiringTest, WheelRunsTheWindowsEnabledCommands) {
