@@ -46,6 +46,9 @@ namespace folivant {
 
 class CLanguage;
 class CReadWriteFile;
+enum class ControlBarPosition;
+struct ToolbarLayout;
+struct ToolbarLayoutInput;
 class ConfigWriter;
 class MainWindowServices;
 class PageView;
@@ -230,6 +233,23 @@ class frmMain : public QMainWindow {
   // Whole layout of the window.
   void Form_Resize();
 
+  // ---- Frame (main_window_frame.cpp) ---------------------------------------
+  // Arranges the control bar's buttons for its position (line 108) and
+  // sizes the frame; lays the window out again.
+  void LayoutToolbar();
+  // Shows the save-rotated-page button only for loose pictures without
+  // automatic saving and sets the bar's length; `bForce` applies it even
+  // when the button already has that visibility, `bResize` lays the window
+  // out again after a change.
+  void UpdateToolbarSaveButton(bool bForce, bool bResize);
+  // The page area leaves room for the control bar: it is pinned and shown
+  // (before the first document the bar is not shown and takes none).
+  bool ControlBarTakesRoom() const;
+  // Writes the full-screen page-number badge and places it at the bottom
+  // right of the page area; shows it unless `b_no_hacer_visible` or line 27
+  // says never, and with line 27 "2" starts the timer that hides it.
+  void SetFullScreenNumeroImagen(const std::string& text, bool b_no_hacer_visible);
+
   // The context this window was built with (defaults filled in).
   const MainWindowContext& Context() const { return context_; }
 
@@ -245,6 +265,15 @@ class frmMain : public QMainWindow {
 
  private:
   void BuildControls();
+  // Frame helpers (main_window_frame.cpp): the bar's position line, the edge
+  // a right-hand bar stands against (twips), the viewport, scroll bars and
+  // badge for a client area of the given pixels, the toolbar's inputs and
+  // the placing of its result.
+  ControlBarPosition BarPosition() const;
+  std::int64_t RightEdgeTwips() const;
+  void ArrangeClientArea(int client_width, int client_height);
+  ToolbarLayoutInput ToolbarInput() const;
+  void ApplyToolbarLayout(const ToolbarLayout& layout, bool place_buttons);
   void BuildMenus();
   void ConnectOwnCommands();
   void RegisterAction(const std::string& name, QAction* action);
@@ -283,6 +312,7 @@ class frmMain : public QMainWindow {
   bool switching_language_from_menu_ = false;
   bool loaded_ = false;
   bool unloaded_ = false;
+  bool badge_timer_connected_ = false;
 };
 
 }  // namespace folivant

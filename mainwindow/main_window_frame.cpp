@@ -1,0 +1,175 @@
+// The main window's frame: the arrangement of the client area around the
+// page viewport, and the control bar's buttons.
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/config_lines.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/run_state.h"
+#include "mainwindow/toolbar_layout.h"
+#include "mainwindow/window_geometry.h"
+#include "mainwindow/window_layout.h"
+#include "settings/picture_box.h"
+#include "settings/resources_window.h"
+
+namespace folivant {
+namespace {
+
+// Buttons keep this size (pixels) while the resource window has no icons.
+constexpr int kPlainButtonSide = 32;
+
+std::int64_t TwipsX(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelX()); }
+std::int64_t TwipsY(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelY()); }
+int PixelsX(double twips) { return PixelsFromTwips(static_cast<std::int64_t>(twips), TwipsPerPixelX()); }
+int PixelsY(double twips) { return PixelsFromTwips(static_cast<std::int64_t>(twips), TwipsPerPixelY()); }
+
+}  // namespace
+
+bool frmMain::ControlBarTakesRoom() const { return ControlBarPinned && frmControles->isVisibleTo(this); }
+
+ControlBarPosition frmMain::BarPosition() const {
+  return ControlBarPositionFromLine(context_.store->ConfigLines[CfgControlBarPosition].c_str());
+}
+
+std::int64_t frmMain::RightEdgeTwips() const {
+  QWidget* client = centralWidget();
+  return pct_FPVisible ? TwipsX(pct_FP->x()) : TwipsX(client ? client->width() : width());
+}
+
+void frmMain::ArrangeClientArea(int client_width, int client_height) {
+  WindowLayoutInput in;
+  in.client_width = TwipsX(client_width);
+  in.client_height = TwipsY(client_height);
+  // The window's height less the client area's: in full screen, with no
+  // title bar, that is the menu bar over the top of the screen.
+  in.menu_offset = MenuOffset(m_bFullScreen, menuBar()->isVisible(), static_cast<double>(TwipsY(height())),
+                              static_cast<double>(TwipsY(centralWidget()->height())));
+  in.bar_position = BarPosition();
+  in.bar_pinned = ControlBarTakesRoom();
+  in.pointer_near_bar = PointerNearControlBar;
+  in.bar_left = TwipsX(frmControles->x());
+  in.bar_width = TwipsX(frmControles->width());
+  in.bar_height = TwipsY(frmControles->height());
+  in.list_shown = pct_FPVisible;
+  in.list_left = TwipsX(pct_FP->x());
+  in.list_width = TwipsX(pct_FP->width());
+  in.vscroll_width = TwipsX(VScroll1->sizeHint().width());
+  in.hscroll_height = TwipsY(HScroll1->sizeHint().height());
+  in.vscroll_height = TwipsY(VScroll1->height());
+  in.hscroll_top = TwipsY(HScroll1->y());
+  in.badge_width = TwipsX(pctNumeroImagen->width());
+  in.badge_height = TwipsY(pctNumeroImagen->height());
+  const WindowLayout out = LayOutWindow(in);
+
+  if (in.bar_position == ControlBarPosition::Right) frmControles->move(PixelsX(out.bar_left), frmControles->y());
+  pctImageVisible->setGeometry(PixelsX(out.viewport.left), PixelsY(out.viewport.top), PixelsX(out.viewport.width),
+                               PixelsY(out.viewport.height));
+  VScroll1->setGeometry(PixelsX(out.vscroll.left), 0, PixelsX(out.vscroll.width), PixelsY(out.vscroll.height));
+  HScroll1->setGeometry(0, PixelsY(out.hscroll.top), PixelsX(out.hscroll.width), PixelsY(out.hscroll.height));
+  pctNumeroImagen->move(PixelsX(out.badge_left), PixelsY(out.badge_top));
+  // The bar lies over the page and the scroll bars; the badge over the page.
+  VScroll1->raise();
+  HScroll1->raise();
+  frmControles->raise();
+  pctNumeroImagen->raise();
+}
+
+ToolbarLayoutInput frmMain::ToolbarInput() const {
+  ToolbarLayoutInput in;
+  in.position = BarPosition();
+  in.pinned = ControlBarPinned;
+  in.save_button_shown = Button("CmdGuardarGirada")->isVisibleTo(frmControles);
+  QSize icon(kPlainButtonSide, kPlainButtonSide);
+  if (context_.resources) {
+    const QImage& picture = context_.resources->But(1, false).Picture();
+    if (!picture.isNull()) icon = picture.size();
+  }
+  in.button_width = TwipsX(icon.width());
+  in.button_height = TwipsY(icon.height());
+  in.vscroll_width = TwipsX(VScroll1->sizeHint().width());
+  in.right_edge = RightEdgeTwips();
+  return in;
+}
+
+void frmMain::ApplyToolbarLayout(const ToolbarLayout& layout, bool place_buttons) {
+  const ToolbarLayoutInput in = ToolbarInput();
+  if (place_buttons) {
+    for (const ToolbarPlacedButton& placed : layout.buttons) {
+      Button(placed.name)->setGeometry(PixelsX(placed.left), PixelsY(placed.top), PixelsX(static_cast<double>(in.button_width)),
+                                       PixelsY(static_cast<double>(in.button_height)));
+    }
+    frmControles->move(PixelsX(layout.frame_left), PixelsY(layout.frame_top));
+  }
+  frmControles->resize(PixelsX(layout.frame_width), PixelsY(layout.frame_height));
+  Shape1->setGeometry(PixelsX(layout.shape_left), PixelsY(layout.shape_top), PixelsX(layout.shape_width),
+                      PixelsY(layout.shape_height));
+  Shape1->lower();
+}
+
+void frmMain::LayoutToolbar() {
+  if (tmrTryme->isActive()) {
+    tmrTryme->stop();
+    pctTryMe->hide();
+  }
+  // The frame stays hidden while its buttons move and shows once at the end.
+  const bool was_visible = frmControles->isVisibleTo(this);
+  frmControles->hide();
+  ApplyToolbarLayout(LayOutToolbar(ToolbarInput()), true);
+  UpdateToolbarSaveButton(true, true);
+  frmControles->setVisible(was_visible);
+}
+
+void frmMain::UpdateToolbarSaveButton(bool bForce, bool bResize) {
+  QToolButton* save = Button("CmdGuardarGirada");
+  const SaveButtonChange change = DecideSaveButton(DocumentKind == kDocumentImages,
+                                                   Item("mnuAutoSaveRotated")->isChecked(),
+                                                   save->isVisibleTo(frmControles), bForce);
+  if (change != SaveButtonChange::None) save->setVisible(change == SaveButtonChange::Show);
+  ToolbarLayout layout = LayOutToolbar(ToolbarInput());
+  if (change == SaveButtonChange::None) {
+    // The frame keeps its size; only the edge shape follows it.
+    layout.frame_width = static_cast<double>(TwipsX(frmControles->width()));
+    layout.frame_height = static_cast<double>(TwipsY(frmControles->height()));
+    layout.shape_width = layout.frame_width + 15;
+    layout.shape_height = layout.frame_height + 15;
+  }
+  ApplyToolbarLayout(layout, false);
+  if (change != SaveButtonChange::None && bResize) Form_Resize();
+}
+
+void frmMain::SetFullScreenNumeroImagen(const std::string& text, bool b_no_hacer_visible) {
+  pctNumeroImagen->hide();
+  lblNumeroImagen->setText(QString::fromStdString(text));
+  lblNumeroImagen->adjustSize();
+  lblNumeroImagen->move(0, 0);
+  pctNumeroImagen->resize(lblNumeroImagen->size());
+  const std::int64_t left =
+      BadgeLeft(BarPosition() == ControlBarPosition::Right && ControlBarTakesRoom(), TwipsX(frmControles->x()),
+                TwipsX(VScroll1->x()), TwipsX(pctImageVisible->x()), TwipsX(pctNumeroImagen->width()));
+  pctNumeroImagen->move(PixelsX(static_cast<double>(left)), pctNumeroImagen->y());
+
+  const std::string& mode = context_.store->ConfigLines[CfgFullScreenPageNumber];
+  if (mode == "0") return;
+  if (!b_no_hacer_visible) {
+    pctNumeroImagen->show();
+    pctNumeroImagen->raise();
+  }
+  if (mode == "2" && context_.resources) {
+    // Shown for a moment after each page change: the tick hides it.
+    QTimer& timer = context_.resources->timerAutoHidePagFullSc();
+    if (!badge_timer_connected_) {
+      badge_timer_connected_ = true;
+      connect(&timer, &QTimer::timeout, this, [this, &timer] {
+        pctNumeroImagen->hide();
+        timer.stop();
+      });
+    }
+    timer.start();
+  }
+}
+
+}  // namespace folivant
