@@ -27,6 +27,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,7 @@ namespace folivant {
 
 class CLanguage;
 class CReadWriteFile;
+class ControlBarSlider;
 enum class ControlBarPosition;
 struct ToolbarLayout;
 struct ToolbarLayoutInput;
@@ -249,6 +251,13 @@ class frmMain : public QMainWindow {
   // right of the page area; shows it unless `b_no_hacer_visible` or line 27
   // says never, and with line 27 "2" starts the timer that hides it.
   void SetFullScreenNumeroImagen(const std::string& text, bool b_no_hacer_visible);
+  // Slide the control bar into and out of view, a step per tick; each step
+  // looks again at PointerNearControlBar and ControlBarPinned. No slide-out
+  // while the bar is pinned or a hint blinks.
+  void SacarfrmControles();
+  void MeterfrmControles();
+  // The slides of the control bar (their state machine).
+  ControlBarSlider& Slides();
 
   // The context this window was built with (defaults filled in).
   const MainWindowContext& Context() const { return context_; }
@@ -313,6 +322,8 @@ class frmMain : public QMainWindow {
   bool loaded_ = false;
   bool unloaded_ = false;
   bool badge_timer_connected_ = false;
+  struct BarSlides;
+  std::shared_ptr<BarSlides> bar_slides_;
 };
 
 }  // namespace folivant

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "app/config_lines.h"
+#include "mainwindow/control_bar_slide.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/toolbar_layout.h"
@@ -27,7 +28,86 @@ std::int64_t TwipsY(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelY(
 int PixelsX(double twips) { return PixelsFromTwips(static_cast<std::int64_t>(twips), TwipsPerPixelX()); }
 int PixelsY(double twips) { return PixelsFromTwips(static_cast<std::int64_t>(twips), TwipsPerPixelY()); }
 
+// The control bar's widgets as the slides see them, in twips.
+class BarOfWindow final : public ControlBarHost {
+ public:
+  explicit BarOfWindow(frmMain& window) : window_(window) {}
+  int Position() const override {
+    const std::string& line = window_.Context().store->ConfigLines[CfgControlBarPosition];
+    return line == "0" ? 0 : line == "1" ? 1 : line == "2" ? 2 : -1;
+  }
+  double BarLeft() const override { return static_cast<double>(TwipsX(window_.frmControles->x())); }
+  double BarTop() const override { return static_cast<double>(TwipsY(window_.frmControles->y())); }
+  void SetBarLeft(double left) override { window_.frmControles->move(PixelsX(left), window_.frmControles->y()); }
+  void SetBarTop(double top) override { window_.frmControles->move(window_.frmControles->x(), PixelsY(top)); }
+  double BarWidth() const override { return static_cast<double>(TwipsX(window_.frmControles->width())); }
+  double BarHeight() const override { return static_cast<double>(TwipsY(window_.frmControles->height())); }
+  double RightEdge() const override {
+    const int edge = window_.pct_FPVisible ? window_.pct_FP->x() : window_.centralWidget()->width();
+    return static_cast<double>(TwipsX(edge));
+  }
+  double ViewportWidth() const override { return static_cast<double>(TwipsX(window_.pctImageVisible->width())); }
+  bool PointerNear() const override { return window_.PointerNearControlBar; }
+  bool Pinned() const override { return ControlBarPinned; }
+  bool HintRunning() const override { return window_.tmrTryme->isActive(); }
+  void ParkFocus() override {
+    if (window_.cmdHaveFocus->isEnabled() && (MainWindowFocused || window_.PointerNearControlBar)) {
+      window_.cmdHaveFocus->setFocus();
+    }
+  }
+
+ private:
+  frmMain& window_;
+};
+
+// The slides' clock: one single-shot timer of the window.
+class WindowTicker final : public SlideTicker {
+ public:
+  explicit WindowTicker(frmMain& window) : timer_(&window) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, &window, [this, &window] {
+      if (auto tick = std::move(tick_)) tick();
+      window.ControlBarSliding = slider->Sliding();
+    });
+  }
+  void Start(int milliseconds, std::function<void()> tick) override {
+    tick_ = std::move(tick);
+    timer_.start(milliseconds);
+  }
+  void Stop() override {
+    timer_.stop();
+    tick_ = nullptr;
+  }
+  ControlBarSlider* slider = nullptr;
+
+ private:
+  QTimer timer_;
+  std::function<void()> tick_;
+};
+
 }  // namespace
+
+struct frmMain::BarSlides {
+  explicit BarSlides(frmMain& window) : bar(window), ticker(window), slider(bar, ticker) { ticker.slider = &slider; }
+  BarOfWindow bar;
+  WindowTicker ticker;
+  ControlBarSlider slider;
+};
+
+ControlBarSlider& frmMain::Slides() {
+  if (!bar_slides_) bar_slides_ = std::shared_ptr<BarSlides>(new BarSlides(*this));
+  return bar_slides_->slider;
+}
+
+void frmMain::SacarfrmControles() {
+  Slides().SlideIn();
+  ControlBarSliding = Slides().Sliding();
+}
+
+void frmMain::MeterfrmControles() {
+  Slides().SlideOut();
+  ControlBarSliding = Slides().Sliding();
+}
 
 bool frmMain::ControlBarTakesRoom() const { return ControlBarPinned && frmControles->isVisibleTo(this); }
 

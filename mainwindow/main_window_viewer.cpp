@@ -216,10 +216,8 @@ void MainWindowViewer::SizeControlBar() {
   window_->Form_Resize();
 }
 
-// The control bar's sliding comes with the reading controls; it is put in
-// place at once.
 void MainWindowViewer::MeterfrmControles() {
-  if (window_) window_->frmControles->move(0, window_->frmControles->y());
+  if (window_) window_->MeterfrmControles();
 }
 
 // Printing keeps no settings yet.

@@ -112,6 +112,29 @@ TEST_F(MainWindowFrameTest, SaveButtonShowsForLoosePicturesAndLengthensTheBar) {
   EXPECT_EQ(window.frmControles->height(), short_length);
 }
 
+TEST_F(MainWindowFrameTest, AutoHidingBarSlidesInForThePointerAndOutAgain) {
+  frmMain& window = Open("0", "1");
+  QFrame& bar = *window.frmControles;
+  bar.move(-bar.width(), bar.y());
+  window.PointerNearControlBar = true;
+  window.SacarfrmControles();
+  EXPECT_TRUE(window.ControlBarSliding);
+  EXPECT_GT(bar.x(), -bar.width()) << "the first step is taken at once";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.x() == 0; }, 5000)) << bar.x();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ControlBarSliding; }, 5000));
+
+  window.PointerNearControlBar = false;
+  window.MeterfrmControles();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.x() == -bar.width(); }, 5000)) << bar.x();
+
+  // Pinned, the bar does not slide out.
+  ControlBarPinned = true;
+  bar.move(0, bar.y());
+  window.MeterfrmControles();
+  QTest::qWait(100);
+  EXPECT_EQ(bar.x(), 0);
+}
+
 TEST_F(MainWindowFrameTest, PageBadgeSitsAtTheBottomRightOfThePageArea) {
   {
     frmMain& window = Open("0", "0");
