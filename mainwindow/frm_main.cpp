@@ -94,6 +94,7 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
   BuildControls();
   BuildMenus();
   ConnectOwnCommands();
+  ConnectFrameCommands();
   keyboard_ = new MainWindowKeyboard(*this);
   const double tpx = TwipsPerPixelX();
   const double tpy = TwipsPerPixelY();

@@ -258,6 +258,15 @@ class frmMain : public QMainWindow {
   void MeterfrmControles();
   // The slides of the control bar (their state machine).
   ControlBarSlider& Slides();
+  // The auto-hide items: line 7 "1" (always) or "2" (only in full screen),
+  // "0" when the item is unchecked; the bar slides when its pinned state
+  // changes.
+  void mnuBloquearBarra_Click();
+  void mnuBloquearBarraSoloFullScreen_Click();
+  // The position items: line 108 = `value` ("0" left, "1" right, "2" top),
+  // both menus' marks, the toolbar laid out at the new edge, and an
+  // auto-hiding bar slid out of view there.
+  void SetControlBarPosition(const char* value);
 
   // The context this window was built with (defaults filled in).
   const MainWindowContext& Context() const { return context_; }
@@ -283,6 +292,9 @@ class frmMain : public QMainWindow {
   void ArrangeClientArea(int client_width, int client_height);
   ToolbarLayoutInput ToolbarInput() const;
   void ApplyToolbarLayout(const ToolbarLayout& layout, bool place_buttons);
+  void PlacePageBadge();
+  void ConnectFrameCommands();
+  void ApplyControlBarLock(const char* item, const char* other, const char* value);
   void BuildMenus();
   void ConnectOwnCommands();
   void RegisterAction(const std::string& name, QAction* action);

@@ -1,11 +1,15 @@
 // The main window's frame: the arrangement of the client area around the
 // page viewport, and the control bar's buttons.
+#include <QAction>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/config_lines.h"
 #include "mainwindow/control_bar_slide.h"
@@ -201,6 +205,9 @@ void frmMain::LayoutToolbar() {
   ApplyToolbarLayout(LayOutToolbar(ToolbarInput()), true);
   UpdateToolbarSaveButton(true, true);
   frmControles->setVisible(was_visible);
+  // The layout above ran while the bar was hidden; a shown, pinned bar
+  // takes its room now.
+  if (was_visible) Form_Resize();
 }
 
 void frmMain::UpdateToolbarSaveButton(bool bForce, bool bResize) {
@@ -250,6 +257,86 @@ void frmMain::SetFullScreenNumeroImagen(const std::string& text, bool b_no_hacer
     }
     timer.start();
   }
+}
+
+void frmMain::PlacePageBadge() {
+  const bool pinned_right = BarPosition() == ControlBarPosition::Right && ControlBarTakesRoom() &&
+                            pctNumeroImagen->isVisibleTo(this);
+  const std::int64_t left = BadgeLeft(pinned_right, TwipsX(frmControles->x()), TwipsX(VScroll1->x()),
+                                      TwipsX(pctImageVisible->x()), TwipsX(pctNumeroImagen->width()));
+  pctNumeroImagen->move(PixelsX(static_cast<double>(left)), pctNumeroImagen->y());
+}
+
+void frmMain::ConnectFrameCommands() {
+  connect(Item("mnuBloquearBarra"), &QAction::triggered, this, [this] { mnuBloquearBarra_Click(); });
+  connect(Item("mnuBloquearBarraSoloFullScreen"), &QAction::triggered, this,
+          [this] { mnuBloquearBarraSoloFullScreen_Click(); });
+  // The context menu's twins turn the main item's mark as a click on it
+  // would, then run its command.
+  connect(Item("mnuPopupBloquearBarra"), &QAction::triggered, this, [this] {
+    Item("mnuBloquearBarra")->setChecked(!Item("mnuBloquearBarra")->isChecked());
+    mnuBloquearBarra_Click();
+  });
+  connect(Item("mnupopupBloquearBarraSoloFullScreen"), &QAction::triggered, this, [this] {
+    Item("mnuBloquearBarraSoloFullScreen")->setChecked(!Item("mnuBloquearBarraSoloFullScreen")->isChecked());
+    mnuBloquearBarraSoloFullScreen_Click();
+  });
+  const std::pair<const char*, const char*> positions[] = {
+      {"mnuBarraIzq", "0"},      {"mnuBarraDcha", "1"},      {"mnuBarraArriba", "2"},
+      {"mnuPopupBarraIzq", "0"}, {"mnuPopupBarraDcha", "1"}, {"mnuPopupBarraArriba", "2"}};
+  for (const auto& [item, value] : positions) {
+    connect(Item(item), &QAction::triggered, this, [this, value = value] { SetControlBarPosition(value); });
+  }
+}
+
+void frmMain::mnuBloquearBarra_Click() { ApplyControlBarLock("mnuBloquearBarra", "mnuBloquearBarraSoloFullScreen", "1"); }
+
+void frmMain::mnuBloquearBarraSoloFullScreen_Click() {
+  ApplyControlBarLock("mnuBloquearBarraSoloFullScreen", "mnuBloquearBarra", "2");
+}
+
+void frmMain::ApplyControlBarLock(const char* item, const char* other, const char* value) {
+  if (tmrTryme->isActive()) {
+    // A blinking hint ends without being recorded.
+    tmrTryme->stop();
+    pctTryMe->hide();
+  }
+  // The item's mark has already turned; the two marks exclude each other.
+  const bool checked = Item(item)->isChecked();
+  if (checked) Item(other)->setChecked(false);
+  const bool was_pinned = ControlBarPinned;
+  ControlBarPinned = !Item("mnuBloquearBarra")->isChecked() &&
+                     !(Item("mnuBloquearBarraSoloFullScreen")->isChecked() && m_bFullScreen);
+  const bool changed = was_pinned != ControlBarPinned;
+  context_.store->ChangeLine(CfgControlBarLock, checked ? value : "0");
+  if (changed) {
+    if (ControlBarPinned) {
+      UpdateToolbarSaveButton(true, true);
+      SacarfrmControles();
+    } else {
+      MeterfrmControles();
+      UpdateToolbarSaveButton(true, true);
+    }
+    PlacePageBadge();
+  }
+}
+
+void frmMain::SetControlBarPosition(const char* value) {
+  const std::string_view line = value;
+  const std::pair<const char*, const char*> items[] = {{"mnuBarraIzq", "mnuPopupBarraIzq"},
+                                                       {"mnuBarraDcha", "mnuPopupBarraDcha"},
+                                                       {"mnuBarraArriba", "mnuPopupBarraArriba"}};
+  for (int i = 0; i < 3; ++i) {
+    const bool chosen = line == std::to_string(i);
+    Item(items[i].first)->setChecked(chosen);
+    Item(items[i].second)->setChecked(chosen);
+  }
+  context_.store->ChangeLine(CfgControlBarPosition, std::string(line));
+  // A bar that moves to another edge starts from that edge's hidden place.
+  PointerNearControlBar = false;
+  LayoutToolbar();
+  PlacePageBadge();
+  if (!ControlBarPinned) MeterfrmControles();
 }
 
 }  // namespace folivant

@@ -135,6 +135,45 @@ TEST_F(MainWindowFrameTest, AutoHidingBarSlidesInForThePointerAndOutAgain) {
   EXPECT_EQ(bar.x(), 0);
 }
 
+TEST_F(MainWindowFrameTest, PositionItemsMoveTheBarAndStoreTheLine) {
+  frmMain& window = Open("0", "0");
+  window.Item("mnuBarraArriba")->trigger();
+  EXPECT_EQ(harness.store.ConfigLines[CfgControlBarPosition], "2");
+  EXPECT_TRUE(window.Item("mnuPopupBarraArriba")->isChecked());
+  EXPECT_FALSE(window.Item("mnuBarraIzq")->isChecked());
+  EXPECT_EQ(window.pctImageVisible->y(), window.frmControles->height());
+  EXPECT_LT(window.Button("cmdAnt")->x(), window.Button("cmdSig")->x());
+
+  window.Item("mnuPopupBarraDcha")->trigger();
+  EXPECT_EQ(harness.store.ConfigLines[CfgControlBarPosition], "1");
+  EXPECT_TRUE(window.Item("mnuBarraDcha")->isChecked());
+  EXPECT_EQ(window.frmControles->geometry().right() + 1, ClientWidth(window));
+  EXPECT_EQ(window.pctImageVisible->y(), 0);
+}
+
+TEST_F(MainWindowFrameTest, AutoHideItemsWriteTheLockLineAndExcludeEachOther) {
+  frmMain& window = Open("0", "0");
+  ASSERT_TRUE(ControlBarPinned);
+  window.Item("mnuBloquearBarra")->trigger();
+  EXPECT_EQ(harness.store.ConfigLines[CfgControlBarLock], "1");
+  EXPECT_FALSE(ControlBarPinned);
+  EXPECT_EQ(window.pctImageVisible->x(), 0) << "the page takes the bar's room";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.frmControles->x() == -window.frmControles->width(); }, 5000));
+
+  // Only in full screen: pinned again out of full screen, no slide.
+  window.Item("mnuBloquearBarraSoloFullScreen")->trigger();
+  EXPECT_FALSE(window.Item("mnuBloquearBarra")->isChecked());
+  EXPECT_EQ(harness.store.ConfigLines[CfgControlBarLock], "2");
+  EXPECT_TRUE(ControlBarPinned);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.frmControles->x() == 0; }, 5000));
+  EXPECT_EQ(window.pctImageVisible->x(), window.frmControles->width());
+
+  // Unchecking the checked item writes "0".
+  window.Item("mnuBloquearBarraSoloFullScreen")->trigger();
+  EXPECT_EQ(harness.store.ConfigLines[CfgControlBarLock], "0");
+  EXPECT_TRUE(ControlBarPinned);
+}
+
 TEST_F(MainWindowFrameTest, PageBadgeSitsAtTheBottomRightOfThePageArea) {
   {
     frmMain& window = Open("0", "0");
