@@ -94,6 +94,7 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
   BuildControls();
   BuildMenus();
   ConnectOwnCommands();
+  ConnectFrameCommands();
   keyboard_ = new MainWindowKeyboard(*this);
   const double tpx = TwipsPerPixelX();
   const double tpy = TwipsPerPixelY();
@@ -376,33 +377,17 @@ void frmMain::menuFullScreen_Click() {
 }
 
 void frmMain::Form_Resize() {
-  // A plain arrangement until the window layout is in place: the control
-  // bar at the left, the side page list at the right, the media strip at
-  // the bottom and the page area in between.
+  // Nothing is laid out while minimised or half-way into full screen: the
+  // sizes seen then are not the final ones.
   QWidget* client = centralWidget();
-  if (!client) return;
+  if (!client || isMinimized() || m_bPasandoAFullScreen) return;
   const int width = client->width();
   const int height = client->height();
-  int left = 0;
   int right = width;
   int bottom = height;
-  if (frmControles->isVisibleTo(this)) {
-    const int side = 32;
-    int y = 4;
-    for (const ToolbarButton& spec : kToolbarButtons) {
-      QToolButton* button = buttons_.at(spec.name);
-      if (!button->isVisibleTo(frmControles)) continue;
-      button->setGeometry(3, y, side, side);
-      y += side + 2;
-    }
-    frmControles->setGeometry(0, 0, side + 6, height);
-    Shape1->setGeometry(0, 0, side + 6, height);
-    Shape1->lower();
-    left = frmControles->width();
-  }
   if (pctWinamp->isVisibleTo(this)) {
     const int strip = 22;
-    pctWinamp->setGeometry(left, height - strip, width - left, strip);
+    pctWinamp->setGeometry(0, height - strip, width, strip);
     int x = 2;
     for (const MediaButton& spec : kMediaButtons) {
       buttons_.at(spec.name)->setGeometry(x, 2, 18, 18);
@@ -420,15 +405,7 @@ void frmMain::Form_Resize() {
     List_FP->setGeometry(2, 22, panel - 4, bottom - 24);
     right -= panel;
   }
-  pctImageVisible->setGeometry(left, 0, std::max(0, right - left), bottom);
-  // The scroll bars lie over the viewport's right and bottom edges; the
-  // page layout leaves room for them when it fits the page.
-  const int bar_width = VScroll1->sizeHint().width();
-  const int bar_height = HScroll1->sizeHint().height();
-  VScroll1->setGeometry(right - bar_width, 0, bar_width, bottom);
-  HScroll1->setGeometry(left, bottom - bar_height, std::max(0, right - bar_width - left), bar_height);
-  VScroll1->raise();
-  HScroll1->raise();
+  ArrangeClientArea(width, bottom);
 }
 
 }  // namespace folivant

@@ -27,6 +27,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,10 @@ namespace folivant {
 
 class CLanguage;
 class CReadWriteFile;
+class ControlBarSlider;
+enum class ControlBarPosition;
+struct ToolbarLayout;
+struct ToolbarLayoutInput;
 class ConfigWriter;
 class MainWindowServices;
 class PageView;
@@ -230,6 +235,39 @@ class frmMain : public QMainWindow {
   // Whole layout of the window.
   void Form_Resize();
 
+  // ---- Frame (main_window_frame.cpp) ---------------------------------------
+  // Arranges the control bar's buttons for its position (line 108) and
+  // sizes the frame; lays the window out again.
+  void LayoutToolbar();
+  // Shows the save-rotated-page button only for loose pictures without
+  // automatic saving and sets the bar's length; `bForce` applies it even
+  // when the button already has that visibility, `bResize` lays the window
+  // out again after a change.
+  void UpdateToolbarSaveButton(bool bForce, bool bResize);
+  // The page area leaves room for the control bar: it is pinned and shown
+  // (before the first document the bar is not shown and takes none).
+  bool ControlBarTakesRoom() const;
+  // Writes the full-screen page-number badge and places it at the bottom
+  // right of the page area; shows it unless `b_no_hacer_visible` or line 27
+  // says never, and with line 27 "2" starts the timer that hides it.
+  void SetFullScreenNumeroImagen(const std::string& text, bool b_no_hacer_visible);
+  // Slide the control bar into and out of view, a step per tick; each step
+  // looks again at PointerNearControlBar and ControlBarPinned. No slide-out
+  // while the bar is pinned or a hint blinks.
+  void SacarfrmControles();
+  void MeterfrmControles();
+  // The slides of the control bar (their state machine).
+  ControlBarSlider& Slides();
+  // The auto-hide items: line 7 "1" (always) or "2" (only in full screen),
+  // "0" when the item is unchecked; the bar slides when its pinned state
+  // changes.
+  void mnuBloquearBarra_Click();
+  void mnuBloquearBarraSoloFullScreen_Click();
+  // The position items: line 108 = `value` ("0" left, "1" right, "2" top),
+  // both menus' marks, the toolbar laid out at the new edge, and an
+  // auto-hiding bar slid out of view there.
+  void SetControlBarPosition(const char* value);
+
   // The context this window was built with (defaults filled in).
   const MainWindowContext& Context() const { return context_; }
 
@@ -245,6 +283,18 @@ class frmMain : public QMainWindow {
 
  private:
   void BuildControls();
+  // Frame helpers (main_window_frame.cpp): the bar's position line, the edge
+  // a right-hand bar stands against (twips), the viewport, scroll bars and
+  // badge for a client area of the given pixels, the toolbar's inputs and
+  // the placing of its result.
+  ControlBarPosition BarPosition() const;
+  std::int64_t RightEdgeTwips() const;
+  void ArrangeClientArea(int client_width, int client_height);
+  ToolbarLayoutInput ToolbarInput() const;
+  void ApplyToolbarLayout(const ToolbarLayout& layout, bool place_buttons);
+  void PlacePageBadge();
+  void ConnectFrameCommands();
+  void ApplyControlBarLock(const char* item, const char* other, const char* value);
   void BuildMenus();
   void ConnectOwnCommands();
   void RegisterAction(const std::string& name, QAction* action);
@@ -283,6 +333,9 @@ class frmMain : public QMainWindow {
   bool switching_language_from_menu_ = false;
   bool loaded_ = false;
   bool unloaded_ = false;
+  bool badge_timer_connected_ = false;
+  struct BarSlides;
+  std::shared_ptr<BarSlides> bar_slides_;
 };
 
 }  // namespace folivant

@@ -226,12 +226,11 @@ int MainWindowPageView::ClientWidth() const {
 int MainWindowPageView::ClientHeight() const {
   return window_ && window_->centralWidget() ? window_->centralWidget()->height() * twips_y_ : 0;
 }
-// The window's layout puts the control bar at its left edge and starts the
-// viewport beside it: the room it takes is where the viewport starts. It
-// follows line 108 once the toolbar layout places the bar.
-bool MainWindowPageView::ControlBarPinned() const { return window_ && window_->pctImageVisible->x() > 0; }
-std::string MainWindowPageView::ControlBarPosition() const { return "0"; }
-int MainWindowPageView::ControlBarWidth() const { return window_ ? window_->pctImageVisible->x() * twips_x_ : 0; }
+bool MainWindowPageView::ControlBarPinned() const { return window_ && window_->ControlBarTakesRoom(); }
+std::string MainWindowPageView::ControlBarPosition() const {
+  return window_ ? window_->Context().store->ConfigLines[CfgControlBarPosition] : "0";
+}
+int MainWindowPageView::ControlBarWidth() const { return window_ ? window_->frmControles->width() * twips_x_ : 0; }
 int MainWindowPageView::ControlBarHeight() const { return window_ ? window_->frmControles->height() * twips_y_ : 0; }
 bool MainWindowPageView::SidePanelVisible() const { return window_ && window_->pct_FPVisible; }
 int MainWindowPageView::SidePanelWidth() const { return window_ ? window_->pct_FP->width() * twips_x_ : 0; }

@@ -11,6 +11,7 @@
 
 #include "app/manage_files.h"
 #include "app/window_helpers.h"
+#include "mainwindow/caption_text.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_page_view.h"
@@ -20,10 +21,6 @@
 
 namespace folivant {
 namespace {
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Colours as the configuration keeps them: 0x00BBGGRR.
 std::uint32_t ToBgr(const QColor& colour) {
@@ -155,17 +152,11 @@ void MainWindowViewer::SetScrollBarsEnabled(bool enabled) {
 bool MainWindowViewer::FullScreen() const { return opening_.FullScreen(); }
 void MainWindowViewer::menuFullScreen_Click() { opening_.menuFullScreen_Click(); }
 
-// The page number of full screen belongs to the full-screen display; until
-// it is in place the label shows the shown pages and the box takes its size.
 void MainWindowViewer::UpdateFullScreenPageNumber() {
   if (!window_) return;
-  std::string number = std::to_string(*state_.CurrentPage);
-  if (*state_.SecondPage != -1) number += "-" + std::to_string(*state_.SecondPage);
-  window_->lblNumeroImagen->setText(FromUtf8(number + "/" + std::to_string(pages_.ListCount())));
-  window_->lblNumeroImagen->adjustSize();
-  window_->pctNumeroImagen->resize(window_->lblNumeroImagen->size());
-  window_->lblNumeroImagen->move(0, 0);
-  window_->pctNumeroImagen->update();
+  window_->SetFullScreenNumeroImagen(PageBadgeText(*state_.CurrentPage, *state_.SecondPage, pages_.ListCount(),
+                                                   ItemChecked("menuDoublePage"), ItemChecked("MenuMangaDoublePage")),
+                                     false);
 }
 
 void MainWindowViewer::FocusHolderTakesFocus() {
@@ -214,21 +205,19 @@ void MainWindowViewer::CaptionOpenImageItem() {
   if (window_) window_->CaptionOpenImageItem();
 }
 
-// The toolbar's save button comes with the rotated-page writer.
-void MainWindowViewer::UpdateToolbarSaveButton(bool, bool) {}
-
-// The control bar keeps its design sizes until the toolbar layout is in
-// place; it is laid out with the window and shown.
-void MainWindowViewer::SizeControlBar() {
-  if (!window_) return;
-  window_->Form_Resize();
-  window_->frmControles->setVisible(true);
+void MainWindowViewer::UpdateToolbarSaveButton(bool force, bool resize) {
+  if (window_) window_->UpdateToolbarSaveButton(force, resize);
 }
 
-// The control bar's sliding comes with the reading controls; it is put in
-// place at once.
+void MainWindowViewer::SizeControlBar() {
+  if (!window_) return;
+  window_->LayoutToolbar();
+  window_->frmControles->setVisible(true);
+  window_->Form_Resize();
+}
+
 void MainWindowViewer::MeterfrmControles() {
-  if (window_) window_->frmControles->move(0, window_->frmControles->y());
+  if (window_) window_->MeterfrmControles();
 }
 
 // Printing keeps no settings yet.
