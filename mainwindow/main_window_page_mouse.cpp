@@ -141,6 +141,13 @@ void MainWindowPageMouse::DblClick(PressControl control) {
 
 bool MainWindowPageMouse::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // Only mouse events are looked at. The window is not touched for any
+  // other: while it is being destroyed its controls still get events (focus
+  // and activation as it hides), when it is no longer a whole frmMain.
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+      type != QEvent::MouseButtonRelease) {
+    return false;
+  }
   if (window_ && type == QEvent::MouseMove && watched == window_->ImageVisible) {
     auto* move = static_cast<QMouseEvent*>(event);
     PageMove(move->position().x(), move->position().y(), move->buttons());
