@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QCryptographicHash>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,55 +12,28 @@
 
 #include "containers/archive_password.h"
 #include "containers/background_extraction.h"
-#include "platform/message_box.h"
 #include "tests/containers/ace_fixtures.h"
+#include "tests/containers/backend_test_support.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
 namespace folivant {
 namespace {
 
-using platform::ScopedMessageBoxAnswerer;
 using testing::AceTestMember;
 using testing::BuildAce;
-using testing::RealAceFixtures;
 using testing::ReadBytes;
+using testing::RealAceFixtures;
+using testing::RecordedMessages;
+using testing::ScriptedPrompt;
+using testing::Sha256;
 using testing::TempDir;
 using testing::WriteBytes;
-
-// A prompt that answers from a script and counts how often it was asked.
-class ScriptedPrompt : public PasswordPrompt {
- public:
-  explicit ScriptedPrompt(std::string password) : password_(std::move(password)) {}
-  bool AskPassword(const std::string&) override {
-    ++asked;
-    ArchivePasswordState& state = GetArchivePasswordState();
-    state.PasswordEntered = !password_.empty();
-    if (state.PasswordEntered) state.ArchivePassword = password_;
-    return state.PasswordEntered;
-  }
-  int asked = 0;
-
- private:
-  std::string password_;
-};
-
-std::string Sha256(const std::string& bytes) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
-}
 
 class AceBackendTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LanguageCatalogue().SetLanguageSelected(0); }
   AceBackendTest() { GetArchivePasswordState() = {}; }
-
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (std::size_t i = mark_; i < boxes_.shown().size(); ++i) texts.push_back(boxes_.shown()[i].text);
-    return texts;
-  }
-  std::string LastTitle() const { return boxes_.shown().empty() ? "" : boxes_.shown().back().title; }
-  void Clear() { mark_ = boxes_.shown().size(); }
 
   std::string MakeAce(const std::string& name, const std::vector<AceTestMember>& members, bool solid = false) {
     WriteBytes(dir_.File(name), BuildAce(members, solid));
@@ -79,10 +50,7 @@ class AceBackendTest : public ::testing::Test {
   std::string info, presentation;
   TempDir dir_;
   TempDir out_;
-
- private:
-  ScopedMessageBoxAnswerer boxes_;
-  std::size_t mark_ = 0;
+  RecordedMessages boxes_;
 };
 
 #define REQUIRE_REAL_ARCHIVES()                                                    \
@@ -114,7 +82,7 @@ TEST_F(AceBackendTest, MembersOfTheRealArchivesExtractByteIdentical) {
     ++extracted;
   }
   EXPECT_EQ(extracted, 4 + static_cast<int>(chosen.size()));
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 TEST_F(AceBackendTest, RealArchivesWithoutPagesGiveTheNoPagesMessageOrAnEmptyList) {
@@ -122,15 +90,15 @@ TEST_F(AceBackendTest, RealArchivesWithoutPagesGiveTheNoPagesMessageOrAnEmptyLis
   const std::string archive = RealAceFixtures() + "/nested2.ace";
   PageEntries pages{"earlier"};
   EXPECT_FALSE(List(archive, pages));
-  EXPECT_EQ(Messages(), std::vector<std::string>{LanguageCatalogue().GetString("FRMMSGBOX_NOPAGESINCOMPRFILE")});
-  EXPECT_EQ(LastTitle(), "nested2.ace");
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{LanguageCatalogue().GetString("FRMMSGBOX_NOPAGESINCOMPRFILE")});
+  EXPECT_EQ(boxes_.LastTitle(), "nested2.ace");
   EXPECT_EQ(pages, PageEntries{"earlier"});
   // The text member below a folder is still a description candidate.
   EXPECT_EQ(info, "derp/b00/ace.txt");
-  Clear();
+  boxes_.Clear();
   EXPECT_TRUE(List(archive, pages, nullptr, false));
   EXPECT_TRUE(pages.empty());
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 TEST_F(AceBackendTest, ListingAppliesTheMemberChoiceInArchiveOrder) {
@@ -151,13 +119,13 @@ TEST_F(AceBackendTest, ListingAppliesTheMemberChoiceInArchiveOrder) {
   EXPECT_EQ(pages, (PageEntries{"scans/p02.jpg", "scans/p01.JPG", "cover.png"}));
   EXPECT_EQ(info, "FileInfo.txt");
   EXPECT_EQ(presentation, "ConfigPresentation.txt");
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 
   // The nested container changes the no-pages message.
-  Clear();
+  boxes_.Clear();
   const std::string nested = MakeAce("nested.cba", {{"inner.cbz", "z"}, {"notes.txt", "n"}});
   EXPECT_FALSE(List(nested, pages));
-  EXPECT_EQ(Messages(), std::vector<std::string>{
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{
                             LanguageCatalogue().GetString("FRMMSGBOX_NOPAGESINCOMPRFILEBUTOTHERCOMPRESSED")});
 }
 
@@ -182,23 +150,23 @@ TEST_F(AceBackendTest, EncryptedPagesAskOnceAndCannotBeExtracted) {
   PageEntries pages;
   ScriptedPrompt cancel("");
   EXPECT_FALSE(List(archive, pages, &cancel));
-  EXPECT_EQ(cancel.asked, 1);
+  EXPECT_EQ(cancel.asked.size(), 1u);
   EXPECT_TRUE(pages.empty());
   EXPECT_EQ(GetArchivePasswordState().PasswordArchivePath, archive);
 
   ScriptedPrompt confirm("secret");
   ASSERT_TRUE(List(archive, pages, &confirm));
-  EXPECT_EQ(confirm.asked, 1);
+  EXPECT_EQ(confirm.asked.size(), 1u);
   EXPECT_EQ(pages, (PageEntries{"p1.jpg", "p2.jpg", "p3.jpg"}));
   // No prompt allowed: the pages are listed without asking.
   ScriptedPrompt unused("x");
   ASSERT_TRUE(List(archive, pages, &unused, true, false));
-  EXPECT_EQ(unused.asked, 0);
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(unused.asked.size(), 0u);
+  EXPECT_TRUE(boxes_.Texts().empty());
 
   EXPECT_TRUE(ExtractAceEntry(archive, "p1.jpg", out_.path() + "/", "p1.jpg", true));
   EXPECT_FALSE(ExtractAceEntry(archive, "p2.jpg", out_.path() + "/", "p2.jpg", true));
-  EXPECT_EQ(Messages(), std::vector<std::string>{archive + ": Error\nencrypted ACE members cannot be read"});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{archive + ": Error\nencrypted ACE members cannot be read"});
   EXPECT_FALSE(testing::Exists(out_.File("p2.jpg")));
 }
 
@@ -224,11 +192,11 @@ TEST_F(AceBackendTest, ExtractionWritesOnlyBelowTheDestinationAndMakesItsFolders
   EXPECT_EQ(ReadBytes(dest + "evil.jpg"), "evil");
   ASSERT_TRUE(ExtractAceEntry(archive, "/abs.jpg", dest, "abs.jpg", true));
   EXPECT_EQ(ReadBytes(dest + "abs.jpg"), "abs");
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 
   // Names compare case-sensitively; a missing entry is reported.
   EXPECT_FALSE(ExtractAceEntry(archive, "page.jpg", dest, "x.jpg", true));
-  EXPECT_EQ(Messages(), std::vector<std::string>{archive + ": Error\nthe archive holds no member of that name"});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{archive + ": Error\nthe archive holds no member of that name"});
   EXPECT_FALSE(testing::Exists(dest + "x.jpg"));
 }
 
@@ -250,20 +218,20 @@ TEST_F(AceBackendTest, DamagedArchivesAreReportedAndWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
-    Clear();
+    boxes_.Clear();
     EXPECT_FALSE(ExtractAceEntry(c.archive, c.entry, out_.path() + "/", "x.jpg", true));
-    EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{c.message});
     EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
     // Quietly for the callers that report nothing.
-    Clear();
+    boxes_.Clear();
     EXPECT_FALSE(ExtractAceEntry(c.archive, c.entry, out_.path() + "/", "x.jpg", false));
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(boxes_.Texts().empty());
   }
   // The listing of an unreadable archive fails with the same message.
-  Clear();
+  boxes_.Clear();
   PageEntries pages{"earlier"};
   EXPECT_FALSE(List(dir_.File("cut.cba"), pages));
-  EXPECT_EQ(Messages(), std::vector<std::string>{dir_.File("cut.cba") + ": Error\nthe archive is cut short"});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{dir_.File("cut.cba") + ": Error\nthe archive is cut short"});
   EXPECT_EQ(pages, PageEntries{"earlier"});
 }
 

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QCryptographicHash>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -22,6 +20,7 @@
 #include "containers/ace_backend.h"
 #include "platform/message_box.h"
 #include "tests/containers/ace_fixtures.h"
+#include "tests/containers/backend_test_support.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -32,14 +31,11 @@ namespace fs = std::filesystem;
 using ace::AceStatus;
 using testing::AceTestMember;
 using testing::BuildAce;
-using testing::RealAceFixtures;
 using testing::ReadBytes;
+using testing::RealAceFixtures;
+using testing::Sha256;
 using testing::TempDir;
 using testing::WriteBytes;
-
-std::string Sha256(const std::string& bytes) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
-}
 
 // Counts the reads at each offset of the file below it: the packed data of
 // a member is read once for every time the member is decoded.

@@ -3,8 +3,6 @@
 // on archives built here (member counts, hostile sizes, encryption).
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QCryptographicHash>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,6 +15,7 @@
 #include "containers/ace/ace_picture.h"
 #include "containers/ace/ace_sound.h"
 #include "tests/containers/ace_fixtures.h"
+#include "tests/containers/backend_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -29,15 +28,9 @@ using ace::AceMemorySource;
 using ace::AceStatus;
 using testing::AceTestMember;
 using testing::BuildAce;
-using testing::RealAceFixtures;
 using testing::ReadBytes;
-
-std::string Sha256(const std::uint8_t* data, std::size_t size) {
-  return QCryptographicHash::hash(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
-                                  QCryptographicHash::Sha256)
-      .toHex()
-      .toStdString();
-}
+using testing::RealAceFixtures;
+using testing::Sha256;
 
 const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 

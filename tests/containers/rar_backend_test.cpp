@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QCryptographicHash>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,7 +9,7 @@
 #include <vector>
 
 #include "containers/archive_password.h"
-#include "platform/message_box.h"
+#include "tests/containers/backend_test_support.h"
 #include "tests/containers/rar_encrypted_fixtures.h"
 #include "tests/containers/rar_fixtures.h"
 #include "tests/support/rar5_writer.h"
@@ -21,37 +19,18 @@
 namespace folivant {
 namespace {
 
-using platform::ScopedMessageBoxAnswerer;
 using testing::BuildEncryptedRar5;
 using testing::EncryptedRar5Options;
-using testing::RealRarFixtures;
 using testing::Rar5Member;
 using testing::Rar5WriteOptions;
-using testing::WriteRar5Archive;
 using testing::ReadBytes;
+using testing::RealRarFixtures;
+using testing::RecordedMessages;
+using testing::ScriptedPrompt;
+using testing::Sha256;
 using testing::TempDir;
 using testing::WriteBytes;
-
-// A prompt that answers from a script and counts how often it was asked.
-class ScriptedPrompt : public PasswordPrompt {
- public:
-  explicit ScriptedPrompt(std::string password) : password_(std::move(password)) {}
-  bool AskPassword(const std::string& archive) override {
-    ++asked;
-    ArchivePasswordState& state = GetArchivePasswordState();
-    state.PasswordEntered = !password_.empty();
-    if (state.PasswordEntered) state.ArchivePassword = password_;
-    return state.PasswordEntered;
-  }
-  int asked = 0;
-
- private:
-  std::string password_;
-};
-
-std::string Sha256(const std::string& bytes) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
-}
+using testing::WriteRar5Archive;
 
 struct ManifestRow {
   std::string archive, member, size, sha256, note;
@@ -80,15 +59,6 @@ class RarBackendTest : public ::testing::Test {
   static void SetUpTestSuite() { LanguageCatalogue().SetLanguageSelected(0); }
   RarBackendTest() { GetArchivePasswordState() = {}; }
 
-  // The texts of the boxes shown since the last Clear().
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (std::size_t i = mark_; i < boxes_.shown().size(); ++i) texts.push_back(boxes_.shown()[i].text);
-    return texts;
-  }
-  std::string LastTitle() const { return boxes_.shown().empty() ? "" : boxes_.shown().back().title; }
-  void Clear() { mark_ = boxes_.shown().size(); }
-
   std::string MakeRar(const std::string& name, const std::vector<Rar5Member>& entries) {
     WriteBytes(dir_.File(name), WriteRar5Archive(entries, Rar5WriteOptions::Plain()));
     return dir_.File(name);
@@ -104,10 +74,7 @@ class RarBackendTest : public ::testing::Test {
   std::string info, presentation;
   TempDir dir_;
   TempDir out_;
-
- private:
-  ScopedMessageBoxAnswerer boxes_;
-  std::size_t mark_ = 0;
+  RecordedMessages boxes_;
 };
 
 #define REQUIRE_REAL_ARCHIVES()                                                        \
@@ -128,11 +95,11 @@ TEST_F(RarBackendTest, EveryPlainMemberOfTheRealArchivesExtractsByteIdentical) {
     const std::string archive = RealRarFixtures() + "/" + row.archive;
     const std::string dest = "page" + std::to_string(extracted) + ".bin";
     if (row.archive == unpackable) {
-      Clear();
+      boxes_.Clear();
       EXPECT_FALSE(ExtractRarEntry(archive, row.member, out_.path() + "/", dest, true));
-      EXPECT_EQ(Messages(), std::vector<std::string>{unpackable + ":File header broken \u00BF\u00BFWrong Password??"});
+      EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{unpackable + ":File header broken \u00BF\u00BFWrong Password??"});
       EXPECT_FALSE(testing::Exists(out_.File(dest)));
-      Clear();
+      boxes_.Clear();
       continue;
     }
     ASSERT_TRUE(ExtractRarEntry(archive, row.member, out_.path() + "/", dest, true));
@@ -140,7 +107,7 @@ TEST_F(RarBackendTest, EveryPlainMemberOfTheRealArchivesExtractsByteIdentical) {
     ++extracted;
   }
   EXPECT_GE(extracted, 20);
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 // The password of an encrypted member, from the manifest's note
@@ -165,7 +132,7 @@ TEST_F(RarBackendTest, EveryEncryptedMemberExtractsByteIdenticalWithItsPassword)
     ++extracted;
   }
   EXPECT_EQ(extracted, 12);
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 TEST_F(RarBackendTest, WrongPasswordsGiveTheirMessageAndNoFile) {
@@ -185,10 +152,10 @@ TEST_F(RarBackendTest, WrongPasswordsGiveTheirMessageAndNoFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive + " " + c.member + " '" + c.password + "'");
-    Clear();
+    boxes_.Clear();
     GetArchivePasswordState().ArchivePassword = c.password;
     EXPECT_FALSE(ExtractRarEntry(RealRarFixtures() + "/" + c.archive, c.member, out_.path() + "/", "x.txt", true));
-    EXPECT_EQ(Messages(), std::vector<std::string>{c.archive + ":File header broken \u00BF\u00BFWrong Password??"});
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{c.archive + ":File header broken \u00BF\u00BFWrong Password??"});
     EXPECT_FALSE(testing::Exists(out_.File("x.txt")));
   }
   // The plain members beside encrypted ones come out whatever the password.
@@ -206,39 +173,39 @@ TEST_F(RarBackendTest, EncryptedHeadersListOnlyAfterThePassword) {
     const std::string archive = RealRarFixtures() + "/" + name;
     PageEntries pages{"earlier"};
     ScriptedPrompt cancel("");
-    Clear();
+    boxes_.Clear();
     EXPECT_FALSE(List(archive, pages, &cancel));
-    EXPECT_EQ(cancel.asked, 1);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(cancel.asked.size(), 1u);
+    EXPECT_TRUE(boxes_.Texts().empty());
     EXPECT_EQ(pages, PageEntries{"earlier"});
     EXPECT_EQ(GetArchivePasswordState().PasswordArchivePath, archive);
     EXPECT_TRUE(info.empty());
 
     ScriptedPrompt wrong("wrong");
     EXPECT_FALSE(List(archive, pages, &wrong));
-    EXPECT_EQ(wrong.asked, 1);
-    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(name) + ":File header broken \u00BF\u00BFWrong Password??"});
+    EXPECT_EQ(wrong.asked.size(), 1u);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{std::string(name) + ":File header broken \u00BF\u00BFWrong Password??"});
     EXPECT_EQ(pages, PageEntries{"earlier"});
     EXPECT_TRUE(info.empty());
 
     // With the password the members are read: the first text member
     // becomes the description; there are no pictures.
-    Clear();
+    boxes_.Clear();
     ScriptedPrompt confirm("password");
     EXPECT_FALSE(List(archive, pages, &confirm));
-    EXPECT_EQ(confirm.asked, 1);
-    EXPECT_EQ(Messages(), std::vector<std::string>{LanguageCatalogue().GetString("FRMMSGBOX_NOPAGESINCOMPRFILE")});
+    EXPECT_EQ(confirm.asked.size(), 1u);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{LanguageCatalogue().GetString("FRMMSGBOX_NOPAGESINCOMPRFILE")});
     EXPECT_EQ(info, "a.txt");
     info.clear();
 
     // The pre-extraction child neither asks nor reports: no pages.
-    Clear();
+    boxes_.Clear();
     GetArchivePasswordState() = {};
     EXPECT_TRUE(List(archive, pages, nullptr, false, false));
     EXPECT_TRUE(pages.empty());
     EXPECT_TRUE(info.empty());
     EXPECT_FALSE(ExtractRarEntry(archive, "a.txt", out_.path() + "/", "a.txt", false));
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(boxes_.Texts().empty());
     EXPECT_FALSE(testing::Exists(out_.File("a.txt")));
   }
 }
@@ -270,10 +237,10 @@ TEST_F(RarBackendTest, DamagedCiphertextIsBadDataOrWrongPasswordNeverAWrongFile)
     bytes[c.flip_at] = static_cast<char>(bytes[c.flip_at] ^ 0x20);
     const std::string copy = dir_.File(c.archive);
     WriteBytes(copy, bytes);
-    Clear();
+    boxes_.Clear();
     GetArchivePasswordState().ArchivePassword = "password";
     EXPECT_FALSE(ExtractRarEntry(copy, c.member, out_.path() + "/", "x.txt", true));
-    EXPECT_EQ(Messages(), std::vector<std::string>{RarErrorText(c.archive, c.code)});
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{RarErrorText(c.archive, c.code)});
     EXPECT_FALSE(testing::Exists(out_.File("x.txt")));
   }
 }
@@ -296,7 +263,7 @@ TEST_F(RarBackendTest, BuiltEncryptedArchivesOpenOnlyWithTheirPassword) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Clear();
+    boxes_.Clear();
     GetArchivePasswordState() = {};
     const testing::EncryptedRar5 built = BuildEncryptedRar5(entries, password, c.options);
     const std::string archive = dir_.File("built.cbr");
@@ -306,28 +273,28 @@ TEST_F(RarBackendTest, BuiltEncryptedArchivesOpenOnlyWithTheirPassword) {
     PageEntries pages;
     ASSERT_TRUE(List(archive, pages, &prompt));
     EXPECT_EQ(pages, (PageEntries{"p1.jpg", "p2.png", "p3.jpg", "p4.gif"}));
-    EXPECT_EQ(prompt.asked, 1);
+    EXPECT_EQ(prompt.asked.size(), 1u);
     for (const auto& [name, content] : entries) {
       SCOPED_TRACE(name);
       ASSERT_TRUE(ExtractRarEntry(archive, name, out_.path() + "/", name, true));
       EXPECT_TRUE(ReadBytes(out_.File(name)) == content);
       std::filesystem::remove(out_.File(name));
     }
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(boxes_.Texts().empty());
 
     GetArchivePasswordState().ArchivePassword = "sesame";
     EXPECT_FALSE(ExtractRarEntry(archive, "p2.png", out_.path() + "/", "p2.png", true));
-    EXPECT_EQ(Messages(), std::vector<std::string>{RarErrorText("built.cbr", kRarWrongPassword)});
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{RarErrorText("built.cbr", kRarWrongPassword)});
     EXPECT_FALSE(testing::Exists(out_.File("p2.png")));
 
     // Damaged data: bad data where the check value proved the password.
-    Clear();
+    boxes_.Clear();
     GetArchivePasswordState().ArchivePassword = password;
     std::string damaged = built.bytes;
     damaged[built.data_offsets[0] + 100000] ^= 0x01;
     WriteBytes(archive, damaged);
     EXPECT_FALSE(ExtractRarEntry(archive, "p1.jpg", out_.path() + "/", "p1.jpg", true));
-    EXPECT_EQ(Messages(), std::vector<std::string>{RarErrorText(
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{RarErrorText(
                               "built.cbr", c.options.check_value ? kRarBadData : kRarWrongPassword)});
     EXPECT_FALSE(testing::Exists(out_.File("p1.jpg")));
   }
@@ -347,7 +314,7 @@ TEST_F(RarBackendTest, LinkMembersAreNeverPagesNorWritten) {
   EXPECT_EQ(pages, PageEntries{"a.jpg"});
   EXPECT_FALSE(ExtractRarEntry(archive, "b.jpg", out_.path() + "/", "b.jpg", true));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out_.File("b.jpg"))));
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 TEST_F(RarBackendTest, HostileNamesLandInsideTheTargetFolder) {
@@ -373,7 +340,7 @@ TEST_F(RarBackendTest, HostileNamesLandInsideTheTargetFolder) {
   EXPECT_GE(inside, 1);
   EXPECT_FALSE(std::filesystem::exists("/tmp/evil.jpg") &&
                ReadBytes("/tmp/evil.jpg") == "content of /tmp/evil.jpg");
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 TEST_F(RarBackendTest, ListingChoosesMembersAndAsksOnceAtTheFirstEncryptedPage) {
@@ -389,7 +356,7 @@ TEST_F(RarBackendTest, ListingChoosesMembersAndAsksOnceAtTheFirstEncryptedPage) 
   PageEntries pages;
   ASSERT_TRUE(List(archive, pages, &prompt));
   EXPECT_EQ(pages, (PageEntries{"p1.jpg", "p2.png", "p3.gif"}));
-  EXPECT_EQ(prompt.asked, 1);
+  EXPECT_EQ(prompt.asked.size(), 1u);
   EXPECT_EQ(info, "FileInfo.txt");
   EXPECT_EQ(presentation, "ConfigPresentation.txt");
 
@@ -398,14 +365,14 @@ TEST_F(RarBackendTest, ListingChoosesMembersAndAsksOnceAtTheFirstEncryptedPage) 
   PageEntries kept{"earlier"};
   EXPECT_FALSE(List(archive, kept, &cancel));
   EXPECT_EQ(kept, PageEntries{"earlier"});
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 
   // The plain page extracts; names compare case-sensitively.
   EXPECT_TRUE(ExtractRarEntry(archive, "p1.jpg", out_.path() + "/", "p1.jpg", true));
   EXPECT_EQ(ReadBytes(out_.File("p1.jpg")), "1");
   EXPECT_FALSE(ExtractRarEntry(archive, "P1.jpg", out_.path() + "/", "P1.jpg", true));
   EXPECT_FALSE(ExtractRarEntry(archive, "missing.jpg", out_.path() + "/", "m.jpg", true));
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 TEST_F(RarBackendTest, NoPagesMessagesAndQuietListing) {
@@ -419,17 +386,17 @@ TEST_F(RarBackendTest, NoPagesMessagesAndQuietListing) {
       {{Rar5Member::File("notes.txt", "n")}, "FRMMSGBOX_NOPAGESINCOMPRFILE"},
   };
   for (const Case& c : cases) {
-    Clear();
+    boxes_.Clear();
     const std::string archive = MakeRar("nopages.cbr", c.entries);
     PageEntries pages{"earlier"};
     EXPECT_FALSE(List(archive, pages));
-    EXPECT_EQ(Messages(), std::vector<std::string>{LanguageCatalogue().GetString(c.message_key)});
-    EXPECT_EQ(LastTitle(), "nopages.cbr");
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{LanguageCatalogue().GetString(c.message_key)});
+    EXPECT_EQ(boxes_.LastTitle(), "nopages.cbr");
     EXPECT_EQ(pages, PageEntries{"earlier"});
-    Clear();
+    boxes_.Clear();
     EXPECT_TRUE(List(archive, pages, nullptr, false));
     EXPECT_TRUE(pages.empty());
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(boxes_.Texts().empty());
   }
 }
 
@@ -446,18 +413,18 @@ TEST_F(RarBackendTest, UnreadableUnknownAndDamagedArchivesReportAndFail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
-    Clear();
+    boxes_.Clear();
     EXPECT_FALSE(ExtractRarEntry(c.archive, c.entry, out_.path() + "/", "x.jpg", true));
-    EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{c.message});
     EXPECT_FALSE(testing::Exists(out_.File("x.jpg")));
-    Clear();
+    boxes_.Clear();
     EXPECT_FALSE(ExtractRarEntry(c.archive, c.entry, out_.path() + "/", "x.jpg", false));
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(boxes_.Texts().empty());
   }
-  Clear();
+  boxes_.Clear();
   PageEntries pages;
   EXPECT_FALSE(List(dir_.File("zip.cbr"), pages));
-  EXPECT_EQ(Messages(), std::vector<std::string>{"zip.cbr: Unknown file format"});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"zip.cbr: Unknown file format"});
 }
 
 TEST_F(RarBackendTest, ListingStopsAtTheLastCountedPage) {

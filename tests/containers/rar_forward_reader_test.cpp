@@ -8,8 +8,6 @@
 #include <archive.h>
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QCryptographicHash>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +21,7 @@
 #include "containers/archive_password.h"
 #include "containers/rar_backend.h"
 #include "platform/message_box.h"
+#include "tests/containers/backend_test_support.h"
 #include "tests/containers/rar_fixtures.h"
 #include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
@@ -32,9 +31,10 @@ namespace folivant {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadBytes;
 using testing::Rar5Member;
 using testing::Rar5WriteOptions;
+using testing::ReadBytes;
+using testing::Sha256;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -57,10 +57,6 @@ std::string PageOf(const std::vector<Rar5Member>& members, int page) {
     if (m.name == PageName(page)) return m.content;
   }
   return "<no such page>";
-}
-
-std::string Sha256(const std::string& bytes) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
 class RarForwardReaderTest : public ::testing::Test {

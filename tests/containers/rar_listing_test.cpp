@@ -10,7 +10,7 @@
 
 #include "containers/archive_password.h"
 #include "containers/rar_backend.h"
-#include "platform/message_box.h"
+#include "tests/containers/backend_test_support.h"
 #include "tests/support/rar4_writer.h"
 #include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
@@ -19,11 +19,11 @@
 namespace folivant {
 namespace {
 
-using platform::ScopedMessageBoxAnswerer;
 using testing::Rar4Member;
 using testing::Rar4UnicodeName;
 using testing::Rar5Member;
 using testing::ReadBytes;
+using testing::RecordedMessages;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -42,18 +42,9 @@ class RarListingTest : public ::testing::Test {
     return ListRarPages(archive, pages, false, report_errors, true, info, presentation);
   }
 
-  // The texts of the boxes shown since the last Clear().
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (std::size_t i = mark_; i < boxes_.shown().size(); ++i) texts.push_back(boxes_.shown()[i].text);
-    return texts;
-  }
-  void Clear() { mark_ = boxes_.shown().size(); }
-
   TempDir dir_;
   TempDir out_;
-  ScopedMessageBoxAnswerer boxes_;
-  std::size_t mark_ = 0;
+  RecordedMessages boxes_;
 };
 
 TEST_F(RarListingTest, EveryListedPageExtractsByItsListedName) {
@@ -96,7 +87,7 @@ TEST_F(RarListingTest, EveryListedPageExtractsByItsListedName) {
       EXPECT_EQ(ReadBytes(out_.File(dest)), c.contents[i]);
     }
   }
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 // The header of the member of `member_name` and its data start where the
@@ -120,11 +111,11 @@ TEST_F(RarListingTest, SolidArchiveIsListedWithoutDecodingItsEntries) {
   PageEntries pages;
   ASSERT_TRUE(List(archive, pages));
   EXPECT_EQ(pages, (PageEntries{"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}));
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
   // The broken page itself is told when it is read.
   EXPECT_TRUE(ExtractRarEntry(archive, "p1.jpg", out_.path() + "/", "p1.jpg", false));
   EXPECT_FALSE(ExtractRarEntry(archive, "p2.jpg", out_.path() + "/", "p2.jpg", true));
-  EXPECT_EQ(Messages(), std::vector<std::string>{"solid.cbr:File header broken"});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"solid.cbr:File header broken"});
 }
 
 TEST_F(RarListingTest, DamageKeepsTheListingAndMessagesOfTheArchiveReader) {
@@ -148,12 +139,12 @@ TEST_F(RarListingTest, DamageKeepsTheListingAndMessagesOfTheArchiveReader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Clear();
+    boxes_.Clear();
     const std::string archive = Write("damage.cbr", c.bytes);
     PageEntries pages{"earlier"};
     EXPECT_EQ(List(archive, pages), c.listed);
     EXPECT_EQ(pages, c.pages);
-    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(boxes_.Texts(), c.messages);
   }
 }
 

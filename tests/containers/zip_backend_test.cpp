@@ -11,6 +11,7 @@
 #include "containers/archive_password.h"
 #include "containers/zip/zip_messages.h"
 #include "platform/message_box.h"
+#include "tests/containers/backend_test_support.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
@@ -24,35 +25,12 @@ using platform::ScopedMessageBoxAnswerer;
 using testing::BuildZip;
 using testing::RawZipEntry;
 using testing::ReadBytes;
+using testing::ScriptedPrompt;
 using testing::StoredEntry;
 using testing::TempDir;
 using testing::WriteBytes;
 
 constexpr char kPassword[] = "secret";
-
-// A prompt that answers from a script and remembers what it was asked.
-class ScriptedPrompt : public PasswordPrompt {
- public:
-  // Empty `password`: the reader cancels.
-  explicit ScriptedPrompt(std::string password = kPassword) : password_(std::move(password)) {}
-
-  bool AskPassword(const std::string& archive) override {
-    asked.push_back(archive);
-    path_when_asked.push_back(GetArchivePasswordState().PasswordArchivePath);
-    if (on_ask) on_ask();
-    ArchivePasswordState& state = GetArchivePasswordState();
-    state.PasswordEntered = !password_.empty();
-    if (state.PasswordEntered) state.ArchivePassword = password_;
-    return state.PasswordEntered;
-  }
-
-  std::vector<std::string> asked;
-  std::vector<std::string> path_when_asked;
-  std::function<void()> on_ask;
-
- private:
-  std::string password_;
-};
 
 RawZipEntry Encrypted(RawZipEntry e) {
   e.password = kPassword;
@@ -267,7 +245,7 @@ TEST_F(ZipBackendTest, ReportsWhyNothingCanBeShown) {
 
 TEST_F(ZipBackendTest, AnErrorWhileListingIsReportedAndNothingChanges) {
   const std::string archive = MakeZip("locked.cbz", {Encrypted(StoredEntry("1.jpg", "x"))});
-  ScriptedPrompt prompt;
+  ScriptedPrompt prompt(kPassword);
   prompt.on_ask = [] { throw std::runtime_error("the prompt could not be shown"); };
   PageEntries pages = {"earlier"};
   std::string info, presentation;
@@ -291,7 +269,7 @@ TEST_F(ZipBackendTest, AsksOnceAtTheFirstEncryptedPage) {
                                                         Encrypted(StoredEntry("2.jpg", "two")),
                                                         Encrypted(StoredEntry("3.jpg", "three")),
                                                     });
-  ScriptedPrompt prompt;
+  ScriptedPrompt prompt(kPassword);
   PageEntries pages;
   ASSERT_TRUE(ListForViewer(archive, pages, &prompt));
   EXPECT_EQ(pages, (PageEntries{"1.jpg", "2.jpg", "3.jpg"}));
@@ -315,7 +293,7 @@ TEST_F(ZipBackendTest, AnEncryptedDescriptionAloneDoesNotAsk) {
                                                       Encrypted(StoredEntry("ConfigPresentation.txt", "times")),
                                                       StoredEntry("1.jpg", "one"),
                                                   });
-  ScriptedPrompt prompt;
+  ScriptedPrompt prompt(kPassword);
   PageEntries pages;
   std::string info, presentation;
   ASSERT_TRUE(ListZipPages(archive, pages, true, true, true, info, presentation, false, &prompt));
@@ -370,7 +348,7 @@ TEST_F(ZipBackendTest, ExtractionReadsTheContainerListedLastWhateverFailedSince)
 TEST_F(ZipBackendTest, ThePreviewKeepsItsOwnReader) {
   const std::string document = MakeZip("document.cbz", {StoredEntry("1.jpg", "document page")});
   const std::string preview = MakeZip("preview.cbz", {StoredEntry("1.jpg", "preview page")});
-  ScriptedPrompt prompt;
+  ScriptedPrompt prompt(kPassword);
   ZipBackend viewer(&prompt);
   ZipBackend library(nullptr, ZipBackend::Reader::kPreview);
 
