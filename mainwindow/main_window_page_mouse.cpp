@@ -41,6 +41,23 @@ int BarValueWithin(double value, int maximum) {
   return static_cast<int>(std::clamp(RoundHalfEven(value), 0.0, static_cast<double>(std::max(0, maximum))));
 }
 
+// One axis of a drag: the scroll bar's range and position with the page's
+// and the pointer's measures along it.
+DragAxis AxisOf(const QScrollBar& bar, double unit, double picture_edge, double pointer, double grab,
+                double page_length, double screen_length) {
+  DragAxis axis;
+  axis.bar_value = bar.value();
+  axis.bar_min = bar.minimum();
+  axis.bar_max = bar.maximum();
+  axis.unit = unit;
+  axis.picture_edge = picture_edge;
+  axis.pointer = pointer;
+  axis.grab = grab;
+  axis.page_length = page_length;
+  axis.screen_length = screen_length;
+  return axis;
+}
+
 }  // namespace
 
 MainWindowPageMouse::MainWindowPageMouse(frmMain& window, MainWindowPageView& view, ZoomCommandWindow& zoom,
@@ -240,28 +257,12 @@ void MainWindowPageMouse::PageMove(double x, double y, Qt::MouseButtons buttons)
 
 void MainWindowPageMouse::Drag(double x, double y) {
   const PageLayoutState& layout = view_.Layout().State();
-  QScrollBar& vbar = *window_->VScroll1;
-  QScrollBar& hbar = *window_->HScroll1;
-  DragAxis vertical;
-  vertical.bar_value = vbar.value();
-  vertical.bar_min = vbar.minimum();
-  vertical.bar_max = vbar.maximum();
-  vertical.unit = layout.VerticalScrollUnit;
-  vertical.picture_edge = view_.PagePictureTop();
-  vertical.pointer = y * view_.TwipsPerPixelY();
-  vertical.grab = grab_y_;
-  vertical.page_length = view_.PagePictureHeight();
-  vertical.screen_length = view_.ScreenHeight();
-  DragAxis horizontal;
-  horizontal.bar_value = hbar.value();
-  horizontal.bar_min = hbar.minimum();
-  horizontal.bar_max = hbar.maximum();
-  horizontal.unit = layout.HorizontalScrollUnit;
-  horizontal.picture_edge = view_.PagePictureLeft();
-  horizontal.pointer = x * view_.TwipsPerPixelX();
-  horizontal.grab = grab_x_;
-  horizontal.page_length = view_.PagePictureWidth();
-  horizontal.screen_length = view_.ScreenWidth();
+  const DragAxis vertical =
+      AxisOf(*window_->VScroll1, layout.VerticalScrollUnit, view_.PagePictureTop(), y * view_.TwipsPerPixelY(),
+             grab_y_, view_.PagePictureHeight(), view_.ScreenHeight());
+  const DragAxis horizontal =
+      AxisOf(*window_->HScroll1, layout.HorizontalScrollUnit, view_.PagePictureLeft(), x * view_.TwipsPerPixelX(),
+             grab_x_, view_.PagePictureWidth(), view_.ScreenWidth());
   QToolButton* back = window_->Button("cmdAnt");
   QToolButton* forward = window_->Button("cmdSig");
   const DragStep step = PlanDragStep(vertical, horizontal, back != nullptr && back->isEnabled(),
@@ -275,8 +276,8 @@ void MainWindowPageMouse::Drag(double x, double y) {
   }
   MainWindowScrolling& scrolling = view_.Scrolling();
   scrolling.DragSettingScrollBars = true;
-  vbar.setValue(step.vertical_value);
-  hbar.setValue(step.horizontal_value);
+  window_->VScroll1->setValue(step.vertical_value);
+  window_->HScroll1->setValue(step.horizontal_value);
   scrolling.DragSettingScrollBars = false;
   if (!step.move_vertical && !step.move_horizontal) return;
   if (step.move_horizontal) view_.SetPagePictureLeft(static_cast<int>(step.left));
