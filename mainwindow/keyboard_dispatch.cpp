@@ -169,6 +169,15 @@ void KeyboardDispatch::Run(const ShortcutRowRule& rule, std::int16_t Shift) {
     case C::BossKey:
       target_.ActivateBossKey();
       return;
+    case C::RemovePageFromList:
+      target_.RemoveSelectedPages();
+      return;
+    case C::DeletePageFile:
+      target_.DeleteSelectedPageFiles();
+      return;
+    case C::RenamePage:
+      target_.RenameShownPages();
+      return;
     case C::Exit:
       target_.UnloadMainWindow();
       return;

@@ -70,6 +70,13 @@ class KeyboardTarget {
   virtual void LeaveFullScreen() = 0;
   virtual void StopFolderScan() = 0;
 
+  // The side page list's key commands act on the selected page or pair,
+  // where its menu items act on the list's current row; a target without
+  // the list clicks the items.
+  virtual void RemoveSelectedPages() { ClickItem("menuListFPEliminar"); }
+  virtual void DeleteSelectedPageFiles() { ClickItem("menuListFPBorrarDelDisco"); }
+  virtual void RenameShownPages() { ClickItem("menuListFPRenameImage"); }
+
   // Commands that are functions rather than menu items.
   virtual int DocumentKind() const = 0;
   virtual int PageCount() const = 0;

@@ -105,6 +105,19 @@ void MainWindowKeyboard::ClickItem(std::string_view item) {
   emit action->triggered(action->isChecked());
 }
 
+void MainWindowKeyboard::RemoveSelectedPages() {
+  if (!hooks_.remove_selected_pages) return KeyboardTarget::RemoveSelectedPages();
+  hooks_.remove_selected_pages();
+}
+void MainWindowKeyboard::DeleteSelectedPageFiles() {
+  if (!hooks_.delete_selected_page_files) return KeyboardTarget::DeleteSelectedPageFiles();
+  hooks_.delete_selected_page_files();
+}
+void MainWindowKeyboard::RenameShownPages() {
+  if (!hooks_.rename_shown_pages) return KeyboardTarget::RenameShownPages();
+  hooks_.rename_shown_pages();
+}
+
 bool MainWindowKeyboard::MagnifierMode() const { return window_ && window_->m_bModoZoom; }
 
 void MainWindowKeyboard::LeaveMagnifier() {

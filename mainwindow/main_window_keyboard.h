@@ -31,6 +31,10 @@ struct KeyboardViewerHooks {
   std::function<double()> horizontal_scroll_unit;
   std::function<void()> stop_folder_scan;
   std::function<void()> line_jump;
+  // The side page list's commands on the selected page or pair.
+  std::function<void()> remove_selected_pages;
+  std::function<void()> delete_selected_page_files;
+  std::function<void()> rename_shown_pages;
 };
 
 class MainWindowKeyboard final : public QObject, public KeyboardTarget {
@@ -50,6 +54,9 @@ class MainWindowKeyboard final : public QObject, public KeyboardTarget {
   bool ItemEnabled(std::string_view item) const override;
   bool ItemChecked(std::string_view item) const override;
   void ClickItem(std::string_view item) override;
+  void RemoveSelectedPages() override;
+  void DeleteSelectedPageFiles() override;
+  void RenameShownPages() override;
   bool MagnifierMode() const override;
   void LeaveMagnifier() override;
   bool FullScreen() const override;

@@ -18,9 +18,11 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_keyboard.h"
+#include "mainwindow/main_window_magnifier.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/main_window_services.h"
+#include "mainwindow/main_window_side_list.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/rotation_commands.h"
 #include "mainwindow/side_page_list_text.h"
@@ -131,6 +133,8 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
 
   commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing);
   rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);
+  side_list_ = std::make_unique<MainWindowSideList>(window, *viewer_, pages_, *state_.pictures,
+                                                    commands_->Magnifier().Lens());
 
   engine_.SetWindow(this);
   ConnectKeyboard();
@@ -156,6 +160,9 @@ void MainWindowOpening::ConnectKeyboard() {
   hooks.stop_folder_scan = [this] {
     if (state_.pictures) state_.pictures->FolderScanCancelled = true;
   };
+  hooks.remove_selected_pages = [this] { side_list_->RemovePages(false, false, 0); };
+  hooks.delete_selected_page_files = [this] { side_list_->DeletePageFiles(false, false, 0); };
+  hooks.rename_shown_pages = [this] { side_list_->RenamePages(false, false); };
   window_->Keyboard().SetViewerHooks(std::move(hooks));
 }
 
@@ -191,6 +198,7 @@ void MainWindowOpening::UseProgramServices() {
 }
 
 MainWindowOpening::~MainWindowOpening() {
+  side_list_.reset();
   rotation_.reset();
   commands_.reset();
   QObject::disconnect(timer_connection_);

@@ -30,6 +30,7 @@ namespace folivant {
 
 class ListBox;
 class MainWindowCommands;
+class MainWindowSideList;
 class MainWindowViewer;
 class RotationCommands;
 class frmMain;
@@ -122,6 +123,8 @@ class MainWindowOpening final : public OpeningWindow {
   MainWindowCommands& Commands() { return *commands_; }
   // The commands that turn pages and save turned pages.
   RotationCommands& Rotation() { return *rotation_; }
+  // The side page list's commands and mouse.
+  MainWindowSideList& SideList() { return *side_list_; }
   PageLoadEnvironment& PageLoading() { return loading_; }
 
   // Connects the viewer to the program's pre-extraction (start, and the
@@ -154,6 +157,7 @@ class MainWindowOpening final : public OpeningWindow {
   std::unique_ptr<SpreadScanEnvironment> spread_scan_;
   std::unique_ptr<MainWindowCommands> commands_;
   std::unique_ptr<RotationCommands> rotation_;
+  std::unique_ptr<MainWindowSideList> side_list_;
 };
 
 }  // namespace folivant
