@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"

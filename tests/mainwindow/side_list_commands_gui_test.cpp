@@ -154,6 +154,25 @@ TEST_F(SideListTest, APressWithNoPageToShowSaysSo) {
   EXPECT_EQ(CurrentPage, 1);
 }
 
+TEST_F(SideListTest, AReleaseWhileThePageChangesEndsTheClick) {
+  OpenPictures(6);
+  // The button comes up while the page is being shown (its caption set).
+  bool released = false;
+  const QMetaObject::Connection during = QObject::connect(window, &QWidget::windowTitleChanged, window, [&] {
+    if (released) return;
+    released = true;
+    Release(RowPoint(3));
+  });
+  Press(Qt::LeftButton, RowPoint(3));
+  QObject::disconnect(during);
+  ASSERT_TRUE(released);
+  EXPECT_EQ(CurrentPage, 4);
+  EXPECT_TRUE(window->m_bListSettled);
+  EXPECT_EQ(Side().DragFirst(), -1);
+  DragTo(RowPoint(5));
+  EXPECT_EQ(Order(), Moved(6, 0, 0, 0)) << "no drag follows";
+}
+
 TEST_F(SideListTest, DraggingASinglePageMovesItAndKeepsItOnScreen) {
   OpenPictures(9);
   Press(Qt::LeftButton, RowPoint(2));
