@@ -83,7 +83,8 @@ class PasswordInputTest : public testing::RealOpeningTest {
     answerer->setInterval(5);
     QObject::connect(answerer.get(), &QTimer::timeout, [this, answer = std::move(answer)] {
       auto* dialog = qobject_cast<frmPasswordInput*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
+      // Modal as soon as it is shown, active (with its focus) a little later.
+      if (dialog == nullptr || QApplication::activeWindow() != dialog) return;
       answerer->stop();
       seen.shown = true;
       seen.parent = dialog->parentWidget();
