@@ -199,6 +199,16 @@ TEST_F(InterfaceStyleTest, StyleZeroGivesTheSystemLookBack) {
             QApplication::palette(window->menuBar()).color(QPalette::Window));
 }
 
+TEST_F(InterfaceStyleTest, LanguageSwitchAppliesTheStoredStyleAgain) {
+  window->UpdateCustomizedConf(2, true);
+  window->Uploadlanguage();
+  EXPECT_EQ(window->MenuStyle(), 2);
+  EXPECT_EQ(window->List_FP->font().family().toStdString(), "Comic Sans MS");
+  EXPECT_EQ(Role(window->List_FP, QPalette::Base), Rgb(0x6060FF));
+  EXPECT_EQ(PaintedMenuBackground(*window->Menu("MenuArchivo")), Rgb(0x6060FF));
+  EXPECT_EQ(Role(window->pctImageVisible, QPalette::Window), Rgb(0xDD2020)) << "line 22 took the style's page";
+}
+
 TEST_F(InterfaceStyleTest, StyleOutsideTheTableIsTheSystemLook) {
   window->UpdateCustomizedConf(4, true);
   window->UpdateCustomizedConf(9, false);
