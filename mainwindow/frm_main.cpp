@@ -361,12 +361,6 @@ bool frmMain::event(QEvent* event) {
 
 void frmMain::MenuSalir_Click() { close(); }
 
-void frmMain::UpdateCustomizedConf(int NewType, bool ChangeBackColour) {
-  // The interface styles (menu colours, fonts of the list and labels) come
-  // with the screen-style settings; until then the window keeps the
-  // system's look.
-}
-
 void frmMain::ActualizarBookmarks() {
   // The bookmark menus are rebuilt by the bookmark commands; until they are
   // in place the design state (no bookmark shown) stands.

@@ -226,7 +226,10 @@ class frmMain : public QMainWindow {
   void mnuWinampVisible_Click();
 
   // ---- Called here, specified with their own commands ------------------------
-  // Applies an interface style (menus, colours, fonts of the list and labels).
+  // Applies an interface style (menus, colours, fonts of the list and labels)
+  // and stores it in its line. ChangeBackColour gives the page the style's
+  // own background; otherwise the page keeps line CfgBackColour's. With the
+  // automatic background on and a document open the page is left alone.
   void UpdateCustomizedConf(int NewType, bool ChangeBackColour);
   // Rebuilds the bookmark menus.
   void ActualizarBookmarks();
@@ -267,6 +270,24 @@ class frmMain : public QMainWindow {
   // both menus' marks, the toolbar laid out at the new edge, and an
   // auto-hiding bar slid out of view there.
   void SetControlBarPosition(const char* value);
+
+  // ---- Interface style and context menu (interface_style.cpp,
+  // context_menu.cpp) ----------------------------------------------------------
+  // Gives the menu bar and every menu of the window the colours and font of
+  // interface style `style` (0, or a style outside 0-6: the system's menus)
+  // and makes it the active menu style; the two pop-up menus stay hidden.
+  void ApplyMenuStyle(int style);
+  // The active menu style (0: the system's menus).
+  int MenuStyle() const { return menu_style_; }
+  // Copies the main menu's states into the context menu mnuPopup and pops
+  // it up at the pointer; returns when it closes, after a chosen item ran.
+  void ShowContextMenu();
+  // The page view's side of a style change: the page background (window,
+  // viewport, page and magnifier) and the redraw of the open pages. The
+  // reading commands set them; without them the window colours those
+  // controls itself and redraws nothing.
+  std::function<void(std::uint32_t colour)> set_page_back_colour;
+  std::function<void()> refresh_pages;
 
   // The context this window was built with (defaults filled in).
   const MainWindowContext& Context() const { return context_; }
@@ -334,6 +355,7 @@ class frmMain : public QMainWindow {
   bool loaded_ = false;
   bool unloaded_ = false;
   bool badge_timer_connected_ = false;
+  int menu_style_ = 0;
   struct BarSlides;
   std::shared_ptr<BarSlides> bar_slides_;
 };

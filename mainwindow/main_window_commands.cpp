@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/colour_functions.h"
 #include "app/manage_files.h"
 #include "app/window_helpers.h"
 #include "imaging/spread_detection.h"
@@ -45,6 +46,14 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
                                                       static_cast<ZoomCommandWindow&>(*this), magnifier_->Lens(),
                                                       state);
   page_mouse_->line_jump = [this] { SaltoDeLinea(); };
+  page_mouse_->context_menu = [this] {
+    if (window_) window_->ShowContextMenu();
+  };
+  // A style change colours the page through the page view, which keeps the
+  // colours it shows.
+  window.set_page_back_colour = [this](std::uint32_t colour) { SetBackColours(TranslateOleColour(colour)); };
+  window.refresh_pages = [this] { RefreshPages(); };
+  Connect("menuCustom", [this] { menuCustom_Click(); });
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
@@ -99,6 +108,10 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
 }
 
 MainWindowCommands::~MainWindowCommands() {
+  if (window_) {
+    window_->set_page_back_colour = nullptr;
+    window_->refresh_pages = nullptr;
+  }
   page_mouse_.reset();
   magnifier_.reset();
   for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
@@ -186,6 +199,13 @@ void MainWindowCommands::menuSelecIntervaloAutoShow_Click() {
   if (!window_) return;
   ShowPointer();
   if (interval_dialog) interval_dialog(*window_);
+  if (window_) window_->activateWindow();
+}
+
+void MainWindowCommands::menuCustom_Click() {
+  if (!window_) return;
+  ShowPointer();
+  if (style_dialog) style_dialog(*window_);
   if (window_) window_->activateWindow();
 }
 

@@ -70,6 +70,9 @@ class MainWindowCommands final : private PageCommandWindow,
   void OpenTransitionDialog();
   // The interval dialog, the pointer shown meanwhile.
   void menuSelecIntervaloAutoShow_Click();
+  // The interface style dialog (the style_dialog hook), the pointer shown
+  // meanwhile; the dialog applies the styles itself.
+  void menuCustom_Click();
 
   // Hooks: the modal dialogs (owned by the main window) and the line jump.
   std::function<void(QWidget& owner)> page_number_dialog;
@@ -79,6 +82,7 @@ class MainWindowCommands final : private PageCommandWindow,
   // modally with the window as owner; they apply their own changes.
   std::function<void(QWidget& owner)> filter_dialog;
   std::function<void(QWidget& owner)> transition_dialog;
+  std::function<void(QWidget& owner)> style_dialog;
 
  private:
   // ---- PageCommandWindow ----
