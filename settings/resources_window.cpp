@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <stdexcept>
 
 #include "app/config_writer.h"
@@ -16,6 +18,15 @@
 namespace folivant {
 
 namespace {
+
+// The style fonts are desktop families a Linux system often lacks. Their
+// names stay (lines and windows copy them), but a missing one is drawn in
+// the desktop's general font: left to fontconfig, "Impact" comes out in a
+// symbol font on a stock Debian desktop and the menus become unreadable.
+void DrawMissingFamilyInGeneralFont(const QString& family) {
+  if (QFontDatabase::hasFamily(family) || !QFont::substitutes(family).isEmpty()) return;
+  QFont::insertSubstitution(family, QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family());
+}
 
 QPointer<frmResources>& CurrentResources() {
   static QPointer<frmResources> current;
@@ -176,6 +187,7 @@ void frmResources::BuildControls() {
     style_icons_[k] = icon;
   }
   for (std::size_t k = 0; k < kStyleFonts.size(); ++k) {
+    DrawMissingFamilyInGeneralFont(QLatin1String(kStyleFonts[k].family));
     PictureBox* holder = MakePicture(QLatin1String(kStyleFonts[k].holder));
     holder->SetAutoSize(false);
     holder->resize(kFontHolderWidth, kFontHolderHeight);

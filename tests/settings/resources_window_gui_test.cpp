@@ -4,6 +4,8 @@
 // configuration writer's timer becomes its tmrReWriteCfg.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -205,7 +207,13 @@ TEST(ResourceWindow, StyleIconsAndFontHolders) {
     ASSERT_NE(holder, nullptr);
     const Holder& h = holders[style];
     EXPECT_EQ(holder->objectName().toStdString(), h.name);
-    EXPECT_EQ(holder->font().family().toStdString(), h.family) << "kept by name; fontconfig draws a substitute";
+    EXPECT_EQ(holder->font().family().toStdString(), h.family) << "kept by name";
+    // A style font the system lacks is drawn in the desktop's general font,
+    // never in whatever fontconfig ranks first (a symbol font for "Impact"
+    // on a stock Debian desktop).
+    const QString drawn = QFontInfo(holder->font()).family();
+    if (!QFontDatabase::hasFamily(QString::fromUtf8(h.family)))
+      EXPECT_EQ(drawn, QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family()) << h.name;
     EXPECT_DOUBLE_EQ(holder->font().pointSizeF(), 9.75);
     EXPECT_EQ(holder->font().bold(), h.bold) << h.name;
     EXPECT_EQ(holder->font().italic(), h.italic) << h.name;
