@@ -221,9 +221,10 @@ bool MainWindowCommands::DoublePageChecked() const {
 }
 bool MainWindowCommands::AutoShowChecked() const { return window_ && window_->Item("menuAutoShow")->isChecked(); }
 void MainWindowCommands::menuAutoShow_Click() { show_.menuAutoShow_Click(); }
-void MainWindowCommands::GoToPage(int page, bool give_focus, bool restore_scroll, bool animate) {
+void MainWindowCommands::GoToPage(int page, bool give_focus, bool restore_scroll, bool animate,
+                                  const TransitionOverride& transition) {
   if (!window_) return;
-  opening_.Viewer().GoToPage(page, 0, give_focus, false, false, restore_scroll, false, false, animate);
+  opening_.Viewer().GoToPage(page, 0, give_focus, false, false, restore_scroll, false, false, animate, transition);
 }
 void MainWindowCommands::SaveRememberedPage() { opening_.SaveRememberedPage(); }
 void MainWindowCommands::UpdateAutomaticRating() { opening_.UpdateAutomaticRating(); }
