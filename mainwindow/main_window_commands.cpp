@@ -45,6 +45,13 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
                                                       static_cast<ZoomCommandWindow&>(*this), magnifier_->Lens(),
                                                       state);
   page_mouse_->line_jump = [this] { SaltoDeLinea(); };
+  page_mouse_->turn_page = [this](bool forward, const TransitionChoice& effect) {
+    if (forward) {
+      pages_.MenuSiguiente_Click(effect);
+    } else {
+      pages_.MenuAnterior_Click(effect);
+    }
+  };
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
