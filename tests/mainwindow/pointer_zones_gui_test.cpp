@@ -138,6 +138,10 @@ TEST_F(PointerZonesTest, APinnedOrHiddenBarDoesNotSlide) {
 }
 
 TEST_F(PointerZonesTest, MovesOverTheViewportAndThePageReachTheBarThroughThePlatform) {
+  // The magnifier switched on and off again leaves the viewport tracking.
+  window->Button("cmdModoZoom")->click();
+  window->Button("cmdModoZoom")->click();
+  ASSERT_FALSE(window->m_bModoZoom);
   MoveOver(Viewport(), QPoint(3 * Bar().width(), 300));
   EXPECT_FALSE(window->PointerNearControlBar);
   MoveOver(Viewport(), QPoint(Bar().width() / 2, 300));
