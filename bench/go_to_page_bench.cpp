@@ -85,7 +85,7 @@ class QuietWindow final : public ViewerWindow {
   std::string Text(std::string_view key) const override { return std::string(key); }
   void FlashMainWindow() override {}
   void PauseWithEvents(double) override {}
-  void ShowPages(int slot1, int slot2, bool, bool, bool) override { RecordShownSlots(cache_, slot1, slot2, state_); }
+  void ShowPages(int slot1, int slot2, bool, bool, bool, const TransitionOverride&) override { RecordShownSlots(cache_, slot1, slot2, state_); }
   void UpdateMenuReduceMargin() override {}
   void CaptionOpenImageItem() override {}
   void UpdateToolbarSaveButton(bool, bool) override {}

@@ -17,7 +17,7 @@ double Ratio(const ScrollPosition& bar) {
 
 }  // namespace
 
-void PageViewer::ShowTryMeHint(int page) {
+void PageViewer::ShowTryMeHint(int page, const TransitionOverride& transition) {
   ViewerGlobals& viewer = *state_.viewer;
   if (*state_.DocumentKind != kDocumentContainer || viewer.TryMeChecked || page == 1) return;
   try {
@@ -29,7 +29,8 @@ void PageViewer::ShowTryMeHint(int page) {
     const long long n = std::stoll(count) % 10;
     if (lines[CfgHintColourDone] == "0" && (n == 1 || n == 7) && lines[CfgColourImprovement] == "0") {
       window_.TryMe(2);
-    } else if (lines[CfgHintTransitionDone] == "0" && n == 2 && lines[CfgTransitionType] == "0") {
+    } else if (lines[CfgHintTransitionDone] == "0" && n == 2 &&
+               (transition ? transition->type == 0 : lines[CfgTransitionType] == "0")) {
       window_.TryMe(3);
     } else if (lines[CfgHintDoublePageDone] == "0" && n == 4 && lines[CfgDoublePage] == "0") {
       window_.TryMe(1);
@@ -40,11 +41,12 @@ void PageViewer::ShowTryMeHint(int page) {
 }
 
 bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, bool forceRedraw,
-                          bool restoreScroll, bool keepScroll, bool skipPreload, bool animate) {
+                          bool restoreScroll, bool keepScroll, bool skipPreload, bool animate,
+                          const TransitionOverride& transition) {
   ViewerGlobals& viewer = *state_.viewer;
   if (viewer.PageChangeBusy) return true;
 
-  ShowTryMeHint(page);
+  ShowTryMeHint(page, transition);
   if (window_.Closed()) return false;
 
   if (*state_.DocumentKind == kDocumentContainer && !PathExists(pages_.Tag())) {
@@ -181,7 +183,7 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
           viewer.SavedVerticalScrollRatio = Ratio(window_.VScroll());
           viewer.SavedHorizontalScrollRatio = Ratio(window_.HScroll());
         }
-        window_.ShowPages(slot1, slot2, restoreScroll || keepScroll, forward, backward);
+        window_.ShowPages(slot1, slot2, restoreScroll || keepScroll, forward, backward, transition);
         CheckStillWanted(session);
         if (keepScroll) {
           viewer.SavedVerticalScrollRatio = saved_vertical;

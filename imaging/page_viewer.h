@@ -78,9 +78,11 @@ class PageViewer {
   // page change was already running; false when the container vanished,
   // the page is out of range, nothing could be loaded, an error occurred,
   // or the window closed or another document started meanwhile.
+  // `transition`, when given, is the effect an animated change plays in
+  // place of the configured one.
   bool GoToPage(int page, int reserved = 0, bool giveFocus = false, bool noPreloadBehind = false,
                 bool forceRedraw = false, bool restoreScroll = false, bool keepScroll = false,
-                bool skipPreload = false, bool animate = false);
+                bool skipPreload = false, bool animate = false, const TransitionOverride& transition = {});
 
   // Removes entry `page` of the page list, refills the side list, empties
   // the slot holding it and moves the slots of later pages down by one.
@@ -103,7 +105,7 @@ class PageViewer {
  private:
   struct Abandoned {};
 
-  void ShowTryMeHint(int page);
+  void ShowTryMeHint(int page, const TransitionOverride& transition);
   // Throws Abandoned when the window closed or a new document started
   // since the page change began.
   void CheckStillWanted(unsigned session) const;

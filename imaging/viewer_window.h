@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "containers/opening_window.h"
+#include "imaging/transition_choice.h"
 
 namespace folivant {
 
@@ -95,8 +96,10 @@ class ViewerWindow {
   // Draws the pages of cache slots slot1 and slot2 (-1: one page) and sets
   // CurrentPage, SecondPage and their rotation states from those slots
   // (ShowPages); `restore_scroll` puts the scroll bars at the saved ratios,
-  // forward/backward choose the transition's direction.
-  virtual void ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward) = 0;
+  // forward/backward choose the transition's direction; `transition`, when
+  // given, is played in place of the one the configuration names.
+  virtual void ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward,
+                         const TransitionOverride& transition) = 0;
 
   // ---- Starting a document ----------------------------------------------------------
   virtual void UpdateMenuReduceMargin() = 0;

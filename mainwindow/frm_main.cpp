@@ -190,6 +190,8 @@ void frmMain::BuildControls() {
   frmControles->setAutoFillBackground(true);
   Shape1 = MakeControl<QFrame>(frmControles, "Shape1");
   Shape1->setFrameShape(QFrame::Box);
+  // A drawn edge only: the pointer over it is over the bar.
+  Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
   for (const ToolbarButton& spec : kToolbarButtons) {
     auto* button = MakeControl<QToolButton>(frmControles, spec.name);
     button->setText(QString::fromUtf8(spec.glyph));

@@ -149,6 +149,9 @@ class frmMain : public QMainWindow {
   // ---- State shared by the window's own parts ----------------------------
   bool ControlBarSliding = false;
   bool PointerNearControlBar = false;
+  // The side list's edge is being dragged (the window shows the west-east
+  // sizing pointer meanwhile).
+  bool PanelEdgeDragActive = false;
   long m_lMenuBarHeight = 1;  // twips
   bool m_bBossKeyActive = false;
   QIcon m_hIconBig;  // the window's large and small icons

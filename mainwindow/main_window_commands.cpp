@@ -54,6 +54,13 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   window.set_page_back_colour = [this](std::uint32_t colour) { SetBackColours(TranslateOleColour(colour)); };
   window.refresh_pages = [this] { RefreshPages(); };
   Connect("menuCustom", [this] { menuCustom_Click(); });
+  page_mouse_->turn_page = [this](bool forward, const TransitionChoice& effect) {
+    if (forward) {
+      pages_.MenuSiguiente_Click(effect);
+    } else {
+      pages_.MenuAnterior_Click(effect);
+    }
+  };
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
@@ -241,9 +248,10 @@ bool MainWindowCommands::DoublePageChecked() const {
 }
 bool MainWindowCommands::AutoShowChecked() const { return window_ && window_->Item("menuAutoShow")->isChecked(); }
 void MainWindowCommands::menuAutoShow_Click() { show_.menuAutoShow_Click(); }
-void MainWindowCommands::GoToPage(int page, bool give_focus, bool restore_scroll, bool animate) {
+void MainWindowCommands::GoToPage(int page, bool give_focus, bool restore_scroll, bool animate,
+                                  const TransitionOverride& transition) {
   if (!window_) return;
-  opening_.Viewer().GoToPage(page, 0, give_focus, false, false, restore_scroll, false, false, animate);
+  opening_.Viewer().GoToPage(page, 0, give_focus, false, false, restore_scroll, false, false, animate, transition);
 }
 void MainWindowCommands::SaveRememberedPage() { opening_.SaveRememberedPage(); }
 void MainWindowCommands::UpdateAutomaticRating() { opening_.UpdateAutomaticRating(); }

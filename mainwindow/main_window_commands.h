@@ -90,7 +90,8 @@ class MainWindowCommands final : private PageCommandWindow,
   bool DoublePageChecked() const override;
   bool AutoShowChecked() const override;
   void menuAutoShow_Click() override;
-  void GoToPage(int page, bool give_focus, bool restore_scroll, bool animate) override;
+  void GoToPage(int page, bool give_focus, bool restore_scroll, bool animate,
+                const TransitionOverride& transition) override;
   void SaveRememberedPage() override;
   void UpdateAutomaticRating() override;
   bool FocusHolderEnabled() const override;

@@ -98,9 +98,10 @@ void MainWindowMagnifier::SetModeOn(bool on) {
   window_->m_bModoZoom = on;
   // Moves without a button pressed reach the watched controls only while
   // they track the pointer.
-  // The page picture always tracks: its resting pointer hides and shows.
+  // The page picture and the viewport always track: the resting pointer
+  // hides and shows, and the auto-hiding bars follow the pointer.
   for (QWidget* control : WatchedControls(*window_)) {
-    control->setMouseTracking(on || control == window_->ImageVisible);
+    control->setMouseTracking(on || control == window_->ImageVisible || control == window_->pctImageVisible);
   }
 }
 void MainWindowMagnifier::ShowModeState(bool on) {

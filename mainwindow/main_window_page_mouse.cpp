@@ -80,6 +80,11 @@ MainWindowPageMouse::MainWindowPageMouse(frmMain& window, MainWindowPageView& vi
                            static_cast<QWidget*>(window.pctLupa), static_cast<QWidget*>(window.ImageLupa)}) {
     control->installEventFilter(this);
   }
+  // The viewport and the control bar follow the pointer without a button
+  // held as well: the auto-hiding bars come and go with it.
+  window.pctImageVisible->setMouseTracking(true);
+  window.frmControles->setMouseTracking(true);
+  window.frmControles->installEventFilter(this);
 }
 
 MainWindowPageMouse::~MainWindowPageMouse() {
@@ -90,6 +95,7 @@ MainWindowPageMouse::~MainWindowPageMouse() {
                              static_cast<QWidget*>(window_->pctLupa), static_cast<QWidget*>(window_->ImageLupa)}) {
       control->removeEventFilter(this);
     }
+    window_->frmControles->removeEventFilter(this);
   }
 }
 
@@ -165,9 +171,20 @@ bool MainWindowPageMouse::eventFilter(QObject* watched, QEvent* event) {
       type != QEvent::MouseButtonRelease) {
     return false;
   }
-  if (window_ && type == QEvent::MouseMove && watched == window_->ImageVisible) {
+  if (window_ && type == QEvent::MouseMove) {
     auto* move = static_cast<QMouseEvent*>(event);
-    PageMove(move->position().x(), move->position().y(), move->buttons());
+    const QPointF at = move->position();
+    if (watched == window_->ImageVisible) {
+      PageMove(at.x(), at.y(), move->buttons());
+    } else if (watched == window_->pctImageVisible) {
+      pctImageVisible_MouseMove(at.x() * view_.TwipsPerPixelX(), at.y() * view_.TwipsPerPixelY());
+    } else if (watched == window_->frmControles) {
+      frmControles_MouseMove(at.x() * view_.TwipsPerPixelX(), at.y() * view_.TwipsPerPixelY());
+      // The move is the bar's alone: the window under it would place the
+      // magnifier the bar has just hidden.
+      event->accept();
+      return true;
+    }
     return false;
   }
   if (!window_ || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
@@ -239,7 +256,7 @@ void MainWindowPageMouse::PageMove(double x, double y, Qt::MouseButtons buttons)
     view_.SetPointerHidingTimerEnabled(true);
   }
   if (buttons == Qt::NoButton) {
-    if (window_->m_bFullScreen) FullScreenZones(vx, vy);
+    PointerZones(vx, vy);
     return;
   }
   // Only one of the left, right and middle buttons held drags, when its
@@ -268,10 +285,7 @@ void MainWindowPageMouse::Drag(double x, double y) {
   const DragStep step = PlanDragStep(vertical, horizontal, back != nullptr && back->isEnabled(),
                                      forward != nullptr && forward->isEnabled(), drag_);
   if (step.turn != DragTurn::None) {
-    // The page command runs with the transition the reader chose; nothing
-    // of the configuration is changed for the turn.
-    // The toolbar buttons' commands are those of the page menu items.
-    RunItem(step.turn == DragTurn::Back ? "MenuAnterior" : "MenuSiguiente");
+    DragTurnPage(step.turn, step.vertical_turn);
     return;
   }
   MainWindowScrolling& scrolling = view_.Scrolling();

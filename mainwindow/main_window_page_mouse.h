@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "imaging/transition_choice.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/page_click_actions.h"
 #include "viewer/click_sequencer.h"
@@ -61,6 +62,20 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   std::function<double()> menu_bar_height;
   std::function<void(bool hidden)> set_menu_bar_hidden;
   std::function<double()> control_bar_right;
+  // The media strip's auto-hide: shows it (SacarPctWinamp) or hides it
+  // (MeterPctWinamp). The strip belongs to the media-player control; without
+  // the hooks the pointer leaves it alone.
+  std::function<void()> show_media_strip;
+  std::function<void()> hide_media_strip;
+  // A page turned by dragging with no transition chosen plays an effect of
+  // its own: this runs the page command with it (`forward` for the next
+  // page). Without it the turn runs the page menu item as it stands.
+  std::function<void(bool forward, const TransitionChoice& effect)> turn_page;
+
+  // The pointer over the viewport pctImageVisible and over the control bar
+  // frmControles, x and y in twips of that control (its MouseMove).
+  void pctImageVisible_MouseMove(double x, double y);
+  void frmControles_MouseMove(double x, double y);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   // TimerCursorNull's tick.
@@ -81,6 +96,14 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   void Rearm();
   void PageMove(double x, double y, Qt::MouseButtons buttons);
   void FullScreenZones(double vx, double vy);
+  // What the pointer without a held button does at (vx, vy) in the
+  // viewport's twips: the control bar, the media strip, and in full screen
+  // the menu bar and the scroll bars.
+  void PointerZones(double vx, double vy);
+  void ControlBarZone(double vx, double vy);
+  void MediaStripZone(double vx, double vy);
+  // A drag's page turn; `vertical` is the direction of the pull.
+  void DragTurnPage(DragTurn turn, bool vertical);
   void PageRelease();
   void PrepareDrag(int button, int side, double x, double y);
   void Drag(double x, double y);

@@ -143,7 +143,7 @@ MainWindowPageView::~MainWindowPageView() {
 // ---- Showing and re-laying out -------------------------------------------------
 
 void MainWindowPageView::ShowSlots(PageCacheArray& cache, int slot1, int slot2, bool restore_scroll, bool forward,
-                                   bool backward) {
+                                   bool backward, const TransitionOverride& transition) {
   PageShowingParts parts;
   parts.window = this;
   parts.layout = &layout_;
@@ -152,7 +152,7 @@ void MainWindowPageView::ShowSlots(PageCacheArray& cache, int slot1, int slot2, 
   // New pages end whatever still moves over the old ones.
   if (scrolling_) scrolling_->Stop();
   try {
-    ShowPages(parts, slot1, slot2, restore_scroll, forward, backward);
+    ShowPages(parts, slot1, slot2, restore_scroll, forward, backward, transition);
   } catch (...) {
     // The view stays usable: shown, not busy, the old view's snapshot gone.
     layout_.State().LayoutBusy = false;
@@ -464,6 +464,8 @@ void MainWindowPageView::RunPageTransition(const TransitionRequest& request) {
   // One animation at a time: a page change that got through during one
   // shows its pages at once.
   if (!window_ || transition_running_) return;
+  if (transition_started) transition_started(request);
+  if (!window_) return;
   frmMain& window = *window_;
   TransitionView view;
   view.twips_x = twips_x_;

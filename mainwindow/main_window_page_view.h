@@ -46,7 +46,9 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   // Shows the pages of two cache slots (viewer/page_showing.h). Whatever
   // fails on the way, the page picture is left shown and the layout not
   // busy; the error goes on to the caller.
-  void ShowSlots(PageCacheArray& cache, int slot1, int slot2, bool restore_scroll, bool forward, bool backward);
+  // `transition`, when given, plays in place of the configured one.
+  void ShowSlots(PageCacheArray& cache, int slot1, int slot2, bool restore_scroll, bool forward, bool backward,
+                 const TransitionOverride& transition = {});
 
   // Lays the shown pages out again in the chosen mode for the viewport's
   // present size, with the calling protocol of the layout: the page
@@ -71,6 +73,8 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   // The clock that paces the page transitions; the monotonic clock by
   // default.
   void SetTransitionClock(FrameClock clock) { transition_clock_ = std::move(clock); }
+  // Told of each page transition as it starts, with what it plays.
+  std::function<void(const TransitionRequest&)> transition_started;
   // The pointer over the page picture: the empty (invisible) pointer, or
   // shown again as the open hand or the default pointer.
   void HidePagePointer();

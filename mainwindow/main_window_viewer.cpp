@@ -192,8 +192,9 @@ void MainWindowViewer::PauseWithEvents(double seconds) { folivant::PauseWithEven
 
 // ---- Pages -------------------------------------------------------------------------------
 
-void MainWindowViewer::ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward) {
-  if (page_view_) page_view_->ShowSlots(cache_, slot1, slot2, restore_scroll, forward, backward);
+void MainWindowViewer::ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward,
+                                 const TransitionOverride& transition) {
+  if (page_view_) page_view_->ShowSlots(cache_, slot1, slot2, restore_scroll, forward, backward, transition);
 }
 
 // ---- Starting a document ---------------------------------------------------------------

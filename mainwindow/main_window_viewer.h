@@ -72,7 +72,8 @@ class MainWindowViewer final : public ViewerWindow, public PageFilterControls, p
   void FlashMainWindow() override;
   void PauseWithEvents(double seconds) override;
 
-  void ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward) override;
+  void ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward,
+                 const TransitionOverride& transition) override;
 
   void UpdateMenuReduceMargin() override;
   void CaptionOpenImageItem() override;

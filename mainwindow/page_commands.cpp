@@ -12,16 +12,16 @@ void PageCommands::ParkFocus() {
   }
 }
 
-void PageCommands::MenuSiguiente_Click() {
+void PageCommands::MenuSiguiente_Click(const TransitionOverride& transition) {
   const int second = *state_.SecondPage;
   const int target = second != -1 && window_.DoublePageChecked() ? second + 1 : *state_.CurrentPage + 1;
   if (target <= window_.PageCount()) {
-    window_.GoToPage(target, false, false, true);
+    window_.GoToPage(target, false, false, true, transition);
     ParkFocus();
     return;
   }
   if (!StopsAtEnds()) {
-    window_.GoToPage(1, false, false, true);
+    window_.GoToPage(1, false, false, true, transition);
     ParkFocus();
     return;
   }
@@ -42,23 +42,23 @@ void PageCommands::MenuSiguiente_Click() {
   if (window_.AutoShowChecked()) window_.menuAutoShow_Click();
 }
 
-void PageCommands::MenuAnterior_Click() {
+void PageCommands::MenuAnterior_Click(const TransitionOverride& transition) {
   const int target = *state_.CurrentPage - 1;
   if (target >= 1) {
-    window_.GoToPage(target, false, true, true);
+    window_.GoToPage(target, false, true, true, transition);
   } else if (StopsAtEnds()) {
     return;
   } else {
-    window_.GoToPage(window_.PageCount(), false, true, true);
+    window_.GoToPage(window_.PageCount(), false, true, true, transition);
   }
   ParkFocus();
 }
 
-void PageCommands::GoToFirstPage() { window_.GoToPage(1, true, false, true); }
+void PageCommands::GoToFirstPage() { window_.GoToPage(1, true, false, true, {}); }
 
 void PageCommands::GoToLastPage() {
   if (*state_.DocumentKind == kDocumentNone) return;
-  window_.GoToPage(window_.PageCount(), true, false, true);
+  window_.GoToPage(window_.PageCount(), true, false, true, {});
 }
 
 }  // namespace folivant

@@ -11,6 +11,7 @@
 //
 // Plain logic over a small window interface, so the rules are tested
 // without widgets.
+#include "imaging/transition_choice.h"
 #include "imaging/viewing_state.h"
 
 namespace folivant {
@@ -25,8 +26,10 @@ class PageCommandWindow {
   virtual bool AutoShowChecked() const = 0;
   // Switches the slide show on or off (it flips menuAutoShow).
   virtual void menuAutoShow_Click() = 0;
-  // The viewer's page change with the flags these commands use.
-  virtual void GoToPage(int page, bool give_focus, bool restore_scroll, bool animate) = 0;
+  // The viewer's page change with the flags these commands use;
+  // `transition`, when given, plays in place of the configured one.
+  virtual void GoToPage(int page, bool give_focus, bool restore_scroll, bool animate,
+                        const TransitionOverride& transition) = 0;
   virtual void SaveRememberedPage() = 0;
   // May show the rating dialog, which lets events run.
   virtual void UpdateAutomaticRating() = 0;
@@ -44,8 +47,10 @@ class PageCommands {
   // PageChangeBusy.
   PageCommands(PageCommandWindow& window, ViewingState state) : window_(window), state_(state) {}
 
-  void MenuSiguiente_Click();
-  void MenuAnterior_Click();
+  // `transition`, when given, is the effect of this one turn in place of
+  // the configured one.
+  void MenuSiguiente_Click(const TransitionOverride& transition = {});
+  void MenuAnterior_Click(const TransitionOverride& transition = {});
   void GoToFirstPage();
   // The last page of the list, with the focus given to the focus holder.
   void GoToLastPage();

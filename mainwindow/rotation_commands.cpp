@@ -172,7 +172,7 @@ void RotationCommands::RotateShownPages(bool clockwise) {
     slot_b = viewer.ShownPageSlot(*state_.SecondPage);
     if (first_turned) turn(slot_b);
   }
-  if (slot_a >= 0) opening_.ViewerSide().ShowPages(slot_a, slot_b, false, false, false);
+  if (slot_a >= 0) opening_.ViewerSide().ShowPages(slot_a, slot_b, false, false, false, {});
   if (!window) return;
 
   if (!window_->m_bFullScreen) opening_.SetCaption(caption);

@@ -60,7 +60,7 @@ SnapshotCopy PlanSnapshot(int left, int top, int width, int height, int viewport
 }
 
 void ShowPages(PageShowingParts& parts, int first_slot, int second_slot, bool restore_scroll, bool forward,
-               bool backward) {
+               bool backward, const TransitionOverride& chosen) {
   using enum LayoutScrollBar;
   PageShowingWindow& window = *parts.window;
   PageLayoutState& layout = parts.layout->State();
@@ -92,7 +92,12 @@ void ShowPages(PageShowingParts& parts, int first_slot, int second_slot, bool re
 
   // The old view stays on screen while the new one is laid out, when a
   // transition will replace it.
-  const bool transition = config.Line(CfgTransitionType) != "0" && (forward || backward);
+  const TransitionChoice effect = chosen ? *chosen
+                                          : TransitionChoice{LineAsInteger(config, CfgTransitionType),
+                                                             LineAsInteger(config, CfgTransitionDirection),
+                                                             LineAsInteger(config, CfgTransitionSpeed)};
+  const bool transition =
+      (chosen ? chosen->type != 0 : config.Line(CfgTransitionType) != "0") && (forward || backward);
   TransitionRequest request;
   if (transition) {
     request.old_was_pair = old_was_pair;
@@ -172,9 +177,9 @@ void ShowPages(PageShowingParts& parts, int first_slot, int second_slot, bool re
     if (magnifier) window.SetMagnifierVisible(false);
     request.forward = forward;
     request.backward = backward;
-    request.direction = LineAsInteger(config, CfgTransitionDirection);
-    request.speed = LineAsInteger(config, CfgTransitionSpeed);
-    request.type = LineAsInteger(config, CfgTransitionType);
+    request.direction = effect.direction;
+    request.speed = effect.speed;
+    request.type = effect.type;
     window.RunPageTransition(request);
     if (magnifier) window.SetMagnifierVisible(true);
   }

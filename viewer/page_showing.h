@@ -16,6 +16,7 @@
 
 #include "imaging/page_cache.h"
 #include "imaging/picture_rotation.h"
+#include "imaging/transition_choice.h"
 #include "imaging/viewing_state.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_layout_window.h"
@@ -100,8 +101,10 @@ struct PageShowingParts {
 
 // Shows the pages of `first_slot` and `second_slot` (-1: one page).
 // `restore_scroll` puts the bars back at the saved ratios; forward or
-// backward plays the transition (when line 105 is not "0").
+// backward plays the transition: `transition` when given, else the one
+// lines 105 to 107 name (none when line 105 is "0"). The lines are only
+// read.
 void ShowPages(PageShowingParts& parts, int first_slot, int second_slot, bool restore_scroll, bool forward,
-               bool backward);
+               bool backward, const TransitionOverride& transition = {});
 
 }  // namespace folivant

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -90,6 +91,8 @@ std::int64_t PageView::HeldBytes() const {
   for (const Kept& kept : kept_) bytes += BytesOf(kept.shrunk) + BytesOf(kept.window);
   return bytes;
 }
+
+void PageView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
 
 void PageView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);

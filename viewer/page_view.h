@@ -75,6 +75,9 @@ class PageView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A pointer move over the page stays the page's: the viewport under it
+  // answers only the moves over its own uncovered area.
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   // What one shown page keeps (element 0 or 1 of the pair).

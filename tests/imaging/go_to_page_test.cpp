@@ -375,5 +375,12 @@ TEST_F(GoToPageTest, ScrollMemoryAndDirection) {
   EXPECT_DOUBLE_EQ(viewer_globals.SavedVerticalScrollRatio, 0.25) << "the saved ratios come back";
 }
 
+TEST_F(GoToPageTest, AChosenEffectReachesThePagesItShows) {
+  ASSERT_TRUE(Viewer().GoToPage(3, 0, false, false, false, false, false, false, true, TransitionChoice{4, 1, 9}));
+  EXPECT_EQ(window.transition, (TransitionChoice{4, 1, 9}));
+  ASSERT_TRUE(Viewer().GoToPage(4, 0, false, false, false, false, false, false, true));
+  EXPECT_FALSE(window.transition.has_value());
+}
+
 }  // namespace
 }  // namespace folivant

@@ -93,11 +93,13 @@ class FakeViewerWindow : public ViewerWindow {
     if (on_pause) on_pause();
   }
 
-  void ShowPages(int slot1, int slot2, bool restore, bool forward, bool backward) override {
+  void ShowPages(int slot1, int slot2, bool restore, bool forward, bool backward,
+                 const TransitionOverride& chosen) override {
     Log("ShowPages");
     shown.push_back({slot1, slot2});
     restore_scroll = restore;
     direction = forward ? 1 : backward ? -1 : 0;
+    transition = chosen;
     RecordShownSlots(cache_, slot1, slot2, state_);
     if (on_show_pages) on_show_pages();
   }
@@ -136,6 +138,7 @@ class FakeViewerWindow : public ViewerWindow {
   std::vector<std::pair<int, int>> shown;
   bool restore_scroll = false;
   int direction = 0;
+  TransitionOverride transition;
   std::function<void()> on_show_pages, on_pause;
   std::vector<std::string> calls;
 

@@ -21,9 +21,15 @@ class RecordingPageWindow final : public PageCommandWindow {
     auto_show = !auto_show;
     calls.push_back("autoshow");
   }
-  void GoToPage(int page, bool give_focus, bool restore_scroll, bool animate) override {
+  void GoToPage(int page, bool give_focus, bool restore_scroll, bool animate,
+                const TransitionOverride& transition) override {
+    std::string effect;
+    if (transition) {
+      effect = " effect " + std::to_string(transition->type) + "/" + std::to_string(transition->direction) + "/" +
+               std::to_string(transition->speed);
+    }
     calls.push_back("goto " + std::to_string(page) + (give_focus ? " focus" : "") +
-                    (restore_scroll ? " restore" : "") + (animate ? " animate" : ""));
+                    (restore_scroll ? " restore" : "") + (animate ? " animate" : "") + effect);
   }
   void SaveRememberedPage() override { calls.push_back("remember"); }
   void UpdateAutomaticRating() override {
@@ -65,6 +71,23 @@ TEST_F(PageCommandsTest, NextAndPreviousInsideTheList) {
   commands.MenuSiguiente_Click();
   commands.MenuAnterior_Click();
   EXPECT_EQ(window.calls, (Calls{"goto 5 animate", "park", "goto 3 restore animate", "park"}));
+}
+
+TEST_F(PageCommandsTest, AChosenEffectGoesWithTheTurnItWasChosenFor) {
+  const TransitionChoice shift{4, 1, 9};
+  current = 4;
+  commands.MenuSiguiente_Click(shift);
+  commands.MenuAnterior_Click(TransitionChoice{4, 0, 9});
+  commands.MenuAnterior_Click();
+  // Wrapping round also plays it.
+  kind = kDocumentImages;
+  current = 10;
+  commands.MenuSiguiente_Click(shift);
+  current = 1;
+  commands.MenuAnterior_Click(shift);
+  EXPECT_EQ(window.calls, (Calls{"goto 5 animate effect 4/1/9", "park", "goto 3 restore animate effect 4/0/9", "park",
+                                 "goto 3 restore animate", "park", "goto 1 animate effect 4/1/9", "park",
+                                 "goto 10 restore animate effect 4/1/9", "park"}));
 }
 
 TEST_F(PageCommandsTest, NextAfterAPairGoesPastItsSecondPage) {

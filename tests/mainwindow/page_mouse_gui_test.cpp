@@ -23,6 +23,8 @@
 #include "mainwindow/main_window_viewer.h"
 #include "settings/resources_window.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "viewer/page_showing.h"
+#include "viewer/transitions/transition_player.h"
 #include "viewer/page_view.h"
 
 namespace folivant {
@@ -276,6 +278,77 @@ TEST_F(PageMouseTest, APullBeyondTheThresholdTurnsOncePerPressAndLeavesTheSettin
   QTest::mouseRelease(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
   EXPECT_EQ(harness.store.Line(CfgTransitionType), "0");
   EXPECT_EQ(file(), before);
+}
+
+TEST_F(PageMouseTest, ADragTurnWithNoTransitionChosenShiftsThePagesAlongThePull) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionDragImage;
+  MainWindowPageView& view = opening->ViewerSide().PageDisplay();
+  std::vector<TransitionRequest> played;
+  view.transition_started = [&](const TransitionRequest& request) { played.push_back(request); };
+  // Animation time moves only while a frame waits.
+  double seconds = 0;
+  view.SetTransitionClock(FrameClock{[&] { return seconds; },
+                                     [&](double wait) {
+                                       seconds += wait <= 0 ? 0.001 : wait;
+                                       QCoreApplication::processEvents();
+                                     }});
+  auto file = [this] {
+    std::ifstream in(harness.path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  };
+  struct Case {
+    const char* name;
+    const char* type;  // line 105 before the drag
+    QPoint pull;       // from the grab point, in pixels beyond the threshold
+    int page_after;
+    TransitionRequest expected;
+  };
+  TransitionRequest down_back, left_forward, chosen;
+  down_back.type = 4, down_back.direction = 1, down_back.speed = 9, down_back.backward = true;
+  left_forward.type = 4, left_forward.direction = 0, left_forward.speed = 9, left_forward.forward = true;
+  chosen.type = 7, chosen.direction = 0, chosen.speed = 3, chosen.backward = true;
+  const Case cases[] = {
+      {"pulled down: back, vertical", "0", {0, 1}, 4, down_back},
+      {"pushed left: forward, horizontal", "0", {-1, 0}, 6, left_forward},
+      {"a chosen transition plays as it stands", "7", {0, 1}, 4, chosen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness.store.ConfigLines[CfgTransitionType] = c.type;
+    harness.store.ConfigLines[CfgTransitionDirection] = "0";
+    harness.store.ConfigLines[CfgTransitionSpeed] = "3";
+    harness.store.ConfigLineChanged = {};
+    harness.store.ConfigDirty = false;
+    const ConfigStore lines_before = harness.store;
+    opening->Viewer().GoToPage(5);
+    ASSERT_EQ(CurrentPage, 5);
+    ASSERT_LE(view.Layout().State().VerticalScrollUnit, 0) << "the page fits";
+    ASSERT_LE(view.Layout().State().HorizontalScrollUnit, 0);
+    const std::string file_before = file();
+    played.clear();
+    const int tx = std::min(view.PagePictureWidth() * 0.65, view.ScreenWidth() * 0.3) / view.TwipsPerPixelX() + 2;
+    const int ty = std::min(view.PagePictureHeight() * 0.65, view.ScreenHeight() * 0.3) / view.TwipsPerPixelY() + 2;
+    const QPoint grab(view.PagePictureWidth() / view.TwipsPerPixelX() / 2, 10);
+    QTest::mousePress(Page(), Qt::LeftButton, Qt::NoModifier, grab);
+    Move(grab + QPoint(c.pull.x() * tx, c.pull.y() * ty), Qt::LeftButton);
+    QTest::mouseRelease(Page(), Qt::LeftButton, Qt::NoModifier, grab);
+    EXPECT_EQ(CurrentPage, c.page_after);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].type, c.expected.type);
+    EXPECT_EQ(played[0].direction, c.expected.direction);
+    EXPECT_EQ(played[0].speed, c.expected.speed);
+    EXPECT_EQ(played[0].forward, c.expected.forward);
+    EXPECT_EQ(played[0].backward, c.expected.backward);
+    // The reader's transition lines were never touched, so nothing of them
+    // reaches the file.
+    EXPECT_EQ(harness.store.ConfigLines, lines_before.ConfigLines);
+    EXPECT_EQ(harness.store.ConfigLineChanged, lines_before.ConfigLineChanged);
+    EXPECT_FALSE(harness.store.ConfigDirty);
+    EXPECT_EQ(file(), file_before);
+    At(now + 5000);
+  }
 }
 
 TEST_F(PageMouseTest, AButtonThatDoesNotDragNeitherScrollsNorTurns) {

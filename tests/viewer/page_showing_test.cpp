@@ -103,8 +103,9 @@ class ShowPagesTest : public ::testing::Test {
     entry.mGirada = static_cast<std::int16_t>(rotation);
   }
 
-  void Show(int first, int second, bool restore = false, bool forward = false, bool backward = false) {
-    ShowPages(parts_, first, second, restore, forward, backward);
+  void Show(int first, int second, bool restore = false, bool forward = false, bool backward = false,
+            const TransitionOverride& transition = {}) {
+    ShowPages(parts_, first, second, restore, forward, backward, transition);
   }
 
   int kind_ = kDocumentContainer;
@@ -330,6 +331,43 @@ TEST_F(ShowPagesTest, TransitionPlaysFromASnapshotOnlyForAPageChangeWithTransiti
     EXPECT_EQ(s.dest_y, 20);
     EXPECT_EQ(s.width, (27000 + 600) / 15 - 40);
     EXPECT_EQ(s.height, 800);
+  }
+}
+
+TEST_F(ShowPagesTest, AChosenEffectPlaysInPlaceOfTheConfiguredOneAndLeavesTheLinesAlone) {
+  struct Case {
+    const char* name;
+    const char* type;
+    bool forward;
+    TransitionChoice chosen;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"over no transition", "0", true, {4, 1, 9}, true},
+      {"over another transition", "12", false, {4, 0, 9}, true},
+      {"a redraw plays nothing", "0", false, {4, 1, 9}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.ConfigLines[CfgTransitionType] = c.type;
+    config_.ConfigLines[CfgTransitionDirection] = "1";
+    config_.ConfigLines[CfgTransitionSpeed] = "6";
+    const ConfigStore before = config_;
+    window_.transitions.clear();
+    Cache(0, 1, 1000, 800);
+    Show(0, -1, false, c.forward, !c.forward && c.plays, c.chosen);
+    EXPECT_EQ(config_.ConfigLines, before.ConfigLines);
+    EXPECT_EQ(config_.ConfigLineChanged, before.ConfigLineChanged);
+    EXPECT_EQ(config_.ConfigDirty, before.ConfigDirty);
+    if (!c.plays) {
+      EXPECT_TRUE(window_.transitions.empty());
+      continue;
+    }
+    ASSERT_EQ(window_.transitions.size(), 1u);
+    const TransitionRequest& r = window_.transitions[0];
+    EXPECT_EQ(r.type, c.chosen.type);
+    EXPECT_EQ(r.direction, c.chosen.direction);
+    EXPECT_EQ(r.speed, c.chosen.speed);
   }
 }
 
