@@ -74,6 +74,26 @@ TwipsRect GetFullScreenArea(const DisplayLayout& layout, std::int64_t x, std::in
   return area;
 }
 
+std::optional<SpannedMonitors> MonitorsSpanned(const DisplayLayout& layout, const TwipsRect& area) {
+  if (!layout.enumerated) return std::nullopt;
+  const std::int64_t right = area.left + area.width;
+  const std::int64_t bottom = area.top + area.height;
+  std::optional<int> top_monitor, bottom_monitor, left_monitor, right_monitor;
+  int overlapping = 0;
+  for (std::size_t i = 0; i < layout.monitors.size(); ++i) {
+    const TwipsEdges e = EdgesOf(layout.monitors[i], layout);
+    if (e.left >= right || e.right <= area.left || e.top >= bottom || e.bottom <= area.top) continue;
+    ++overlapping;
+    const int index = static_cast<int>(i);
+    if (!top_monitor && e.top == area.top) top_monitor = index;
+    if (!bottom_monitor && e.bottom == bottom) bottom_monitor = index;
+    if (!left_monitor && e.left == area.left) left_monitor = index;
+    if (!right_monitor && e.right == right) right_monitor = index;
+  }
+  if (overlapping < 2 || !top_monitor || !bottom_monitor || !left_monitor || !right_monitor) return std::nullopt;
+  return SpannedMonitors{*top_monitor, *bottom_monitor, *left_monitor, *right_monitor};
+}
+
 TwipsPoint ClampWindowToDesktop(const DisplayLayout& layout, std::int64_t left, std::int64_t top,
                                 std::int64_t width, std::int64_t height) {
   TwipsPoint out{std::max<std::int64_t>(left, 0), std::max<std::int64_t>(top, 0)};

@@ -7,6 +7,7 @@
 // plain description of the monitors (DisplayLayout), so every arrangement can
 // be tested; CurrentDisplayLayout() reads the real screens.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace folivant {
@@ -55,6 +56,24 @@ int CountMonitors(const DisplayLayout& layout);
 // origin as far right and down as the first row of monitors reaches without
 // a gap.
 TwipsRect GetFullScreenArea(const DisplayLayout& layout, std::int64_t x, std::int64_t y, bool span_all);
+
+// The monitors a spanning full-screen area covers, by their index in the
+// layout's list: the ones whose top, bottom, left and right edges are the
+// area's. The window manager is asked to stretch the window over them
+// (platform/full_screen_monitors.h).
+struct SpannedMonitors {
+  int top = 0;
+  int bottom = 0;
+  int left = 0;
+  int right = 0;
+  friend bool operator==(const SpannedMonitors&, const SpannedMonitors&) = default;
+};
+
+// None when the area lies on a single monitor, or when one of its edges is
+// no edge of a monitor it overlaps (then only a plain window over the
+// rectangle can cover it). Among monitors sharing an edge, the first listed
+// is named.
+std::optional<SpannedMonitors> MonitorsSpanned(const DisplayLayout& layout, const TwipsRect& area);
 
 // Where to place a window of the given size so that it starts on the
 // desktop: negative coordinates become 0, and a window reaching past the

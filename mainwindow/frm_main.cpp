@@ -95,6 +95,7 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
   BuildMenus();
   ConnectOwnCommands();
   ConnectFrameCommands();
+  ConnectFullScreenCommands();
   keyboard_ = new MainWindowKeyboard(*this);
   const double tpx = TwipsPerPixelX();
   const double tpy = TwipsPerPixelY();
@@ -368,15 +369,14 @@ void frmMain::ActualizarBookmarks() {
   // in place the design state (no bookmark shown) stands.
 }
 
-void frmMain::menuFullScreen_Click() {
-  // Full screen comes with its own command.
-}
-
 void frmMain::Form_Resize() {
   // Nothing is laid out while minimised or half-way into full screen: the
   // sizes seen then are not the final ones.
   QWidget* client = centralWidget();
-  if (!client || isMinimized() || m_bPasandoAFullScreen) return;
+  if (!client || isMinimized() || m_bPasandoAFullScreen) {
+    MeasureMenuBarHeight();
+    return;
+  }
   const int width = client->width();
   const int height = client->height();
   int right = width;
@@ -402,6 +402,10 @@ void frmMain::Form_Resize() {
     right -= panel;
   }
   ArrangeClientArea(width, bottom);
+  // While the menu bar changes only the controls are placed; the window's
+  // size has not changed then.
+  if (!m_bChangingMenuBar) SaveWindowGeometry();
+  MeasureMenuBarHeight();
 }
 
 }  // namespace folivant

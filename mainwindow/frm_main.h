@@ -33,6 +33,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/monitor_geometry.h"
+
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -83,6 +85,9 @@ struct MainWindowContext {
       desktop_clamp;
   std::int64_t screen_width = 0;
   std::int64_t screen_height = 0;
+  // Tests: the monitors full screen covers, in place of the real screens'
+  // (empty = the real ones).
+  std::function<DisplayLayout()> display_layout;
 };
 
 class frmMain : public QMainWindow {
@@ -163,6 +168,24 @@ class frmMain : public QMainWindow {
   bool m_bLoading = false;
   bool m_bListBusy = false;
   bool m_bListSettled = true;
+  // The menu bar is being shown or hidden; it is being shown for a lone Alt
+  // (the first menu then opens).
+  bool m_bChangingMenuBar = false;
+  bool m_bMenuByAltKey = false;
+  // The window was maximised when full screen was entered.
+  bool m_bWasMaximised = false;
+
+  // What full screen asks of the document view; while a member is empty
+  // there is no view: no badge text, no scrolling page, the caption kept.
+  struct FullScreenViewHooks {
+    std::function<std::string()> page_badge_text;
+    // Twips per unit of each scroll bar; 0 or less when the page does not
+    // scroll that way.
+    std::function<double()> vertical_scroll_unit;
+    std::function<double()> horizontal_scroll_unit;
+    std::function<void()> refresh_caption;
+  };
+  FullScreenViewHooks full_screen_view;
 
   // ---- Life cycle (main_window_load.cpp, main_window_unload.cpp) ---------
   // Sets the window up from the configuration lines; runs once.
@@ -236,7 +259,7 @@ class frmMain : public QMainWindow {
   void UpdateCustomizedConf(int NewType, bool ChangeBackColour);
   // Rebuilds the bookmark menus.
   void ActualizarBookmarks();
-  // Enters or leaves full screen.
+  // Enters or leaves full screen (main_window_full_screen.cpp).
   void menuFullScreen_Click();
   // Whole layout of the window.
   void Form_Resize();
@@ -291,6 +314,23 @@ class frmMain : public QMainWindow {
   // controls itself and redraws nothing.
   std::function<void(std::uint32_t colour)> set_page_back_colour;
   std::function<void()> refresh_pages;
+  // ---- Full screen (main_window_full_screen.cpp) ---------------------------
+  // Enters (true) or leaves full screen: a frameless window over the area
+  // the monitors give, without scroll bars, side list or menu bar; leaving
+  // gives back the rectangle, the maximised state and all of that.
+  void SetFullScreen(bool on);
+  // Hides or shows the menu bar's menus (and the bar with them); shown for
+  // a lone Alt (m_bMenuByAltKey), the first menu opens.
+  void SetMenuBarHidden(bool hide);
+  // The lone Alt in full screen: the menu bar comes back with the first
+  // menu open.
+  void ShowMenuBarByAltKey();
+  // The full-screen submenu's items.
+  void MenuFullScreenMultiMonitor_Click();
+  void mnuInitFullScreen_Click();
+  void menuVerNumeroPagNo_Click();
+  void menuVerNumeroPagYes_Click();
+  void menuVerNumeroPagAuto_Click();
 
   // The context this window was built with (defaults filled in).
   const MainWindowContext& Context() const { return context_; }
@@ -317,6 +357,15 @@ class frmMain : public QMainWindow {
   ToolbarLayoutInput ToolbarInput() const;
   void ApplyToolbarLayout(const ToolbarLayout& layout, bool place_buttons);
   void PlacePageBadge();
+  // Full-screen helpers: the two halves of the switch, the menu bar's
+  // height while it is shown over the frameless window, the badge's
+  // hiding timer, the monitors.
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  void MeasureMenuBarHeight();
+  void StartBadgeHidingTimer();
+  void ConnectFullScreenCommands();
+  DisplayLayout Monitors() const;
   void ConnectFrameCommands();
   void ApplyControlBarLock(const char* item, const char* other, const char* value);
   void BuildMenus();
@@ -340,6 +389,7 @@ class frmMain : public QMainWindow {
   // cmdFilter in the active colour while the colour improvement is on.
   void PaintFilterButton();
   // Unload steps: geometry, document to resume, counters, temporary files.
+  // The geometry is also stored by every layout of the normal window.
   void SaveWindowGeometry();
   void SaveDocumentToResume();
   void MergeCountersWithFile();

@@ -3,6 +3,7 @@
 #include "mainwindow/frm_transition.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
@@ -12,6 +13,8 @@
 #include "app/manage_files.h"
 #include "app/window_helpers.h"
 #include "imaging/spread_detection.h"
+#include "mainwindow/caption_text.h"
+#include "mainwindow/window_geometry.h"
 #include "platform/colour_dialog.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_magnifier.h"
@@ -61,6 +64,27 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
       pages_.MenuAnterior_Click(effect);
     }
   };
+  // In full screen the pointer at the top brings the real menu bar back.
+  page_mouse_->menu_bar_height = [this] { return window_ ? static_cast<double>(window_->m_lMenuBarHeight) : 0.0; };
+  page_mouse_->set_menu_bar_hidden = [this](bool hidden) {
+    if (window_) window_->SetMenuBarHidden(hidden);
+  };
+  page_mouse_->control_bar_right = [this] {
+    if (!window_) return 0.0;
+    const QFrame& bar = *window_->frmControles;
+    return static_cast<double>(TwipsFromPixels(bar.x() + bar.width(), TwipsPerPixelX()));
+  };
+  window.full_screen_view.page_badge_text = [this] {
+    return PageBadgeText(*state_.CurrentPage, *state_.SecondPage, PageCount(), DoublePageChecked(),
+                         ItemChecked("MenuMangaDoublePage"));
+  };
+  window.full_screen_view.vertical_scroll_unit = [this] {
+    return opening_.ViewerSide().PageDisplay().Layout().State().VerticalScrollUnit;
+  };
+  window.full_screen_view.horizontal_scroll_unit = [this] {
+    return opening_.ViewerSide().PageDisplay().Layout().State().HorizontalScrollUnit;
+  };
+  window.full_screen_view.refresh_caption = [this] { RefreshCaption(); };
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });
@@ -119,6 +143,8 @@ MainWindowCommands::~MainWindowCommands() {
     window_->set_page_back_colour = nullptr;
     window_->refresh_pages = nullptr;
   }
+  // The window may outlive these commands: its hooks must not reach them.
+  if (window_) window_->full_screen_view = {};
   page_mouse_.reset();
   magnifier_.reset();
   for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);

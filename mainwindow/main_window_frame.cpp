@@ -245,18 +245,21 @@ void frmMain::SetFullScreenNumeroImagen(const std::string& text, bool b_no_hacer
     pctNumeroImagen->show();
     pctNumeroImagen->raise();
   }
-  if (mode == "2" && context_.resources) {
-    // Shown for a moment after each page change: the tick hides it.
-    QTimer& timer = context_.resources->timerAutoHidePagFullSc();
-    if (!badge_timer_connected_) {
-      badge_timer_connected_ = true;
-      connect(&timer, &QTimer::timeout, this, [this, &timer] {
-        pctNumeroImagen->hide();
-        timer.stop();
-      });
-    }
-    timer.start();
+  // Shown for a moment after each page change: the tick hides it.
+  if (mode == "2") StartBadgeHidingTimer();
+}
+
+void frmMain::StartBadgeHidingTimer() {
+  if (!context_.resources) return;
+  QTimer& timer = context_.resources->timerAutoHidePagFullSc();
+  if (!badge_timer_connected_) {
+    badge_timer_connected_ = true;
+    connect(&timer, &QTimer::timeout, this, [this, &timer] {
+      pctNumeroImagen->hide();
+      timer.stop();
+    });
   }
+  timer.start();
 }
 
 void frmMain::PlacePageBadge() {

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
@@ -231,13 +230,7 @@ bool MainWindowKeyboard::MenuBarHidden() const {
 }
 
 void MainWindowKeyboard::ShowMenuBarOpeningFirstMenu() {
-  if (!window_) return;
-  QAction* first = window_->Item("MenuArchivo");
-  if (!first) return;
-  // The menu bar is hidden by hiding its menus; they come back together.
-  for (QAction* menu : window_->menuBar()->actions()) menu->setVisible(true);
-  window_->menuBar()->show();
-  window_->menuBar()->setActiveAction(first);
+  if (window_) window_->ShowMenuBarByAltKey();
 }
 
 }  // namespace folivant

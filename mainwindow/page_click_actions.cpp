@@ -73,7 +73,7 @@ void PageClickActions::RunCode(int code, PressControl control, double x, double 
       return;
     case kActionNextContainer: window_.RunItem("mnuNextCBFile"); return;
     case kActionPreviousContainer: window_.RunItem("mnuPrevCBFile"); return;
-    case kActionFullScreen: window_.RunItem("menuFullScreen"); return;
+    case kActionFullScreen: window_.RunItem("MenuFullScreen"); return;
     case kActionRotateClockwise: RunIfEnabled("menuGirarHorario"); return;
     case kActionRotateAnticlockwise: RunIfEnabled("menuGirarAntihorario"); return;
     case kActionLibrarySearch: RunIfEnabled("menuSearch"); return;

@@ -10,6 +10,9 @@ void PrintTo(const TwipsRect& r, std::ostream* os) {
   *os << "{" << r.left << ", " << r.top << ", " << r.width << ", " << r.height << "}";
 }
 void PrintTo(const TwipsPoint& p, std::ostream* os) { *os << "{" << p.left << ", " << p.top << "}"; }
+void PrintTo(const SpannedMonitors& m, std::ostream* os) {
+  *os << "{top " << m.top << ", bottom " << m.bottom << ", left " << m.left << ", right " << m.right << "}";
+}
 
 namespace {
 
@@ -78,6 +81,39 @@ TEST(FullScreenArea, ConvertsPixelsWithTheScreensTwipsPerPixel) {
   layout.monitors = {{11, 0, 21, 10}, kPrimary};
   // Left 11 px = 144.0 twips exactly; right 21 px = 274.9 -> 275; width 10 px = 130.9 -> 131.
   EXPECT_EQ(GetFullScreenArea(layout, 144, 0, false), (TwipsRect{144, 0, 131, 131}));
+}
+
+// The area full screen spans over all monitors, and the monitors the window
+// manager is asked to stretch the window over to cover it.
+TEST(FullScreenArea, SpanningAreaNamesTheMonitorsAtItsFourEdges) {
+  const MonitorRect below{0, 1080, 1920, 2160};
+  const MonitorRect below_right{1920, 1080, 3840, 2160};
+  struct Case {
+    const char* what;
+    DisplayLayout layout;
+    std::optional<SpannedMonitors> expected;  // top, bottom, left, right
+  };
+  const Case cases[] = {
+      {"one monitor", Layout({kPrimary}), std::nullopt},
+      {"side by side", Layout({kPrimary, kRight}), SpannedMonitors{0, 0, 0, 1}},
+      {"primary listed second", Layout({kRight, kPrimary}), SpannedMonitors{0, 0, 1, 0}},
+      {"taller right monitor: the primary's bottom", Layout({kPrimary, kRightTaller}), SpannedMonitors{0, 0, 0, 1}},
+      {"stacked", Layout({kPrimary, below}), SpannedMonitors{0, 1, 0, 0}},
+      {"two by two", Layout({kPrimary, kRight, below, below_right}), SpannedMonitors{0, 2, 0, 1}},
+      {"one-pixel gap", Layout({kPrimary, {1921, 0, 3841, 1080}}), SpannedMonitors{0, 0, 0, 1}},
+      {"two-pixel gap: the primary alone", Layout({kPrimary, {1922, 0, 3842, 1080}}), std::nullopt},
+      {"monitor to the left is left out", Layout({kPrimary, kLeft}), std::nullopt},
+      {"monitors not listed", Layout({kPrimary, kRight}, false), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const TwipsRect area = GetFullScreenArea(c.layout, 0, 0, true);
+    EXPECT_EQ(MonitorsSpanned(c.layout, area), c.expected) << c.what;
+  }
+  // An area whose edge is no monitor's edge cannot be asked for by monitors.
+  EXPECT_EQ(MonitorsSpanned(Layout({kPrimary, kRight}), TwipsRect{0, 0, 40000, 16200}), std::nullopt);
+  // The area of one monitor among several spans nothing.
+  const DisplayLayout two = Layout({kPrimary, kRight});
+  EXPECT_EQ(MonitorsSpanned(two, GetFullScreenArea(two, 30000, 0, false)), std::nullopt);
 }
 
 TEST(ClampWindowToDesktop, KeepsTheWindowOnTheDesktopWithoutResizingIt) {

@@ -120,6 +120,7 @@ class MainWindowHarness {
     context.desktop_clamp = ClampToTestScreen;
     context.screen_width = kTestScreenWidth;
     context.screen_height = kTestScreenHeight;
+    context.display_layout = display_layout;
     return context;
   }
 
@@ -156,6 +157,8 @@ class MainWindowHarness {
   RunUsage usage;
   RunFolders folders;
   RecordingServices services;
+  // The monitors full screen covers (empty: the real screens).
+  std::function<DisplayLayout()> display_layout;
   std::unique_ptr<frmMain> window;
 };
 

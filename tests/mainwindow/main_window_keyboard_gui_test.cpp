@@ -132,15 +132,15 @@ TEST_F(MainWindowKeyboardTest, EscapeLeavesTheMagnifierAndStopsTheFolderScan) {
 
 TEST_F(MainWindowKeyboardTest, LoneAltInFullScreenOpensTheHiddenMenuBar) {
   QAction* first = Item("MenuArchivo");
-  window->m_bFullScreen = true;
-  first->setVisible(false);
 
-  // Alt+Enter toggles full screen and leaves the menu bar hidden.
+  // Alt+Enter toggles full screen (in, here, hiding the menu bar) and does
+  // not call the menu bar back.
   QSignalSpy full_screen(Item("MenuFullScreen"), &QAction::triggered);
   QTest::keyPress(window, Qt::Key_Alt);
   QTest::keyClick(window, Qt::Key_Return, Qt::AltModifier);
   QTest::keyRelease(window, Qt::Key_Alt);
   EXPECT_EQ(full_screen.count(), 1);
+  ASSERT_TRUE(window->m_bFullScreen);
   EXPECT_FALSE(first->isVisible());
 
   QTest::keyPress(window, Qt::Key_Alt);
@@ -150,7 +150,7 @@ TEST_F(MainWindowKeyboardTest, LoneAltInFullScreenOpensTheHiddenMenuBar) {
   window->Menu("MenuArchivo")->close();
 
   // In a normal window a lone Alt does nothing here.
-  window->m_bFullScreen = false;
+  window->SetFullScreen(false);
   first->setVisible(false);
   QTest::keyPress(window, Qt::Key_Alt);
   QTest::keyRelease(window, Qt::Key_Alt);

@@ -79,7 +79,7 @@ TEST_F(ClickActions, EachCodeRunsItsCommandOnEachControl) {
       {Kind::SingleClick, lens, 11, {"cmdModoZoom"}},
       {Kind::SingleClick, page, 12, {"mnuNextCBFile"}},
       {Kind::SingleClick, page, 13, {"mnuPrevCBFile"}},
-      {Kind::DoubleClick, page, 14, {"menuFullScreen"}},
+      {Kind::DoubleClick, page, 14, {"MenuFullScreen"}},
       {Kind::SingleClick, page, 15, {"menuGirarHorario"}},
       {Kind::SingleClick, page, 16, {"menuGirarAntihorario"}},
       {Kind::SingleClick, page, 17, {"menuSearch"}},
@@ -132,7 +132,7 @@ TEST_F(ClickActions, TheButtonAndSideChooseTheTableElement) {
   actions.Run({Kind::SingleClick, PressControl::Page, 1, 1, 0, 0});
   actions.Run({Kind::DoubleClick, PressControl::Page, 4, 1, 0, 0});
   actions.Run({Kind::DoubleClick, PressControl::Page, 4, 0, 0, 0});
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"MenuSiguiente", "MenuAnterior", "menuFullScreen"}));
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"MenuSiguiente", "MenuAnterior", "MenuFullScreen"}));
 }
 
 }  // namespace

@@ -1,0 +1,415 @@
+// Full screen on the real main window, offscreen, over a 12-page comic made
+// here and monitors described by the test: entering and leaving through the
+// item and the keys, the rectangle it covers, the menu bar over it called
+// back by the pointer and by a lone Alt, the page badge, and the control
+// bar that hides only in full screen.
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/config_lines.h"
+#include "app/monitor_geometry.h"
+#include "app/mouse_actions.h"
+#include "mainwindow/main_window_commands.h"
+#include "mainwindow/main_window_page_mouse.h"
+#include "platform/message_box.h"
+#include "settings/resources_window.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+#include "viewer/page_view.h"
+
+namespace folivant {
+namespace {
+
+// Monitors of 1920 x 1080 pixels at 15 twips per pixel; the first is the
+// primary.
+DisplayLayout Monitors(std::vector<MonitorRect> monitors) {
+  DisplayLayout layout;
+  layout.enumerated = true;
+  layout.monitors = std::move(monitors);
+  layout.screen_width = 28800;
+  layout.screen_height = 16200;
+  return layout;
+}
+const MonitorRect kPrimary{0, 0, 1920, 1080};
+const MonitorRect kRight{1920, 0, 3840, 1080};
+
+class FullScreenTest : public testing::RealOpeningTest {
+ protected:
+  void SetUp() override {
+    harness.display_layout = [this] { return monitors; };
+    RealOpeningTest::SetUp();
+    saved_tables = GetMouseActionTables();
+    GetMouseActionTables() = {};
+    harness.store.ConfigLines[CfgAutoBackColour] = "0";
+    harness.store.ConfigLines[CfgTransitionType] = "0";
+    harness.store.ConfigLines[CfgFullScreenAllMonitors] = "0";
+    harness.store.ConfigLines[CfgFullScreenPageNumber] = "1";
+    window->Item("menuVerAmbos")->setChecked(true);
+    window->Item("menuPermitirDeformarAlAjustar")->setChecked(true);
+    window->Item("menuPermitirAmpliarAlAjustar")->setChecked(true);
+    window->Item("menuDoublePage")->setChecked(false);
+    window->show();
+    // A normal window at a known place (the stored geometry may have
+    // maximised it); the resize stores its geometry.
+    window->setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    window->move(100, 50);
+    window->resize(900, 700);
+    QApplication::processEvents();
+    const std::string comic = docs.File("Twelve.cbz");
+    testing::PageFiles files;
+    for (int i = 1; i <= 12; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "p%02d.png", i);
+      files.push_back({name, testing::PlainPngPage(300, 400, qRgb(20 * i, 255 - 20 * i, 128))});
+    }
+    ASSERT_TRUE(testing::MakeZip(comic, files));
+    Open(comic);
+    ASSERT_EQ(CurrentPage, 1);
+    ASSERT_TRUE(window->Item("MenuFullScreen")->isEnabled());
+    // The bar pinned at the left, in view.
+    window->Item("mnuBloquearBarraSoloFullScreen")->setChecked(false);
+    harness.store.ConfigLines[CfgControlBarLock] = "0";
+    ControlBarPinned = true;
+    window->frmControles->show();
+    window->LayoutToolbar();
+    QApplication::processEvents();
+    ASSERT_EQ(window->frmControles->x(), 0);
+  }
+  void TearDown() override {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    GetMouseActionTables() = saved_tables;
+    ControlBarPinned = true;
+    RealOpeningTest::TearDown();
+  }
+
+  void ToggleThroughTheItem() {
+    window->Item("MenuFullScreen")->trigger();
+    QApplication::processEvents();
+  }
+  bool Frameless() const { return (window->windowFlags() & Qt::FramelessWindowHint) != 0; }
+  bool MenusShown() const {
+    return window->menuBar()->isVisible() && window->Item("MenuArchivo")->isVisible() &&
+           window->Item("MenuConfig")->isVisible() && window->Item("MenuInfo")->isVisible();
+  }
+  // The stored normal geometry, lines 111 to 114.
+  std::vector<std::string> GeometryLines() const {
+    const ConfigLineArray& lines = harness.store.ConfigLines;
+    return {lines[CfgWindowLeft], lines[CfgWindowTop], lines[CfgWindowWidth], lines[CfgWindowHeight]};
+  }
+  // A pointer move over the page picture at a point of the viewport.
+  void MoveOverViewport(QPoint at) {
+    QWidget* page = window->ImageVisible;
+    const QPoint local = page->mapFrom(window->pctImageVisible, at);
+    QMouseEvent move(QEvent::MouseMove, local, page->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &move);
+    QApplication::processEvents();
+  }
+
+  DisplayLayout monitors = Monitors({kPrimary, kRight});
+  MouseActionTables saved_tables;
+};
+
+TEST_F(FullScreenTest, TheItemEntersAndAltEnterAndEscapeLeaveRestoringTheWindowExactly) {
+  window->Item("menuVerLista")->setChecked(true);
+  window->pct_FPVisible = true;
+  window->pct_FP->show();
+  window->Form_Resize();
+  QApplication::processEvents();
+  const QRect normal = window->geometry();
+  const QPoint normal_position = window->pos();
+  // Every layout of the normal window stores its geometry.
+  EXPECT_EQ(GeometryLines(), (std::vector<std::string>{"1500", "750", "13500", "10500"}));
+  const QPoint viewport_corner = window->pctImageVisible->mapToGlobal(QPoint(0, 0));
+
+  for (const char* leave_by : {"Escape", "Alt+Enter"}) {
+    SCOPED_TRACE(leave_by);
+    ToggleThroughTheItem();
+    ASSERT_TRUE(window->m_bFullScreen);
+    EXPECT_FALSE(window->m_bPasandoAFullScreen);
+    EXPECT_TRUE(window->Item("MenuFullScreen")->isChecked());
+    EXPECT_TRUE(Frameless());
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 1920, 1080)) << "the monitor under the window";
+    EXPECT_TRUE(window->windowTitle().isEmpty());
+    EXPECT_FALSE(MenusShown());
+    EXPECT_FALSE(window->VScroll1->isVisibleTo(window));
+    EXPECT_FALSE(window->HScroll1->isVisibleTo(window));
+    EXPECT_FALSE(window->pct_FP->isVisibleTo(window));
+    EXPECT_FALSE(window->pct_FPVisible);
+    EXPECT_FALSE(window->Item("menuVerLista")->isEnabled());
+    EXPECT_TRUE(window->Item("menuVerLista")->isChecked());
+    const int bar = window->frmControles->width();
+    EXPECT_EQ(window->pctImageVisible->geometry(), QRect(bar, 0, 1920 - bar, 1080)) << "beside the pinned bar";
+    EXPECT_TRUE(window->pctNumeroImagen->isVisible());
+    EXPECT_EQ(window->lblNumeroImagen->text().toStdString(), " 01/12 ");
+    // The full-screen rectangle is never stored as the normal one.
+    EXPECT_EQ(GeometryLines(), (std::vector<std::string>{"1500", "750", "13500", "10500"}));
+    // The page is fitted to the larger area, its aspect kept (line 213).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ImageVisible->height() == 1080; }, 5000));
+    EXPECT_EQ(window->ImageVisible->width(), 810);
+
+    if (std::string(leave_by) == "Escape") {
+      QTest::keyClick(window, Qt::Key_Escape);
+    } else {
+      QTest::keyClick(window, Qt::Key_Return, Qt::AltModifier);
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(window->m_bFullScreen);
+    EXPECT_FALSE(window->Item("MenuFullScreen")->isChecked());
+    EXPECT_FALSE(Frameless());
+    EXPECT_EQ(window->geometry(), normal);
+    EXPECT_EQ(window->pos(), normal_position);
+    EXPECT_EQ(window->pctImageVisible->mapToGlobal(QPoint(0, 0)), viewport_corner);
+    EXPECT_TRUE(MenusShown());
+    EXPECT_TRUE(window->pct_FP->isVisibleTo(window));
+    EXPECT_TRUE(window->pct_FPVisible);
+    EXPECT_TRUE(window->Item("menuVerLista")->isEnabled());
+    EXPECT_FALSE(window->pctNumeroImagen->isVisible());
+    EXPECT_FALSE(window->windowTitle().isEmpty());
+    EXPECT_EQ(GeometryLines(), (std::vector<std::string>{"1500", "750", "13500", "10500"}));
+  }
+}
+
+TEST_F(FullScreenTest, AMaximisedWindowIsMaximisedAgainWithItsNormalRectangle) {
+  const QRect normal = window->geometry();
+  window->setWindowState(Qt::WindowMaximized);
+  QApplication::processEvents();
+  ASSERT_TRUE(window->isMaximized());
+  ToggleThroughTheItem();
+  EXPECT_FALSE(window->isMaximized());
+  EXPECT_EQ(window->geometry(), QRect(0, 0, 1920, 1080));
+  // The remembered rectangle is the normal one, not the maximised one.
+  EXPECT_EQ(window->m_lSavedWidth, 900 * 15);
+  EXPECT_EQ(window->m_lSavedHeight, 700 * 15);
+  ToggleThroughTheItem();
+  EXPECT_TRUE(window->isMaximized());
+  EXPECT_EQ(window->normalGeometry(), normal);
+  EXPECT_EQ(harness.store.ConfigLines[CfgWindowMaximised], "1");
+}
+
+TEST_F(FullScreenTest, CoversTheWindowsMonitorOrEveryMonitorOfTheRow) {
+  struct Case {
+    const char* what;
+    const char* all_monitors;
+    QPoint window_at;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {"on the primary", "0", {100, 50}, {0, 0, 1920, 1080}},
+      {"on the right monitor", "0", {2000, 100}, {1920, 0, 1920, 1080}},
+      {"corner on no monitor: the primary", "0", {100, 1200}, {0, 0, 1920, 1080}},
+      {"over all monitors", "1", {2000, 100}, {0, 0, 3840, 1080}},
+  };
+  for (const Case& c : cases) {
+    harness.store.ConfigLines[CfgFullScreenAllMonitors] = c.all_monitors;
+    window->move(c.window_at);
+    QApplication::processEvents();
+    ToggleThroughTheItem();
+    EXPECT_EQ(window->geometry(), c.expected) << c.what;
+    ToggleThroughTheItem();
+    EXPECT_EQ(window->pos(), c.window_at) << c.what;
+  }
+}
+
+TEST_F(FullScreenTest, ThePointerAtTheTopBringsTheMenuBarAndSendsItAway) {
+  ToggleThroughTheItem();
+  ASSERT_FALSE(MenusShown());
+  const QPoint viewport_corner = window->pctImageVisible->mapToGlobal(QPoint(0, 0));
+  const int middle = window->pctImageVisible->width() / 2;
+
+  MoveOverViewport(QPoint(middle, 0));
+  ASSERT_TRUE(MenusShown());
+  // Measured over the frameless window: the menu bar's own height.
+  EXPECT_EQ(window->m_lMenuBarHeight, window->menuBar()->height() * 15);
+  EXPECT_GT(window->m_lMenuBarHeight, 15);
+  // The page stays where it was on the screen under the menu bar.
+  EXPECT_EQ(window->pctImageVisible->mapToGlobal(QPoint(0, 0)), viewport_corner);
+
+  // Within the dead band it stays; well below it the menus go again.
+  MoveOverViewport(QPoint(middle, window->menuBar()->height() + 2));
+  EXPECT_TRUE(MenusShown());
+  MoveOverViewport(QPoint(middle, 500));
+  EXPECT_FALSE(MenusShown());
+  EXPECT_EQ(window->pctImageVisible->mapToGlobal(QPoint(0, 0)), viewport_corner);
+
+  // Leaving full screen with the menus called up keeps them.
+  MoveOverViewport(QPoint(middle, 0));
+  ASSERT_TRUE(MenusShown());
+  ToggleThroughTheItem();
+  EXPECT_TRUE(MenusShown());
+}
+
+TEST_F(FullScreenTest, ALoneAltOpensTheFirstMenuAndLeavingKeepsTheMenus) {
+  // Out of full screen a lone Alt opens nothing.
+  QTest::keyClick(window, Qt::Key_Alt);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  ToggleThroughTheItem();
+  ASSERT_FALSE(MenusShown());
+  QTest::keyClick(window, Qt::Key_Alt);
+  QApplication::processEvents();
+  EXPECT_TRUE(MenusShown());
+  EXPECT_EQ(window->menuBar()->activeAction(), window->Item("MenuArchivo"));
+  EXPECT_TRUE(window->Menu("MenuArchivo")->isVisible());
+  EXPECT_FALSE(window->m_bMenuByAltKey);
+  EXPECT_FALSE(window->m_bChangingMenuBar);
+  window->Menu("MenuArchivo")->close();
+
+  // While a change started by Alt runs, another Alt does not break in.
+  window->SetMenuBarHidden(true);
+  window->m_bChangingMenuBar = true;
+  window->m_bMenuByAltKey = true;
+  window->SetMenuBarHidden(false);
+  EXPECT_FALSE(MenusShown());
+  window->m_bChangingMenuBar = false;
+  window->m_bMenuByAltKey = false;
+
+  ToggleThroughTheItem();
+  EXPECT_TRUE(MenusShown());
+  EXPECT_FALSE(window->Menu("MenuArchivo")->isVisible());
+}
+
+TEST_F(FullScreenTest, TheBadgeFollowsLine27AndItsItems) {
+  struct Case {
+    const char* item;
+    const char* line;
+    bool shown;
+    bool timer;
+  };
+  const Case cases[] = {{"menuVerNumeroPagNo", "0", false, false},
+                        {"menuVerNumeroPagYes", "1", true, false},
+                        {"menuVerNumeroPagAuto", "2", true, true}};
+  QTimer& timer = resources->timerAutoHidePagFullSc();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    timer.stop();
+    // Chosen out of full screen: the line, the mark, no badge.
+    window->Item(c.item)->trigger();
+    EXPECT_EQ(harness.store.ConfigLines[CfgFullScreenPageNumber], c.line);
+    EXPECT_TRUE(window->Item(c.item)->isChecked());
+    EXPECT_FALSE(window->pctNumeroImagen->isVisible());
+    timer.stop();
+    ToggleThroughTheItem();
+    EXPECT_EQ(window->pctNumeroImagen->isVisible(), c.shown);
+    EXPECT_EQ(timer.isActive(), c.timer);
+    // Chosen in full screen: at once.
+    window->Item("menuVerNumeroPagNo")->trigger();
+    EXPECT_FALSE(window->pctNumeroImagen->isVisible());
+    window->Item(c.item)->trigger();
+    EXPECT_EQ(window->pctNumeroImagen->isVisible(), c.shown);
+    ToggleThroughTheItem();
+    EXPECT_FALSE(window->pctNumeroImagen->isVisible());
+  }
+  // The automatic badge goes when its timer ticks.
+  ToggleThroughTheItem();
+  ASSERT_TRUE(window->pctNumeroImagen->isVisible());
+  timer.start(0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->pctNumeroImagen->isVisible(); }, 5000));
+}
+
+TEST_F(FullScreenTest, ABarHidingOnlyInFullScreenSlidesOutAndBackIn) {
+  QFrame& bar = *window->frmControles;
+  window->Item("mnuBloquearBarraSoloFullScreen")->trigger();
+  ASSERT_TRUE(ControlBarPinned);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.x() == 0; }, 5000));
+  const int pinned_length = bar.height();
+
+  ToggleThroughTheItem();
+  EXPECT_FALSE(ControlBarPinned);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.x() == -bar.width(); }, 5000)) << bar.x();
+  EXPECT_LT(bar.height(), pinned_length) << "the short bar of an auto-hiding bar";
+  EXPECT_EQ(window->pctImageVisible->x(), 0) << "the page takes the whole screen";
+
+  ToggleThroughTheItem();
+  EXPECT_TRUE(ControlBarPinned);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.x() == 0; }, 5000)) << bar.x();
+  EXPECT_EQ(bar.height(), pinned_length);
+  EXPECT_EQ(window->pctImageVisible->x(), bar.width());
+
+  // With the bar always pinned, full screen leaves it in place.
+  window->Item("mnuBloquearBarraSoloFullScreen")->trigger();
+  ToggleThroughTheItem();
+  EXPECT_TRUE(ControlBarPinned);
+  QTest::qWait(100);
+  EXPECT_EQ(bar.x(), 0);
+}
+
+TEST_F(FullScreenTest, TheDoubleClickActionTogglesFullScreen) {
+  GetMouseActionTables().MouseDoubleClickActions[kMouseLeft][0] = kActionFullScreen;
+  PressOutcome outcome;
+  outcome.kind = PressOutcome::Kind::DoubleClick;
+  outcome.control = PressControl::Page;
+  outcome.button = kMouseLeft;
+  opening->Commands().PageMouse().Actions().Run(outcome);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->m_bFullScreen);
+  opening->Commands().PageMouse().Actions().Run(outcome);
+  QApplication::processEvents();
+  EXPECT_FALSE(window->m_bFullScreen);
+}
+
+TEST_F(FullScreenTest, TheStartAndMonitorItemsStoreTheirLines) {
+  window->Item("mnuInitFullScreen")->trigger();
+  EXPECT_EQ(harness.store.ConfigLines[CfgStartFullScreen], window->Item("mnuInitFullScreen")->isChecked() ? "1" : "0");
+  window->Item("mnuInitFullScreen")->trigger();
+  EXPECT_EQ(harness.store.ConfigLines[CfgStartFullScreen], window->Item("mnuInitFullScreen")->isChecked() ? "1" : "0");
+
+  // Two monitors, in full screen: the new area at once.
+  ToggleThroughTheItem();
+  ASSERT_EQ(window->geometry().width(), 1920);
+  QAction* all = window->Item("MenuFullScreenMultiMonitor");
+  ASSERT_FALSE(all->isChecked());
+  all->trigger();
+  EXPECT_EQ(harness.store.ConfigLines[CfgFullScreenAllMonitors], "1");
+  EXPECT_TRUE(window->m_bFullScreen);
+  EXPECT_EQ(window->geometry(), QRect(0, 0, 3840, 1080));
+  all->trigger();
+  EXPECT_EQ(harness.store.ConfigLines[CfgFullScreenAllMonitors], "0");
+  EXPECT_EQ(window->geometry(), QRect(0, 0, 1920, 1080));
+  ToggleThroughTheItem();
+
+  // One monitor: the choice is kept, with a warning.
+  monitors = Monitors({kPrimary});
+  platform::ScopedMessageBoxAnswerer answerer;
+  all->trigger();
+  EXPECT_TRUE(all->isChecked());
+  EXPECT_EQ(harness.store.ConfigLines[CfgFullScreenAllMonitors], "1");
+  ASSERT_EQ(answerer.shown().size(), 1u);
+  EXPECT_EQ(answerer.shown()[0].text, "This setting has only effect for more than one monitor");
+  EXPECT_EQ(answerer.shown()[0].icon, platform::MsgIcon::Exclamation);
+}
+
+// Line 80 asks for full screen at the start: the window's first show, which
+// runs its load, ends in full screen over the monitor.
+TEST(FullScreenStart, TheFirstShowOpensTheWindowInFullScreen) {
+  testing::MainWindowHarness harness;
+  harness.display_layout = [] { return Monitors({kPrimary, kRight}); };
+  harness.WriteConfiguration({{CfgStartFullScreen, "1"}, {CfgWindowMaximised, "0"}});
+  const std::string document = harness.dir.File("start.cbz");
+  testing::WriteBytes(document, "not opened here");
+  harness.window = std::make_unique<frmMain>(harness.Context(document));
+  frmMain& window = *harness.window;
+  window.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.m_bFullScreen);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(window.geometry(), QRect(0, 0, 1920, 1080));
+  EXPECT_FALSE(window.menuBar()->isVisible());
+  harness.window.reset();
+}
+
+}  // namespace
+}  // namespace folivant
