@@ -56,6 +56,7 @@ class MainWindowServices;
 class PageView;
 class frmResources;
 class MainWindowKeyboard;
+class MainWindowSidePanel;
 struct ConfigStore;
 struct RunFolders;
 struct RunUsage;
@@ -160,6 +161,8 @@ class frmMain : public QMainWindow {
   bool m_bLoading = false;
   bool m_bListBusy = false;
   bool m_bListSettled = true;
+  // The side list's left edge is being dragged (mainwindow/main_window_side_panel.h).
+  bool m_bResizingPageList = false;
 
   // ---- Life cycle (main_window_load.cpp, main_window_unload.cpp) ---------
   // Sets the window up from the configuration lines; runs once.
@@ -274,6 +277,9 @@ class frmMain : public QMainWindow {
   // The key preview of the window (mainwindow/main_window_keyboard.h).
   MainWindowKeyboard& Keyboard() const { return *keyboard_; }
 
+  // The side page-list panel: showing, hiding, docking and its edge drag.
+  MainWindowSidePanel& SidePanel() const { return *side_panel_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -326,6 +332,7 @@ class frmMain : public QMainWindow {
 
   MainWindowContext context_;
   MainWindowKeyboard* keyboard_ = nullptr;  // a child of the window
+  MainWindowSidePanel* side_panel_ = nullptr;  // a child of the window
   std::unordered_map<std::string, QAction*> actions_;
   std::unordered_map<std::string, QMenu*> menus_;
   std::unordered_map<std::string, QToolButton*> buttons_;
