@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,9 +57,7 @@ class SidePanelTest : public testing::RealOpeningTest {
   void TearDown() override {
     // A press a test left held is let go, so that the next test starts with
     // no button down.
-    if (QApplication::mouseButtons() != Qt::NoButton || held_) {
-      QTest::mouseRelease(window->pctImageVisible, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    }
+    if (held_) Release();
     RealOpeningTest::TearDown();
   }
 
@@ -103,15 +102,22 @@ class SidePanelTest : public testing::RealOpeningTest {
   // A point of the panel's edge strip, left of the list.
   QPoint Edge() const { return {kListLeft / 2, 300}; }
 
-  // The left button pressed on the edge strip, then the pointer moved with
-  // it held to `client_x` of the client area.
+  // The left button pressed on the edge strip, the pointer moved with it
+  // held to `client_x` of the client area, and let go there: through the
+  // window system, so the panel holds the pointer while the button is down,
+  // wherever the pointer goes.
+  QWindow* Screen() const { return window->windowHandle(); }
   void PressEdge() {
-    QTest::mousePress(Panel(), Qt::LeftButton, Qt::NoModifier, Edge());
+    pointer_ = Panel()->mapTo(window, Edge());
+    QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, pointer_);
     held_ = true;
   }
-  void DragTo(int client_x) { QTest::mouseMove(Panel(), Panel()->mapFrom(Client(), QPoint(client_x, 300))); }
-  void ReleaseOnPanel() {
-    QTest::mouseRelease(Panel(), Qt::LeftButton, Qt::NoModifier, Edge());
+  void DragTo(int client_x) {
+    pointer_ = Client()->mapTo(window, QPoint(client_x, 300));
+    QTest::mouseMove(Screen(), pointer_);
+  }
+  void Release() {
+    QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, pointer_);
     held_ = false;
   }
   // Drags the edge `pixels` to the left (negative: to the right).
@@ -119,7 +125,7 @@ class SidePanelTest : public testing::RealOpeningTest {
     const int edge = Panel()->x() + Edge().x();
     PressEdge();
     DragTo(edge - pixels);
-    ReleaseOnPanel();
+    Release();
   }
 
   // The window's own pointer: the sizing arrow, the arrow, or none set.
@@ -150,6 +156,7 @@ class SidePanelTest : public testing::RealOpeningTest {
 
   std::string comic;
   bool held_ = false;
+  QPoint pointer_;  // where the pointer is, in the window
 };
 
 TEST_F(SidePanelTest, DraggingTheEdgeLeftWidensTheListUpToHalfTheWindow) {
@@ -172,7 +179,7 @@ TEST_F(SidePanelTest, DraggingTheEdgeLeftWidensTheListUpToHalfTheWindow) {
   ExpectDocked(half);
   DragTo(5);
   ExpectDocked(half);
-  ReleaseOnPanel();
+  Release();
   EXPECT_FALSE(window->m_bResizingPageList);
   ExpectDocked(half);
   EXPECT_EQ(ViewportRect().right() + 1, Panel()->x());
@@ -369,15 +376,29 @@ TEST_F(SidePanelTest, AMoveOverThePageTheViewportOrTheBarEndsTheSizingPointer) {
   }
 }
 
-TEST_F(SidePanelTest, ReleasingTheEdgeBringsBackTheScrollBarOfAPageThatScrollsDown) {
+TEST_F(SidePanelTest, APressOnTheEdgeHidesTheScrollBarAndItsReleaseBringsItBackOnlyForAPageThatScrollsDown) {
   OpenComic();
+  for (const bool scrolls : {true, false}) {
+    SCOPED_TRACE(scrolls ? "the page scrolls down" : "the page fits");
+    if (scrolls) {
+      ActualSize();
+    } else {
+      window->Item("menuVerAmbos")->trigger();
+      QApplication::processEvents();
+      ASSERT_LE(opening->ViewerSide().PageDisplay().Layout().State().VerticalScrollUnit, 0);
+    }
+    window->VScroll1->show();
+    PressEdge();
+    EXPECT_TRUE(window->VScroll1->isHidden());
+    Release();
+    EXPECT_EQ(!window->VScroll1->isHidden(), scrolls);
+  }
+  // Dragged, the page follows the viewport's new size and its bar stands
+  // against the panel.
   ActualSize();
-  window->VScroll1->show();
   PressEdge();
-  EXPECT_TRUE(window->VScroll1->isHidden());
   DragTo(Panel()->x() + Edge().x() - 30);
-  EXPECT_TRUE(window->VScroll1->isHidden()) << "hidden while the edge moves";
-  ReleaseOnPanel();
+  Release();
   EXPECT_FALSE(window->VScroll1->isHidden());
   EXPECT_EQ(window->VScroll1->x() + window->VScroll1->width(), Panel()->x());
 }
