@@ -141,8 +141,8 @@ class SidePanelTest : public testing::RealOpeningTest {
     QTest::mouseMove(control, at);
     QApplication::processEvents();
   }
-  // The panel lies docked at the right edge and the viewport ends at its
-  // left edge (or at a bar standing against it).
+  // The panel lies docked at the right edge, the whole client area high,
+  // with the list and the "+" label under it sized to it.
   void ExpectDocked(int width) {
     EXPECT_EQ(Panel()->width(), width);
     EXPECT_EQ(Panel()->x() + Panel()->width(), Client()->width());
