@@ -18,6 +18,7 @@
 #include "mainwindow/form_controls.h"
 #include "mainwindow/main_window_keyboard.h"
 #include "mainwindow/main_window_services.h"
+#include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/menu_table.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_geometry.h"
@@ -97,6 +98,7 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
   ConnectFrameCommands();
   ConnectFullScreenCommands();
   keyboard_ = new MainWindowKeyboard(*this);
+  side_panel_ = new MainWindowSidePanel(*this);
   const double tpx = TwipsPerPixelX();
   const double tpy = TwipsPerPixelY();
   move(PixelsFromTwips(kDesignLeft, tpx), PixelsFromTwips(kDesignTop, tpy));
@@ -191,7 +193,7 @@ void frmMain::BuildControls() {
   frmControles->setAutoFillBackground(true);
   Shape1 = MakeControl<QFrame>(frmControles, "Shape1");
   Shape1->setFrameShape(QFrame::Box);
-  // A drawn edge only: the pointer over it is over the bar.
+  // Only the bar's drawn edge: pointer moves over it are the bar's.
   Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
   for (const ToolbarButton& spec : kToolbarButtons) {
     auto* button = MakeControl<QToolButton>(frmControles, spec.name);
@@ -379,7 +381,6 @@ void frmMain::Form_Resize() {
   }
   const int width = client->width();
   const int height = client->height();
-  int right = width;
   int bottom = height;
   if (pctWinamp->isVisibleTo(this)) {
     const int strip = 22;
@@ -393,19 +394,14 @@ void frmMain::Form_Resize() {
     LblWinamptitulo->setGeometry(x + 26, 2, std::max(0, pctWinamp->width() - x - 28), 18);
     bottom -= strip;
   }
-  if (pct_FP->isVisibleTo(this)) {
-    // The panel keeps the width the load gave it (a tenth of the screen).
-    const int panel = std::min(std::max(pct_FP->width(), 40), width / 2);
-    pct_FP->setGeometry(right - panel, 0, panel, bottom);
-    cmdListActions->setGeometry(2, 2, 18, 18);
-    List_FP->setGeometry(2, 22, panel - 4, bottom - 24);
-    right -= panel;
-  }
+  if (side_panel_) side_panel_->LayoutFilePanel();
   ArrangeClientArea(width, bottom);
   // While the menu bar changes only the controls are placed; the window's
   // size has not changed then.
   if (!m_bChangingMenuBar) SaveWindowGeometry();
   MeasureMenuBarHeight();
+  // A right-hand bar out of view rests under the panel.
+  pct_FP->raise();
 }
 
 }  // namespace folivant

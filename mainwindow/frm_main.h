@@ -58,6 +58,7 @@ class MainWindowServices;
 class PageView;
 class frmResources;
 class MainWindowKeyboard;
+class MainWindowSidePanel;
 struct ConfigStore;
 struct RunFolders;
 struct RunUsage;
@@ -154,9 +155,6 @@ class frmMain : public QMainWindow {
   // ---- State shared by the window's own parts ----------------------------
   bool ControlBarSliding = false;
   bool PointerNearControlBar = false;
-  // The side list's edge is being dragged (the window shows the west-east
-  // sizing pointer meanwhile).
-  bool PanelEdgeDragActive = false;
   long m_lMenuBarHeight = 1;  // twips
   bool m_bBossKeyActive = false;
   QIcon m_hIconBig;  // the window's large and small icons
@@ -186,6 +184,8 @@ class frmMain : public QMainWindow {
     std::function<void()> refresh_caption;
   };
   FullScreenViewHooks full_screen_view;
+  // The side list's left edge is being dragged (mainwindow/main_window_side_panel.h).
+  bool m_bResizingPageList = false;
 
   // ---- Life cycle (main_window_load.cpp, main_window_unload.cpp) ---------
   // Sets the window up from the configuration lines; runs once.
@@ -338,6 +338,9 @@ class frmMain : public QMainWindow {
   // The key preview of the window (mainwindow/main_window_keyboard.h).
   MainWindowKeyboard& Keyboard() const { return *keyboard_; }
 
+  // The side page-list panel: showing, hiding, docking and its edge drag.
+  MainWindowSidePanel& SidePanel() const { return *side_panel_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -400,6 +403,7 @@ class frmMain : public QMainWindow {
 
   MainWindowContext context_;
   MainWindowKeyboard* keyboard_ = nullptr;  // a child of the window
+  MainWindowSidePanel* side_panel_ = nullptr;  // a child of the window
   std::unordered_map<std::string, QAction*> actions_;
   std::unordered_map<std::string, QMenu*> menus_;
   std::unordered_map<std::string, QToolButton*> buttons_;

@@ -23,6 +23,7 @@
 #include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_side_list.h"
+#include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/rotation_commands.h"
 #include "mainwindow/side_page_list_text.h"
@@ -138,6 +139,12 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
 
   engine_.SetWindow(this);
   ConnectKeyboard();
+  SidePanelViewerHooks side_panel;
+  side_panel.vertical_scroll_unit = [this] {
+    return viewer_window_->PageDisplay().Layout().State().VerticalScrollUnit;
+  };
+  side_panel.reset_magnifier = [this] { commands_->Magnifier().Lens().ResetLupa(); };
+  window.SidePanel().SetViewerHooks(std::move(side_panel));
   timer_connection_ = QObject::connect(window.timerVerImagEncoladas, &QTimer::timeout, &window,
                                        [&engine] { engine.timerVerImagEncoladas_Timer(); });
 }
@@ -199,6 +206,7 @@ void MainWindowOpening::UseProgramServices() {
 
 MainWindowOpening::~MainWindowOpening() {
   side_list_.reset();
+  if (window_) window_->SidePanel().SetViewerHooks({});
   rotation_.reset();
   commands_.reset();
   QObject::disconnect(timer_connection_);
@@ -308,11 +316,9 @@ void MainWindowOpening::SetPointerHidingTimerEnabled(bool enabled) {
 
 void MainWindowOpening::ShowSidePageList(const PageListControl& pages) {
   if (!window_) return;
-  if (!window_->pct_FPVisible) {
-    window_->pct_FPVisible = true;
-    window_->pct_FP->show();
-    window_->Form_Resize();
-  }
+  // The list inside the panel; the panel itself shows when viewing starts,
+  // as the reader chose with menuVerLista.
+  window_->List_FP->show();
   FillSidePageList(*window_->List_FP, pages);
 }
 

@@ -12,7 +12,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_page_mouse.h"
 #include "mainwindow/main_window_page_view.h"
-#include "mainwindow/panel_edge_pointer.h"
+#include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_layout.h"
 #include "viewer/magnifier.h"
@@ -91,8 +91,8 @@ void MainWindowPageMouse::frmControles_MouseMove(double x, double y) {
   magnifier_.ResetLupa();
   if (!self || !window_) return;
   const PageLayoutState& layout = view_.Layout().State();
-  // The side list's edge drag hid the vertical bar; it ends here.
-  if (EndPanelEdgePointer(*window_) && layout.VerticalScrollUnit > 0) window_->VScroll1->show();
+  // The side list's edge drag ends here; it hid the vertical bar.
+  window_->SidePanel().EndSizingPointer(true);
   if (!window_->PointerNearControlBar) {
     // The bar comes in however it hides.
     window_->PointerNearControlBar = true;

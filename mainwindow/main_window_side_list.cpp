@@ -15,6 +15,7 @@
 #include "imaging/page_viewer.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
+#include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/side_page_moves.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -72,11 +73,7 @@ MainWindowSideList::MainWindowSideList(frmMain& window, PageViewer& viewer, Page
   item("menuListFPSubir", [this] { MoveUp(); });
   item("menuListFPBajar", [this] { MoveDown(); });
   item("menuListFPVerLista", [this] {
-    if (hide_panel) {
-      hide_panel();
-    } else if (window_ && Checked("menuVerLista")) {
-      window_->Item("menuVerLista")->trigger();
-    }
+    if (window_) window_->SidePanel().HideFilePanel();
   });
 }
 
@@ -425,7 +422,7 @@ int MainWindowSideList::DragRowAt(QPoint at) const {
 
 void MainWindowSideList::ListMouseMove(Qt::MouseButtons buttons, QPoint at) {
   if (!window_) return;
-  if (!(panel_edge_dragging && panel_edge_dragging())) window_->setCursor(Qt::ArrowCursor);
+  if (!window_->m_bResizingPageList) window_->setCursor(Qt::ArrowCursor);
   lens_.ResetLupa();
   if (!(buttons & Qt::LeftButton) || window_->m_bListBusy || drag_first_ == -1) return;
   window_->m_bListBusy = true;

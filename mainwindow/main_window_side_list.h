@@ -96,12 +96,9 @@ class MainWindowSideList final : public QObject {
   bool RenameAllPages = false;
 
   // Hooks. The rename dialog, shown modally with the window as owner; the
-  // direct extraction; hiding the panel (without it the page-list item is
-  // clicked off); whether the panel's edge is being dragged.
+  // direct extraction.
   std::function<void(QWidget& owner)> rename_dialog;
   std::function<void()> extract_direct;
-  std::function<void()> hide_panel;
-  std::function<bool()> panel_edge_dragging;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 

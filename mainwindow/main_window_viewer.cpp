@@ -15,6 +15,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_page_view.h"
+#include "mainwindow/main_window_side_panel.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -131,10 +132,7 @@ void MainWindowViewer::SelectSidePages(int first, int second) {
 
 bool MainWindowViewer::SidePanelVisible() const { return window_ && window_->pct_FPVisible; }
 void MainWindowViewer::FP_Mostrar() {
-  if (!window_) return;
-  window_->pct_FPVisible = true;
-  window_->pct_FP->show();
-  window_->Form_Resize();
+  if (window_) window_->SidePanel().FP_Mostrar();
 }
 
 // ---- Scroll bars ---------------------------------------------------------------------

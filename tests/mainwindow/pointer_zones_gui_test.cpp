@@ -212,18 +212,18 @@ TEST_F(PointerZonesTest, OverTheBarTheSideListEdgeDragEnds) {
   const QPoint on_bar(Bar().width() - 4, Bar().height() - 4);
   // The edge drag: the sizing pointer on the window, the vertical bar away.
   window->setCursor(Qt::SizeHorCursor);
-  window->PanelEdgeDragActive = true;
+  window->m_bResizingPageList = true;
   window->VScroll1->hide();
   SendMove(&Bar(), on_bar);
   EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
-  EXPECT_FALSE(window->PanelEdgeDragActive);
+  EXPECT_FALSE(window->m_bResizingPageList);
   EXPECT_TRUE(window->VScroll1->isVisibleTo(window));
 
   // Without the sizing pointer nothing of that is touched.
-  window->PanelEdgeDragActive = true;
+  window->m_bResizingPageList = true;
   window->VScroll1->hide();
   SendMove(&Bar(), on_bar + QPoint(0, -2));
-  EXPECT_TRUE(window->PanelEdgeDragActive);
+  EXPECT_TRUE(window->m_bResizingPageList);
   EXPECT_FALSE(window->VScroll1->isVisibleTo(window));
 }
 

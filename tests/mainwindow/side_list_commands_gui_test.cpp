@@ -8,10 +8,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -323,7 +325,10 @@ TEST_F(SideListTest, ThePlusLabelOpensTheMenuOnceInItsGuardTime) {
   const QPoint at(5, 5);
   QTest::mousePress(window->cmdListActions, Qt::LeftButton, Qt::NoModifier, at);
   ASSERT_TRUE(ListMenu().isVisible());
-  EXPECT_EQ(ListMenu().pos().y(), window->cmdListActions->mapToGlobal(QPoint(0, 0)).y());
+  // Level with the label, unless the screen's bottom pushes it up.
+  const int label_y = window->cmdListActions->mapToGlobal(QPoint(0, 0)).y();
+  const int lowest = window->screen()->availableGeometry().bottom() + 1 - ListMenu().height();
+  EXPECT_EQ(ListMenu().pos().y(), std::min(label_y, lowest));
   EXPECT_TRUE(ItemEnabled("menuListFPSubir"));
   EXPECT_TRUE(ItemEnabled("menuListFPEliminar"));
   EXPECT_TRUE(guard.isActive());
