@@ -14,6 +14,7 @@
 #include <array>
 #include <utility>
 
+#include "app/caption_fitting.h"
 #include "app/config_lines.h"
 #include "mainwindow/form_controls.h"
 #include "mainwindow/main_window_keyboard.h"
@@ -381,6 +382,7 @@ void frmMain::Form_Resize() {
   // sizes seen then are not the final ones.
   QWidget* client = centralWidget();
   if (!client || isMinimized() || m_bPasandoAFullScreen) return;
+  MaxFormTitle = GetMaxTitleWidth(this);
   const int width = client->width();
   const int height = client->height();
   int right = width;
@@ -406,6 +408,8 @@ void frmMain::Form_Resize() {
     right -= panel;
   }
   ArrangeClientArea(width, bottom);
+  // A page on view: its caption, fitted to the room the window has now.
+  if (refresh_caption && !ImageVisible->isHidden()) refresh_caption();
 }
 
 }  // namespace folivant

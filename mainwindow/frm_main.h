@@ -235,6 +235,12 @@ class frmMain : public QMainWindow {
   // Whole layout of the window.
   void Form_Resize();
 
+  // ---- Caption -----------------------------------------------------------
+  // Rewrites the caption of the pages shown for the present zoom and room
+  // (SetFrmMainCaption with PageCaption, not loading); every layout with a
+  // page on view runs it. Set by the viewer while one exists.
+  std::function<void()> refresh_caption;
+
   // ---- Frame (main_window_frame.cpp) ---------------------------------------
   // Arranges the control bar's buttons for its position (line 108) and
   // sizes the frame; lays the window out again.
