@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindowStateChangeEvent>
 #include <array>
 #include <utility>
 
@@ -96,6 +97,7 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
   BuildMenus();
   ConnectOwnCommands();
   ConnectFrameCommands();
+  ConnectCaptionCommands();
   keyboard_ = new MainWindowKeyboard(*this);
   const double tpx = TwipsPerPixelX();
   const double tpy = TwipsPerPixelY();
@@ -352,6 +354,12 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 void frmMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+  // A window restored from the taskbar need not change size, so no resize
+  // event would lay it out again.
+  if (event->type() == QEvent::WindowStateChange &&
+      static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized) && !isMinimized()) {
+    Form_Resize();
+  }
 }
 
 bool frmMain::event(QEvent* event) {
@@ -383,6 +391,7 @@ void frmMain::Form_Resize() {
   QWidget* client = centralWidget();
   if (!client || isMinimized() || m_bPasandoAFullScreen) return;
   MaxFormTitle = GetMaxTitleWidth(this);
+  if (m_bBossKeyActive) EndBossState();
   const int width = client->width();
   const int height = client->height();
   int right = width;

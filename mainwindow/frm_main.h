@@ -235,7 +235,15 @@ class frmMain : public QMainWindow {
   // Whole layout of the window.
   void Form_Resize();
 
-  // ---- Caption -----------------------------------------------------------
+  // ---- Caption, boss key, always on top (boss_key_and_on_top.cpp) ----------
+  // Hides the reading at once: the slide show stops, full screen ends, the
+  // page area is hidden, the window is minimised with a neutral icon and
+  // today's date as its caption. The next layout of the restored window
+  // shows it all again.
+  void ActivateBossKey();
+  // Puts the window on the top level while mnuSiempreEncima is checked and
+  // takes it off when unchecked (the item's mark has turned already).
+  void mnuSiempreEncima_Click();
   // Rewrites the caption of the pages shown for the present zoom and room
   // (SetFrmMainCaption with PageCaption, not loading); every layout with a
   // page on view runs it. Set by the viewer while one exists.
@@ -300,6 +308,10 @@ class frmMain : public QMainWindow {
   void ApplyToolbarLayout(const ToolbarLayout& layout, bool place_buttons);
   void PlacePageBadge();
   void ConnectFrameCommands();
+  void ConnectCaptionCommands();
+  // The layout of a restored window after the boss key: the page area,
+  // the program's icons and, with nothing open, the program's caption.
+  void EndBossState();
   void ApplyControlBarLock(const char* item, const char* other, const char* value);
   void BuildMenus();
   void ConnectOwnCommands();

@@ -1,7 +1,8 @@
 // The real main window's caption while documents are read, offscreen,
 // through the real opening engine and page loading: names, page numbers and
 // zoom for single pages and pairs, the dates of loose pictures, the loading
-// text, the name cut to the title bar.
+// text, the name cut to the title bar; then the boss key pressed on the real
+// keyboard and undone by restoring the window, and the always-on-top item.
 #include <QAction>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "app/caption_fitting.h"
 #include "app/config_lines.h"
 #include "app/value_helpers.h"
+#include "platform/clock.h"
+#include "settings/picture_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 
 #pragma GCC diagnostic push
@@ -223,6 +227,80 @@ TEST_F(MainWindowCaptionTest, FullScreenLeavesTheCaptionAlone) {
   GoTo(3);
   EXPECT_EQ(Caption(), "Comic.cbz \\ p3.png  3/3" + CaptionZoom());
   EXPECT_NE(before, Caption());
+}
+
+// ---- Boss key ----------------------------------------------------------------
+
+class BossKeyTest : public MainWindowCaptionTest {
+ protected:
+  bool ShowsNeutralIcon() const {
+    const QImage neutral = resources->ExcelIcon().Picture().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = window->windowIcon().pixmap(neutral.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    return !window->windowIcon().isNull() && shown == neutral;
+  }
+
+  // Presses the boss key with the clock at 4 March 2021, 10:20.
+  void PressBossKey() {
+    platform::FakeClock clock;
+    clock.SetNow(std::chrono::system_clock::from_time_t(LocalTime(2021, 3, 4, 10, 20)));
+    platform::ScopedClockOverride use_clock(&clock);
+    QTest::keyClick(window, Qt::Key_X);
+  }
+};
+
+TEST_F(BossKeyTest, HidesTheReadingAndRestoringTheWindowShowsItAgain) {
+  ShowWindow();
+  const std::string comic = MakeComic("Comic.cbz", 3);
+  Open(comic);
+  const std::string caption = Caption();
+  ASSERT_EQ(caption, "Comic.cbz \\ p1.png  1/3" + CaptionZoom());
+  window->Item("menuAutoShow")->trigger();
+  ASSERT_TRUE(resources->TimerAutoShow().isActive());
+
+  PressBossKey();
+  EXPECT_FALSE(resources->TimerAutoShow().isActive()) << "the slide show stops";
+  EXPECT_FALSE(window->Item("menuAutoShow")->isChecked());
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_TRUE(window->pctImageVisible->isHidden());
+  EXPECT_TRUE(ShowsNeutralIcon());
+  EXPECT_TRUE(window->m_bBossKeyActive);
+  EXPECT_EQ(Caption(), "04/03/2021");
+
+  window->showNormal();
+  EXPECT_FALSE(window->m_bBossKeyActive);
+  EXPECT_FALSE(window->pctImageVisible->isHidden());
+  EXPECT_FALSE(ShowsNeutralIcon());
+  EXPECT_EQ(Caption(), caption);
+  EXPECT_EQ(CurrentPage, 1);
+}
+
+TEST_F(BossKeyTest, WithNothingOpenRestoringShowsTheProgramsCaption) {
+  ShowWindow();
+  ASSERT_EQ(Caption(), "Folivant 2.31");
+  PressBossKey();
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_EQ(Caption(), "04/03/2021");
+  EXPECT_TRUE(ShowsNeutralIcon());
+  window->showNormal();
+  EXPECT_EQ(Caption(), "Folivant 2.31");
+  EXPECT_FALSE(ShowsNeutralIcon());
+  EXPECT_FALSE(window->pctImageVisible->isHidden());
+}
+
+// ---- Always on top ---------------------------------------------------------------
+
+TEST_F(MainWindowCaptionTest, AlwaysOnTopItemPutsTheWindowOnTheTopLevelAndTakesItOff) {
+  ShowWindow();
+  QAction* item = window->Item("mnuSiempreEncima");
+  ASSERT_FALSE(item->isChecked()) << "every run starts with it off";
+  item->trigger();
+  EXPECT_TRUE(item->isChecked());
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(window->isVisible()) << "the window stays shown";
+  item->trigger();
+  EXPECT_FALSE(item->isChecked());
+  EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(window->isVisible());
 }
 
 }  // namespace
