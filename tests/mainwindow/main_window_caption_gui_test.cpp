@@ -205,14 +205,14 @@ TEST_F(MainWindowCaptionTest, NameIsCutToTheTitleBarAndKeepsItsLengthWhileLoadin
   const std::string shown_title = recorder.titles.back();
   ASSERT_TRUE(loading_title.ends_with("  2/5 (LOADING)")) << loading_title;
   ASSERT_TRUE(shown_title.ends_with("  2/5" + CaptionZoom())) << shown_title;
-  EXPECT_EQ(loading_title.substr(0, loading_title.size() - 15), shown_title.substr(0, shown_title.size() - 5 - CaptionZoom().size()));
+  const std::string loading_name = loading_title.substr(0, loading_title.size() - 15);
+  EXPECT_EQ(loading_name, shown_title.substr(0, shown_title.size() - 5 - CaptionZoom().size()));
   EXPECT_TRUE(loading_title.find("..") != std::string::npos) << loading_title;
 
   // A wider window shows the whole name again without a page change.
   window->resize(1400, window->height());
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Caption() == "A Rather Long Name For A Comic Book Volume.cbz \\ p2.png  2/5" + CaptionZoom(); }, 5000))
-      << Caption();
+  const std::string whole = "A Rather Long Name For A Comic Book Volume.cbz \\ p2.png  2/5";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Caption() == whole + CaptionZoom(); }, 5000)) << Caption();
 }
 
 TEST_F(MainWindowCaptionTest, FullScreenLeavesTheCaptionAlone) {
