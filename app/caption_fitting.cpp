@@ -44,9 +44,10 @@ FittedTitle FitTitleToWidth(const TextWidthFn& width, std::int64_t max_width, st
   if (!pages_w || !suffix_w || !alt_w) return uncut;
 
   const std::int64_t room = max_width - *pages_w - std::max(*suffix_w, *alt_w);
-  std::string name_part;
+  // With no room left at all the name stays whole: cutting it to nothing
+  // would leave a caption that no longer says what is open.
+  std::string name_part(name);
   if (room > 0) {
-    name_part = std::string(name);
     const auto whole = width(name_part);
     if (!whole) return uncut;
     if (*whole > room) {

@@ -34,7 +34,8 @@ struct FittedTitle {
 };
 
 // The caption: the name (cut to the room left by pagesPart and the wider of
-// the two suffixes, ending in ".." when cut), then pagesPart, then suffix.
+// the two suffixes, ending in ".." when cut; kept whole when they leave no
+// room at all), then pagesPart, then suffix.
 // A caller alternating between two suffixes passes the one shown now as
 // `suffix` and the other as `alt_suffix`, so both captions cut the name alike.
 FittedTitle FitTitleToWidth(const TextWidthFn& width, std::int64_t max_width, std::string_view name,

@@ -11,9 +11,11 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindowStateChangeEvent>
 #include <array>
 #include <utility>
 
+#include "app/caption_fitting.h"
 #include "app/config_lines.h"
 #include "mainwindow/form_controls.h"
 #include "mainwindow/main_window_keyboard.h"
@@ -97,6 +99,7 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
   ConnectOwnCommands();
   ConnectFrameCommands();
   ConnectFullScreenCommands();
+  ConnectCaptionCommands();
   keyboard_ = new MainWindowKeyboard(*this);
   side_panel_ = new MainWindowSidePanel(*this);
   const double tpx = TwipsPerPixelX();
@@ -356,6 +359,12 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 void frmMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+  // A window restored from the taskbar need not change size, so no resize
+  // event would lay it out again.
+  if (event->type() == QEvent::WindowStateChange &&
+      static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized) && !isMinimized()) {
+    Form_Resize();
+  }
 }
 
 bool frmMain::event(QEvent* event) {
@@ -379,6 +388,8 @@ void frmMain::Form_Resize() {
     MeasureMenuBarHeight();
     return;
   }
+  MaxFormTitle = GetMaxTitleWidth(this);
+  if (m_bBossKeyActive) EndBossState();
   const int width = client->width();
   const int height = client->height();
   int bottom = height;
@@ -402,6 +413,8 @@ void frmMain::Form_Resize() {
   MeasureMenuBarHeight();
   // A right-hand bar out of view rests under the panel.
   pct_FP->raise();
+  // A page on view: its caption, fitted to the room the window has now.
+  if (refresh_caption && !ImageVisible->isHidden()) refresh_caption();
 }
 
 }  // namespace folivant

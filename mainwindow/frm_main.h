@@ -174,14 +174,13 @@ class frmMain : public QMainWindow {
   bool m_bWasMaximised = false;
 
   // What full screen asks of the document view; while a member is empty
-  // there is no view: no badge text, no scrolling page, the caption kept.
+  // there is no view: no badge text, no scrolling page.
   struct FullScreenViewHooks {
     std::function<std::string()> page_badge_text;
     // Twips per unit of each scroll bar; 0 or less when the page does not
     // scroll that way.
     std::function<double()> vertical_scroll_unit;
     std::function<double()> horizontal_scroll_unit;
-    std::function<void()> refresh_caption;
   };
   FullScreenViewHooks full_screen_view;
   // The side list's left edge is being dragged (mainwindow/main_window_side_panel.h).
@@ -263,6 +262,20 @@ class frmMain : public QMainWindow {
   void menuFullScreen_Click();
   // Whole layout of the window.
   void Form_Resize();
+
+  // ---- Caption, boss key, always on top (boss_key_and_on_top.cpp) ----------
+  // Hides the reading at once: the slide show stops, full screen ends, the
+  // page area is hidden, the window is minimised with a neutral icon and
+  // today's date as its caption. The next layout of the restored window
+  // shows it all again.
+  void ActivateBossKey();
+  // Puts the window on the top level while mnuSiempreEncima is checked and
+  // takes it off when unchecked (the item's mark has turned already).
+  void mnuSiempreEncima_Click();
+  // Rewrites the caption of the pages shown for the present zoom and room
+  // (SetFrmMainCaption with PageCaption, not loading); every layout with a
+  // page on view runs it. Set by the viewer while one exists.
+  std::function<void()> refresh_caption;
 
   // ---- Frame (main_window_frame.cpp) ---------------------------------------
   // Arranges the control bar's buttons for its position (line 108) and
@@ -370,6 +383,10 @@ class frmMain : public QMainWindow {
   void ConnectFullScreenCommands();
   DisplayLayout Monitors() const;
   void ConnectFrameCommands();
+  void ConnectCaptionCommands();
+  // The layout of a restored window after the boss key: the page area,
+  // the program's icons and, with nothing open, the program's caption.
+  void EndBossState();
   void ApplyControlBarLock(const char* item, const char* other, const char* value);
   void BuildMenus();
   void ConnectOwnCommands();

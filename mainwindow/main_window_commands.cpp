@@ -84,7 +84,6 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   window.full_screen_view.horizontal_scroll_unit = [this] {
     return opening_.ViewerSide().PageDisplay().Layout().State().HorizontalScrollUnit;
   };
-  window.full_screen_view.refresh_caption = [this] { RefreshCaption(); };
   Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
   Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
   Connect("MenuPagina", [this] { MenuPagina_Click(); });

@@ -184,7 +184,7 @@ void frmMain::LeaveFullScreen() {
       pct_FP->show();
       pct_FPVisible = true;
     }
-    if (full_screen_view.refresh_caption) full_screen_view.refresh_caption();
+    if (refresh_caption) refresh_caption();
   }
   Item("menuVerLista")->setEnabled(true);
 

@@ -152,7 +152,7 @@ void MainWindowKeyboard::LineJump() {
 }
 
 void MainWindowKeyboard::ActivateBossKey() {
-  // Hiding the program belongs to the boss-key command, not yet in place.
+  if (window_) window_->ActivateBossKey();
 }
 
 void MainWindowKeyboard::UnloadMainWindow() {

@@ -13,6 +13,7 @@
 #include "app/config_writer.h"
 #include "app/manage_files.h"
 #include "app/monitor_geometry.h"
+#include "app/product.h"
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
 #include "mainwindow/frm_main.h"
@@ -287,7 +288,7 @@ void frmMain::Form_Load() {
   UpdateCustomizedConf(static_cast<int>(LineNumber(lines[CfgInterfaceStyle])), false);
   SetWindowIconsFromExe(this, m_hIconBig, m_hIconSmall);
   m_bBossKeyActive = false;
-  setWindowTitle("Folivant 2.31");
+  setWindowTitle(kProductTitle);
 
   // 8. Geometry.
   RestoreGeometry();

@@ -176,6 +176,8 @@ void MainWindowPageView::Relayout() {
       PointerShape pointer = PagePointer();
       PlaceViewport(*this, layout_.State(), pointer);
       SetPagePointer(pointer);
+      // A fit may have changed the zoom the caption shows.
+      items_.SetFrmMainCaption(state_.viewer->PageCaption, false, *state_.CurrentPage, *state_.SecondPage);
     }
   } catch (...) {
   }

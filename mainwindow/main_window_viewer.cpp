@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/manage_files.h"
 #include "app/window_helpers.h"
 #include "mainwindow/caption_text.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_caption.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_side_panel.h"
@@ -43,10 +43,19 @@ ScrollPosition PositionOf(const QScrollBar* bar) {
 MainWindowViewer::MainWindowViewer(frmMain& window, OpeningWindow& opening, const PageListControl& pages,
                                    PageCacheArray& cache, ViewingState state,
                                    const std::string& open_pdf_path)
-    : window_(&window), opening_(opening), pages_(pages), cache_(cache), state_(state), open_pdf_path_(open_pdf_path),
-      page_view_(std::make_unique<MainWindowPageView>(window, *this, pages, state)) {}
+    : window_(&window), opening_(opening), pages_(pages), cache_(cache), state_(state),
+      page_view_(std::make_unique<MainWindowPageView>(window, *this, pages, state)),
+      caption_(std::make_unique<MainWindowCaption>(window, pages, state, open_pdf_path,
+                                                   page_view_->Layout().State())) {
+  // Every layout of the window puts the caption of the shown pages up again.
+  window.refresh_caption = [this] {
+    SetFrmMainCaption(state_.viewer->PageCaption, false, *state_.CurrentPage, *state_.SecondPage);
+  };
+}
 
-MainWindowViewer::~MainWindowViewer() = default;
+MainWindowViewer::~MainWindowViewer() {
+  if (window_) window_->refresh_caption = nullptr;
+}
 
 bool MainWindowViewer::Closed() const { return !window_ || window_->IsUnloaded(); }
 
@@ -81,31 +90,13 @@ void MainWindowViewer::SetPointer(MousePointer pointer) { opening_.SetMainPointe
 std::string MainWindowViewer::Caption() const { return opening_.Caption(); }
 void MainWindowViewer::SetCaption(const std::string& caption) { opening_.SetCaption(caption); }
 
-// "<name> - <first>/<count>", or "<first>-<second>" for a pair; the name is
-// the container's (or the PDF's) file name, or the picture's for loose
-// pictures.
 std::string MainWindowViewer::GetFileNameCaption(int first, int second) const {
-  std::string name;
-  switch (*state_.DocumentKind) {
-    case kDocumentContainer:
-      name = GetFileNamePart(pages_.Tag());
-      break;
-    case kDocumentPdf:
-      name = GetFileNamePart(open_pdf_path_);
-      break;
-    default:
-      name = GetFileNamePart(pages_.List(first - 1));
-      break;
-  }
-  const int count = pages_.ListCount();
-  std::string pages = std::to_string(first);
-  if (second != -1 && second <= count) pages += "-" + std::to_string(second);
-  return name + " - " + pages + "/" + std::to_string(count);
+  return caption_->GetFileNameCaption(first, second);
 }
 
-// The caption form shown while pages load belongs to the window's caption
-// handling; until it is in place the caption is the text alone.
-void MainWindowViewer::SetFrmMainCaption(const std::string& caption, bool, int, int) { SetCaption(caption); }
+void MainWindowViewer::SetFrmMainCaption(const std::string& caption, bool loading, int first, int second) {
+  caption_->SetFrmMainCaption(caption, loading, first, second);
+}
 
 // ---- Side page list ---------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 
 namespace folivant {
 
+class MainWindowCaption;
 class MainWindowPageView;
 class frmMain;
 
@@ -98,8 +99,8 @@ class MainWindowViewer final : public ViewerWindow, public PageFilterControls, p
   const PageListControl& pages_;
   PageCacheArray& cache_;
   ViewingState state_;
-  const std::string& open_pdf_path_;
   std::unique_ptr<MainWindowPageView> page_view_;
+  std::unique_ptr<MainWindowCaption> caption_;
 };
 
 }  // namespace folivant

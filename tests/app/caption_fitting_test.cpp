@@ -34,8 +34,10 @@ TEST(FitTitleToWidth, CutsOnlyTheNameAndKeepsPagesAndSuffix) {
       // room 60: "ABCD.." is 60 wide and fits, "ABCDE.." does not.
       {"cut to the longest beginning that fits with dots", 100, "ABCDEFGH", "12", "SS", "", "ABCD..12SS"},
       {"not even one character fits with dots", 65, "ABCDEFGH", "12", "SS", "", "..12SS"},
-      {"pages and suffix fill the width: no name, no dots", 40, "ABCDEFGH", "12", "SS", "", "12SS"},
-      {"pages and suffix wider than the width", 10, "ABC", "12", "SS", "", "12SS"},
+      // No room at all: the name stays whole rather than vanish.
+      {"pages and suffix fill the width: whole name, no dots", 40, "ABCDEFGH", "12", "SS", "", "ABCDEFGH12SS"},
+      {"pages and suffix wider than the width", 10, "ABC", "12", "SS", "", "ABC12SS"},
+      {"one twip of room still cuts", 41, "ABCDEFGH", "12", "SS", "", "..12SS"},
       // The shown suffix is one character, but the other one takes four:
       // the room is 100 - 20 - 40 = 40.
       {"wider other suffix shortens the name", 100, "ABCDEFGH", "12", "S", "WWWW", "AB..12S"},
@@ -73,8 +75,8 @@ TEST(MaxTitleWidthFromMetrics, LeavesRoomForIconButtonsAndMargin) {
   // At 110 DPI (13.0909 twips per pixel) each size is made whole first:
   // 23 px = 301.09 -> 301, 36 px = 471.27 -> 471; 1000 - (471 + 903 + 200).
   EXPECT_EQ(MaxTitleWidthFromMetrics(1000, 23, 36, 1440.0 / 110), -574);
-  // A window narrower than its buttons has no room (negative: nothing of the
-  // name is shown), and unusable inputs never cut.
+  // A window narrower than its buttons has no room (negative: the name is
+  // not cut), and unusable inputs never cut.
   EXPECT_EQ(MaxTitleWidthFromMetrics(NAN, 23, 36, 15), kUnlimitedTitleWidth);
   EXPECT_EQ(MaxTitleWidthFromMetrics(28800, 23, 36, 0), kUnlimitedTitleWidth);
   EXPECT_EQ(MaxTitleWidthFromMetrics(1e12, 23, 36, 15), kUnlimitedTitleWidth);

@@ -156,7 +156,7 @@ TEST_F(PasswordInputTest, TypedPasswordOpensTheContainerAndReadsItsPages) {
   EXPECT_EQ(DocumentKind, kDocumentContainer);
   EXPECT_EQ(pages.Items(), (std::vector<std::string>{"p1.png", "p2.png", "p3.png"}));
   EXPECT_EQ(pages.Tag(), comic);
-  EXPECT_EQ(Caption(), "Locked Saga.cbz - 1/3");
+  EXPECT_EQ(Caption(), "Locked Saga.cbz \\ p1.png  1/3 (100%)");
   EXPECT_EQ(GetArchivePasswordState().ArchivePassword, kPassword);
   EXPECT_TRUE(GetArchivePasswordState().PasswordEntered);
   EXPECT_EQ(Extract(comic, "p2.png"), PageBytes(2));
@@ -204,7 +204,7 @@ TEST_F(PasswordInputTest, AnswersOtherThanOkLeaveTheDocumentOnView) {
     SCOPED_TRACE(c.what);
     ResetSharedState();
     Open(plain, 2);
-    ASSERT_EQ(Caption(), "Plain.cbz - 2/2");
+    ASSERT_EQ(Caption(), "Plain.cbz \\ a2.jpg  2/2 (100%)");
     GetArchivePasswordState().ArchivePassword = "kept";
     seen = {};
 
@@ -226,7 +226,7 @@ TEST_F(PasswordInputTest, AnswersOtherThanOkLeaveTheDocumentOnView) {
     EXPECT_EQ(pages.Tag(), plain);
     EXPECT_EQ(CurrentPage, 2);
     EXPECT_EQ(DocumentKind, kDocumentContainer);
-    EXPECT_EQ(Caption(), "Plain.cbz - 2/2");
+    EXPECT_EQ(Caption(), "Plain.cbz \\ a2.jpg  2/2 (100%)");
     EXPECT_EQ(GetArchivePasswordState().ArchivePassword, "kept");
     // The pages on view still come from their own container.
     EXPECT_EQ(Extract(plain, "a2.jpg"), PageBytes(12));

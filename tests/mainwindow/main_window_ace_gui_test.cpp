@@ -46,7 +46,7 @@ class MainWindowAceTest : public testing::RealOpeningTest {
 TEST_F(MainWindowAceTest, ComicOpensAndFailedOpensLeaveItOnView) {
   const std::string comic = MakeComic("Saga 01.cba", {Qt::red, Qt::blue});
   Open(comic);
-  ASSERT_EQ(Caption(), "Saga 01.cba - 1/2");
+  ASSERT_EQ(Caption(), "Saga 01.cba \\ p1.png  1/2 (100%)");
   EXPECT_EQ(DocumentKind, kDocumentContainer);
   EXPECT_EQ(pages.Tag(), comic);
   ASSERT_EQ(pages.Items(), (std::vector<std::string>{"scans/p1.png", "scans/p2.png"}));
@@ -61,11 +61,11 @@ TEST_F(MainWindowAceTest, ComicOpensAndFailedOpensLeaveItOnView) {
                                      {cut, "Error", cut + ": Error\nthe archive is cut short", MsgIcon::Critical},
                                      {pageless, "Notes.cba", "It has not been found any image in compressed file", MsgIcon::None},
                                  },
-                                 comic, "Saga 01.cba - 1/2");
+                                 comic, "Saga 01.cba \\ p1.png  1/2 (100%)");
 
   const std::string next = MakeComic("Saga 02.cba", {Qt::yellow});
   Open(next);
-  EXPECT_EQ(Caption(), "Saga 02.cba - 1/1");
+  EXPECT_EQ(Caption(), "Saga 02.cba \\ p1.png  1/1 (100%)");
   EXPECT_EQ(PageColour(ace, 0), qRgb(255, 255, 0) & 0xFFFFFFu);
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/instance_handoff.h"
+#include "app/value_helpers.h"
 #include "containers/opening_engine.h"
 #include "containers/zip_backend.h"
 #include "mainwindow/frm_file_info_output.h"
@@ -38,15 +39,18 @@ class MainWindowOpeningTest : public folivant::testing::RealOpeningTest {
       QImage page(8, 8, QImage::Format_RGB32);
       page.fill(Qt::white);
       ASSERT_TRUE(page.save(QString::fromStdString(docs.File(name))));
+      // The caption of a loose picture ends with the date of its file.
+      testing::SetModificationTime(docs.File(name), testing::LocalTime(2020, 2, 1, 8, 30));
     }
   }
+  ScopedUserDateFormat dates{std::string("%d/%m/%Y")};
 };
 
 TEST_F(MainWindowOpeningTest, FolderOpensWithItsNameAndPageCountInTheCaption) {
   ASSERT_FALSE(window->Item("MenuSiguiente")->isEnabled());
   engine->OpenDocument(docs.path(), true, false, kPictureNow, 1, false);
 
-  EXPECT_EQ(Caption(), "p1.png - 1/3");
+  EXPECT_EQ(Caption(), "p1.png  1/3 (100%)    01/02/2020 08:30");
   EXPECT_EQ(DocumentKind, kDocumentImages);
   EXPECT_EQ(resources->ListFilesToLoad().Items(),
             (std::vector<std::string>{docs.File("p1.png"), docs.File("p2.png"), docs.File("p3.png")}));
@@ -69,7 +73,7 @@ TEST_F(MainWindowOpeningTest, ContainerOpensWithItsNameAndPageCountInTheCaption)
             0);
   SaveActiveWindowHandle(31337);
   engine->OpenDocument(comic, false, true, kPictureQueued, 1, false);
-  EXPECT_EQ(Caption(), "Saga 01.cbz - 1/2");
+  EXPECT_EQ(Caption(), "Saga 01.cbz \\ p9.jpg  1/2 (15%)");
   EXPECT_EQ(DocumentKind, kDocumentContainer);
   EXPECT_EQ(resources->ListFilesToLoad().Items(), (std::vector<std::string>{"p9.jpg", "p10.jpg"}));
   EXPECT_EQ(resources->ListFilesToLoad().Tag(), comic);
@@ -141,7 +145,7 @@ TEST_F(MainWindowOpeningTest, PictureFromOutsideOpensItsFolderAtItOnTheWindowsTi
   EXPECT_EQ(Caption(), LanguageCatalogue().GetString("FRM1_TITLELOADING"));
   EXPECT_EQ(GetActiveWindowHandle(), 31337) << "further pictures from outside come here";
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Caption() == "p2.png - 2/3"; }, 5000)) << Caption();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Caption() == "p2.png  2/3 (100%)    01/02/2020 08:30"; }, 5000)) << Caption();
   EXPECT_FALSE(timer->isActive());
   EXPECT_EQ(CurrentPage, 2);
   EXPECT_EQ(resources->ListFilesToLoad().ListCount(), 3);
@@ -155,7 +159,7 @@ TEST_F(MainWindowOpeningTest, PicturesFromThisWindowFillTheSidePageList) {
   ASSERT_EQ(window->List_FP->count(), 2);
   EXPECT_EQ(window->List_FP->item(0)->text(), "1: p3");
   EXPECT_EQ(window->List_FP->item(1)->text(), "2: p1");
-  EXPECT_EQ(Caption(), "p3.png - 1/2");
+  EXPECT_EQ(Caption(), "p3.png  1/2 (100%)    01/02/2020 08:30");
 }
 
 TEST_F(MainWindowOpeningTest, DescriptionWindowShowsTheFields) {
@@ -210,7 +214,7 @@ TEST_F(MainWindowOpeningTest, ContainerDescriptionShowsThroughTheZipReader) {
   engine->OpenDocument(comic, true, false, kPictureQueued, 1, false);
   answer.stop();
   EXPECT_EQ(seen_author, "Ann");
-  EXPECT_EQ(seen_caption, "Saga 02.cbz - 1/1") << "the container shows behind the description";
+  EXPECT_EQ(seen_caption, "Saga 02.cbz \\ p1.jpg  1/1 (15%)") << "the container shows behind the description";
   EXPECT_EQ(GetOpenedDocumentDetails().OpenContainerComment, "A comment\r\n");
 }
 

@@ -137,6 +137,22 @@ TEST_F(MainWindowPdfImportTest, OpenedAtPageOneThePagesShowInOrderAndTheWindowSt
   EXPECT_TRUE(boxes_.shown().empty());
 }
 
+// Every page, alone or in a pair, is named by the PDF itself.
+TEST_F(MainWindowPdfImportTest, CaptionNamesThePdfForEveryPage) {
+  const std::string pdf = docs.File("Manual.pdf");
+  folivant::testing::WriteImagePdf(pdf, 4);
+  Script({CloseWhenFinished});
+  Open(pdf, 1);
+  ASSERT_EQ(DocumentKind, kDocumentPdf);
+  EXPECT_EQ(Caption(), "Manual.pdf  1/4" + CaptionZoom());
+  ASSERT_TRUE(opening->Viewer().GoToPage(3));
+  EXPECT_EQ(Caption(), "Manual.pdf  3/4" + CaptionZoom());
+  window->Item("menuDoublePage")->setChecked(true);
+  harness.store.ConfigLines[CfgFirstPageAlone] = "0";
+  ASSERT_TRUE(opening->Viewer().GoToPage(3));
+  EXPECT_EQ(Caption(), "Manual.pdf-Manual.pdf  3-4/4" + CaptionZoom());
+}
+
 TEST_F(MainWindowPdfImportTest, CancelEndsTheConverterAndTheDocumentOnViewStays) {
   folivant::testing::WriteBytes(docs.File("p1.png"), "");
   Open(docs.path(), 1);

@@ -70,13 +70,13 @@ TEST_F(MainWindowRarTest, SolidComicOpensToItsFirstPageAndReadsInAnyOrder) {
   const std::string comic = MakeComic("Tale 01.cbr", {colours.begin(), colours.end()});
   platform::ScopedMessageBoxAnswerer boxes;
   Open(comic);
-  EXPECT_EQ(Caption(), "Tale 01.cbr - 1/4");
+  EXPECT_EQ(Caption(), "Tale 01.cbr \\ p1.png  1/4 (100%)");
   EXPECT_EQ(DocumentKind, kDocumentContainer);
   EXPECT_EQ(pages.Tag(), comic);
   ASSERT_EQ(pages.Items().size(), 4u);
   ExpectPageShown(1, colours);
   for (int page : {3, 4, 2}) ExpectPageShown(page, colours);
-  EXPECT_EQ(Caption(), "Tale 01.cbr - 2/4");
+  EXPECT_EQ(Caption(), "Tale 01.cbr \\ p2.png  2/4 (100%)");
   EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -89,7 +89,7 @@ TEST_F(MainWindowRarTest, HostilePageNamesAreShownWithNothingWrittenOutsideTheWo
   const std::string comic = MakeComic("Hostile.cbr", {colours.begin(), colours.end()});
   platform::ScopedMessageBoxAnswerer boxes;
   Open(comic);
-  EXPECT_EQ(Caption(), "Hostile.cbr - 1/3");
+  EXPECT_EQ(Caption(), "Hostile.cbr \\ up.png  1/3 (100%)");
   ASSERT_EQ(pages.Items().size(), 3u);
   for (int page : {1, 2, 3}) ExpectPageShown(page, colours);
   EXPECT_TRUE(boxes.shown().empty());

@@ -63,7 +63,7 @@ class MainWindowSevenZipTest : public testing::RealOpeningTest {
 TEST_F(MainWindowSevenZipTest, ComicOpensAndFailedOpensLeaveItOnView) {
   const std::string comic = MakeComic("Saga 01.cb7", {Qt::red, Qt::blue});
   Open(comic);
-  ASSERT_EQ(Caption(), "Saga 01.cb7 - 1/2");
+  ASSERT_EQ(Caption(), "Saga 01.cb7 \\ p1.png  1/2 (100%)");
   EXPECT_EQ(DocumentKind, kDocumentContainer);
   EXPECT_EQ(pages.Tag(), comic);
   ASSERT_EQ(pages.Items().size(), 2u);
@@ -79,13 +79,13 @@ TEST_F(MainWindowSevenZipTest, ComicOpensAndFailedOpensLeaveItOnView) {
                                      {hidden, "Folivant", hidden + " 7Zip Error", MsgIcon::Exclamation},
                                      {pageless, "Notes.cb7", "It has not been found any image in compressed file", MsgIcon::None},
                                  },
-                                 comic, "Saga 01.cb7 - 1/2");
+                                 comic, "Saga 01.cb7 \\ p1.png  1/2 (100%)");
 
   // A comic that opens takes the place of the one on view, whose unpacked
   // pages go.
   const std::string next = MakeComic("Saga 02.cb7", {Qt::yellow});
   Open(next);
-  EXPECT_EQ(Caption(), "Saga 02.cb7 - 1/1");
+  EXPECT_EQ(Caption(), "Saga 02.cb7 \\ p1.png  1/1 (100%)");
   EXPECT_EQ(PageColour(sevenz, 0), qRgb(255, 255, 0) & 0xFFFFFFu);
   sevenz.FinishRemoval();
   EXPECT_FALSE(fs::exists(items[0]));
@@ -100,7 +100,7 @@ TEST_F(MainWindowSevenZipTest, MissingProgramIsAskedForAndDecliningKeepsTheComic
   const std::string seven_zip = QStandardPaths::findExecutable("7zz").toStdString();
   ASSERT_FALSE(seven_zip.empty());
   Open(comic);
-  ASSERT_EQ(Caption(), "Saga 01.cb7 - 1/1");
+  ASSERT_EQ(Caption(), "Saga 01.cb7 \\ p1.png  1/1 (100%)");
 
   harness.store.ConfigLines[CfgSevenZipPath] = "";
   const testing::TempDir no_programs;
@@ -113,7 +113,7 @@ TEST_F(MainWindowSevenZipTest, MissingProgramIsAskedForAndDecliningKeepsTheComic
     EXPECT_EQ(boxes.shown()[0].text, LanguageCatalogue().GetString("FRMPDF_7ZIPNECCESARY"));
     EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Question);
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(Caption(), "Saga 01.cb7 - 1/1");
+    EXPECT_EQ(Caption(), "Saga 01.cb7 \\ p1.png  1/1 (100%)");
     EXPECT_EQ(PageColour(sevenz, 0), qRgb(255, 0, 0) & 0xFFFFFFu);
     EXPECT_EQ(harness.store.Line(CfgSevenZipPath), "");
   }
@@ -123,7 +123,7 @@ TEST_F(MainWindowSevenZipTest, MissingProgramIsAskedForAndDecliningKeepsTheComic
     Open(next);
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(Caption(), "Saga 02.cb7 - 1/1");
+    EXPECT_EQ(Caption(), "Saga 02.cb7 \\ p1.png  1/1 (100%)");
     EXPECT_EQ(PageColour(sevenz, 0), qRgb(255, 255, 0) & 0xFFFFFFu);
     EXPECT_EQ(harness.store.Line(CfgSevenZipPath), seven_zip);
     // Marked for the deferred writer, or (when its timer ran during the

@@ -28,13 +28,13 @@ TEST_F(MainWindowViewerTest, CaptionNamesThePageAndNextPageMovesOn) {
                                        {"p2.png", PngPage(32, 40, qRgb(0, 255, 0))},
                                        {"p3.png", PngPage(34, 40, qRgb(0, 0, 255))}}));
   Open(comic);
-  EXPECT_EQ(Caption(), "Tale 01.cbz - 1/3");
+  EXPECT_EQ(Caption(), "Tale 01.cbz \\ p1.png  1/3 (75%)");
   EXPECT_EQ(CurrentPage, 1);
   EXPECT_FALSE(window->Item("MenuAnterior")->isEnabled());
   EXPECT_NE(window->cursor().shape(), Qt::WaitCursor);
 
   ASSERT_TRUE(opening->Viewer().GoToPage(CurrentPage + 1));
-  EXPECT_EQ(Caption(), "Tale 01.cbz - 2/3");
+  EXPECT_EQ(Caption(), "Tale 01.cbz \\ p2.png  2/3 (75%)");
   EXPECT_EQ(CurrentPage, 2);
   EXPECT_EQ(SecondPage, -1);
   EXPECT_TRUE(window->Item("MenuAnterior")->isEnabled());

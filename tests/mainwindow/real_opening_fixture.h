@@ -3,6 +3,9 @@
 // prompt is the real frmPasswordInput. Containers are made by Debian's zip
 // and Python, RAR archives by tests/support/rar5_writer.h.
 #pragma once
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -10,6 +13,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,9 +32,12 @@
 #include "containers/zip_backend.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/main_window_opening.h"
+#include "mainwindow/main_window_page_view.h"
+#include "mainwindow/main_window_viewer.h"
 #include "mainwindow/password_input_prompt.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
+#include "viewer/page_layout.h"
 #include "tests/mainwindow/main_window_harness.h"
 
 namespace folivant::testing {
@@ -130,6 +138,25 @@ inline std::string PlainPngPage(int width, int height, QRgb colour) {
   return bytes.toStdString();
 }
 
+// A time of day in local time (9 seconds past the minute).
+inline std::time_t LocalTime(int year, int month, int day, int hour, int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = 9;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+// Gives the file at `path` that modification time.
+inline void SetModificationTime(const std::string& path, std::time_t when) {
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
 inline bool MakeZip(const std::string& archive, const PageFiles& pages) {
   QStringList arguments = {QString::fromStdString(archive)};
   for (const auto& [name, bytes] : pages) {
@@ -210,6 +237,15 @@ class RealOpeningTest : public ::testing::Test {
   }
 
   std::string Caption() const { return window->windowTitle().toStdString(); }
+
+  // The zoom at the end of the caption, " (85%)" or " (85% 90%)", from the
+  // page layout's factors.
+  std::string CaptionZoom() {
+    const auto percent = [](double factor) { return std::to_string(std::lround(factor * 100)); };
+    const PageLayoutState& layout = opening->ViewerSide().PageDisplay().Layout().State();
+    if (layout.ZoomFactorWidth == layout.ZoomFactorHeight) return " (" + percent(layout.ZoomFactorWidth) + "%)";
+    return " (" + percent(layout.ZoomFactorWidth) + "% " + percent(layout.ZoomFactorHeight) + "%)";
+  }
 
   // The colour at (10, 15) of page `index` of the container on view,
   // extracted through `backend` as the page loader does.
