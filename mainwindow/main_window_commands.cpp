@@ -325,8 +325,9 @@ void MainWindowCommands::RunItem(std::string_view item) {
 void MainWindowCommands::ParkFocus() {
   if (FocusHolderEnabled()) FocusHolderTakesFocus();
 }
-// The try-me hints are shown by their own part; nothing blinks yet.
-void MainWindowCommands::AcknowledgeTryMe(int) {}
+void MainWindowCommands::AcknowledgeTryMe(int hint) {
+  if (window_) window_->AcknowledgeTryMe(hint);
+}
 void MainWindowCommands::DetectDoublePages(bool force, int budget_ms, int start_page) {
   const ViewerServices& services = opening_.Viewer().Services();
   if (services.detect_double_pages) services.detect_double_pages(force, budget_ms, start_page);
