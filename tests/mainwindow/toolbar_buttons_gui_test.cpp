@@ -117,6 +117,8 @@ TEST_F(ToolbarButtonsTest, ClicksRunTheCommandAndParkTheFocus) {
       {"cmdPreviews", [this] { window->Item("mnuPreviews")->setEnabled(true); },
        [this] { EXPECT_EQ(previews, 1); }},
       {"cmdFullScreen", [this] { window->Item("MenuFullScreen")->setEnabled(true); }, [] {}},
+      // A container's pages have no file to save: only the focus moves.
+      {"CmdGuardarGirada", [this] { window->Button("CmdGuardarGirada")->show(); }, [] {}},
   };
   QObject::connect(window->Item("mnuPreviews"), &QAction::triggered, window, [this] { ++previews; });
   for (const Case& c : cases) {
