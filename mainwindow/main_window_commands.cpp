@@ -93,6 +93,7 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   ConnectRightButton("cmdTrans", [this](QPoint) { page_preparation_.cmdTrans_Click(); });
   ConnectRightButton("cmdDoublePagePairs", [this](QPoint at) { PopUpMenu("menuDoublePageIndex", at); });
   ConnectToolbarButtons();
+  ConnectContextMenuItems();
   if (frmResources* resources = window.Context().resources) {
     connections_.push_back(QObject::connect(&resources->TimerAutoShow(), &QTimer::timeout, &window,
                                             [this] { show_.TimerAutoShow_Timer(); }));

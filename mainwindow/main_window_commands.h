@@ -147,6 +147,9 @@ class MainWindowCommands final : private PageCommandWindow,
   // The bar's forwarding buttons, its right presses and the double-page
   // button's presses (toolbar_buttons.cpp).
   void ConnectToolbarButtons();
+  // The context menu's items that run their main-menu twins' commands
+  // (context_menu_forwarders.cpp).
+  void ConnectContextMenuItems();
   // Runs a settings dialog with dropping off and the pointer shown.
   void RunModalDialog(const std::function<void(QWidget& owner)>& dialog);
   // Dropping of files onto the window, its viewport, page and side list.

@@ -1,7 +1,8 @@
-// The control bar's forwarding buttons on the real window over a comic
-// opened through the real engine: real clicks run the buttons' commands and
-// leave the focus on the focus box, real right presses open the context
-// menu or the double-page submenu.
+// The control bar's forwarding buttons and the context menu's forwarding
+// items on the real window over a comic opened through the real engine:
+// real clicks run the buttons' commands and leave the focus on the focus
+// box, real right presses open the context menu or the double-page submenu,
+// and each context-menu item runs its main-menu twin's command.
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -225,6 +226,48 @@ TEST_F(ToolbarButtonsTest, DoublePageButtonPressesShowTheSubmenu) {
     QApplication::processEvents();
   }
   EXPECT_TRUE(window->Item("menuDoublePage")->isChecked()) << "the left click ran the double-page command";
+}
+
+// Each context-menu item runs its twin's command; the previous-page item
+// only while its twin is enabled.
+TEST_F(ToolbarButtonsTest, ContextMenuItemsRunTheirTwinsCommands) {
+  int list_clicks = 0, on_top_clicks = 0;
+  QObject::connect(window->Item("menuVerLista"), &QAction::triggered, window, [&] { ++list_clicks; });
+  QObject::connect(window->Item("mnuSiempreEncima"), &QAction::triggered, window, [&] { ++on_top_clicks; });
+  const bool list_shown = window->Item("menuVerLista")->isChecked();
+  const bool on_top = window->Item("mnuSiempreEncima")->isChecked();
+  struct Case {
+    const char* item;
+    std::function<void()> before;
+    std::function<void()> check;
+  } cases[] = {
+      {"mnuPopupSiguiente", [this] { window->Item("MenuSiguiente")->setEnabled(false); },
+       [] { EXPECT_EQ(CurrentPage, 5); }},
+      {"MnuPopupAnterior", [] {}, [] { EXPECT_EQ(CurrentPage, 4); }},
+      {"MnuPopupAnterior", [this] { window->Item("MenuAnterior")->setEnabled(false); },
+       [] { EXPECT_EQ(CurrentPage, 4) << "the previous page's twin is disabled"; }},
+      {"MnuPopupVista100", [] {}, [this] { EXPECT_EQ(CheckedFit(), "MenuVista100"); }},
+      {"MnuPopupVerAlto", [] {}, [this] { EXPECT_EQ(CheckedFit(), "MenuVerAlto"); }},
+      {"MnuPopupVerAncho", [] {}, [this] { EXPECT_EQ(CheckedFit(), "MenuVerAncho"); }},
+      {"MnuPopupVerAmbos", [] {}, [this] { EXPECT_EQ(CheckedFit(), "menuVerAmbos"); }},
+      {"mnuPopupAumentar", [this] { zoom_before = Zoom(); }, [this] { EXPECT_GT(Zoom(), zoom_before); }},
+      {"mnuPopupReducir", [this] { zoom_before = Zoom(); }, [this] { EXPECT_LT(Zoom(), zoom_before); }},
+      {"mnuPopupVerLista", [] {}, [&] {
+         EXPECT_EQ(list_clicks, 1);
+         EXPECT_NE(window->Item("menuVerLista")->isChecked(), list_shown);
+       }},
+      {"mnuPopupSiempreEncima", [] {}, [&] {
+         EXPECT_EQ(on_top_clicks, 1);
+         EXPECT_NE(window->Item("mnuSiempreEncima")->isChecked(), on_top);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    c.before();
+    window->Item(c.item)->trigger();
+    QApplication::processEvents();
+    c.check();
+  }
 }
 
 }  // namespace
