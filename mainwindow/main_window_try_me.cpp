@@ -98,10 +98,7 @@ void frmMain::AcknowledgeTryMe(int n) {
   if (answer.end) EndTryMe();
 }
 
-void frmMain::StopAllTrymeTemp() {
-  try_me_.Stop();
-  EndTryMe();
-}
+void frmMain::StopAllTrymeTemp() { EndTryMe(); }
 
 void frmMain::EndTryMe() {
   pctTryMe->hide();
