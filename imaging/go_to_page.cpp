@@ -3,9 +3,8 @@
 #include <string>
 
 #include "app/manage_files.h"
-#include "app/text_scrambler.h"
-#include "app/value_helpers.h"
 #include "imaging/page_viewer.h"
+#include "imaging/try_me_offer.h"
 
 namespace folivant {
 namespace {
@@ -23,18 +22,8 @@ void PageViewer::ShowTryMeHint(int page, const TransitionOverride& transition) {
   try {
     if (!ConfigWritable()) return;
     viewer.TryMeChecked = true;
-    const ConfigLineArray& lines = state_.store->ConfigLines;
-    const std::string count = UnscrambleTextAOrError(lines[CfgStartCount]);
-    if (!IsValidLong(count, false)) return;
-    const long long n = std::stoll(count) % 10;
-    if (lines[CfgHintColourDone] == "0" && (n == 1 || n == 7) && lines[CfgColourImprovement] == "0") {
-      window_.TryMe(2);
-    } else if (lines[CfgHintTransitionDone] == "0" && n == 2 &&
-               (transition ? transition->type == 0 : lines[CfgTransitionType] == "0")) {
-      window_.TryMe(3);
-    } else if (lines[CfgHintDoublePageDone] == "0" && n == 4 && lines[CfgDoublePage] == "0") {
-      window_.TryMe(1);
-    }
+    const int hint = TryMeHintToOffer(state_.store->ConfigLines, transition);
+    if (hint != kTryMeNone) window_.TryMe(hint);
   } catch (const std::exception&) {
     // The hint is a courtesy; whatever fails here leaves the page change alone.
   }

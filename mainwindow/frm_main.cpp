@@ -143,6 +143,7 @@ void frmMain::BuildControls() {
   tmrTryme = new QTimer(pctTryMe);
   tmrTryme->setObjectName("tmrTryme");
   tmrTryme->setInterval(1000);
+  connect(tmrTryme, &QTimer::timeout, this, [this] { tmrTryme_Timer(); });
   lblTryMe = MakeControl<QLabel>(pctTryMe, "lblTryMe");
   QFont tryme_font = lblTryMe->font();
   tryme_font.setBold(true);

@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "app/monitor_geometry.h"
+#include "mainwindow/try_me_hints.h"
 
 class QAction;
 class QActionGroup;
@@ -344,6 +345,20 @@ class frmMain : public QMainWindow {
   void menuVerNumeroPagNo_Click();
   void menuVerNumeroPagYes_Click();
   void menuVerNumeroPagAuto_Click();
+  // ---- "Try me!" hints (main_window_try_me.cpp) ---------------------------
+  // Starts hint `NumBoton` (1 double page, 2 colour improvement, 3 page
+  // transitions): the bar, when it hides, is called into view, and the box
+  // blinks beside the feature's button. Only with the bar on the left and
+  // while no hint runs.
+  void TryMe(int NumBoton);
+  // Ends a running hint without recording anything.
+  void StopAllTrymeTemp();
+  // The command of feature `n` was used: while a hint blinks, the feature
+  // is recorded as tried (line 224 + n), and its own hint ends.
+  void AcknowledgeTryMe(int n);
+  // tmrTryme's tick: the next step of the running hint.
+  void tmrTryme_Timer();
+  const TryMeHints& TryMeState() const { return try_me_; }
 
   // The context this window was built with (defaults filled in).
   const MainWindowContext& Context() const { return context_; }
@@ -378,6 +393,7 @@ class frmMain : public QMainWindow {
   // hiding timer, the monitors.
   void EnterFullScreen();
   void LeaveFullScreen();
+  void ActivateAfterNewFrame();
   void MeasureMenuBarHeight();
   void StartBadgeHidingTimer();
   void ConnectFullScreenCommands();
@@ -388,6 +404,9 @@ class frmMain : public QMainWindow {
   // the program's icons and, with nothing open, the program's caption.
   void EndBossState();
   void ApplyControlBarLock(const char* item, const char* other, const char* value);
+  // The hint box beside the button of `hint`, hidden; its end.
+  void PlaceTryMeBox(int hint);
+  void EndTryMe();
   void BuildMenus();
   void ConnectOwnCommands();
   void RegisterAction(const std::string& name, QAction* action);
@@ -432,6 +451,7 @@ class frmMain : public QMainWindow {
   int menu_style_ = 0;
   struct BarSlides;
   std::shared_ptr<BarSlides> bar_slides_;
+  TryMeHints try_me_;
 };
 
 }  // namespace folivant

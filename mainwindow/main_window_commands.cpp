@@ -131,6 +131,8 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   ConnectRightButton("cmdFilter", [this](QPoint at) { PopUpMenu("mnuNormColorIndex", at); });
   ConnectRightButton("cmdTrans", [this](QPoint) { page_preparation_.cmdTrans_Click(); });
   ConnectRightButton("cmdDoublePagePairs", [this](QPoint at) { PopUpMenu("menuDoublePageIndex", at); });
+  ConnectToolbarButtons();
+  ConnectContextMenuItems();
   if (frmResources* resources = window.Context().resources) {
     connections_.push_back(QObject::connect(&resources->TimerAutoShow(), &QTimer::timeout, &window,
                                             [this] { show_.TimerAutoShow_Timer(); }));
@@ -378,8 +380,9 @@ void MainWindowCommands::RunItem(std::string_view item) {
 void MainWindowCommands::ParkFocus() {
   if (FocusHolderEnabled()) FocusHolderTakesFocus();
 }
-// The try-me hints are shown by their own part; nothing blinks yet.
-void MainWindowCommands::AcknowledgeTryMe(int) {}
+void MainWindowCommands::AcknowledgeTryMe(int hint) {
+  if (window_) window_->AcknowledgeTryMe(hint);
+}
 void MainWindowCommands::DetectDoublePages(bool force, int budget_ms, int start_page) {
   const ViewerServices& services = opening_.Viewer().Services();
   if (services.detect_double_pages) services.detect_double_pages(force, budget_ms, start_page);

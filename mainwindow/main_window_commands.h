@@ -11,6 +11,7 @@
 // The line jump the slide show may advance by is a hook too; without one
 // the show turns pages.
 #include <QMetaObject>
+#include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <functional>
@@ -148,6 +149,12 @@ class MainWindowCommands final : private PageCommandWindow,
   void ConnectRightButton(const char* button, std::function<void(QPoint global)> handler);
   // A submenu popped up at a point; its items answer as in the menu bar.
   void PopUpMenu(const char* menu, QPoint global);
+  // The bar's forwarding buttons, its right presses and the double-page
+  // button's presses (toolbar_buttons.cpp).
+  void ConnectToolbarButtons();
+  // The context menu's items that run their main-menu twins' commands
+  // (context_menu_forwarders.cpp).
+  void ConnectContextMenuItems();
   // Runs a settings dialog with dropping off and the pointer shown.
   void RunModalDialog(const std::function<void(QWidget& owner)>& dialog);
   // Dropping of files onto the window, its viewport, page and side list.
@@ -170,6 +177,8 @@ class MainWindowCommands final : private PageCommandWindow,
   std::unique_ptr<MainWindowMagnifier> magnifier_;
   std::unique_ptr<MainWindowPageMouse> page_mouse_;
   std::vector<QMetaObject::Connection> connections_;
+  // Watches the presses on the bar that no button signal carries.
+  std::unique_ptr<QObject> toolbar_presses_;
 };
 
 }  // namespace folivant

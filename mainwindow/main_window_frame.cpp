@@ -195,10 +195,7 @@ void frmMain::ApplyToolbarLayout(const ToolbarLayout& layout, bool place_buttons
 }
 
 void frmMain::LayoutToolbar() {
-  if (tmrTryme->isActive()) {
-    tmrTryme->stop();
-    pctTryMe->hide();
-  }
+  if (tmrTryme->isActive()) StopAllTrymeTemp();
   // The frame stays hidden while its buttons move and shows once at the end.
   const bool was_visible = frmControles->isVisibleTo(this);
   frmControles->hide();
@@ -299,11 +296,8 @@ void frmMain::mnuBloquearBarraSoloFullScreen_Click() {
 }
 
 void frmMain::ApplyControlBarLock(const char* item, const char* other, const char* value) {
-  if (tmrTryme->isActive()) {
-    // A blinking hint ends without being recorded.
-    tmrTryme->stop();
-    pctTryMe->hide();
-  }
+  // A blinking hint ends without being recorded.
+  if (tmrTryme->isActive()) StopAllTrymeTemp();
   // The item's mark has already turned; the two marks exclude each other.
   const bool checked = Item(item)->isChecked();
   if (checked) Item(other)->setChecked(false);

@@ -16,6 +16,7 @@
 
 #include "app/config_lines.h"
 #include "app/monitor_geometry.h"
+#include "app/product.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/full_screen_menu_bar.h"
 #include "mainwindow/run_state.h"
@@ -148,9 +149,11 @@ void frmMain::EnterFullScreen() {
   // No caption and no border: the window is the bare page area.
   setWindowTitle(QString());
   const bool shown = isVisible();
+  const bool active = isActiveWindow();
   setWindowFlag(Qt::FramelessWindowHint, true);
   setGeometry(PixelsX(area.left), PixelsY(area.top), PixelsX(area.width), PixelsY(area.height));
   if (shown) show();
+  if (active) ActivateAfterNewFrame();
   if (const std::optional<SpannedMonitors> spanned = MonitorsSpanned(monitors, area); spanned && shown) {
     // Where the window manager can be asked, it stretches the window over
     // the monitors itself (and keeps panels below it); the request holds
@@ -160,6 +163,13 @@ void frmMain::EnterFullScreen() {
     }
   }
   SetMenuBarHidden(true);
+}
+
+// A new frame is a new native window: shown again and, when the old one was
+// active, made active once the platform has taken the old one down, so that
+// the keys keep reaching the window.
+void frmMain::ActivateAfterNewFrame() {
+  QTimer::singleShot(0, this, [this] { activateWindow(); });
 }
 
 void frmMain::LeaveFullScreen() {
@@ -174,7 +184,7 @@ void frmMain::LeaveFullScreen() {
     HScroll1->setEnabled(true);
   }
   if (DocumentKind == kDocumentNone) {
-    setWindowTitle("Folivant 2.31");
+    setWindowTitle(QString::fromUtf8(kProductTitle));
   } else {
     if (unit(full_screen_view.vertical_scroll_unit) > 0) {
       VScroll1->show();
@@ -189,9 +199,11 @@ void frmMain::LeaveFullScreen() {
   Item("menuVerLista")->setEnabled(true);
 
   const bool shown = isVisible();
+  const bool active = isActiveWindow();
   if (windowState() & Qt::WindowFullScreen) setWindowState(windowState() & ~Qt::WindowFullScreen);
   setWindowFlag(Qt::FramelessWindowHint, false);
   if (shown) show();
+  if (active) ActivateAfterNewFrame();
   resize(PixelsX(m_lSavedWidth), PixelsY(m_lSavedHeight));
   move(PixelsX(m_lSavedLeft), PixelsY(m_lSavedTop));
   if (m_bWasMaximised) setWindowState(windowState() | Qt::WindowMaximized);

@@ -154,9 +154,9 @@ void MainWindowViewer::FocusHolderTakesFocus() {
 
 // ---- Hints, slide show, messages ---------------------------------------------------
 
-// The try-me hints belong to the hint panel of the window; until it is in
-// place nothing is shown.
-void MainWindowViewer::TryMe(int) {}
+void MainWindowViewer::TryMe(int hint) {
+  if (window_) window_->TryMe(hint);
+}
 
 void MainWindowViewer::menuAutoShow_Click() { opening_.menuAutoShow_Click(); }
 

@@ -6,8 +6,7 @@
 //
 // Some of what the viewer asks belongs to parts of the window that come
 // later; until they are in place those calls do the least that keeps the
-// viewer's promises (each says so in the source): the try-me hints and
-// the print settings.
+// viewer's promises (each says so in the source): the print settings.
 #include <QPointer>
 #include <memory>
 #include <string>

@@ -72,7 +72,11 @@ RotationCommands::RotationCommands(frmMain& window, MainWindowOpening& opening, 
   if (QToolButton* save = window.Button("CmdGuardarGirada")) {
     save->installEventFilter(this);
     connections_.push_back(
-        QObject::connect(save, &QToolButton::clicked, this, [this] { menuGuardarGirada_Click(); }));
+        QObject::connect(save, &QToolButton::clicked, this, [this] {
+          menuGuardarGirada_Click();
+          // No toolbar button keeps the focus after its command.
+          if (window_ && window_->cmdHaveFocus->isEnabled()) window_->cmdHaveFocus->setFocus();
+        }));
   }
 }
 
