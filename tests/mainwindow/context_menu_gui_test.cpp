@@ -50,12 +50,8 @@ class ContextMenuTest : public testing::RealOpeningTest {
     window->show();
     QApplication::processEvents();
     const std::string comic = docs.File("Three.cbz");
-    testing::PageFiles files;
-    for (int i = 1; i <= 3; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "p%02d.png", i);
-      files.push_back({name, testing::PlainPngPage(300, 400, qRgb(60 * i, 200, 128))});
-    }
+    const testing::PageFiles files =
+        testing::NumberedPages(3, [&](int i) { return testing::PlainPngPage(300, 400, qRgb(60 * i, 200, 128)); });
     ASSERT_TRUE(testing::MakeZip(comic, files));
     Open(comic);
     ASSERT_EQ(CurrentPage, 1);

@@ -46,12 +46,7 @@ class MainWindowCommandsTest : public testing::RealOpeningTest {
     window->show();
     QApplication::processEvents();
     comic = docs.File("Twenty.cbz");
-    testing::PageFiles files;
-    for (int i = 1; i <= 20; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "p%02d.png", i);
-      files.push_back({name, PngPage(300, 400, i)});
-    }
+    const testing::PageFiles files = testing::NumberedPages(20, [&](int i) { return PngPage(300, 400, i); });
     ASSERT_TRUE(testing::MakeZip(comic, files));
     // The show's timer runs for real, but only Tick() below drives the
     // show, on the injected clock: a real timeout during a slow page change

@@ -42,12 +42,8 @@ class PointerZonesTest : public testing::RealOpeningTest {
     window->show();
     QApplication::processEvents();
     const std::string comic = docs.File("Pages.cbz");
-    testing::PageFiles files;
-    for (int i = 1; i <= 3; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "p%02d.png", i);
-      files.push_back({name, testing::PlainPngPage(300, 400, qRgb(40 * i, 200, 90))});
-    }
+    const testing::PageFiles files =
+        testing::NumberedPages(3, [&](int i) { return testing::PlainPngPage(300, 400, qRgb(40 * i, 200, 90)); });
     ASSERT_TRUE(testing::MakeZip(comic, files));
     Open(comic);
     ASSERT_EQ(CurrentPage, 1);

@@ -52,12 +52,7 @@ class ReadingByKeyboardTest : public testing::RealOpeningTest {
     window->show();
     QApplication::processEvents();
     comic = docs.File("Twenty.cbz");
-    testing::PageFiles files;
-    for (int i = 1; i <= 20; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "p%02d.png", i);
-      files.push_back({name, TallPage(i)});
-    }
+    const testing::PageFiles files = testing::NumberedPages(20, [&](int i) { return TallPage(i); });
     ASSERT_TRUE(testing::MakeZip(comic, files));
     // Only Tick() below drives the show, on the injected clock.
     resources->TimerAutoShow().blockSignals(true);

@@ -54,12 +54,8 @@ class ReadingMemoryTest : public testing::RealOpeningTest {
     window->show();
     QApplication::processEvents();
     comic = docs.File("Saga 01.cbz");
-    testing::PageFiles files;
-    for (int i = 1; i <= 20; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "p%02d.png", i);
-      files.push_back({name, testing::PlainPngPage(60, 80, qRgb(10 * i, 120, 200 - 5 * i))});
-    }
+    const testing::PageFiles files = testing::NumberedPages(
+        20, [&](int i) { return testing::PlainPngPage(60, 80, qRgb(10 * i, 120, 200 - 5 * i)); });
     ASSERT_TRUE(testing::MakeZip(comic, files));
     other = docs.File("Other.cbz");
     ASSERT_TRUE(testing::MakeZip(other, {{"a.png", testing::PlainPngPage(60, 80, qRgb(1, 2, 3))}}));

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,8 +127,6 @@ sys.exit(3)
   return RunPython(kScript, arguments);
 }
 
-// A plain ZIP archive of `pages`, made by Python's zipfile; none makes an
-// empty archive.
 // A page picture of one colour, as the bytes of a PNG file.
 inline std::string PlainPngPage(int width, int height, QRgb colour) {
   QImage page(width, height, QImage::Format_RGB32);
@@ -136,6 +136,18 @@ inline std::string PlainPngPage(int width, int height, QRgb colour) {
   buffer.open(QIODevice::WriteOnly);
   page.save(&buffer, "PNG");
   return bytes.toStdString();
+}
+
+// The pages p01.png, p02.png ... of a test comic: `count` of them, page i
+// (from 1) holding the bytes `page(i)` gives.
+inline PageFiles NumberedPages(int count, const std::function<std::string(int)>& page) {
+  PageFiles files;
+  for (int i = 1; i <= count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%02d.png", i);
+    files.emplace_back(name, page(i));
+  }
+  return files;
 }
 
 // A time of day in local time (9 seconds past the minute).
@@ -157,6 +169,8 @@ inline void SetModificationTime(const std::string& path, std::time_t when) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
+// A plain ZIP archive of `pages`, made by Python's zipfile; none makes an
+// empty archive.
 inline bool MakeZip(const std::string& archive, const PageFiles& pages) {
   QStringList arguments = {QString::fromStdString(archive)};
   for (const auto& [name, bytes] : pages) {

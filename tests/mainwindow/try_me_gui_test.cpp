@@ -42,12 +42,8 @@ class TryMeTest : public testing::RealOpeningTest {
     window->show();
     QApplication::processEvents();
     comic = docs.File("Six.cbz");
-    testing::PageFiles files;
-    for (int i = 1; i <= 6; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "p%02d.png", i);
-      files.push_back({name, testing::PlainPngPage(200, 300, qRgb(30 * i, 200 - 20 * i, 90))});
-    }
+    const testing::PageFiles files = testing::NumberedPages(
+        6, [&](int i) { return testing::PlainPngPage(200, 300, qRgb(30 * i, 200 - 20 * i, 90)); });
     ASSERT_TRUE(testing::MakeZip(comic, files));
   }
 

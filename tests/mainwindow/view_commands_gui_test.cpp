@@ -48,12 +48,8 @@ class ViewCommandsTest : public testing::RealOpeningTest {
     window->show();
     QApplication::processEvents();
     comic = docs.File("Twelve.cbz");
-    testing::PageFiles files;
-    for (int i = 1; i <= 12; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "p%02d.png", i);
-      files.push_back({name, testing::PlainPngPage(300, 400, qRgb(20 * i, 255 - 20 * i, 128))});
-    }
+    const testing::PageFiles files = testing::NumberedPages(
+        12, [&](int i) { return testing::PlainPngPage(300, 400, qRgb(20 * i, 255 - 20 * i, 128)); });
     ASSERT_TRUE(testing::MakeZip(comic, files));
   }
 
