@@ -2,7 +2,10 @@
 // Building a form's controls: each carries its design name as its object
 // name, so tests and other windows find it, and sits where the design puts
 // it, in twips.
+#include <QColor>
+#include <QPalette>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 
 #include "mainwindow/window_geometry.h"
@@ -23,6 +26,14 @@ inline void PlaceControl(QWidget* control, int left, int top, int width, int hei
   const double y = TwipsPerPixelY();
   control->setGeometry(PixelsFromTwips(left, x), PixelsFromTwips(top, y), PixelsFromTwips(width, x),
                        PixelsFromTwips(height, y));
+}
+
+// Paints a toolbar button's face in `colour` (the "pressed" colour of a
+// switched-on feature, or the bar's own colour again).
+inline void SetButtonFaceColour(QToolButton* button, const QColor& colour) {
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::Button, colour);
+  button->setPalette(palette);
 }
 
 }  // namespace folivant

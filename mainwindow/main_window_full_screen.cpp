@@ -17,11 +17,13 @@
 #include "app/config_lines.h"
 #include "app/monitor_geometry.h"
 #include "app/product.h"
+#include "mainwindow/form_controls.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/full_screen_menu_bar.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_geometry.h"
 #include "mainwindow/window_layout.h"
+#include "platform/bgr_colour.h"
 #include "platform/full_screen_monitors.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -37,22 +39,6 @@ std::int64_t TwipsX(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelX(
 std::int64_t TwipsY(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelY()); }
 int PixelsX(std::int64_t twips) { return PixelsFromTwips(twips, TwipsPerPixelX()); }
 int PixelsY(std::int64_t twips) { return PixelsFromTwips(twips, TwipsPerPixelY()); }
-
-// Colours as the resource window takes them: 0x00BBGGRR.
-std::uint32_t ToBgr(const QColor& colour) {
-  return static_cast<std::uint32_t>(colour.red()) | (static_cast<std::uint32_t>(colour.green()) << 8) |
-         (static_cast<std::uint32_t>(colour.blue()) << 16);
-}
-QColor FromBgr(std::uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-void SetButtonColour(QToolButton* button, const QColor& colour) {
-  QPalette palette = button->palette();
-  palette.setColor(QPalette::Button, colour);
-  button->setPalette(palette);
-}
 
 }  // namespace
 
@@ -140,8 +126,8 @@ void frmMain::EnterFullScreen() {
   pct_FP->hide();
   pct_FPVisible = false;
   Item("menuVerLista")->setEnabled(false);
-  SetButtonColour(Button("cmdFullScreen"),
-                  FromBgr(frmResources::GetColorActivado(ToBgr(Button("cmdSig")->palette().color(QPalette::Button)))));
+  SetButtonFaceColour(Button("cmdFullScreen"),
+                  ColourFromBgr(frmResources::GetColorActivado(BgrFromColour(Button("cmdSig")->palette().color(QPalette::Button)))));
   if (DocumentKind != kDocumentNone && full_screen_view.page_badge_text) {
     SetFullScreenNumeroImagen(full_screen_view.page_badge_text(), true);
   }
@@ -176,7 +162,7 @@ void frmMain::LeaveFullScreen() {
   QPointer<frmMain> self(this);
   SetMenuBarHidden(false);
   if (!self) return;
-  SetButtonColour(Button("cmdFullScreen"), Button("cmdSig")->palette().color(QPalette::Button));
+  SetButtonFaceColour(Button("cmdFullScreen"), Button("cmdSig")->palette().color(QPalette::Button));
   pctNumeroImagen->hide();
   const auto unit = [](const std::function<double()>& hook) { return hook ? hook() : 0.0; };
   if (unit(full_screen_view.horizontal_scroll_unit) > 0) {

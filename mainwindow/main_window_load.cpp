@@ -16,34 +16,19 @@
 #include "app/product.h"
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
+#include "mainwindow/form_controls.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_start.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_geometry.h"
+#include "platform/bgr_colour.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 
 
 namespace folivant {
 namespace {
-
-// Colours as the configuration keeps them: 0x00BBGGRR.
-std::uint32_t ToBgr(const QColor& colour) {
-  return static_cast<std::uint32_t>(colour.red()) |
-         (static_cast<std::uint32_t>(colour.green()) << 8) |
-         (static_cast<std::uint32_t>(colour.blue()) << 16);
-}
-QColor FromBgr(std::uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-void SetBackColour(QToolButton* button, const QColor& colour) {
-  QPalette palette = button->palette();
-  palette.setColor(QPalette::Button, colour);
-  button->setPalette(palette);
-}
 
 struct ScreenTwips {
   std::int64_t width = 0;
@@ -155,8 +140,8 @@ void frmMain::ApplyMenuStatesFromLines(bool second_block) {
     // Line 74: double page and its dependants.
     const bool double_page = line_is(CfgDoublePage, "1");
     const QColor normal = Button("cmdSig")->palette().color(QPalette::Button);
-    SetBackColour(Button("cmdDoublePage"),
-                  double_page ? FromBgr(frmResources::GetColorActivado(ToBgr(normal))) : normal);
+    SetButtonFaceColour(Button("cmdDoublePage"),
+                  double_page ? ColourFromBgr(frmResources::GetColorActivado(BgrFromColour(normal))) : normal);
     check("menuDoublePage", double_page);
     UpdateDoublePageDependants();
     for (const char* name :
@@ -309,7 +294,7 @@ void frmMain::Form_Load() {
   const QColor normal = Button("cmdSig")->palette().color(QPalette::Button);
   for (const char* name :
        {"cmdFullScreen", "cmdAuto", "cmdAjustar", "cmd100", "cmdAjustarAmbos", "cmdModoZoom"}) {
-    SetBackColour(Button(name), normal);
+    SetButtonFaceColour(Button(name), normal);
   }
   Item("mnuAutoSaveRotated")->setChecked(lines[CfgAutoSaveRotated] == "1");
   Item("mnuLupaActivate")->setChecked(false);
@@ -380,9 +365,9 @@ void frmMain::Form_Load() {
 
 void frmMain::PaintFilterButton() {
   const QColor normal = Button("cmdSig")->palette().color(QPalette::Button);
-  SetBackColour(Button("cmdFilter"),
+  SetButtonFaceColour(Button("cmdFilter"),
                 Item("mnuNormColor")->isChecked()
-                    ? FromBgr(frmResources::GetColorActivado(ToBgr(normal)))
+                    ? ColourFromBgr(frmResources::GetColorActivado(BgrFromColour(normal)))
                     : normal);
 }
 

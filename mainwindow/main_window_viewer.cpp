@@ -16,22 +16,13 @@
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_side_panel.h"
+#include "platform/bgr_colour.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 
 namespace folivant {
 namespace {
-
-// Colours as the configuration keeps them: 0x00BBGGRR.
-std::uint32_t ToBgr(const QColor& colour) {
-  return static_cast<std::uint32_t>(colour.red()) | (static_cast<std::uint32_t>(colour.green()) << 8) |
-         (static_cast<std::uint32_t>(colour.blue()) << 16);
-}
-QColor FromBgr(std::uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                static_cast<int>((bgr >> 16) & 0xFF));
-}
 
 ScrollPosition PositionOf(const QScrollBar* bar) {
   if (bar == nullptr) return {};
@@ -79,7 +70,7 @@ void MainWindowViewer::SetButtonActive(std::string_view button, bool active) {
   if (control == nullptr) return;
   const QColor normal = window_->Button("cmdSig")->palette().color(QPalette::Button);
   QPalette palette = control->palette();
-  palette.setColor(QPalette::Button, active ? FromBgr(frmResources::GetColorActivado(ToBgr(normal))) : normal);
+  palette.setColor(QPalette::Button, active ? ColourFromBgr(frmResources::GetColorActivado(BgrFromColour(normal))) : normal);
   control->setPalette(palette);
 }
 

@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <utility>
 
+#include "platform/bgr_colour.h"
+
 namespace folivant::platform {
 namespace {
 
@@ -12,23 +14,13 @@ ColourDialogAnswerer& Answerer() {
   return answerer;
 }
 
-QColor FromBgr(std::uint32_t colour) {
-  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
-
-std::uint32_t ToBgr(const QColor& colour) {
-  return static_cast<std::uint32_t>(colour.red()) | (static_cast<std::uint32_t>(colour.green()) << 8) |
-         (static_cast<std::uint32_t>(colour.blue()) << 16);
-}
-
 }  // namespace
 
 std::optional<std::uint32_t> PickColour(std::uint32_t initial, QWidget* parent) {
   if (Answerer()) return Answerer()(initial & 0x00FFFFFFu);
-  QColorDialog dialog(FromBgr(initial), parent);
+  QColorDialog dialog(ColourFromBgr(initial), parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return ToBgr(dialog.selectedColor());
+  return BgrFromColour(dialog.selectedColor());
 }
 
 ScopedColourDialogAnswerer::ScopedColourDialogAnswerer(std::optional<std::uint32_t> answer)
