@@ -124,6 +124,12 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
 
 bool ZipNamesAreAnsi() { return zip::ZipNamesAreAnsi(*KeptReader(false)); }
 
+std::string ZipPageDisplayName(const std::string& listed_name) {
+  const zip::CZip& reader = *KeptReader(false);
+  const int index = reader.FindEntry(listed_name);
+  return index == 0 ? listed_name : zip::ZipEntryDisplayName(reader, index);
+}
+
 ScopedZipAutoShowStop::ScopedZipAutoShowStop(std::function<void()> stop) : previous_(std::move(AutoShowStop())) {
   AutoShowStop() = std::move(stop);
 }

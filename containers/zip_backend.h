@@ -60,6 +60,11 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
 // or make a file name of it read it as code page 850.
 bool ZipNamesAreAnsi();
 
+// The name to show for the page `listed_name` (a name exactly as listed) of
+// the container in the document reader: its member's ZipEntryDisplayName,
+// or `listed_name` itself when no member is named so.
+std::string ZipPageDisplayName(const std::string& listed_name);
+
 // What extraction calls before it shows a failure: stops the automatic page
 // turning. By default StopAutoShow of the window helpers; installed here
 // for the current scope by tests.

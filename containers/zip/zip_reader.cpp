@@ -401,6 +401,10 @@ const ZipEntryRecord* CZip::Entry(int file_num) const {
   return ValidIndex(file_num) ? &entries_[file_num - 1] : nullptr;
 }
 
+int CZip::FindEntry(const std::string& name) const {
+  return name_index_ ? name_index_->Find(name, entries_) : 0;
+}
+
 std::string CZip::MethodName(int method) {
   switch (method) {
     case 0: return "No Compression";
@@ -425,7 +429,7 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
                                  const std::string& password) {
   (void)zip_file;  // the archive is the one whose directory was read
   if (entries_.empty()) return kZipNotFound;
-  const int index = name_index_ ? name_index_->Find(file_to_extract, entries_) : 0;
+  const int index = FindEntry(file_to_extract);
   if (index == 0) return kZipNotFound;
   if (IsDir(index)) return kZipDone;
   const ZipEntryRecord& e = entries_[index - 1];

@@ -84,6 +84,9 @@ class CZip {
   bool Encrypted(int file_num) const;
   // The whole record, or nullptr for an index that is not valid.
   const ZipEntryRecord* Entry(int file_num) const;
+  // The 1-based index of the first entry named exactly `name` (as text,
+  // case-sensitive), or 0 when there is none.
+  int FindEntry(const std::string& name) const;
 
   const std::string& ArchivePath() const { return path_; }
   const std::string& Comment() const { return comment_; }

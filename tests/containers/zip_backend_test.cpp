@@ -393,6 +393,35 @@ TEST_F(ZipBackendTest, NamesAreAnsiWhenTheFirstEntryWasMadeOnNtfsByVersion23) {
   }
 }
 
+TEST_F(ZipBackendTest, PageDisplayNamesComeFromTheDocumentsMembers) {
+  RawZipEntry utf8 = StoredEntry("\xC3\xA9t\xC3\xA9.jpg", "3");
+  utf8.flags = 0x0800;
+  PageEntries pages;
+  ASSERT_TRUE(ListForViewer(MakeZip("oem.cbz", {StoredEntry("caf\x82.jpg", "1"), StoredEntry("\x82/2.jpg", "2"),
+                                                utf8}),
+                            pages));
+  // A preview of a container with ANSI names and a member of a listed name
+  // leaves them be.
+  RawZipEntry preview_page = StoredEntry("caf\x82.jpg", "preview");
+  preview_page.version_made_by = 0x0B17;
+  ASSERT_TRUE(ListSilently(MakeZip("preview.cbz", {preview_page}), pages, true));
+  const struct {
+    const char* what;
+    std::string listed;
+    std::string shown;
+  } cases[] = {
+      {"a code page 850 name", "caf\xE2\x80\x9A.jpg", "caf\xC3\xA9.jpg"},
+      {"a code page 850 folder", "\xE2\x80\x9A/2.jpg", "\xC3\xA9/2.jpg"},
+      {"a UTF-8 name", "\xC3\xA9t\xC3\xA9.jpg", "\xC3\xA9t\xC3\xA9.jpg"},
+      {"a name differing in case", "CAF\xE2\x80\x9A.jpg", "CAF\xE2\x80\x9A.jpg"},
+      {"a name not in the container", "other.jpg", "other.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ZipPageDisplayName(c.listed), c.shown);
+  }
+}
+
 // ---- Extraction ----
 
 struct ExtractCase {
