@@ -17,13 +17,19 @@
 namespace folivant {
 
 MainWindowCaption::MainWindowCaption(frmMain& window, const PageListControl& pages, ViewingState state,
-                                     const std::string& open_pdf_path, const PageLayoutState& layout)
-    : window_(&window), pages_(pages), state_(state), open_pdf_path_(open_pdf_path), layout_(layout) {}
+                                     const std::string& open_pdf_path, const PageLayoutState& layout,
+                                     PageNamer shown_name)
+    : window_(&window),
+      pages_(pages),
+      state_(state),
+      open_pdf_path_(open_pdf_path),
+      layout_(layout),
+      shown_name_(std::move(shown_name)) {}
 
 std::string MainWindowCaption::GetFileNameCaptionSingle(int page) const {
   switch (*state_.DocumentKind) {
     case kDocumentContainer:
-      return GetEntryFileNamePart(pages_.List(page - 1));
+      return GetEntryFileNamePart(shown_name_ ? shown_name_(pages_.List(page - 1)) : pages_.List(page - 1));
     case kDocumentImages:
       return GetFileNamePart(pages_.List(page - 1));
     case kDocumentPdf:

@@ -8,12 +8,14 @@
 // name part first (GetFileNameCaption, which also works out the date part),
 // then the whole caption (SetFrmMainCaption), once while the pages load and
 // once more when they are shown. Names come decoded (UTF-8) from the
-// back-ends, so no code page is converted here.
+// back-ends; a container's page is named as the window's page namer shows
+// it (mainwindow/shown_page_name.h).
 #include <QPointer>
 #include <string>
 
 #include "containers/page_list_control.h"
 #include "imaging/viewing_state.h"
+#include "mainwindow/shown_page_name.h"
 
 namespace folivant {
 
@@ -24,12 +26,14 @@ class frmMain;
 class MainWindowCaption {
  public:
   // `pages` is the page list (its tag names the open container),
-  // `open_pdf_path` the PDF on view, `layout` holds the zoom factors.
+  // `open_pdf_path` the PDF on view, `layout` holds the zoom factors,
+  // `shown_name` names a container's pages.
   MainWindowCaption(frmMain& window, const PageListControl& pages, ViewingState state,
-                    const std::string& open_pdf_path, const PageLayoutState& layout);
+                    const std::string& open_pdf_path, const PageLayoutState& layout, PageNamer shown_name);
 
-  // The name of page `page` (1-based): the entry's file name, for a PDF the
-  // PDF's own file name whatever the page, else "".
+  // The name of page `page` (1-based): the file name of the entry as
+  // `shown_name` names it, of a loose picture as listed, for a PDF the PDF's
+  // own file name whatever the page, else "".
   std::string GetFileNameCaptionSingle(int page) const;
 
   // The name part for pages first and second (-1: one page): the
@@ -55,6 +59,7 @@ class MainWindowCaption {
   ViewingState state_;
   const std::string& open_pdf_path_;
   const PageLayoutState& layout_;
+  PageNamer shown_name_;
   // Blank, or four blanks and the date taken of the page or pair.
   std::string CaptionDatePart;
 };

@@ -66,19 +66,28 @@ void SetPointer(QWidget* widget, MousePointer pointer) {
   }
 }
 
+// The names the side page list shows, in page order.
+std::vector<std::string> ShownNames(const PageListControl& pages, const PageNamer& shown_name) {
+  std::vector<std::string> names = pages.Items();
+  if (shown_name) {
+    for (std::string& name : names) name = shown_name(name);
+  }
+  return names;
+}
+
 }  // namespace
 
-void FillSidePageList(QListWidget& list, const PageListControl& pages) {
+void FillSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name) {
   list.clear();
   QStringList rows;
-  const std::vector<std::string> texts = SidePageRowTexts(pages.Items());
+  const std::vector<std::string> texts = SidePageRowTexts(ShownNames(pages, shown_name));
   rows.reserve(static_cast<qsizetype>(texts.size()));
   for (const std::string& text : texts) rows.push_back(FromUtf8(text));
   list.addItems(rows);
 }
 
-void RefreshSidePageList(QListWidget& list, const PageListControl& pages) {
-  const std::vector<std::string> texts = SidePageRowTexts(pages.Items());
+void RefreshSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name) {
+  const std::vector<std::string> texts = SidePageRowTexts(ShownNames(pages, shown_name));
   const int rows = std::min(list.count(), static_cast<int>(texts.size()));
   for (int row = 0; row < rows; ++row) {
     const QString text = FromUtf8(texts[static_cast<std::size_t>(row)]);
@@ -105,6 +114,9 @@ void ResourcePageList::SetItems(const std::vector<std::string>& items) { Pages()
 MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, PageListControl& pages,
                                      OpeningState state, ViewerServices services)
     : window_(&window), engine_(engine), pages_(pages), state_(state) {
+  shown_name_ = [this](const std::string& listed_name) {
+    return ShownPageName(listed_name, *state_.DocumentKind, state_.details->ContainerFormat);
+  };
   ViewingState viewing;
   viewing.DocumentKind = state_.DocumentKind;
   viewing.CurrentPage = state_.CurrentPage;
@@ -113,7 +125,8 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   viewing.folders = state_.folders;
   viewing.store = state_.store;
   viewing.viewer = &GetViewerGlobals();
-  viewer_window_ = std::make_unique<MainWindowViewer>(window, *this, pages_, PageCache(), viewing, *state_.OpenPdfPath);
+  viewer_window_ = std::make_unique<MainWindowViewer>(window, *this, pages_, PageCache(), viewing, *state_.OpenPdfPath,
+                                                      shown_name_);
   filter_context_.reset(new PageFilterContext{*state_.store, *viewer_window_, *window.Context().catalogue,
                                               ProgramFilterLibrary(), state_.globals->PaletteMode,
                                               *state_.DocumentKind, pages_.Tag(), &filter_buffers_});
@@ -135,7 +148,7 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing);
   rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);
   side_list_ = std::make_unique<MainWindowSideList>(window, *viewer_, pages_, *state_.pictures,
-                                                    commands_->Magnifier().Lens());
+                                                    commands_->Magnifier().Lens(), shown_name_);
 
   engine_.SetWindow(this);
   ConnectKeyboard();
@@ -319,7 +332,7 @@ void MainWindowOpening::ShowSidePageList(const PageListControl& pages) {
   // The list inside the panel; the panel itself shows when viewing starts,
   // as the reader chose with menuVerLista.
   window_->List_FP->show();
-  FillSidePageList(*window_->List_FP, pages);
+  FillSidePageList(*window_->List_FP, pages, shown_name_);
 }
 
 void MainWindowOpening::AddRecent(const std::string& path) {

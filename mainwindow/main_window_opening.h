@@ -23,6 +23,7 @@
 #include "imaging/page_loading.h"
 #include "imaging/page_viewer.h"
 #include "imaging/spread_detection.h"
+#include "mainwindow/shown_page_name.h"
 
 class QListWidget;
 
@@ -35,11 +36,12 @@ class MainWindowViewer;
 class RotationCommands;
 class frmMain;
 
-// One row of the side page list per page (mainwindow/side_page_list_text.h).
-void FillSidePageList(QListWidget& list, const PageListControl& pages);
+// One row of the side page list per page (mainwindow/side_page_list_text.h),
+// each naming its page as `shown_name` gives; without it, as listed.
+void FillSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name = {});
 // After a reorder: rewrites only the rows whose text changed; rows are
 // neither added nor removed.
-void RefreshSidePageList(QListWidget& list, const PageListControl& pages);
+void RefreshSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name = {});
 
 // PageList: the resource window's ListFilesToLoad, looked up at each call
 // so that it follows the resource window loaded at the time.
@@ -143,6 +145,8 @@ class MainWindowOpening final : public OpeningWindow {
   OpeningEngine& engine_;
   PageListControl& pages_;
   OpeningState state_;
+  // The name shown for a page of the document open now.
+  PageNamer shown_name_;
   QMetaObject::Connection timer_connection_;
   // The viewer and what it loads pages with; the filter context keeps one
   // set of filter buffers for every page.

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
@@ -31,12 +32,14 @@ constexpr int kGuardMs = 300;
 }  // namespace
 
 MainWindowSideList::MainWindowSideList(frmMain& window, PageViewer& viewer, PageListControl& pages,
-                                       LoosePictureState& pictures, Magnifier& lens, WindowHandle handle)
+                                       LoosePictureState& pictures, Magnifier& lens, PageNamer shown_name,
+                                       WindowHandle handle)
     : window_(&window),
       viewer_(viewer),
       pages_(pages),
       pictures_(pictures),
       lens_(lens),
+      shown_name_(std::move(shown_name)),
       handle_(handle),
       state_(viewer.State()) {
   if (frmResources* resources = window.Context().resources) {
@@ -304,7 +307,7 @@ void MainWindowSideList::ApplyMove(int from, int to, bool pair) {
   } else {
     viewer_.RenumberCacheOnMove(from + 1, to + 1);
   }
-  RefreshSidePageList(*window_->List_FP, pages_);
+  RefreshSidePageList(*window_->List_FP, pages_, shown_name_);
 }
 
 void MainWindowSideList::MoveUp() {

@@ -23,6 +23,7 @@
 #include "containers/opening_state.h"
 #include "containers/page_list_control.h"
 #include "imaging/viewing_state.h"
+#include "mainwindow/shown_page_name.h"
 
 class QMouseEvent;
 class QTimer;
@@ -37,10 +38,11 @@ class MainWindowSideList final : public QObject {
  public:
   // `viewer` shows and renumbers the pages of `pages`; `pictures` is the
   // loose-picture state the add-picture command sets; `lens` is hidden when
-  // the pointer moves over the list; `handle` is the one this window
+  // the pointer moves over the list; `shown_name` names the rows' pages
+  // (mainwindow/shown_page_name.h); `handle` is the one this window
   // publishes for hand-offs.
   MainWindowSideList(frmMain& window, PageViewer& viewer, PageListControl& pages, LoosePictureState& pictures,
-                     Magnifier& lens, WindowHandle handle = ThisProcessWindowHandle());
+                     Magnifier& lens, PageNamer shown_name, WindowHandle handle = ThisProcessWindowHandle());
   ~MainWindowSideList() override;
   MainWindowSideList(const MainWindowSideList&) = delete;
   MainWindowSideList& operator=(const MainWindowSideList&) = delete;
@@ -137,6 +139,7 @@ class MainWindowSideList final : public QObject {
   PageListControl& pages_;
   LoosePictureState& pictures_;
   Magnifier& lens_;
+  PageNamer shown_name_;
   WindowHandle handle_;
   ViewingState state_;
   QTimer* guard_ = nullptr;  // the "+" label's 300 ms guard

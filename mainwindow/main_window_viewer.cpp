@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 #include "app/window_helpers.h"
 #include "mainwindow/caption_text.h"
@@ -33,11 +34,12 @@ ScrollPosition PositionOf(const QScrollBar* bar) {
 
 MainWindowViewer::MainWindowViewer(frmMain& window, OpeningWindow& opening, const PageListControl& pages,
                                    PageCacheArray& cache, ViewingState state,
-                                   const std::string& open_pdf_path)
+                                   const std::string& open_pdf_path, PageNamer shown_name)
     : window_(&window), opening_(opening), pages_(pages), cache_(cache), state_(state),
+      shown_name_(std::move(shown_name)),
       page_view_(std::make_unique<MainWindowPageView>(window, *this, pages, state)),
       caption_(std::make_unique<MainWindowCaption>(window, pages, state, open_pdf_path,
-                                                   page_view_->Layout().State())) {
+                                                   page_view_->Layout().State(), shown_name_)) {
   // Every layout of the window puts the caption of the shown pages up again.
   window.refresh_caption = [this] {
     SetFrmMainCaption(state_.viewer->PageCaption, false, *state_.CurrentPage, *state_.SecondPage);
@@ -92,7 +94,7 @@ void MainWindowViewer::SetFrmMainCaption(const std::string& caption, bool loadin
 // ---- Side page list ---------------------------------------------------------------
 
 void MainWindowViewer::FP_CargarListBox() {
-  if (window_) FillSidePageList(*window_->List_FP, pages_);
+  if (window_) FillSidePageList(*window_->List_FP, pages_, shown_name_);
 }
 
 void MainWindowViewer::SelectSidePages(int first, int second) {

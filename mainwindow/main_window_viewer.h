@@ -18,6 +18,7 @@
 #include "imaging/page_filters.h"
 #include "imaging/viewer_window.h"
 #include "imaging/viewing_state.h"
+#include "mainwindow/shown_page_name.h"
 
 namespace folivant {
 
@@ -29,8 +30,11 @@ class MainWindowViewer final : public ViewerWindow, public PageFilterControls, p
  public:
   // `opening` is the engine's window over the same frmMain (pointer,
   // caption, full screen and slide-show commands are shared with it).
+  // `shown_name` names the pages in the side list and the caption
+  // (mainwindow/shown_page_name.h).
   MainWindowViewer(frmMain& window, OpeningWindow& opening, const PageListControl& pages,
-                   PageCacheArray& cache, ViewingState state, const std::string& open_pdf_path);
+                   PageCacheArray& cache, ViewingState state, const std::string& open_pdf_path,
+                   PageNamer shown_name);
   ~MainWindowViewer() override;
 
   // The page view: layout, repaint and the showing of pages.
@@ -98,6 +102,7 @@ class MainWindowViewer final : public ViewerWindow, public PageFilterControls, p
   const PageListControl& pages_;
   PageCacheArray& cache_;
   ViewingState state_;
+  PageNamer shown_name_;
   std::unique_ptr<MainWindowPageView> page_view_;
   std::unique_ptr<MainWindowCaption> caption_;
 };

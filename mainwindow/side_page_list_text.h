@@ -6,8 +6,8 @@
 // "008: 007_cover"). When the pages come from more than one folder, each
 // name is preceded by its entry's last folder and a "/".
 //
-// Names arrive decoded (UTF-8) from the back-ends, so no code page is
-// converted here.
+// Names arrive decoded (UTF-8) and as they are to be shown
+// (mainwindow/shown_page_name.h), so no code page is converted here.
 #include <string>
 #include <vector>
 
