@@ -175,7 +175,14 @@ bool MainWindowPageMouse::eventFilter(QObject* watched, QEvent* event) {
     auto* move = static_cast<QMouseEvent*>(event);
     const QPointF at = move->position();
     if (watched == window_->ImageVisible) {
-      PageMove(at.x(), at.y(), move->buttons());
+      // The move that turned the page ends here: the new page's layout has
+      // hidden the lens, and the magnifier's filter (installed before this
+      // one, so it runs after) and the controls under the page would place
+      // it at once. It comes back with the next move.
+      if (PageMove(at.x(), at.y(), move->buttons())) {
+        event->accept();
+        return true;
+      }
     } else if (watched == window_->pctImageVisible) {
       pctImageVisible_MouseMove(at.x() * view_.TwipsPerPixelX(), at.y() * view_.TwipsPerPixelY());
     } else if (watched == window_->frmControles) {
@@ -244,7 +251,7 @@ void MainWindowPageMouse::PageRelease() {
   actions_.CentredByDoubleClick = false;
 }
 
-void MainWindowPageMouse::PageMove(double x, double y, Qt::MouseButtons buttons) {
+bool MainWindowPageMouse::PageMove(double x, double y, Qt::MouseButtons buttons) {
   const PageLayoutState& layout = view_.Layout().State();
   const double vx = view_.PagePictureLeft() + x * view_.TwipsPerPixelX();
   const double vy = view_.PagePictureTop() + y * view_.TwipsPerPixelY();
@@ -257,7 +264,7 @@ void MainWindowPageMouse::PageMove(double x, double y, Qt::MouseButtons buttons)
   }
   if (buttons == Qt::NoButton) {
     PointerZones(vx, vy);
-    return;
+    return false;
   }
   // Only one of the left, right and middle buttons held drags, when its
   // action on the side of the press is to move the page.
@@ -266,13 +273,13 @@ void MainWindowPageMouse::PageMove(double x, double y, Qt::MouseButtons buttons)
   if (buttons == Qt::RightButton) button = kMouseRight;
   if (buttons == Qt::MiddleButton) button = kMouseMiddle;
   const int side = std::clamp(sequencer_->LastSide(), 0, 1);
-  if (button == 0 || GetMouseActionTables().MouseClickActions[button][side] != kActionDragImage) return;
-  if (state_.viewer != nullptr && state_.viewer->PageChangeBusy) return;
-  if (actions_.CentredByDoubleClick) return;
-  Drag(x, y);
+  if (button == 0 || GetMouseActionTables().MouseClickActions[button][side] != kActionDragImage) return false;
+  if (state_.viewer != nullptr && state_.viewer->PageChangeBusy) return false;
+  if (actions_.CentredByDoubleClick) return false;
+  return Drag(x, y);
 }
 
-void MainWindowPageMouse::Drag(double x, double y) {
+bool MainWindowPageMouse::Drag(double x, double y) {
   const PageLayoutState& layout = view_.Layout().State();
   const DragAxis vertical =
       AxisOf(*window_->VScroll1, layout.VerticalScrollUnit, view_.PagePictureTop(), y * view_.TwipsPerPixelY(),
@@ -286,17 +293,18 @@ void MainWindowPageMouse::Drag(double x, double y) {
                                      forward != nullptr && forward->isEnabled(), drag_);
   if (step.turn != DragTurn::None) {
     DragTurnPage(step.turn, step.vertical_turn);
-    return;
+    return true;
   }
   MainWindowScrolling& scrolling = view_.Scrolling();
   scrolling.DragSettingScrollBars = true;
   window_->VScroll1->setValue(step.vertical_value);
   window_->HScroll1->setValue(step.horizontal_value);
   scrolling.DragSettingScrollBars = false;
-  if (!step.move_vertical && !step.move_horizontal) return;
+  if (!step.move_vertical && !step.move_horizontal) return false;
   if (step.move_horizontal) view_.SetPagePictureLeft(static_cast<int>(step.left));
   if (step.move_vertical) view_.SetPagePictureTop(static_cast<int>(step.top));
   magnifier_.ResetLupa();
+  return false;
 }
 
 void MainWindowPageMouse::FullScreenZones(double vx, double vy) {

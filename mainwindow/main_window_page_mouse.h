@@ -94,7 +94,8 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   void MoveLoupeToPress(PressControl control, double x, double y) override;
 
   void Rearm();
-  void PageMove(double x, double y, Qt::MouseButtons buttons);
+  // A move over the page picture; true when its drag turned the page.
+  bool PageMove(double x, double y, Qt::MouseButtons buttons);
   void FullScreenZones(double vx, double vy);
   // What the pointer without a held button does at (vx, vy) in the
   // viewport's twips: the control bar, the media strip, and in full screen
@@ -106,7 +107,7 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   void DragTurnPage(DragTurn turn, bool vertical);
   void PageRelease();
   void PrepareDrag(int button, int side, double x, double y);
-  void Drag(double x, double y);
+  bool Drag(double x, double y);
   int Side(PressControl control, double x) const;
   void Outcome(const PressOutcome& outcome);
 

@@ -9,7 +9,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -345,6 +347,44 @@ TEST_F(PageMouseTest, ADragTurnWithNoTransitionChosenShiftsThePagesAlongThePull)
     EXPECT_EQ(file(), file_before);
     At(now + 5000);
   }
+}
+
+TEST_F(PageMouseTest, TheMoveThatTurnsThePageLeavesTheMagnifierWhereTheTurnPutIt) {
+  GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionDragImage;
+  opening->Viewer().GoToPage(5);
+  ASSERT_EQ(CurrentPage, 5);
+  MainWindowPageView& view = opening->ViewerSide().PageDisplay();
+  ASSERT_LE(view.Layout().State().VerticalScrollUnit, 0) << "the page fits";
+  window->Button("cmdModoZoom")->click();
+  ASSERT_TRUE(window->m_bModoZoom);
+  QWidget* lens = window->pctLupa;
+  const auto lens_centred_on = [&](QPoint at) {
+    const QPoint expected = Page()->mapTo(window->centralWidget(), at);
+    const QPoint centre = lens->geometry().center();
+    return std::abs(centre.x() - expected.x()) <= 1 && std::abs(centre.y() - expected.y()) <= 1;
+  };
+  const int threshold = static_cast<int>(std::min(view.PagePictureHeight() * 0.65, view.ScreenHeight() * 0.3) /
+                                         view.TwipsPerPixelY());
+  QTest::mousePress(Page(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+  // Short of the threshold the lens follows the held pointer.
+  const QPoint short_of_it(50, 10 + threshold - 1);
+  Move(short_of_it, Qt::LeftButton);
+  ASSERT_EQ(CurrentPage, 5);
+  EXPECT_TRUE(lens->isVisible());
+  EXPECT_TRUE(lens_centred_on(short_of_it));
+  // The turn's new layout hides the lens, and the move that turned the page
+  // does not bring it back.
+  Move(QPoint(50, 10 + threshold + 2), Qt::LeftButton);
+  ASSERT_EQ(CurrentPage, 4);
+  EXPECT_FALSE(lens->isVisible());
+  // The next move of the same drag places it again.
+  const QPoint next(50, 10 + threshold + 20);
+  Move(next, Qt::LeftButton);
+  EXPECT_EQ(CurrentPage, 4);
+  EXPECT_TRUE(lens->isVisible());
+  EXPECT_TRUE(lens_centred_on(next));
+  QTest::mouseRelease(Page(), Qt::LeftButton, Qt::NoModifier, next);
+  At(5000);
 }
 
 TEST_F(PageMouseTest, AButtonThatDoesNotDragNeitherScrollsNorTurns) {
