@@ -191,12 +191,13 @@ void MainWindowSidePanel::EndSizingPointer(bool show_vscroll) {
 
 bool MainWindowSidePanel::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  // Only mouse events are looked at: while the window is being destroyed
-  // its controls still get others.
-  if (!window_ || (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
-                   type != QEvent::MouseButtonRelease)) {
+  // Only mouse events are looked at, and the window only for them: while it
+  // is being destroyed its controls still get others (focus, hiding), when
+  // it is no longer a whole frmMain.
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) {
     return false;
   }
+  if (!window_) return false;
   auto* mouse = static_cast<QMouseEvent*>(event);
   frmMain& window = *window_;
   if (watched == window.pct_FP) {
