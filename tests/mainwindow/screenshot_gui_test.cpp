@@ -19,6 +19,7 @@
 #include "mainwindow/run_state.h"
 #include "settings/resources_window.h"
 #include "tests/mainwindow/main_window_harness.h"
+#include "tests/mainwindow/screenshot_window.h"
 
 namespace folivant {
 namespace {
@@ -42,19 +43,7 @@ TEST(MainWindowScreenshot, DISABLED_TwoLanguages) {
     harness.window = std::make_unique<frmMain>(context);
     frmMain& window = *harness.window;
     window.Form_Load();
-    window.setGeometry(40, 40, 900, 620);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // As a container leaves the window once its first page shows.
-    DocumentKind = kDocumentContainer;
-    window.EnableDocumentCommands();
-    for (int page = 1; page <= 12; ++page) {
-      window.List_FP->addItem(QString("Saga 1/page %1.jpg").arg(page, 3, 10, QChar('0')));
-    }
-    window.List_FP->item(0)->setSelected(true);
-    window.frmControles->show();
-    window.pct_FP->show();
-    window.pct_FPVisible = true;
+    testing::ShowAsAContainerLeavesIt(window);
     window.Form_Resize();
     QMenu* file = window.Menu("MenuArchivo");
     window.menuBar()->setActiveAction(file->menuAction());

@@ -18,6 +18,7 @@
 #include "mainwindow/frm_main.h"
 #include "settings/resources_window.h"
 #include "tests/mainwindow/main_window_harness.h"
+#include "tests/mainwindow/screenshot_window.h"
 
 namespace folivant {
 namespace {
@@ -37,18 +38,7 @@ TEST(StyleScreenshot, DISABLED_EveryStyle) {
     frmResources resources(harness.store);
     harness.resources = &resources;
     frmMain& window = harness.Open();
-    window.setGeometry(40, 40, 900, 620);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    DocumentKind = kDocumentContainer;
-    window.EnableDocumentCommands();
-    for (int page = 1; page <= 12; ++page) {
-      window.List_FP->addItem(QString("Saga 1/page %1.jpg").arg(page, 3, 10, QChar('0')));
-    }
-    window.List_FP->item(0)->setSelected(true);
-    window.frmControles->show();
-    window.pct_FP->show();
-    window.pct_FPVisible = true;
+    testing::ShowAsAContainerLeavesIt(window);
     window.LayoutToolbar();
     window.Form_Resize();
     window.Item("MnuPopupVerAmbos")->setChecked(true);
