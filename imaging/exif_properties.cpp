@@ -20,16 +20,6 @@ namespace {
 constexpr std::uint16_t kOrientationTag = 274;
 constexpr std::uint16_t kDateTakenTag = 36867;
 
-// exiv2 writes warnings about damaged files to stderr unless told not to, and
-// its XMP toolkit must be set up once before two threads may parse XMP.
-void PrepareExiv2() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::XmpParser::initialize();
-  });
-}
-
 // Items of the main picture: its first directory and its Exif sub-directory.
 // IFD1 (the thumbnail) and further sub-images describe other pictures.
 bool DescribesMainPicture(const Exiv2::Exifdatum& item) {
@@ -97,6 +87,16 @@ std::string FileDateText(const std::string& path) {
 }
 
 }  // namespace
+
+// exiv2 writes warnings about damaged files to stderr unless told not to, and
+// its XMP toolkit must be set up once before two threads may parse XMP.
+void PrepareExiv2() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize();
+  });
+}
 
 void ReadExifOrientationAndDate(const std::string& path, bool want_date, bool want_orientation,
                                 std::string& date_text, std::int16_t& orientation) {

@@ -46,4 +46,8 @@ void ReadExifOrientationAndDate(const std::string& path, bool want_date, bool wa
 // The date text of ReadExifOrientationAndDate with only the date wanted.
 std::string GetDateTaken(const std::string& path);
 
+// The process-wide exiv2 set-up, done once: no log on stderr, the XMP
+// toolkit started. Every reader or writer of picture metadata calls it first.
+void PrepareExiv2();
+
 }  // namespace folivant

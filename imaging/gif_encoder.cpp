@@ -23,6 +23,10 @@ struct MapDeleter {
 std::optional<std::string> EncodeGif(const QImage& picture) {
   if (picture.isNull()) return std::nullopt;
   const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  // A conversion that could not get its memory gives a null picture, and a
+  // GIF holds sides of at most 65,535: either would be written as a broken
+  // file over the reader's own.
+  if (rgb.isNull() || rgb.width() > 0xFFFF || rgb.height() > 0xFFFF) return std::nullopt;
   const int width = rgb.width(), height = rgb.height();
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<GifByteType> red(count), green(count), blue(count), indices(count);

@@ -13,6 +13,7 @@
 
 #include "app/manage_files.h"
 #include "app/product.h"
+#include "containers/signature_correction.h"
 #include "imaging/gif_encoder.h"
 #include "imaging/picture_metadata_copy.h"
 #include "platform/file_io.h"
@@ -21,12 +22,6 @@
 
 namespace folivant {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 // The target exists and may not be written: no write permission for anyone
 // (the file's read-only mark), a read-only file system, or a refusal that
@@ -103,7 +98,7 @@ int SavePagePicture(const QImage& picture, const std::string& target, const std:
                     bool rotated, const PictureSaveSettings& settings) {
   std::string description;
   try {
-    const std::string ext = Lower(GetExtension(target));
+    const std::string ext = LowerExtension(target);
     if (IsReadOnlyTarget(target)) return kPictureReadOnly;
     return SaveByExtension(picture, target, source, rotated, ext, JpegQualityOf(settings.quality_line));
   } catch (const std::bad_alloc&) {

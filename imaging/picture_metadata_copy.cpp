@@ -1,24 +1,14 @@
 #include "imaging/picture_metadata_copy.h"
 
-#include <mutex>
-
 // exiv2 0.27's headers hand out std::auto_ptr, which is deprecated.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 
+#include "imaging/exif_properties.h"
+
 namespace folivant {
 namespace {
-
-// The same process-wide set-up as the EXIF reader: no log on stderr, and
-// the XMP toolkit started once.
-void PrepareExiv2() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::XmpParser::initialize();
-  });
-}
 
 struct SourceMetadata {
   Exiv2::ExifData exif;

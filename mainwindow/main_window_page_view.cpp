@@ -22,6 +22,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/window_geometry.h"
+#include "platform/bgr_colour.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "viewer/page_view.h"
@@ -73,7 +74,7 @@ std::uint32_t WindowOrder(const QColor& colour) {
 void Colour(QWidget* widget, std::uint32_t colour) {
   if (widget == nullptr) return;
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, WindowColour(colour));
+  palette.setColor(QPalette::Window, ColourFromBgr(colour));
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
 }
@@ -445,7 +446,7 @@ void MainWindowPageView::SetPairPictures(const QImage& first, const QImage& seco
 void MainWindowPageView::ShowSnapshot(const SnapshotCopy& copy) {
   if (!window_) return;
   QPixmap snapshot(window_->pctImageVisible->size());
-  snapshot.fill(WindowColour(colours_[static_cast<int>(BackColourPart::pctImageVisible)]));
+  snapshot.fill(ColourFromBgr(colours_[static_cast<int>(BackColourPart::pctImageVisible)]));
   if (copy.width > 0 && copy.height > 0 && window_->ImageVisible->isVisible()) {
     QPainter painter(&snapshot);
     painter.drawPixmap(copy.dest_x, copy.dest_y,
@@ -491,7 +492,7 @@ void MainWindowPageView::RunPageTransition(const TransitionRequest& request) {
   // nothing that runs between frames can free them.
   const QSize size = window.pctImageVisible->size();
   if (size.isEmpty()) return;
-  const QColor back = WindowColour(colours_[static_cast<int>(BackColourPart::pctImageVisible)]);
+  const QColor back = ColourFromBgr(colours_[static_cast<int>(BackColourPart::pctImageVisible)]);
   QImage old_view(size, QImage::Format_RGB32);
   old_view.fill(back);
   {

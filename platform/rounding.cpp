@@ -22,4 +22,12 @@ std::optional<std::int64_t> RoundHalfEvenToInt64(double value) {
   return static_cast<std::int64_t>(r);
 }
 
+int RoundHalfEvenToInt(double value) {
+  const double r = RoundHalfEven(value);
+  if (std::isnan(r)) return 0;
+  if (r < -2147483648.0) return -2147483647 - 1;
+  if (r > 2147483647.0) return 2147483647;
+  return static_cast<int>(r);
+}
+
 }  // namespace folivant::platform

@@ -15,4 +15,7 @@ double RoundHalfEven(double value);
 // does not fit.
 std::optional<std::int64_t> RoundHalfEvenToInt64(double value);
 
+// The rounded value as an int, held within the int range (0 for NaN).
+int RoundHalfEvenToInt(double value);
+
 }  // namespace folivant::platform

@@ -128,7 +128,6 @@ class ClickSequencer {
   bool taken_[7] = {};
   bool taken_by_double_[7] = {};
   double last_press_x_ = 0, last_press_y_ = 0;
-  bool settling_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

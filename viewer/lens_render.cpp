@@ -3,13 +3,13 @@
 #include <QPainter>
 #include <QRectF>
 
+#include "platform/bgr_colour.h"
+
 namespace folivant {
 
 void RenderLensRegion(QImage& lens, const QImage& first, const QImage& second, const LensPicture& picture,
                       QPoint origin) {
-  const std::uint32_t bgr = picture.back_colour;
-  lens.fill(QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                   static_cast<int>((bgr >> 16) & 0xFF)));
+  lens.fill(ColourFromBgr(picture.back_colour));
   if (first.isNull() || lens.isNull()) return;
   const BlitPlan plan = PlanBlitPages(PageSize{first.width(), first.height()},
                                       PageSize{second.width(), second.height()}, picture.arrangement,

@@ -36,13 +36,7 @@ double SnapToActualSize(double factor) { return std::abs(factor - 1.0) < 1e-9 ? 
 
 }  // namespace
 
-int WholeTwips(double value) {
-  const double r = platform::RoundHalfEven(value);
-  if (std::isnan(r)) return 0;
-  if (r < -2147483648.0) return -2147483647 - 1;
-  if (r > 2147483647.0) return 2147483647;
-  return static_cast<int>(r);
-}
+int WholeTwips(double value) { return platform::RoundHalfEvenToInt(value); }
 
 SpreadGeometry ComputeSpreadGeometry(const PageLayoutWindow& window) {
   const ShownPages pages = window.Pages();

@@ -92,10 +92,6 @@ void ShowPages(PageShowingParts& parts, int first_slot, int second_slot, bool re
 
   // The old view stays on screen while the new one is laid out, when a
   // transition will replace it.
-  const TransitionChoice effect = chosen ? *chosen
-                                          : TransitionChoice{LineAsInteger(config, CfgTransitionType),
-                                                             LineAsInteger(config, CfgTransitionDirection),
-                                                             LineAsInteger(config, CfgTransitionSpeed)};
   const bool transition =
       (chosen ? chosen->type != 0 : config.Line(CfgTransitionType) != "0") && (forward || backward);
   TransitionRequest request;
@@ -177,6 +173,10 @@ void ShowPages(PageShowingParts& parts, int first_slot, int second_slot, bool re
     if (magnifier) window.SetMagnifierVisible(false);
     request.forward = forward;
     request.backward = backward;
+    // The effect asked for, else the reader's (read only when one plays).
+    const TransitionChoice effect = chosen.value_or(TransitionChoice{LineAsInteger(config, CfgTransitionType),
+                                                                     LineAsInteger(config, CfgTransitionDirection),
+                                                                     LineAsInteger(config, CfgTransitionSpeed)});
     request.direction = effect.direction;
     request.speed = effect.speed;
     request.type = effect.type;

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "imaging/bicubic_resampler.h"
+#include "platform/bgr_colour.h"
 #include "platform/rounding.h"
 
 namespace folivant {
@@ -33,11 +34,6 @@ QSize PagePictureSizeInPixels(int width_twips, int height_twips, int twips_per_p
                               int twips_per_pixel_y) {
   return {WholePixelsAtLeastOne(static_cast<double>(width_twips) / std::max(1, twips_per_pixel_x)),
           WholePixelsAtLeastOne(static_cast<double>(height_twips) / std::max(1, twips_per_pixel_y))};
-}
-
-QColor WindowColour(std::uint32_t colour) {
-  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
 }
 
 PageView::PageView(QWidget* parent) : QWidget(parent) {
@@ -102,7 +98,7 @@ void PageView::paintEvent(QPaintEvent* event) {
 }
 
 void PageView::PaintArea(QPainter& painter, const QRect& area) {
-  painter.fillRect(area, WindowColour(back_colour_));
+  painter.fillRect(area, ColourFromBgr(back_colour_));
   const BlitPlan plan =
       PlanBlitPages({first_.width(), first_.height()}, {second_.width(), second_.height()},
                     arrangement_, width(), height(), zoom_x_, zoom_y_, 1, 1);

@@ -41,9 +41,6 @@ namespace folivant {
 QSize PagePictureSizeInPixels(int width_twips, int height_twips, int twips_per_pixel_x,
                               int twips_per_pixel_y);
 
-// A window-order colour 0x00BBGGRR as a QColor.
-QColor WindowColour(std::uint32_t colour);
-
 class PageView : public QWidget {
  public:
   explicit PageView(QWidget* parent = nullptr);

@@ -17,6 +17,7 @@
 
 #include "app/config_lines.h"
 #include "mainwindow/main_window_viewer.h"
+#include "platform/bgr_colour.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "viewer/page_view.h"
@@ -78,7 +79,7 @@ class MainWindowPageViewTest : public testing::RealOpeningTest {
     EXPECT_NEAR(extent.height(), viewport.height(), 1);
     EXPECT_NEAR(extent.width(), extent.height() * 3 / 4, 2);
     EXPECT_NEAR(extent.left(), viewport.width() - extent.right() - 1, 2) << "centred across";
-    const QRgb back = WindowColour(View().BackColour(BackColourPart::ImageVisible)).rgb();
+    const QRgb back = ColourFromBgr(View().BackColour(BackColourPart::ImageVisible)).rgb();
     EXPECT_EQ(grab.pixel(extent.left() / 2, viewport.height() / 2), back);
     EXPECT_EQ(grab.pixel((extent.right() + viewport.width()) / 2, viewport.height() / 2), back);
   }

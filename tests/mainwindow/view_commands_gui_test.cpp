@@ -22,6 +22,7 @@
 #include "mainwindow/main_window_magnifier.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_viewer.h"
+#include "platform/bgr_colour.h"
 #include "platform/colour_dialog.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "viewer/page_view.h"
@@ -166,7 +167,7 @@ TEST_F(ViewCommandsTest, CentringItemsWriteBothLinesAndFittingOptionsRefitAtOnce
   EXPECT_EQ(window->ImageVisible->width(), zoomed_width);
 }
 
-std::uint32_t WindowColour(const QWidget& widget) {
+std::uint32_t ColourFromBgr(const QWidget& widget) {
   const QColor colour = widget.palette().color(QPalette::Window);
   return static_cast<std::uint32_t>(colour.red()) | static_cast<std::uint32_t>(colour.green()) << 8 |
          static_cast<std::uint32_t>(colour.blue()) << 16;
@@ -187,13 +188,13 @@ TEST_F(ViewCommandsTest, BackgroundColourFromTheDialogAndFromThePage) {
     Trigger("menuCambiarColorAutomatic");
     EXPECT_TRUE(window->Item("mnuPopupCambiarColorAutomatic")->isChecked());
     EXPECT_EQ(harness.store.Line(CfgAutoBackColour), "1");
-    EXPECT_EQ(WindowColour(*window->pctImageVisible), 0x0080EB14u) << "the page's border";
+    EXPECT_EQ(ColourFromBgr(*window->pctImageVisible), 0x0080EB14u) << "the page's border";
     harness.store.ClearChangeMarks();
     Trigger("mnuPopupCambiarColor");
     ASSERT_EQ(cancel.shown().size(), 1u);
     EXPECT_EQ(cancel.shown()[0], 0x0080EB14u) << "the dialog starts at the colour shown";
     EXPECT_TRUE(window->Item("menuCambiarColorAutomatic")->isChecked()) << "a cancel changes nothing";
-    EXPECT_EQ(WindowColour(*window->pctImageVisible), 0x0080EB14u);
+    EXPECT_EQ(ColourFromBgr(*window->pctImageVisible), 0x0080EB14u);
     EXPECT_FALSE(harness.store.ConfigDirty);
   }
   // Off again: the chosen colour of line 22 comes back, not the page's.
@@ -201,7 +202,7 @@ TEST_F(ViewCommandsTest, BackgroundColourFromTheDialogAndFromThePage) {
   EXPECT_FALSE(window->Item("menuCambiarColorAutomatic")->isChecked());
   EXPECT_EQ(harness.store.Line(CfgAutoBackColour), "0");
   for (QWidget* widget : {static_cast<QWidget*>(window), window->pctImageVisible, static_cast<QWidget*>(window->pctLupa)}) {
-    EXPECT_EQ(WindowColour(*widget), 0x00302010u) << widget->objectName().toStdString();
+    EXPECT_EQ(ColourFromBgr(*widget), 0x00302010u) << widget->objectName().toStdString();
   }
   // A chosen colour while the automatic one is on turns that off and is kept.
   Trigger("menuCambiarColorAutomatic");
@@ -211,9 +212,9 @@ TEST_F(ViewCommandsTest, BackgroundColourFromTheDialogAndFromThePage) {
   EXPECT_FALSE(window->Item("mnuPopupCambiarColorAutomatic")->isChecked());
   EXPECT_EQ(harness.store.Line(CfgAutoBackColour), "0");
   EXPECT_EQ(harness.store.Line(CfgBackColour), "255");
-  EXPECT_EQ(WindowColour(*window->pctImageVisible), 0x000000FFu);
+  EXPECT_EQ(ColourFromBgr(*window->pctImageVisible), 0x000000FFu);
   Trigger("MenuSiguiente");
-  EXPECT_EQ(WindowColour(*window->pctImageVisible), 0x000000FFu) << "the next page keeps it";
+  EXPECT_EQ(ColourFromBgr(*window->pctImageVisible), 0x000000FFu) << "the next page keeps it";
 }
 
 TEST_F(ViewCommandsTest, MarginItemsAndTheMarginKeyOnPicturesAndOnAComic) {

@@ -26,5 +26,14 @@ TEST(RoundHalfEven, NonFiniteAndOutOfRange) {
   EXPECT_EQ(RoundHalfEvenToInt64(-3.5), -4);
 }
 
+TEST(RoundHalfEven, ToIntHoldsTheIntRange) {
+  EXPECT_EQ(RoundHalfEvenToInt(2.5), 2);
+  EXPECT_EQ(RoundHalfEvenToInt(-3.5), -4);
+  EXPECT_EQ(RoundHalfEvenToInt(std::nan("")), 0);
+  EXPECT_EQ(RoundHalfEvenToInt(3e9), std::numeric_limits<int>::max());
+  EXPECT_EQ(RoundHalfEvenToInt(-3e9), std::numeric_limits<int>::min());
+  EXPECT_EQ(RoundHalfEvenToInt(std::numeric_limits<double>::infinity()), std::numeric_limits<int>::max());
+}
+
 }  // namespace
 }  // namespace folivant::platform

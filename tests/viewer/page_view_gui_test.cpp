@@ -14,6 +14,7 @@
 
 #include "imaging/bicubic_resampler.h"
 #include "imaging/filter_library.h"
+#include "platform/bgr_colour.h"
 #include "tests/imaging/page_picture_fixtures.h"
 #include "tests/support/test_support.h"
 #include "viewer/page_layout.h"
@@ -38,7 +39,7 @@ std::uint32_t At(const QImage& grab, int x, int y) { return grab.pixel(x, y) & 0
 
 void SetWidgetColour(QWidget& widget, std::uint32_t colour) {
   QPalette palette = widget.palette();
-  palette.setColor(QPalette::Window, WindowColour(colour));
+  palette.setColor(QPalette::Window, ColourFromBgr(colour));
   widget.setPalette(palette);
   widget.setAutoFillBackground(true);
 }

@@ -9,10 +9,10 @@
 namespace folivant {
 namespace {
 
-int Round(double value) { return static_cast<int>(platform::RoundHalfEven(value)); }
-
 // Exact half sums, rounded once.
-int HalfOf(int a, int b, int minus = 0) { return Round((static_cast<double>(a) + b - minus) * 0.5); }
+int HalfOf(int a, int b, int minus = 0) {
+  return platform::RoundHalfEvenToInt((static_cast<double>(a) + b - minus) * 0.5);
+}
 
 }  // namespace
 
@@ -49,7 +49,7 @@ bool ReplaceWipe(bool forward, bool vertical, const Edges& u, int step, int k, B
   return last;
 }
 
-int CheckerboardCells(int speed) { return std::max(1, Round(10 - speed / 2.2)); }
+int CheckerboardCells(int speed) { return std::max(1, platform::RoundHalfEvenToInt(10 - speed / 2.2)); }
 
 TransitionFrames::TransitionFrames(TransitionEffect effect, const EffectArguments& arguments, UniformDraw draw)
     : effect_(effect), a_(arguments), draw_(std::move(draw)) {
@@ -66,11 +66,11 @@ TransitionFrames::TransitionFrames(TransitionEffect effect, const EffectArgument
   if (effect_ == TransitionEffect::ReplaceTwice) {
     const Edges& u = a_.union_rect;
     if (a_.vertical) {
-      const int half = Round(u.Width() / 2.0);
+      const int half = platform::RoundHalfEvenToInt(u.Width() / 2.0);
       part_ = a_.forward ? Edges{u.left, u.left + half, u.top, u.bottom}
                          : Edges{u.right - half, u.right, u.top, u.bottom};
     } else {
-      const int half = Round(u.Height() / 2.0);
+      const int half = platform::RoundHalfEvenToInt(u.Height() / 2.0);
       part_ = a_.forward ? Edges{u.left, u.right, u.top, u.top + half}
                          : Edges{u.left, u.right, u.bottom - half, u.bottom};
     }
@@ -306,11 +306,11 @@ bool TransitionFrames::AppearFrame(TransitionFrame& f) const {
   bool last = false;
   if (n.Height() < n.Width()) {
     dw = std::min(n.Width(), sk);
-    dh = Round(static_cast<double>(dw) * n.Height() / n.Width());
+    dh = platform::RoundHalfEvenToInt(static_cast<double>(dw) * n.Height() / n.Width());
     last = sk > n.Width();
   } else {
     dh = std::min(n.Height(), sk);
-    dw = Round(static_cast<double>(dh) * n.Width() / n.Height());
+    dw = platform::RoundHalfEvenToInt(static_cast<double>(dh) * n.Width() / n.Height());
     last = sk > n.Height();
   }
   f.Add(FramePicture::NewView, {n.left, n.top, n.Width(), n.Height()},
@@ -323,9 +323,9 @@ bool TransitionFrames::CheckerboardFrame(TransitionFrame& f) {
   const int a = cells_;
   const int count = a * a;
   f.delay = a_.frame_delay / (a_.speed / 2.0 + 5);
-  const int c = Round(u.Width() / static_cast<double>(a));
-  const int d = Round(u.Height() / static_cast<double>(a));
-  int idx = std::clamp(Round(draw_() * (count - 1)), 0, count - 1);
+  const int c = platform::RoundHalfEvenToInt(u.Width() / static_cast<double>(a));
+  const int d = platform::RoundHalfEvenToInt(u.Height() / static_cast<double>(a));
+  int idx = std::clamp(platform::RoundHalfEvenToInt(draw_() * (count - 1)), 0, count - 1);
   while (used_[static_cast<std::size_t>(idx)]) idx = (idx + 1) % count;
   used_[static_cast<std::size_t>(idx)] = 1;
   const int x = std::max(0, (idx % a) * c + u.left - 1);
@@ -422,7 +422,7 @@ bool TransitionFrames::TurningDoublePageFrame(TransitionFrame& f) {
   const int u_lo = v ? u.top : u.left, u_hi = v ? u.bottom : u.right, u_size = u_hi - u_lo;
   const double o_mid = (static_cast<double>(o_lo) + o_hi) * 0.5;
   const double n_mid = (static_cast<double>(n_lo) + n_hi) * 0.5;
-  const int half_u = Round(u_size * 0.5 + 1);
+  const int half_u = platform::RoundHalfEvenToInt(u_size * 0.5 + 1);
   auto along = [&](int lo, int size) {
     return v ? Box{u.left, lo, u.Width(), size} : Box{lo, u.top, size, u.Height()};
   };
@@ -432,13 +432,13 @@ bool TransitionFrames::TurningDoublePageFrame(TransitionFrame& f) {
   if (phase_ == 1) {
     // The near half of the old pair stays.
     fixed_picture = FramePicture::OldView;
-    fixed = fwd ? along(u_lo, half_u) : along(Round((static_cast<double>(u_lo) + u_hi) * 0.5 - 1), half_u);
+    fixed = fwd ? along(u_lo, half_u) : along(platform::RoundHalfEvenToInt((static_cast<double>(u_lo) + u_hi) * 0.5 - 1), half_u);
     // The far half of the old pair folds onto its centre line.
     Box old_source, old_dest;
     if (!old_done_) {
-      const int oc = Round(o_mid), oh = Round(o_size * 0.5);
+      const int oc = platform::RoundHalfEvenToInt(o_mid), oh = platform::RoundHalfEvenToInt(o_size * 0.5);
       if (fwd) {
-        int d = Round(e - o_mid);
+        int d = platform::RoundHalfEvenToInt(e - o_mid);
         if (d <= 0) {
           old_done_ = true;
         } else {
@@ -450,7 +450,7 @@ bool TransitionFrames::TurningDoublePageFrame(TransitionFrame& f) {
         if (e < o_lo) {
           old_source = old_dest = along(o_lo, o_size);
         } else {
-          const int d = Round(o_mid - e);
+          const int d = platform::RoundHalfEvenToInt(o_mid - e);
           if (d <= 0) {
             old_done_ = true;
           } else {
@@ -461,7 +461,7 @@ bool TransitionFrames::TurningDoublePageFrame(TransitionFrame& f) {
       } else {
         int d = oh, x = o_lo;
         if (e > o_lo) {
-          d = Round(o_mid - e);
+          d = platform::RoundHalfEvenToInt(o_mid - e);
           x = e;
           if (d <= 0) old_done_ = true;
         }
@@ -474,7 +474,7 @@ bool TransitionFrames::TurningDoublePageFrame(TransitionFrame& f) {
     parts.Add(FramePicture::OldView, old_source, old_dest);
     // The far half of the new pair is uncovered up to the fold edge.
     int r = -1;
-    const int limit = Round(n_size * 0.5);
+    const int limit = platform::RoundHalfEvenToInt(n_size * 0.5);
     if (new_done_) {
       r = limit;
     } else if (fwd ? e < n_hi : e > n_lo) {
@@ -489,8 +489,8 @@ bool TransitionFrames::TurningDoublePageFrame(TransitionFrame& f) {
     // The far half of the new pair stays.
     fixed_picture = FramePicture::NewView;
     if (fwd) {
-      fixed = v ? along(Round((static_cast<double>(u_lo) + u_hi) * 0.5 - 1), half_u)
-                : along(Round(n_mid - 1), half_u);
+      fixed = v ? along(platform::RoundHalfEvenToInt((static_cast<double>(u_lo) + u_hi) * 0.5 - 1), half_u)
+                : along(platform::RoundHalfEvenToInt(n_mid - 1), half_u);
     } else {
       fixed = along(u_lo, half_u);
     }
@@ -515,14 +515,14 @@ bool TransitionFrames::TurningDoublePageFrame(TransitionFrame& f) {
       }
     }
     // The near half of the new pair unfolds from its centre line.
-    const int nc = Round(n_mid), nh = Round(n_size * 0.5);
+    const int nc = platform::RoundHalfEvenToInt(n_mid), nh = platform::RoundHalfEvenToInt(n_size * 0.5);
     bool shown = true;
     int d = nh;
     if (!new_done_) {
       if (fwd && e >= n_hi) {
         shown = false;
       } else {
-        d = Round(fwd ? n_mid - e : e - n_mid);
+        d = platform::RoundHalfEvenToInt(fwd ? n_mid - e : e - n_mid);
         if (d > nh) {
           d = nh;
           new_done_ = true;
@@ -531,7 +531,7 @@ bool TransitionFrames::TurningDoublePageFrame(TransitionFrame& f) {
     }
     if (shown) {
       if (fwd) {
-        parts.Add(FramePicture::NewView, along(n_lo, nh), along(Round(n_mid - d), d));
+        parts.Add(FramePicture::NewView, along(n_lo, nh), along(platform::RoundHalfEvenToInt(n_mid - d), d));
       } else {
         parts.Add(FramePicture::NewView, along(nc, nh), along(nc, d));
       }

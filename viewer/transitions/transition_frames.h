@@ -109,7 +109,6 @@ class TransitionFrames {
   // or at once when it has nothing to show).
   bool Next(TransitionFrame& frame);
 
-  TransitionEffect Effect() const { return effect_; }
 
  private:
   bool ShiftFrame(TransitionFrame& frame) const;

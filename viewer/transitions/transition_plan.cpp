@@ -7,8 +7,6 @@
 namespace folivant {
 namespace {
 
-int Round(double value) { return static_cast<int>(platform::RoundHalfEven(value)); }
-
 constexpr int kDefaultSpeed = 6;
 
 // A rectangle of the view in pixels from a picture at `left`, `top` of
@@ -16,10 +14,10 @@ constexpr int kDefaultSpeed = 6;
 Edges ClampedEdges(int left, int top, int width, int height, const TransitionView& v) {
   const double px = std::max(1, v.twips_x), py = std::max(1, v.twips_y);
   Edges e;
-  e.left = left < 0 ? 0 : Round(left / px);
-  e.right = Round(std::min(static_cast<double>(left) + width, static_cast<double>(v.view_width)) / px);
-  e.top = top < 0 ? 0 : Round(top / py);
-  e.bottom = Round(std::min(static_cast<double>(top) + height, static_cast<double>(v.view_height)) / py);
+  e.left = left < 0 ? 0 : platform::RoundHalfEvenToInt(left / px);
+  e.right = platform::RoundHalfEvenToInt(std::min(static_cast<double>(left) + width, static_cast<double>(v.view_width)) / px);
+  e.top = top < 0 ? 0 : platform::RoundHalfEvenToInt(top / py);
+  e.bottom = platform::RoundHalfEvenToInt(std::min(static_cast<double>(top) + height, static_cast<double>(v.view_height)) / py);
   return e;
 }
 
@@ -55,18 +53,18 @@ int TransitionStep(TransitionEffect effect, bool vertical, int speed, int twips_
                    int screen_height) {
   const int base_twips = vertical ? speed * 210 + 140 : speed * 250 + 160;
   // The vertical twips-per-pixel factor serves both directions.
-  int step = Round(static_cast<double>(base_twips) / std::max(1, twips_y));
+  int step = platform::RoundHalfEvenToInt(static_cast<double>(base_twips) / std::max(1, twips_y));
   const bool scaled =
       effect != TransitionEffect::Shift && effect != TransitionEffect::TotalShift && effect != TransitionEffect::Push;
   if (scaled) {
     // About as many frames for a small page as for one filling the screen.
     if (vertical) {
-      step = screen_height > 0 ? Round(static_cast<double>(step) * u.Height() / screen_height) : step;
+      step = screen_height > 0 ? platform::RoundHalfEvenToInt(static_cast<double>(step) * u.Height() / screen_height) : step;
     } else {
-      step = screen_width > 0 ? Round(static_cast<double>(step) * u.Width() / screen_width) : step;
+      step = screen_width > 0 ? platform::RoundHalfEvenToInt(static_cast<double>(step) * u.Width() / screen_width) : step;
     }
   }
-  if (effect == TransitionEffect::TotalRotation) step = Round(step * 1.5);
+  if (effect == TransitionEffect::TotalRotation) step = platform::RoundHalfEvenToInt(step * 1.5);
   // A small union at a low speed rounds to 0, which would never end.
   return std::max(1, step);
 }
@@ -87,8 +85,8 @@ std::optional<TransitionPlan> PlanPageTransition(const TransitionRequest& reques
   EffectArguments& a = plan.arguments;
   a.vertical = request.direction == 1;
   const double px = std::max(1, v.twips_x), py = std::max(1, v.twips_y);
-  a.width = Round(v.view_width / px);
-  a.height = Round(v.view_height / py);
+  a.width = platform::RoundHalfEvenToInt(v.view_width / px);
+  a.height = platform::RoundHalfEvenToInt(v.view_height / py);
   if (v.auto_back_colour) {
     a.old_rect = a.new_rect = a.union_rect = Edges{0, a.width, 0, a.height};
   } else {

@@ -4,9 +4,10 @@
 // rectangles (old O, new N and their union U, in pixels of the view), its
 // step per frame and its direction.
 //
-// The lines are checked again here: the drag-to-turn writes them without
-// the start-up repair, so a type outside 0-12 plays nothing, a speed
-// outside 1-11 counts as 6 and any direction but 1 is horizontal. Every
+// The values are checked again here, since a hand-edited line or an effect
+// asked for by a command has not been through the start-up repair: a type
+// outside 0-12 plays nothing, a speed outside 1-11 counts as 6 and any
+// direction but 1 is horizontal. Every
 // step is at least 1 pixel.
 #include <optional>
 
