@@ -432,7 +432,8 @@ bool TransitionFrames::TurningDoublePageFrame(TransitionFrame& f) {
   if (phase_ == 1) {
     // The near half of the old pair stays.
     fixed_picture = FramePicture::OldView;
-    fixed = fwd ? along(u_lo, half_u) : along(platform::RoundHalfEvenToInt((static_cast<double>(u_lo) + u_hi) * 0.5 - 1), half_u);
+    fixed = fwd ? along(u_lo, half_u)
+                : along(platform::RoundHalfEvenToInt((static_cast<double>(u_lo) + u_hi) * 0.5 - 1), half_u);
     // The far half of the old pair folds onto its centre line.
     Box old_source, old_dest;
     if (!old_done_) {

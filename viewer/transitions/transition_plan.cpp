@@ -15,9 +15,11 @@ Edges ClampedEdges(int left, int top, int width, int height, const TransitionVie
   const double px = std::max(1, v.twips_x), py = std::max(1, v.twips_y);
   Edges e;
   e.left = left < 0 ? 0 : platform::RoundHalfEvenToInt(left / px);
-  e.right = platform::RoundHalfEvenToInt(std::min(static_cast<double>(left) + width, static_cast<double>(v.view_width)) / px);
+  e.right =
+      platform::RoundHalfEvenToInt(std::min(static_cast<double>(left) + width, static_cast<double>(v.view_width)) / px);
   e.top = top < 0 ? 0 : platform::RoundHalfEvenToInt(top / py);
-  e.bottom = platform::RoundHalfEvenToInt(std::min(static_cast<double>(top) + height, static_cast<double>(v.view_height)) / py);
+  e.bottom = platform::RoundHalfEvenToInt(
+      std::min(static_cast<double>(top) + height, static_cast<double>(v.view_height)) / py);
   return e;
 }
 
@@ -59,9 +61,11 @@ int TransitionStep(TransitionEffect effect, bool vertical, int speed, int twips_
   if (scaled) {
     // About as many frames for a small page as for one filling the screen.
     if (vertical) {
-      step = screen_height > 0 ? platform::RoundHalfEvenToInt(static_cast<double>(step) * u.Height() / screen_height) : step;
+      step = screen_height > 0 ? platform::RoundHalfEvenToInt(static_cast<double>(step) * u.Height() / screen_height)
+                               : step;
     } else {
-      step = screen_width > 0 ? platform::RoundHalfEvenToInt(static_cast<double>(step) * u.Width() / screen_width) : step;
+      step =
+          screen_width > 0 ? platform::RoundHalfEvenToInt(static_cast<double>(step) * u.Width() / screen_width) : step;
     }
   }
   if (effect == TransitionEffect::TotalRotation) step = platform::RoundHalfEvenToInt(step * 1.5);
