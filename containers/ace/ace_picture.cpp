@@ -6,8 +6,9 @@
 //
 // Input checks: a plane count of 0, a line width of 0 or above 1 MiB, the
 // predictor number 3 (which no encoder sends for a plane), a Golomb-Rice
-// code with a quotient too long for any byte difference, and bits consumed
-// far past the data are each an error.
+// code with a quotient too long for any byte difference or with more plain
+// bits than any byte difference needs, and bits consumed far past the data
+// are each an error.
 #include "containers/ace/ace_picture.h"
 
 #include <algorithm>
@@ -19,6 +20,11 @@ namespace {
 constexpr std::uint32_t kHalving = 128;
 constexpr std::size_t kMaxWidth = std::size_t{1} << 20;
 constexpr std::uint32_t kMaxQuotient = 1024;
+// The most plain bits a pixel's code may have. Byte differences keep a
+// context's average error under 256, so real streams need at most 8; only a
+// hostile stream drives it further, towards more than the bit reader can
+// read at once (32).
+constexpr int kMaxLowBits = 16;
 
 int BitLength(std::uint64_t v) {
   int bits = 0;
@@ -86,9 +92,10 @@ int AcePicture::PredictWith(std::uint32_t predictor) const {
 
 bool AcePicture::PixelX(AceBitReader& bits, Context& context) {
   ++context.used;
-  const std::uint64_t ratio = context.average / context.used;
+  const int low_bits = BitLength(context.average / context.used);
+  if (low_bits > kMaxLowBits) return false;
   std::uint64_t code = 0;
-  if (!ReadGolombRice(bits, BitLength(ratio), code)) return false;
+  if (!ReadGolombRice(bits, low_bits, code)) return false;
   const std::int64_t error = (code & 1) ? -static_cast<std::int64_t>(code >> 1) - 1 : static_cast<std::int64_t>(code >> 1);
   const int pixel = static_cast<int>((PredictWith(context.predictor) + error) & 0xFF);
   std::uint32_t best = 0;

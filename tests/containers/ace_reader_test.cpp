@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -368,6 +369,68 @@ TEST_F(AceReaderTest, PictureLayoutsNoEncoderSendsAreRefused) {
   ace::AceBitReader bits(Bytes(ones), ones.size());
   ace::AcePicture picture;
   EXPECT_FALSE(picture.Reset(bits));
+}
+
+// One line of pixels that all decode to 0 in context 0, each sent as a
+// Golomb-Rice code with as many plain bits as the decoder's running average
+// asks for. `code_for(low_bits)` picks each pixel's code; an even code is an
+// error of code / 2, an odd one of -(code + 1) / 2.
+std::string PictureLine(std::uint32_t width, const std::function<std::uint64_t(int)>& code_for) {
+  BitWriter stream;
+  stream.Put(width, 12);
+  stream.Put(0, 1);
+  stream.Put(1, 2);  // one plane
+  stream.Put(0, 1);
+  stream.Put(1, 1);  // a line follows
+  std::uint64_t average = 4;
+  std::uint32_t used = 0;
+  for (std::uint32_t pixel = 0; pixel < width; ++pixel) {
+    ++used;
+    int low_bits = 0;
+    for (std::uint64_t ratio = average / used; ratio != 0; ratio >>= 1) ++low_bits;
+    const std::uint64_t code = code_for(low_bits);
+    const std::uint64_t low = code & ((std::uint64_t{1} << low_bits) - 1);
+    stream.Put(static_cast<std::uint32_t>(low), static_cast<unsigned>(low_bits));
+    for (std::uint64_t quotient = code >> low_bits; quotient > 0; --quotient) stream.Put(1, 1);
+    stream.Put(0, 1);
+    average += (code & 1) ? (code + 1) / 2 : code / 2;
+    if (used == 128) {
+      used >>= 1;
+      average >>= 1;
+    }
+  }
+  return stream.Finish() + std::string(64, '\0');
+}
+
+// The plain bits of a pixel's code follow the average error of its context.
+// Errors as large as a byte difference can be keep them at 8; a stream whose
+// errors grow without bound would soon ask the bit reader for more than 32
+// bits at once, and is refused long before that.
+TEST_F(AceReaderTest, PictureCodesWiderThanAnyByteDifferenceAreRefused) {
+  struct Case {
+    const char* what;
+    std::uint32_t width;
+    std::function<std::uint64_t(int)> code_for;
+    ace::AcePicture::Stop stop;
+  } cases[] = {
+      // -256 each time, a multiple of 256: every pixel stays 0.
+      {"errors of a whole byte", 300, [](int) { return std::uint64_t{511}; }, ace::AcePicture::Stop::Reached},
+      // A multiple of 512 with a quotient under the limit: the error, a
+      // multiple of 256, grows with the plain bits (3, 11, 19, 26).
+      {"growing errors", 4, [](int low_bits) { return ((std::uint64_t{1000} << low_bits) / 512) * 512; },
+       ace::AcePicture::Stop::BadCode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string stream = PictureLine(c.width, c.code_for);
+    ace::AceBitReader bits(Bytes(stream), stream.size());
+    ace::AcePicture picture;
+    ASSERT_TRUE(picture.Reset(bits));
+    std::vector<std::uint8_t> out;
+    ace::AceModeSwitch unused;
+    EXPECT_EQ(picture.Decode(bits, out, c.width, unused), c.stop);
+    if (c.stop == ace::AcePicture::Stop::Reached) EXPECT_EQ(out, std::vector<std::uint8_t>(c.width, 0));
+  }
 }
 
 TEST_F(AceReaderTest, SoundModeCannotSendFewerThanFourBytes) {
