@@ -76,15 +76,21 @@ bool ParseRatingLine(std::string_view line, double& key, std::int16_t& rating) {
   return true;
 }
 
-void RatingsStore::LoadRatings(const std::string& data_folder) {
+bool RatingsStore::LoadRatings(const std::string& data_folder) {
   file_ = CReadWriteFile();
+  unread_file_ = false;
   // Without a data folder the file name alone would name a file in the
   // current directory: the store then stays unbound and holds the sentinel.
   if (!data_folder.empty()) {
     file_.b_SetFile(data_folder, kRatingsStoreFileName, /*has_to_exist=*/false, /*create_file=*/true);
   }
   LineArray lines;
-  if (!file_.b_ReadAllLinesFile(lines)) lines = LineArray(std::vector<std::string>{""});
+  if (!file_.b_ReadAllLinesFile(lines)) {
+    lines = LineArray(std::vector<std::string>{""});
+    // A file that is there but cannot be read may hold every other rating:
+    // no save may replace it with what little is in memory.
+    unread_file_ = !file_.GetPath().empty() && !platform::IsMissingFile(file_.GetPath());
+  }
   keys_.assign(1, 0.0);
   values_.assign(1, 0);
   bool first = true;
@@ -101,10 +107,11 @@ void RatingsStore::LoadRatings(const std::string& data_folder) {
       values_.push_back(rating);
     }
   }
+  return !unread_file_;
 }
 
 bool RatingsStore::SaveRatings() const {
-  if (file_.GetPath().empty()) return false;
+  if (file_.GetPath().empty() || unread_file_) return false;
   LineArray lines(0, static_cast<std::int32_t>(keys_.size()) - 1);
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     lines.items[i] = KeyText(keys_[i]) + "*" + std::to_string(values_[i]);

@@ -60,11 +60,13 @@ class RatingsStore {
   // file empty when it is missing, and reads it. An unreadable or empty file
   // leaves only the sentinel. Lines that are not ratings are skipped; the
   // others are taken in file order without sorting, the first one into
-  // element 0.
-  void LoadRatings(const std::string& data_folder);
+  // element 0. False when a file is there but could not be read: saves are
+  // then refused until a load succeeds.
+  bool LoadRatings(const std::string& data_folder);
 
   // Rewrites the store file from the arrays; false when that failed (the
-  // previous file then stays whole) or the store was never loaded.
+  // previous file then stays whole), the store was never loaded or its file
+  // could not be read.
   bool SaveRatings() const;
 
   // True with the position and rating of `key` when it is stored; otherwise
@@ -113,6 +115,8 @@ class RatingsStore {
   std::vector<double> keys_;
   std::vector<std::int16_t> values_;
   CReadWriteFile file_;
+  // The last load found a file it could not read.
+  bool unread_file_ = false;
 };
 
 // The program's store, shared by the reading state, the rating dialog and

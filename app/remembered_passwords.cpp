@@ -96,6 +96,9 @@ bool RememberedPasswordStore::UpdateListFile(const std::string& key, LineChange 
   platform::ScopedFileLock lock(path + ".lock");
   std::optional<LineArray> read = ReadListLines(path);
   if (!read) {
+    // A file that is there but cannot be read keeps the other containers'
+    // passwords: rewriting it from nothing would lose them.
+    if (!platform::IsMissingFile(path)) return false;
     // Only remembering creates the file.
     if (change == LineChange::kRemove) return true;
     read = LineArray(std::vector<std::string>{});

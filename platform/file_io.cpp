@@ -76,6 +76,11 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
+bool IsMissingFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAtPath links, FileAccess access) {
   const bool replace_link = links == LinkAtPath::kReplaceLink;
   const std::string target = replace_link ? path : ResolveWriteTarget(path);

@@ -15,6 +15,12 @@ namespace folivant::platform {
 // or read (a folder at the path counts as unreadable).
 bool ReadWholeFile(const std::string& path, std::string& out);
 
+// True when no file is at the path (a dangling link counts as none). False
+// when something is there or the path cannot be examined: a read that failed
+// then failed on a file that may hold data, and a rewrite must not take it
+// for empty.
+bool IsMissingFile(const std::string& path);
+
 // What a rewrite does when the path is a symbolic link.
 enum class LinkAtPath {
   // The file the link points to is replaced and the link stays: a user who

@@ -249,6 +249,38 @@ TEST(RatingsStore, FailuresAreReportedOnlyWhenAsked) {
   EXPECT_EQ(ReadBytes(file), "") << "the file stays whole";
 }
 
+// A store file that is there but cannot be read holds ratings the viewer
+// does not know: no change may overwrite it. A missing file is only empty.
+TEST(RatingsStore, AnUnreadableFileIsNeverOverwritten) {
+  const std::string before = "0*0\r\n10*3\r\n20*5\r\n";
+  const FsOp faults[] = {FsOp::Open, FsOp::Read};
+  for (const FsOp op : faults) {
+    SCOPED_TRACE(static_cast<int>(op));
+    TempDir dir;
+    const std::string file = dir.File(kRatingsStoreFileName);
+    WriteBytes(file, before);
+    RatingsStore store;
+    ScopedMessageBoxAnswerer answerer;
+    {
+      ScopedFsFault unreadable([&](FsOp fault_op, const std::string& path) {
+        return fault_op == op && path == file ? EIO : 0;
+      });
+      EXPECT_FALSE(store.LoadRatings(dir.path()));
+      EXPECT_FALSE(store.SetRatingByKey(4, "30", false, true));
+      EXPECT_FALSE(store.SetRatingOfKey(dir.path(), 4, "30", true));
+    }
+    EXPECT_EQ(answerer.shown().size(), 1u);
+    EXPECT_EQ(ReadBytes(file), before);
+    // Once the file reads again, changes land next to what it holds.
+    EXPECT_TRUE(store.SetRatingOfKey(dir.path(), 4, "30", true));
+    EXPECT_EQ(ReadBytes(file), before + "30*4\r\n");
+  }
+  TempDir missing;
+  RatingsStore store;
+  EXPECT_TRUE(store.LoadRatings(missing.path()));
+  EXPECT_TRUE(store.SetRatingOfKey(missing.path(), 4, "30", false));
+}
+
 TEST(RatingsStore, ImportTakesOnlyRatingsZeroToSeven) {
   TempDir dir;
   RatingsStore store = LoadedFrom(dir, "0*0\r\n10*3\r\n");

@@ -203,6 +203,27 @@ TEST_F(RememberedPasswordsTest, AFailedWriteLeavesTheFileWhole) {
   EXPECT_EQ(ReadBytes(ListFile()), before);
 }
 
+// A list file that is there but cannot be read keeps the passwords of other
+// containers: remembering or forgetting writes nothing then.
+TEST_F(RememberedPasswordsTest, AnUnreadableFileIsNeverOverwritten) {
+  const std::string before = Line("111", "old") + Line("222", "other");
+  for (const platform::FsOp op : {platform::FsOp::Open, platform::FsOp::Read}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    WriteBytes(ListFile(), before);
+    RememberedPasswordStore store = Store();
+    {
+      platform::ScopedFsFault unreadable([&](platform::FsOp fault_op, const std::string& path) {
+        return fault_op == op && path == ListFile() ? 5 /* EIO */ : 0;
+      });
+      EXPECT_FALSE(store.Remember("333", "new"));
+      store.Forget("111");
+    }
+    EXPECT_EQ(ReadBytes(ListFile()), before);
+    ASSERT_TRUE(store.Remember("333", "new"));
+    EXPECT_EQ(ReadBytes(ListFile()), before + Line("333", "new"));
+  }
+}
+
 // Two viewers remembering passwords at the same moment: every password of
 // both lands in the file.
 TEST_F(RememberedPasswordsTest, TwoProcessesSavingAtOnceBothLand) {
