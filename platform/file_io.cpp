@@ -43,6 +43,17 @@ std::string ResolveWriteTarget(const std::string& path) {
   return path;
 }
 
+// The mode of a rewrite's new file: 0600 when only the owner may read it,
+// else the mode of the regular file it replaces, else the default (0666 less
+// the umask). `old` is null when nothing was at the path.
+mode_t RewriteMode(const struct stat* old, FileAccess access) {
+  if (access == FileAccess::kOwnerOnly) return 0600;
+  if (old != nullptr && S_ISREG(old->st_mode)) return old->st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
@@ -101,17 +112,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAt
 
   // The temporary file is created 0600, so a secret is never readable by
   // others, not even for the moment before the mode is set.
-  mode_t mode;
-  if (access == FileAccess::kOwnerOnly) {
-    mode = 0600;
-  } else if (existed && S_ISREG(old.st_mode)) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, target, bytes);
+  bool ok = ::fchmod(fd, RewriteMode(existed ? &old : nullptr, access)) == 0 && WriteAll(fd, target, bytes);
   if (ok && CheckFsFault(FsOp::Sync, target)) ok = false;
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
@@ -123,21 +124,24 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAt
 
 bool ReplaceFileThrough(const std::string& path, const std::string& temporary, std::string_view bytes) {
   if (CheckFsFault(FsOp::Open, path)) return false;
+  // The rename replaces what is at `path` itself: a symbolic link there is
+  // replaced, as WriteFileAtomically does with kReplaceLink, and does not
+  // lend the new file its target's mode.
   struct stat old;
-  const bool existed = ::stat(path.c_str(), &old) == 0;
-  if (existed && !S_ISREG(old.st_mode)) return false;
-  mode_t mode;
-  if (existed) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  const bool existed = ::lstat(path.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return false;
+  // A file or link at the temporary's name is a leftover of a save that
+  // crashed (or a planted link, which must not be written through): it goes.
+  // Anything else there is not ours to delete.
+  struct stat leftover;
+  if (::lstat(temporary.c_str(), &leftover) == 0) {
+    if (!S_ISREG(leftover.st_mode) && !S_ISLNK(leftover.st_mode)) return false;
+    ::unlink(temporary.c_str());
   }
-  ::unlink(temporary.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, path, bytes);
+  bool ok = ::fchmod(fd, RewriteMode(existed ? &old : nullptr, FileAccess::kKeepOrDefault)) == 0 &&
+            WriteAll(fd, path, bytes);
   if (ok && CheckFsFault(FsOp::Sync, path)) ok = false;
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;

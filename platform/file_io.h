@@ -53,9 +53,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
 // Replaces the file at `path` with `bytes` through the temporary file
 // `temporary`, which must lie in the same folder: the bytes go to it, are
 // flushed to the disk, and it is renamed over `path`; the file keeps its
-// mode. A leftover at `temporary` (from a crash) is removed first; the
-// temporary is created new, never through a link. False when anything
-// failed; `path` is then untouched and no temporary is left.
+// mode. A symbolic link at `path` is replaced as with kReplaceLink: its
+// target is untouched and the new file gets the default mode. A leftover
+// file or link at `temporary` (from a crash) is removed first; anything else
+// there makes the call fail and stays. The temporary is created new, never
+// through a link. False when anything failed; `path` is then untouched and
+// no temporary of ours is left.
 bool ReplaceFileThrough(const std::string& path, const std::string& temporary, std::string_view bytes);
 
 // Appends `bytes` to the file, creating it when missing.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -205,6 +206,57 @@ TEST(ReplaceFileThrough, KeepsTheModeAndNeverFollowsALinkAtTheTemporary) {
   ASSERT_EQ(::stat(f.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(EntriesIn(dir.path()), 1u);
+}
+
+// A link at the path is replaced by the new file, as a rewrite with
+// kReplaceLink does: the file it points to keeps its bytes, and its mode is
+// not lent to the new file.
+TEST(ReplaceFileThrough, ALinkAtThePathIsReplacedWithoutLendingItsTargetsMode) {
+  TempDir dir;
+  TempDir outside;
+  const std::string link = dir.File("page.jpg");
+  const std::string target = outside.File("page.jpg");
+  WriteBytes(target, "theirs");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const unsigned default_mode = 0666 & ~mask;
+  ASSERT_NE(default_mode, 0600u);
+  ASSERT_TRUE(ReplaceFileThrough(link, dir.File("page.fltmp.jpg"), "new"));
+  EXPECT_EQ(ReadBytes(link), "new");
+  EXPECT_EQ(ReadBytes(target), "theirs");
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, default_mode);
+}
+
+// What may be at the temporary's name before a save: a file left by a save
+// that crashed is removed; anything else is not the program's to delete, and
+// the save fails leaving it and the file as they were.
+TEST(ReplaceFileThrough, OnlyAFileLeftAtTheTemporaryIsRemoved) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool saved;
+  } cases[] = {
+      {"leftover file", [](const std::string& tmp) { WriteBytes(tmp, "half"); }, true},
+      {"named pipe", [](const std::string& tmp) { ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0); }, false},
+      {"folder", [](const std::string& tmp) { ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string f = dir.File("page.jpg");
+    const std::string tmp = dir.File("page.fltmp.jpg");
+    WriteBytes(f, "old");
+    c.make(tmp);
+    EXPECT_EQ(ReplaceFileThrough(f, tmp, "new"), c.saved);
+    EXPECT_EQ(ReadBytes(f), c.saved ? "new" : "old");
+    struct stat st;
+    EXPECT_EQ(::lstat(tmp.c_str(), &st) == 0, !c.saved) << "only a leftover file goes";
+  }
 }
 
 }  // namespace
