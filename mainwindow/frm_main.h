@@ -149,6 +149,8 @@ class frmMain : public QMainWindow {
   bool pct_FPVisible = false;
   bool m_bFullScreen = false;
   bool m_bPasandoAFullScreen = false;
+  // A full-screen switch runs, from its start to its last step.
+  bool m_bSwitchingFullScreen = false;
   std::string m_sOpenFileSearched;
   bool m_bModoZoom = false;
   long MaxFormTitle = 0;

@@ -62,7 +62,15 @@ void frmMain::ConnectFullScreenCommands() {
 void frmMain::menuFullScreen_Click() { SetFullScreen(!m_bFullScreen); }
 
 void frmMain::SetFullScreen(bool on) {
+  // The switch processes events: a request that arrives meanwhile is
+  // ignored (its item keeps showing the state being entered) instead of
+  // running a second switch inside this one.
+  if (m_bSwitchingFullScreen) {
+    Item("MenuFullScreen")->setChecked(m_bFullScreen);
+    return;
+  }
   QPointer<frmMain> self(this);
+  m_bSwitchingFullScreen = true;
   m_bFullScreen = on;
   ControlBarPinned = !Item("mnuBloquearBarra")->isChecked() &&
                      !(Item("mnuBloquearBarraSoloFullScreen")->isChecked() && on);
@@ -79,13 +87,14 @@ void frmMain::SetFullScreen(bool on) {
   if (!self) return;
   Form_Resize();
 
-  if (on && context_.store->ConfigLines[CfgFullScreenPageNumber] != "0" && DocumentKind != kDocumentNone) {
+  const bool full_screen = m_bFullScreen;
+  if (full_screen && context_.store->ConfigLines[CfgFullScreenPageNumber] != "0" && DocumentKind != kDocumentNone) {
     pctNumeroImagen->show();
     pctNumeroImagen->raise();
   }
   // Hiding the bar only in full screen: its pinned state has just changed.
   if (Item("mnuBloquearBarraSoloFullScreen")->isChecked()) {
-    if (on) {
+    if (full_screen) {
       MeterfrmControles();
       UpdateToolbarSaveButton(true, false);
     } else {
@@ -94,6 +103,7 @@ void frmMain::SetFullScreen(bool on) {
     }
     PlacePageBadge();
   }
+  m_bSwitchingFullScreen = false;
 }
 
 void frmMain::EnterFullScreen() {
@@ -209,8 +219,7 @@ void frmMain::SetMenuBarHidden(bool hide) {
   // The client area follows the menu bar now, so that the layout and the
   // measure below see its final height.
   if (layout()) layout()->activate();
-  Form_Resize();
-  MeasureMenuBarHeight();
+  Form_Resize();  // measures the menu bar's height too
   pctImageVisible->setUpdatesEnabled(true);
   pctImageVisible->update();
   QCoreApplication::processEvents();
@@ -221,10 +230,11 @@ void frmMain::SetMenuBarHidden(bool hide) {
 }
 
 void frmMain::ShowMenuBarByAltKey() {
+  QPointer<frmMain> self(this);
   const bool outer = m_bMenuByAltKey;
   m_bMenuByAltKey = true;
   SetMenuBarHidden(false);
-  m_bMenuByAltKey = outer;
+  if (self) m_bMenuByAltKey = outer;
 }
 
 void frmMain::MeasureMenuBarHeight() {
