@@ -200,11 +200,10 @@ void frmMain::LayoutToolbar() {
   const bool was_visible = frmControles->isVisibleTo(this);
   frmControles->hide();
   ApplyToolbarLayout(LayOutToolbar(ToolbarInput()), true);
-  UpdateToolbarSaveButton(true, true);
+  UpdateToolbarSaveButton(true, false);
   frmControles->setVisible(was_visible);
-  // The layout above ran while the bar was hidden; a shown, pinned bar
-  // takes its room now.
-  if (was_visible) Form_Resize();
+  // One layout, once the bar is back: a shown, pinned bar takes its room.
+  Form_Resize();
 }
 
 void frmMain::UpdateToolbarSaveButton(bool bForce, bool bResize) {
