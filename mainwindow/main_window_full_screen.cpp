@@ -23,7 +23,6 @@
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_geometry.h"
 #include "mainwindow/window_layout.h"
-#include "platform/bgr_colour.h"
 #include "platform/full_screen_monitors.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -34,11 +33,6 @@ namespace {
 
 // The menus of the menu bar, in the order they are shown or hidden.
 constexpr const char* kMenuBarMenus[] = {"MenuInfo", "MenuArchivo", "menuVer", "MenuAcciones", "MenuConfig"};
-
-std::int64_t TwipsX(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelX()); }
-std::int64_t TwipsY(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelY()); }
-int PixelsX(std::int64_t twips) { return PixelsFromTwips(twips, TwipsPerPixelX()); }
-int PixelsY(std::int64_t twips) { return PixelsFromTwips(twips, TwipsPerPixelY()); }
 
 }  // namespace
 
@@ -72,8 +66,7 @@ void frmMain::SetFullScreen(bool on) {
   QPointer<frmMain> self(this);
   m_bSwitchingFullScreen = true;
   m_bFullScreen = on;
-  ControlBarPinned = !Item("mnuBloquearBarra")->isChecked() &&
-                     !(Item("mnuBloquearBarraSoloFullScreen")->isChecked() && on);
+  ControlBarPinned = ControlBarPinnedWhen(on);
   Item("MenuFullScreen")->setChecked(on);
   m_bPasandoAFullScreen = true;
   if (on) {
@@ -136,8 +129,7 @@ void frmMain::EnterFullScreen() {
   pct_FP->hide();
   pct_FPVisible = false;
   Item("menuVerLista")->setEnabled(false);
-  SetButtonFaceColour(Button("cmdFullScreen"),
-                  ColourFromBgr(frmResources::GetColorActivado(BgrFromColour(Button("cmdSig")->palette().color(QPalette::Button)))));
+  SetButtonActive("cmdFullScreen", true);
   if (DocumentKind != kDocumentNone && full_screen_view.page_badge_text) {
     SetFullScreenNumeroImagen(full_screen_view.page_badge_text(), true);
   }
@@ -172,7 +164,7 @@ void frmMain::LeaveFullScreen() {
   QPointer<frmMain> self(this);
   SetMenuBarHidden(false);
   if (!self) return;
-  SetButtonFaceColour(Button("cmdFullScreen"), Button("cmdSig")->palette().color(QPalette::Button));
+  SetButtonActive("cmdFullScreen", false);
   pctNumeroImagen->hide();
   const auto unit = [](const std::function<double()>& hook) { return hook ? hook() : 0.0; };
   if (unit(full_screen_view.horizontal_scroll_unit) > 0) {
