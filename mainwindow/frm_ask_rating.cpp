@@ -124,8 +124,10 @@ void frmAskRating::cmdAceptar_Click() {
 
 void frmAskRating::cmdCancelar_Click() {
   if (parts_.ratings && rating_at_open_ < kRatingFinished) {
+    // Another viewer may have rated the container since the dialog opened:
+    // the check and the write are one locked step on the stored rating.
     parts_.ratings->SetFileRating(parts_.data_folder, kRatingFinished, parts_.container_path, /*show_error=*/true,
-                                  parts_.fingerprint);
+                                  parts_.fingerprint, [](std::int16_t stored) { return stored < kRatingFinished; });
   }
   closing_ = true;
   QDialog::reject();

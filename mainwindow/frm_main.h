@@ -110,6 +110,9 @@ class frmMain : public QMainWindow {
   QMenu* Menu(std::string_view name) const;
   // A toolbar or media-strip button; null when none.
   QToolButton* Button(std::string_view name) const;
+  // Paints the face of button `name` in the colour of a switched-on
+  // feature, or in the bar's own colour again.
+  void SetButtonActive(std::string_view name, bool active);
 
   // Controls other than menus (object names as the member names).
   QFrame* pctTryMe = nullptr;
@@ -149,6 +152,8 @@ class frmMain : public QMainWindow {
   bool pct_FPVisible = false;
   bool m_bFullScreen = false;
   bool m_bPasandoAFullScreen = false;
+  // A full-screen switch runs, from its start to its last step.
+  bool m_bSwitchingFullScreen = false;
   std::string m_sOpenFileSearched;
   bool m_bModoZoom = false;
   long MaxFormTitle = 0;
@@ -387,6 +392,9 @@ class frmMain : public QMainWindow {
   void ArrangeClientArea(int client_width, int client_height);
   ToolbarLayoutInput ToolbarInput() const;
   void ApplyToolbarLayout(const ToolbarLayout& layout, bool place_buttons);
+  // The control bar stays in view: not hidden always, nor only in full
+  // screen while `full_screen`.
+  bool ControlBarPinnedWhen(bool full_screen) const;
   void PlacePageBadge();
   // Full-screen helpers: the two halves of the switch, the menu bar's
   // height while it is shown over the frameless window, the badge's

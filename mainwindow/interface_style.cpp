@@ -178,7 +178,6 @@ void frmMain::UpdateCustomizedConf(int NewType, bool ChangeBackColour) {
     if (bar->isVisible()) bar->update();
   }
   if (DocumentKind != kDocumentNone && refresh_pages) refresh_pages();
-  store.ConfigDirty = true;
 }
 
 }  // namespace folivant

@@ -13,11 +13,13 @@
 
 #include "app/config_lines.h"
 #include "mainwindow/control_bar_slide.h"
+#include "mainwindow/form_controls.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/toolbar_layout.h"
 #include "mainwindow/window_geometry.h"
 #include "mainwindow/window_layout.h"
+#include "platform/bgr_colour.h"
 #include "settings/picture_box.h"
 #include "settings/resources_window.h"
 
@@ -26,11 +28,6 @@ namespace {
 
 // Buttons keep this size (pixels) while the resource window has no icons.
 constexpr int kPlainButtonSide = 32;
-
-std::int64_t TwipsX(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelX()); }
-std::int64_t TwipsY(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelY()); }
-int PixelsX(double twips) { return PixelsFromTwips(static_cast<std::int64_t>(twips), TwipsPerPixelX()); }
-int PixelsY(double twips) { return PixelsFromTwips(static_cast<std::int64_t>(twips), TwipsPerPixelY()); }
 
 // The control bar's widgets as the slides see them, in twips.
 class BarOfWindow final : public ControlBarHost {
@@ -194,17 +191,28 @@ void frmMain::ApplyToolbarLayout(const ToolbarLayout& layout, bool place_buttons
   Shape1->lower();
 }
 
+void frmMain::SetButtonActive(std::string_view name, bool active) {
+  QToolButton* button = Button(name);
+  if (button == nullptr) return;
+  const QColor normal = Button("cmdSig")->palette().color(QPalette::Button);
+  SetButtonFaceColour(button, active ? ColourFromBgr(frmResources::GetColorActivado(BgrFromColour(normal))) : normal);
+}
+
+bool frmMain::ControlBarPinnedWhen(bool full_screen) const {
+  return !Item("mnuBloquearBarra")->isChecked() &&
+         !(Item("mnuBloquearBarraSoloFullScreen")->isChecked() && full_screen);
+}
+
 void frmMain::LayoutToolbar() {
   if (tmrTryme->isActive()) StopAllTrymeTemp();
   // The frame stays hidden while its buttons move and shows once at the end.
   const bool was_visible = frmControles->isVisibleTo(this);
   frmControles->hide();
   ApplyToolbarLayout(LayOutToolbar(ToolbarInput()), true);
-  UpdateToolbarSaveButton(true, true);
+  UpdateToolbarSaveButton(true, false);
   frmControles->setVisible(was_visible);
-  // The layout above ran while the bar was hidden; a shown, pinned bar
-  // takes its room now.
-  if (was_visible) Form_Resize();
+  // One layout, once the bar is back: a shown, pinned bar takes its room.
+  Form_Resize();
 }
 
 void frmMain::UpdateToolbarSaveButton(bool bForce, bool bResize) {
@@ -302,8 +310,7 @@ void frmMain::ApplyControlBarLock(const char* item, const char* other, const cha
   const bool checked = Item(item)->isChecked();
   if (checked) Item(other)->setChecked(false);
   const bool was_pinned = ControlBarPinned;
-  ControlBarPinned = !Item("mnuBloquearBarra")->isChecked() &&
-                     !(Item("mnuBloquearBarraSoloFullScreen")->isChecked() && m_bFullScreen);
+  ControlBarPinned = ControlBarPinnedWhen(m_bFullScreen);
   const bool changed = was_pinned != ControlBarPinned;
   context_.store->ChangeLine(CfgControlBarLock, checked ? value : "0");
   if (changed) {

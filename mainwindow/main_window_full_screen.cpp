@@ -23,7 +23,6 @@
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_geometry.h"
 #include "mainwindow/window_layout.h"
-#include "platform/bgr_colour.h"
 #include "platform/full_screen_monitors.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -34,11 +33,6 @@ namespace {
 
 // The menus of the menu bar, in the order they are shown or hidden.
 constexpr const char* kMenuBarMenus[] = {"MenuInfo", "MenuArchivo", "menuVer", "MenuAcciones", "MenuConfig"};
-
-std::int64_t TwipsX(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelX()); }
-std::int64_t TwipsY(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelY()); }
-int PixelsX(std::int64_t twips) { return PixelsFromTwips(twips, TwipsPerPixelX()); }
-int PixelsY(std::int64_t twips) { return PixelsFromTwips(twips, TwipsPerPixelY()); }
 
 }  // namespace
 
@@ -62,10 +56,17 @@ void frmMain::ConnectFullScreenCommands() {
 void frmMain::menuFullScreen_Click() { SetFullScreen(!m_bFullScreen); }
 
 void frmMain::SetFullScreen(bool on) {
+  // The switch processes events: a request that arrives meanwhile is
+  // ignored (its item keeps showing the state being entered) instead of
+  // running a second switch inside this one.
+  if (m_bSwitchingFullScreen) {
+    Item("MenuFullScreen")->setChecked(m_bFullScreen);
+    return;
+  }
   QPointer<frmMain> self(this);
+  m_bSwitchingFullScreen = true;
   m_bFullScreen = on;
-  ControlBarPinned = !Item("mnuBloquearBarra")->isChecked() &&
-                     !(Item("mnuBloquearBarraSoloFullScreen")->isChecked() && on);
+  ControlBarPinned = ControlBarPinnedWhen(on);
   Item("MenuFullScreen")->setChecked(on);
   m_bPasandoAFullScreen = true;
   if (on) {
@@ -79,13 +80,14 @@ void frmMain::SetFullScreen(bool on) {
   if (!self) return;
   Form_Resize();
 
-  if (on && context_.store->ConfigLines[CfgFullScreenPageNumber] != "0" && DocumentKind != kDocumentNone) {
+  const bool full_screen = m_bFullScreen;
+  if (full_screen && context_.store->ConfigLines[CfgFullScreenPageNumber] != "0" && DocumentKind != kDocumentNone) {
     pctNumeroImagen->show();
     pctNumeroImagen->raise();
   }
   // Hiding the bar only in full screen: its pinned state has just changed.
   if (Item("mnuBloquearBarraSoloFullScreen")->isChecked()) {
-    if (on) {
+    if (full_screen) {
       MeterfrmControles();
       UpdateToolbarSaveButton(true, false);
     } else {
@@ -94,6 +96,7 @@ void frmMain::SetFullScreen(bool on) {
     }
     PlacePageBadge();
   }
+  m_bSwitchingFullScreen = false;
 }
 
 void frmMain::EnterFullScreen() {
@@ -126,8 +129,7 @@ void frmMain::EnterFullScreen() {
   pct_FP->hide();
   pct_FPVisible = false;
   Item("menuVerLista")->setEnabled(false);
-  SetButtonFaceColour(Button("cmdFullScreen"),
-                  ColourFromBgr(frmResources::GetColorActivado(BgrFromColour(Button("cmdSig")->palette().color(QPalette::Button)))));
+  SetButtonActive("cmdFullScreen", true);
   if (DocumentKind != kDocumentNone && full_screen_view.page_badge_text) {
     SetFullScreenNumeroImagen(full_screen_view.page_badge_text(), true);
   }
@@ -162,7 +164,7 @@ void frmMain::LeaveFullScreen() {
   QPointer<frmMain> self(this);
   SetMenuBarHidden(false);
   if (!self) return;
-  SetButtonFaceColour(Button("cmdFullScreen"), Button("cmdSig")->palette().color(QPalette::Button));
+  SetButtonActive("cmdFullScreen", false);
   pctNumeroImagen->hide();
   const auto unit = [](const std::function<double()>& hook) { return hook ? hook() : 0.0; };
   if (unit(full_screen_view.horizontal_scroll_unit) > 0) {
@@ -209,8 +211,7 @@ void frmMain::SetMenuBarHidden(bool hide) {
   // The client area follows the menu bar now, so that the layout and the
   // measure below see its final height.
   if (layout()) layout()->activate();
-  Form_Resize();
-  MeasureMenuBarHeight();
+  Form_Resize();  // measures the menu bar's height too
   pctImageVisible->setUpdatesEnabled(true);
   pctImageVisible->update();
   QCoreApplication::processEvents();
@@ -221,10 +222,11 @@ void frmMain::SetMenuBarHidden(bool hide) {
 }
 
 void frmMain::ShowMenuBarByAltKey() {
+  QPointer<frmMain> self(this);
   const bool outer = m_bMenuByAltKey;
   m_bMenuByAltKey = true;
   SetMenuBarHidden(false);
-  m_bMenuByAltKey = outer;
+  if (self) m_bMenuByAltKey = outer;
 }
 
 void frmMain::MeasureMenuBarHeight() {

@@ -22,7 +22,6 @@
 #include "mainwindow/main_window_start.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_geometry.h"
-#include "platform/bgr_colour.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 
@@ -139,9 +138,7 @@ void frmMain::ApplyMenuStatesFromLines(bool second_block) {
 
     // Line 74: double page and its dependants.
     const bool double_page = line_is(CfgDoublePage, "1");
-    const QColor normal = Button("cmdSig")->palette().color(QPalette::Button);
-    SetButtonFaceColour(Button("cmdDoublePage"),
-                  double_page ? ColourFromBgr(frmResources::GetColorActivado(BgrFromColour(normal))) : normal);
+    SetButtonActive("cmdDoublePage", double_page);
     check("menuDoublePage", double_page);
     UpdateDoublePageDependants();
     for (const char* name :
@@ -364,11 +361,7 @@ void frmMain::Form_Load() {
 }
 
 void frmMain::PaintFilterButton() {
-  const QColor normal = Button("cmdSig")->palette().color(QPalette::Button);
-  SetButtonFaceColour(Button("cmdFilter"),
-                Item("mnuNormColor")->isChecked()
-                    ? ColourFromBgr(frmResources::GetColorActivado(BgrFromColour(normal)))
-                    : normal);
+  SetButtonActive("cmdFilter", Item("mnuNormColor")->isChecked());
 }
 
 ConfigWriter* frmMain::Writer() const {

@@ -21,14 +21,6 @@
 #include "viewer/page_view.h"
 
 namespace folivant {
-namespace {
-
-std::int64_t TwipsX(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelX()); }
-std::int64_t TwipsY(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelY()); }
-int PixelsX(std::int64_t twips) { return PixelsFromTwips(twips, TwipsPerPixelX()); }
-int PixelsY(std::int64_t twips) { return PixelsFromTwips(twips, TwipsPerPixelY()); }
-
-}  // namespace
 
 MainWindowSidePanel::MainWindowSidePanel(frmMain& window) : QObject(&window), window_(&window) {
   // The "+" label keeps its own height under the list.

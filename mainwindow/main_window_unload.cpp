@@ -3,7 +3,9 @@
 #include <QListWidget>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "app/config_writer.h"
 #include "app/file_associations.h"
@@ -43,10 +45,17 @@ void frmMain::SaveWindowGeometry() {
   if (store.ConfigLines[CfgWindowMaximised] != "0") return;
   const double tpx = TwipsPerPixelX();
   const double tpy = TwipsPerPixelY();
-  store.ChangeLine(CfgWindowLeft, std::to_string(TwipsFromPixels(x(), tpx)));
-  store.ChangeLine(CfgWindowTop, std::to_string(TwipsFromPixels(y(), tpy)));
-  store.ChangeLine(CfgWindowWidth, std::to_string(TwipsFromPixels(width(), tpx)));
-  store.ChangeLine(CfgWindowHeight, std::to_string(TwipsFromPixels(height(), tpy)));
+  // Every layout comes here: only a line that differs is marked, so an
+  // unchanged window leaves nothing for the writer (and an idle instance
+  // does not overwrite another's geometry).
+  const auto store_line = [&store](int line, std::int64_t twips) {
+    std::string text = std::to_string(twips);
+    if (store.ConfigLines[line] != text) store.ChangeLine(line, std::move(text));
+  };
+  store_line(CfgWindowLeft, TwipsFromPixels(x(), tpx));
+  store_line(CfgWindowTop, TwipsFromPixels(y(), tpy));
+  store_line(CfgWindowWidth, TwipsFromPixels(width(), tpx));
+  store_line(CfgWindowHeight, TwipsFromPixels(height(), tpy));
 }
 
 void frmMain::SaveDocumentToResume() {

@@ -17,7 +17,6 @@
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_side_panel.h"
-#include "platform/bgr_colour.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -68,12 +67,7 @@ void MainWindowViewer::SetButtonEnabled(std::string_view button, bool enabled) {
   if (QToolButton* control = window_ ? window_->Button(button) : nullptr) control->setEnabled(enabled);
 }
 void MainWindowViewer::SetButtonActive(std::string_view button, bool active) {
-  QToolButton* control = window_ ? window_->Button(button) : nullptr;
-  if (control == nullptr) return;
-  const QColor normal = window_->Button("cmdSig")->palette().color(QPalette::Button);
-  QPalette palette = control->palette();
-  palette.setColor(QPalette::Button, active ? ColourFromBgr(frmResources::GetColorActivado(BgrFromColour(normal))) : normal);
-  control->setPalette(palette);
+  if (window_) window_->SetButtonActive(button, active);
 }
 
 // ---- Pointer and caption -------------------------------------------------------

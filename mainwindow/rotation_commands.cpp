@@ -98,6 +98,10 @@ void RotationCommands::Connect(const char* item, int index, std::function<void()
 }
 
 bool RotationCommands::eventFilter(QObject* watched, QEvent* event) {
+  // Presses still reach the filter of a disabled button; the rotation
+  // disables its button while it runs, so a press then must not re-enter it.
+  if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && !widget->isEnabled())
+    return QObject::eventFilter(watched, event);
   if (event->type() == QEvent::MouseButtonPress && window_) {
     const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
     if (watched == window_->Button("cmdGirarHorario")) {

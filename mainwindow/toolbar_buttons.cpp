@@ -41,6 +41,9 @@ class ToolbarPresses final : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // Presses still reach the filter of a disabled widget: it runs nothing.
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && !widget->isEnabled())
+      return QObject::eventFilter(watched, event);
     if (watched == bar_) {
       // The menu opens on the press itself; the context-menu request that
       // the platform sends after it would open it twice.

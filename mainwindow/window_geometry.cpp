@@ -28,6 +28,15 @@ std::int64_t ClampDimension(std::int64_t stored, std::int64_t screen) {
 double TwipsPerPixelX() { return platform::ScreenTwipsPerPixel(nullptr, true); }
 double TwipsPerPixelY() { return platform::ScreenTwipsPerPixel(nullptr, false); }
 
+std::int64_t TwipsX(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelX()); }
+std::int64_t TwipsY(int pixels) { return TwipsFromPixels(pixels, TwipsPerPixelY()); }
+int PixelsX(double twips) {
+  return PixelsFromTwips(platform::RoundHalfEvenToInt64(twips).value_or(0), TwipsPerPixelX());
+}
+int PixelsY(double twips) {
+  return PixelsFromTwips(platform::RoundHalfEvenToInt64(twips).value_or(0), TwipsPerPixelY());
+}
+
 RestoredGeometry RestoreWindowGeometry(const ConfigLineArray& lines, std::int64_t screen_width,
                                        std::int64_t screen_height, std::int64_t design_width,
                                        std::int64_t design_height, const DesktopClamp& clamp) {

@@ -22,6 +22,14 @@ double TwipsPerPixelY();
 using platform::PixelsFromTwips;
 using platform::TwipsFromPixels;
 
+// The same along the primary screen's axes, rounded halves to even. Twips
+// with a fraction (the layouts work in doubles) are first rounded to a
+// whole twip.
+std::int64_t TwipsX(int pixels);
+std::int64_t TwipsY(int pixels);
+int PixelsX(double twips);
+int PixelsY(double twips);
+
 // Moves a window of the given size onto the desktop: gives its left and top.
 using DesktopClamp = std::function<std::pair<std::int64_t, std::int64_t>(
     std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height)>;

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/config_lines.h"
 #include "app/monitor_geometry.h"
@@ -175,6 +177,37 @@ TEST_F(FullScreenTest, TheItemEntersAndAltEnterAndEscapeLeaveRestoringTheWindowE
     EXPECT_FALSE(window->pctNumeroImagen->isVisible());
     EXPECT_FALSE(window->windowTitle().isEmpty());
     EXPECT_EQ(GeometryLines(), (std::vector<std::string>{"1500", "750", "13500", "10500"}));
+  }
+}
+
+// The switch processes events: a second request that arrives meanwhile is
+// ignored, and the window ends in the state the first one asked for.
+TEST_F(FullScreenTest, ARequestArrivingDuringTheSwitchIsIgnored) {
+  const std::pair<const char*, std::function<void()>> requests[] = {
+      {"item", [this] { window->Item("MenuFullScreen")->trigger(); }},
+      {"Alt+Enter", [this] { QTest::keyClick(window, Qt::Key_Return, Qt::AltModifier); }},
+  };
+  for (const auto& [name, request] : requests) {
+    SCOPED_TRACE(name);
+    bool delivered = false;
+    for (const bool on : {true, false}) {
+      SCOPED_TRACE(on);
+      delivered = false;
+      QMetaObject::invokeMethod(
+          window,
+          [&delivered, request = request] {
+            delivered = true;
+            request();
+          },
+          Qt::QueuedConnection);
+      ToggleThroughTheItem();
+      ASSERT_TRUE(delivered);
+      EXPECT_EQ(window->m_bFullScreen, on);
+      EXPECT_EQ(window->Item("MenuFullScreen")->isChecked(), on);
+      EXPECT_EQ(Frameless(), on);
+      EXPECT_EQ(MenusShown(), !on);
+      EXPECT_EQ(window->pctNumeroImagen->isVisible(), on);
+    }
   }
 }
 

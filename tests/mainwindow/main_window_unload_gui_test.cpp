@@ -72,6 +72,33 @@ TEST_F(MainWindowUnloadTest, ClosingANormalWindowStoresItsGeometry) {
   EXPECT_TRUE(window.IsUnloaded());
 }
 
+// Every layout stores the geometry: a line is marked only when its text
+// changes, so an unchanged window leaves nothing for the writer.
+TEST_F(MainWindowUnloadTest, ALayoutMarksOnlyTheGeometryLinesThatChanged) {
+  MainWindowHarness harness;
+  WriteStoredGeometry(harness);
+  frmMain& window = harness.Open();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.setGeometry(200, 150, 700, 500);
+  QCoreApplication::processEvents();
+  window.Form_Resize();
+  harness.store.ClearChangeMarks();
+
+  window.Form_Resize();
+  EXPECT_FALSE(harness.store.ConfigDirty);
+  for (int line : kGeometryLines) EXPECT_FALSE(harness.store.ConfigLineChanged[line]) << line;
+
+  window.resize(720, 500);
+  QCoreApplication::processEvents();
+  window.Form_Resize();
+  EXPECT_TRUE(harness.store.ConfigDirty);
+  EXPECT_TRUE(harness.store.ConfigLineChanged[CfgWindowWidth]);
+  EXPECT_EQ(harness.store.ConfigLines[CfgWindowWidth], std::to_string(TwipsFromPixels(720, TwipsPerPixelX())));
+  for (int line : {CfgWindowMaximised, CfgWindowLeft, CfgWindowTop, CfgWindowHeight})
+    EXPECT_FALSE(harness.store.ConfigLineChanged[line]) << line;
+}
+
 TEST_F(MainWindowUnloadTest, NoGeometryWhileFullScreenSwitchingOrMinimised) {
   enum class State { FullScreen, Switching, Minimised, Hidden };
   for (State state : {State::FullScreen, State::Switching, State::Minimised, State::Hidden}) {

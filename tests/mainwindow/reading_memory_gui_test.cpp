@@ -204,9 +204,13 @@ TEST_F(ReadingMemoryTest, CancelStillFinishesAndTheBoxSwitchesAskingOff) {
     int stored;
     int preselected;
     int after_cancel;
+    // Stored by another viewer while the dialog is open; none when negative.
+    int meanwhile = -1;
   };
-  for (const Case c : {Case{0, 2, 2}, Case{1, 2, 2}, Case{5, 5, 5}, Case{300, 2, 300}}) {
+  for (const Case c : {Case{0, 2, 2}, Case{1, 2, 2}, Case{5, 5, 5}, Case{300, 2, 300}, Case{0, 2, 6, 6},
+                       Case{1, 2, 4, 4}}) {
     SCOPED_TRACE(c.stored);
+    SCOPED_TRACE(c.meanwhile);
     ASSERT_TRUE(RatingsStore().SetFileRating(data.path(), static_cast<std::int16_t>(c.stored), comic, false,
                                              RealFingerprint));
     harness.store.ConfigLines[CfgAskRating] = "1";
@@ -216,6 +220,10 @@ TEST_F(ReadingMemoryTest, CancelStillFinishesAndTheBoxSwitchesAskingOff) {
     EXPECT_TRUE(dialog.chkAskRating->isChecked());
     dialog.chkAskRating->click();
     EXPECT_EQ(harness.store.ConfigLines[CfgAskRating], "0") << "at once, before OK or Cancel";
+    if (c.meanwhile >= 0) {
+      ASSERT_TRUE(RatingsStore().SetFileRating(data.path(), static_cast<std::int16_t>(c.meanwhile), comic, false,
+                                               RealFingerprint));
+    }
     dialog.cmdCancelar->click();
     EXPECT_EQ(StoredRating(comic), c.after_cancel);
   }

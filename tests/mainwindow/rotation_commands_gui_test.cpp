@@ -149,6 +149,13 @@ TEST_F(RotationCommandsTest, FourClockwiseTurnsComeBackUprightWithTheSaveControl
   EXPECT_EQ(viewer.FirstPageRotation, 2);
   QTest::mousePress(window->Button("cmdGirarHorario"), Qt::LeftButton);
   EXPECT_EQ(viewer.FirstPageRotation, 3);
+  // A disabled button (as while a turn runs) still sees presses: they turn
+  // nothing.
+  window->Button("cmdGirarHorario")->setEnabled(false);
+  for (Qt::MouseButton press : {Qt::LeftButton, Qt::RightButton}) {
+    QTest::mousePress(window->Button("cmdGirarHorario"), press);
+    EXPECT_EQ(viewer.FirstPageRotation, 3) << press;
+  }
 }
 
 TEST_F(RotationCommandsTest, ASpreadTurnsBothPagesTogether) {

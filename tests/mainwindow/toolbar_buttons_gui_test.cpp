@@ -233,6 +233,17 @@ TEST_F(ToolbarButtonsTest, DoublePageButtonPressesShowTheSubmenu) {
     QApplication::processEvents();
   }
   EXPECT_TRUE(window->Item("menuDoublePage")->isChecked()) << "the left click ran the double-page command";
+
+  // A disabled button still sees presses: they show nothing.
+  button.setEnabled(false);
+  for (Qt::MouseButton press : {Qt::LeftButton, Qt::RightButton}) {
+    submenu_item.setVisible(false);
+    QTest::mousePress(&button, press);
+    EXPECT_FALSE(submenu_item.isVisible()) << press;
+    EXPECT_FALSE(submenu.isVisible()) << press;
+    QTest::mouseRelease(&button, press);
+    QApplication::processEvents();
+  }
 }
 
 // Each context-menu item runs its twin's command; the previous-page item
