@@ -429,7 +429,9 @@ TEST_F(AceReaderTest, PictureCodesWiderThanAnyByteDifferenceAreRefused) {
     std::vector<std::uint8_t> out;
     ace::AceModeSwitch unused;
     EXPECT_EQ(picture.Decode(bits, out, c.width, unused), c.stop);
-    if (c.stop == ace::AcePicture::Stop::Reached) EXPECT_EQ(out, std::vector<std::uint8_t>(c.width, 0));
+    if (c.stop == ace::AcePicture::Stop::Reached) {
+      EXPECT_EQ(out, std::vector<std::uint8_t>(c.width, 0));
+    }
   }
 }
 
