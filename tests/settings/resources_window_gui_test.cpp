@@ -212,8 +212,9 @@ TEST(ResourceWindow, StyleIconsAndFontHolders) {
     // never in whatever fontconfig ranks first (a symbol font for "Impact"
     // on a stock Debian desktop).
     const QString drawn = QFontInfo(holder->font()).family();
-    if (!QFontDatabase::hasFamily(QString::fromUtf8(h.family)))
+    if (!QFontDatabase::hasFamily(QString::fromUtf8(h.family))) {
       EXPECT_EQ(drawn, QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family()) << h.name;
+    }
     EXPECT_DOUBLE_EQ(holder->font().pointSizeF(), 9.75);
     EXPECT_EQ(holder->font().bold(), h.bold) << h.name;
     EXPECT_EQ(holder->font().italic(), h.italic) << h.name;
