@@ -27,14 +27,20 @@ void Report(bool report_errors, const std::string& archive, AceStatus status) {
 // Members that the listing reports: files with content.
 bool Listed(const ace::AceMember& member) { return !member.folder() && member.original_size > 0; }
 
-bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
-              bool want_info, std::string& info_entry, std::string& presentation_entry, PasswordPrompt* prompt) {
+// Reads the directory of `archive`; Unreadable when the file cannot be opened.
+ace::AceDirectory ReadDirectoryOf(const std::string& archive) {
   const ace::AceFileSource source(archive);
   if (!source.IsOpen()) {
-    Report(report_errors, archive, AceStatus::Unreadable);
-    return false;
+    ace::AceDirectory unreadable;
+    unreadable.status = AceStatus::Unreadable;
+    return unreadable;
   }
-  const ace::AceDirectory directory = ace::ReadAceDirectory(source);
+  return ace::ReadAceDirectory(source);
+}
+
+bool ListInto(const ace::AceDirectory& directory, const std::string& archive, PageEntries& list, bool allow_prompt,
+              bool report_errors, bool want_info, std::string& info_entry, std::string& presentation_entry,
+              PasswordPrompt* prompt) {
   if (directory.status != AceStatus::Ok) {
     Report(report_errors, archive, directory.status);
     return false;
@@ -101,7 +107,8 @@ bool ListAcePages(const std::string& archive, PageEntries& list, bool allow_prom
                   bool want_info, std::string& info_entry, std::string& presentation_entry,
                   PasswordPrompt* prompt) {
   return GuardedBackendCall(report_errors, false, [&] {
-    return ListInto(archive, list, allow_prompt, report_errors, want_info, info_entry, presentation_entry, prompt);
+    return ListInto(ReadDirectoryOf(archive), archive, list, allow_prompt, report_errors, want_info, info_entry,
+                    presentation_entry, prompt);
   });
 }
 
@@ -120,8 +127,18 @@ bool ExtractAceEntry(const std::string& archive, const std::string& entry, const
 
 bool AceBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
   ListRequestEntries entries(request);
-  return ListAcePages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, entries.info(),
-                      entries.presentation(), prompt_);
+  return GuardedBackendCall(request.report_errors, false, [&] {
+    // The directory is read through the kept reader, so that the first
+    // extraction finds it there; a copy is listed, since the lock must not
+    // be held while a password is asked for.
+    ace::AceDirectory directory;
+    {
+      const std::lock_guard<std::mutex> lock(reader_mutex_);
+      directory = reader_.Directory(archive);
+    }
+    return ListInto(directory, archive, pages, request.allow_prompt, request.report_errors, request.want_info,
+                    entries.info(), entries.presentation(), prompt_);
+  });
 }
 
 bool AceBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,

@@ -2,7 +2,9 @@
 // The ACE back-end: lists the pages of an ACE container (".cba", ".ace")
 // and extracts single entries through our own ACE reader (containers/ace/).
 //
-// A listing reads the archive's headers afresh. Extractions through an
+// ListAcePages reads the archive's headers afresh; an AceBackend lists from
+// the directory its extractions keep (read again when the file changed),
+// so the first extraction does not read it twice. Extractions through an
 // AceBackend keep the archive, its directory and the decoder of a solid
 // archive between calls and move forward (containers/ace/
 // ace_forward_reader.h): reading the pages in order decodes every member

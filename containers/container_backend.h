@@ -42,6 +42,11 @@ class ContainerBackend {
   // nothing was written under that name.
   virtual bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                        const std::string& dest_name, bool report_errors) = 0;
+
+  // Waits for work the back-end runs beside the viewer (the deletion of an
+  // unpacked container given up), so that the folders it works in can be
+  // deleted at exit.
+  virtual void FinishBackgroundWork() {}
 };
 
 }  // namespace folivant

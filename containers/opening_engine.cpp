@@ -68,6 +68,12 @@ void OpeningEngine::RunOrWait(std::function<void()> open) {
   }
 }
 
+bool OpeningEngine::RunAfterOpening(std::function<void()> then) {
+  if (!opening_) return false;
+  waiting_.push_back(std::move(then));
+  return true;
+}
+
 void OpeningEngine::OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front,
                                  int image_mode, int page, bool append) {
   if (!window_) return;

@@ -100,6 +100,10 @@ class OpeningEngine {
   bool OpenFolderAsBook(const std::string& folder, const std::string& page_name, bool recursive,
                         bool append);
 
+  // While an open is under way: keeps `then` to run after it, as the
+  // requests that wait for it do, and returns true; otherwise false.
+  bool RunAfterOpening(std::function<void()> then);
+
   // The handler of the queued-display timer: shows the queued picture (or
   // opens its folder at it), or the pictures placed by the burst. While an
   // open is under way it waits for its end as OpenDocument's requests do.

@@ -65,21 +65,6 @@ class RarReader {
 
   bool SkipData() { return archive_read_data_skip(handle_) == ARCHIVE_OK; }
 
-  // The whole content of the current entry; false when it cannot be read.
-  bool ReadData(std::vector<std::uint8_t>& out) {
-    out.clear();
-    if (archive_entry_size_is_set(entry_) && archive_entry_size(entry_) > 0) {
-      out.reserve(static_cast<std::size_t>(archive_entry_size(entry_)));
-    }
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-      const la_ssize_t got = archive_read_data(handle_, chunk, sizeof chunk);
-      if (got < 0) return false;
-      if (got == 0) return true;
-      out.insert(out.end(), chunk, chunk + got);
-    }
-  }
-
  private:
   std::unique_ptr<rar::RarArchiveHandle> opened_;
   struct archive* handle_ = nullptr;
@@ -136,9 +121,9 @@ const std::vector<rar::RarFileHeader>& WalkFiles(const Reader& reader, const rar
   return reader.plain() != nullptr ? reader.plain()->files() : scan.files;
 }
 
-bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
-              bool want_info, std::string& info_entry, std::string& presentation_entry, PasswordPrompt* prompt) {
-  const rar::RarHeaderScan scan = rar::ScanRarFile(archive);
+bool ListInto(const rar::RarHeaderScan& scan, const std::string& archive, PageEntries& list, bool allow_prompt,
+              bool report_errors, bool want_info, std::string& info_entry, std::string& presentation_entry,
+              PasswordPrompt* prompt) {
   if (!UsableArchive(scan, archive, report_errors)) return false;
   const std::string* password = nullptr;
   if (scan.headers_encrypted && allow_prompt) {
@@ -297,7 +282,8 @@ bool ListRarPages(const std::string& archive, PageEntries& list, bool allow_prom
                   bool want_info, std::string& info_entry, std::string& presentation_entry,
                   PasswordPrompt* prompt) {
   return GuardedBackendCall(report_errors, false, [&] {
-    return ListInto(archive, list, allow_prompt, report_errors, want_info, info_entry, presentation_entry, prompt);
+    return ListInto(rar::ScanRarFile(archive), archive, list, allow_prompt, report_errors, want_info, info_entry,
+                    presentation_entry, prompt);
   });
 }
 
@@ -316,8 +302,18 @@ bool ExtractRarEntry(const std::string& archive, const std::string& entry, const
 
 bool RarBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
   ListRequestEntries entries(request);
-  return ListRarPages(archive, pages, request.allow_prompt, request.report_errors, request.want_info, entries.info(),
-                      entries.presentation(), prompt_);
+  return GuardedBackendCall(request.report_errors, false, [&] {
+    // The headers are walked through the kept reader, so that the first
+    // extraction finds the walk there; a copy is listed, since the lock must
+    // not be held while a password is asked for.
+    rar::RarHeaderScan scan;
+    {
+      const std::lock_guard<std::mutex> lock(reader_mutex_);
+      scan = reader_.HeaderScan(archive);
+    }
+    return ListInto(scan, archive, pages, request.allow_prompt, request.report_errors, request.want_info,
+                    entries.info(), entries.presentation(), prompt_);
+  });
 }
 
 bool RarBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,

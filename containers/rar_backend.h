@@ -11,8 +11,10 @@
 // kept in memory only (rar_crypto.h).
 //
 // A listing opens the archive, walks it from the first header and closes
-// it again. Extractions through a RarBackend keep their reading handle
-// between calls and move it forward (containers/rar/rar_forward_reader.h).
+// it again; a RarBackend lists from the walk of the headers its extractions
+// keep (walked again when the file changed). Extractions through a
+// RarBackend keep their reading handle between calls and move it forward
+// (containers/rar/rar_forward_reader.h).
 // Entries are written only below the destination folder, never through a
 // link; link and folder entries are never pages and are never written.
 #include <mutex>

@@ -100,14 +100,17 @@ class ProgramRun {
   bool started_ = false;
 };
 
-// Runs the event loop, so that the window stays responsive, until `done()`
-// says so (true) or the monotonic clock reaches `deadline_ms` (false).
+// Runs the event loop, so that the window repaints and timers run, until
+// `done()` says so (true) or the monotonic clock reaches `deadline_ms`
+// (false). User input (a click, a key, closing the window) waits until the
+// end: nothing the reader does may act on the window while the unpack is
+// under way.
 bool YieldUntil(const std::function<bool()>& done, std::int64_t deadline_ms) {
   QTimer poll;
   poll.start(kPollMs);
   while (!done()) {
     if (platform::GetClock().MonotonicMs() >= deadline_ms) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
   }
   return true;
 }
@@ -288,16 +291,6 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     if (request.report_errors) ShowSevenZipError(archive);
     return false;
   };
-  // The wait below lets other commands run. One of them opening another 7z
-  // container meanwhile is refused: its unpack would go into the same
-  // folder as the one under way.
-  if (unpacking_) return fail({});
-  unpacking_ = true;
-  const struct Unbusy {
-    bool& flag;
-    ~Unbusy() { flag = false; }
-  } unbusy{unpacking_};
-
   std::error_code error;
   if (!fs::is_regular_file(archive, error)) return fail({});
   const std::string program = LocateSevenZipProgram(*config_, program_);

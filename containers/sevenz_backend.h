@@ -12,8 +12,9 @@
 // `7zz` runs with an argument vector, standard input closed and an empty
 // password on its command line, so an encrypted archive fails at once
 // instead of waiting for a password. While it runs, the event loop keeps
-// running, so the window stays responsive; a second listing asked for
-// meanwhile is refused. Each run has a time limit, and the archive's own
+// running without user input, so the window repaints and timers fire; the
+// opening engine, the one caller of List, starts no other open meanwhile.
+// Each run has a time limit, and the archive's own
 // listing, run beside the unpack, is checked against caps on the unpacked
 // size and file count as it arrives: an archive over a cap is stopped and
 // its unpacked part deleted. Only regular files below the unpack folder
@@ -77,6 +78,7 @@ class SevenZipBackend : public ContainerBackend {
   // Waits until the unpacked tree of the container shown before the
   // current one is deleted.
   void FinishRemoval();
+  void FinishBackgroundWork() override { FinishRemoval(); }
 
  private:
   void StartRemoval(const std::string& folder);
@@ -86,7 +88,6 @@ class SevenZipBackend : public ContainerBackend {
   std::string program_;
   ConfigStore* config_;
   std::string current_;
-  bool unpacking_ = false;
   std::thread removal_;
 };
 

@@ -1,6 +1,7 @@
 #include "containers/sevenz_program.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
 #include <QWidget>
@@ -17,9 +18,13 @@
 namespace folivant {
 namespace {
 
-bool NamesExistingFile(const std::string& path) {
+// A path the program can be run from: an existing regular file that may be
+// executed. Anything else (a folder, a readme picked in the dialog) would
+// make every later open fail without asking again.
+bool NamesRunnableProgram(const std::string& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error);
+  return !path.empty() && std::filesystem::is_regular_file(path, error) &&
+         QFileInfo(QString::fromStdString(path)).isExecutable();
 }
 
 // Runs the event loop once with the main window disabled, so that a click
@@ -34,7 +39,7 @@ void SettleAfterDialog() {
 
 std::string LocateSevenZipProgram(ConfigStore& store, const std::string& name_on_path) {
   const std::string& configured = store.Line(CfgSevenZipPath);
-  if (NamesExistingFile(configured)) return configured;
+  if (NamesRunnableProgram(configured)) return configured;
   const QString on_path = QStandardPaths::findExecutable(QString::fromStdString(name_on_path));
   if (!on_path.isEmpty()) return on_path.toStdString();
 
@@ -51,12 +56,10 @@ std::string LocateSevenZipProgram(ConfigStore& store, const std::string& name_on
   dialog.filter_description = "7z*";
   dialog.filter_pattern = "7z*";
   dialog.start_folder = CurrentProgramLocation().folder;
-  std::string chosen = platform::ShowOpenFileDialog(dialog, MainWindowForHelpers());
+  const std::string chosen = platform::ShowOpenFileDialog(dialog, MainWindowForHelpers());
   SettleAfterDialog();
-  chosen = chosen.substr(0, chosen.find('\0'));
-  if (chosen.empty()) return {};
+  if (!NamesRunnableProgram(chosen)) return {};
   store.ChangeLine(CfgSevenZipPath, chosen);
-  QCoreApplication::processEvents();
   return chosen;
 }
 

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <utility>
 
 #include "app/manage_files.h"
-#include "app/product.h"
 #include "app/window_helpers.h"
 #include "containers/backend_guard.h"
 #include "containers/container_members.h"
@@ -54,11 +52,10 @@ void ShowUnknownFormat(const std::string& archive) {
   platform::ShowMessageBox(Catalogue("ERROR"), archive + ": " + Catalogue("UNKNOWN_FORMAT"), MsgIcon::Critical);
 }
 
-// The listing proper; `result` is true from the moment the list holds the
-// pages, so an error after that still reports success.
+// The listing proper.
 bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
               bool want_info, std::string& info_entry, std::string& presentation_entry, bool use_third_reader,
-              PasswordPrompt* prompt, bool& result) {
+              PasswordPrompt* prompt) {
   std::unique_ptr<zip::CZip>& listing = Made(Readers().listing);
   zip::CZip& reader = *listing;
   // IsZipFile reads the directory as well when the file starts with "PK".
@@ -75,7 +72,6 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
     if (!pages.Add(reader.Entry(i)->name, reader.IsDir(i), reader.Encrypted(i))) return false;
   }
   if (!pages.Finish(report_errors, list, info_entry, presentation_entry)) return false;
-  result = true;
   // The listing reader holds exactly the directory the kept reader needs:
   // the two swap places instead of reading the directory once more. The
   // next listing reads over whatever the listing reader holds then.
@@ -88,16 +84,10 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
 bool ListZipPages(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
                   bool want_info, std::string& info_entry, std::string& presentation_entry,
                   bool use_third_reader, PasswordPrompt* prompt) {
-  bool result = false;
-  try {
+  return GuardedBackendCall(report_errors, false, [&] {
     return ListInto(archive, list, allow_prompt, report_errors, want_info, info_entry, presentation_entry,
-                    use_third_reader, prompt, result);
-  } catch (const std::exception& error) {
-    if (report_errors) platform::ShowMessageBox(kProductName, error.what(), MsgIcon::Exclamation);
-  } catch (...) {
-    if (report_errors) platform::ShowMessageBox(kProductName, "Unknown error", MsgIcon::Exclamation);
-  }
-  return result;
+                    use_third_reader, prompt);
+  });
 }
 
 bool ExtractZipEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,

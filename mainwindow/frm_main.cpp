@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -347,7 +349,19 @@ void frmMain::showEvent(QShowEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-  // The unload is never cancelled.
+  // An open under way runs the event loop and fills the work folders the
+  // unload deletes: a close meanwhile waits for its end and is asked again
+  // then, from the event loop. The unload itself is never cancelled.
+  if (!unloaded_ && after_opening) {
+    QPointer<frmMain> window(this);
+    const bool waiting = after_opening([window] {
+      if (window) QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+    });
+    if (waiting) {
+      event->ignore();
+      return;
+    }
+  }
   Form_Unload();
   event->accept();
 }

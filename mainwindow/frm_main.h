@@ -204,6 +204,14 @@ class frmMain : public QMainWindow {
   // files and ends the program. Runs once; closing the window runs it.
   void Form_Unload();
   bool IsUnloaded() const { return unloaded_; }
+  // Set by the opening side while it exists. While a document is being
+  // opened, keeps `then` to run once that open has ended and returns true;
+  // otherwise false. A close waits for the open under way, which runs the
+  // event loop and fills the work folders the unload deletes.
+  std::function<bool(std::function<void()> then)> after_opening;
+  // Waits for what the container back-ends run beside the viewer, before
+  // the unload deletes the folders they work in.
+  std::function<void()> finish_container_work;
   // The exit command: closes the window, which unloads it.
   void MenuSalir_Click();
 

@@ -158,6 +158,12 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   };
   side_panel.reset_magnifier = [this] { commands_->Magnifier().Lens().ResetLupa(); };
   window.SidePanel().SetViewerHooks(std::move(side_panel));
+  window.after_opening = [&engine](std::function<void()> then) { return engine.RunAfterOpening(std::move(then)); };
+  window.finish_container_work = [&engine] {
+    for (ContainerBackend* backend : engine.Backends()) {
+      if (backend) backend->FinishBackgroundWork();
+    }
+  };
   timer_connection_ = QObject::connect(window.timerVerImagEncoladas, &QTimer::timeout, &window,
                                        [&engine] { engine.timerVerImagEncoladas_Timer(); });
 }
@@ -225,6 +231,10 @@ MainWindowOpening::~MainWindowOpening() {
   QObject::disconnect(timer_connection_);
   if (engine_.Window() == this) engine_.SetWindow(nullptr);
   if (window_) window_->Keyboard().SetViewerHooks({});
+  if (window_) {
+    window_->after_opening = nullptr;
+    window_->finish_container_work = nullptr;
+  }
 }
 
 std::string MainWindowOpening::Text(const char* key) const {

@@ -122,6 +122,7 @@ void frmMain::RemoveTemporaryFiles() {
   }
   context_.services->StopBackgroundExtraction();
   if (IsOwnWorkFolder(folders.PdfPageFolder)) DeleteFolderTree(folders.PdfPageFolder, false);
+  if (finish_container_work) finish_container_work();
   if (IsOwnWorkFolder(folders.SevenZipWorkFolder)) {
     DeleteFolderTree(folders.SevenZipWorkFolder, true);
   }

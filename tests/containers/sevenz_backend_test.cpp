@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -304,10 +303,8 @@ TEST_F(SevenZipBackendTest, UnpackOverTheCapsIsStoppedAndCleaned) {
   EXPECT_TRUE(TreeOf(base()).empty());
 }
 
-// While 7zz runs the event loop goes on (timers fire), and a second listing
-// asked for meanwhile is refused without starting 7zz or touching the
-// unpack under way.
-TEST_F(SevenZipBackendTest, WaitKeepsEventsFlowingAndRefusesASecondListing) {
+// While 7zz runs the event loop goes on: timers fire.
+TEST_F(SevenZipBackendTest, WaitKeepsTimersRunning) {
   const std::string first = MakeArchive("first.cb7", {{"one.jpg", "first page"}});
   const std::string second = MakeArchive("second.cb7", {{"two.jpg", "second page"}});
   const std::string program = FakeProgram("slow7z", "sleep 0.3\nexec 7zz \"$@\"");
@@ -318,28 +315,21 @@ TEST_F(SevenZipBackendTest, WaitKeepsEventsFlowingAndRefusesASecondListing) {
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
   ticker.start(5);
-  std::optional<bool> second_listed;
-  PageEntries second_pages{"untouched"};
-  QTimer::singleShot(0, [&] { second_listed = backend.List(second, second_pages, {}); });
 
   PageEntries pages;
   ASSERT_TRUE(backend.List(first, pages, {}));
-  const int ticks_during_list = ticks;
-  EXPECT_GE(ticks_during_list, 3);
-  EXPECT_EQ(second_listed, false);
-  EXPECT_EQ(second_pages, PageEntries{"untouched"});
-  ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].text, second + " 7Zip Error");
+  EXPECT_GE(ticks, 3);
+  EXPECT_TRUE(boxes.shown().empty());
   EXPECT_EQ(Runs(), (std::multiset<std::string>{"l", "x"}));
   EXPECT_EQ(pages, PageEntries{base() + "FL7Z/one.jpg"});
   EXPECT_EQ(TreeOf(base()), (std::set<std::string>{"FL7Z", "FL7Z/one.jpg"}));
 
-  // Once the first is done, the second opens as usual.
+  // The next listing unpacks into the other folder.
   ASSERT_TRUE(backend.List(second, pages, {}));
   EXPECT_EQ(pages, PageEntries{base() + "FL7Zb/two.jpg"});
 }
 
-// The program is the configuration's SevenZip path when that names a file,
+// The program is the configuration's SevenZip path when that names a program,
 // else 7zz on PATH; with neither, the reader is asked whether 7-Zip is
 // installed and where, and the answer is remembered in the configuration.
 TEST_F(SevenZipBackendTest, MissingProgramIsAskedForAndRemembered) {
@@ -347,6 +337,9 @@ TEST_F(SevenZipBackendTest, MissingProgramIsAskedForAndRemembered) {
   const std::string seven_zip = QStandardPaths::findExecutable("7zz").toStdString();
   ASSERT_FALSE(seven_zip.empty());
   const std::string missing_name = "folivant-no-such-7z";
+  // A file the dialog's filter lets through that cannot be run.
+  const std::string readme = dir_.File("7z-readme.txt");
+  WriteBytes(readme, "7-Zip for Linux");
 
   struct Case {
     const char* name;
@@ -365,6 +358,8 @@ TEST_F(SevenZipBackendTest, MissingProgramIsAskedForAndRemembered) {
       {"declined", "", missing_name, MsgResult::No, "", false, 1, 0, ""},
       {"cancelled", dir_.File("gone/7zz"), missing_name, MsgResult::Yes, "", false, 1, 1, dir_.File("gone/7zz")},
       {"chosen", "", missing_name, MsgResult::Yes, seven_zip, true, 1, 1, seven_zip},
+      {"configured file is no program", readme, missing_name, MsgResult::No, "", false, 1, 0, readme},
+      {"chosen file is no program", "", missing_name, MsgResult::Yes, readme, false, 1, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,10 +2,12 @@
 // back-end: the pages are shown from the unpacked archive, and a 7z comic
 // that cannot be opened leaves the one on view readable.
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -132,6 +134,44 @@ TEST_F(MainWindowSevenZipTest, MissingProgramIsAskedForAndDecliningKeepsTheComic
                 harness.FileLines()[CfgSevenZipPath] == seven_zip);
     EXPECT_TRUE(window->isEnabled());
   }
+}
+
+// Closing the window while a 7z comic unpacks (a timer's close, since user
+// input waits for the unpack) waits for the open to end: the window then
+// unloads with the new comic on view, and the unpacked tree of the comic
+// given up for it has been deleted by then.
+TEST_F(MainWindowSevenZipTest, CloseDuringAnUnpackWaitsForTheOpen) {
+  const std::string comic = MakeComic("Saga 01.cb7", {Qt::red});
+  const std::string next = MakeComic("Saga 02.cb7", {Qt::yellow});
+  Open(comic);
+  ASSERT_EQ(Caption(), "Saga 01.cb7 \\ p1.png  1/1 (100%)");
+
+  // A 7z program slow enough for the close to come while it unpacks.
+  const std::string program = staging.File("slow7z");
+  testing::WriteBytes(program, "#!/bin/sh\nsleep 0.3\nexec 7zz \"$@\"\n");
+  fs::permissions(program, fs::perms::owner_all);
+  harness.store.ConfigLines[CfgSevenZipPath] = program;
+
+  std::string unloaded_with;
+  harness.services.save_remembered_page = [&] { unloaded_with = pages.Tag(); };
+  std::optional<bool> unloaded_at_close;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (!fs::exists(sevenz_base.File("FL7Zb"))) return;
+    closer.stop();
+    window->close();
+    unloaded_at_close = window->IsUnloaded();
+  });
+  closer.start(0);
+  Open(next);
+  ASSERT_EQ(unloaded_at_close, false);
+  EXPECT_EQ(Caption(), "Saga 02.cb7 \\ p1.png  1/1 (100%)");
+  EXPECT_FALSE(window->IsUnloaded());
+
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->IsUnloaded());
+  EXPECT_EQ(unloaded_with, next);
+  EXPECT_FALSE(fs::exists(sevenz_base.File("FL7Z.gone")));
 }
 
 }  // namespace
