@@ -130,6 +130,11 @@ ConfigFileState& GetConfigFileState() {
   return state;
 }
 
+std::string ProgramDataFolder() {
+  const std::string& settings_path = GetConfigFileState().SettingsFile.GetPath();
+  return settings_path.empty() ? std::string() : GetFolderPartOrPath(settings_path);
+}
+
 bool IsTrustedProgramFolderFile(const std::string& path) {
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;

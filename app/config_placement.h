@@ -72,6 +72,11 @@ struct ConfigFileState {
 // The state of the running program.
 ConfigFileState& GetConfigFileState();
 
+// The folder of the running program's configuration file, where the
+// remembered lists and the ratings store live; empty before a configuration
+// file is chosen.
+std::string ProgramDataFolder();
+
 // True when the file at `path` belongs to this user and is writable by
 // neither its group nor others.
 bool IsTrustedProgramFolderFile(const std::string& path);

@@ -1,8 +1,5 @@
 #include "app/last_page_memory.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "app/manage_files.h"
 #include "app/read_write_file.h"
 #include "app/value_helpers.h"
@@ -11,9 +8,7 @@
 namespace folivant {
 
 bool HasComicExtension(const std::string& path) {
-  std::string extension = GetExtension(path);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extension = AsciiLower(GetExtension(path));
   return extension == "cbz" || extension == "cb7" || extension == "cba" || extension == "cbr";
 }
 

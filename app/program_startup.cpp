@@ -61,13 +61,6 @@ std::optional<std::string> FingerprintOf(const std::string& path) {
   return FingerprintText(*key);
 }
 
-// The folder of the configuration file, where the remembered lists and the
-// ratings store live; empty before a configuration file is chosen.
-std::string ProgramDataFolder() {
-  const std::string& settings_path = GetConfigFileState().SettingsFile.GetPath();
-  return settings_path.empty() ? std::string() : GetFolderPartOrPath(settings_path);
-}
-
 // Whether `path` is absolute and free of "." and ".." parts.
 bool IsPlainAbsolutePath(std::string_view path) {
   if (!path.starts_with('/')) return false;

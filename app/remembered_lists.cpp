@@ -1,9 +1,8 @@
 #include "app/remembered_lists.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
+#include "app/last_page_memory.h"
 #include "app/manage_files.h"
 #include "app/value_helpers.h"
 
@@ -21,13 +20,6 @@ KeyAndValue SplitAtFirstBlank(const std::string& line) {
   const std::size_t blank = line.find(' ');
   if (blank == std::string::npos) return {};
   return {line.substr(0, blank), line.substr(blank + 1), true};
-}
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
 }
 
 // The lines of a list file in the data folder; nullopt when it is missing
@@ -92,8 +84,7 @@ std::int32_t RememberedPage(const std::string& path, const ConfigLineArray& line
                             const RememberedLists& lists, const FingerprintFunction& fingerprint) {
   if (lines[CfgRememberReadingPosition] != "1") return 1;
   if (!PathExists(path)) return 1;
-  const std::string extension = AsciiLower(GetExtension(path));
-  if (extension != "cbr" && extension != "cbz" && extension != "cba" && extension != "cb7") return 1;
+  if (!HasComicExtension(path)) return 1;
   if (lists.PositionKeys.empty() || !fingerprint) return 1;
   const std::optional<std::string> key = fingerprint(path);
   if (!key || key->empty()) return 1;

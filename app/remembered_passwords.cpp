@@ -145,11 +145,7 @@ RememberedPasswordStore& GetRememberedPasswordStore() {
   static std::unique_ptr<platform::SecretStore> secrets =
       platform::MakeDesktopSecretStore(std::string(kProductName) + " archive passwords");
   static RememberedPasswordStore store(
-      [] {
-        const std::string& settings_path = GetConfigFileState().SettingsFile.GetPath();
-        return settings_path.empty() ? std::string() : GetFolderPartOrPath(settings_path);
-      },
-      GetRememberedLists(), secrets.get());
+      ProgramDataFolder, GetRememberedLists(), secrets.get());
   return store;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/last_page_memory.h"
 #include "app/manage_files.h"
 #include "platform/clock.h"
 #include "platform/keyboard_state.h"
@@ -219,11 +220,21 @@ std::string ShortenText(std::string_view text, int max_length) {
   return out;
 }
 
-// ---- Dates ---------------------------------------------------------------
-
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Lower(c);
+  return lower;
+}
+
+// ---- Dates ---------------------------------------------------------------
+
+namespace {
 
 bool IsTokenLetter(char c) {
   switch (Lower(c)) {
@@ -505,11 +516,7 @@ ScopedUserDateFormat::~ScopedUserDateFormat() { g_date_format_override = {had_pr
 double GetDoublePageGapDivisor(std::string_view cfg_reduce_margins, int document_kind,
                                std::string_view page_list_tag) {
   if (cfg_reduce_margins == "1") return 125;
-  if (cfg_reduce_margins == "2" && document_kind == 2) {
-    std::string extension = GetExtension(page_list_tag);
-    for (char& c : extension) c = Lower(c);
-    if (extension == "cbr" || extension == "cba" || extension == "cbz" || extension == "cb7") return 125;
-  }
+  if (cfg_reduce_margins == "2" && document_kind == 2 && HasComicExtension(std::string(page_list_tag))) return 125;
   return 250;
 }
 

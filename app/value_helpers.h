@@ -71,6 +71,10 @@ bool IsCapsLockOn();
 // never cut in half.
 std::string ShortenText(std::string_view text, int max_length);
 
+// `text` with the ASCII capitals A-Z turned into small letters; every other
+// byte, UTF-8 included, stays as it is.
+std::string AsciiLower(std::string_view text);
+
 // ---- Dates ---------------------------------------------------------------
 //
 // Pattern language of FormatDateTime (letters in either case):

@@ -5,19 +5,12 @@
 #include <utility>
 
 #include "app/manage_files.h"
+#include "app/value_helpers.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
 namespace folivant {
 namespace {
-
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 template <std::size_t N>
 bool IsOneOf(std::string_view extension, const std::array<std::string_view, N>& list) {

@@ -51,7 +51,10 @@ auto WhilePumpingEvents(F send) {
   while (done.wait_for(0ms) != std::future_status::ready) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::msleep(1);
-    if (std::chrono::steady_clock::now() > give_up) ADD_FAILURE() << "sender hangs";
+    if (std::chrono::steady_clock::now() > give_up) {
+      ADD_FAILURE() << "sender hangs";
+      break;
+    }
   }
   return done.get();
 }

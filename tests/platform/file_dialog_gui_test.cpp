@@ -7,12 +7,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(OpenFileDialog, AnswererRecordsAndAnswersInOrder) {
   ScopedOpenFileDialogAnswerer answers({"/a/first", ""});
@@ -43,9 +46,22 @@ TEST(OpenFileDialog, RealDialogReturnsTheChosenFileOrNothing) {
     QString title;
     QStringList filters;
     QString folder;
-    QTimer::singleShot(50, [&] {
+    // Polled, since how soon the dialog comes up depends on the machine.
+    QTimer answerer;
+    answerer.setInterval(5);
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
+      if (dialog == nullptr) {
+        if (std::chrono::steady_clock::now() < give_up) return;
+        answerer.stop();
+        ADD_FAILURE() << "no file dialog came up";
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          if (qobject_cast<QFileDialog*>(widget) != nullptr) widget->close();
+        }
+        return;
+      }
+      answerer.stop();
       title = dialog->windowTitle();
       filters = dialog->nameFilters();
       folder = dialog->directory().absolutePath();
@@ -60,6 +76,7 @@ TEST(OpenFileDialog, RealDialogReturnsTheChosenFileOrNothing) {
         QTest::keyClick(name, Qt::Key_Escape);
       }
     });
+    answerer.start();
     EXPECT_EQ(ShowOpenFileDialog(request), choose ? dir.File("7zz") : "");
     EXPECT_EQ(title, "Where is it");
     EXPECT_EQ(filters, QStringList{"7z* (7z*)"});
