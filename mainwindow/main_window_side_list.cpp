@@ -223,7 +223,11 @@ void MainWindowSideList::RemoveTarget(const Target& target, bool custom_page, in
     if (target.pair) viewer_.RemovePageFromList(target.row + 2);
     viewer_.RemovePageFromList(target.row + 1);
     int page = PageAfterRemoval(target.row, window_->List_FP->count());
-    if (custom_page) page = customized_page < *state_.CurrentPage ? *state_.CurrentPage - 1 : *state_.CurrentPage;
+    if (custom_page) {
+      page = customized_page < *state_.CurrentPage ? *state_.CurrentPage - 1 : *state_.CurrentPage;
+      // The shown page was the last one and left: the new last one shows.
+      page = std::min(page, window_->List_FP->count());
+    }
     ShowPage(page, true, custom_page, false);
     if (!window_) return;
     window_->m_bListSettled = true;
@@ -410,6 +414,9 @@ void MainWindowSideList::ListMouseDown(Qt::MouseButton button, QPoint at, QPoint
 
 int MainWindowSideList::DragRowAt(QPoint at) const {
   const QListWidget& list = *window_->List_FP;
+  // The row is the one level with the pointer, wherever the pointer is
+  // sideways: a drag that strays over the page keeps its place.
+  at.setX(std::clamp(at.x(), 0, std::max(0, list.viewport()->width() - 1)));
   const QModelIndex under = list.indexAt(at);
   if (under.isValid()) return under.row();
   const int count = list.count();

@@ -195,6 +195,18 @@ TEST_F(SideListTest, DraggingASinglePageMovesItAndKeepsItOnScreen) {
   ExpectRowsAsFilled();
 }
 
+TEST_F(SideListTest, ADragThatStraysSidewaysOffTheListFollowsThePointersRow) {
+  OpenPictures(9);
+  Press(Qt::LeftButton, RowPoint(2));
+  ASSERT_EQ(CurrentPage, 3);
+  // Left of the list, over the page, level with row 4.
+  DragTo(QPoint(-20, RowPoint(4).y()));
+  EXPECT_EQ(Order(), Moved(9, 2, 4, 1));
+  EXPECT_EQ(Side().DragFirst(), 4);
+  Release(QPoint(-20, RowPoint(4).y()));
+  EXPECT_EQ(CurrentPage, 5);
+}
+
 TEST_F(SideListTest, DraggingAPairMovesItByWholePairs) {
   OpenPictures(12, true, "0");
   Press(Qt::LeftButton, RowPoint(2));
@@ -378,6 +390,14 @@ TEST_F(SideListTest, RemovingShowsThePageThatTookThePlaceAndKeepsOnePage) {
     EXPECT_TRUE(PathExists(files[0])) << "the pictures stay on disk";
     EXPECT_FALSE(window->m_bListBusy);
   }
+}
+
+TEST_F(SideListTest, RemovingTheShownLastPageByNumberShowsTheNewLastPage) {
+  OpenPictures(5, false, "0", 5);
+  ASSERT_EQ(CurrentPage, 5);
+  Side().RemovePages(false, true, 5);
+  EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(CurrentPage, 4);
 }
 
 TEST_F(SideListTest, TheMenusRemoveTakesTheRowLastPressedAndCtrlDeleteNothing) {
