@@ -379,7 +379,14 @@ void MainWindowSideList::ListMouseDown(Qt::MouseButton button, QPoint at, QPoint
     mouse_up_seen_ = false;
     const QModelIndex pressed = list.indexAt(at);
     if (pressed.isValid()) SetCurrentRow(pressed.row());
-    if (!ShowPage(list.currentRow() + 1, false, false, true)) PageNotValid();
+    // Only a row that names no page is reported here; GoToPage reports its
+    // own failures (a vanished file) or has nothing to report (a closed window).
+    const int page = list.currentRow() + 1;
+    if (page >= 1 && page <= list.count()) {
+      ShowPage(page, false, false, true);
+    } else {
+      PageNotValid();
+    }
     if (!window_) return;
     if (mouse_up_seen_) {
       window_->m_bListSettled = true;
@@ -406,7 +413,7 @@ void MainWindowSideList::ListMouseDown(Qt::MouseButton button, QPoint at, QPoint
     return;
   }
   SetCurrentRow(under.row());
-  if (!ShowPage(under.row() + 1, false, false, true)) PageNotValid();
+  ShowPage(under.row() + 1, false, false, true);
   if (!window_ || PageChangeBusy()) return;
   EnableMoveItems(true);
   PopUpMenu(global);

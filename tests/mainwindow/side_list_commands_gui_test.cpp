@@ -156,6 +156,27 @@ TEST_F(SideListTest, APressWithNoPageToShowSaysSo) {
   EXPECT_EQ(CurrentPage, 1);
 }
 
+TEST_F(SideListTest, APressOnAComicWhoseFileVanishedSaysSoOnce) {
+  const std::string comic = docs.File("Gone.cbz");
+  ASSERT_TRUE(testing::MakeZip(comic, {{"a.png", testing::PlainPngPage(40, 60, qRgb(255, 0, 0))},
+                                       {"b.png", testing::PlainPngPage(40, 60, qRgb(0, 255, 0))},
+                                       {"c.png", testing::PlainPngPage(40, 60, qRgb(0, 0, 255))}}));
+  Open(comic);
+  ASSERT_EQ(DocumentKind, kDocumentContainer);
+  ASSERT_EQ(List().count(), 3);
+  ASSERT_EQ(std::remove(comic.c_str()), 0);
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    SCOPED_TRACE(button == Qt::LeftButton ? "left" : "right");
+    platform::ScopedMessageBoxAnswerer boxes;
+    Press(button, RowPoint(2));
+    if (button == Qt::LeftButton) Release(RowPoint(2));
+    ListMenu().hide();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("Gone.cbz"), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_EQ(CurrentPage, 1);
+  }
+}
+
 TEST_F(SideListTest, AReleaseWhileThePageChangesEndsTheClick) {
   OpenPictures(6);
   // The button comes up while the page is being shown (its caption set).
