@@ -169,18 +169,11 @@ std::optional<MainWindowSideList::Target> MainWindowSideList::CommandTarget(bool
 
 // ---- The modal-dialog steps ------------------------------------------------------
 
-void MainWindowSideList::SetDropping(bool on) {
-  for (QWidget* widget : {static_cast<QWidget*>(window_.data()), window_->pctImageVisible,
-                          static_cast<QWidget*>(window_->ImageVisible), static_cast<QWidget*>(window_->List_FP)}) {
-    if (widget != nullptr) widget->setAcceptDrops(on);
-  }
-}
-
 MainWindowSideList::ModalRun MainWindowSideList::BeginModalDialog() {
   ModalRun run;
   run.withdrew_handle = GetActiveWindowHandle() == handle_;
   if (run.withdrew_handle) WithdrawActiveWindowHandle();
-  SetDropping(false);
+  window_->SetDropping(false);
   if (QWidget* page = window_->ImageVisible) {
     run.had_cursor = page->testAttribute(Qt::WA_SetCursor);
     run.cursor = page->cursor().shape();
@@ -195,7 +188,7 @@ void MainWindowSideList::EndModalDialog(const ModalRun& run) {
   if (*state_.DocumentKind == kDocumentImages && GetActiveWindowHandle() == 0 && run.withdrew_handle) {
     SaveActiveWindowHandle(handle_);
   }
-  SetDropping(true);
+  window_->SetDropping(true);
   if (QWidget* page = window_->ImageVisible) {
     if (run.had_cursor) {
       page->setCursor(run.cursor);
