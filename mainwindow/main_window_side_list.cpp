@@ -213,8 +213,7 @@ void MainWindowSideList::RemoveTarget(const Target& target, bool custom_page, in
   const int last_row = target.row + (target.pair ? 1 : 0);
   if (last_row < count && RemovalAllowed(target.pair, count)) {
     window_->m_bListSettled = false;
-    if (target.pair) viewer_.RemovePageFromList(target.row + 2);
-    viewer_.RemovePageFromList(target.row + 1);
+    viewer_.RemovePageFromList(target.row + 1, target.pair ? 2 : 1);
     int page = PageAfterRemoval(target.row, window_->List_FP->count());
     if (custom_page) {
       page = customized_page < *state_.CurrentPage ? *state_.CurrentPage - 1 : *state_.CurrentPage;

@@ -421,6 +421,18 @@ TEST_F(SideListTest, RemovingTheShownLastPageByNumberShowsTheNewLastPage) {
   EXPECT_EQ(CurrentPage, 4);
 }
 
+TEST_F(SideListTest, RemovingAPairRefillsTheListOnce) {
+  OpenPictures(6, true, "0", 3);
+  int fills = 0;
+  const QMetaObject::Connection counted =
+      QObject::connect(List().model(), &QAbstractItemModel::modelReset, window, [&fills] { ++fills; });
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  QObject::disconnect(counted);
+  EXPECT_EQ(Order(), (std::vector<int>{0, 1, 4, 5}));
+  EXPECT_EQ(fills, 1);
+  ExpectRowsAsFilled();
+}
+
 TEST_F(SideListTest, TheMenusRemoveTakesTheRowLastPressedAndCtrlDeleteNothing) {
   OpenPictures(6, true, "0");
   Press(Qt::RightButton, RowPoint(3));
