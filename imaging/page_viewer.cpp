@@ -47,14 +47,15 @@ bool PageViewer::RemoveUnloadablePage(int page) {
   return true;
 }
 
-void PageViewer::RemovePageFromList(int page) {
-  pages_.RemoveItem(page - 1);
+void PageViewer::RemovePageFromList(int page, int how_many) {
+  for (int i = 0; i < how_many; ++i) pages_.RemoveItem(page - 1);
   window_.FP_CargarListBox();
+  const int end = page + how_many;
   for (PictureCache& slot : *cache_) {
-    if (slot.mPagNumber == page) {
+    if (slot.mPagNumber >= page && slot.mPagNumber < end) {
       slot.Reset();
-    } else if (slot.mPagNumber > page) {
-      --slot.mPagNumber;
+    } else if (slot.mPagNumber >= end) {
+      slot.mPagNumber = static_cast<std::int16_t>(slot.mPagNumber - how_many);
     }
   }
 }

@@ -84,9 +84,10 @@ class PageViewer {
                 bool forceRedraw = false, bool restoreScroll = false, bool keepScroll = false,
                 bool skipPreload = false, bool animate = false, const TransitionOverride& transition = {});
 
-  // Removes entry `page` of the page list, refills the side list, empties
-  // the slot holding it and moves the slots of later pages down by one.
-  void RemovePageFromList(int page);
+  // Removes entries `page` .. `page + how_many - 1` of the page list,
+  // refills the side list once, empties the slots holding them and moves
+  // the slots of later pages down.
+  void RemovePageFromList(int page, int how_many = 1);
   // A page was inserted at `page`: slots of that page and later move up.
   void RenumberCacheOnInsert(int page);
   // One page moved from fromPage to toPage; it becomes the page shown.

@@ -27,17 +27,6 @@ namespace {
 
 QString Text(const char* key) { return QString::fromStdString(LanguageCatalogue().GetString(key)); }
 
-// The main window and the three controls that take dropped files.
-std::vector<QWidget*> DropTargets(frmMain& window) {
-  return {&window, window.pctImageVisible, window.ImageVisible, window.List_FP};
-}
-
-void SetDropping(frmMain& window, bool on) {
-  for (QWidget* widget : DropTargets(window)) {
-    if (widget != nullptr) widget->setAcceptDrops(on);
-  }
-}
-
 }  // namespace
 
 frmAskRating::frmAskRating(AskRatingParts parts, QWidget* parent) : QDialog(parent), parts_(std::move(parts)) {
@@ -155,7 +144,7 @@ void frmAskRating::keyPressEvent(QKeyEvent* event) {
 
 void ShowAskRating(frmMain& owner, AskRatingParts parts) {
   QPointer<frmMain> window(&owner);
-  SetDropping(owner, false);
+  owner.SetDropping(false);
   if (owner.ImageVisible != nullptr) owner.ImageVisible->setCursor(Qt::ArrowCursor);
   if (frmResources* resources = owner.Context().resources) resources->TimerCursorNull().stop();
   QCoreApplication::processEvents();
@@ -167,7 +156,7 @@ void ShowAskRating(frmMain& owner, AskRatingParts parts) {
   // The dialog let events run: the window may be gone.
   if (!window) return;
   window->activateWindow();
-  SetDropping(*window, true);
+  window->SetDropping(true);
 }
 
 }  // namespace folivant

@@ -226,6 +226,13 @@ void frmMain::BuildControls() {
   setAcceptDrops(true);
 }
 
+void frmMain::SetDropping(bool on) {
+  for (QWidget* widget : {static_cast<QWidget*>(this), pctImageVisible, static_cast<QWidget*>(ImageVisible),
+                          static_cast<QWidget*>(List_FP)}) {
+    if (widget != nullptr) widget->setAcceptDrops(on);
+  }
+}
+
 void frmMain::RegisterAction(const std::string& name, QAction* action) {
   action->setObjectName(QString::fromStdString(name));
   actions_[name] = action;

@@ -382,6 +382,10 @@ class frmMain : public QMainWindow {
   // The side page-list panel: showing, hiding, docking and its edge drag.
   MainWindowSidePanel& SidePanel() const { return *side_panel_; }
 
+  // Turns off (false) or back on the taking of dropped files by the window
+  // and its page and list controls, around a modal dialog.
+  void SetDropping(bool on);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

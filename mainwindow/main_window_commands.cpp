@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/colour_functions.h"
+#include "app/last_page_memory.h"
 #include "app/manage_files.h"
 #include "app/window_helpers.h"
 #include "imaging/spread_detection.h"
@@ -186,23 +187,15 @@ void MainWindowCommands::PopUpMenu(const char* menu, QPoint global) {
 
 void MainWindowCommands::RunModalDialog(const std::function<void(QWidget& owner)>& dialog) {
   if (!window_ || !dialog) return;
-  SetDropping(false);
+  window_->SetDropping(false);
   ShowPointer();
   dialog(*window_);
   if (!window_) return;
   window_->activateWindow();
-  SetDropping(true);
+  window_->SetDropping(true);
 }
 
 // ---- Go to page and the interval -------------------------------------------------
-
-void MainWindowCommands::SetDropping(bool on) {
-  if (!window_) return;
-  for (QWidget* widget : {static_cast<QWidget*>(window_.data()), window_->pctImageVisible,
-                          static_cast<QWidget*>(window_->ImageVisible), static_cast<QWidget*>(window_->List_FP)}) {
-    if (widget != nullptr) widget->setAcceptDrops(on);
-  }
-}
 
 void MainWindowCommands::ShowPointer() {
   if (!window_) return;
@@ -216,7 +209,7 @@ void MainWindowCommands::MenuPagina_Click() {
   if (paused) show_.menuAutoShow_Click();
   const bool withdrawn = GetActiveWindowHandle() == handle_;
   if (withdrawn) WithdrawActiveWindowHandle();
-  SetDropping(false);
+  if (window_) window_->SetDropping(false);
   ShowPointer();
   if (page_number_dialog) page_number_dialog(*window_);
   // The dialog let events run: the window may be gone.
@@ -225,7 +218,7 @@ void MainWindowCommands::MenuPagina_Click() {
   if (*state_.DocumentKind == kDocumentImages && withdrawn && GetActiveWindowHandle() == 0) {
     SaveActiveWindowHandle(handle_);
   }
-  SetDropping(true);
+  window_->SetDropping(true);
   if (paused) show_.menuAutoShow_Click();
 }
 
@@ -403,10 +396,7 @@ void MainWindowCommands::ReloadPage(int page) {
                              /*restoreScroll=*/false, /*keepScroll=*/true, /*skipPreload=*/true, false);
 }
 bool MainWindowCommands::ComicContainerOpen() const {
-  if (*state_.DocumentKind != kDocumentContainer) return false;
-  std::string extension = GetExtension(page_list_.Tag());
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == "cbr" || extension == "cba" || extension == "cbz" || extension == "cb7";
+  return *state_.DocumentKind == kDocumentContainer && HasComicExtension(page_list_.Tag());
 }
 void MainWindowCommands::UpdateMenuReduceMargin() {
   if (window_) window_->UpdateMenuReduceMargin();

@@ -157,8 +157,6 @@ class MainWindowCommands final : private PageCommandWindow,
   void ConnectContextMenuItems();
   // Runs a settings dialog with dropping off and the pointer shown.
   void RunModalDialog(const std::function<void(QWidget& owner)>& dialog);
-  // Dropping of files onto the window, its viewport, page and side list.
-  void SetDropping(bool on);
   // The page picture shows the arrow and the pointer-hiding timer stops.
   void ShowPointer();
 

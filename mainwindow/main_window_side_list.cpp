@@ -169,18 +169,11 @@ std::optional<MainWindowSideList::Target> MainWindowSideList::CommandTarget(bool
 
 // ---- The modal-dialog steps ------------------------------------------------------
 
-void MainWindowSideList::SetDropping(bool on) {
-  for (QWidget* widget : {static_cast<QWidget*>(window_.data()), window_->pctImageVisible,
-                          static_cast<QWidget*>(window_->ImageVisible), static_cast<QWidget*>(window_->List_FP)}) {
-    if (widget != nullptr) widget->setAcceptDrops(on);
-  }
-}
-
 MainWindowSideList::ModalRun MainWindowSideList::BeginModalDialog() {
   ModalRun run;
   run.withdrew_handle = GetActiveWindowHandle() == handle_;
   if (run.withdrew_handle) WithdrawActiveWindowHandle();
-  SetDropping(false);
+  window_->SetDropping(false);
   if (QWidget* page = window_->ImageVisible) {
     run.had_cursor = page->testAttribute(Qt::WA_SetCursor);
     run.cursor = page->cursor().shape();
@@ -195,7 +188,7 @@ void MainWindowSideList::EndModalDialog(const ModalRun& run) {
   if (*state_.DocumentKind == kDocumentImages && GetActiveWindowHandle() == 0 && run.withdrew_handle) {
     SaveActiveWindowHandle(handle_);
   }
-  SetDropping(true);
+  window_->SetDropping(true);
   if (QWidget* page = window_->ImageVisible) {
     if (run.had_cursor) {
       page->setCursor(run.cursor);
@@ -220,10 +213,13 @@ void MainWindowSideList::RemoveTarget(const Target& target, bool custom_page, in
   const int last_row = target.row + (target.pair ? 1 : 0);
   if (last_row < count && RemovalAllowed(target.pair, count)) {
     window_->m_bListSettled = false;
-    if (target.pair) viewer_.RemovePageFromList(target.row + 2);
-    viewer_.RemovePageFromList(target.row + 1);
+    viewer_.RemovePageFromList(target.row + 1, target.pair ? 2 : 1);
     int page = PageAfterRemoval(target.row, window_->List_FP->count());
-    if (custom_page) page = customized_page < *state_.CurrentPage ? *state_.CurrentPage - 1 : *state_.CurrentPage;
+    if (custom_page) {
+      page = customized_page < *state_.CurrentPage ? *state_.CurrentPage - 1 : *state_.CurrentPage;
+      // The shown page was the last one and left: the new last one shows.
+      page = std::min(page, window_->List_FP->count());
+    }
     ShowPage(page, true, custom_page, false);
     if (!window_) return;
     window_->m_bListSettled = true;
@@ -375,7 +371,14 @@ void MainWindowSideList::ListMouseDown(Qt::MouseButton button, QPoint at, QPoint
     mouse_up_seen_ = false;
     const QModelIndex pressed = list.indexAt(at);
     if (pressed.isValid()) SetCurrentRow(pressed.row());
-    if (!ShowPage(list.currentRow() + 1, false, false, true)) PageNotValid();
+    // Only a row that names no page is reported here; GoToPage reports its
+    // own failures (a vanished file) or has nothing to report (a closed window).
+    const int page = list.currentRow() + 1;
+    if (page >= 1 && page <= list.count()) {
+      ShowPage(page, false, false, true);
+    } else {
+      PageNotValid();
+    }
     if (!window_) return;
     if (mouse_up_seen_) {
       window_->m_bListSettled = true;
@@ -402,7 +405,7 @@ void MainWindowSideList::ListMouseDown(Qt::MouseButton button, QPoint at, QPoint
     return;
   }
   SetCurrentRow(under.row());
-  if (!ShowPage(under.row() + 1, false, false, true)) PageNotValid();
+  ShowPage(under.row() + 1, false, false, true);
   if (!window_ || PageChangeBusy()) return;
   EnableMoveItems(true);
   PopUpMenu(global);
@@ -410,6 +413,9 @@ void MainWindowSideList::ListMouseDown(Qt::MouseButton button, QPoint at, QPoint
 
 int MainWindowSideList::DragRowAt(QPoint at) const {
   const QListWidget& list = *window_->List_FP;
+  // The row is the one level with the pointer, wherever the pointer is
+  // sideways: a drag that strays over the page keeps its place.
+  at.setX(std::clamp(at.x(), 0, std::max(0, list.viewport()->width() - 1)));
   const QModelIndex under = list.indexAt(at);
   if (under.isValid()) return under.row();
   const int count = list.count();

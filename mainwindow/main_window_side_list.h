@@ -114,7 +114,6 @@ class MainWindowSideList final : public QObject {
   ModalRun BeginModalDialog();
   // The strict republish rule, without the focus step.
   void EndModalDialog(const ModalRun& run);
-  void SetDropping(bool on);
 
   std::optional<Target> CommandTarget(bool only_current_row, bool custom_page, int customized_page) const;
   void RemoveTarget(const Target& target, bool custom_page, int customized_page);

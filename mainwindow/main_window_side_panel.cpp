@@ -28,7 +28,7 @@ MainWindowSidePanel::MainWindowSidePanel(frmMain& window) : QObject(&window), wi
   // Moves over the edge strip arrive without a button held too.
   window.pct_FP->setMouseTracking(true);
   for (QWidget* control : {static_cast<QWidget*>(window.pct_FP), static_cast<QWidget*>(window.ImageVisible),
-                           window.pctImageVisible, static_cast<QWidget*>(window.frmControles)}) {
+                           window.pctImageVisible}) {
     control->installEventFilter(this);
   }
   QObject::connect(window.Item("menuVerLista"), &QAction::triggered, this, [this] { menuVerLista_Click(); });
@@ -158,7 +158,6 @@ void MainWindowSidePanel::pct_FP_MouseMove(bool left_button, double x) {
     // The moves that end the sizing pointer must arrive without a button
     // held; the magnifier switches the viewport's tracking off with its mode.
     window.pctImageVisible->setMouseTracking(true);
-    window.frmControles->setMouseTracking(true);
   } else {
     window.setCursor(Qt::ArrowCursor);
   }
@@ -201,8 +200,8 @@ bool MainWindowSidePanel::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (type != QEvent::MouseMove) return false;
-  // The page picture only ends the pointer; the viewport and the control
-  // bar also bring back the scroll bar.
+  // The page picture only ends the pointer; the viewport also brings back
+  // the scroll bar (the control bar's own mouse handler ends it there).
   EndSizingPointer(watched != window.ImageVisible);
   return false;
 }

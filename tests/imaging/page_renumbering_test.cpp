@@ -76,5 +76,15 @@ TEST_F(PageRenumberingTest, RemoveEmptiesThePageAndLowersLaterOnes) {
   }
 }
 
+TEST_F(PageRenumberingTest, RemovingTwoEmptiesBothAndLowersLaterOnesByTwo) {
+  ASSERT_TRUE(Viewer().GoToPage(4));
+  ASSERT_EQ(Held(), (std::vector<int>{3, 4, 5}));
+  Viewer().RemovePageFromList(2, 2);
+  EXPECT_EQ(Held(), (std::vector<int>{2, 3})) << "pages 4 and 5 are pages 2 and 3 now";
+  EXPECT_EQ(pages.items.size(), 8u);
+  EXPECT_EQ(pages.List(1), "page4.png");
+  EXPECT_EQ(window.side_list, pages.items);
+}
+
 }  // namespace
 }  // namespace folivant

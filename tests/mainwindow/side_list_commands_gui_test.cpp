@@ -156,6 +156,27 @@ TEST_F(SideListTest, APressWithNoPageToShowSaysSo) {
   EXPECT_EQ(CurrentPage, 1);
 }
 
+TEST_F(SideListTest, APressOnAComicWhoseFileVanishedSaysSoOnce) {
+  const std::string comic = docs.File("Gone.cbz");
+  ASSERT_TRUE(testing::MakeZip(comic, {{"a.png", testing::PlainPngPage(40, 60, qRgb(255, 0, 0))},
+                                       {"b.png", testing::PlainPngPage(40, 60, qRgb(0, 255, 0))},
+                                       {"c.png", testing::PlainPngPage(40, 60, qRgb(0, 0, 255))}}));
+  Open(comic);
+  ASSERT_EQ(DocumentKind, kDocumentContainer);
+  ASSERT_EQ(List().count(), 3);
+  ASSERT_EQ(std::remove(comic.c_str()), 0);
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    SCOPED_TRACE(button == Qt::LeftButton ? "left" : "right");
+    platform::ScopedMessageBoxAnswerer boxes;
+    Press(button, RowPoint(2));
+    if (button == Qt::LeftButton) Release(RowPoint(2));
+    ListMenu().hide();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("Gone.cbz"), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_EQ(CurrentPage, 1);
+  }
+}
+
 TEST_F(SideListTest, AReleaseWhileThePageChangesEndsTheClick) {
   OpenPictures(6);
   // The button comes up while the page is being shown (its caption set).
@@ -193,6 +214,18 @@ TEST_F(SideListTest, DraggingASinglePageMovesItAndKeepsItOnScreen) {
   EXPECT_EQ(Order(), Moved(9, 2, 4, 1));
   EXPECT_EQ(CurrentPage, 5);
   ExpectRowsAsFilled();
+}
+
+TEST_F(SideListTest, ADragThatStraysSidewaysOffTheListFollowsThePointersRow) {
+  OpenPictures(9);
+  Press(Qt::LeftButton, RowPoint(2));
+  ASSERT_EQ(CurrentPage, 3);
+  // Left of the list, over the page, level with row 4.
+  DragTo(QPoint(-20, RowPoint(4).y()));
+  EXPECT_EQ(Order(), Moved(9, 2, 4, 1));
+  EXPECT_EQ(Side().DragFirst(), 4);
+  Release(QPoint(-20, RowPoint(4).y()));
+  EXPECT_EQ(CurrentPage, 5);
 }
 
 TEST_F(SideListTest, DraggingAPairMovesItByWholePairs) {
@@ -378,6 +411,26 @@ TEST_F(SideListTest, RemovingShowsThePageThatTookThePlaceAndKeepsOnePage) {
     EXPECT_TRUE(PathExists(files[0])) << "the pictures stay on disk";
     EXPECT_FALSE(window->m_bListBusy);
   }
+}
+
+TEST_F(SideListTest, RemovingTheShownLastPageByNumberShowsTheNewLastPage) {
+  OpenPictures(5, false, "0", 5);
+  ASSERT_EQ(CurrentPage, 5);
+  Side().RemovePages(false, true, 5);
+  EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(CurrentPage, 4);
+}
+
+TEST_F(SideListTest, RemovingAPairRefillsTheListOnce) {
+  OpenPictures(6, true, "0", 3);
+  int fills = 0;
+  const QMetaObject::Connection counted =
+      QObject::connect(List().model(), &QAbstractItemModel::modelReset, window, [&fills] { ++fills; });
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  QObject::disconnect(counted);
+  EXPECT_EQ(Order(), (std::vector<int>{0, 1, 4, 5}));
+  EXPECT_EQ(fills, 1);
+  ExpectRowsAsFilled();
 }
 
 TEST_F(SideListTest, TheMenusRemoveTakesTheRowLastPressedAndCtrlDeleteNothing) {
