@@ -375,8 +375,7 @@ TEST_F(SideListTest, ThePlusLabelOpensTheMenuOnceInItsGuardTime) {
 
   // Once the guard has run out, the label opens the menu again.
   guard.start(1);
-  QTest::qWait(20);
-  ASSERT_FALSE(guard.isActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !guard.isActive(); }, 5000));
   QTest::mousePress(window->cmdListActions, Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_TRUE(ListMenu().isVisible());
   ListMenu().hide();
