@@ -57,7 +57,7 @@ class CollationLocale {
   // texts in this locale. The leading zeros of the runs go to `zeros`.
   std::wstring SortForm(std::string_view text, LeadingZeros& zeros) const {
     std::wstring wide;
-    wide.reserve(text.size() + 8);
+    wide.reserve(text.size() * 2);  // room for the runs of digits to grow
     for (std::size_t i = 0; i < text.size();) {
       const std::size_t start = i;
       while (i < text.size() && IsDigit(text[i])) ++i;
@@ -87,11 +87,17 @@ class CollationLocale {
   static void AppendValueDigits(std::string_view run, std::wstring& out, LeadingZeros& zeros) {
     const std::size_t leading = std::min(run.find_first_not_of('0'), run.size());
     const std::string_view significant = run.substr(leading);
-    const std::string count = std::to_string(significant.size());  // at most 20 digits
-    out.push_back(static_cast<wchar_t>(L'0' + count.size() / 10));
-    out.push_back(static_cast<wchar_t>(L'0' + count.size() % 10));
-    for (char c : count) out.push_back(static_cast<wchar_t>(c));
-    for (char c : significant) out.push_back(static_cast<wchar_t>(c));
+    wchar_t count[20];  // the digits of a size_t, from the last
+    std::size_t width = 0;
+    std::size_t n = significant.size();
+    do {
+      count[width++] = static_cast<wchar_t>(L'0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    out.push_back(static_cast<wchar_t>(L'0' + width / 10));
+    out.push_back(static_cast<wchar_t>(L'0' + width % 10));
+    while (width != 0) out.push_back(count[--width]);
+    out.append(significant.begin(), significant.end());
     zeros.Add(leading);
   }
 
