@@ -94,6 +94,16 @@ class PdfImportTest : public ::testing::Test {
     request.image_folder = dir.File("FLPDF1/");
     return request;
   }
+  void ExpectConvertedInBothModes(const std::string& pdf, std::size_t pages) {
+    for (bool complex_mode : {false, true}) {
+      RecordingReport report;
+      PdfImportRequest request = Request(pdf);
+      request.complex_mode = complex_mode;
+      const PdfImportResult result = ImportPdfPages(request, report);
+      EXPECT_EQ(result.end, PdfImportEnd::Converted) << complex_mode << ": " << report.output;
+      EXPECT_EQ(result.pages.size(), pages) << complex_mode;
+    }
+  }
   TempDir dir;
 };
 
@@ -130,17 +140,10 @@ TEST_F(PdfImportTest, AHostileNameConvertsWithoutRunningAnything) {
   testing::WriteImagePdf(pdf, 3);
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  for (bool complex_mode : {false, true}) {
-    RecordingReport report;
-    PdfImportRequest request = Request(pdf);
-    request.complex_mode = complex_mode;
-    const PdfImportResult result = ImportPdfPages(request, report);
-    EXPECT_EQ(result.end, PdfImportEnd::Converted) << report.output;
-    EXPECT_EQ(result.pages.size(), 3u) << complex_mode;
-    EXPECT_FALSE(std::filesystem::exists(dir.File("x")));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("FLPDF1/x")));
-  }
+  ExpectConvertedInBothModes(pdf, 3);
   std::filesystem::current_path(before);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("x")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("FLPDF1/x")));
 }
 
 TEST_F(PdfImportTest, ANameLikeAnOptionIsReadAsAFile) {
@@ -149,14 +152,7 @@ TEST_F(PdfImportTest, ANameLikeAnOptionIsReadAsAFile) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   testing::WriteImagePdf(pdf, 2);
-  for (bool complex_mode : {false, true}) {
-    RecordingReport report;
-    PdfImportRequest request = Request(pdf);
-    request.complex_mode = complex_mode;
-    const PdfImportResult result = ImportPdfPages(request, report);
-    EXPECT_EQ(result.end, PdfImportEnd::Converted) << report.output;
-    EXPECT_EQ(result.pages.size(), 2u) << complex_mode;
-  }
+  ExpectConvertedInBothModes(pdf, 2);
   std::filesystem::current_path(before);
 }
 
