@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +18,10 @@ constexpr int kPollMs = 20;
 constexpr std::int64_t kFolderCheckMs = 200;
 constexpr int kKillWaitMs = 100;
 constexpr int kKillAttempts = 30;
+// Rendered pages: a print page at 150 dots per inch fills a screen, and JPEG
+// quality 90 keeps the edges of small print clean.
+constexpr int kRenderedPageDpi = 150;
+constexpr int kRenderedPageQuality = 90;
 
 std::string Absolute(const std::string& path) {
   std::error_code error;
@@ -42,15 +48,25 @@ void EndChild(QProcess& process) {
 PdfConverterCommand MakePdfConverterCommand(const std::string& converter, bool complex_mode,
                                             const std::string& pdf_path, const std::string& output_base) {
   PdfConverterCommand command;
-  command.program = converter;
   if (complex_mode) {
-    command.arguments = {"-c", "-fmt", "jpg", "-zoom", "1"};
+    command.program = PdfPageRenderer(converter);
+    command.arguments = {"-jpeg", "-jpegopt", "quality=" + std::to_string(kRenderedPageQuality), "-r",
+                         std::to_string(kRenderedPageDpi)};
   } else {
+    command.program = converter;
     command.arguments = {"-noframes"};
   }
   command.arguments.push_back(Absolute(pdf_path));
   command.arguments.push_back(Absolute(output_base));
   return command;
+}
+
+std::string PdfPageRenderer(const std::string& converter) {
+  if (converter.empty()) return {};
+  const std::string renderer = (std::filesystem::path(Absolute(converter)).parent_path() / "pdftoppm").string();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(renderer, error) || ::access(renderer.c_str(), X_OK) != 0) return {};
+  return renderer;
 }
 
 std::uintmax_t PdfFolderBytes(const std::string& folder) {

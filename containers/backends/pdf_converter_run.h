@@ -17,11 +17,19 @@ struct PdfConverterCommand {
 };
 
 // The converter's arguments for `pdf_path`, writing into `output_base`
-// (folder + the PDF's name without extension). The complex mode writes one
-// JPEG per page at zoom 1. Both paths are made absolute so that no name can
-// be read as an option.
+// (folder + the PDF's name without extension). The standard mode runs the
+// converter, which writes the PDF's own pictures. The complex mode renders
+// every page whole, text and drawings included, as one JPEG named
+// <output_base>-<page>.jpg (page numbers zero-padded to one width): it runs
+// the page renderer that sits beside the converter (PdfPageRenderer), and
+// has no program when there is none. Both paths are made absolute so that
+// no name can be read as an option.
 PdfConverterCommand MakePdfConverterCommand(const std::string& converter, bool complex_mode,
                                             const std::string& pdf_path, const std::string& output_base);
+
+// The page renderer of the converter's package, "pdftoppm" in the
+// converter's folder; empty when that is not an executable file.
+std::string PdfPageRenderer(const std::string& converter);
 
 struct PdfConverterWatch {
   // Asked between polls: true ends the child (cancel or retry).

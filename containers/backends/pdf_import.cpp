@@ -92,12 +92,15 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
 
   const PdfConverterCommand command = MakePdfConverterCommand(request.converter, request.complex_mode,
                                                               request.pdf_path, request.image_folder + Stem(request.pdf_path));
+  // A complex converter without its package's page renderer beside it
+  // cannot render pages: nothing runs, and the complex mode goes off.
+  const bool no_renderer = request.complex_mode && command.program.empty();
   PdfConverterWatch watch;
   watch.stop = [&] { return report.StopRequested(); };
   watch.yield = [&] { report.Yield(); };
   watch.folder = request.image_folder;
   watch.folder_cap_bytes = request.folder_cap_bytes;
-  const PdfConverterResult run = RunPdfConverter(command, watch);
+  const PdfConverterResult run = no_renderer ? PdfConverterResult{} : RunPdfConverter(command, watch);
   report.ConverterRunning(false);
   if (run.end == PdfConverterEnd::Stopped || report.StopRequested()) {
     return Abandon(request, report, PdfImportEnd::Stopped);
@@ -139,10 +142,12 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
     const std::uintmax_t size = std::filesystem::file_size(request.complex_converter, error);
     if (error || size < kFullComplexConverterBytes) tail += Text("FRMPDF_PDFTOHTMLLINK") + kCrLf;
   }
-  // A converter without the complex mode answers its options with its usage text.
-  const std::string usage = "Usage: pdftohtml [options]";
-  if (request.complex_mode &&
-      (run.output.find(usage) != std::string::npos || diagnostic.find(usage) != std::string::npos)) {
+  // A program without the complex mode's options answers them with its usage text.
+  const auto usage = [&](const std::string& output) {
+    return output.find("Usage: pdftohtml [options]") != std::string::npos ||
+           output.find("Usage: pdftoppm [options]") != std::string::npos;
+  };
+  if (request.complex_mode && (no_renderer || usage(run.output) || usage(diagnostic))) {
     result.complex_unavailable = true;
     tail += std::string(kCrLf) + kCrLf + Text("FRMPPDF_PDFTOHTMLNOCOMPLEXAVAILABLE") + kCrLf +
             Text("FRMPDF_PDFTOHTMLLINK") + kCrLf;

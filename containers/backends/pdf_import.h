@@ -1,7 +1,8 @@
 #pragma once
 // One run of the PDF import without its window: the converter is run on the
-// PDF into the image folder, its pictures are renamed into page order and
-// listed as pages. The window (or a test) answers through PdfImportReport:
+// PDF into the image folder (the standard mode extracts the PDF's pictures,
+// the complex mode renders whole pages), the pictures are renamed into page
+// order and listed as pages. The window (or a test) answers through PdfImportReport:
 // it receives the report and the progress, lets events run and says when
 // the reader cancelled or asked for a retry.
 #include <cstdint>
@@ -46,7 +47,8 @@ struct PdfImportResult {
   PdfImportEnd end = PdfImportEnd::NoImages;
   // Folder + name of each picture in page order, at most kMaxPdfPages.
   std::vector<std::string> pages;
-  // The complex converter rejected its options: the complex mode goes off.
+  // The complex mode's program rejected its options, or the complex
+  // converter has no page renderer beside it: the complex mode goes off.
   bool complex_unavailable = false;
 };
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+
 namespace folivant {
 namespace {
 
@@ -44,6 +48,50 @@ TEST(PageOrderTest, OrderTable) {
       {"empty", {}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Ordered(c.source), c.expected) << c.name;
+}
+
+// Where the keys are plain, runs of digits compare by their value.
+TEST(PageOrderTest, PlainKeysCompareDigitRunsByValue) {
+  const std::string nines(29, '9'), ten_to_29 = "1" + std::string(29, '0'), zeros(40, '0');
+  struct Case {
+    const char* name;
+    List source, expected;
+  } cases[] = {
+      {"a cover beside numbered pages",
+       {"page 2.jpg", "page 12.jpg", "cover.jpg", "page 1.jpg", "page 10.jpg", "page 11.jpg", "page 3.jpg"},
+       {"cover.jpg", "page 1.jpg", "page 2.jpg", "page 3.jpg", "page 10.jpg", "page 11.jpg", "page 12.jpg"}},
+      {"every run counts, not only the last", {"v10 p1.jpg", "v2 p10.jpg", "v2 p9.jpg", "cover.jpg"},
+       {"cover.jpg", "v2 p9.jpg", "v2 p10.jpg", "v10 p1.jpg"}},
+      {"folder names too, the root still first", {"vol 10/a.jpg", "vol 9/b.jpg", "cover.jpg", "vol 9/a.jpg"},
+       {"cover.jpg", "vol 9/a.jpg", "vol 9/b.jpg", "vol 10/a.jpg"}},
+      {"leading zeros do not count", {"p10.jpg", "p08.jpg", "p007.jpg", "x.jpg", "p9.jpg"},
+       {"p007.jpg", "p08.jpg", "p9.jpg", "p10.jpg", "x.jpg"}},
+      {"equal values: fewer zeros first", {"p07.jpg", "p007.jpg", "p7.jpg", "x.jpg"},
+       {"p7.jpg", "p07.jpg", "p007.jpg", "x.jpg"}},
+      {"zero", {"p1.jpg", "p00.jpg", "p0.jpg", "x.jpg"}, {"p0.jpg", "p00.jpg", "p1.jpg", "x.jpg"}},
+      {"runs longer than any integer", {"p" + ten_to_29 + ".jpg", "p" + nines + ".jpg", "p2.jpg", "x.jpg"},
+       {"p2.jpg", "p" + nines + ".jpg", "p" + ten_to_29 + ".jpg", "x.jpg"}},
+      {"many leading zeros", {"p6.jpg", "p" + zeros + "5.jpg", "x.jpg"}, {"p" + zeros + "5.jpg", "p6.jpg", "x.jpg"}},
+      {"case still ignored", {"Page 10.jpg", "page 9.jpg", "cover.jpg"}, {"cover.jpg", "page 9.jpg", "Page 10.jpg"}},
+      {"digits against other characters as before", {"page1.jpg", "page.jpg", "ab.jpg", "a1b.jpg"},
+       {"a1b.jpg", "ab.jpg", "page.jpg", "page1.jpg"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ordered(c.source), c.expected) << c.name;
+}
+
+// The comparison is a strict weak order: whatever order the source gives,
+// names that differ come out in one order.
+TEST(PageOrderTest, OrderDoesNotDependOnTheSourceOrder) {
+  List names = {"p7.jpg", "p07.jpg", "p007.jpg", "p70.jpg", "p0.jpg", "p00.jpg", "p.jpg", "p 7.jpg", "p7a.jpg",
+                "p7 1.jpg", "p7 01.jpg", "p07 1.jpg", "7.jpg", "07.jpg", "a/p7.jpg", "a/p07.jpg", "a7/p.jpg",
+                "a07/p.jpg", "a10/p.jpg", "p" + std::string(25, '0') + "7.jpg", "p" + std::string(25, '9') + ".jpg",
+                "x-1.jpg", "x-01.jpg", "x1.jpg", "x.1.jpg"};
+  const List first = Ordered(names);
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 200; ++round) {
+    std::shuffle(names.begin(), names.end(), rng);
+    ASSERT_EQ(Ordered(names), first) << "round " << round;
+  }
 }
 
 TEST(PageOrderTest, SortingAidHoldsTheKeys) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <sstream>
 
 #include "app/work_folders.h"
 #include "containers/backends/pdf_converter_run.h"
@@ -38,12 +42,44 @@ class RecordingReport final : public PdfImportReport {
   std::function<bool()> stop;
 };
 
-// An executable script standing in for the converter.
-std::string FakeConverter(const TempDir& dir, const std::string& body) {
-  const std::string path = dir.File("converter.sh");
+void WriteScript(const std::string& path, const std::string& body) {
   testing::WriteBytes(path, "#!/bin/sh\n" + body + "\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// An executable script standing in for the converter, and the same script
+// as the page renderer beside it, which the complex mode runs.
+std::string FakeConverter(const TempDir& dir, const std::string& body) {
+  WriteScript(dir.File("pdftoppm"), body);
+  const std::string path = dir.File("converter.sh");
+  WriteScript(path, body);
   return path;
+}
+
+// A JPEG file's pixels in grey, one byte each, row by row (through djpeg).
+struct GreyPicture {
+  int width = 0;
+  int height = 0;
+  std::string pixels;
+};
+
+GreyPicture DecodeGrey(const std::string& jpeg) {
+  QProcess djpeg;
+  djpeg.setStandardInputFile(QProcess::nullDevice());
+  djpeg.start("djpeg", {"-grayscale", "-pnm", QString::fromStdString(jpeg)});
+  GreyPicture picture;
+  if (!djpeg.waitForFinished(30'000)) return picture;
+  std::istringstream pgm(djpeg.readAllStandardOutput().toStdString());
+  std::string magic;
+  int max_value = 0;
+  pgm >> magic >> picture.width >> picture.height >> max_value;
+  pgm.get();
+  picture.pixels.assign(std::istreambuf_iterator<char>(pgm), {});
+  if (magic != "P5" || max_value != 255 ||
+      picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
+    return {};
+  }
+  return picture;
 }
 
 class PdfImportTest : public ::testing::Test {
@@ -58,6 +94,16 @@ class PdfImportTest : public ::testing::Test {
     request.image_folder = dir.File("FLPDF1/");
     return request;
   }
+  void ExpectConvertedInBothModes(const std::string& pdf, std::size_t pages) {
+    for (bool complex_mode : {false, true}) {
+      RecordingReport report;
+      PdfImportRequest request = Request(pdf);
+      request.complex_mode = complex_mode;
+      const PdfImportResult result = ImportPdfPages(request, report);
+      EXPECT_EQ(result.end, PdfImportEnd::Converted) << complex_mode << ": " << report.output;
+      EXPECT_EQ(result.pages.size(), pages) << complex_mode;
+    }
+  }
   TempDir dir;
 };
 
@@ -71,11 +117,14 @@ TEST_F(PdfImportTest, ConvertsEveryPageInPageOrder) {
     const PdfImportResult result = ImportPdfPages(request, report);
     ASSERT_EQ(result.end, PdfImportEnd::Converted) << report.output;
     ASSERT_EQ(result.pages.size(), 12u);
-    if (!complex_mode) {
-      EXPECT_EQ(result.pages.front(), request.image_folder + "twelve-01_1.png");
-      EXPECT_EQ(result.pages[1], request.image_folder + "twelve-02_1.png");
-      EXPECT_EQ(result.pages.back(), request.image_folder + "twelve-12_1.png");
-    }
+    // The standard mode extracts each page's picture, the complex mode
+    // renders each page whole.
+    const std::string first = complex_mode ? "twelve-01.jpg" : "twelve-01_1.png";
+    const std::string second = complex_mode ? "twelve-02.jpg" : "twelve-02_1.png";
+    const std::string last = complex_mode ? "twelve-12.jpg" : "twelve-12_1.png";
+    EXPECT_EQ(result.pages.front(), request.image_folder + first);
+    EXPECT_EQ(result.pages[1], request.image_folder + second);
+    EXPECT_EQ(result.pages.back(), request.image_folder + last);
     for (const std::string& page : result.pages) EXPECT_TRUE(testing::Exists(page)) << page;
     EXPECT_TRUE(ListPdfPageImages(request.image_folder).size() == 12u);
     EXPECT_NE(report.output.find("twelve.pdf"), std::string::npos);
@@ -91,36 +140,108 @@ TEST_F(PdfImportTest, AHostileNameConvertsWithoutRunningAnything) {
   testing::WriteImagePdf(pdf, 3);
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  RecordingReport report;
-  const PdfImportResult result = ImportPdfPages(Request(pdf), report);
+  ExpectConvertedInBothModes(pdf, 3);
   std::filesystem::current_path(before);
-  ASSERT_EQ(result.end, PdfImportEnd::Converted) << report.output;
-  EXPECT_EQ(result.pages.size(), 3u);
   EXPECT_FALSE(std::filesystem::exists(dir.File("x")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("FLPDF1/x")));
 }
 
 TEST_F(PdfImportTest, ANameLikeAnOptionIsReadAsAFile) {
-  // "-q" is one of the converter's options.
+  // "-q" is an option of both programs.
   const std::string pdf = "-q";
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   testing::WriteImagePdf(pdf, 2);
-  RecordingReport report;
-  const PdfImportResult result = ImportPdfPages(Request(pdf), report);
+  ExpectConvertedInBothModes(pdf, 2);
   std::filesystem::current_path(before);
+}
+
+// The complex mode shows a page as it prints: a PDF of text and drawings,
+// which has no picture for the standard mode to extract, gives every page
+// with its text in place.
+TEST_F(PdfImportTest, TheComplexModeRendersWholePagesWithTheirText) {
+  if (!std::filesystem::exists("/usr/bin/djpeg")) GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is not installed";
+  const std::string pdf = dir.File("text.pdf");
+  testing::WriteBytes(pdf, testing::TextPdf(3));
+  RecordingReport standard;
+  EXPECT_EQ(ImportPdfPages(Request(pdf), standard).end, PdfImportEnd::NoImages) << standard.output;
+
+  RecordingReport report;
+  PdfImportRequest request = Request(pdf);
+  request.complex_mode = true;
+  const PdfImportResult result = ImportPdfPages(request, report);
   ASSERT_EQ(result.end, PdfImportEnd::Converted) << report.output;
-  EXPECT_EQ(result.pages.size(), 2u);
+  ASSERT_EQ(result.pages.size(), 3u);
+  for (int p = 0; p < 3; ++p) {
+    const std::string& page = result.pages[static_cast<std::size_t>(p)];
+    EXPECT_EQ(page, request.image_folder + "text-" + std::to_string(p + 1) + ".jpg");
+    const GreyPicture picture = DecodeGrey(page);
+    ASSERT_GT(picture.width, 0) << page;
+    // Dark pixels are the text's (the rectangle is mid-grey): enough of
+    // them, all left of the rectangle, centred on the line of this page.
+    const double pixels_per_point = picture.height / 200.0;
+    std::size_t dark = 0;
+    double row_sum = 0;
+    int rightmost = 0;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        if (static_cast<unsigned char>(picture.pixels[static_cast<std::size_t>(y * picture.width + x)]) >= 64) continue;
+        ++dark;
+        row_sum += y;
+        rightmost = std::max(rightmost, x);
+      }
+    }
+    ASSERT_GT(dark, 1000u) << page;
+    const double mean_row = row_sum / static_cast<double>(dark) / pixels_per_point;
+    EXPECT_GT(mean_row, testing::TextPdfBaseline(p) - 29) << page;
+    EXPECT_LT(mean_row, testing::TextPdfBaseline(p)) << page;
+    EXPECT_LT(rightmost, 150 * pixels_per_point) << page;
+  }
+}
+
+TEST_F(PdfImportTest, WithoutAWorkingPageRendererTheComplexModeIsUnavailable) {
+  struct Case {
+    const char* name;
+    const char* renderer;  // the script beside the converter, or nullptr for none
+  } cases[] = {
+      {"no renderer beside the converter", nullptr},
+      {"a renderer answering with its usage",
+       "echo 'Usage: pdftoppm [options] [PDF-file [PPM-file-prefix]]' >&2; exit 99"},
+  };
+  for (const Case& c : cases) {
+    TempDir tools;
+    const std::string converter_ran = tools.File("converter-ran");
+    const std::string converter = tools.File("pdftohtml");
+    WriteScript(converter, "touch '" + converter_ran + "'");
+    if (c.renderer != nullptr) WriteScript(tools.File("pdftoppm"), c.renderer);
+    RecordingReport report;
+    PdfImportRequest request = Request(dir.File("doc.pdf"), converter);
+    request.complex_mode = true;
+    const PdfImportResult result = ImportPdfPages(request, report);
+    EXPECT_EQ(result.end, PdfImportEnd::NoImages) << c.name;
+    EXPECT_TRUE(result.complex_unavailable) << c.name;
+    EXPECT_NE(report.output.find(LanguageCatalogue().GetString("FRMPPDF_PDFTOHTMLNOCOMPLEXAVAILABLE")),
+              std::string::npos)
+        << c.name << ": " << report.output;
+    EXPECT_FALSE(std::filesystem::exists(converter_ran)) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(request.image_folder)) << c.name;
+  }
 }
 
 TEST_F(PdfImportTest, CancelEndsTheConverterAndDeletesTheFolder) {
-  const std::string converter = FakeConverter(dir, "touch \"$3-1_1.png\"; exec sleep 30");
-  RecordingReport report;
-  report.stop = [&] { return report.yields >= 3; };
-  const PdfImportResult result = ImportPdfPages(Request(dir.File("doc.pdf"), converter), report);
-  EXPECT_EQ(result.end, PdfImportEnd::Stopped);
-  EXPECT_TRUE(result.pages.empty());
-  EXPECT_FALSE(std::filesystem::exists(dir.File("FLPDF1")));
+  // Writes a first picture after its last argument, the output name, and hangs.
+  const std::string converter =
+      FakeConverter(dir, "for a; do out=\"$a\"; done; touch \"$out-1_1.png\"; exec sleep 30");
+  for (bool complex_mode : {false, true}) {
+    RecordingReport report;
+    report.stop = [&] { return report.yields >= 3; };
+    PdfImportRequest request = Request(dir.File("doc.pdf"), converter);
+    request.complex_mode = complex_mode;
+    const PdfImportResult result = ImportPdfPages(request, report);
+    EXPECT_EQ(result.end, PdfImportEnd::Stopped);
+    EXPECT_TRUE(result.pages.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("FLPDF1")));
+  }
 }
 
 TEST_F(PdfImportTest, CancelDuringTheRenamingLeavesNoPages) {

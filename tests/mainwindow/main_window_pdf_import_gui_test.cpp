@@ -37,6 +37,7 @@ namespace folivant {
 namespace {
 
 constexpr const char* kConverter = "/usr/bin/pdftohtml";
+constexpr const char* kRenderer = "/usr/bin/pdftoppm";
 
 class MainWindowPdfImportTest : public folivant::testing::RealOpeningTest {
  protected:
@@ -86,13 +87,15 @@ class MainWindowPdfImportTest : public folivant::testing::RealOpeningTest {
     return true;
   }
 
-  // A converter script that hangs in the standard mode and hands the
-  // complex mode to the real converter.
+  // A converter script that hangs in the standard mode, with the real page
+  // renderer beside it for the complex mode.
   std::string HangingStandardConverter() {
     const std::string path = staging.File("converter.sh");
     folivant::testing::WriteBytes(path, std::string("#!/bin/sh\ncase \"$1\" in -noframes) exec sleep 30;; esac\nexec ") +
                                             kConverter + " \"$@\"\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    std::error_code error;
+    std::filesystem::create_symlink(kRenderer, staging.File("pdftoppm"), error);
     return path;
   }
 
@@ -192,7 +195,9 @@ TEST_F(MainWindowPdfImportTest, TickingTheModeWhileConvertingRetriesInTheComplex
   EXPECT_EQ(step_, 2u);
   EXPECT_EQ(harness.store.ConfigLines[CfgUseComplexPdfConverter], "1");
   EXPECT_EQ(DocumentKind, kDocumentPdf);
-  EXPECT_EQ(Pages().size(), 3u);
+  // The complex mode's pages: each page rendered whole.
+  const std::string folder = GetRunFolders().PdfPageFolder;
+  EXPECT_EQ(Pages(), (std::vector<std::string>{folder + "three-1.jpg", folder + "three-2.jpg", folder + "three-3.jpg"}));
 }
 
 TEST_F(MainWindowPdfImportTest, ImportsAlternateFoldersAndAFailedImportKeepsThePdfOnView) {
@@ -339,11 +344,13 @@ TEST_F(MainWindowPdfImportTest, TheConverterDialogStartsInTheProgramFolderOrTheC
 
 TEST_F(MainWindowPdfImportTest, AComplexConverterAnsweringWithItsUsageSwitchesTheComplexModeOff) {
   const std::string converter = staging.File("no-complex.sh");
-  folivant::testing::WriteBytes(converter,
-                                std::string("#!/bin/sh\ncase \"$1\" in -c) echo 'Usage: pdftohtml [options] "
-                                            "<PDF-file> [<html-file> <xml-file>]'; exit 1;; esac\nexec ") +
-                                    kConverter + " \"$@\"\n");
+  folivant::testing::WriteBytes(converter, std::string("#!/bin/sh\nexec ") + kConverter + " \"$@\"\n");
   std::filesystem::permissions(converter, std::filesystem::perms::owner_all);
+  // Its page renderer knows none of the complex mode's options.
+  const std::string renderer = staging.File("pdftoppm");
+  folivant::testing::WriteBytes(renderer,
+                                "#!/bin/sh\necho 'Usage: pdftoppm [options] [PDF-file [PPM-file-prefix]]' >&2; exit 99\n");
+  std::filesystem::permissions(renderer, std::filesystem::perms::owner_all);
   harness.store.ConfigLines[CfgPdfToHtmlPath] = kConverter;
   harness.store.ConfigLines[CfgComplexPdfToHtmlPath] = converter;
   harness.store.ConfigLines[CfgUseComplexPdfConverter] = "1";
