@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
@@ -225,9 +224,9 @@ DecodedEntry DecodeEntry(const ZipEntryRecord& e, const std::uint8_t* payload, s
   out.content = payload;
   out.size = payload_size;
   if (e.method != 0) {
+    // UnPackOneFile refused entries beyond kZipEntrySizeLimit already.
     const std::uint64_t capacity =
-        std::min<std::uint64_t>({e.uncompressed_size, ExpansionBound(e.method, payload_size),
-                                 static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())});
+        std::min<std::uint64_t>(e.uncompressed_size, ExpansionBound(e.method, payload_size));
     out.buffer.reset(new (std::nothrow) std::uint8_t[capacity ? capacity : 1]);
     if (!out.buffer) {
       out.failure = DecodeFailure::OutOfMemory;
@@ -437,6 +436,12 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
   // that entries we cannot decode (AES among them) never pass for a wrong
   // password.
   if (!MethodSupported(e.method)) return kZipMethodNotSupported;
+  // The whole entry is held in memory, compressed and decoded: one larger
+  // than the cap is refused before the archive is even opened.
+  if (e.uncompressed_size > kZipEntrySizeLimit || e.compressed_size > kZipEntrySizeLimit) {
+    ReportZipError(e.name + ": Error in decompressed size");
+    return kZipNotFound;
+  }
 
   ArchiveFile file(path_);
   if (!file.ok()) return kZipNotFound;

@@ -47,6 +47,13 @@ inline constexpr std::int16_t kZipNotFound = -1;  // also a bad local header and
 inline constexpr std::int16_t kZipPasswordSuspected = -2;
 inline constexpr std::int16_t kZipMethodNotSupported = -10;
 
+// The largest entry UnPackOneFile unpacks, in uncompressed and in
+// compressed bytes: an entry is decoded whole in memory, so one that
+// declares more is refused from its directory record alone, before
+// anything is read or allocated. 1 GiB holds any page the picture decoder
+// takes (its largest picture is 1 GiB of pixels).
+inline constexpr std::uint64_t kZipEntrySizeLimit = std::uint64_t{1} << 30;
+
 class CZip {
  public:
   CZip();
@@ -67,7 +74,8 @@ class CZip {
   // from the archive whose directory was read last (`zip_file` only names
   // it) to dest_folder/dest_file. `password` is the UTF-8 text typed. A
   // local header that is not the entry's (another signature or name) or
-  // whose data reaches the next entry counts as not found.
+  // whose data reaches the next entry counts as not found. An entry beyond
+  // kZipEntrySizeLimit is reported as a size error and counts as not found.
   std::int16_t UnPackOneFile(const std::string& zip_file, const std::string& file_to_extract,
                              const std::string& dest_folder, const std::string& dest_file,
                              const std::string& password);

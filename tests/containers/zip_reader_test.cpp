@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "containers/zip/inflate.h"
 #include "containers/zip/traditional_encryption.h"
 #include "containers/zip/zip_messages.h"
+#include "platform/fs_fault.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -16,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using folivant::testing::BuildZip;
+using folivant::testing::CentralHeader;
+using folivant::testing::EndRecord;
+using folivant::testing::LocalHeader;
 using folivant::testing::RawZipEntry;
 using folivant::testing::ReadBytes;
 using folivant::testing::RunProgram;
@@ -379,6 +384,55 @@ TEST_F(ZipReaderTest, ForgedSizesAndOffsetsAreCheckedAgainstTheFile) {
   WriteBytes(dir_.File("count.zip"), inflated);
   ASSERT_TRUE(zip.IsZipFile(dir_.File("count.zip")));
   EXPECT_EQ(zip.FileCount(), 2);
+}
+
+// An entry is decoded whole in memory: one that declares more than the cap,
+// decoded or compressed, is refused from its directory record alone, so
+// the archive is not even opened for it. The data are holes of a sparse
+// file: zeros on reading, no disk space.
+TEST_F(ZipReaderTest, EntriesBeyondTheSizeCapAreRefusedBeforeAnythingIsRead) {
+  struct Case {
+    const char* name;
+    std::uint64_t size;        // declared uncompressed size
+    std::uint64_t compressed;  // bytes of data in the file
+    bool refused;
+  } cases[] = {
+      {"declared.jpg", kZipEntrySizeLimit + 1, 2 << 20, true},
+      {"declared4g.jpg", 0xFFFFFFFFu, 4 << 20, true},
+      {"packed.jpg", 100, kZipEntrySizeLimit + 1, true},
+      {"at_cap.jpg", kZipEntrySizeLimit, 2 << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawZipEntry e;
+    e.name = c.name;
+    e.method = 8;
+    e.size = static_cast<std::uint32_t>(c.size);
+    const std::string archive = dir_.File(std::string(c.name) + ".zip");
+    WriteBytes(archive, LocalHeader(e, c.compressed, e.name));
+    const std::uint64_t data_end = fs::file_size(archive) + c.compressed;
+    fs::resize_file(archive, data_end);
+    const std::string central = CentralHeader(e, c.compressed, 0);
+    std::ofstream(archive, std::ios::binary | std::ios::app) << central << EndRecord(1, central.size(), data_end);
+
+    CZip zip;
+    ASSERT_TRUE(zip.IsZipFile(archive));
+    ASSERT_EQ(zip.FileCount(), 1);
+    messages_.clear();
+    int archive_operations = 0;
+    {
+      platform::ScopedFsFault count([&](platform::FsOp, const std::string& path) {
+        if (path == archive) ++archive_operations;
+        return 0;
+      });
+      EXPECT_EQ(zip.UnPackOneFile("", c.name, dir_.File("out"), c.name, ""), kZipNotFound);
+    }
+    EXPECT_EQ(archive_operations == 0, c.refused);
+    if (c.refused) {
+      EXPECT_EQ(messages_, std::vector<std::string>{std::string(c.name) + ": Error in decompressed size"});
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_.File("out")));
 }
 
 // Directories that make entries share bytes: the same data listed under
