@@ -3,7 +3,8 @@
 // central directory into memory, answers questions about its entries, and
 // unpacks one entry at a time into a file, checking its CRC-32 and size
 // before anything is written. Methods: stored (0), reduced (2-5), deflated
-// (8) and Deflate64 (9), with traditional PKWARE decryption.
+// (8) and Deflate64 (9), with traditional PKWARE decryption. Archives past
+// 4 GiB or 65,535 entries are read through their ZIP64 records.
 //
 // Nothing in the archive is trusted: counts, offsets and sizes are checked
 // against the file, the output of an entry is never allocated beyond what
@@ -29,12 +30,14 @@ struct ZipEntryRecord {
   std::uint16_t time = 0;  // DOS time of last modification
   std::uint16_t date = 0;  // DOS date of last modification
   std::uint32_t crc32 = 0;
-  std::uint32_t compressed_size = 0;  // including the 12-byte encryption header
-  std::uint32_t uncompressed_size = 0;
+  // The sizes and the offset are 64-bit: where the 32-bit field holds
+  // 0xFFFFFFFF, the value comes from the entry's ZIP64 extra field.
+  std::uint64_t compressed_size = 0;  // including the 12-byte encryption header
+  std::uint64_t uncompressed_size = 0;
   std::uint16_t disk_number_start = 0;
   std::uint16_t internal_attributes = 0;
   std::uint32_t external_attributes = 0;
-  std::uint32_t local_header_offset = 0;
+  std::uint64_t local_header_offset = 0;
   std::string name;       // as text (UTF-8): see DecodeEntryText
   std::string raw_name;   // the stored bytes of the name
   std::string extra_field;  // stored bytes; kept, not used
@@ -68,7 +71,10 @@ class CZip {
   // Reads the directory of `zip_name`; the result is always false (callers
   // look at FileCount and the loaded state). A directory whose entries
   // overlap in the file (entry_extents.h) is a damaged archive: it is not
-  // read.
+  // read. Nor is one whose ZIP64 records do not hold together: a locator
+  // pointing outside the file, counts, sizes or offsets that disagree with
+  // the end record or the file, an entry whose ZIP64 extra field lacks a
+  // value its header defers to it.
   bool Get_Contents(const std::string& zip_name);
   // Unpacks the first entry named exactly `file_to_extract` (case-sensitive)
   // from the archive whose directory was read last (`zip_file` only names
