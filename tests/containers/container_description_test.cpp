@@ -103,6 +103,39 @@ TEST(ContainerDescriptionTest, CapsCommentAndFields) {
   EXPECT_TRUE(comment.starts_with("a\r\n" + kRule));
 }
 
+// A member that is not UTF-8 throughout is Windows-1252 text, fields and
+// comment alike; one that is stays as it is.
+TEST(ContainerDescriptionTest, TextThatIsNotUtf8IsReadAsWindows1252) {
+  struct Case {
+    const char* name;
+    Lines lines;
+    ContainerInfo fields;
+    std::string comment;
+  } cases[] = {
+      {"Windows-1252 comment and fields", {"AUTHOR-> Jos\xE9 Pe\xF1" "a", "TYPE-> C\xF3mic", "Descripci\xF3n \x80 5"},
+       {"Jos\xC3\xA9 Pe\xC3\xB1""a", "", "C\xC3\xB3mic"}, "Descripci\xC3\xB3n \xE2\x82\xAC 5\r\n"},
+      {"UTF-8 stays", {"AUTHOR-> Jos\xC3\xA9", "Descripci\xC3\xB3n"}, {"Jos\xC3\xA9", "", ""},
+       "Descripci\xC3\xB3n\r\n"},
+      // The whole member is in one code page: a line that would pass for
+      // UTF-8 is Windows-1252 as well.
+      {"one line not UTF-8 turns every line", {"\xC3\xA9t\xE9"}, {"", "", ""}, "\xC3\x83\xC2\xA9t\xC3\xA9\r\n"},
+      {"a UTF-8 sequence cut short", {"caf\xC3"}, {"", "", ""}, "caf\xC3\x83\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ContainerDescription d = ParseContainerDescription(c.lines);
+    EXPECT_EQ(d.fields, c.fields);
+    EXPECT_EQ(d.comment, c.comment);
+  }
+
+  // The cap counts the characters decoded: 12,000 one-byte characters of
+  // Windows-1252 are 10,000 two-byte ones after the cut.
+  const ContainerDescription capped = ParseContainerDescription({std::string(12000, '\xE9')});
+  std::string expected;
+  for (std::size_t i = 0; i < kMemberTextCap; ++i) expected += "\xC3\xA9";
+  EXPECT_TRUE(capped.comment == expected);
+}
+
 // 2 MB of lines that each start like the banner: each occurrence of its
 // start is passed once by the search.
 TEST(ContainerDescriptionTest, HostileLinesAreReadInOnePass) {
@@ -129,6 +162,19 @@ TEST(ContainerDescriptionTest, ReadsTheBoundFile) {
   ASSERT_TRUE(ReadContainerDescription(file, comment, fields));
   EXPECT_EQ(comment, "Hello\r\nthere");
   EXPECT_EQ(fields, (ContainerInfo{"Ann", "2020", "Comic"}));
+}
+
+TEST(ContainerDescriptionTest, ReadsABoundFileInWindows1252) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir.File("FileInfo.txt"), "AUTHOR-> Ana Mar\xED" "a\r\nDescripci\xF3n del c\xF3mic" +
+                                                    DescriptionBanner());
+  CReadWriteFile file;
+  ASSERT_TRUE(file.b_SetFile(dir.path(), "FileInfo.txt", true, false));
+  std::string comment;
+  ContainerInfo fields;
+  ASSERT_TRUE(ReadContainerDescription(file, comment, fields));
+  EXPECT_EQ(comment, "Descripci\xC3\xB3n del c\xC3\xB3mic");
+  EXPECT_EQ(fields, (ContainerInfo{"Ana Mar\xC3\xAD""a", "", ""}));
 }
 
 TEST(ContainerDescriptionTest, UnreadableFileLeavesTheOutputs) {
