@@ -77,6 +77,14 @@ TEST(ContainerDescriptionTest, FieldsAndComment) {
        "c\r\n\r\n" + kRule + "\r\n" + kCreated + "\r\n" + kOpen + "\r\nhttps://elsewhere.example\r\n"},
       {"a banner with its last line cut short stays", Join({{""}, {kRule, kCreated, kOpen, "https://folivant"}}),
        {"", "", ""}, "\r\n" + kRule + "\r\n" + kCreated + "\r\n" + kOpen + "\r\nhttps://folivant\r\n"},
+      // A member that is not UTF-8 throughout is Windows-1252 text, fields
+      // and comment alike, every line: one that would pass for UTF-8 too.
+      {"Windows-1252 comment and fields", {"AUTHOR-> Jos\xE9 Pe\xF1" "a", "TYPE-> C\xF3mic", "Descripci\xF3n \x80 5"},
+       {"Jos\xC3\xA9 Pe\xC3\xB1" "a", "", "C\xC3\xB3mic"}, "Descripci\xC3\xB3n \xE2\x82\xAC 5\r\n"},
+      {"UTF-8 stays", {"AUTHOR-> Jos\xC3\xA9", "Descripci\xC3\xB3n"}, {"Jos\xC3\xA9", "", ""},
+       "Descripci\xC3\xB3n\r\n"},
+      {"one line not UTF-8 turns every line", {"\xC3\xA9", "t\xE9"}, {"", "", ""}, "\xC3\x83\xC2\xA9\r\nt\xC3\xA9\r\n"},
+      {"a UTF-8 sequence cut short", {"caf\xC3"}, {"", "", ""}, "caf\xC3\x83\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,33 +111,9 @@ TEST(ContainerDescriptionTest, CapsCommentAndFields) {
   EXPECT_TRUE(comment.starts_with("a\r\n" + kRule));
 }
 
-// A member that is not UTF-8 throughout is Windows-1252 text, fields and
-// comment alike; one that is stays as it is.
-TEST(ContainerDescriptionTest, TextThatIsNotUtf8IsReadAsWindows1252) {
-  struct Case {
-    const char* name;
-    Lines lines;
-    ContainerInfo fields;
-    std::string comment;
-  } cases[] = {
-      {"Windows-1252 comment and fields", {"AUTHOR-> Jos\xE9 Pe\xF1" "a", "TYPE-> C\xF3mic", "Descripci\xF3n \x80 5"},
-       {"Jos\xC3\xA9 Pe\xC3\xB1""a", "", "C\xC3\xB3mic"}, "Descripci\xC3\xB3n \xE2\x82\xAC 5\r\n"},
-      {"UTF-8 stays", {"AUTHOR-> Jos\xC3\xA9", "Descripci\xC3\xB3n"}, {"Jos\xC3\xA9", "", ""},
-       "Descripci\xC3\xB3n\r\n"},
-      // The whole member is in one code page: a line that would pass for
-      // UTF-8 is Windows-1252 as well.
-      {"one line not UTF-8 turns every line", {"\xC3\xA9t\xE9"}, {"", "", ""}, "\xC3\x83\xC2\xA9t\xC3\xA9\r\n"},
-      {"a UTF-8 sequence cut short", {"caf\xC3"}, {"", "", ""}, "caf\xC3\x83\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ContainerDescription d = ParseContainerDescription(c.lines);
-    EXPECT_EQ(d.fields, c.fields);
-    EXPECT_EQ(d.comment, c.comment);
-  }
-
-  // The cap counts the characters decoded: 12,000 one-byte characters of
-  // Windows-1252 are 10,000 two-byte ones after the cut.
+// The cap counts the characters decoded from Windows-1252: 12,000
+// one-byte characters are 10,000 two-byte ones after the cut.
+TEST(ContainerDescriptionTest, CapCountsTheCharactersOfWindows1252Text) {
   const ContainerDescription capped = ParseContainerDescription({std::string(12000, '\xE9')});
   std::string expected;
   for (std::size_t i = 0; i < kMemberTextCap; ++i) expected += "\xC3\xA9";

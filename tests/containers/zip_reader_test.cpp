@@ -440,18 +440,16 @@ TEST_F(ZipReaderTest, EntriesBeyondTheSizeCapAreRefusedBeforeAnythingIsRead) {
 }
 
 // Python's zipfile writes ZIP64 records for entries it is told to
-// (force_zip64: local headers with both sizes deferred to the extra field)
-// and for more than 65,535 entries (the end record's count holds the marker,
-// the ZIP64 end record the real one).
-TEST_F(ZipReaderTest, Zip64ArchivesOfPythonList) {
+// (force_zip64: local headers with both sizes deferred to the extra
+// field). Its archives of more than 65,535 entries: see
+// ManyEntriesAndHostileNamesFromPython.
+TEST_F(ZipReaderTest, Zip64EntriesOfPythonUnpack) {
   const std::string script =
       "import sys,zipfile\n"
       "with zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n"
       "  for i in range(3):\n"
-      "    with z.open('p%d.jpg'%i,'w',force_zip64=True) as f: f.write(b'page %d ' % i * 1000)\n"
-      "with zipfile.ZipFile(sys.argv[2],'w') as z:\n"
-      "  for i in range(70000): z.writestr('p/%05d.jpg'%i, b'x%d'%i)\n";
-  ASSERT_EQ(RunProgram({folivant::testing::kPython, "-c", script, dir_.File("forced.zip"), dir_.File("many.zip")}), 0);
+      "    with z.open('p%d.jpg'%i,'w',force_zip64=True) as f: f.write(b'page %d ' % i * 1000)\n";
+  ASSERT_EQ(RunProgram({folivant::testing::kPython, "-c", script, dir_.File("forced.zip")}), 0);
   CZip zip;
   ASSERT_TRUE(zip.IsZipFile(dir_.File("forced.zip")));
   ASSERT_EQ(zip.FileCount(), 3);
@@ -471,12 +469,6 @@ TEST_F(ZipReaderTest, Zip64ArchivesOfPythonList) {
   ASSERT_EQ(zip.FileCount(), 3);
   ASSERT_EQ(zip.UnPackOneFile("", "p2.jpg", dir_.File("cut"), "p2.jpg", ""), kZipDone);
   EXPECT_EQ(ReadBytes(dir_.File("cut/p2.jpg")), ReadBytes(dir_.File("out/p2.jpg")));
-
-  ASSERT_TRUE(zip.IsZipFile(dir_.File("many.zip")));
-  ASSERT_EQ(zip.FileCount(), 70000);
-  EXPECT_EQ(zip.FileName(70000), "p/69999.jpg");
-  ASSERT_EQ(zip.UnPackOneFile("", "p/69999.jpg", dir_.File("out"), "last.jpg", ""), kZipDone);
-  EXPECT_EQ(ReadBytes(dir_.File("out/last.jpg")), "x69999");
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -779,7 +771,7 @@ TEST_F(ZipReaderTest, ManyEntriesAndHostileNamesFromPython) {
   const std::string script =
       "import sys,zipfile\n"
       "z=zipfile.ZipFile(sys.argv[1],'w')\n"
-      "for i in range(40000): z.writestr('p/%05d.jpg'%i, b'x%d'%i)\n"
+      "for i in range(70000): z.writestr('p/%05d.jpg'%i, b'x%d'%i)\n"
       "z.close()\n"
       "z=zipfile.ZipFile(sys.argv[2],'w')\n"
       "for n in ['../../evil1.jpg','/abs/evil2.jpg','C:\\\\win\\\\evil3.jpg','a/../../evil4.jpg','ok.jpg']:\n"
@@ -788,10 +780,11 @@ TEST_F(ZipReaderTest, ManyEntriesAndHostileNamesFromPython) {
   ASSERT_EQ(RunProgram({folivant::testing::kPython, "-c", script, dir_.File("many.zip"), dir_.File("hostile.zip")}), 0);
   CZip zip;
   ASSERT_TRUE(zip.IsZipFile(dir_.File("many.zip")));
-  ASSERT_EQ(zip.FileCount(), 40000);  // more than 32767 entries are all listed
-  EXPECT_EQ(zip.FileName(40000), "p/39999.jpg");
-  EXPECT_EQ(zip.UnPackOneFile("", "p/39999.jpg", dir_.File("out"), "last.jpg", ""), kZipDone);
-  EXPECT_EQ(ReadBytes(dir_.File("out/last.jpg")), "x39999");
+  // More than 65,535 entries: the count is in Python's ZIP64 end record.
+  ASSERT_EQ(zip.FileCount(), 70000);
+  EXPECT_EQ(zip.FileName(70000), "p/69999.jpg");
+  EXPECT_EQ(zip.UnPackOneFile("", "p/69999.jpg", dir_.File("out"), "last.jpg", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/last.jpg")), "x69999");
 
   const std::string target = dir_.File("target");
   fs::create_directories(target);
