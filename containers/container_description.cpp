@@ -1,9 +1,12 @@
 #include "containers/container_description.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 
+#include "app/code_page.h"
 #include "containers/container_banners.h"
+#include "platform/utf8.h"
 
 namespace folivant {
 namespace {
@@ -17,7 +20,18 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
 
 }  // namespace
 
-ContainerDescription ParseContainerDescription(const std::vector<std::string>& lines) {
+ContainerDescription ParseContainerDescription(const std::vector<std::string>& member_lines) {
+  // Descriptions written by older tools and other editors come in the
+  // Windows ANSI code page: a member whose text is not UTF-8 throughout is
+  // read as Windows-1252, every line alike.
+  std::vector<std::string> ansi_lines;
+  if (!std::all_of(member_lines.begin(), member_lines.end(),
+                   [](const std::string& line) { return platform::IsValidUtf8(line); })) {
+    ansi_lines.reserve(member_lines.size());
+    for (const std::string& line : member_lines) ansi_lines.push_back(Cp1252ToUtf8(line));
+  }
+  const std::vector<std::string>& lines = ansi_lines.empty() ? member_lines : ansi_lines;
+
   ContainerDescription description;
   std::string& comment = description.comment;
   for (const std::string& line : lines) {

@@ -15,6 +15,9 @@
 // OlderDescriptionBanner(). A banner with yet another address stays in the
 // comment.
 //
+// Text: UTF-8; a member that is not valid UTF-8 throughout is read as
+// Windows-1252 (descriptions written in the ANSI code page).
+//
 // Any number of lines of any length are read in linear time; the comment is
 // then cut to kMemberTextCap characters and each field to kMemberFieldCap
 // (member_text.h).

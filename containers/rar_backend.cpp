@@ -170,19 +170,26 @@ bool ListInto(const rar::RarHeaderScan& scan, const std::string& archive, PageEn
   return listing.Finish(report_errors, list, info_entry, presentation_entry);
 }
 
+// The error code of a read that did not finish: kRarNoMemory for an entry
+// beyond the reader's cap, else `failure`.
+int ReadFailure(rar::RarForwardReader::Read read, int failure) {
+  return read == rar::RarForwardReader::Read::kBeyondLimit ? kRarNoMemory : failure;
+}
+
 // Reads a plain entry and checks it against its header's CRC: libarchive
 // does not check every kind of entry (stored 5.0 entries are handed out
 // unchecked). An entry whose header the walk did not reach, or whose size
 // differs from it, is left to libarchive. The header is copied before
 // reading, since a failed read drops the handle and the decrypted view that
-// may hold `files`.
-bool ReadPlainEntry(rar::RarForwardReader& reader, const std::vector<rar::RarFileHeader>& files, std::size_t index,
-                    std::vector<std::uint8_t>& content) {
+// may hold `files`. Returns 0 or the error code.
+int ReadPlainEntry(rar::RarForwardReader& reader, const std::vector<rar::RarFileHeader>& files, std::size_t index,
+                   std::vector<std::uint8_t>& content) {
   const std::optional<rar::RarFileHeader> header =
       index < files.size() ? std::optional<rar::RarFileHeader>(files[index]) : std::nullopt;
-  if (!reader.ReadData(content)) return false;
-  if (!header || !header->crc32 || header->unpacked_size != content.size()) return true;
-  return zip::Crc32(content.data(), content.size()) == *header->crc32;
+  const rar::RarForwardReader::Read read = reader.ReadData(content);
+  if (read != rar::RarForwardReader::Read::kDone) return ReadFailure(read, kRarBadData);
+  if (!header || !header->crc32 || header->unpacked_size != content.size()) return 0;
+  return zip::Crc32(content.data(), content.size()) == *header->crc32 ? 0 : kRarBadData;
 }
 
 // Reads an encrypted entry through the decrypted view. A wrong password is
@@ -198,7 +205,9 @@ int ReadEncryptedEntry(rar::RarForwardReader& reader, std::size_t index, std::ve
   if (plain->crypto()[index].undecryptable) return failure;
   const std::uint64_t expected_size = plain->files()[index].unpacked_size;
   // A failed read drops the handle, and the view with it.
-  if (!reader.ReadData(content) || content.size() != expected_size) return failure;
+  const rar::RarForwardReader::Read read = reader.ReadData(content);
+  if (read != rar::RarForwardReader::Read::kDone) return ReadFailure(read, failure);
+  if (content.size() != expected_size) return failure;
   const std::optional<bool> crc_matches = plain->CrcMatches(index, zip::Crc32(content.data(), content.size()));
   return crc_matches.value_or(true) ? 0 : failure;
 }
@@ -241,8 +250,8 @@ bool ExtractInto(const std::string& archive, const std::string& entry, const std
         Report(report_errors, archive, failure);
         return false;
       }
-    } else if (!ReadPlainEntry(reader, files, index, content)) {
-      Report(report_errors, archive, kRarBadData);
+    } else if (const int failure = ReadPlainEntry(reader, files, index, content); failure != 0) {
+      Report(report_errors, archive, failure);
       return false;
     }
     if (!zip::WriteEntryFile(dest_name, dest_folder, content.data(), content.size(), 0, 0)) {

@@ -32,6 +32,7 @@ inline constexpr int kRarListedPageLimit = 9999;
 
 // The result codes the back-end tells apart in its messages.
 enum RarErrorCode : int {
+  kRarNoMemory = 11,  // an entry larger than the reader holds in memory
   kRarBadData = 12,
   kRarBadArchive = 13,
   kRarUnknownFormat = 14,

@@ -63,6 +63,10 @@ void RestoreExeTargets(std::vector<std::uint8_t>& out, std::size_t begin, std::s
   }
 }
 
+bool BeyondMemberLimit(const AceMember& member) {
+  return member.original_size > kAceMemberSizeLimit || member.packed_size > kAceMemberSizeLimit;
+}
+
 }  // namespace
 
 std::uint64_t AceMaxOutput(std::uint64_t packed_size) {
@@ -191,7 +195,7 @@ AceStatus AceDecoder::DecodeMember(const AceMember& member, const std::uint8_t* 
   } else if (member.original_size > AceMaxOutput(packed_size)) {
     return AceStatus::TooLarge;
   }
-  if (member.original_size > std::numeric_limits<std::size_t>::max() / 2) return AceStatus::TooLarge;
+  if (BeyondMemberLimit(member) || packed_size > kAceMemberSizeLimit) return AceStatus::BeyondLimit;
   const std::size_t size = static_cast<std::size_t>(member.original_size);
 
   lz_.StartMember();
@@ -223,6 +227,8 @@ AceStatus AceDecoder::DecodeMember(const AceMember& member, const std::uint8_t* 
 AceStatus AceMemberReader::DecodeOne(AceDecoder& decoder, std::size_t index, std::vector<std::uint8_t>& packed,
                                      std::vector<std::uint8_t>& out) {
   const AceMember& member = directory_.members[index];
+  // DecodeMember checks this too; here it comes before the packed bytes are read.
+  if (BeyondMemberLimit(member)) return AceStatus::BeyondLimit;
   if (member.packed_size > source_.Size()) return AceStatus::Truncated;
   packed.resize(static_cast<std::size_t>(member.packed_size));
   if (!source_.ReadAt(member.data_offset, packed.data(), packed.size())) return AceStatus::Truncated;

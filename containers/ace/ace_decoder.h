@@ -14,6 +14,12 @@
 
 namespace folivant::ace {
 
+// The largest member decoded, in original and in packed bytes: a member is
+// decoded whole in memory, so one that declares more is refused
+// (BeyondLimit) before its data are read. 1 GiB holds any page the picture
+// decoder takes (its largest picture is 1 GiB of pixels).
+inline constexpr std::uint64_t kAceMemberSizeLimit = std::uint64_t{1} << 30;
+
 // The most output `packed_size` bytes of compressed data can give: every
 // symbol takes at least one bit and gives at most 259 bytes.
 std::uint64_t AceMaxOutput(std::uint64_t packed_size);

@@ -16,6 +16,7 @@ std::string AceStatusText(AceStatus status) {
     case AceStatus::MultiVolume: return "the member continues in another volume";
     case AceStatus::Encrypted: return "encrypted ACE members cannot be read";
     case AceStatus::TooLarge: return "the member is larger than its data can hold";
+    case AceStatus::BeyondLimit: return "the member is larger than this reader unpacks (1 GiB)";
     case AceStatus::NoSuchMember: return "the archive holds no member of that name";
   }
   return "unknown error";

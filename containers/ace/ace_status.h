@@ -20,6 +20,7 @@ enum class AceStatus : std::uint8_t {
   MultiVolume,        // a member continued in another volume
   Encrypted,          // the member (or one it depends on) is encrypted
   TooLarge,           // the member claims more output than its data can give
+  BeyondLimit,        // the member is larger than kAceMemberSizeLimit
   NoSuchMember,       // the archive lists no member of the name asked for
 };
 

@@ -95,11 +95,16 @@ bool RarForwardReader::FlaggedEncrypted() const {
   return entry_ != nullptr && archive_entry_is_encrypted(entry_) != 0;
 }
 
-bool RarForwardReader::ReadData(std::vector<std::uint8_t>& out) {
+RarForwardReader::Read RarForwardReader::ReadData(std::vector<std::uint8_t>& out) {
   out.clear();
-  if (handle_ == nullptr || entry_ == nullptr) return false;
+  if (handle_ == nullptr || entry_ == nullptr) return Read::kFailed;
   if (archive_entry_size_is_set(entry_) && archive_entry_size(entry_) > 0) {
-    out.reserve(static_cast<std::size_t>(archive_entry_size(entry_)));
+    const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry_));
+    if (declared > kRarEntrySizeLimit) {
+      Close();
+      return Read::kBeyondLimit;
+    }
+    out.reserve(static_cast<std::size_t>(declared));
   }
   // libarchive hands out the decoded data in place; it is copied straight
   // from there, with no chunk buffer between.
@@ -108,15 +113,22 @@ bool RarForwardReader::ReadData(std::vector<std::uint8_t>& out) {
   la_int64_t offset = 0;
   for (;;) {
     const int code = archive_read_data_block(handle_, &block, &size, &offset);
-    if (code == ARCHIVE_EOF) return true;
+    if (code == ARCHIVE_EOF) return Read::kDone;
     if (code != ARCHIVE_OK && code != ARCHIVE_WARN) {
       Close();
-      return false;
+      return Read::kFailed;
     }
     const auto start = static_cast<std::size_t>(offset);
     if (offset < 0 || start < out.size()) {
       Close();
-      return false;
+      return Read::kFailed;
+    }
+    // A size that is not declared, or data beyond it, is held to the cap
+    // as the data come.
+    if (start > kRarEntrySizeLimit || size > kRarEntrySizeLimit - start) {
+      Close();
+      out.clear();
+      return Read::kBeyondLimit;
     }
     // A gap before the block is a hole of zero bytes.
     out.resize(start);

@@ -36,6 +36,12 @@ namespace folivant::rar {
 using RarHandleOpener = std::function<RarOpenResult(const std::string& path, const std::string* password,
                                                     std::unique_ptr<RarArchiveHandle>& handle)>;
 
+// The largest entry ReadData reads: an entry is read whole into memory, so
+// one that declares more, or turns out to hold more, is refused before
+// more than the cap is held. 1 GiB holds any page the picture decoder
+// takes (its largest picture is 1 GiB of pixels).
+inline constexpr std::uint64_t kRarEntrySizeLimit = std::uint64_t{1} << 30;
+
 // OpenRarArchiveHandle with its usual limits.
 RarOpenResult OpenRarHandle(const std::string& path, const std::string* password,
                             std::unique_ptr<RarArchiveHandle>& handle);
@@ -72,9 +78,12 @@ class RarForwardReader {
   bool IsRegularFile() const;
   bool FlaggedEncrypted() const;
 
-  // The whole content of the current entry; false (and the handle dropped)
-  // when it cannot be read.
-  bool ReadData(std::vector<std::uint8_t>& out);
+  // The whole content of the current entry. kFailed when it cannot be read,
+  // kBeyondLimit when its header declares more than kRarEntrySizeLimit
+  // bytes (nothing is read) or its data run past that; both drop the
+  // handle.
+  enum class Read { kDone, kFailed, kBeyondLimit };
+  Read ReadData(std::vector<std::uint8_t>& out);
 
   // Drops the handle; the next Start opens a fresh one.
   void Close();

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,11 +35,25 @@ constexpr std::size_t kCentralHeaderSize = 46;
 constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kMaxCommentSize = 0xFFFF;
 constexpr std::size_t kEncryptionHeaderSize = 12;
+constexpr std::uint32_t kZip64EndRecordSignature = 0x06064B50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kZip64EndRecordSize = 56;  // without its extensible data
+constexpr std::uint16_t kZip64ExtraId = 0x0001;
+// A 16- or 32-bit field holding all ones defers to the ZIP64 value.
+constexpr std::uint16_t kZip64Marker16 = 0xFFFF;
+constexpr std::uint32_t kZip64Marker32 = 0xFFFFFFFF;
+// Room made for entries before they are read: a count is only a claim.
+constexpr std::uint64_t kReserveLimit = 1u << 16;
 
 inline std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline std::uint64_t Le64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(Le32(p)) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32);
 }
 
 // A read-only archive file with a read-ahead window, so that walks that
@@ -116,7 +130,9 @@ class ArchiveFile {
 
 struct EndRecord {
   std::uint64_t position = 0;
-  std::uint32_t entry_count = 0;
+  std::uint64_t entry_count = 0;  // entries on this disk
+  std::uint64_t total_entries = 0;
+  std::uint64_t directory_size = 0;
   std::uint64_t directory_offset = 0;
   std::string comment;
 };
@@ -125,7 +141,9 @@ bool ParseEndRecord(ArchiveFile& file, std::uint64_t position, EndRecord& out) {
   const std::uint8_t* p = file.View(position, kEndRecordSize);
   if (p == nullptr || Le32(p) != kEndRecordSignature) return false;
   out.position = position;
-  out.entry_count = Le16(p + 8);  // entries on this disk
+  out.entry_count = Le16(p + 8);
+  out.total_entries = Le16(p + 10);
+  out.directory_size = Le32(p + 12);
   out.directory_offset = Le32(p + 16);
   const std::size_t comment_size = Le16(p + 20);
   const std::uint64_t comment_start = position + kEndRecordSize;
@@ -158,11 +176,101 @@ bool FindEndRecord(ArchiveFile& file, EndRecord& out) {
   return false;
 }
 
+// Whether the end record's field `narrow` agrees with the ZIP64 record's
+// `wide`: it holds the marker (all ones) or the same value.
+bool Agrees(std::uint64_t narrow, std::uint64_t marker, std::uint64_t wide) {
+  return narrow == marker || narrow == wide;
+}
+
+enum class Zip64End { kAbsent, kRead, kBroken };
+
+// The ZIP64 end record, found through the locator right before the end
+// record; it replaces the end record's counts, size and offset. Without a
+// locator there is none (kAbsent). Once the locator is there, every check
+// that fails makes the archive damaged (kBroken): the record lies between
+// the file's start and the locator, the archive is on one disk, its two
+// counts agree with each other and with the end record, and the directory
+// lies before the record and holds at least a header per entry.
+Zip64End ReadZip64End(ArchiveFile& file, EndRecord& end) {
+  if (end.position < kZip64LocatorSize) return Zip64End::kAbsent;
+  const std::uint64_t locator_position = end.position - kZip64LocatorSize;
+  const std::uint8_t* l = file.View(locator_position, kZip64LocatorSize);
+  if (l == nullptr || Le32(l) != kZip64LocatorSignature) return Zip64End::kAbsent;
+  const std::uint32_t record_disk = Le32(l + 4);
+  const std::uint64_t record_offset = Le64(l + 8);
+  const std::uint32_t disk_count = Le32(l + 16);
+  if (record_disk != 0 || disk_count > 1) return Zip64End::kBroken;
+  if (record_offset > locator_position || locator_position - record_offset < kZip64EndRecordSize) {
+    return Zip64End::kBroken;
+  }
+  const std::uint8_t* r = file.View(record_offset, kZip64EndRecordSize);
+  if (r == nullptr || Le32(r) != kZip64EndRecordSignature) return Zip64End::kBroken;
+  // The size of the rest of the record, its extensible data included.
+  const std::uint64_t record_rest = Le64(r + 4);
+  if (record_rest < kZip64EndRecordSize - 12 || record_rest > locator_position - record_offset - 12) {
+    return Zip64End::kBroken;
+  }
+  const std::uint32_t disk = Le32(r + 16);
+  const std::uint32_t directory_disk = Le32(r + 20);
+  const std::uint64_t on_disk = Le64(r + 24);
+  const std::uint64_t total = Le64(r + 32);
+  const std::uint64_t directory_size = Le64(r + 40);
+  const std::uint64_t directory_offset = Le64(r + 48);
+  if (disk != 0 || directory_disk != 0 || on_disk != total) return Zip64End::kBroken;
+  if (!Agrees(end.entry_count, kZip64Marker16, on_disk) || !Agrees(end.total_entries, kZip64Marker16, total) ||
+      !Agrees(end.directory_size, kZip64Marker32, directory_size) ||
+      !Agrees(end.directory_offset, kZip64Marker32, directory_offset)) {
+    return Zip64End::kBroken;
+  }
+  if (directory_offset > record_offset || directory_size > record_offset - directory_offset) {
+    return Zip64End::kBroken;
+  }
+  if (on_disk > directory_size / kCentralHeaderSize) return Zip64End::kBroken;
+  end.entry_count = on_disk;
+  end.total_entries = total;
+  end.directory_size = directory_size;
+  end.directory_offset = directory_offset;
+  return Zip64End::kRead;
+}
+
+// The values of a header's fields that hold the marker, from the ZIP64
+// block (id 1) of its extra field. The block holds exactly those fields,
+// 8 bytes each, in the order uncompressed size, compressed size, local
+// header offset, then 4 bytes of disk number; a null pointer is a field
+// that holds its own value. False when a block runs past the end of the
+// extra field, when there is no ZIP64 block, or when the block is too
+// short for the values it must give.
+bool ReadZip64Extra(std::string_view extra, std::uint64_t* uncompressed, std::uint64_t* compressed,
+                    std::uint64_t* offset, bool disk) {
+  std::size_t at = 0;
+  while (at < extra.size()) {
+    if (extra.size() - at < 4) return false;
+    const auto* h = reinterpret_cast<const std::uint8_t*>(extra.data() + at);
+    const std::uint16_t id = Le16(h);
+    const std::size_t size = Le16(h + 2);
+    at += 4;
+    if (size > extra.size() - at) return false;
+    if (id == kZip64ExtraId) {
+      const auto* v = reinterpret_cast<const std::uint8_t*>(extra.data() + at);
+      std::size_t used = 0;
+      for (std::uint64_t* field : {uncompressed, compressed, offset}) {
+        if (field == nullptr) continue;
+        if (size - used < 8) return false;
+        *field = Le64(v + used);
+        used += 8;
+      }
+      return !disk || size - used >= 4;
+    }
+    at += size;
+  }
+  return false;
+}
+
 // The walk over local headers from the start of the file, for archives
 // whose end record cannot be found. It trusts each local header's
 // compressed size, the only way across an entry's data, and always moves
 // forward, so it ends at the end of the file at the latest.
-bool WalkLocalHeaders(ArchiveFile& file, std::uint64_t& directory_offset, std::uint32_t& entry_count) {
+bool WalkLocalHeaders(ArchiveFile& file, std::uint64_t& directory_offset, std::uint64_t& entry_count) {
   std::uint64_t pos = 0;
   std::uint64_t count = 0;
   const std::uint64_t size = file.size();
@@ -172,13 +280,28 @@ bool WalkLocalHeaders(ArchiveFile& file, std::uint64_t& directory_offset, std::u
     const std::uint32_t signature = Le32(p);
     if (signature == kCentralHeaderSignature) {
       directory_offset = pos;
-      entry_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFFFFFFu));
+      entry_count = count;
       return true;
     }
     if (signature == kLocalHeaderSignature) {
       const std::uint8_t* h = file.View(pos, kLocalHeaderSize);
       if (h == nullptr) return false;
-      pos += kLocalHeaderSize + Le16(h + 26) + Le16(h + 28) + static_cast<std::uint64_t>(Le32(h + 18));
+      const std::size_t name_size = Le16(h + 26);
+      const std::size_t extra_size = Le16(h + 28);
+      std::uint64_t compressed = Le32(h + 18);
+      if (compressed == kZip64Marker32 || Le32(h + 22) == kZip64Marker32) {
+        // A local ZIP64 block holds both sizes.
+        const std::uint8_t* extra = file.View(pos + kLocalHeaderSize + name_size, extra_size);
+        std::uint64_t uncompressed = 0;
+        if (extra == nullptr ||
+            !ReadZip64Extra(std::string_view(reinterpret_cast<const char*>(extra), extra_size), &uncompressed,
+                            &compressed, nullptr, false)) {
+          return false;
+        }
+      }
+      pos += kLocalHeaderSize + name_size + extra_size;
+      if (pos > size || compressed > size - pos) return false;  // data past the end
+      pos += compressed;
       ++count;
     } else if (signature == kDataDescriptorSignature) {
       pos += 4 + 12;
@@ -225,9 +348,9 @@ DecodedEntry DecodeEntry(const ZipEntryRecord& e, const std::uint8_t* payload, s
   out.content = payload;
   out.size = payload_size;
   if (e.method != 0) {
+    // UnPackOneFile refused entries beyond kZipEntrySizeLimit already.
     const std::uint64_t capacity =
-        std::min<std::uint64_t>({e.uncompressed_size, ExpansionBound(e.method, payload_size),
-                                 static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())});
+        std::min<std::uint64_t>(e.uncompressed_size, ExpansionBound(e.method, payload_size));
     out.buffer.reset(new (std::nothrow) std::uint8_t[capacity ? capacity : 1]);
     if (!out.buffer) {
       out.failure = DecodeFailure::OutOfMemory;
@@ -309,9 +432,10 @@ bool CZip::Get_Contents(const std::string& zip_name) {
   if (!file.ok()) return false;
   EndRecord end;
   std::uint64_t directory_offset = 0;
-  std::uint32_t count = 0;
+  std::uint64_t count = 0;
   bool have_end = FindEndRecord(file, end);
   if (have_end) {
+    if (ReadZip64End(file, end) == Zip64End::kBroken) return false;  // damaged: not read
     directory_offset = end.directory_offset;
     count = end.entry_count;
   } else if (!WalkLocalHeaders(file, directory_offset, count)) {
@@ -321,11 +445,11 @@ bool CZip::Get_Contents(const std::string& zip_name) {
   loaded_ = true;
   // No more entries than the bytes after the directory's start can hold.
   const std::uint64_t room = directory_offset <= file.size() ? file.size() - directory_offset : 0;
-  count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, room / kCentralHeaderSize));
-  entries_.reserve(count);
+  count = std::min<std::uint64_t>(count, room / kCentralHeaderSize);
+  entries_.reserve(static_cast<std::size_t>(std::min(count, kReserveLimit)));
 
   std::uint64_t pos = directory_offset;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint8_t* h = file.View(pos, kCentralHeaderSize);
     if (h == nullptr || Le32(h) != kCentralHeaderSignature) break;  // keep what was read
     ZipEntryRecord e;
@@ -354,6 +478,22 @@ bool CZip::Get_Contents(const std::string& zip_name) {
     e.extra_field.assign(chars + name_size, extra_size);
     const std::string raw_comment(chars + name_size + extra_size, comment_size);
     pos += variable;
+    // Fields holding the ZIP64 marker take their values from the extra
+    // field. An entry that defers to values it does not give, or that lies
+    // outside the file, is damage: the directory is not read.
+    const bool wide_uncompressed = e.uncompressed_size == kZip64Marker32;
+    const bool wide_compressed = e.compressed_size == kZip64Marker32;
+    const bool wide_offset = e.local_header_offset == kZip64Marker32;
+    const bool wide_disk = e.disk_number_start == kZip64Marker16;
+    if (((wide_uncompressed || wide_compressed || wide_offset || wide_disk) &&
+         !ReadZip64Extra(e.extra_field, wide_uncompressed ? &e.uncompressed_size : nullptr,
+                         wide_compressed ? &e.compressed_size : nullptr,
+                         wide_offset ? &e.local_header_offset : nullptr, wide_disk)) ||
+        e.local_header_offset > file.size() || e.compressed_size > file.size()) {
+      entries_.clear();
+      loaded_ = false;
+      return false;
+    }
     const bool utf8 = (e.flags & 0x0800) != 0;
     e.name = DecodeEntryText(e.raw_name, utf8);
     e.comment = DecodeEntryText(raw_comment, utf8);
@@ -437,6 +577,12 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
   // that entries we cannot decode (AES among them) never pass for a wrong
   // password.
   if (!MethodSupported(e.method)) return kZipMethodNotSupported;
+  // The whole entry is held in memory, compressed and decoded: one larger
+  // than the cap is refused before the archive is even opened.
+  if (e.uncompressed_size > kZipEntrySizeLimit || e.compressed_size > kZipEntrySizeLimit) {
+    ReportZipError(e.name + ": Error in decompressed size");
+    return kZipNotFound;
+  }
 
   ArchiveFile file(path_);
   if (!file.ok()) return kZipNotFound;

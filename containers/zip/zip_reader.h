@@ -3,7 +3,8 @@
 // central directory into memory, answers questions about its entries, and
 // unpacks one entry at a time into a file, checking its CRC-32 and size
 // before anything is written. Methods: stored (0), reduced (2-5), deflated
-// (8) and Deflate64 (9), with traditional PKWARE decryption.
+// (8) and Deflate64 (9), with traditional PKWARE decryption. Archives past
+// 4 GiB or 65,535 entries are read through their ZIP64 records.
 //
 // Nothing in the archive is trusted: counts, offsets and sizes are checked
 // against the file, the output of an entry is never allocated beyond what
@@ -29,12 +30,14 @@ struct ZipEntryRecord {
   std::uint16_t time = 0;  // DOS time of last modification
   std::uint16_t date = 0;  // DOS date of last modification
   std::uint32_t crc32 = 0;
-  std::uint32_t compressed_size = 0;  // including the 12-byte encryption header
-  std::uint32_t uncompressed_size = 0;
+  // The sizes and the offset are 64-bit: where the 32-bit field holds
+  // 0xFFFFFFFF, the value comes from the entry's ZIP64 extra field.
+  std::uint64_t compressed_size = 0;  // including the 12-byte encryption header
+  std::uint64_t uncompressed_size = 0;
   std::uint16_t disk_number_start = 0;
   std::uint16_t internal_attributes = 0;
   std::uint32_t external_attributes = 0;
-  std::uint32_t local_header_offset = 0;
+  std::uint64_t local_header_offset = 0;
   std::string name;       // as text (UTF-8): see DecodeEntryText
   std::string raw_name;   // the stored bytes of the name
   std::string extra_field;  // stored bytes; kept, not used
@@ -46,6 +49,13 @@ inline constexpr std::int16_t kZipDone = 0;
 inline constexpr std::int16_t kZipNotFound = -1;  // also a bad local header and any failed check
 inline constexpr std::int16_t kZipPasswordSuspected = -2;
 inline constexpr std::int16_t kZipMethodNotSupported = -10;
+
+// The largest entry UnPackOneFile unpacks, in uncompressed and in
+// compressed bytes: an entry is decoded whole in memory, so one that
+// declares more is refused from its directory record alone, before
+// anything is read or allocated. 1 GiB holds any page the picture decoder
+// takes (its largest picture is 1 GiB of pixels).
+inline constexpr std::uint64_t kZipEntrySizeLimit = std::uint64_t{1} << 30;
 
 class CZip {
  public:
@@ -61,13 +71,17 @@ class CZip {
   // Reads the directory of `zip_name`; the result is always false (callers
   // look at FileCount and the loaded state). A directory whose entries
   // overlap in the file (entry_extents.h) is a damaged archive: it is not
-  // read.
+  // read. Nor is one whose ZIP64 records do not hold together: a locator
+  // pointing outside the file, counts, sizes or offsets that disagree with
+  // the end record or the file, an entry whose ZIP64 extra field lacks a
+  // value its header defers to it.
   bool Get_Contents(const std::string& zip_name);
   // Unpacks the first entry named exactly `file_to_extract` (case-sensitive)
   // from the archive whose directory was read last (`zip_file` only names
   // it) to dest_folder/dest_file. `password` is the UTF-8 text typed. A
   // local header that is not the entry's (another signature or name) or
-  // whose data reaches the next entry counts as not found.
+  // whose data reaches the next entry counts as not found. An entry beyond
+  // kZipEntrySizeLimit is reported as a size error and counts as not found.
   std::int16_t UnPackOneFile(const std::string& zip_file, const std::string& file_to_extract,
                              const std::string& dest_folder, const std::string& dest_file,
                              const std::string& password);

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "containers/ace/ace_decoder.h"
 #include "containers/archive_password.h"
 #include "containers/background_extraction.h"
 #include "tests/containers/ace_fixtures.h"
+#include "tests/containers/zip_fixtures.h"
 #include "tests/containers/backend_test_support.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
@@ -233,6 +235,43 @@ TEST_F(AceBackendTest, DamagedArchivesAreReportedAndWriteNothing) {
   EXPECT_FALSE(List(dir_.File("cut.cba"), pages));
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{dir_.File("cut.cba") + ": Error\nthe archive is cut short"});
   EXPECT_EQ(pages, PageEntries{"earlier"});
+}
+
+// Members that declare more than the cap, in original or packed bytes, are
+// refused with the back-end's message before their data are read. Packed
+// data that are zeros are holes of a sparse file.
+TEST_F(AceBackendTest, MembersBeyondTheSizeCapAreRefusedWithTheBackEndsMessage) {
+  struct Case {
+    const char* name;
+    std::uint8_t method;
+    std::uint64_t original, packed;
+    bool random_data;  // else holes
+  } cases[] = {
+      {"lz77.cba", 1, ace::kAceMemberSizeLimit + 1, 600 * 1024, true},
+      {"blocked.cba", 2, 0xFFFFFFFFu, 3 << 20, true},
+      {"stored.cba", 0, ace::kAceMemberSizeLimit + 1, ace::kAceMemberSizeLimit + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The header of a member with one byte of content, then its sizes set.
+    std::string bytes = testing::AceMainHeader(false);
+    const std::size_t header_at = bytes.size();
+    bytes += testing::AceFileHeader(AceTestMember("page.jpg", "x"), c.method, c.packed);
+    for (int i = 0; i < 4; ++i) bytes[header_at + 11 + i] = static_cast<char>((c.original >> (8 * i)) & 0xFF);
+    testing::ResealAceHeader(bytes, {header_at, bytes.size() - header_at});
+    const std::string archive = dir_.File(c.name);
+    WriteBytes(archive, c.random_data ? bytes + testing::RandomBytes(static_cast<std::size_t>(c.packed)) : bytes);
+    if (!c.random_data) std::filesystem::resize_file(archive, bytes.size() + c.packed);
+
+    PageEntries pages;
+    ASSERT_TRUE(List(archive, pages));
+    ASSERT_EQ(pages, PageEntries{"page.jpg"});
+    boxes_.Clear();
+    EXPECT_FALSE(ExtractAceEntry(archive, "page.jpg", out_.path() + "/", "x.jpg", true));
+    EXPECT_EQ(boxes_.Texts(),
+              std::vector<std::string>{archive + ": Error\nthe member is larger than this reader unpacks (1 GiB)"});
+    EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
+  }
 }
 
 // The pre-extraction child writes a page of a sub-folder under its partial

@@ -16,6 +16,7 @@
 #include "containers/ace/ace_picture.h"
 #include "containers/ace/ace_sound.h"
 #include "tests/containers/ace_fixtures.h"
+#include "tests/containers/zip_fixtures.h"
 #include "tests/containers/backend_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -463,6 +464,27 @@ TEST_F(AceReaderTest, ClaimedSizesAreCheckedBeforeAnythingIsAllocated) {
   // A method the format does not have.
   member.method = 3;
   EXPECT_EQ(decoder.DecodeMember(member, Bytes(tiny), tiny.size(), out), AceStatus::UnknownMethod);
+}
+
+// A member is decoded whole in memory: beyond the cap it is refused even
+// where its packed bytes could give that much.
+TEST_F(AceReaderTest, MembersBeyondTheSizeCapAreRefused) {
+  const std::string packed = testing::RandomBytes(600 * 1024);
+  ASSERT_GT(ace::AceMaxOutput(packed.size()), ace::kAceMemberSizeLimit + 1);
+  AceMember member;
+  member.method = static_cast<std::uint8_t>(ace::AceMethod::Lz77);
+  AceDecoder decoder;
+  std::vector<std::uint8_t> out;
+  member.original_size = ace::kAceMemberSizeLimit + 1;
+  decoder.Reset();
+  EXPECT_EQ(decoder.DecodeMember(member, Bytes(packed), packed.size(), out), AceStatus::BeyondLimit);
+  EXPECT_EQ(out.capacity(), 0u);
+  // At the cap the member is decoded, and these bytes are no LZ77 data.
+  member.original_size = ace::kAceMemberSizeLimit;
+  decoder.Reset();
+  const AceStatus at_cap = decoder.DecodeMember(member, Bytes(packed), packed.size(), out);
+  EXPECT_NE(at_cap, AceStatus::BeyondLimit);
+  EXPECT_NE(at_cap, AceStatus::Ok);
 }
 
 TEST_F(AceReaderTest, EveryMemberIsListedPastThe16BitRange) {

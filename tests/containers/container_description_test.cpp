@@ -77,6 +77,14 @@ TEST(ContainerDescriptionTest, FieldsAndComment) {
        "c\r\n\r\n" + kRule + "\r\n" + kCreated + "\r\n" + kOpen + "\r\nhttps://elsewhere.example\r\n"},
       {"a banner with its last line cut short stays", Join({{""}, {kRule, kCreated, kOpen, "https://folivant"}}),
        {"", "", ""}, "\r\n" + kRule + "\r\n" + kCreated + "\r\n" + kOpen + "\r\nhttps://folivant\r\n"},
+      // A member that is not UTF-8 throughout is Windows-1252 text, fields
+      // and comment alike, every line: one that would pass for UTF-8 too.
+      {"Windows-1252 comment and fields", {"AUTHOR-> Jos\xE9 Pe\xF1" "a", "TYPE-> C\xF3mic", "Descripci\xF3n \x80 5"},
+       {"Jos\xC3\xA9 Pe\xC3\xB1" "a", "", "C\xC3\xB3mic"}, "Descripci\xC3\xB3n \xE2\x82\xAC 5\r\n"},
+      {"UTF-8 stays", {"AUTHOR-> Jos\xC3\xA9", "Descripci\xC3\xB3n"}, {"Jos\xC3\xA9", "", ""},
+       "Descripci\xC3\xB3n\r\n"},
+      {"one line not UTF-8 turns every line", {"\xC3\xA9", "t\xE9"}, {"", "", ""}, "\xC3\x83\xC2\xA9\r\nt\xC3\xA9\r\n"},
+      {"a UTF-8 sequence cut short", {"caf\xC3"}, {"", "", ""}, "caf\xC3\x83\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +109,15 @@ TEST(ContainerDescriptionTest, CapsCommentAndFields) {
   const std::string comment = ParseContainerDescription(lines).comment;
   EXPECT_EQ(comment.size(), kMemberTextCap);
   EXPECT_TRUE(comment.starts_with("a\r\n" + kRule));
+}
+
+// The cap counts the characters decoded from Windows-1252: 12,000
+// one-byte characters are 10,000 two-byte ones after the cut.
+TEST(ContainerDescriptionTest, CapCountsTheCharactersOfWindows1252Text) {
+  const ContainerDescription capped = ParseContainerDescription({std::string(12000, '\xE9')});
+  std::string expected;
+  for (std::size_t i = 0; i < kMemberTextCap; ++i) expected += "\xC3\xA9";
+  EXPECT_TRUE(capped.comment == expected);
 }
 
 // 2 MB of lines that each start like the banner: each occurrence of its
@@ -129,6 +146,19 @@ TEST(ContainerDescriptionTest, ReadsTheBoundFile) {
   ASSERT_TRUE(ReadContainerDescription(file, comment, fields));
   EXPECT_EQ(comment, "Hello\r\nthere");
   EXPECT_EQ(fields, (ContainerInfo{"Ann", "2020", "Comic"}));
+}
+
+TEST(ContainerDescriptionTest, ReadsABoundFileInWindows1252) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir.File("FileInfo.txt"), "AUTHOR-> Ana Mar\xED" "a\r\nDescripci\xF3n del c\xF3mic" +
+                                                    DescriptionBanner());
+  CReadWriteFile file;
+  ASSERT_TRUE(file.b_SetFile(dir.path(), "FileInfo.txt", true, false));
+  std::string comment;
+  ContainerInfo fields;
+  ASSERT_TRUE(ReadContainerDescription(file, comment, fields));
+  EXPECT_EQ(comment, "Descripci\xC3\xB3n del c\xC3\xB3mic");
+  EXPECT_EQ(fields, (ContainerInfo{"Ana Mar\xC3\xAD""a", "", ""}));
 }
 
 TEST(ContainerDescriptionTest, UnreadableFileLeavesTheOutputs) {

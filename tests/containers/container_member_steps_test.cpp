@@ -85,6 +85,9 @@ TEST_F(MemberStepsTest, DescriptionFieldsAndEmptyDescriptions) {
        true,
        {"ComicInfo.xml", "Ann", "2001", "Comic", "Writer: Ann\r\nYear: 2001\r\nGenre: Comic"}},
       {"read me.nfo", "Just a comment", true, {"read me.nfo", "-", "-", "-", "Just a comment\r\n"}},
+      // Written in Windows-1252, shown as its characters.
+      {"FileInfo.txt", "AUTHOR-> Jos\xE9\r\nDescripci\xF3n\r\n", true,
+       {"FileInfo.txt", "Jos\xC3\xA9", "-", "-", "Descripci\xC3\xB3n\r\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member + ": " + c.content);

@@ -427,6 +427,37 @@ TEST_F(RarBackendTest, UnreadableUnknownAndDamagedArchivesReportAndFail) {
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"zip.cbr: Unknown file format"});
 }
 
+// An entry is read whole into memory: one whose header declares more than
+// the cap is refused with the back-end's message before its data are read,
+// stored or compressed.
+TEST_F(RarBackendTest, EntriesDeclaringMoreThanTheSizeCapAreRefused) {
+  struct Case {
+    const char* archive;
+    std::uint64_t declared;
+    bool compressed;
+  } cases[] = {
+      {"stored.cbr", rar::kRarEntrySizeLimit + 1, false},
+      {"compressed.cbr", rar::kRarEntrySizeLimit + 1, true},
+      {"terabyte.cbr", std::uint64_t{1} << 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    Rar5WriteOptions options = Rar5WriteOptions::Plain();
+    options.compressed = c.compressed;
+    const std::string archive = dir_.File(c.archive);
+    WriteBytes(archive, WriteRar5Archive({Rar5Member::File("a.jpg", "A"),
+                                          Rar5Member::File("big.jpg", std::string(4096, 'B')).WithDeclaredSize(c.declared)},
+                                         options));
+    boxes_.Clear();
+    EXPECT_FALSE(ExtractRarEntry(archive, "big.jpg", out_.path() + "/", "x.jpg", true));
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{std::string(c.archive) + ": Error"});
+    EXPECT_FALSE(testing::Exists(out_.File("x.jpg")));
+    // The entry before it is read as ever.
+    EXPECT_TRUE(ExtractRarEntry(archive, "a.jpg", out_.path() + "/", "a.jpg", true));
+    EXPECT_EQ(ReadBytes(out_.File("a.jpg")), "A");
+  }
+}
+
 TEST_F(RarBackendTest, ListingStopsAtTheLastCountedPage) {
   std::vector<Rar5Member> entries;
   for (int i = 0; i < kRarListedPageLimit + 2; ++i) {
@@ -446,6 +477,7 @@ TEST(RarErrorTextTest, CodesGiveTheirTexts) {
       {12, "a.cbr:File header broken"}, {13, "a.cbr: Bad volume"},    {14, "a.cbr: Unknown file format"},
       {15, "a.cbr: Volume open error"}, {16, "a.cbr: File create error"}, {17, "a.cbr: File close error"},
       {18, "a.cbr: Read error"},        {19, "a.cbr: Write error"},   {3, "a.cbr: Error"},
+      {kRarNoMemory, "a.cbr: Error"},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(RarErrorText("a.cbr", code), text) << code;
 }

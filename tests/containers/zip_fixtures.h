@@ -352,9 +352,15 @@ inline std::string LocalHeader(const RawZipEntry& e, std::size_t data_size, cons
   return out + name + extra;
 }
 
+inline void PutLe64(std::string& s, std::uint64_t v) {
+  PutLe32(s, static_cast<std::uint32_t>(v));
+  PutLe32(s, static_cast<std::uint32_t>(v >> 32));
+}
+
 // A central header for `e` with `data_size` bytes of data whose local header
-// is at `offset`.
-inline std::string CentralHeader(const RawZipEntry& e, std::size_t data_size, std::uint32_t offset) {
+// is at `offset`, and `extra` as its extra field.
+inline std::string CentralHeader(const RawZipEntry& e, std::size_t data_size, std::uint32_t offset,
+                                 const std::string& extra = "") {
   std::string out;
   PutLe32(out, 0x02014B50);
   PutLe16(out, e.version_made_by);
@@ -367,13 +373,45 @@ inline std::string CentralHeader(const RawZipEntry& e, std::size_t data_size, st
   PutLe32(out, static_cast<std::uint32_t>(data_size));
   PutLe32(out, e.size);
   PutLe16(out, static_cast<std::uint32_t>(e.name.size()));
-  PutLe16(out, 0);
+  PutLe16(out, static_cast<std::uint32_t>(extra.size()));
   PutLe16(out, 0);
   PutLe16(out, 0);
   PutLe16(out, 0);
   PutLe32(out, 0);
   PutLe32(out, offset);
-  return out + e.name;
+  return out + e.name + extra;
+}
+
+// A ZIP64 extra block (id 1) holding `values`, 8 bytes each.
+inline std::string Zip64Extra(const std::vector<std::uint64_t>& values) {
+  std::string out;
+  PutLe16(out, 1);
+  PutLe16(out, static_cast<std::uint32_t>(8 * values.size()));
+  for (std::uint64_t v : values) PutLe64(out, v);
+  return out;
+}
+
+// The ZIP64 end record, written at `record_offset`, of a directory of
+// `count` entries, `central_size` bytes long, starting at
+// `directory_offset`; then its locator.
+inline std::string Zip64EndRecords(std::uint64_t count, std::uint64_t central_size, std::uint64_t directory_offset,
+                                   std::uint64_t record_offset) {
+  std::string out;
+  PutLe32(out, 0x06064B50);
+  PutLe64(out, 44);  // the rest of the record
+  PutLe16(out, 45);
+  PutLe16(out, 45);
+  PutLe32(out, 0);  // this disk
+  PutLe32(out, 0);  // the directory's disk
+  PutLe64(out, count);
+  PutLe64(out, count);
+  PutLe64(out, central_size);
+  PutLe64(out, directory_offset);
+  PutLe32(out, 0x07064B50);
+  PutLe32(out, 0);  // the record's disk
+  PutLe64(out, record_offset);
+  PutLe32(out, 1);  // disks in all
+  return out;
 }
 
 // The end record of a directory of `count` entries, `central_size` bytes

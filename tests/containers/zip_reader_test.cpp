@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "containers/zip/inflate.h"
 #include "containers/zip/traditional_encryption.h"
 #include "containers/zip/zip_messages.h"
+#include "platform/fs_fault.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -16,12 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using folivant::testing::BuildZip;
+using folivant::testing::CentralHeader;
+using folivant::testing::EndRecord;
+using folivant::testing::LocalHeader;
 using folivant::testing::RawZipEntry;
 using folivant::testing::ReadBytes;
 using folivant::testing::RunProgram;
 using folivant::testing::StoredEntry;
 using folivant::testing::TempDir;
 using folivant::testing::WriteBytes;
+using folivant::testing::Zip64EndRecords;
+using folivant::testing::Zip64Extra;
 
 class ZipReaderTest : public ::testing::Test {
  protected:
@@ -381,6 +390,205 @@ TEST_F(ZipReaderTest, ForgedSizesAndOffsetsAreCheckedAgainstTheFile) {
   EXPECT_EQ(zip.FileCount(), 2);
 }
 
+// An entry is decoded whole in memory: one that declares more than the cap,
+// decoded or compressed, is refused from its directory record alone, so
+// the archive is not even opened for it. The data are holes of a sparse
+// file: zeros on reading, no disk space.
+TEST_F(ZipReaderTest, EntriesBeyondTheSizeCapAreRefusedBeforeAnythingIsRead) {
+  struct Case {
+    const char* name;
+    std::uint64_t size;        // declared uncompressed size
+    std::uint64_t compressed;  // bytes of data in the file
+    bool refused;
+  } cases[] = {
+      {"declared.jpg", kZipEntrySizeLimit + 1, 2 << 20, true},
+      {"declared4g.jpg", 0xFFFFFFFEu, 4 << 20, true},
+      {"packed.jpg", 100, kZipEntrySizeLimit + 1, true},
+      {"at_cap.jpg", kZipEntrySizeLimit, 2 << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawZipEntry e;
+    e.name = c.name;
+    e.method = 8;
+    e.size = static_cast<std::uint32_t>(c.size);
+    const std::string archive = dir_.File(std::string(c.name) + ".zip");
+    WriteBytes(archive, LocalHeader(e, c.compressed, e.name));
+    const std::uint64_t data_end = fs::file_size(archive) + c.compressed;
+    fs::resize_file(archive, data_end);
+    const std::string central = CentralHeader(e, c.compressed, 0);
+    std::ofstream(archive, std::ios::binary | std::ios::app) << central << EndRecord(1, central.size(), data_end);
+
+    CZip zip;
+    ASSERT_TRUE(zip.IsZipFile(archive));
+    ASSERT_EQ(zip.FileCount(), 1);
+    messages_.clear();
+    int archive_operations = 0;
+    {
+      platform::ScopedFsFault count([&](platform::FsOp, const std::string& path) {
+        if (path == archive) ++archive_operations;
+        return 0;
+      });
+      EXPECT_EQ(zip.UnPackOneFile("", c.name, dir_.File("out"), c.name, ""), kZipNotFound);
+    }
+    EXPECT_EQ(archive_operations == 0, c.refused);
+    if (c.refused) {
+      EXPECT_EQ(messages_, std::vector<std::string>{std::string(c.name) + ": Error in decompressed size"});
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_.File("out")));
+}
+
+// Python's zipfile writes ZIP64 records for entries it is told to
+// (force_zip64: local headers with both sizes deferred to the extra
+// field). Its archives of more than 65,535 entries: see
+// ManyEntriesAndHostileNamesFromPython.
+TEST_F(ZipReaderTest, Zip64EntriesOfPythonUnpack) {
+  const std::string script =
+      "import sys,zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n"
+      "  for i in range(3):\n"
+      "    with z.open('p%d.jpg'%i,'w',force_zip64=True) as f: f.write(b'page %d ' % i * 1000)\n";
+  ASSERT_EQ(RunProgram({folivant::testing::kPython, "-c", script, dir_.File("forced.zip")}), 0);
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(dir_.File("forced.zip")));
+  ASSERT_EQ(zip.FileCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".jpg";
+    ASSERT_EQ(zip.UnPackOneFile("", name, dir_.File("out"), name, ""), kZipDone) << name;
+    std::string expected;
+    for (int k = 0; k < 1000; ++k) expected += "page " + std::to_string(i) + " ";
+    EXPECT_EQ(ReadBytes(dir_.File("out/" + name)), expected);
+  }
+  // Without its end record the directory is found by the walk over the
+  // local headers, whose sizes are in their ZIP64 blocks.
+  std::string cut = ReadBytes(dir_.File("forced.zip"));
+  cut.resize(cut.size() - 22);
+  WriteBytes(dir_.File("cut.zip"), cut);
+  ASSERT_TRUE(zip.IsZipFile(dir_.File("cut.zip")));
+  ASSERT_EQ(zip.FileCount(), 3);
+  ASSERT_EQ(zip.UnPackOneFile("", "p2.jpg", dir_.File("cut"), "p2.jpg", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("cut/p2.jpg")), ReadBytes(dir_.File("out/p2.jpg")));
+  EXPECT_TRUE(messages_.empty());
+}
+
+// An archive past 4 GiB, written byte for byte into a sparse file: a 5 GiB
+// stored entry of zeros (a hole), then a page whose local header lies past
+// 4 GiB, then the directory, whose offset only the ZIP64 end record holds.
+TEST_F(ZipReaderTest, ArchivesPast4GiBListAndUnpackThroughZip64Fields) {
+  constexpr std::uint64_t kHole = std::uint64_t{5} << 30;
+  RawZipEntry hole;
+  hole.name = "hole.bin";
+  hole.size = 0xFFFFFFFFu;
+  const RawZipEntry page = StoredEntry("page.jpg", "the late page");
+  const std::string archive = dir_.File("big.zip");
+  const std::string first = LocalHeader(hole, 0xFFFFFFFFu, hole.name, Zip64Extra({kHole, kHole}));
+  WriteBytes(archive, first);
+  fs::resize_file(archive, first.size() + kHole);
+  const std::uint64_t page_offset = first.size() + kHole;
+  const std::string second = LocalHeader(page, page.stored.size(), page.name) + page.stored;
+  const std::uint64_t directory_offset = page_offset + second.size();
+  const std::string central = CentralHeader(hole, 0xFFFFFFFFu, 0, Zip64Extra({kHole, kHole})) +
+                              CentralHeader(page, page.stored.size(), 0xFFFFFFFFu, Zip64Extra({page_offset}));
+  const std::uint64_t record_offset = directory_offset + central.size();
+  std::ofstream(archive, std::ios::binary | std::ios::app)
+      << second << central << Zip64EndRecords(2, central.size(), directory_offset, record_offset)
+      << EndRecord(2, central.size(), 0xFFFFFFFFu);
+  ASSERT_GT(fs::file_size(archive), std::uint64_t{1} << 32);
+
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(archive));
+  ASSERT_EQ(zip.FileCount(), 2);
+  EXPECT_EQ(zip.Entry(1)->uncompressed_size, kHole);
+  EXPECT_EQ(zip.Entry(1)->compressed_size, kHole);
+  EXPECT_EQ(zip.Entry(2)->local_header_offset, page_offset);
+  ASSERT_EQ(zip.UnPackOneFile("", "page.jpg", dir_.File("out"), "page.jpg", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/page.jpg")), "the late page");
+  // The 5 GiB entry is listed, and refused by the entry cap.
+  EXPECT_EQ(zip.UnPackOneFile("", "hole.bin", dir_.File("out"), "hole.bin", ""), kZipNotFound);
+  EXPECT_EQ(messages_, std::vector<std::string>{"hole.bin: Error in decompressed size"});
+}
+
+// ZIP64 records that do not hold together make a damaged archive: its
+// directory is not read. The base archive (one page whose central header
+// defers its offset to the extra field) reads.
+TEST_F(ZipReaderTest, Zip64RecordsThatDoNotHoldTogetherAreRefused) {
+  const RawZipEntry page = StoredEntry("page.jpg", "content");
+  struct Layout {
+    std::string local, central, records, end;
+  };
+  // The parts of the archive: the directory `central` (else the base's),
+  // the records made for it, then `edit` changing the parts.
+  const auto build = [&](const std::optional<std::string>& central, const std::function<void(Layout&)>& edit) {
+    Layout l;
+    l.local = LocalHeader(page, page.stored.size(), page.name) + page.stored;
+    l.central = central.value_or(CentralHeader(page, page.stored.size(), 0xFFFFFFFFu, Zip64Extra({0})));
+    const std::uint64_t record_offset = l.local.size() + l.central.size();
+    l.records = Zip64EndRecords(1, l.central.size(), l.local.size(), record_offset);
+    l.end = EndRecord(0xFFFF, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    if (edit) edit(l);
+    return l.local + l.central + l.records + l.end;
+  };
+  // Offsets into the records: the ZIP64 end record, then its locator at 56.
+  const auto put64 = [](std::string& s, std::size_t at, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const auto put32 = [](std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  RawZipEntry wide = page;
+  wide.size = 0xFFFFFFFFu;
+  const auto central_with = [&](const std::string& extra) {
+    return CentralHeader(page, page.stored.size(), 0xFFFFFFFFu, extra);
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> central;
+    std::function<void(Layout&)> edit;
+  } cases[] = {
+      {"locator points past the end of the file", {}, [&](Layout& l) { put64(l.records, 56 + 8, 1u << 20); }},
+      {"locator points into the directory", {}, [&](Layout& l) { put64(l.records, 56 + 8, l.local.size()); }},
+      {"locator points at itself", {},
+       [&](Layout& l) { put64(l.records, 56 + 8, l.local.size() + l.central.size() + 56); }},
+      {"archive on two disks", {}, [&](Layout& l) { put32(l.records, 56 + 16, 2); }},
+      {"record's rest longer than the file", {}, [&](Layout& l) { put64(l.records, 4, 1u << 20); }},
+      {"counts of the record disagree", {}, [&](Layout& l) { put64(l.records, 32, 2); }},
+      {"record counts more entries than its directory holds", {},
+       [&](Layout& l) {
+         put64(l.records, 24, 3);
+         put64(l.records, 32, 3);
+       }},
+      {"end record's count disagrees", {}, [&](Layout& l) { l.end = EndRecord(2, 0xFFFFFFFFu, 0xFFFFFFFFu); }},
+      {"end record's offset disagrees", {}, [&](Layout& l) { l.end = EndRecord(0xFFFF, 0xFFFFFFFFu, 7); }},
+      {"directory runs into the record", {}, [&](Layout& l) { put64(l.records, 40, l.central.size() + 1); }},
+      {"directory offset past the record", {},
+       [&](Layout& l) { put64(l.records, 48, l.local.size() + l.central.size() + 1); }},
+      {"extra field too short for the offset", central_with(std::string("\x01\x00\x04\x00\x00\x00\x00\x00", 8)), {}},
+      {"no ZIP64 block for a deferred offset", central_with(std::string("\x0A\x00\x00\x00", 4)), {}},
+      {"extra block runs past the extra field",
+       central_with(std::string("\x01\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12)), {}},
+      {"deferred offset past the end of the file", central_with(Zip64Extra({~std::uint64_t{0} - 8})), {}},
+      {"deferred size past the end of the file",
+       CentralHeader(wide, 0xFFFFFFFFu, 0, Zip64Extra({7, ~std::uint64_t{0} - 40})), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string archive = dir_.File("hostile.zip");
+    WriteBytes(archive, build(c.central, c.edit));
+    CZip zip;
+    EXPECT_FALSE(zip.IsZipFile(archive));
+    EXPECT_EQ(zip.FileCount(), 0);
+    EXPECT_EQ(zip.UnPackOneFile("", "page.jpg", dir_.File("out"), "page.jpg", ""), kZipNotFound);
+  }
+  const std::string archive = dir_.File("base.zip");
+  WriteBytes(archive, build(std::nullopt, nullptr));
+  CZip zip;
+  ASSERT_TRUE(zip.IsZipFile(archive));
+  ASSERT_EQ(zip.UnPackOneFile("", "page.jpg", dir_.File("out"), "page.jpg", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/page.jpg")), "content");
+  EXPECT_TRUE(messages_.empty());
+}
+
 // Directories that make entries share bytes: the same data listed under
 // many names (a few KB of archive then unpack to any size), an entry inside
 // another's data, data running into the next entry or into the directory.
@@ -563,7 +771,7 @@ TEST_F(ZipReaderTest, ManyEntriesAndHostileNamesFromPython) {
   const std::string script =
       "import sys,zipfile\n"
       "z=zipfile.ZipFile(sys.argv[1],'w')\n"
-      "for i in range(40000): z.writestr('p/%05d.jpg'%i, b'x%d'%i)\n"
+      "for i in range(70000): z.writestr('p/%05d.jpg'%i, b'x%d'%i)\n"
       "z.close()\n"
       "z=zipfile.ZipFile(sys.argv[2],'w')\n"
       "for n in ['../../evil1.jpg','/abs/evil2.jpg','C:\\\\win\\\\evil3.jpg','a/../../evil4.jpg','ok.jpg']:\n"
@@ -572,10 +780,11 @@ TEST_F(ZipReaderTest, ManyEntriesAndHostileNamesFromPython) {
   ASSERT_EQ(RunProgram({folivant::testing::kPython, "-c", script, dir_.File("many.zip"), dir_.File("hostile.zip")}), 0);
   CZip zip;
   ASSERT_TRUE(zip.IsZipFile(dir_.File("many.zip")));
-  ASSERT_EQ(zip.FileCount(), 40000);  // more than 32767 entries are all listed
-  EXPECT_EQ(zip.FileName(40000), "p/39999.jpg");
-  EXPECT_EQ(zip.UnPackOneFile("", "p/39999.jpg", dir_.File("out"), "last.jpg", ""), kZipDone);
-  EXPECT_EQ(ReadBytes(dir_.File("out/last.jpg")), "x39999");
+  // More than 65,535 entries: the count is in Python's ZIP64 end record.
+  ASSERT_EQ(zip.FileCount(), 70000);
+  EXPECT_EQ(zip.FileName(70000), "p/69999.jpg");
+  EXPECT_EQ(zip.UnPackOneFile("", "p/69999.jpg", dir_.File("out"), "last.jpg", ""), kZipDone);
+  EXPECT_EQ(ReadBytes(dir_.File("out/last.jpg")), "x69999");
 
   const std::string target = dir_.File("target");
   fs::create_directories(target);

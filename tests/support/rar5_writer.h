@@ -42,17 +42,19 @@ struct Rar5Member {
   // A kFile that keeps its data and also carries a redirection record of
   // this type (2: Windows symbolic link) to link_target; 0: none.
   std::uint64_t file_redirection = 0;
+  // The unpacked size the header declares, when not the content's size.
+  std::optional<std::uint64_t> declared_size;
 
   static Rar5Member File(std::string name, std::string content) {
-    return {std::move(name), std::move(content), Kind::kFile, "", false, false, 1, std::nullopt, 0};
+    return {std::move(name), std::move(content), Kind::kFile, "", false, false, 1, std::nullopt, 0, std::nullopt};
   }
   static Rar5Member Symlink(std::string name, std::string target) {
-    return {std::move(name), "", Kind::kSymlink, std::move(target), false, false, 1, std::nullopt, 0};
+    return {std::move(name), "", Kind::kSymlink, std::move(target), false, false, 1, std::nullopt, 0, std::nullopt};
   }
   static Rar5Member HardLink(std::string name, std::string target) {
-    return {std::move(name), "", Kind::kHardLink, std::move(target), false, false, 1, std::nullopt, 0};
+    return {std::move(name), "", Kind::kHardLink, std::move(target), false, false, 1, std::nullopt, 0, std::nullopt};
   }
-  static Rar5Member Folder(std::string name) { return {std::move(name), "", Kind::kFolder, "", false, false, 1, std::nullopt, 0}; }
+  static Rar5Member Folder(std::string name) { return {std::move(name), "", Kind::kFolder, "", false, false, 1, std::nullopt, 0, std::nullopt}; }
 
   Rar5Member WithEncryptionRecord() const {
     Rar5Member m = *this;
@@ -69,6 +71,11 @@ struct Rar5Member {
     Rar5Member m = *this;
     m.host = 0;
     m.attributes = windows_attributes;
+    return m;
+  }
+  Rar5Member WithDeclaredSize(std::uint64_t size) const {
+    Rar5Member m = *this;
+    m.declared_size = size;
     return m;
   }
   Rar5Member WithRedirection(std::uint64_t type, std::string target) const {
@@ -213,7 +220,7 @@ inline std::string WriteRar5Archive(const std::vector<Rar5Member>& members, cons
     Vint(header, data.size());
     // Folder, time, CRC present.
     Vint(header, (folder ? 0x0001 : 0) | (options.modification_time ? 0x0002 : 0) | 0x0004);
-    Vint(header, m.content.size());
+    Vint(header, m.declared_size.value_or(m.content.size()));
     Vint(header, m.attributes ? *m.attributes
                  : folder ? 040755
                  : m.kind == Rar5Member::Kind::kSymlink ? 0120777
