@@ -68,6 +68,8 @@ class QuietWindow final : public ViewerWindow {
   }
   void SetFrmMainCaption(const std::string& caption, bool, int, int) override { caption_ = caption; }
   void FP_CargarListBox() override {}
+  void RemoveSidePageRows(int, int) override {}
+  void FP_ActualizarListBox() override {}
   void SelectSidePages(int, int) override {}
   bool SidePanelVisible() const override { return false; }
   void FP_Mostrar() override {}

@@ -95,6 +95,12 @@ void RefreshSidePageList(QListWidget& list, const PageListControl& pages, const 
   }
 }
 
+void RemoveSidePageListRows(QListWidget& list, int first_row, int how_many) {
+  const int first = std::max(0, first_row);
+  const int end = std::min(list.count(), first_row + how_many);
+  if (end > first) list.model()->removeRows(first, end - first);
+}
+
 // ---- ResourcePageList ------------------------------------------------------
 
 ListBox& ResourcePageList::Pages() { return Resources().ListFilesToLoad(); }
