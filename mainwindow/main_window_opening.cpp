@@ -373,6 +373,8 @@ void MainWindowOpening::OpenViewingSession(int page, bool skip_preload) {
   filter_context_->document_kind = *state_.DocumentKind;
   filter_context_->container_path = pages_.Tag();
   filter_context_->palette_mode = state_.globals->PaletteMode;
+  // The filter buffers of the document left are not kept for this one.
+  filter_buffers_.Release();
   viewer_->OpenViewingSession(page, skip_preload);
 }
 
