@@ -15,7 +15,6 @@
 // Refilling the lists for the next round is outside the timing.
 #include <benchmark/benchmark.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <cstdio>
@@ -24,11 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_lines.h"
-#include "app/config_validation.h"
-#include "app/document_state.h"
-#include "app/mouse_actions.h"
-#include "containers/opening_engine.h"
+#include "bench/real_main_window.h"
 #include "imaging/page_viewer.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
@@ -41,11 +36,6 @@ using namespace folivant;
 
 constexpr int kPictures = 4000;
 
-class BenchValidationEnvironment : public ConfigValidationEnvironment {
- public:
-  std::string CommonFontName() override { return "DejaVu Sans"; }
-};
-
 void Check(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "side_list_removal_bench: %s\n", what);
@@ -56,71 +46,34 @@ void Check(bool holds, const char* what) {
 // gone, the side list shown.
 struct VanishedFolder {
   VanishedFolder() {
-    ValidateConfigLines(store.ConfigLines, globals, mouse, environment);
-    store.ConfigLines[CfgFirstPageAlone] = "1";
-    store.ConfigLines[CfgTransitionType] = "0";
-    context.store = &store;
-    context.folders = &folders;
-    window = std::make_unique<frmMain>(context);
-    window->Form_Load();
-    window->resize(1600, 1000);
-    window->show();
-    window->Item("menuVerAmbos")->setChecked(true);
-    window->SidePanel().FP_Mostrar();
-    QApplication::processEvents();
-
     for (int i = 1; i <= kPictures; ++i) {
       char picture[64];
       std::snprintf(picture, sizeof picture, "/vanished/scans/page %04d.jpg", i);
       entries.push_back(picture);
     }
     pages.SetTag("/vanished/scans");
-    OpeningState opening_state = ProgramOpeningState();
-    opening_state.DocumentKind = &kind;
-    opening_state.CurrentPage = &current;
-    opening_state.SecondPage = &second;
-    opening_state.store = &store;
-    opening_state.globals = &globals;
-    opening_state.folders = &folders;
-    OpeningEngineParts parts;
-    parts.state = opening_state;
-    parts.page_list = &pages;
-    engine = std::make_unique<OpeningEngine>(std::move(parts));
-    opening = std::make_unique<MainWindowOpening>(*window, *engine, pages, opening_state);
-    GetViewerGlobals().DocumentShownBefore = true;
-    GetViewerGlobals().TryMeChecked = true;
+    real.window->SidePanel().FP_Mostrar();
+    QApplication::processEvents();
   }
-  ~VanishedFolder() { opening.reset(); }
 
-  // Both lists hold every picture again, page 1 selected.
+  // Both lists hold every picture again, page 1 shown and selected.
   void Refill() {
     pages.SetItems(entries);
-    current = 1;
-    second = -1;
-    QListWidget& list = *window->List_FP;
+    real.current = 1;
+    real.second = -1;
+    QListWidget& list = *real.window->List_FP;
     FillSidePageList(list, pages);
     list.item(0)->setSelected(true);
     QApplication::processEvents();
   }
   void CheckEmpty() {
-    Check(pages.ListCount() == 0 && window->List_FP->count() == 0, "pages were left in the lists");
+    Check(pages.ListCount() == 0 && real.window->List_FP->count() == 0, "pages were left in the lists");
   }
 
-  ConfigStore store;
-  ConfigGlobals globals;
-  MouseActionTables mouse;
-  BenchValidationEnvironment environment;
-  RunFolders folders;
-  MainWindowContext context;
-  std::unique_ptr<frmMain> window;
   std::vector<std::string> entries;
   // The program's page list: the resource window's hidden list.
   ResourcePageList pages;
-  int kind = kDocumentImages;
-  int current = 1;
-  int second = -1;
-  std::unique_ptr<OpeningEngine> engine;
-  std::unique_ptr<MainWindowOpening> opening;
+  bench::RealMainWindow real{pages, kDocumentImages};
 };
 
 QApplication& Application() {
@@ -135,7 +88,7 @@ QApplication& Application() {
 void BM_RemoveVanishedPagesFromShownList(benchmark::State& state) {
   Application();
   VanishedFolder folder;
-  MainWindowViewer& side = folder.opening->ViewerSide();
+  MainWindowViewer& side = folder.real.opening->ViewerSide();
   for (auto _ : state) {
     state.PauseTiming();
     folder.Refill();
@@ -155,7 +108,7 @@ BENCHMARK(BM_RemoveVanishedPagesFromShownList)->Unit(benchmark::kMillisecond);
 void BM_VanishedFolderPageChange(benchmark::State& state) {
   Application();
   VanishedFolder folder;
-  PageViewer& viewer = folder.opening->Viewer();
+  PageViewer& viewer = folder.real.opening->Viewer();
   for (auto _ : state) {
     state.PauseTiming();
     folder.Refill();
