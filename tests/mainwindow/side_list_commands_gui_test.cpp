@@ -234,6 +234,19 @@ TEST_F(SideListTest, DraggingASinglePageMovesItAndKeepsItOnScreen) {
   ExpectRowsAsFilled();
 }
 
+// A page leaving the list during a drag ends the drag, as a fill of the
+// list does: the rows it held moved.
+TEST_F(SideListTest, APageLeavingTheListEndsTheDrag) {
+  OpenPictures(9);
+  Press(Qt::LeftButton, RowPoint(2));
+  ASSERT_EQ(Side().DragFirst(), 2);
+  opening->Viewer().RemovePageFromList(8);
+  EXPECT_EQ(Side().DragFirst(), -1);
+  DragTo(RowPoint(6));
+  EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8})) << "no drag follows";
+  ExpectRowsAsFilled();
+}
+
 TEST_F(SideListTest, ADragThatStraysSidewaysOffTheListFollowsThePointersRow) {
   OpenPictures(9);
   Press(Qt::LeftButton, RowPoint(2));
