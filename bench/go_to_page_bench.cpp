@@ -34,13 +34,9 @@
 #include "containers/page_list_control.h"
 #include "imaging/page_viewer.h"
 
-#include <QAction>
 #include <QApplication>
-#include <memory>
 
-#include "app/config_validation.h"
-#include "app/mouse_actions.h"
-#include "containers/opening_engine.h"
+#include "bench/real_main_window.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
 #include "viewer/page_view.h"
@@ -68,6 +64,8 @@ class QuietWindow final : public ViewerWindow {
   }
   void SetFrmMainCaption(const std::string& caption, bool, int, int) override { caption_ = caption; }
   void FP_CargarListBox() override {}
+  void RemoveSidePageRows(int, int) override {}
+  void FP_ActualizarListBox() override {}
   void SelectSidePages(int, int) override {}
   bool SidePanelVisible() const override { return false; }
   void FP_Mostrar() override {}
@@ -197,11 +195,6 @@ BENCHMARK(BM_GoToCachedPageWithNeighbours)->Unit(benchmark::kMicrosecond);
 void BM_GoToCachedPageCountingSpreads(benchmark::State& state) { RunWithNeighbours(state, true); }
 BENCHMARK(BM_GoToCachedPageCountingSpreads)->Unit(benchmark::kMicrosecond);
 
-class BenchValidationEnvironment : public ConfigValidationEnvironment {
- public:
-  std::string CommonFontName() override { return "DejaVu Sans"; }
-};
-
 // The page change through the real window; `drawn` also paints the page
 // view at once (a synchronous repaint of the new pages into the window's
 // backing store), so the figure is the page turn as the reader sees it.
@@ -212,45 +205,12 @@ void GoToCachedPageInRealWindow(benchmark::State& state, bool drawn) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
-  ConfigStore store;
-  ConfigGlobals globals;
-  MouseActionTables mouse;
-  BenchValidationEnvironment environment;
-  ValidateConfigLines(store.ConfigLines, globals, mouse, environment);
-  store.ConfigLines[CfgFirstPageAlone] = "1";
-  store.ConfigLines[CfgNativeDoublePages] = "0";
-  store.ConfigLines[CfgTransitionType] = "0";
-  RunFolders folders;
-  MainWindowContext context;
-  context.store = &store;
-  context.folders = &folders;
-  frmMain window(context);
-  window.Form_Load();
-  window.resize(1600, 1000);
-  window.show();
-  QApplication::processEvents();
-  window.Item("menuVerAmbos")->setChecked(true);
-
   VectorPageList pages;
   for (int i = 1; i <= 1000; ++i) pages.items.push_back("scans/page " + std::to_string(i) + ".jpg");
   pages.tag = "/books/comic.cbz";
-  int kind = kDocumentContainer;
-  int current = -1;
-  int second = -1;
-  OpeningState opening_state = ProgramOpeningState();
-  opening_state.DocumentKind = &kind;
-  opening_state.CurrentPage = &current;
-  opening_state.SecondPage = &second;
-  opening_state.store = &store;
-  opening_state.globals = &globals;
-  opening_state.folders = &folders;
-  OpeningEngineParts parts;
-  parts.state = opening_state;
-  parts.page_list = &pages;
-  OpeningEngine engine(std::move(parts));
-  auto opening = std::make_unique<MainWindowOpening>(window, engine, pages, opening_state);
-  GetViewerGlobals().DocumentShownBefore = true;
-  GetViewerGlobals().TryMeChecked = true;
+  bench::RealMainWindow real(pages, kDocumentContainer);
+  frmMain& window = *real.window;
+  const int& current = real.current;
   PageCacheArray& cache = PageCache();
   for (int slot = 0; slot < 2; ++slot) {
     PictureCache& entry = cache[static_cast<std::size_t>(slot)];
@@ -260,7 +220,7 @@ void GoToCachedPageInRealWindow(benchmark::State& state, bool drawn) {
     entry.mPagNumber = static_cast<std::int16_t>(500 + slot);
     entry.mSizeRatio = 1988.0 / 3056.0;
   }
-  PageViewer& viewer = opening->Viewer();
+  PageViewer& viewer = real.opening->Viewer();
   viewer.Services().path_exists = [](const std::string&) { return true; };
   // One page change outside the timing draws the first page.
   Check(viewer.GoToPage(500, 0, false, false, false, false, false, true, false), "real window");
@@ -273,7 +233,7 @@ void GoToCachedPageInRealWindow(benchmark::State& state, bool drawn) {
     page = page == 500 ? 501 : 500;
   }
   window.setUpdatesEnabled(true);
-  opening.reset();
+  real.opening.reset();
   for (PictureCache& entry : cache) entry.Reset();
 }
 void BM_GoToCachedPageRealWindow(benchmark::State& state) { GoToCachedPageInRealWindow(state, false); }

@@ -1,8 +1,9 @@
 // The image-improvement step and the picture turns on a 24-megapixel page
 // (4000 x 6000): the whole colour chain at its strongest setting (read,
 // normalise with contrast, brightness and saturation, smooth with radius 4,
-// grey palette, write back), and the program's own turning loop beside the
-// filter library's turn of the same pixels.
+// grey palette, write back), the program's own turning loop beside the
+// filter library's turn of the same pixels, and the turn of the page picture
+// into a new picture.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "app/config_lines.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_filters.h"
+#include "imaging/picture_rotation.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
@@ -137,6 +139,27 @@ BENCHMARK(BM_RotatePixels)
     ->ArgsProduct({{1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The page picture turned by code state.range(0) through the library, as a
+// cached page is turned: a new RGB32 picture each time, the page unchanged.
+// Beside BM_RotatePixels, the figure shows what the turn costs beyond the
+// library's own pass.
+void BM_RotatePicture(benchmark::State& state) {
+  const int code = static_cast<int>(state.range(0));
+  const QImage page = PagePicture();
+  FilterLibrary& library = BuiltLibrary();
+  for (auto _ : state) {
+    QImage turned;
+    if (!RotatePicture(page, turned, code, false, true, library)) {
+      state.SkipWithError("not turned");
+      break;
+    }
+    benchmark::DoNotOptimize(turned.constBits());
+  }
+  if (library.loaded_path().empty()) state.SkipWithError("library not loaded");
+  SetRate(state);
+}
+BENCHMARK(BM_RotatePicture)->ArgName("code")->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace folivant

@@ -46,6 +46,18 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
   }
 
   const unsigned session = session_;
+  // However the change ends, the side list's rows of pages that could not
+  // be loaded are renumbered once.
+  struct RenumberOnExit {
+    PageViewer& viewer;
+    ~RenumberOnExit() {
+      try {
+        viewer.RenumberSideListAfterRemovals();
+      } catch (const std::exception&) {
+        // The numbers stay as they were; the pages and the rows still match.
+      }
+    }
+  } renumber_on_exit{*this};
   bool result = false;
   try {
     int& current = *state_.CurrentPage;
@@ -172,6 +184,8 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
           viewer.SavedVerticalScrollRatio = Ratio(window_.VScroll());
           viewer.SavedHorizontalScrollRatio = Ratio(window_.HScroll());
         }
+        // The list reads right while the new pages come on screen.
+        RenumberSideListAfterRemovals();
         window_.ShowPages(slot1, slot2, restoreScroll || keepScroll, forward, backward, transition);
         CheckStillWanted(session);
         if (keepScroll) {

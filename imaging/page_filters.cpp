@@ -213,6 +213,13 @@ void SwitchOff(const PageFilterContext& context, bool crop_failed, const std::st
 
 }  // namespace
 
+void PageFilterBuffers::Release() {
+  first.Release();
+  second.Release();
+  strip_a.Release();
+  strip_b.Release();
+}
+
 double PageFilterSettings::CutFraction() const { return kCutFractions[normalise_level]; }
 double PageFilterSettings::MaxGain() const { return kMaxGains[normalise_level]; }
 double PageFilterSettings::ContrastFactor() const { return kContrastFactors[contrast_level]; }
@@ -255,11 +262,15 @@ bool ApplyPageFilters(QImage& picture, const PageFilterContext& context) {
   const PageFilterSettings s = ReadPageFilterSettings(context.config, context.palette_mode);
   const bool crop = MarginCropApplies(s, context.document_kind, context.container_path);
   const bool colour = context.controls.ColourImprovementTicked();
+  // Two whole pages of kept memory pay off only page after page of the
+  // colour chain: with it off they are given back, and a crop alone works
+  // in memory that lasts for this call.
+  if (!colour && context.buffers != nullptr) context.buffers->Release();
   if (!crop && (!colour || s.ColourNeutral())) return true;
 
   FilterLibrary& library = context.library;
   PageFilterBuffers call_buffers;
-  PageFilterBuffers& buffers = context.buffers != nullptr ? *context.buffers : call_buffers;
+  PageFilterBuffers& buffers = colour && context.buffers != nullptr ? *context.buffers : call_buffers;
   // The picture a new one replaces stays alive to the end: the steps may
   // read its memory.
   QImage previous;
@@ -303,6 +314,7 @@ bool ApplyPageFilters(QImage& picture, const PageFilterContext& context) {
     description = e.what();
   }
   SwitchOff(context, crop && !crop_complete, description);
+  if (context.buffers != nullptr && !context.controls.ColourImprovementTicked()) context.buffers->Release();
   return false;
 }
 

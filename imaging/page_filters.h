@@ -76,12 +76,16 @@ class PageFilterControls {
   virtual void SwitchOffColourImprovement() = 0;
 };
 
-// The working buffers of the improvement step. The owner of a context keeps
+// The working buffers of the colour chain. The owner of a context keeps
 // one of these beside it so that page after page reuses the same memory
-// instead of touching two fresh page-sized buffers each time.
+// instead of touching two fresh page-sized buffers each time; it releases
+// them when a new document starts. ApplyPageFilters releases them itself
+// whenever it finds the colour improvement off.
 struct PageFilterBuffers {
   PixelWorkBuffer first, second;    // whole pages
   PixelWorkBuffer strip_a, strip_b;  // a band of rows of the last steps
+
+  void Release();
 };
 
 struct PageFilterContext {
@@ -92,7 +96,8 @@ struct PageFilterContext {
   int palette_mode = 0;           // the run's PaletteMode
   int document_kind = -1;         // DocumentKind
   std::string container_path;     // the page list's tag
-  // Buffers kept between calls; null uses buffers of the call alone.
+  // Buffers kept between calls for the colour chain; null, and a margin
+  // crop without the colour chain, use buffers of the call alone.
   PageFilterBuffers* buffers = nullptr;
 };
 

@@ -15,6 +15,11 @@ std::uint32_t* PixelWorkBuffer::Get(std::size_t count) {
   return data_.get();
 }
 
+void PixelWorkBuffer::Release() {
+  data_.reset();
+  capacity_ = 0;
+}
+
 void CheckPagePicture(const QImage& picture) {
   if (picture.isNull()) throw PageImagingError("The picture is empty");
   if (picture.depth() < 32) throw PageImagingError(kColourDepthError);

@@ -27,13 +27,17 @@ class PageImagingError : public std::runtime_error {
 inline constexpr const char kColourDepthError[] = "32 bits Color Depth configuration needed";
 
 // Working memory kept between calls: it grows to the largest count asked
-// for and is never cleared, so a page of a size already seen costs no fresh
-// memory (no page faults, no zeroing).
+// for and is kept until released, so a page of a size already seen costs no
+// fresh memory (no page faults, no zeroing).
 class PixelWorkBuffer {
  public:
   // At least `count` values, contents undefined. Throws std::bad_alloc.
   std::uint32_t* Get(std::size_t count);
   std::uint32_t* data() const { return data_.get(); }
+  // The values held now; 0 once released.
+  std::size_t capacity() const { return capacity_; }
+  // Gives the memory back; the next Get allocates afresh.
+  void Release();
 
  private:
   std::unique_ptr<std::uint32_t[]> data_;

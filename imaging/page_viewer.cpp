@@ -38,7 +38,8 @@ std::int16_t PageViewer::Slot(int low, int high, int page, bool keep_rotation, i
 }
 
 bool PageViewer::RemoveUnloadablePage(int page) {
-  RemovePageFromList(page);
+  TakePagesOut(page, 1);
+  side_rows_stale_ = true;
   int& current = *state_.CurrentPage;
   int& second = *state_.SecondPage;
   if (current < 1 || page >= current) return false;
@@ -47,9 +48,23 @@ bool PageViewer::RemoveUnloadablePage(int page) {
   return true;
 }
 
+void PageViewer::RenumberSideListAfterRemovals() {
+  if (!side_rows_stale_) return;
+  side_rows_stale_ = false;
+  if (!window_.Closed()) window_.FP_ActualizarListBox();
+}
+
 void PageViewer::RemovePageFromList(int page, int how_many) {
+  TakePagesOut(page, how_many);
+  window_.FP_ActualizarListBox();
+}
+
+// Each row after the removed ones changes its number, so renumbering per
+// page would rewrite the whole list once per page: the rows are taken out
+// here and renumbered by the caller, once.
+void PageViewer::TakePagesOut(int page, int how_many) {
   for (int i = 0; i < how_many; ++i) pages_.RemoveItem(page - 1);
-  window_.FP_CargarListBox();
+  window_.RemoveSidePageRows(page, how_many);
   const int end = page + how_many;
   for (PictureCache& slot : *cache_) {
     if (slot.mPagNumber >= page && slot.mPagNumber < end) {

@@ -84,9 +84,9 @@ class PageViewer {
                 bool forceRedraw = false, bool restoreScroll = false, bool keepScroll = false,
                 bool skipPreload = false, bool animate = false, const TransitionOverride& transition = {});
 
-  // Removes entries `page` .. `page + how_many - 1` of the page list,
-  // refills the side list once, empties the slots holding them and moves
-  // the slots of later pages down.
+  // Removes entries `page` .. `page + how_many - 1` of the page list and
+  // their rows of the side list, renumbers the side list's rows once,
+  // empties the slots holding them and moves the slots of later pages down.
   void RemovePageFromList(int page, int how_many = 1);
   // A page was inserted at `page`: slots of that page and later move up.
   void RenumberCacheOnInsert(int page);
@@ -111,9 +111,15 @@ class PageViewer {
   // since the page change began.
   void CheckStillWanted(unsigned session) const;
   std::int16_t Slot(int low, int high, int page, bool keep_rotation, int rotation);
+  // RemovePageFromList without the renumbering of the side list's rows.
+  void TakePagesOut(int page, int how_many);
   // Removes an unloadable page; pages before the shown ones shift the
-  // shown numbers with it. Returns true when they shifted.
+  // shown numbers with it. Returns true when they shifted. The side list's
+  // rows are renumbered later, once for all the pages a page change
+  // removes (RenumberSideListAfterRemovals).
   bool RemoveUnloadablePage(int page);
+  // Renumbers the side list's rows when pages left it since the last time.
+  void RenumberSideListAfterRemovals();
   bool PathExists(const std::string& path) const;
   bool ConfigWritable() const;
   // A start page that a page change in progress kept from showing.
@@ -128,6 +134,9 @@ class PageViewer {
   ViewerServices services_;
   // Counts the documents started; a page change of an earlier one stops.
   unsigned session_ = 0;
+  // Unloadable pages left the side list and its rows still carry their old
+  // numbers.
+  bool side_rows_stale_ = false;
   struct PendingStart {
     bool wanted = false;
     int page = 1;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "app/product.h"
 #include "imaging/page_pixels.h"
@@ -27,15 +28,28 @@ bool RotatePicture(const QImage& source, QImage& target, int code, bool own_loop
   std::string description;
   bool final_error = own_loop_only;
   try {
-    const PixelBuffer pixels = ReadPagePixels(source);
+    CheckPagePicture(source);
     const int w = source.width(), h = source.height();
-    PixelBuffer turned(pixels.size());
+    // The turn reads an RGB32 source's own rows (0xFFRRGGBB words, copied
+    // as they are); any other layout is read into a copy first, with its
+    // top byte cleared.
+    PixelBuffer copy;
+    const std::uint32_t* pixels = PagePixelsInPlace(source);
+    if (pixels == nullptr) {
+      copy = ReadPagePixels(source);
+      pixels = copy.data();
+    }
+    const bool quarter = code != kTurnHalf;
+    QImage turned(quarter ? h : w, quarter ? w : h, QImage::Format_RGB32);
+    if (turned.isNull()) throw std::bad_alloc();
+    // 32-bit rows have no gap, so the result's memory is one pixel array.
+    auto* result = reinterpret_cast<std::uint32_t*>(turned.bits());
     // RotatePixels runs the own loop whenever the library gave no turn, so
     // a false result is the own loop's.
-    if (!RotatePixels(library, code, w, h, pixels.data(), turned.data(), own_loop_only))
-      throw TurnFailed(kCannotRotateError);
-    const bool quarter = code != kTurnHalf;
-    target = PagePictureFromPixels(turned.data(), quarter ? h : w, quarter ? w : h);
+    if (!RotatePixels(library, code, w, h, pixels, result, own_loop_only)) throw TurnFailed(kCannotRotateError);
+    // The copy's cleared top bytes become RGB32's 0xFF, row by row in place.
+    if (!copy.empty()) WritePagePixelRows(turned, 0, turned.height(), result);
+    target = std::move(turned);
     return true;
   } catch (const TurnFailed& e) {
     description = e.what();

@@ -55,6 +55,13 @@ class ViewerWindow {
   // ---- Side page list (List_FP) ---------------------------------------------
   // Refills it from the page list (frmMain.FP_CargarListBox).
   virtual void FP_CargarListBox() = 0;
+  // Takes the rows of pages page .. page + how_many - 1 out of it, leaving
+  // every other row in place with its text; FP_ActualizarListBox then
+  // renumbers what follows.
+  virtual void RemoveSidePageRows(int page, int how_many) = 0;
+  // Rewrites the rows whose text differs from the page list's
+  // (frmMain.FP_ActualizarListBox); rows are neither added nor removed.
+  virtual void FP_ActualizarListBox() = 0;
   // Selects exactly the rows of pages first and second (-1: none) and
   // refreshes the list.
   virtual void SelectSidePages(int first, int second) = 0;

@@ -95,6 +95,12 @@ void RefreshSidePageList(QListWidget& list, const PageListControl& pages, const 
   }
 }
 
+void RemoveSidePageListRows(QListWidget& list, int first_row, int how_many) {
+  const int first = std::max(0, first_row);
+  const int end = std::min(list.count(), first_row + how_many);
+  if (end > first) list.model()->removeRows(first, end - first);
+}
+
 // ---- ResourcePageList ------------------------------------------------------
 
 ListBox& ResourcePageList::Pages() { return Resources().ListFilesToLoad(); }
@@ -367,6 +373,8 @@ void MainWindowOpening::OpenViewingSession(int page, bool skip_preload) {
   filter_context_->document_kind = *state_.DocumentKind;
   filter_context_->container_path = pages_.Tag();
   filter_context_->palette_mode = state_.globals->PaletteMode;
+  // The filter buffers of the document left are not kept for this one.
+  filter_buffers_.Release();
   viewer_->OpenViewingSession(page, skip_preload);
 }
 

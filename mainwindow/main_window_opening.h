@@ -39,9 +39,13 @@ class frmMain;
 // One row of the side page list per page (mainwindow/side_page_list_text.h),
 // each naming its page as `shown_name` gives; without it, as listed.
 void FillSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name = {});
-// After a reorder: rewrites only the rows whose text changed; rows are
-// neither added nor removed.
+// After a reorder or after rows left: rewrites only the rows whose text
+// changed; rows are neither added nor removed.
 void RefreshSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name = {});
+// Takes rows first_row .. first_row + how_many - 1 (those that exist) out
+// of the list in one step; the other rows stay as they are, texts and
+// selection included.
+void RemoveSidePageListRows(QListWidget& list, int first_row, int how_many);
 
 // PageList: the resource window's ListFilesToLoad, looked up at each call
 // so that it follows the resource window loaded at the time.

@@ -50,8 +50,9 @@ void MainWindowPageMouse::ControlBarZone(double vx, double vy) {
   QFrame& bar = *window_->frmControles;
   if (!bar.isVisibleTo(window_)) return;
   const int tx = view_.TwipsPerPixelX(), ty = view_.TwipsPerPixelY();
-  // The bar's rectangle in the window's twips against the pointer in the
-  // viewport's, as the bar has always been measured.
+  // The bar's rectangle is in the window's client twips and the pointer in
+  // the viewport's twips; the two are compared as they are, without moving
+  // either to the other's origin.
   const LayoutRect rect{static_cast<std::int64_t>(bar.x()) * tx, static_cast<std::int64_t>(bar.y()) * ty,
                         static_cast<std::int64_t>(bar.width()) * tx, static_cast<std::int64_t>(bar.height()) * ty};
   const bool near = IsCloseToControlBar(rect, vx, vy);

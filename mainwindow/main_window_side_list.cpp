@@ -51,11 +51,14 @@ MainWindowSideList::MainWindowSideList(frmMain& window, PageViewer& viewer, Page
 
   window.List_FP->viewport()->installEventFilter(this);
   window.cmdListActions->installEventFilter(this);
-  // A fill of the list (a new document, a page leaving it) ends any drag.
-  connections_.push_back(connect(window.List_FP->model(), &QAbstractItemModel::modelReset, this, [this] {
+  // A fill of the list (a new document) and rows leaving it (pages taken
+  // out of the list) end any drag.
+  const auto end_drag = [this] {
     drag_first_ = -1;
     drag_second_ = -1;
-  }));
+  };
+  connections_.push_back(connect(window.List_FP->model(), &QAbstractItemModel::modelReset, this, end_drag));
+  connections_.push_back(connect(window.List_FP->model(), &QAbstractItemModel::rowsRemoved, this, end_drag));
 
   const auto item = [&window, this](const char* name, std::function<void()> handler) {
     if (QAction* action = window.Item(name)) {

@@ -91,6 +91,14 @@ void MainWindowViewer::FP_CargarListBox() {
   if (window_) FillSidePageList(*window_->List_FP, pages_, shown_name_);
 }
 
+void MainWindowViewer::RemoveSidePageRows(int page, int how_many) {
+  if (window_) RemoveSidePageListRows(*window_->List_FP, page - 1, how_many);
+}
+
+void MainWindowViewer::FP_ActualizarListBox() {
+  if (window_) RefreshSidePageList(*window_->List_FP, pages_, shown_name_);
+}
+
 void MainWindowViewer::SelectSidePages(int first, int second) {
   if (!window_) return;
   QListWidget& list = *window_->List_FP;

@@ -55,6 +55,8 @@ class MainWindowViewer final : public ViewerWindow, public PageFilterControls, p
   void SetFrmMainCaption(const std::string& caption, bool loading, int first, int second) override;
 
   void FP_CargarListBox() override;
+  void RemoveSidePageRows(int page, int how_many) override;
+  void FP_ActualizarListBox() override;
   void SelectSidePages(int first, int second) override;
   bool SidePanelVisible() const override;
   void FP_Mostrar() override;

@@ -6,7 +6,8 @@ namespace folivant {
 
 ZoneChange MenuBarZone(double x, double y, double control_bar_right, double menu_height, double screen_height,
                        bool menus_shown, bool near_control_bar) {
-  // Single precision, as the comparisons have always been made.
+  // Each side of every comparison is rounded to single precision first, so a
+  // pointer within that rounding of a limit counts as on the limit.
   const float limit = x < static_cast<float>(control_bar_right + menu_height) ? 1.0f : static_cast<float>(menu_height);
   if (static_cast<float>(y) <= limit) return menus_shown ? ZoneChange::Keep : ZoneChange::Show;
   const float release = std::max(static_cast<float>(2 * menu_height), static_cast<float>(screen_height / 100));

@@ -164,6 +164,48 @@ TEST_F(GoToPageTest, UnloadablePageLeavesTheList) {
   EXPECT_EQ(Held(), (std::vector<int>{3, 4, 5}));
 }
 
+// Unloadable pages take their rows out of the side list one by one, with no
+// fill; the rows are renumbered once per page change: before the new pages
+// are shown when the pages to show were unloadable, at the end when the
+// preload found them.
+TEST_F(GoToPageTest, UnloadablePagesLeaveTheSideListInPlaceAndItIsRenumberedOnce) {
+  struct Case {
+    const char* name;
+    std::set<std::string> fail;
+    std::vector<std::string> removals;
+    bool renumbered_before_shown;
+    bool shown;
+  } cases[] = {
+      {"three shown in turn", {"page4.png", "page5.png", "page6.png"},
+       {"RemoveSidePageRows 4 1", "RemoveSidePageRows 4 1", "RemoveSidePageRows 4 1"}, true, true},
+      {"preload ahead and behind", {"page5.png", "page3.png"},
+       {"RemoveSidePageRows 5 1", "RemoveSidePageRows 3 1"}, false, true},
+      {"nothing from the page on loadable", {"page8.png", "page9.png", "page10.png"},
+       {"RemoveSidePageRows 8 1", "RemoveSidePageRows 8 1", "RemoveSidePageRows 8 1"}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPages(10);
+    for (PictureCache& slot : cache) slot.Reset();
+    current_page = second_page = -1;
+    backend.fail = c.fail;
+    window.calls.clear();
+    EXPECT_EQ(Viewer().GoToPage(c.shown ? 4 : 8), c.shown);
+    std::vector<std::string> removals;
+    for (const std::string& call : window.calls) {
+      if (call.rfind("RemoveSidePageRows", 0) == 0) removals.push_back(call);
+    }
+    EXPECT_EQ(removals, c.removals);
+    EXPECT_EQ(window.Count("FP_CargarListBox"), 0);
+    EXPECT_EQ(window.Count("FP_ActualizarListBox"), 1);
+    EXPECT_EQ(window.side_list, pages.items);
+    const auto at = [this](const char* call) {
+      return std::find(window.calls.begin(), window.calls.end(), call) - window.calls.begin();
+    };
+    EXPECT_EQ(at("FP_ActualizarListBox") < at("ShowPages"), c.renumbered_before_shown);
+  }
+}
+
 TEST_F(GoToPageTest, UnloadableSecondPageGivesWayToTheNext) {
   DoublePage(true, "1");
   backend.fail = {"page3.png"};

@@ -347,6 +347,55 @@ TEST_F(PageFilters, MarginCropRunsBeforeTheColourStage) {
   EXPECT_EQ(plain.size(), QSize(40, 30));
 }
 
+// The kept buffers hold two whole pages and two bands while the colour
+// chain runs page after page; the first page that finds the colour
+// improvement off (unticked, or switched off by a failure) gives them all
+// back, and a margin crop alone still cuts the page right.
+TEST_F(PageFilters, KeptBuffersAreReleasedWhenTheColourImprovementIsOff) {
+  const QImage margined = MarginedPage();
+  struct Case {
+    const char* name;
+    bool ticked;
+    const char* margins;
+    QImage page;
+    bool result;
+  } cases[] = {
+      {"unticked, nothing else to do", false, "0", page_, true},
+      {"unticked, the margin crop alone", false, "1", margined, true},
+      {"switched off by an unreadable page", true, "0", page_.convertToFormat(QImage::Format_RGB16), false},
+  };
+  const auto held = [](const PageFilterBuffers& buffers) {
+    return std::vector<bool>{buffers.first.data() != nullptr, buffers.second.data() != nullptr,
+                             buffers.strip_a.data() != nullptr, buffers.strip_b.data() != nullptr};
+  };
+  const std::vector<bool> all(4, true), none(4, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageSetup fresh;
+    // An ARGB32 page is copied into one page buffer and smoothed into the
+    // other; grey and a saturation take both bands.
+    for (const auto& [line, text] : {std::pair{CfgSmoothLevel, "1"}, {CfgSaturation, "3"}})
+      fresh.config_.ConfigLines[line] = text;
+    PageFilterBuffers buffers;
+    PageFilterContext context = fresh.Context(1);
+    context.buffers = &buffers;
+    QImage first = fresh.page_.convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(ApplyPageFilters(first, context));
+    ASSERT_EQ(held(buffers), all) << "kept while the colour chain runs";
+
+    fresh.controls_.colour_ticked = c.ticked;
+    fresh.config_.ConfigLines[CfgReduceMargins] = c.margins;
+    ScopedMessageBoxAnswerer boxes;
+    QImage next = c.page;
+    EXPECT_EQ(ApplyPageFilters(next, context), c.result);
+    EXPECT_EQ(held(buffers), none);
+    EXPECT_EQ(buffers.first.capacity() + buffers.second.capacity(), 0u);
+    if (std::string(c.margins) == "1") {
+      EXPECT_LT(next.width(), margined.width()) << "the crop still cuts";
+    }
+  }
+}
+
 TEST_F(PageFilters, WithoutTheLibraryTheFirstFilteredPageSwitchesTheImprovementOff) {
   FilterLibrary absent(AbsentFilterLibrary());
   config_.ConfigLines[CfgSmoothLevel] = "1";

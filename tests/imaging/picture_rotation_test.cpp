@@ -3,6 +3,7 @@
 #include "imaging/picture_rotation.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <functional>
 #include <stdexcept>
@@ -77,6 +78,116 @@ TEST(RotatePicture, ReadsTheColourWithoutTheAlphaByte) {
   ASSERT_TRUE(RotatePicture(source, target, kTurnHalf, false, true, library));
   EXPECT_EQ(target.pixel(0, 0), 0xFF654321u);
   EXPECT_EQ(target.pixel(1, 0), 0xFF123456u);
+}
+
+// The stored words of a picture, rows from the top (top byte included).
+Pixels WordsOf(const QImage& picture) {
+  Pixels words;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+    words.insert(words.end(), row, row + picture.width());
+  }
+  return words;
+}
+
+// The turn pixel by pixel: source (x, y) lands at (h - 1 - y, x) clockwise,
+// (y, w - 1 - x) anticlockwise and (w - 1 - x, h - 1 - y) in a half turn,
+// with its colour and the top byte 0xFF.
+Pixels ReferenceTurn(const QImage& source, int code) {
+  const int w = source.width(), h = source.height();
+  const int out_width = code == kTurnHalf ? w : h;
+  Pixels out(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      int ox = w - 1 - x, oy = h - 1 - y;
+      if (code == kTurnClockwise) {
+        ox = h - 1 - y;
+        oy = x;
+      } else if (code == kTurnAnticlockwise) {
+        ox = y;
+        oy = w - 1 - x;
+      }
+      out[static_cast<std::size_t>(oy) * out_width + ox] = 0xFF000000u | (row[x] & 0x00FFFFFFu);
+    }
+  }
+  return out;
+}
+
+// Every turn on every path, on odd sizes, thin strips and sizes past the
+// library's tiles, from RGB32 and from translucent ARGB32, into a fresh
+// target and into the source itself: the reference words exactly.
+TEST(RotatePicture, MatchesThePixelByPixelTurnForEverySizeAndLayout) {
+  const QSize sizes[] = {{1, 1}, {1, 7}, {7, 1}, {5, 3}, {4, 4}, {13, 9}, {131, 67}, {66, 259}};
+  for (Path path : {Path::kLibrary, Path::kOwnLoopOnly, Path::kLibraryAbsent}) {
+    FilterLibrary library(path == Path::kLibraryAbsent ? AbsentFilterLibrary()
+                                                       : std::vector<std::string>{BuiltFilterLibrary()});
+    for (const QSize size : sizes) {
+      Pixels colours;
+      for (int i = 0; i < size.width() * size.height(); ++i) colours.push_back((i * 2654435761u) & 0x00FFFFFFu);
+      QImage translucent = PictureOf(size.width(), size.height(), colours).convertToFormat(QImage::Format_ARGB32);
+      for (int y = 0; y < translucent.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(translucent.scanLine(y));
+        for (int x = 0; x < translucent.width(); ++x) row[x] = (row[x] & 0x00FFFFFFu) | ((x * 37u + y) << 24);
+      }
+      for (const QImage& source : {PictureOf(size.width(), size.height(), colours), translucent}) {
+        for (int code : {kTurnAnticlockwise, kTurnClockwise, kTurnHalf}) {
+          SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path) << ", " << size.width() << " x "
+                                            << size.height() << ", format " << source.format() << ", code " << code);
+          const Pixels expected = ReferenceTurn(source, code);
+          const Pixels before = WordsOf(source);
+          QImage target;
+          ASSERT_TRUE(RotatePicture(source, target, code, path == Path::kOwnLoopOnly, true, library));
+          EXPECT_EQ(target.format(), QImage::Format_RGB32);
+          EXPECT_EQ(target.size(), code == kTurnHalf ? size : size.transposed());
+          EXPECT_EQ(WordsOf(target), expected);
+          EXPECT_EQ(WordsOf(source), before);
+          QImage itself = source.copy();
+          ASSERT_TRUE(RotatePicture(itself, itself, code, path == Path::kOwnLoopOnly, true, library));
+          EXPECT_EQ(WordsOf(itself), expected);
+        }
+      }
+    }
+  }
+}
+
+long MinorPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// A quarter turn writes the turned pixels straight into the result: the
+// only fresh memory it touches is the result's. A 3000 x 3000 picture (36
+// MB) is above the allocator's largest threshold for mapping blocks of
+// their own, so every such block is fresh and each of its pages faults in
+// on first touch; a fresh picture of that size filled once is the
+// yardstick.
+TEST(RotatePicture, AQuarterTurnTouchesNoFreshMemoryBeyondTheResult) {
+  FilterLibrary library({BuiltFilterLibrary()});
+  QImage warm;
+  ASSERT_TRUE(RotatePicture(PictureOf(3, 2, kSmall), warm, kTurnClockwise, false, true, library));  // loaded
+  QImage source(3000, 3000, QImage::Format_RGB32);
+  source.fill(0xFF123456u);
+  source.setPixel(2999, 0, 0xFFABCDEFu);
+
+  long before = MinorPageFaults();
+  {
+    QImage fresh(3000, 3000, QImage::Format_RGB32);
+    fresh.fill(0u);
+  }
+  const long one_picture = MinorPageFaults() - before;
+  ASSERT_GT(one_picture, 0);
+
+  for (int code : {kTurnClockwise, kTurnAnticlockwise}) {
+    before = MinorPageFaults();
+    QImage target;
+    ASSERT_TRUE(RotatePicture(source, target, code, false, true, library));
+    const long turn = MinorPageFaults() - before;
+    EXPECT_LT(turn, one_picture * 3 / 2) << "code " << code << ": " << turn << " faults, one picture " << one_picture;
+    const int corner = code == kTurnClockwise ? 2999 : 0;  // where the top right corner went
+    EXPECT_EQ(target.pixel(corner, corner), 0xFFABCDEFu);
+  }
 }
 
 TEST(RotatePicture, FailuresLeaveTheTargetUnturned) {

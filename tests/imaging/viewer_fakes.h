@@ -58,6 +58,18 @@ class FakeViewerWindow : public ViewerWindow {
     side_list = pages_.Items();
     Log("FP_CargarListBox");
   }
+  // The rows keep the entries they show; a refresh compares them with the
+  // page list, as the real list compares its texts.
+  void RemoveSidePageRows(int page, int how_many) override {
+    const auto first = side_list.begin() + std::min<std::ptrdiff_t>(page - 1, std::ssize(side_list));
+    side_list.erase(first, first + std::min<std::ptrdiff_t>(how_many, side_list.end() - first));
+    Log("RemoveSidePageRows " + std::to_string(page) + " " + std::to_string(how_many));
+  }
+  void FP_ActualizarListBox() override {
+    EXPECT_EQ(side_list.size(), static_cast<std::size_t>(pages_.ListCount())) << "a refresh adds and removes no rows";
+    side_list = pages_.Items();
+    Log("FP_ActualizarListBox");
+  }
   void SelectSidePages(int first, int second) override { selected = {first, second}; }
   bool SidePanelVisible() const override { return side_panel_visible; }
   void FP_Mostrar() override {
@@ -175,9 +187,11 @@ class ViewerSetup : public LoadingSetup {
     viewer_globals.DocumentShownBefore = true;
   }
 
+  // The side list shows the pages, as the opening's fill leaves it.
   void SetPages(int page_count) {
     pages.items.clear();
     for (int i = 1; i <= page_count; ++i) pages.items.push_back("page" + std::to_string(i) + ".png");
+    window.side_list = pages.items;
   }
 
   PageViewer& Viewer() {

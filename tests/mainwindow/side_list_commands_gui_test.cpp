@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,23 @@ class SideListTest : public testing::RealOpeningTest {
     for (const std::string& file : files) std::remove(file.c_str());
     files.clear();
   }
+  // How `change` altered the list's rows: full fills, row insertions and
+  // removals of rows.
+  struct ListChanges {
+    int fills = 0, inserted = 0, removals = 0;
+  };
+  ListChanges CountListChanges(const std::function<void()>& change) {
+    ListChanges counted;
+    QAbstractItemModel* model = List().model();
+    const QMetaObject::Connection connections[] = {
+        QObject::connect(model, &QAbstractItemModel::modelReset, window, [&counted] { ++counted.fills; }),
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, window, [&counted] { ++counted.inserted; }),
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, window, [&counted] { ++counted.removals; }),
+    };
+    change();
+    for (const QMetaObject::Connection& connection : connections) QObject::disconnect(connection);
+    return counted;
+  }
   QMenu& ListMenu() { return *window->Menu("MenuListFPPopUp"); }
   bool ItemEnabled(const char* item) { return window->Item(item)->isEnabled(); }
 
@@ -213,6 +231,19 @@ TEST_F(SideListTest, DraggingASinglePageMovesItAndKeepsItOnScreen) {
   Release(RowPoint(4));
   EXPECT_EQ(Order(), Moved(9, 2, 4, 1));
   EXPECT_EQ(CurrentPage, 5);
+  ExpectRowsAsFilled();
+}
+
+// A page leaving the list during a drag ends the drag, as a fill of the
+// list does: the rows it held moved.
+TEST_F(SideListTest, APageLeavingTheListEndsTheDrag) {
+  OpenPictures(9);
+  Press(Qt::LeftButton, RowPoint(2));
+  ASSERT_EQ(Side().DragFirst(), 2);
+  opening->Viewer().RemovePageFromList(8);
+  EXPECT_EQ(Side().DragFirst(), -1);
+  DragTo(RowPoint(6));
+  EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8})) << "no drag follows";
   ExpectRowsAsFilled();
 }
 
@@ -420,16 +451,33 @@ TEST_F(SideListTest, RemovingTheShownLastPageByNumberShowsTheNewLastPage) {
   EXPECT_EQ(CurrentPage, 4);
 }
 
-TEST_F(SideListTest, RemovingAPairRefillsTheListOnce) {
+TEST_F(SideListTest, RemovingAPairTakesItsRowsOutInPlace) {
   OpenPictures(6, true, "0", 3);
-  int fills = 0;
-  const QMetaObject::Connection counted =
-      QObject::connect(List().model(), &QAbstractItemModel::modelReset, window, [&fills] { ++fills; });
-  QTest::keyClick(&List(), Qt::Key_Delete);
-  QObject::disconnect(counted);
+  const ListChanges changes = CountListChanges([this] { QTest::keyClick(&List(), Qt::Key_Delete); });
   EXPECT_EQ(Order(), (std::vector<int>{0, 1, 4, 5}));
-  EXPECT_EQ(fills, 1);
+  EXPECT_EQ(changes.fills, 0);
+  EXPECT_EQ(changes.inserted, 0);
+  EXPECT_EQ(changes.removals, 1) << "the pair leaves in one step";
   ExpectRowsAsFilled();
+}
+
+// Pictures whose files went leave the list as the page change meets them:
+// their rows are taken out, nothing is filled again, and what is left reads
+// as a fill of the pages left (here with narrower numbers).
+TEST_F(SideListTest, VanishedPicturesLeaveTheListInPlace) {
+  OpenPictures(12);
+  // Pages 1, 2 and 12 are in the cache since the opening; 3 to 11 vanish.
+  for (int i = 2; i < 11; ++i) ASSERT_EQ(std::remove(files[static_cast<std::size_t>(i)].c_str()), 0);
+  const ListChanges changes = CountListChanges([this] { opening->Viewer().GoToPage(3); });
+  EXPECT_EQ(Order(), (std::vector<int>{0, 1, 11}));
+  EXPECT_EQ(CurrentPage, 3);
+  EXPECT_EQ(changes.fills, 0);
+  EXPECT_EQ(changes.inserted, 0);
+  EXPECT_EQ(changes.removals, 9);
+  ExpectRowsAsFilled();
+  EXPECT_EQ(List().item(0)->text(), "1: p01");
+  EXPECT_EQ(List().item(2)->text(), "3: p12");
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
 }
 
 TEST_F(SideListTest, TheMenusRemoveTakesTheRowLastPressedAndCtrlDeleteNothing) {

@@ -315,6 +315,28 @@ TEST_F(ViewCommandsTest, FilterAndTransitionButtonsAndTheEXIFItem) {
   EXPECT_TRUE(window->ImageVisible->isVisible());
 }
 
+// The filter buffers sized for one document's pages are given back when
+// the next document starts, so its smaller pages leave buffers of their own
+// size behind.
+TEST_F(ViewCommandsTest, TheNextDocumentStartsWithoutTheFilterBuffersOfTheLast) {
+  ASSERT_TRUE(LoadFilterLibraryOfTheBuild()) << "colours are improved by the filter library";
+  harness.store.ConfigLines[CfgImproveOnlyComics] = "0";
+  harness.store.ConfigLines[CfgColourImprovement] = "1";
+  harness.store.ConfigLines[CfgSmoothLevel] = "1";
+  window->Item("mnuNormColor")->setChecked(true);
+  const PixelWorkBuffer& whole_page = opening->PageLoading().filters->buffers->first;
+
+  Open(comic);
+  ASSERT_TRUE(window->Item("mnuNormColor")->isChecked());
+  EXPECT_EQ(whole_page.capacity(), 300u * 400u);
+
+  testing::WriteBytes(docs.File("small1.png"), testing::PlainPngPage(40, 30, qRgb(10, 200, 30)));
+  testing::WriteBytes(docs.File("small2.png"), testing::PlainPngPage(40, 30, qRgb(200, 10, 30)));
+  Open(docs.File("small1.png"));
+  ASSERT_EQ(DocumentKind, kDocumentImages);
+  EXPECT_EQ(whole_page.capacity(), 40u * 30u);
+}
+
 TEST_F(ViewCommandsTest, TheMagnifierFollowsThePointerAndEscapeLeavesIt) {
   harness.store.ConfigLines[CfgLoupeZoom] = "2";
   window->Item("menuLupaZoom3")->setChecked(true);
