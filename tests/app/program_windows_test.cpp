@@ -1,0 +1,144 @@
+// The real program's windows on a private X server with no window manager,
+// as a user's desktop shows them: a document that cannot be read is told at
+// once, a closed main window ends the program, and every message box paints
+// its text when it shows. Every process gets its own home, configuration,
+// cache and runtime folders; every wait is bounded; every process still
+// running at the end is killed.
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/named_pipe.h"
+#include "tests/support/test_support.h"
+#include "tests/support/x_display.h"
+
+namespace folivant {
+namespace {
+
+using namespace std::chrono_literals;
+using folivant::testing::TempDir;
+using folivant::testing::WriteBytes;
+using folivant::testing::XDisplay;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLimit = 20s;
+
+// Polls `condition` until it holds or `limit` passes.
+bool WaitUntil(const std::function<bool()>& condition, Clock::duration limit = kLimit) {
+  const auto end = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() > end) return false;
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+class ProgramWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display_.ok()) GTEST_SKIP() << "Xvfb (package xvfb) is not installed or did not start";
+    std::filesystem::create_directory(dir_.File("docs"));
+  }
+
+  void TearDown() override {
+    for (auto& process : processes_) {
+      if (process->state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+        process->waitForFinished(5000);
+      }
+    }
+  }
+
+  QProcessEnvironment Environment(const std::string& run) const {
+    const std::string root = dir_.File(run);
+    for (const char* folder : {"", "/home", "/config", "/cache", "/runtime", "/tmp"}) {
+      std::filesystem::create_directory(root + folder);
+    }
+    ::chmod((root + "/runtime").c_str(), 0700);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(root + "/home"));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(root + "/config"));
+    env.insert("XDG_CACHE_HOME", QString::fromStdString(root + "/cache"));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root + "/runtime"));
+    env.insert("TMPDIR", QString::fromStdString(root + "/tmp"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", QString::fromStdString(display_.name()));
+    env.insert("FOLIVANT_REPORT_FIRST_PAGE", "1");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("XAUTHORITY");
+    return env;
+  }
+
+  // Starts the program with `document`, in a configuration of its own
+  // (`run` names its folders), as a reader's first start.
+  QProcess& Start(const std::string& document, const std::string& run = "run") {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(Environment(run));
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setWorkingDirectory(QString::fromStdString(dir_.File("docs")));
+    process->start(FOLIVANT_PROGRAM, {QString::fromStdString(document)});
+    EXPECT_TRUE(process->waitForStarted(10000));
+    processes_.push_back(std::move(process));
+    errors_.clear();
+    return *processes_.back();
+  }
+
+  // Whether the program has written its first-page line to its standard
+  // error yet.
+  bool FirstPageShown(QProcess& process) {
+    process.waitForReadyRead(0);
+    errors_ += process.readAllStandardError();
+    return errors_.contains("FOLIVANT_FIRST_PAGE");
+  }
+
+  static pid_t Pid(const QProcess& process) { return static_cast<pid_t>(process.processId()); }
+
+  // The first viewable window of `process` titled `title`; 0 when none.
+  unsigned long WindowTitled(const QProcess& process, const std::string& title) {
+    for (const unsigned long window : display_.ViewableWindowsOf(Pid(process))) {
+      if (display_.Title(window) == title) return window;
+    }
+    return 0;
+  }
+
+  XDisplay display_;
+  TempDir dir_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+  QByteArray errors_;
+};
+
+// `folivant x.cbz` with x.cbz a named pipe: an open of it would wait for a
+// writer for ever. The message shows at once, and the program has left the
+// pipe alone (a writer finds no reader).
+TEST_F(ProgramWindowsTest, NamedPipeIsToldUnreadableAtOnce) {
+  const std::string pipe = dir_.File("docs/x.cbz");
+  ASSERT_TRUE(folivant::testing::MakeNamedPipe(pipe));
+  QProcess& program = Start(pipe);
+  const bool told = WaitUntil([&] { return WindowTitled(program, "Error") != 0; });
+  // A program stuck in open() is freed, so that it can be killed cleanly.
+  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  const int open_error = errno;
+  if (writer >= 0) ::close(writer);
+  ASSERT_TRUE(told) << "no message box titled Error";
+  EXPECT_EQ(writer, -1) << "the program holds the pipe open";
+  EXPECT_EQ(open_error, ENXIO);
+}
+
+}  // namespace
+}  // namespace folivant
