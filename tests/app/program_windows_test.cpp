@@ -140,5 +140,37 @@ TEST_F(ProgramWindowsTest, NamedPipeIsToldUnreadableAtOnce) {
   EXPECT_EQ(open_error, ENXIO);
 }
 
+// Closing the main window ends the program, also when it is closed right
+// after the first page shows, while the start-up may still be running (a
+// fresh start each time; a comic and a folder of pictures).
+TEST_F(ProgramWindowsTest, ClosingTheWindowRightAfterPageOneEndsTheProgram) {
+  const std::string comic = dir_.File("docs/Saga 01.cbz");
+  std::filesystem::copy_file(FOLIVANT_SAMPLE_COMIC, comic);
+  const std::string folder = dir_.File("docs/Loose");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(QProcess::execute("/usr/bin/unzip", {"-q", QString::fromStdString(comic), "-d",
+                                                 QString::fromStdString(folder)}),
+            0);
+  struct Case {
+    std::string document;
+    std::chrono::milliseconds delay;
+  };
+  const Case cases[] = {{comic, 0ms}, {comic, 0ms}, {comic, 50ms}, {comic, 100ms}, {comic, 200ms},
+                        {comic, 500ms}, {folder, 0ms}, {folder, 100ms}};
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document + " closed after " + std::to_string(c.delay.count()) + " ms");
+    QProcess& program = Start(c.document, "run" + std::to_string(run++));
+    ASSERT_TRUE(WaitUntil([&] { return FirstPageShown(program); })) << "page 1 never showed";
+    QThread::msleep(static_cast<unsigned long>(c.delay.count()));
+    const pid_t pid = Pid(program);
+    const std::vector<unsigned long> windows = display_.ViewableWindowsOf(pid);
+    ASSERT_EQ(windows.size(), 1u) << "only the main window shows";
+    display_.RequestClose(windows.front());
+    EXPECT_TRUE(program.waitForFinished(2000)) << "still running 2 s after its window closed";
+    EXPECT_TRUE(display_.ViewableWindowsOf(pid).empty());
+  }
+}
+
 }  // namespace
 }  // namespace folivant
