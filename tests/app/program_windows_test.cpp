@@ -172,5 +172,63 @@ TEST_F(ProgramWindowsTest, ClosingTheWindowRightAfterPageOneEndsTheProgram) {
   }
 }
 
+// Whether a grab of a message box shows its text: the box's face painted
+// (little left black) and dark text on it.
+bool ShowsText(const std::vector<std::uint32_t>& pixels) {
+  std::size_t black = 0, dark = 0;
+  for (const std::uint32_t p : pixels) {
+    if (p == 0) ++black;
+    const unsigned grey = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+    if (grey < 96) ++dark;
+  }
+  return !pixels.empty() && black * 10 < pixels.size() && dark >= 20;
+}
+
+// Containers whose first page cannot be unpacked (its data damaged after
+// the checksum was taken): the ZIP, RAR and 7z back-ends each tell the
+// reader in a message box. Every box paints its text as soon as it shows,
+// with nothing else exposing it (there is no window manager).
+TEST_F(ProgramWindowsTest, BackEndMessageBoxesPaintTheirTextWhenShown) {
+  const QString script = R"(
+import os, struct, subprocess, sys, zipfile, zlib
+folder = sys.argv[1]
+page = bytes(range(256)) * 8
+def damage(path, marker):
+    data = bytearray(open(path, 'rb').read())
+    at = data.find(marker)
+    data[at + 100] ^= 0xFF
+    open(path, 'wb').write(bytes(data))
+with zipfile.ZipFile(os.path.join(folder, 'z.cbz'), 'w', zipfile.ZIP_STORED) as z:
+    z.writestr('p1.jpg', page)
+damage(os.path.join(folder, 'z.cbz'), page[:64])
+def block(kind, flags, rest):
+    body = bytes([kind]) + struct.pack('<HH', flags, 7 + len(rest)) + rest
+    return struct.pack('<H', zlib.crc32(body) & 0xFFFF) + body
+member = struct.pack('<IIBIIBBHI', len(page), len(page), 3, zlib.crc32(page) ^ 1, 0, 20, 0x30, 6, 0o100644)
+rar = b'Rar!\x1a\x07\x00' + block(0x73, 0, bytes(6)) + block(0x74, 0x8000, member + b'p1.jpg') + page
+open(os.path.join(folder, 'r.cbr'), 'wb').write(rar + block(0x7B, 0x4000, b''))
+open(os.path.join(folder, 'p1.jpg'), 'wb').write(page)
+subprocess.run(['7zz', 'a', '-bd', '-mx0', 's.cb7', 'p1.jpg'], cwd=folder, stdout=subprocess.DEVNULL, check=True)
+damage(os.path.join(folder, 's.cb7'), page[:64])
+)";
+  const std::string docs = dir_.File("docs");
+  ASSERT_EQ(QProcess::execute("/usr/bin/python3", {"-c", script, QString::fromStdString(docs)}), 0);
+  int run = 0;
+  for (const char* name : {"z.cbz", "r.cbr", "s.cb7"}) {
+    SCOPED_TRACE(name);
+    QProcess& program = Start(docs + "/" + name, "run" + std::to_string(run++));
+    // The box is the second window, above the main window.
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::vector<unsigned long> windows = display_.ViewableWindowsOf(Pid(program));
+      box = windows.size() >= 2 ? windows.back() : 0;
+      return box != 0;
+    })) << "no message box showed";
+    int width = 0, height = 0;
+    const bool painted = WaitUntil([&] { return ShowsText(display_.Grab(box, width, height)); }, 1s);
+    EXPECT_TRUE(painted) << "the box \"" << display_.Title(box) << "\" stayed unpainted";
+  }
+}
+
 }  // namespace
 }  // namespace folivant
