@@ -19,12 +19,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/named_pipe.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/x_display.h"
 
 namespace folivant {
@@ -32,21 +32,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using folivant::testing::TempDir;
-using folivant::testing::WriteBytes;
+using folivant::testing::WaitUntil;
 using folivant::testing::XDisplay;
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kLimit = 20s;
-
-// Polls `condition` until it holds or `limit` passes.
-bool WaitUntil(const std::function<bool()>& condition, Clock::duration limit = kLimit) {
-  const auto end = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > end) return false;
-    QThread::msleep(10);
-  }
-  return true;
-}
 
 class ProgramWindowsTest : public ::testing::Test {
  protected:
@@ -161,7 +148,7 @@ TEST_F(ProgramWindowsTest, ClosingTheWindowRightAfterPageOneEndsTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document + " closed after " + std::to_string(c.delay.count()) + " ms");
     QProcess& program = Start(c.document, "run" + std::to_string(run++));
-    ASSERT_TRUE(WaitUntil([&] { return FirstPageShown(program); })) << "page 1 never showed";
+    ASSERT_TRUE(WaitUntil([&] { return FirstPageShown(program); }, 20s, 5ms)) << "page 1 never showed";
     QThread::msleep(static_cast<unsigned long>(c.delay.count()));
     const pid_t pid = Pid(program);
     const std::vector<unsigned long> windows = display_.ViewableWindowsOf(pid);
