@@ -172,7 +172,7 @@ bool ShowsText(const std::vector<std::uint32_t>& pixels) {
 }
 
 // Containers whose first page cannot be unpacked (its data damaged after
-// the checksum was taken): the ZIP, RAR and 7z back-ends each tell the
+// the checksum was taken): the ZIP, RAR, ACE and 7z back-ends each tell the
 // reader in a message box. Every box paints its text as soon as it shows,
 // with nothing else exposing it (there is no window manager).
 TEST_F(ProgramWindowsTest, BackEndMessageBoxesPaintTheirTextWhenShown) {
@@ -194,6 +194,14 @@ def block(kind, flags, rest):
 member = struct.pack('<IIBIIBBHI', len(page), len(page), 3, zlib.crc32(page) ^ 1, 0, 20, 0x30, 6, 0o100644)
 rar = b'Rar!\x1a\x07\x00' + block(0x73, 0, bytes(6)) + block(0x74, 0x8000, member + b'p1.jpg') + page
 open(os.path.join(folder, 'r.cbr'), 'wb').write(rar + block(0x7B, 0x4000, b''))
+def ace_crc(data):
+    return ~zlib.crc32(data) & 0xFFFFFFFF
+def ace_block(header):
+    return struct.pack('<HH', ace_crc(header) & 0xFFFF, len(header)) + header
+ace_main = b'\x00\x00\x00**ACE**\x14\x14\x02\x00' + bytes(12)
+ace_member = b'\x01' + struct.pack('<HIIIII', 1, len(page), len(page), 0, 0x20, ace_crc(page) ^ 1)
+ace_member += b'\x00\x03' + struct.pack('<HHH', 0x0A, 0, 6) + b'p1.jpg'
+open(os.path.join(folder, 'a.cba'), 'wb').write(ace_block(ace_main) + ace_block(ace_member) + page)
 open(os.path.join(folder, 'p1.jpg'), 'wb').write(page)
 subprocess.run(['7zz', 'a', '-bd', '-mx0', 's.cb7', 'p1.jpg'], cwd=folder, stdout=subprocess.DEVNULL, check=True)
 damage(os.path.join(folder, 's.cb7'), page[:64])
@@ -201,7 +209,7 @@ damage(os.path.join(folder, 's.cb7'), page[:64])
   const std::string docs = dir_.File("docs");
   ASSERT_EQ(QProcess::execute("/usr/bin/python3", {"-c", script, QString::fromStdString(docs)}), 0);
   int run = 0;
-  for (const char* name : {"z.cbz", "r.cbr", "s.cb7"}) {
+  for (const char* name : {"z.cbz", "r.cbr", "a.cba", "s.cb7"}) {
     SCOPED_TRACE(name);
     QProcess& program = Start(docs + "/" + name, "run" + std::to_string(run++));
     // The box is the second window, above the main window.
