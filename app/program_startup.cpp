@@ -302,7 +302,13 @@ int RunProgram(int argc, char** argv) {
   QApplication app(qt.argc, qt.argv);
   QApplication::setApplicationName(kProductName);
   ProgramStartupSteps steps(documents, &engine, &pages, JoinCommandLine(arguments));
-  if (RunStartup(arguments, steps) == StartupOutcome::kHandedOver) return 0;
+  // The start-up runs inside the event loop. Qt ends the program when its
+  // last window closes only while its loop runs; the main window shows, and
+  // page 1 with it, before the start-up ends, and a window closed then
+  // would otherwise leave the program running with no window.
+  QTimer::singleShot(0, &app, [&] {
+    if (RunStartup(arguments, steps) == StartupOutcome::kHandedOver) QCoreApplication::exit(0);
+  });
   return QApplication::exec();
 }
 

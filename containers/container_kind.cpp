@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/fs_fault.h"
+#include "platform/regular_file.h"
 
 namespace folivant {
 namespace {
@@ -16,16 +17,11 @@ namespace {
 using platform::CheckFsFault;
 using platform::FsOp;
 
+// A named pipe or a device would block the open or the read: only regular
+// files are opened.
 int OpenForReading(const std::string& path) {
   if (path.empty() || CheckFsFault(FsOp::Open, path)) return -1;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  return platform::OpenRegularFile(path).release();
 }
 
 // Reads up to `n` bytes at `offset`; the count read, or -1 on an error.

@@ -8,7 +8,8 @@
 namespace folivant {
 
 // Each test opens the file read-only, looks at its first bytes and closes
-// it. A file that is missing, unreadable or too short answers false.
+// it. A file that is missing, unreadable or too short answers false, as does
+// anything but a regular file (a folder, a named pipe, a device), at once.
 bool HasZipSignature(const std::string& path);   // bytes 0-1 "PK"
 bool HasRarSignature(const std::string& path);   // bytes 0-1 "Ra"
 bool Has7zSignature(const std::string& path);    // bytes 0-1 "7z"
@@ -21,7 +22,8 @@ bool HasArchiveSignature(const std::string& path);
 // words at bytes P-1..P and P+1..P+2, P the whole number nearest to 0.6 x L.
 // Bytes past the end read as zero (files of 1 to 6 bytes); T is 1111 when
 // the file opened but could not be read (an empty file among them).
-// nullopt when the file cannot be opened: callers then store or look up
+// nullopt when the file cannot be opened or is not a regular file (never
+// waiting on a named pipe or a device): callers then store or look up
 // nothing. The value is a whole number held exactly in a double for every
 // length below 2^39 bytes; files of 2 GiB and more keep their real length.
 std::optional<double> GetFileFingerprint(const std::string& path);

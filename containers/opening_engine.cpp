@@ -11,6 +11,7 @@
 #include "containers/clean_path_argument.h"
 #include "containers/page_order.h"
 #include "containers/signature_correction.h"
+#include "platform/regular_file.h"
 
 namespace folivant {
 
@@ -97,6 +98,13 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
       Restore(before);
       return;
     }
+  }
+  // A named pipe, a device or a socket holds no document, and opening one
+  // may wait for ever: it cannot be read, and is never opened.
+  if (platform::IsSpecialFile(target)) {
+    ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + target, MsgIcon::Exclamation);
+    Restore(before);
+    return;
   }
 
   // A container or PDF on screen stays: a request from outside gets a

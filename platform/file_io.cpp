@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/fs_fault.h"
+#include "platform/regular_file.h"
 
 namespace folivant::platform {
 namespace {
@@ -58,10 +59,11 @@ mode_t RewriteMode(const struct stat* old, FileAccess access) {
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
   if (CheckFsFault(FsOp::Open, path)) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only regular files: never waits on a named pipe or a device.
+  const int fd = OpenRegularFile(path).release();
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return false;
   }

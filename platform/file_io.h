@@ -12,7 +12,8 @@
 namespace folivant::platform {
 
 // The whole file as bytes. False, `out` untouched, when it cannot be opened
-// or read (a folder at the path counts as unreadable).
+// or read (a folder, a named pipe or a device at the path counts as
+// unreadable, and is never waited on).
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 // True when no file is at the path (a dangling link counts as none). False

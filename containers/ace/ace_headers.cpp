@@ -17,6 +17,7 @@
 
 #include "containers/zip/crc32.h"
 #include "containers/zip/zip_reader.h"
+#include "platform/regular_file.h"
 
 namespace folivant::ace {
 namespace {
@@ -147,8 +148,12 @@ bool AceMemorySource::ReadAt(std::uint64_t offset, void* out, std::size_t size) 
 }
 
 AceFileSource::AceFileSource(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "rb");
+  // Never waits on a named pipe or a device: only regular files open.
+  platform::UniqueFd fd = platform::OpenRegularFile(path);
+  if (!fd.ok()) return;
+  file_ = ::fdopen(fd.get(), "rb");
   if (file_ == nullptr) return;
+  fd.release();  // the stream owns it now
   if (std::fseek(file_, 0, SEEK_END) != 0) {
     std::fclose(file_);
     file_ = nullptr;

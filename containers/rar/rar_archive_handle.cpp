@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/regular_file.h"
+
 namespace folivant::rar {
 
 // The libarchive callbacks over a decrypted view.
@@ -49,6 +51,7 @@ struct HandleAccess {
   }
 
   static struct archive*& Handle(RarArchiveHandle& h) { return h.handle_; }
+  static platform::UniqueFd& File(RarArchiveHandle& h) { return h.file_; }
   static std::unique_ptr<RarPlainStream>& Stream(RarArchiveHandle& h) { return h.stream_; }
 };
 
@@ -98,9 +101,13 @@ RarOpenResult OpenRarArchiveHandle(const std::string& path, const std::string* p
   handle.reset();
   if (password != nullptr) return OpenRarArchiveHandle(RarPlainStream::OpenFile(path, *password, limits), handle);
   std::unique_ptr<RarArchiveHandle> opened(HandleAccess::New());
+  // Opened here rather than by libarchive, which would wait on a named pipe.
+  platform::UniqueFd& file = HandleAccess::File(*opened);
+  file = platform::OpenRegularFile(path);
+  if (!file.ok()) return RarOpenResult::kOpenError;
   struct archive* a = NewRarReader();
   HandleAccess::Handle(*opened) = a;
-  if (a == nullptr || archive_read_open_filename(a, path.c_str(), 64 * 1024) != ARCHIVE_OK) {
+  if (a == nullptr || archive_read_open_fd(a, file.get(), 64 * 1024) != ARCHIVE_OK) {
     return RarOpenResult::kUnknownFormat;
   }
   handle = std::move(opened);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "containers/rar/rar_plain_stream.h"
+#include "platform/unique_fd.h"
 
 struct archive;
 
@@ -29,6 +30,9 @@ class RarArchiveHandle {
   friend struct HandleAccess;
   RarArchiveHandle() = default;
 
+  // The archive file when the handle reads it as it is; closed after the
+  // handle is freed.
+  platform::UniqueFd file_;
   struct archive* handle_ = nullptr;
   std::unique_ptr<RarPlainStream> stream_;
   std::uint64_t position_ = 0;

@@ -10,6 +10,7 @@
 
 #include "containers/rar/rar5_cursor.h"
 #include "containers/zip/crc32.h"
+#include "platform/regular_file.h"
 
 namespace folivant::rar {
 namespace {
@@ -525,9 +526,10 @@ RarHeaderScan ScanRarHeaders(const std::uint8_t* bytes, std::size_t size) {
 }
 
 RarHeaderScan ScanRarFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waits on a named pipe or a device: only regular files open.
+  const int fd = platform::OpenRegularFile(path).release();
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
     if (fd >= 0) ::close(fd);
     RarHeaderScan scan;
     scan.unreadable = true;

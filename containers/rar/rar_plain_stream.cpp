@@ -10,6 +10,7 @@
 
 #include "containers/rar/rar5_cursor.h"
 #include "containers/zip/crc32.h"
+#include "platform/regular_file.h"
 
 namespace folivant::rar {
 
@@ -138,9 +139,10 @@ std::unique_ptr<RarPlainStream> RarPlainStream::OpenFile(const std::string& path
   stream->password_ = password;
   stream->limits_ = limits;
   stream->source_ = std::make_unique<Source>();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waits on a named pipe or a device: only regular files open.
+  const int fd = platform::OpenRegularFile(path).release();
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
     if (fd >= 0) ::close(fd);
     stream->status_ = Status::kUnreadable;
     return stream;

@@ -21,6 +21,7 @@
 #include "containers/zip/unreduce.h"
 #include "containers/zip/zip_messages.h"
 #include "platform/fs_fault.h"
+#include "platform/regular_file.h"
 #include "platform/utf8.h"
 
 namespace folivant::zip {
@@ -62,10 +63,11 @@ class ArchiveFile {
  public:
   explicit ArchiveFile(const std::string& path) {
     if (platform::CheckFsFault(platform::FsOp::Open, path)) return;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a named pipe or a device: only regular files open.
+    fd_ = platform::OpenRegularFile(path).release();
     if (fd_ < 0) return;
     struct stat st;
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd_, &st) != 0) {
       ::close(fd_);
       fd_ = -1;
       return;

@@ -21,6 +21,7 @@
 #include "app/config_lines.h"
 #include "app/text_scrambler.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace folivant {
 namespace {
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 using folivant::testing::Exists;
 using folivant::testing::ReadBytes;
 using folivant::testing::TempDir;
+using folivant::testing::WaitUntil;
 using folivant::testing::WriteBytes;
 using Clock = std::chrono::steady_clock;
 
@@ -42,16 +44,6 @@ std::vector<std::string> Lines(std::string_view text) {
     lines.emplace_back(text.substr(at, end - at));
   }
   return lines;
-}
-
-// Polls `condition` until it holds or `limit` passes.
-bool WaitUntil(const std::function<bool()>& condition, Clock::duration limit = kLimit) {
-  const auto end = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > end) return false;
-    QThread::msleep(20);
-  }
-  return true;
 }
 
 // Polls until `condition` has held without a break for `steady`.

@@ -5,11 +5,14 @@
 #include <filesystem>
 
 #include "platform/fs_fault.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
 namespace {
 
+using testing::CallWithPipeDeadline;
+using testing::MakeNamedPipe;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -114,6 +117,25 @@ TEST(ContainerKindTest, UnreadableFileGetsTail1111) {
   platform::ScopedFsFault fault([](platform::FsOp op, const std::string&) { return op == platform::FsOp::Read ? EIO : 0; });
   EXPECT_EQ(*GetFileFingerprint(dir.File("f")), 10001111);
   EXPECT_FALSE(HasZipSignature(dir.File("f")));
+}
+
+// A named pipe would block open() until a writer comes; a device is no
+// container either. Both answer at once, with no signature and no key.
+TEST(ContainerKindTest, PipesAndDevicesAnswerAtOnceWithNothing) {
+  TempDir dir;
+  const std::string pipe = dir.File("x.cbz");
+  ASSERT_TRUE(MakeNamedPipe(pipe));
+  for (const std::string& path : {pipe, std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    bool returned = false;
+    const bool any_signature = CallWithPipeDeadline(
+        pipe, [&] { return HasArchiveSignature(path) || HasZipSignature(path) || HasAceSignature(path); }, returned);
+    EXPECT_TRUE(returned) << "a signature test waited on the path";
+    EXPECT_FALSE(any_signature);
+    const std::optional<double> key = CallWithPipeDeadline(pipe, [&] { return GetFileFingerprint(path); }, returned);
+    EXPECT_TRUE(returned) << "the fingerprint waited on the path";
+    EXPECT_FALSE(key.has_value());
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/message_box.h"
 #include "tests/containers/opening_fakes.h"
+#include "tests/support/named_pipe.h"
 
 namespace folivant {
 namespace {
@@ -252,6 +253,41 @@ TEST_F(OpeningEngineTest, MissingPathIsReportedAfterCleaning) {
   EXPECT_EQ(boxes.shown()[0].text, "<FRMMSGBOX_FILECANNOTBEREAD>: " + docs.File("gone.cbz"));
   EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Exclamation);
   EXPECT_TRUE(window.calls.empty());
+}
+
+// A named pipe would block the first open (the signature test) until a
+// writer came; a device holds no document either. Whatever its name, such a
+// path is told as unreadable at once, before anything opens it, and the
+// document on view stays.
+TEST_F(OpeningEngineTest, PipesAndDevicesCannotBeReadAndAreNeverOpened) {
+  const std::string waiting_pipe = docs.File("x.cbz");
+  ASSERT_TRUE(testing::MakeNamedPipe(waiting_pipe));
+  Strings paths = {waiting_pipe, "/dev/zero"};
+  for (const char* name : {"x.jpg", "x.pdf", "x.cbr", "x.zip"}) {
+    paths.push_back(docs.File(name));
+    ASSERT_TRUE(testing::MakeNamedPipe(paths.back()));
+  }
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    ShowOldContainer();
+    zip.Reset();
+    window.calls.clear();
+    ScopedMessageBoxAnswerer boxes;
+    bool returned = false;
+    const std::string& released = path.starts_with("/dev/") ? waiting_pipe : path;
+    testing::CallWithPipeDeadline(released, [&] {
+      OpenHere(path);
+      return 0;
+    }, returned);
+    EXPECT_TRUE(returned) << "the open waited on the path";
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "<ERROR>");
+    EXPECT_EQ(boxes.shown()[0].text, "<FRMMSGBOX_FILECANNOTBEREAD>: " + path);
+    EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(zip.listed.empty());
+    EXPECT_TRUE(window.Calls("ShowPdfImport").empty());
+    ExpectOldContainerOnView();
+  }
 }
 
 TEST_F(OpeningEngineTest, CleanedPathOpens) {

@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/fs_fault.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
@@ -129,6 +130,20 @@ TEST(ReadWholeFile, ReadsBytesAndReportsFailures) {
     EXPECT_FALSE(ReadWholeFile(dir.File("f"), other));
     EXPECT_EQ(other, "kept");
   }
+}
+
+// A named pipe at the path is no file to read: the read neither waits for a
+// writer nor takes what one writes.
+TEST(ReadWholeFile, NamedPipeIsUnreadableAtOnce) {
+  TempDir dir;
+  const std::string pipe = dir.File("page.jpg");
+  ASSERT_TRUE(folivant::testing::MakeNamedPipe(pipe));
+  std::string out = "untouched";
+  bool returned = false;
+  const bool read = folivant::testing::CallWithPipeDeadline(pipe, [&] { return ReadWholeFile(pipe, out); }, returned);
+  EXPECT_TRUE(returned) << "the read waited on the pipe";
+  EXPECT_FALSE(read);
+  EXPECT_EQ(out, "untouched");
 }
 
 TEST(AppendToFile, CreatesThenAppends) {

@@ -1,0 +1,229 @@
+// The real program's windows on a private X server with no window manager,
+// as a user's desktop shows them: a document that cannot be read is told at
+// once, a closed main window ends the program, and every message box paints
+// its text when it shows. Every process gets its own home, configuration,
+// cache and runtime folders; every wait is bounded; every process still
+// running at the end is killed.
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/named_pipe.h"
+#include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_display.h"
+
+namespace folivant {
+namespace {
+
+using namespace std::chrono_literals;
+using folivant::testing::TempDir;
+using folivant::testing::WaitUntil;
+using folivant::testing::XDisplay;
+
+class ProgramWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display_.ok()) GTEST_SKIP() << "Xvfb (package xvfb) is not installed or did not start";
+    std::filesystem::create_directory(dir_.File("docs"));
+  }
+
+  void TearDown() override {
+    for (auto& process : processes_) {
+      if (process->state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+        process->waitForFinished(5000);
+      }
+    }
+  }
+
+  QProcessEnvironment Environment(const std::string& run) const {
+    const std::string root = dir_.File(run);
+    for (const char* folder : {"", "/home", "/config", "/cache", "/runtime", "/tmp"}) {
+      std::filesystem::create_directory(root + folder);
+    }
+    ::chmod((root + "/runtime").c_str(), 0700);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(root + "/home"));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(root + "/config"));
+    env.insert("XDG_CACHE_HOME", QString::fromStdString(root + "/cache"));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root + "/runtime"));
+    env.insert("TMPDIR", QString::fromStdString(root + "/tmp"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", QString::fromStdString(display_.name()));
+    env.insert("FOLIVANT_REPORT_FIRST_PAGE", "1");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("XAUTHORITY");
+    return env;
+  }
+
+  // Starts the program with `document`, in a configuration of its own
+  // (`run` names its folders), as a reader's first start.
+  QProcess& Start(const std::string& document, const std::string& run = "run") {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(Environment(run));
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setWorkingDirectory(QString::fromStdString(dir_.File("docs")));
+    process->start(FOLIVANT_PROGRAM, {QString::fromStdString(document)});
+    EXPECT_TRUE(process->waitForStarted(10000));
+    processes_.push_back(std::move(process));
+    errors_.clear();
+    return *processes_.back();
+  }
+
+  // Whether the program has written its first-page line to its standard
+  // error yet.
+  bool FirstPageShown(QProcess& process) {
+    process.waitForReadyRead(0);
+    errors_ += process.readAllStandardError();
+    return errors_.contains("FOLIVANT_FIRST_PAGE");
+  }
+
+  static pid_t Pid(const QProcess& process) { return static_cast<pid_t>(process.processId()); }
+
+  // The first viewable window of `process` titled `title`; 0 when none.
+  unsigned long WindowTitled(const QProcess& process, const std::string& title) {
+    for (const unsigned long window : display_.ViewableWindowsOf(Pid(process))) {
+      if (display_.Title(window) == title) return window;
+    }
+    return 0;
+  }
+
+  XDisplay display_;
+  TempDir dir_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+  QByteArray errors_;
+};
+
+// `folivant x.cbz` with x.cbz a named pipe: an open of it would wait for a
+// writer for ever. The message shows at once, and the program has left the
+// pipe alone (a writer finds no reader).
+TEST_F(ProgramWindowsTest, NamedPipeIsToldUnreadableAtOnce) {
+  const std::string pipe = dir_.File("docs/x.cbz");
+  ASSERT_TRUE(folivant::testing::MakeNamedPipe(pipe));
+  QProcess& program = Start(pipe);
+  const bool told = WaitUntil([&] { return WindowTitled(program, "Error") != 0; });
+  // A program stuck in open() is freed, so that it can be killed cleanly.
+  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  const int open_error = errno;
+  if (writer >= 0) ::close(writer);
+  ASSERT_TRUE(told) << "no message box titled Error";
+  EXPECT_EQ(writer, -1) << "the program holds the pipe open";
+  EXPECT_EQ(open_error, ENXIO);
+}
+
+// Closing the main window ends the program, also when it is closed right
+// after the first page shows, while the start-up may still be running (a
+// fresh start each time; a comic and a folder of pictures).
+TEST_F(ProgramWindowsTest, ClosingTheWindowRightAfterPageOneEndsTheProgram) {
+  const std::string comic = dir_.File("docs/Saga 01.cbz");
+  std::filesystem::copy_file(FOLIVANT_SAMPLE_COMIC, comic);
+  const std::string folder = dir_.File("docs/Loose");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(QProcess::execute("/usr/bin/unzip", {"-q", QString::fromStdString(comic), "-d",
+                                                 QString::fromStdString(folder)}),
+            0);
+  struct Case {
+    std::string document;
+    std::chrono::milliseconds delay;
+  };
+  const Case cases[] = {{comic, 0ms}, {comic, 0ms}, {comic, 50ms}, {comic, 100ms}, {comic, 200ms},
+                        {comic, 500ms}, {folder, 0ms}, {folder, 100ms}};
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document + " closed after " + std::to_string(c.delay.count()) + " ms");
+    QProcess& program = Start(c.document, "run" + std::to_string(run++));
+    ASSERT_TRUE(WaitUntil([&] { return FirstPageShown(program); }, 20s, 5ms)) << "page 1 never showed";
+    QThread::msleep(static_cast<unsigned long>(c.delay.count()));
+    const pid_t pid = Pid(program);
+    const std::vector<unsigned long> windows = display_.ViewableWindowsOf(pid);
+    ASSERT_EQ(windows.size(), 1u) << "only the main window shows";
+    display_.RequestClose(windows.front());
+    EXPECT_TRUE(program.waitForFinished(2000)) << "still running 2 s after its window closed";
+    EXPECT_TRUE(display_.ViewableWindowsOf(pid).empty());
+  }
+}
+
+// Whether a grab of a message box shows its text: the box's face painted
+// (little left black) and dark text on it.
+bool ShowsText(const std::vector<std::uint32_t>& pixels) {
+  std::size_t black = 0, dark = 0;
+  for (const std::uint32_t p : pixels) {
+    if (p == 0) ++black;
+    const unsigned grey = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+    if (grey < 96) ++dark;
+  }
+  return !pixels.empty() && black * 10 < pixels.size() && dark >= 20;
+}
+
+// Containers whose first page cannot be unpacked (its data damaged after
+// the checksum was taken): the ZIP, RAR, ACE and 7z back-ends each tell the
+// reader in a message box. Every box paints its text as soon as it shows,
+// with nothing else exposing it (there is no window manager).
+TEST_F(ProgramWindowsTest, BackEndMessageBoxesPaintTheirTextWhenShown) {
+  const QString script = R"(
+import os, struct, subprocess, sys, zipfile, zlib
+folder = sys.argv[1]
+page = bytes(range(256)) * 8
+def damage(path, marker):
+    data = bytearray(open(path, 'rb').read())
+    at = data.find(marker)
+    data[at + 100] ^= 0xFF
+    open(path, 'wb').write(bytes(data))
+with zipfile.ZipFile(os.path.join(folder, 'z.cbz'), 'w', zipfile.ZIP_STORED) as z:
+    z.writestr('p1.jpg', page)
+damage(os.path.join(folder, 'z.cbz'), page[:64])
+def block(kind, flags, rest):
+    body = bytes([kind]) + struct.pack('<HH', flags, 7 + len(rest)) + rest
+    return struct.pack('<H', zlib.crc32(body) & 0xFFFF) + body
+member = struct.pack('<IIBIIBBHI', len(page), len(page), 3, zlib.crc32(page) ^ 1, 0, 20, 0x30, 6, 0o100644)
+rar = b'Rar!\x1a\x07\x00' + block(0x73, 0, bytes(6)) + block(0x74, 0x8000, member + b'p1.jpg') + page
+open(os.path.join(folder, 'r.cbr'), 'wb').write(rar + block(0x7B, 0x4000, b''))
+def ace_crc(data):
+    return ~zlib.crc32(data) & 0xFFFFFFFF
+def ace_block(header):
+    return struct.pack('<HH', ace_crc(header) & 0xFFFF, len(header)) + header
+ace_main = b'\x00\x00\x00**ACE**\x14\x14\x02\x00' + bytes(12)
+ace_member = b'\x01' + struct.pack('<HIIIII', 1, len(page), len(page), 0, 0x20, ace_crc(page) ^ 1)
+ace_member += b'\x00\x03' + struct.pack('<HHH', 0x0A, 0, 6) + b'p1.jpg'
+open(os.path.join(folder, 'a.cba'), 'wb').write(ace_block(ace_main) + ace_block(ace_member) + page)
+open(os.path.join(folder, 'p1.jpg'), 'wb').write(page)
+subprocess.run(['7zz', 'a', '-bd', '-mx0', 's.cb7', 'p1.jpg'], cwd=folder, stdout=subprocess.DEVNULL, check=True)
+damage(os.path.join(folder, 's.cb7'), page[:64])
+)";
+  const std::string docs = dir_.File("docs");
+  ASSERT_EQ(QProcess::execute("/usr/bin/python3", {"-c", script, QString::fromStdString(docs)}), 0);
+  int run = 0;
+  for (const char* name : {"z.cbz", "r.cbr", "a.cba", "s.cb7"}) {
+    SCOPED_TRACE(name);
+    QProcess& program = Start(docs + "/" + name, "run" + std::to_string(run++));
+    // The box is the second window, above the main window.
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::vector<unsigned long> windows = display_.ViewableWindowsOf(Pid(program));
+      box = windows.size() >= 2 ? windows.back() : 0;
+      return box != 0;
+    })) << "no message box showed";
+    int width = 0, height = 0;
+    const bool painted = WaitUntil([&] { return ShowsText(display_.Grab(box, width, height)); }, 1s);
+    EXPECT_TRUE(painted) << "the box \"" << display_.Title(box) << "\" stayed unpainted";
+  }
+}
+
+}  // namespace
+}  // namespace folivant

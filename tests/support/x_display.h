@@ -1,0 +1,48 @@
+#pragma once
+// A private X server (Xvfb) for tests that watch the real program's windows
+// as a user's X server shows them: with no window manager, so nothing but
+// the program itself paints or exposes its windows. The test talks to the
+// server through Xlib: it finds a process's windows by their _NET_WM_PID,
+// reads their titles, asks them to close as a window manager would, and
+// grabs their pixels.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace folivant::testing {
+
+class XDisplay {
+ public:
+  // Starts Xvfb on a free display; ok() is false when Xvfb is missing or
+  // did not start (tests then skip).
+  XDisplay();
+  ~XDisplay();
+  XDisplay(const XDisplay&) = delete;
+  XDisplay& operator=(const XDisplay&) = delete;
+
+  bool ok() const { return display_ != nullptr; }
+  // ":N", for the DISPLAY of the programs under test.
+  const std::string& name() const { return name_; }
+
+  // The top-level windows of process `pid` that are mapped and viewable,
+  // oldest first.
+  std::vector<unsigned long> ViewableWindowsOf(pid_t pid);
+  // The window's title (_NET_WM_NAME, else WM_NAME).
+  std::string Title(unsigned long window);
+  // Asks the window to close (WM_DELETE_WINDOW), as a window manager does
+  // when the reader clicks its close button.
+  void RequestClose(unsigned long window);
+
+  // The window's pixels as 0x00RRGGBB, row by row; empty when it cannot be
+  // grabbed.
+  std::vector<std::uint32_t> Grab(unsigned long window, int& width, int& height);
+
+ private:
+  pid_t server_ = -1;
+  std::string name_;
+  void* display_ = nullptr;  // Display*
+};
+
+}  // namespace folivant::testing
