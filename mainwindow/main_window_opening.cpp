@@ -146,6 +146,8 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   viewer_ = std::make_unique<PageViewer>(std::move(parts));
 
   commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing);
+  // The slide show and the mouse jump lines as the keyboard does.
+  commands_->line_jump = [this] { SaltoDeLinea(); };
   rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);
   side_list_ = std::make_unique<MainWindowSideList>(window, *viewer_, pages_, *state_.pictures,
                                                     commands_->Magnifier().Lens(), shown_name_);
@@ -180,9 +182,7 @@ void MainWindowOpening::ConnectKeyboard() {
   hooks.horizontal_scroll_unit = [this] {
     return viewer_window_->PageDisplay().Layout().State().HorizontalScrollUnit;
   };
-  hooks.line_jump = [this] {
-    if (MainWindowScrolling* scrolling = window_ ? ScrollingOf(*window_) : nullptr) scrolling->SaltoDeLinea();
-  };
+  hooks.line_jump = [this] { SaltoDeLinea(); };
   hooks.stop_folder_scan = [this] {
     if (state_.pictures) state_.pictures->FolderScanCancelled = true;
   };
@@ -190,6 +190,10 @@ void MainWindowOpening::ConnectKeyboard() {
   hooks.delete_selected_page_files = [this] { side_list_->DeletePageFiles(false, false, 0); };
   hooks.rename_shown_pages = [this] { side_list_->RenamePages(false, false); };
   window_->Keyboard().SetViewerHooks(std::move(hooks));
+}
+
+void MainWindowOpening::SaltoDeLinea() {
+  if (MainWindowScrolling* scrolling = window_ ? ScrollingOf(*window_) : nullptr) scrolling->SaltoDeLinea();
 }
 
 void MainWindowOpening::UseProgramServices() {
