@@ -26,6 +26,7 @@
 #include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/rotation_commands.h"
+#include "mainwindow/run_menu_item.h"
 #include "mainwindow/side_page_list_text.h"
 #include "viewer/page_view.h"
 #include "platform/message_box.h"
@@ -296,10 +297,7 @@ bool MainWindowOpening::DoublePageChecked() const {
   return window_ && window_->Item("menuDoublePage")->isChecked();
 }
 void MainWindowOpening::menuDoublePage_Click() {
-  if (!window_) return;
-  QAction* item = window_->Item("menuDoublePage");
-  item->setChecked(!item->isChecked());
-  window_->UpdateDoublePageDependants();
+  if (window_) RunMenuItem(window_->Item("menuDoublePage"));
 }
 void MainWindowOpening::DisableDoublePageCommands() {
   if (!window_) return;
@@ -308,7 +306,7 @@ void MainWindowOpening::DisableDoublePageCommands() {
   window_->Button("cmdDoublePagePairs")->setEnabled(false);
 }
 void MainWindowOpening::menuVerAmbos_Click() {
-  if (window_) window_->Item("menuVerAmbos")->setChecked(true);
+  if (window_) RunMenuItem(window_->Item("menuVerAmbos"));
 }
 void MainWindowOpening::DisableSlideShowInterval() {
   if (window_) window_->Item("menuSelecIntervaloAutoShow")->setEnabled(false);
