@@ -185,6 +185,14 @@ bool MainWindowPageMouse::eventFilter(QObject* watched, QEvent* event) {
       }
     } else if (watched == window_->pctImageVisible) {
       pctImageVisible_MouseMove(at.x() * view_.TwipsPerPixelX(), at.y() * view_.TwipsPerPixelY());
+    } else if (watched == window_->pctLupa || watched == window_->ImageLupa) {
+      // The lens lies over the page under the pointer: its moves bring in
+      // and send away the auto-hiding bar as the page's do. The magnifier's
+      // filter then moves the lens. A move the picture passes on to the
+      // frame comes again, its position measured from where the lens has
+      // moved meanwhile: the screen position is the same both times.
+      const QPoint client = window_->centralWidget()->mapFromGlobal(move->globalPosition().toPoint());
+      LensMove(client.x() * view_.TwipsPerPixelX(), client.y() * view_.TwipsPerPixelY());
     } else if (watched == window_->frmControles) {
       frmControles_MouseMove(at.x() * view_.TwipsPerPixelX(), at.y() * view_.TwipsPerPixelY());
       // The move is the bar's alone: the window under it would place the
