@@ -15,6 +15,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_scrolling.h"
+#include "mainwindow/run_menu_item.h"
 #include "mainwindow/zoom_commands.h"
 #include "platform/rounding.h"
 #include "settings/resources_window.h"
@@ -361,7 +362,7 @@ bool MainWindowPageMouse::ItemEnabled(std::string_view item) const {
 }
 
 void MainWindowPageMouse::RunItem(std::string_view item) {
-  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->trigger();
+  if (window_) RunMenuItem(window_->Item(item));
 }
 
 bool MainWindowPageMouse::DocumentOpen() const { return state_.DocumentKind != nullptr && *state_.DocumentKind != -1; }
