@@ -61,27 +61,37 @@ class BarOfWindow final : public ControlBarHost {
   frmMain& window_;
 };
 
-// The slides' clock: one single-shot timer of the window.
+// The slides' clock: one single-shot timer of the window, or the clock a
+// test sets.
 class WindowTicker final : public SlideTicker {
  public:
-  explicit WindowTicker(frmMain& window) : timer_(&window) {
+  explicit WindowTicker(frmMain& window) : window_(window), timer_(&window) {
     timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, &window, [this, &window] {
-      if (auto tick = std::move(tick_)) tick();
-      window.ControlBarSliding = slider->Sliding();
-    });
+    QObject::connect(&timer_, &QTimer::timeout, &window, [this] { Fire(); });
   }
   void Start(int milliseconds, std::function<void()> tick) override {
     tick_ = std::move(tick);
-    timer_.start(milliseconds);
+    if (clock != nullptr) {
+      clock->Start(milliseconds, [this] { Fire(); });
+    } else {
+      timer_.start(milliseconds);
+    }
   }
   void Stop() override {
     timer_.stop();
+    if (clock != nullptr) clock->Stop();
     tick_ = nullptr;
   }
   ControlBarSlider* slider = nullptr;
+  SlideTicker* clock = nullptr;
 
  private:
+  void Fire() {
+    if (auto tick = std::move(tick_)) tick();
+    window_.ControlBarSliding = slider->Sliding();
+  }
+
+  frmMain& window_;
   QTimer timer_;
   std::function<void()> tick_;
 };
@@ -98,6 +108,11 @@ struct frmMain::BarSlides {
 ControlBarSlider& frmMain::Slides() {
   if (!bar_slides_) bar_slides_ = std::shared_ptr<BarSlides>(new BarSlides(*this));
   return bar_slides_->slider;
+}
+
+void frmMain::SetControlBarClock(SlideTicker* clock) {
+  Slides();
+  bar_slides_->ticker.clock = clock;
 }
 
 void frmMain::SacarfrmControles() {
