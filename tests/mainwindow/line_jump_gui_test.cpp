@@ -70,14 +70,7 @@ class LineJumpTest : public testing::RealOpeningTest {
   MainWindowPageMouse& Mouse() { return opening->Commands().PageMouse(); }
 
   // Runs a scroll animation started by the last input to its end.
-  void RunScrolling() {
-    MainWindowScrolling* scrolling = ScrollingOf(*window);
-    for (int tick = 0; scrolling != nullptr && scrolling->Animating() && tick < 1000; ++tick) {
-      clock.AdvanceMs(10);
-      scrolling->Tick();
-    }
-    QApplication::processEvents();
-  }
+  void RunScrolling() { testing::FinishScrolling(*window, clock); }
   void Key(Qt::Key key) {
     QTest::keyClick(window, key);
     RunScrolling();

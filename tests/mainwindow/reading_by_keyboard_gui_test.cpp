@@ -62,12 +62,7 @@ class ReadingByKeyboardTest : public testing::RealOpeningTest {
     QTest::keyClick(window, key);
     // A line jump or smooth move runs on the window's own timer: run it to
     // its end on the injected clock.
-    MainWindowScrolling* scrolling = ScrollingOf(*window);
-    for (int tick = 0; scrolling != nullptr && scrolling->Animating() && tick < 1000; ++tick) {
-      clock.AdvanceMs(10);
-      scrolling->Tick();
-    }
-    QApplication::processEvents();
+    testing::FinishScrolling(*window, clock);
   }
 
   PageLayoutState& Layout() { return opening->ViewerSide().PageDisplay().Layout().State(); }
