@@ -15,6 +15,7 @@
 #include "mainwindow/control_bar_slide.h"
 #include "mainwindow/form_controls.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/run_menu_item.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/toolbar_layout.h"
 #include "mainwindow/window_geometry.h"
@@ -294,16 +295,11 @@ void frmMain::ConnectFrameCommands() {
   connect(Item("mnuBloquearBarra"), &QAction::triggered, this, [this] { mnuBloquearBarra_Click(); });
   connect(Item("mnuBloquearBarraSoloFullScreen"), &QAction::triggered, this,
           [this] { mnuBloquearBarraSoloFullScreen_Click(); });
-  // The context menu's twins turn the main item's mark as a click on it
-  // would, then run its command.
-  connect(Item("mnuPopupBloquearBarra"), &QAction::triggered, this, [this] {
-    Item("mnuBloquearBarra")->setChecked(!Item("mnuBloquearBarra")->isChecked());
-    mnuBloquearBarra_Click();
-  });
-  connect(Item("mnupopupBloquearBarraSoloFullScreen"), &QAction::triggered, this, [this] {
-    Item("mnuBloquearBarraSoloFullScreen")->setChecked(!Item("mnuBloquearBarraSoloFullScreen")->isChecked());
-    mnuBloquearBarraSoloFullScreen_Click();
-  });
+  // The context menu's twins run the main items.
+  connect(Item("mnuPopupBloquearBarra"), &QAction::triggered, this,
+          [this] { RunMenuItem(Item("mnuBloquearBarra")); });
+  connect(Item("mnupopupBloquearBarraSoloFullScreen"), &QAction::triggered, this,
+          [this] { RunMenuItem(Item("mnuBloquearBarraSoloFullScreen")); });
   const std::pair<const char*, const char*> positions[] = {
       {"mnuBarraIzq", "0"},      {"mnuBarraDcha", "1"},      {"mnuBarraArriba", "2"},
       {"mnuPopupBarraIzq", "0"}, {"mnuPopupBarraDcha", "1"}, {"mnuPopupBarraArriba", "2"}};
