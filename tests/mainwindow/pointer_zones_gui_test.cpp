@@ -214,7 +214,7 @@ TEST_F(PointerZonesTest, MovesOverTheMagnifierLensSlideTheBar) {
     window->PointerNearControlBar = false;
     // The lens shown over the page, then put at the window's left edge,
     // where the hidden bar's neighbourhood begins.
-    MoveOver(Page(), QPoint(Page()->width() / 2, 200));
+    SendMove(Page(), QPoint(Page()->width() / 2, 200));
     ASSERT_TRUE(window->pctLupa->isVisible());
     // Level with the bar's middle, in the window's client pixels.
     const int y = Bar().mapTo(window->centralWidget(), QPoint(0, Bar().height() / 2)).y();
