@@ -35,18 +35,12 @@ class LineJumpTest : public testing::RealOpeningTest {
     saved_tables = GetMouseActionTables();
     GetMouseActionTables() = {};
     ApplyShortcutDefaults(harness.store.ConfigLines, 0);
-    harness.store.ConfigLines[CfgAutoBackColour] = "0";
-    harness.store.ConfigLines[CfgTransitionType] = "0";
     harness.store.ConfigLines[CfgMouseByScreenHalf] = "0";
     harness.store.ConfigLines[CfgSmoothScrolling] = "0";
     harness.store.ConfigLines[CfgSoftLineJump] = "0";
     harness.store.ConfigLines[CfgLineJumpLevel] = "10";
     harness.store.ConfigLines[CfgLineJumpBase] = "1";
-    window->Item("menuVerAmbos")->setChecked(true);
-    window->Item("menuDoublePage")->setChecked(false);
-    window->resize(900, 700);
-    window->show();
-    QApplication::processEvents();
+    ShowForReading();
     const std::string comic = docs.File("Tall.cbz");
     const testing::PageFiles files = testing::NumberedPages(
         4, [](int i) { return testing::PlainPngPage(200, 3000, qRgb(40 * i, 255 - 40 * i, 128)); });

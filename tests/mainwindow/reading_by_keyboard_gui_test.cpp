@@ -38,19 +38,13 @@ class ReadingByKeyboardTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     ApplyShortcutDefaults(harness.store.ConfigLines, 0);
-    harness.store.ConfigLines[CfgAutoBackColour] = "0";
-    harness.store.ConfigLines[CfgTransitionType] = "0";
     harness.store.ConfigLines[CfgSlideshowByLineJump] = "0";
     harness.store.ConfigLines[CfgSmoothScrolling] = "0";
     harness.store.ConfigLines[CfgSoftLineJump] = "0";
     harness.store.ConfigLines[CfgScrollAttemptsToTurn] = "2";
     harness.store.ConfigLines[CfgLineJumpLevel] = "10";
     harness.store.ConfigLines[CfgLineJumpBase] = "1";
-    window->Item("menuVerAmbos")->setChecked(true);
-    window->Item("menuDoublePage")->setChecked(false);
-    window->resize(900, 700);
-    window->show();
-    QApplication::processEvents();
+    ShowForReading();
     comic = docs.File("Twenty.cbz");
     const testing::PageFiles files = testing::NumberedPages(20, [&](int i) { return TallPage(i); });
     ASSERT_TRUE(testing::MakeZip(comic, files));

@@ -249,6 +249,19 @@ class RealOpeningTest : public ::testing::Test {
     GetViewerGlobals().DocumentShownBefore = true;
   }
 
+  // Shows the window at 900 x 700 for plain reading: no automatic
+  // background colour, no page transition, fit width and height, single
+  // pages.
+  void ShowForReading() {
+    harness.store.ConfigLines[CfgAutoBackColour] = "0";
+    harness.store.ConfigLines[CfgTransitionType] = "0";
+    window->Item("menuVerAmbos")->setChecked(true);
+    window->Item("menuDoublePage")->setChecked(false);
+    window->resize(900, 700);
+    window->show();
+    QApplication::processEvents();
+  }
+
   // Opens `path` from this window at `page`.
   void Open(const std::string& path, int page = 1) {
     engine->OpenDocument(path, true, false, kPictureNow, page, false);

@@ -28,16 +28,12 @@ class SlideShowQuestionTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     ApplyShortcutDefaults(harness.store.ConfigLines, 0);
-    harness.store.ConfigLines[CfgAutoBackColour] = "0";
-    harness.store.ConfigLines[CfgTransitionType] = "0";
+    ShowForReading();
     // Double page and fit width, each with its line.
     harness.store.ConfigLines[CfgDoublePage] = "1";
     harness.store.ConfigLines[CfgFitMode] = "0";
     window->Item("menuDoublePage")->setChecked(true);
     window->Item("MenuVerAncho")->setChecked(true);
-    window->resize(900, 700);
-    window->show();
-    QApplication::processEvents();
     // The show's timer ticks only when a test says so.
     resources->TimerAutoShow().blockSignals(true);
     comic = docs.File("Show.cbz");
