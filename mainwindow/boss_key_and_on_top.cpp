@@ -13,6 +13,7 @@
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/run_menu_item.h"
 #include "platform/clock.h"
 #include "settings/picture_box.h"
 #include "settings/resources_window.h"
@@ -27,7 +28,7 @@ void frmMain::ActivateBossKey() {
   // A running slide show stops through its own command, which also clears
   // the item's mark.
   if (context_.resources != nullptr && context_.resources->TimerAutoShow().isActive()) {
-    Item("menuAutoShow")->trigger();
+    RunMenuItem(Item("menuAutoShow"));
   }
   if (m_bFullScreen) SetFullScreen(false);
 

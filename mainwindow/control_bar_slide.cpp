@@ -41,6 +41,10 @@ void ControlBarSlider::Begin(Kind kind) {
 bool ControlBarSlider::Advance(Kind kind) {
   const bool near = host_.PointerNear();
   const bool pinned = host_.Pinned();
+  // A bar pinned meanwhile (full screen left while it slid out, or while a
+  // slide-in ran over an unfinished slide-out) stays: the slide-out ends
+  // where the bar stands, as one never starts on a pinned bar.
+  if (kind == Kind::Out && pinned) return false;
   const double w = host_.BarWidth();
   const double h = host_.BarHeight();
   switch (host_.Position()) {
@@ -84,6 +88,8 @@ bool ControlBarSlider::Advance(Kind kind) {
 void ControlBarSlider::Finish(Kind kind) {
   // A pinned bar always ends in its place, also when its steps ran while
   // the pointer was elsewhere: the layout puts the page beside it there.
+  // A slide-out that finds the bar pinned leaves it alone.
+  if (kind == Kind::Out && host_.Pinned()) return;
   const bool near = host_.PointerNear() || (kind == Kind::In && host_.Pinned());
   switch (host_.Position()) {
     case 0:

@@ -51,6 +51,7 @@ namespace folivant {
 class CLanguage;
 class CReadWriteFile;
 class ControlBarSlider;
+class SlideTicker;
 enum class ControlBarPosition;
 struct ToolbarLayout;
 struct ToolbarLayoutInput;
@@ -314,6 +315,9 @@ class frmMain : public QMainWindow {
   void MeterfrmControles();
   // The slides of the control bar (their state machine).
   ControlBarSlider& Slides();
+  // The slides' ticks come from `clock` instead of the window's timer while
+  // it is set (tests step them by hand); null goes back to the timer.
+  void SetControlBarClock(SlideTicker* clock);
   // The auto-hide items: line 7 "1" (always) or "2" (only in full screen),
   // "0" when the item is unchecked; the bar slides when its pinned state
   // changes.

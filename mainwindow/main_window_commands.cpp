@@ -24,6 +24,7 @@
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_viewer.h"
+#include "mainwindow/run_menu_item.h"
 #include "mainwindow/run_state.h"
 #include "settings/resources_window.h"
 #include "viewer/page_view.h"
@@ -368,7 +369,7 @@ void MainWindowCommands::UpdateDoublePageDependants() {
   if (window_) window_->UpdateDoublePageDependants();
 }
 void MainWindowCommands::RunItem(std::string_view item) {
-  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->trigger();
+  if (window_) RunMenuItem(window_->Item(item));
 }
 void MainWindowCommands::ParkFocus() {
   if (FocusHolderEnabled()) FocusHolderTakesFocus();

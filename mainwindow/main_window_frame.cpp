@@ -15,6 +15,7 @@
 #include "mainwindow/control_bar_slide.h"
 #include "mainwindow/form_controls.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/run_menu_item.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/toolbar_layout.h"
 #include "mainwindow/window_geometry.h"
@@ -61,27 +62,37 @@ class BarOfWindow final : public ControlBarHost {
   frmMain& window_;
 };
 
-// The slides' clock: one single-shot timer of the window.
+// The slides' clock: one single-shot timer of the window, or the clock a
+// test sets.
 class WindowTicker final : public SlideTicker {
  public:
-  explicit WindowTicker(frmMain& window) : timer_(&window) {
+  explicit WindowTicker(frmMain& window) : window_(window), timer_(&window) {
     timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, &window, [this, &window] {
-      if (auto tick = std::move(tick_)) tick();
-      window.ControlBarSliding = slider->Sliding();
-    });
+    QObject::connect(&timer_, &QTimer::timeout, &window, [this] { Fire(); });
   }
   void Start(int milliseconds, std::function<void()> tick) override {
     tick_ = std::move(tick);
-    timer_.start(milliseconds);
+    if (clock != nullptr) {
+      clock->Start(milliseconds, [this] { Fire(); });
+    } else {
+      timer_.start(milliseconds);
+    }
   }
   void Stop() override {
     timer_.stop();
+    if (clock != nullptr) clock->Stop();
     tick_ = nullptr;
   }
   ControlBarSlider* slider = nullptr;
+  SlideTicker* clock = nullptr;
 
  private:
+  void Fire() {
+    if (auto tick = std::move(tick_)) tick();
+    window_.ControlBarSliding = slider->Sliding();
+  }
+
+  frmMain& window_;
   QTimer timer_;
   std::function<void()> tick_;
 };
@@ -98,6 +109,11 @@ struct frmMain::BarSlides {
 ControlBarSlider& frmMain::Slides() {
   if (!bar_slides_) bar_slides_ = std::shared_ptr<BarSlides>(new BarSlides(*this));
   return bar_slides_->slider;
+}
+
+void frmMain::SetControlBarClock(SlideTicker* clock) {
+  Slides();
+  bar_slides_->ticker.clock = clock;
 }
 
 void frmMain::SacarfrmControles() {
@@ -279,16 +295,11 @@ void frmMain::ConnectFrameCommands() {
   connect(Item("mnuBloquearBarra"), &QAction::triggered, this, [this] { mnuBloquearBarra_Click(); });
   connect(Item("mnuBloquearBarraSoloFullScreen"), &QAction::triggered, this,
           [this] { mnuBloquearBarraSoloFullScreen_Click(); });
-  // The context menu's twins turn the main item's mark as a click on it
-  // would, then run its command.
-  connect(Item("mnuPopupBloquearBarra"), &QAction::triggered, this, [this] {
-    Item("mnuBloquearBarra")->setChecked(!Item("mnuBloquearBarra")->isChecked());
-    mnuBloquearBarra_Click();
-  });
-  connect(Item("mnupopupBloquearBarraSoloFullScreen"), &QAction::triggered, this, [this] {
-    Item("mnuBloquearBarraSoloFullScreen")->setChecked(!Item("mnuBloquearBarraSoloFullScreen")->isChecked());
-    mnuBloquearBarraSoloFullScreen_Click();
-  });
+  // The context menu's twins run the main items.
+  connect(Item("mnuPopupBloquearBarra"), &QAction::triggered, this,
+          [this] { RunMenuItem(Item("mnuBloquearBarra")); });
+  connect(Item("mnupopupBloquearBarraSoloFullScreen"), &QAction::triggered, this,
+          [this] { RunMenuItem(Item("mnuBloquearBarraSoloFullScreen")); });
   const std::pair<const char*, const char*> positions[] = {
       {"mnuBarraIzq", "0"},      {"mnuBarraDcha", "1"},      {"mnuBarraArriba", "2"},
       {"mnuPopupBarraIzq", "0"}, {"mnuPopupBarraDcha", "1"}, {"mnuPopupBarraArriba", "2"}};

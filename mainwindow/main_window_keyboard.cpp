@@ -16,6 +16,7 @@
 #include "app/window_helpers.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_scrolling.h"
+#include "mainwindow/run_menu_item.h"
 #include "mainwindow/window_geometry.h"
 
 namespace folivant {
@@ -89,19 +90,10 @@ bool MainWindowKeyboard::ItemChecked(std::string_view item) const {
   return action != nullptr && action->isChecked();
 }
 
-// A click runs the item's command even while the item is disabled, as a
-// direct call of its handler does (the manga key relies on it); Qt ignores
-// trigger() on a disabled action, so the check and the signal are given by
-// hand then.
+// The dispatch has checked the row's condition; the command runs even on a
+// disabled item (the manga key relies on it).
 void MainWindowKeyboard::ClickItem(std::string_view item) {
-  QAction* action = window_ ? window_->Item(item) : nullptr;
-  if (!action) return;
-  if (action->isEnabled()) {
-    action->trigger();
-    return;
-  }
-  if (action->isCheckable()) action->setChecked(!action->isChecked());
-  emit action->triggered(action->isChecked());
+  if (window_) RunMenuItem(window_->Item(item));
 }
 
 void MainWindowKeyboard::RemoveSelectedPages() {

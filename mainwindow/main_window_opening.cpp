@@ -26,6 +26,7 @@
 #include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/rotation_commands.h"
+#include "mainwindow/run_menu_item.h"
 #include "mainwindow/side_page_list_text.h"
 #include "viewer/page_view.h"
 #include "platform/message_box.h"
@@ -152,6 +153,8 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   viewer_ = std::make_unique<PageViewer>(std::move(parts));
 
   commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing);
+  // The slide show and the mouse jump lines as the keyboard does.
+  commands_->line_jump = [this] { SaltoDeLinea(); };
   rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);
   side_list_ = std::make_unique<MainWindowSideList>(window, *viewer_, pages_, *state_.pictures,
                                                     commands_->Magnifier().Lens(), shown_name_);
@@ -186,9 +189,7 @@ void MainWindowOpening::ConnectKeyboard() {
   hooks.horizontal_scroll_unit = [this] {
     return viewer_window_->PageDisplay().Layout().State().HorizontalScrollUnit;
   };
-  hooks.line_jump = [this] {
-    if (MainWindowScrolling* scrolling = window_ ? ScrollingOf(*window_) : nullptr) scrolling->SaltoDeLinea();
-  };
+  hooks.line_jump = [this] { SaltoDeLinea(); };
   hooks.stop_folder_scan = [this] {
     if (state_.pictures) state_.pictures->FolderScanCancelled = true;
   };
@@ -196,6 +197,10 @@ void MainWindowOpening::ConnectKeyboard() {
   hooks.delete_selected_page_files = [this] { side_list_->DeletePageFiles(false, false, 0); };
   hooks.rename_shown_pages = [this] { side_list_->RenamePages(false, false); };
   window_->Keyboard().SetViewerHooks(std::move(hooks));
+}
+
+void MainWindowOpening::SaltoDeLinea() {
+  if (MainWindowScrolling* scrolling = window_ ? ScrollingOf(*window_) : nullptr) scrolling->SaltoDeLinea();
 }
 
 void MainWindowOpening::UseProgramServices() {
@@ -298,10 +303,7 @@ bool MainWindowOpening::DoublePageChecked() const {
   return window_ && window_->Item("menuDoublePage")->isChecked();
 }
 void MainWindowOpening::menuDoublePage_Click() {
-  if (!window_) return;
-  QAction* item = window_->Item("menuDoublePage");
-  item->setChecked(!item->isChecked());
-  window_->UpdateDoublePageDependants();
+  if (window_) RunMenuItem(window_->Item("menuDoublePage"));
 }
 void MainWindowOpening::DisableDoublePageCommands() {
   if (!window_) return;
@@ -310,7 +312,7 @@ void MainWindowOpening::DisableDoublePageCommands() {
   window_->Button("cmdDoublePagePairs")->setEnabled(false);
 }
 void MainWindowOpening::menuVerAmbos_Click() {
-  if (window_) window_->Item("menuVerAmbos")->setChecked(true);
+  if (window_) RunMenuItem(window_->Item("menuVerAmbos"));
 }
 void MainWindowOpening::DisableSlideShowInterval() {
   if (window_) window_->Item("menuSelecIntervaloAutoShow")->setEnabled(false);

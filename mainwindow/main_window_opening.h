@@ -144,6 +144,9 @@ class MainWindowOpening final : public OpeningWindow {
   // Gives the window's keyboard the document's page count, page changes,
   // scroll units and folder-scan stop.
   void ConnectKeyboard();
+  // The line jump down the shown page: the one the keyboard, the mouse
+  // action and the slide show all run.
+  void SaltoDeLinea();
 
   QPointer<frmMain> window_;
   OpeningEngine& engine_;

@@ -15,6 +15,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_scrolling.h"
+#include "mainwindow/run_menu_item.h"
 #include "mainwindow/zoom_commands.h"
 #include "platform/rounding.h"
 #include "settings/resources_window.h"
@@ -185,6 +186,14 @@ bool MainWindowPageMouse::eventFilter(QObject* watched, QEvent* event) {
       }
     } else if (watched == window_->pctImageVisible) {
       pctImageVisible_MouseMove(at.x() * view_.TwipsPerPixelX(), at.y() * view_.TwipsPerPixelY());
+    } else if (watched == window_->pctLupa || watched == window_->ImageLupa) {
+      // The lens lies over the page under the pointer: its moves bring in
+      // and send away the auto-hiding bar as the page's do. The magnifier's
+      // filter then moves the lens. A move the picture passes on to the
+      // frame comes again, its position measured from where the lens has
+      // moved meanwhile: the screen position is the same both times.
+      const QPoint client = window_->centralWidget()->mapFromGlobal(move->globalPosition().toPoint());
+      LensMove(client.x() * view_.TwipsPerPixelX(), client.y() * view_.TwipsPerPixelY());
     } else if (watched == window_->frmControles) {
       frmControles_MouseMove(at.x() * view_.TwipsPerPixelX(), at.y() * view_.TwipsPerPixelY());
       // The move is the bar's alone: the window under it would place the
@@ -353,7 +362,7 @@ bool MainWindowPageMouse::ItemEnabled(std::string_view item) const {
 }
 
 void MainWindowPageMouse::RunItem(std::string_view item) {
-  if (QAction* action = window_ ? window_->Item(item) : nullptr) action->trigger();
+  if (window_) RunMenuItem(window_->Item(item));
 }
 
 bool MainWindowPageMouse::DocumentOpen() const { return state_.DocumentKind != nullptr && *state_.DocumentKind != -1; }

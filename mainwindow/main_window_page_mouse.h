@@ -76,6 +76,9 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   // frmControles, x and y in twips of that control (its MouseMove).
   void pctImageVisible_MouseMove(double x, double y);
   void frmControles_MouseMove(double x, double y);
+  // The pointer over the magnifier's lens (pctLupa or ImageLupa), x and y
+  // in the window's client twips: the auto-hiding bar follows it.
+  void LensMove(double x, double y);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   // TimerCursorNull's tick.

@@ -37,6 +37,10 @@ void MainWindowPageMouse::pctImageVisible_MouseMove(double x, double y) {
   if (window_) PointerZones(x, y);
 }
 
+void MainWindowPageMouse::LensMove(double x, double y) {
+  if (window_) ControlBarZone(x, y);
+}
+
 void MainWindowPageMouse::PointerZones(double vx, double vy) {
   QPointer<MainWindowPageMouse> self(this);
   ControlBarZone(vx, vy);

@@ -11,6 +11,7 @@
 #include "containers/page_list_control.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_page_view.h"
+#include "mainwindow/run_menu_item.h"
 #include "platform/clock.h"
 #include "viewer/page_layout.h"
 
@@ -115,7 +116,7 @@ void MainWindowScrolling::StepVertical(bool down, int units) {
     }
     if (end_presses_.PressAtEnd(scrolls, attempts)) {
       QAction* item = window_->Item(down ? "MenuSiguiente" : "MenuAnterior");
-      if (item != nullptr && item->isEnabled()) item->trigger();
+      if (item != nullptr && item->isEnabled()) RunMenuItem(item);
     }
   }
   TakeFocus();
@@ -151,7 +152,7 @@ void MainWindowScrolling::SaltoDeLinea() {
     const QScrollBar* bar = window_->VScroll1;
     if (view_.Layout().State().VerticalScrollUnit <= 0 || bar->value() >= bar->maximum()) {
       if (*state_.CurrentPage < pages_.ListCount()) {
-        if (QAction* item = window_->Item("MenuSiguiente")) item->trigger();
+        RunMenuItem(window_->Item("MenuSiguiente"));
       }
       EndJump();
       return;

@@ -17,6 +17,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_side_panel.h"
+#include "mainwindow/run_menu_item.h"
 #include "mainwindow/side_page_moves.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -66,7 +67,7 @@ MainWindowSideList::MainWindowSideList(frmMain& window, PageViewer& viewer, Page
     }
   };
   item("menuListFPExtraer", [this] {
-    if (window_ && Enabled("menuExtraerACarpeta")) window_->Item("menuExtraerACarpeta")->trigger();
+    if (window_ && Enabled("menuExtraerACarpeta")) RunMenuItem(window_->Item("menuExtraerACarpeta"));
   });
   item("menuListFPExtraerDirect", [this] {
     if (Enabled("menuExtraerACarpeta") && extract_direct) extract_direct();
@@ -290,7 +291,7 @@ void MainWindowSideList::RenamePages(bool only_current_row, bool rename_all, std
 void MainWindowSideList::AddPictures() {
   if (!window_ || *state_.DocumentKind != kDocumentImages) return;
   pictures_.AddingImagesToList = true;
-  if (QAction* open_picture = window_->Item("MenuUnaImagen")) open_picture->trigger();
+  RunMenuItem(window_->Item("MenuUnaImagen"));
   pictures_.QueuedImagePath.clear();
   pictures_.AddingImagesToList = false;
 }

@@ -8,7 +8,8 @@
 //
 // The list's selection is the page or pair on screen (the viewer selects
 // it at every page change); the list's current row is the row last
-// pressed. The mouse events of List_FP's viewport are handled here and not
+// pressed, or the shown page's when a page change has left it off the
+// shown rows. The mouse events of List_FP's viewport are handled here and not
 // passed on, so the list never toggles its selection itself.
 //
 // Deleting from the disk is for loose pictures only, and only for entries

@@ -113,6 +113,13 @@ void MainWindowViewer::SelectSidePages(int first, int second) {
       if (!item->isSelected()) item->setSelected(true);
     }
   }
+  // The list's commands that act on its current row act on the page on
+  // view: the current row follows the shown page, unless it is on a shown
+  // row already (the row of a pair the reader pressed stays).
+  const int current = list.currentRow();
+  if (first >= 1 && first <= list.count() && !wanted(current)) {
+    list.selectionModel()->setCurrentIndex(list.model()->index(first - 1, 0), QItemSelectionModel::NoUpdate);
+  }
   list.update();
 }
 

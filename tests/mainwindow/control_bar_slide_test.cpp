@@ -4,8 +4,12 @@
 
 #include <functional>
 
+#include "tests/mainwindow/fake_slide_ticker.h"
+
 namespace folivant {
 namespace {
+
+using testing::FakeSlideTicker;
 
 // A bar 600 wide (column) in a client area 12000 wide, or 540 high (row).
 class FakeBar : public ControlBarHost {
@@ -33,34 +37,10 @@ class FakeBar : public ControlBarHost {
   int parked = 0;
 };
 
-// The clock: a tick happens only when the test fires it.
-class FakeTicker : public SlideTicker {
- public:
-  void Start(int milliseconds, std::function<void()> tick) override {
-    interval = milliseconds;
-    pending = std::move(tick);
-  }
-  void Stop() override { pending = nullptr; }
-  bool Fire() {
-    if (!pending) return false;
-    auto tick = std::move(pending);
-    pending = nullptr;
-    tick();
-    return true;
-  }
-  int RunOut() {
-    int ticks = 0;
-    while (Fire()) ++ticks;
-    return ticks;
-  }
-  int interval = 0;
-  std::function<void()> pending;
-};
-
 class ControlBarSlideTest : public ::testing::Test {
  protected:
   FakeBar bar;
-  FakeTicker clock;
+  FakeSlideTicker clock;
   ControlBarSlider slider{bar, clock};
 };
 
@@ -181,6 +161,69 @@ TEST_F(ControlBarSlideTest, SlideOutStartedDuringASlideInTakesOverAndTheSlideInE
   clock.RunOut();
   EXPECT_EQ(bar.left, -600);
   EXPECT_FALSE(slider.Sliding());
+}
+
+// Leaving full screen with the bar hiding only there pins it while slides
+// may still run, and the pointer is usually no longer near the bar then:
+// the slide-in that follows ends with the bar in view, whatever slide-out
+// is still under way or waits to resume.
+TEST_F(ControlBarSlideTest, ASlideOutStopsOnceTheBarIsPinned) {
+  struct Case {
+    const char* name;
+    int position;
+    double shown;
+    // Brings slides under way before the bar is pinned.
+    std::function<void(FakeBar&, FakeSlideTicker&, ControlBarSlider&)> before;
+    double left;  // where the bar ends
+  };
+  const Case cases[] = {
+      {"a slide-out interrupted by a slide-in", 0, 0,
+       [](FakeBar& b, FakeSlideTicker& t, ControlBarSlider& s) {
+         s.SlideOut();  // -80
+         t.Fire();      // -160
+         b.near = true;
+         s.SlideIn();  // -80, the slide-out waits under it
+       },
+       0},
+      {"a slide-out half way", 0, 0,
+       [](FakeBar&, FakeSlideTicker& t, ControlBarSlider& s) {
+         s.SlideOut();
+         t.Fire();
+         t.Fire();  // -240
+       },
+       0},
+      {"a slide-out one step out, where a slide-in has nothing to walk", 0, 0,
+       [](FakeBar&, FakeSlideTicker&, ControlBarSlider& s) { s.SlideOut(); }, 0},
+      {"a top bar", 2, 0,
+       [](FakeBar& b, FakeSlideTicker& t, ControlBarSlider& s) {
+         s.SlideOut();
+         t.Fire();
+         b.near = true;
+         s.SlideIn();
+       },
+       0},
+      // A right bar within one step of its place takes no step in.
+      {"a right bar one step out", 1, 11400, [](FakeBar&, FakeSlideTicker&, ControlBarSlider& s) { s.SlideOut(); },
+       11480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBar b;
+    FakeSlideTicker t;
+    ControlBarSlider s{b, t};
+    b.position = c.position;
+    b.left = c.position == 2 ? 0 : c.shown;
+    b.top = 0;
+    c.before(b, t, s);
+    ASSERT_TRUE(s.Sliding());
+    // Full screen left: pinned, the pointer elsewhere, the slide-in.
+    b.pinned = true;
+    b.near = false;
+    s.SlideIn();
+    t.RunOut();
+    EXPECT_EQ(c.position == 2 ? b.top : b.left, c.left);
+    EXPECT_FALSE(s.Sliding());
+  }
 }
 
 TEST_F(ControlBarSlideTest, UnknownPositionDoesNothing) {

@@ -24,10 +24,12 @@
 #include "app/config_lines.h"
 #include "app/monitor_geometry.h"
 #include "app/mouse_actions.h"
+#include "app/shortcut_tables.h"
 #include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_page_mouse.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
+#include "tests/mainwindow/fake_slide_ticker.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "viewer/page_view.h"
 
@@ -118,6 +120,9 @@ class FullScreenTest : public testing::RealOpeningTest {
 
   DisplayLayout monitors = Monitors({kPrimary, kRight});
   MouseActionTables saved_tables;
+  // The control bar's slide clock, for the tests that set it (it outlives
+  // the window).
+  testing::FakeSlideTicker ticks;
 };
 
 TEST_F(FullScreenTest, TheItemEntersAndAltEnterAndEscapeLeaveRestoringTheWindowExactly) {
@@ -373,6 +378,47 @@ TEST_F(FullScreenTest, ABarHidingOnlyInFullScreenSlidesOutAndBackIn) {
   EXPECT_TRUE(ControlBarPinned);
   QTest::qWait(100);
   EXPECT_EQ(bar.x(), 0);
+}
+
+// The bar hiding only in full screen: entered by F6, the bar slides out;
+// the pointer at the left edge slides it in over the unfinished slide-out;
+// Esc leaves full screen while both are under way, and the pointer is
+// elsewhere by then. The bar ends in view, pinned. The slides tick only
+// when the test says so.
+TEST_F(FullScreenTest, LeavingFullScreenWhileTheBarSlidesLeavesItInView) {
+  QFrame& bar = *window->frmControles;
+  window->SetControlBarClock(&ticks);
+  ApplyShortcutDefaults(harness.store.ConfigLines, 0);
+  window->Item("mnuBloquearBarraSoloFullScreen")->trigger();
+  ASSERT_TRUE(ControlBarPinned);
+  ticks.RunOut();
+  ASSERT_EQ(bar.x(), 0);
+
+  QTest::keyClick(window, Qt::Key_F6);
+  ASSERT_TRUE(window->m_bFullScreen);
+  ASSERT_FALSE(ControlBarPinned);
+  ASSERT_TRUE(window->ControlBarSliding);
+  ticks.Fire();
+  ticks.Fire();
+  const int sliding_out = bar.x();
+  ASSERT_LT(sliding_out, 0);
+  ASSERT_GT(sliding_out, -bar.width());
+
+  MoveOverViewport(QPoint(2, 300));
+  ASSERT_TRUE(window->PointerNearControlBar);
+  ticks.Fire();
+  ASSERT_GT(bar.x(), sliding_out) << "sliding in";
+  ASSERT_TRUE(window->ControlBarSliding);
+
+  QTest::keyClick(window, Qt::Key_Escape);
+  ASSERT_FALSE(window->m_bFullScreen);
+  EXPECT_TRUE(ControlBarPinned);
+  MoveOverViewport(QPoint(window->pctImageVisible->width() / 2, 300));
+  EXPECT_FALSE(window->PointerNearControlBar);
+  ticks.RunOut();
+  EXPECT_FALSE(window->ControlBarSliding);
+  EXPECT_EQ(bar.x(), 0);
+  EXPECT_TRUE(bar.isVisible());
 }
 
 TEST_F(FullScreenTest, TheDoubleClickActionTogglesFullScreen) {

@@ -174,6 +174,23 @@ TEST_F(MainWindowFrameTest, AutoHideItemsWriteTheLockLineAndExcludeEachOther) {
   EXPECT_TRUE(ControlBarPinned);
 }
 
+// The context menu's twins run the main items: their marks and the line.
+TEST_F(MainWindowFrameTest, TheAutoHideItemsTwinsRunTheMainItems) {
+  frmMain& window = Open("0", "0");
+  window.Item("mnuPopupBloquearBarra")->trigger();
+  EXPECT_TRUE(window.Item("mnuBloquearBarra")->isChecked());
+  EXPECT_EQ(harness.store.ConfigLines[CfgControlBarLock], "1");
+  EXPECT_FALSE(ControlBarPinned);
+  window.Item("mnupopupBloquearBarraSoloFullScreen")->trigger();
+  EXPECT_TRUE(window.Item("mnuBloquearBarraSoloFullScreen")->isChecked());
+  EXPECT_FALSE(window.Item("mnuBloquearBarra")->isChecked());
+  EXPECT_EQ(harness.store.ConfigLines[CfgControlBarLock], "2");
+  EXPECT_TRUE(ControlBarPinned);
+  window.Item("mnupopupBloquearBarraSoloFullScreen")->trigger();
+  EXPECT_FALSE(window.Item("mnuBloquearBarraSoloFullScreen")->isChecked());
+  EXPECT_EQ(harness.store.ConfigLines[CfgControlBarLock], "0");
+}
+
 TEST_F(MainWindowFrameTest, PageBadgeSitsAtTheBottomRightOfThePageArea) {
   {
     frmMain& window = Open("0", "0");

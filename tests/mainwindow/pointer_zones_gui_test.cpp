@@ -200,6 +200,46 @@ TEST_F(PointerZonesTest, OverTheBarItComesInEvenPinnedAndTheMagnifierHides) {
   window->Button("cmdModoZoom")->click();
 }
 
+// With the magnifier on, the lens lies under the pointer: its moves, over
+// the frame or over its picture, bring the bar in and send it away as the
+// page's do.
+TEST_F(PointerZonesTest, MovesOverTheMagnifierLensSlideTheBar) {
+  const int hidden = -Bar().width();
+  window->Button("cmdModoZoom")->click();
+  ASSERT_TRUE(window->m_bModoZoom);
+  for (QWidget* lens : {static_cast<QWidget*>(window->pctLupa), static_cast<QWidget*>(window->ImageLupa)}) {
+    SCOPED_TRACE(lens->objectName().toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ControlBarSliding; }, 5000));
+    Bar().move(hidden, Bar().y());
+    window->PointerNearControlBar = false;
+    // The lens shown over the page, then put at the window's left edge,
+    // where the hidden bar's neighbourhood begins.
+    SendMove(Page(), QPoint(Page()->width() / 2, 200));
+    ASSERT_TRUE(window->pctLupa->isVisible());
+    // Level with the bar's middle, in the window's client pixels.
+    const int y = Bar().mapTo(window->centralWidget(), QPoint(0, Bar().height() / 2)).y();
+    window->pctLupa->move(0, y - window->pctLupa->height() / 2);
+    ASSERT_GT(window->pctLupa->width(), 4 * Bar().width());
+
+    // Near: the bar comes in, its first step at once.
+    SendMove(lens, lens->mapFrom(window->centralWidget(), QPoint(Bar().width() / 2, y)));
+    EXPECT_TRUE(window->PointerNearControlBar);
+    EXPECT_TRUE(window->ControlBarSliding);
+    EXPECT_GT(Bar().x(), hidden);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ControlBarSliding; }, 5000));
+    EXPECT_EQ(Bar().x(), 0);
+
+    // Away over the lens, which has followed the pointer: the bar goes.
+    const QPoint far = lens->mapFrom(window->centralWidget(), QPoint(3 * Bar().width(), y));
+    ASSERT_TRUE(lens->rect().contains(far)) << "the pointer is still over the lens";
+    SendMove(lens, far);
+    EXPECT_FALSE(window->PointerNearControlBar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ControlBarSliding; }, 5000));
+    EXPECT_EQ(Bar().x(), hidden);
+  }
+  window->Button("cmdModoZoom")->click();
+}
+
 TEST_F(PointerZonesTest, OverTheBarTheSideListEdgeDragEnds) {
   for (int i = 0; i < 4; ++i) window->Item("MenuAumentar")->trigger();
   QApplication::processEvents();

@@ -38,19 +38,13 @@ class ReadingByKeyboardTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     ApplyShortcutDefaults(harness.store.ConfigLines, 0);
-    harness.store.ConfigLines[CfgAutoBackColour] = "0";
-    harness.store.ConfigLines[CfgTransitionType] = "0";
     harness.store.ConfigLines[CfgSlideshowByLineJump] = "0";
     harness.store.ConfigLines[CfgSmoothScrolling] = "0";
     harness.store.ConfigLines[CfgSoftLineJump] = "0";
     harness.store.ConfigLines[CfgScrollAttemptsToTurn] = "2";
     harness.store.ConfigLines[CfgLineJumpLevel] = "10";
     harness.store.ConfigLines[CfgLineJumpBase] = "1";
-    window->Item("menuVerAmbos")->setChecked(true);
-    window->Item("menuDoublePage")->setChecked(false);
-    window->resize(900, 700);
-    window->show();
-    QApplication::processEvents();
+    ShowForReading();
     comic = docs.File("Twenty.cbz");
     const testing::PageFiles files = testing::NumberedPages(20, [&](int i) { return TallPage(i); });
     ASSERT_TRUE(testing::MakeZip(comic, files));
@@ -62,12 +56,7 @@ class ReadingByKeyboardTest : public testing::RealOpeningTest {
     QTest::keyClick(window, key);
     // A line jump or smooth move runs on the window's own timer: run it to
     // its end on the injected clock.
-    MainWindowScrolling* scrolling = ScrollingOf(*window);
-    for (int tick = 0; scrolling != nullptr && scrolling->Animating() && tick < 1000; ++tick) {
-      clock.AdvanceMs(10);
-      scrolling->Tick();
-    }
-    QApplication::processEvents();
+    testing::FinishScrolling(*window, clock);
   }
 
   PageLayoutState& Layout() { return opening->ViewerSide().PageDisplay().Layout().State(); }

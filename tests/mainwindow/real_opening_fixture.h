@@ -35,8 +35,10 @@
 #include "imaging/viewing_state.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_page_view.h"
+#include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/password_input_prompt.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "viewer/page_layout.h"
@@ -125,6 +127,17 @@ for attempt in range(200):
 sys.exit(3)
 )";
   return RunPython(kScript, arguments);
+}
+
+// Runs a line jump or smooth scroll of `window` to its end, its steps timed
+// by `clock` (installed as the program's clock), then the events it left.
+inline void FinishScrolling(frmMain& window, platform::FakeClock& clock) {
+  MainWindowScrolling* scrolling = ScrollingOf(window);
+  for (int tick = 0; scrolling != nullptr && scrolling->Animating() && tick < 1000; ++tick) {
+    clock.AdvanceMs(10);
+    scrolling->Tick();
+  }
+  QApplication::processEvents();
 }
 
 // A page picture of one colour, as the bytes of a PNG file.
@@ -234,6 +247,19 @@ class RealOpeningTest : public ::testing::Test {
     // window's timers (the deferred writer among them) would run.
     GetViewerGlobals() = {};
     GetViewerGlobals().DocumentShownBefore = true;
+  }
+
+  // Shows the window at 900 x 700 for plain reading: no automatic
+  // background colour, no page transition, fit width and height, single
+  // pages.
+  void ShowForReading() {
+    harness.store.ConfigLines[CfgAutoBackColour] = "0";
+    harness.store.ConfigLines[CfgTransitionType] = "0";
+    window->Item("menuVerAmbos")->setChecked(true);
+    window->Item("menuDoublePage")->setChecked(false);
+    window->resize(900, 700);
+    window->show();
+    QApplication::processEvents();
   }
 
   // Opens `path` from this window at `page`.

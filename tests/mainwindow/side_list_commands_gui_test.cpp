@@ -491,6 +491,44 @@ TEST_F(SideListTest, TheMenusRemoveTakesTheRowLastPressedAndCtrlDeleteNothing) {
   EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 4, 5}));
 }
 
+// After pages turned by the keyboard the list's current row is the page on
+// view: the menu opened by the "+" label deletes that page's file, not the
+// one of the row last clicked. In double page it is the pair's first page.
+TEST_F(SideListTest, TheListMenuActsOnThePageOnViewAfterPagingByKeyboard) {
+  struct Case {
+    const char* name;
+    bool double_page;
+    int presses;  // PageDown
+    int shown;
+  };
+  const Case cases[] = {
+      {"single pages", false, 2, 3},
+      {"pairs", true, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemovePictures();
+    OpenPictures(6, c.double_page, "0");
+    Click(0);
+    ASSERT_EQ(List().currentRow(), 0);
+    for (int press = 0; press < c.presses; ++press) QTest::keyClick(window, Qt::Key_PageDown);
+    ASSERT_EQ(CurrentPage, c.shown);
+    EXPECT_EQ(List().currentRow(), c.shown - 1);
+
+    platform::ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+    QTest::mousePress(window->cmdListActions, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(ListMenu().isVisible());
+    QAction* remove = window->Item("menuListFPBorrarDelDisco");
+    QTest::mouseClick(&ListMenu(), Qt::LeftButton, Qt::NoModifier, ListMenu().actionGeometry(remove).center());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, files[static_cast<std::size_t>(c.shown - 1)]);
+    EXPECT_FALSE(PathExists(files[static_cast<std::size_t>(c.shown - 1)]));
+    EXPECT_TRUE(PathExists(files[0]));
+    EXPECT_EQ(List().count(), 5);
+    resources->tmrListActions().stop();
+  }
+}
+
 // ---- Deleting from the disk -------------------------------------------------------------------
 
 TEST_F(SideListTest, ShiftDeleteAsksWithTheFullPathsAndDeletesThePair) {
@@ -530,11 +568,13 @@ TEST_F(SideListTest, DeletingRemovesExactlyTheRowsWhoseFilesWent) {
     SCOPED_TRACE(c.name);
     RemovePictures();
     OpenPictures(5, c.double_page, "0", 3);
-    // The row last pressed is another than the one on screen.
+    // The list's current row is another than the one on screen (a page
+    // change moves it to the shown page: it is put back by hand).
     Press(Qt::RightButton, RowPoint(0));
     ListMenu().hide();
     opening->Viewer().GoToPage(3);
     ASSERT_EQ(CurrentPage, 3);
+    List().selectionModel()->setCurrentIndex(List().model()->index(0, 0), QItemSelectionModel::NoUpdate);
     ASSERT_EQ(List().currentRow(), 0);
     const std::string failing = c.fail_file >= 0 ? files[static_cast<std::size_t>(c.fail_file)] : "";
     platform::ScopedFsFault fault([&failing](platform::FsOp op, const std::string& path) {
