@@ -19,9 +19,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/config_lines.h"
+#include "platform/clock.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
@@ -244,12 +246,20 @@ TEST_F(MainWindowSevenZipTest, CancelOrEscStopsALongUnpack) {
     bool unpacking = false;
     int paints_asked_at = -1;
     bool pressed = false;
+    // The wait's clock jumps past the window's delay at once, so that the
+    // window is up early in the unpack however fast the machine is.
+    platform::FakeClock clock;
+    platform::ScopedClockOverride use_clock(&clock);
     QTimer watcher;
+    bool advanced = false;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
+      if (!std::exchange(advanced, true)) clock.AdvanceMs(1000);
       QWidget* progress = ProgressWindow();
       if (pressed || progress == nullptr) return;
       modal = QApplication::activeModalWidget() == progress;
-      unpacking = fs::exists(sevenz_base.File("FL7Z")) || fs::exists(sevenz_base.File("FL7Zb"));
+      // 7zz is writing the large member.
+      unpacking = fs::exists(sevenz_base.File("FL7Z/zeros.bin")) || fs::exists(sevenz_base.File("FL7Zb/zeros.bin"));
+      if (!unpacking) return;
       // The main window paints while the progress window is up.
       if (paints_asked_at < 0) {
         paints_asked_at = counter.paints;
