@@ -348,28 +348,29 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   const std::string first = AddTrailingBackslash(base) + "FL7Z/";
   const std::string second = AddTrailingBackslash(base) + "FL7Zb/";
   const std::string target = current_ == first ? second : first;
-  // Only a real 7z archive is read: a file of another kind (a bzip2 or gzip
-  // stream named .cb7) has no listing to check against the caps.
   const QString archive_argument = QString::fromStdString(archive);
   SevenZipWait wait(archive, limits_.progress_delay);
   const std::int64_t deadline = platform::GetClock().MonotonicMs() + limits_.time_limit.count();
 
   // The archive's own listing comes first: its totals are checked against
-  // the caps and the free space, and an archive with encrypted entries or
-  // without pages is refused, all before anything is unpacked, so the
-  // container on view stays readable.
+  // the caps (as they arrive, so a huge listing is stopped early) and the
+  // free space, and an archive with encrypted entries or without pages is
+  // refused, all before anything is unpacked, so the container on view
+  // stays readable. Only a real 7z archive is read ("-t7z"): a bzip2 or gzip
+  // stream named .cb7 has no listing to check and is refused here.
   ListingTotals totals;
+  const auto over_caps = [&] {
+    return totals.files() > limits_.max_files || totals.bytes() > limits_.max_unpacked_bytes;
+  };
   {
     ProgramRun listing(program, {"l", "-slt", "-t7z", "-p", "--", archive_argument},
                        [&totals](const QByteArray& text) { totals.Add(text); });
-    const SevenZipWaitEnd end = wait.Until([&] { return listing.Ended(); }, deadline);
+    const SevenZipWaitEnd end = wait.Until([&] { return over_caps() || listing.Ended(); }, deadline);
     if (end == SevenZipWaitEnd::kCancelled) return false;
-    if (end != SevenZipWaitEnd::kDone || !listing.Succeeded()) return fail({});
+    if (end != SevenZipWaitEnd::kDone || over_caps() || !listing.Succeeded()) return fail({});
   }
   totals.Finish();
-  if (totals.files() > limits_.max_files || totals.bytes() > limits_.max_unpacked_bytes || totals.encrypted()) {
-    return fail({});
-  }
+  if (over_caps() || totals.encrypted()) return fail({});
   if (totals.pages() == 0) {
     if (!request.report_errors) {
       pages.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // The 7z back-end: opening a 7z container unpacks the whole archive with the
 // outside `7zz` program into a folder of this run, and lists the unpacked
-// files; extracting a page afterwards copies the unpacked file.
+// files; extracting a page afterwards hands out the unpacked file.
 //
 // `7zz` runs with an argument vector, "-t7z" (nothing but a 7z archive is
 // read), standard input closed and an empty password on its command line,
@@ -74,9 +74,11 @@ class SevenZipBackend : public ContainerBackend {
   // encrypted archives are refused with the error message. False without a
   // message when the user declined to name a missing 7z program.
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
-  // Copies the unpacked file `entry` (as listed by the last successful
-  // listing, and inside its folder) to dest_folder + dest_name, replacing a
-  // file there. `archive` only names the container in messages.
+  // Places the unpacked file `entry` (as listed by the last successful
+  // listing, and inside its folder) at dest_folder + dest_name, replacing a
+  // file there: a hard link where one can be made, so a page turn never
+  // holds a second copy of a page on the disk, else a copy. `archive` only
+  // names the container in messages.
   bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                const std::string& dest_name, bool report_errors) override;
 
