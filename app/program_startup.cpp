@@ -142,8 +142,12 @@ class ProgramStartupSteps final : public StartupSteps {
 
   bool IsAnotherInstanceRunning() override { return folivant::IsAnotherInstanceRunning(); }
   void SweepStaleWorkFolders() override {
-    const std::string root = platform::PrivateTempRoot();
-    if (!root.empty()) folivant::SweepStaleWorkFolders(root);
+    // Work folders live in the cache root, sockets in the runtime root; both
+    // are swept, so that what an earlier version left in the runtime root
+    // goes too.
+    for (const std::string& root : {platform::PrivateCacheRoot(), platform::PrivateTempRoot()}) {
+      if (!root.empty()) folivant::SweepStaleWorkFolders(root);
+    }
   }
   WindowHandle GetRunningInstanceWindow() override { return folivant::GetRunningInstanceWindow(); }
   std::string WorkingFolder() override { return CurrentWorkingFolder(); }

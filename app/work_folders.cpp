@@ -166,7 +166,7 @@ bool ProcessIsAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 }  // namespace
 
 std::string GetTempFolder() {
-  const std::string root = platform::PrivateTempRoot();
+  const std::string root = platform::PrivateCacheRoot();
   return root.empty() ? std::string() : AddTrailingBackslash(root);
 }
 

@@ -2,8 +2,8 @@
 // Work folders of a running instance and the routines that fill, list and
 // clear folder trees.
 //
-// Every work folder lives in the private per-user temporary root
-// (platform/temp_root.h) and is named by a prefix ("FL", "FL7Z", "FLPDF",
+// Every work folder lives in the private per-user cache root
+// (platform/temp_root.h), on disk, and is named by a prefix ("FL", "FL7Z", "FLPDF",
 // "FLPDFb", "FLCACHE_<n>_") followed by the process id, so two instances
 // running at once never share one. A process id can come back in a later
 // run: a folder of that name left behind by the dead owner is emptied the
@@ -19,7 +19,7 @@
 
 namespace folivant {
 
-// The private temporary root followed by "/"; empty when there is none.
+// The private cache root followed by "/"; empty when there is none.
 std::string GetTempFolder();
 
 // The work folder root + prefix + process id + "/", created when missing and

@@ -19,6 +19,7 @@
 #include "containers/rar_backend.h"
 #include "containers/zip_backend.h"
 #include "platform/folder_contents.h"
+#include "platform/free_space.h"
 #include "platform/unique_fd.h"
 
 namespace folivant {
@@ -111,6 +112,9 @@ bool ExtractAroundStart(int start_page, const PageEntries& pages, const std::str
   int done = 0;
   while (!Exists(cancel) && (forward <= count || backward > 0)) {
     if (!IsFolder(folder)) return false;
+    // The viewer extracts what is missing itself; the child never fills
+    // the disk for pages that may never be read.
+    if (!platform::HasFreeBytes(folder, platform::kFreeSpaceFloorBytes)) break;
     if (forward <= count) {
       PreExtractPage(forward, pages, archive, folder, backend, format);
       ++forward;

@@ -9,7 +9,8 @@
 // Each page is written under its partial name (cached_page_name.h) and
 // renamed to its final name once complete. Before every pass it looks for
 // the viewer's "cancel" marker; after every 30 pages it pauses half a second
-// with its event loop running; it stops after 501 or 502 pages. At the end
+// with its event loop running; it stops after 501 or 502 pages, or when the
+// free space of the folder's disk falls under the floor. At the end
 // it deletes the folder when asked to cancel, else it writes the marker
 // "end". A folder that vanishes ends it with no marker.
 //

@@ -5,7 +5,7 @@
 // cache folder before the viewer extracts a page itself.
 //
 // The two processes share nothing but the cache folder FLCACHE_<n>_<pid> in
-// the private temporary root: its finished pages, its pages still being
+// the private cache root: its finished pages, its pages still being
 // written, and the empty markers "cancel" (written by the viewer: stop and
 // delete the folder) and "end" (written by the child when done: the
 // viewer's next stop deletes the folder). Nothing here reports an error: a

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -28,7 +29,9 @@
 #include "app/work_folders.h"
 #include "containers/container_members.h"
 #include "containers/sevenz_program.h"
+#include "containers/sevenz_progress.h"
 #include "platform/clock.h"
+#include "platform/free_space.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
@@ -44,8 +47,8 @@ void ShowSevenZipError(const std::string& archive) {
   platform::ShowMessageBox(kProductName, archive + " 7Zip Error", MsgIcon::Exclamation);
 }
 
-// How often the wait for the program wakes up to look at the clock.
-constexpr int kPollMs = 20;
+// How often the unpack folder is measured while the program writes.
+constexpr std::int64_t kFolderCheckMs = 200;
 
 // One run of the program with an argument vector and no standard input;
 // standard output is handed to `on_output` when given, else dropped, and
@@ -54,8 +57,17 @@ class ProgramRun {
  public:
   using OutputSink = std::function<void(const QByteArray&)>;
 
-  ProgramRun(const std::string& program, const QStringList& arguments, OutputSink on_output = {})
+  // `file_size_limit` (0: none) caps every file the program writes: a
+  // write past it ends the program, whatever its listing said.
+  ProgramRun(const std::string& program, const QStringList& arguments, OutputSink on_output = {},
+             std::uint64_t file_size_limit = 0)
       : on_output_(std::move(on_output)) {
+    if (file_size_limit > 0) {
+      process_.setChildProcessModifier([file_size_limit] {
+        const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      });
+    }
     process_.setProgram(QString::fromStdString(program));
     process_.setArguments(arguments);
     process_.setStandardInputFile(QProcess::nullDevice());
@@ -100,25 +112,11 @@ class ProgramRun {
   bool started_ = false;
 };
 
-// Runs the event loop, so that the window repaints and timers run, until
-// `done()` says so (true) or the monotonic clock reaches `deadline_ms`
-// (false). User input (a click, a key, closing the window) waits until the
-// end: nothing the reader does may act on the window while the unpack is
-// under way.
-bool YieldUntil(const std::function<bool()>& done, std::int64_t deadline_ms) {
-  QTimer poll;
-  poll.start(kPollMs);
-  while (!done()) {
-    if (platform::GetClock().MonotonicMs() >= deadline_ms) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-  }
-  return true;
-}
-
 // Adds up the entries and their sizes of a technical listing ("-slt") as
-// its text arrives. Only the part after the "----------" line describes
-// entries. A name holding a line break can only add lines, so the totals
-// never come out too small.
+// its text arrives, and tells from the names whether the archive holds a
+// page and whether any entry is encrypted. Only the part after the
+// "----------" line describes entries. A name holding a line break can only
+// add lines, so the totals never come out too small.
 class ListingTotals {
  public:
   void Add(const QByteArray& text) {
@@ -136,8 +134,14 @@ class ListingTotals {
       cut_ = true;
     }
   }
+  // Ends the listing: the last entry is judged.
+  void Finish() { EndEntry(); }
+
   std::uint64_t files() const { return files_; }
   std::uint64_t bytes() const { return bytes_; }
+  std::uint64_t pages() const { return pages_; }
+  bool encrypted() const { return encrypted_; }
+  bool nested_container_seen() const { return choice_.nested_container_seen(); }
 
  private:
   void Line(QByteArrayView line) {
@@ -145,7 +149,15 @@ class ListingTotals {
     if (line == "----------") {
       in_entries_ = true;
     } else if (in_entries_ && line.startsWith("Path = ")) {
+      EndEntry();
       ++files_;
+      entry_ = line.sliced(7).toByteArray().toStdString();
+      entry_open_ = true;
+      folder_ = false;
+    } else if (in_entries_ && line == "Folder = +") {
+      folder_ = true;
+    } else if (in_entries_ && line == "Encrypted = +") {
+      encrypted_ = true;
     } else if (in_entries_ && line.startsWith("Size = ")) {
       std::uint64_t size = 0;
       const char* first = line.data() + 7;
@@ -155,6 +167,11 @@ class ListingTotals {
       bytes_ = size > UINT64_MAX - bytes_ ? UINT64_MAX : bytes_ + size;
     }
   }
+  void EndEntry() {
+    if (!entry_open_) return;
+    entry_open_ = false;
+    if (choice_.Add(entry_, folder_) == MemberKind::kPage) ++pages_;
+  }
 
   static constexpr qsizetype kLongestLine = 1 << 16;
   static constexpr qsizetype kPrefixKept = 16;
@@ -163,6 +180,12 @@ class ListingTotals {
   bool in_entries_ = false;
   std::uint64_t files_ = 0;
   std::uint64_t bytes_ = 0;
+  std::uint64_t pages_ = 0;
+  bool encrypted_ = false;
+  ContainerMemberChoice choice_{false};
+  std::string entry_;
+  bool entry_open_ = false;
+  bool folder_ = false;
 };
 
 // The unpacked files below `folder`, names relative to it with "/": each
@@ -193,6 +216,21 @@ void ListUnpackedFiles(const fs::path& folder, const std::string& prefix, std::v
   }
 }
 
+// The bytes of the regular files below `folder`; links are neither counted
+// nor followed.
+std::uint64_t FolderBytes(const std::string& folder) {
+  std::uint64_t total = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code entry_error;
+    const fs::file_status status = it->symlink_status(entry_error);
+    if (entry_error || !fs::is_regular_file(status)) continue;
+    const std::uintmax_t size = it->file_size(entry_error);
+    if (!entry_error) total += size;
+  }
+  return total;
+}
+
 // A fresh, empty folder at `path`; false when it cannot be made.
 bool MakeEmptyFolder(const std::string& path) {
   std::error_code error;
@@ -213,9 +251,13 @@ std::string RunSevenZipFolder() {
   return folder;
 }
 
-// Copies the regular file `source` (never through a link) to a temporary
-// name in the destination folder and renames it over `dest`.
-bool CopyPlainFile(const std::string& source, const std::string& dest) {
+// Places the regular file `source` (never reached through a link) at
+// `dest` by way of a temporary name in the destination folder. A hard link
+// to the opened file is made where it can be, so a page handed out holds no
+// second copy on the disk (a page may be gigabytes); a copy where it cannot
+// (another file system), and for a read-only file, whose link its user
+// could not delete.
+bool PlacePlainFile(const std::string& source, const std::string& dest) {
   const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return false;
   struct stat info {};
@@ -225,6 +267,14 @@ bool CopyPlainFile(const std::string& source, const std::string& dest) {
   }
   const std::string temporary = dest + ".fltmp." + std::to_string(::getpid());
   ::unlink(temporary.c_str());
+  const std::string opened = "/proc/self/fd/" + std::to_string(in);
+  if ((info.st_mode & S_IWUSR) != 0 &&
+      ::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    ::close(in);
+    if (::rename(temporary.c_str(), dest.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+  }
   const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) {
     ::close(in);
@@ -283,8 +333,6 @@ SevenZipBackend::SevenZipBackend(BaseFolder base_folder, SevenZipLimits limits, 
       program_(std::move(program)),
       config_(config ? config : &GetConfigStore()) {}
 
-SevenZipBackend::~SevenZipBackend() { FinishRemoval(); }
-
 bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
   const auto fail = [&](const std::string& unpack_folder) {
     RemoveTree(unpack_folder);
@@ -300,43 +348,91 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   const std::string first = AddTrailingBackslash(base) + "FL7Z/";
   const std::string second = AddTrailingBackslash(base) + "FL7Zb/";
   const std::string target = current_ == first ? second : first;
-  if (!MakeEmptyFolder(target)) return fail(target);
-
-  // The archive's own listing runs beside the unpack and is added up as it
-  // arrives: an archive that would unpack to too much is stopped as soon as
-  // its listing says so, long before it could fill the disk, and an
-  // archive with encrypted names fails here as well.
   const QString archive_argument = QString::fromStdString(archive);
+  SevenZipWait wait(archive, limits_.progress_delay);
+  const std::int64_t deadline = platform::GetClock().MonotonicMs() + limits_.time_limit.count();
+
+  // The archive's own listing comes first: its totals are checked against
+  // the caps (as they arrive, so a huge listing is stopped early) and the
+  // free space, and an archive with encrypted entries or without pages is
+  // refused, all before anything is unpacked, so the container on view
+  // stays readable. Only a real 7z archive is read ("-t7z"): a bzip2 or gzip
+  // stream named .cb7 has no listing to check and is refused here.
   ListingTotals totals;
   const auto over_caps = [&] {
     return totals.files() > limits_.max_files || totals.bytes() > limits_.max_unpacked_bytes;
   };
-  ProgramRun listing(program, {"l", "-slt", "-p", "--", archive_argument},
-                     [&totals](const QByteArray& text) { totals.Add(text); });
-  ProgramRun unpack(
-      program, {"x", "-y", "-bso0", "-bsp0", "-p", "-o" + QString::fromStdString(target), "--", archive_argument});
-  const std::int64_t deadline = platform::GetClock().MonotonicMs() + limits_.time_limit.count();
-  const bool in_time = YieldUntil(
+  {
+    ProgramRun listing(program, {"l", "-slt", "-t7z", "-p", "--", archive_argument},
+                       [&totals](const QByteArray& text) { totals.Add(text); });
+    const SevenZipWaitEnd end = wait.Until([&] { return over_caps() || listing.Ended(); }, deadline);
+    if (end == SevenZipWaitEnd::kCancelled) return false;
+    if (end != SevenZipWaitEnd::kDone || over_caps() || !listing.Succeeded()) return fail({});
+  }
+  totals.Finish();
+  if (over_caps() || totals.encrypted()) return fail({});
+  if (totals.pages() == 0) {
+    if (!request.report_errors) {
+      pages.clear();
+      return true;
+    }
+    ShowNoPagesMessage(archive, totals.nested_container_seen());
+    return false;
+  }
+  if (const auto shortage = platform::FreeSpaceShortage(base, totals.bytes())) {
+    if (request.report_errors) {
+      platform::ShowMessageBox(kProductName, archive + "\n" + *shortage, MsgIcon::Exclamation);
+    }
+    return false;
+  }
+
+  // The container on view is given up before the unpack, so two unpacked
+  // archives never lie on the disk at once.
+  if (!current_.empty()) {
+    RemoveTree(current_);
+    current_.clear();
+  }
+  if (!MakeEmptyFolder(target)) return fail(target);
+
+  // The unpack is held to the cap as it writes, whatever the listing said:
+  // no file may grow past it, and the folder is measured as it fills.
+  bool over_cap = false;
+  ProgramRun unpack(program,
+                    {"x", "-y", "-t7z", "-bso0", "-bsp0", "-p", "-o" + QString::fromStdString(target), "--",
+                     archive_argument},
+                    {}, limits_.max_unpacked_bytes);
+  std::int64_t last_check = platform::GetClock().MonotonicMs();
+  const SevenZipWaitEnd end = wait.Until(
+      [&] { return over_cap || unpack.Ended(); }, deadline,
       [&] {
-        if (over_caps()) return true;
-        if (listing.Ended() && !listing.Succeeded()) return true;
-        if (unpack.Ended() && !unpack.Succeeded()) return true;
-        return listing.Ended() && unpack.Ended();
-      },
-      deadline);
-  if (!in_time || over_caps() || !listing.Succeeded() || !unpack.Succeeded()) {
-    listing.Stop();
+        const std::int64_t now = platform::GetClock().MonotonicMs();
+        if (now - last_check < kFolderCheckMs) return;
+        last_check = now;
+        const std::uint64_t written = FolderBytes(target);
+        over_cap = written > limits_.max_unpacked_bytes;
+        wait.SetProgress(written, totals.bytes());
+      });
+  if (end == SevenZipWaitEnd::kCancelled) {
+    unpack.Stop();
+    RemoveTree(target);
+    return false;
+  }
+  if (end != SevenZipWaitEnd::kDone || over_cap || !unpack.Succeeded() ||
+      FolderBytes(target) > limits_.max_unpacked_bytes) {
     unpack.Stop();
     return fail(target);
   }
 
   std::vector<std::string> names;
-  ListUnpackedFiles(target, "", names, kSevenZipListedEntryLimit);
+  ListUnpackedFiles(target, "", names, static_cast<std::size_t>(limits_.max_files));
 
+  // The page cap counts pages; other files never use it up.
   ContainerMemberChoice choice(request.want_info);
   PageEntries found;
   for (const std::string& name : names) {
-    if (choice.Add(name, false) == MemberKind::kPage) found.push_back(target + name);
+    if (choice.Add(name, false) == MemberKind::kPage && found.size() < kSevenZipPageLimit) {
+      found.push_back(target + name);
+    }
   }
   if (found.empty()) {
     RemoveTree(target);
@@ -351,39 +447,15 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   if (request.presentation_entry && choice.slideshow_entry()) {
     *request.presentation_entry = target + *choice.slideshow_entry();
   }
-  // Only now is the container shown before this one given up. Its tree is
-  // deleted beside the viewer, so that showing the first page does not wait
-  // for it.
-  if (!current_.empty() && current_ != target) StartRemoval(current_);
   current_ = target;
   pages = std::move(found);
   return true;
 }
 
-void SevenZipBackend::StartRemoval(const std::string& folder) {
-  FinishRemoval();
-  // Moved out of the way first, so that the next listing can unpack into
-  // its name at once, whether or not the deletion is done.
-  std::string doomed = folder;
-  if (doomed.ends_with('/')) doomed.pop_back();
-  doomed += ".gone";
-  std::error_code error;
-  fs::rename(folder, doomed, error);
-  if (error) {
-    RemoveTree(folder);
-    return;
-  }
-  removal_ = std::thread([doomed] { RemoveTree(doomed); });
-}
-
-void SevenZipBackend::FinishRemoval() {
-  if (removal_.joinable()) removal_.join();
-}
-
 bool SevenZipBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                               const std::string& dest_name, bool report_errors) {
   const std::string dest = AddTrailingBackslash(dest_folder) + dest_name;
-  if (IsInside(entry, current_) && CopyPlainFile(entry, dest)) return true;
+  if (IsInside(entry, current_) && PlacePlainFile(entry, dest)) return true;
   if (report_errors) {
     StopAutoShow();
     ShowSevenZipError(archive);

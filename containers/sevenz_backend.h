@@ -1,30 +1,36 @@
 #pragma once
 // The 7z back-end: opening a 7z container unpacks the whole archive with the
 // outside `7zz` program into a folder of this run, and lists the unpacked
-// files; extracting a page afterwards copies the unpacked file.
+// files; extracting a page afterwards hands out the unpacked file.
+//
+// `7zz` runs with an argument vector, "-t7z" (nothing but a 7z archive is
+// read), standard input closed and an empty password on its command line,
+// so an encrypted archive fails at once instead of waiting for a password.
+// The archive's own listing runs first and is checked before anything is
+// unpacked: against the caps on the unpacked size and the entry count, for
+// encrypted entries, for at least one page, and against the free space of
+// the unpack folder's disk. A refusal there leaves the container on view
+// readable. The unpack itself is held to the size cap as it writes (a limit
+// on the size of every file the program writes, and the folder measured as
+// it fills), and stopped with its part deleted when over it.
 //
 // Two unpack folders take turns inside the back-end's base folder ("FL7Z/"
-// and "FL7Zb/"): a new listing unpacks into the one not in use and deletes
-// the other only once the new listing has pages, so a failed, refused or
-// page-less open leaves the container on view readable. That deletion runs
-// on a thread of its own, beside the showing of the new first page.
+// and "FL7Zb/"), but only one holds an archive at a time: the container on
+// view is deleted just before the new one is unpacked, so a large archive
+// never lies on the disk twice.
 //
-// `7zz` runs with an argument vector, standard input closed and an empty
-// password on its command line, so an encrypted archive fails at once
-// instead of waiting for a password. While it runs, the event loop keeps
-// running without user input, so the window repaints and timers fire; the
-// opening engine, the one caller of List, starts no other open meanwhile.
-// Each run has a time limit, and the archive's own
-// listing, run beside the unpack, is checked against caps on the unpacked
-// size and file count as it arrives: an archive over a cap is stopped and
-// its unpacked part deleted. Only regular files below the unpack folder
-// become pages: symbolic links and other special files are never listed,
-// nor followed when the tree is walked.
+// While 7zz runs the event loop keeps running (sevenz_progress.h): the
+// window repaints, timers fire, and a progress window with Cancel appears
+// when the wait lasts. Cancel stops 7zz, deletes what it unpacked and ends
+// the listing with false and no message. The opening engine, the one caller
+// of List, starts no other open meanwhile. Each run has a time limit. Only
+// regular files below the unpack folder become pages: symbolic links and
+// other special files are never listed, nor followed when the tree is
+// walked.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "containers/container_backend.h"
 
@@ -32,16 +38,19 @@ namespace folivant {
 
 struct ConfigStore;
 
-// At most this many unpacked files are looked at by a listing; files after
-// it are never pages.
-inline constexpr int kSevenZipListedEntryLimit = 9999;
+// At most this many pages are listed; the pages after it, in listing order,
+// are left out. Other files do not count.
+inline constexpr std::size_t kSevenZipPageLimit = 9999;
 
 struct SevenZipLimits {
   // Each run of the program (listing, unpacking) is stopped after this.
   std::chrono::milliseconds time_limit{std::chrono::minutes(5)};
-  // Archives that would unpack to more are refused before unpacking.
+  // Archives that would unpack to more are refused before unpacking, and an
+  // unpack that writes more is stopped.
   std::uint64_t max_unpacked_bytes = std::uint64_t{8} << 30;
   std::uint64_t max_files = 100000;
+  // The progress window shows once a listing has lasted this long.
+  std::chrono::milliseconds progress_delay{500};
 };
 
 class SevenZipBackend : public ContainerBackend {
@@ -57,7 +66,7 @@ class SevenZipBackend : public ContainerBackend {
   // sevenz_program.h). Without `config`, the program's configuration.
   explicit SevenZipBackend(BaseFolder base_folder = {}, SevenZipLimits limits = {},
                            std::string program = "7zz", ConfigStore* config = nullptr);
-  ~SevenZipBackend() override;
+  ~SevenZipBackend() override = default;
   SevenZipBackend(const SevenZipBackend&) = delete;
   SevenZipBackend& operator=(const SevenZipBackend&) = delete;
 
@@ -65,30 +74,25 @@ class SevenZipBackend : public ContainerBackend {
   // encrypted archives are refused with the error message. False without a
   // message when the user declined to name a missing 7z program.
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
-  // Copies the unpacked file `entry` (as listed by the last successful
-  // listing, and inside its folder) to dest_folder + dest_name, replacing a
-  // file there. `archive` only names the container in messages.
+  // Places the unpacked file `entry` (as listed by the last successful
+  // listing, and inside its folder) at dest_folder + dest_name, replacing a
+  // file there: a hard link where one can be made, so a page turn never
+  // holds a second copy of a page on the disk, else a copy. `archive` only
+  // names the container in messages.
   bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                const std::string& dest_name, bool report_errors) override;
 
   // The unpack folder of the last listing that had pages (trailing "/");
-  // empty before the first.
+  // empty before the first, and again once an unpack has given it up and
+  // then failed or been cancelled.
   const std::string& current_folder() const { return current_; }
 
-  // Waits until the unpacked tree of the container shown before the
-  // current one is deleted.
-  void FinishRemoval();
-  void FinishBackgroundWork() override { FinishRemoval(); }
-
  private:
-  void StartRemoval(const std::string& folder);
-
   BaseFolder base_folder_;
   SevenZipLimits limits_;
   std::string program_;
   ConfigStore* config_;
   std::string current_;
-  std::thread removal_;
 };
 
 }  // namespace folivant

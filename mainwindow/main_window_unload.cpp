@@ -24,7 +24,7 @@ namespace folivant {
 namespace {
 
 // True when `folder` is a work folder inside the program's private
-// temporary root. Anything else (an empty path, which would mean the
+// cache root. Anything else (an empty path, which would mean the
 // current directory, or a folder elsewhere) is never cleaned.
 bool IsOwnWorkFolder(const std::string& folder) {
   if (folder.empty()) return false;

@@ -44,6 +44,26 @@ std::string WithoutTrailingSlashes(std::string s) {
   return s;
 }
 
+// The $TMPDIR (else /tmp) fallback shared by both roots.
+std::string TmpdirRoot() {
+  std::string tmp = WithoutTrailingSlashes(EnvOrEmpty("TMPDIR"));
+  if (tmp.empty() || tmp.front() != '/') tmp = "/tmp";
+  const std::string root = tmp + "/folivant-" + std::to_string(::getuid());
+  return EnsurePrivateFolder(root) ? root : std::string();
+}
+
+// Makes the missing levels of an absolute path, each private to the user as
+// the cache folder of the freedesktop layout is; existing levels stay as
+// they are.
+void MakeMissingLevels(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string level = slash == std::string::npos ? path : path.substr(0, slash);
+    struct stat st;
+    if (::lstat(level.c_str(), &st) != 0 && !CheckFsFault(FsOp::MakeDir, level)) ::mkdir(level.c_str(), 0700);
+    if (slash == std::string::npos) return;
+  }
+}
+
 }  // namespace
 
 bool IsPrivateFolder(const std::string& path) {
@@ -58,11 +78,20 @@ std::string PrivateTempRoot() {
     const std::string root = runtime + "/folivant";
     if (EnsurePrivateFolder(root)) return root;
   }
-  std::string tmp = WithoutTrailingSlashes(EnvOrEmpty("TMPDIR"));
-  if (tmp.empty() || tmp.front() != '/') tmp = "/tmp";
-  const std::string root = tmp + "/folivant-" + std::to_string(::getuid());
-  if (EnsurePrivateFolder(root)) return root;
-  return {};
+  return TmpdirRoot();
+}
+
+std::string PrivateCacheRoot() {
+  std::string base = WithoutTrailingSlashes(EnvOrEmpty("XDG_CACHE_HOME"));
+  if (base.empty() || base.front() != '/') {
+    const std::string home = WithoutTrailingSlashes(EnvOrEmpty("HOME"));
+    if (home.empty() || home.front() != '/') return TmpdirRoot();
+    base = (home == "/" ? "" : home) + "/.cache";
+  }
+  if (base == "/") base.clear();
+  if (!base.empty()) MakeMissingLevels(base);
+  const std::string root = base + "/folivant";
+  return EnsurePrivateFolder(root) ? root : std::string();
 }
 
 }  // namespace folivant::platform

@@ -6,6 +6,7 @@
 #include "app/work_folders.h"
 #include "containers/backends/pdf_converter_run.h"
 #include "containers/backends/pdf_image_names.h"
+#include "platform/free_space.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -84,6 +85,14 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
   if (request.image_folder.empty()) return result;
   CreateFolderPath(request.image_folder);
   DeleteFilesInFolder(request.image_folder);
+  // The pictures written come to about what the PDF holds, so its size is
+  // the space expected; a disk too full for it is told before any run.
+  std::error_code size_error;
+  const std::uintmax_t pdf_bytes = std::filesystem::file_size(request.pdf_path, size_error);
+  if (const auto shortage = platform::FreeSpaceShortage(request.image_folder, size_error ? 0 : pdf_bytes)) {
+    report.AppendOutput(*shortage + kCrLf);
+    return Abandon(request, report, PdfImportEnd::NoImages);
+  }
 
   report.SetProgress("");
   report.ConverterRunning(true);

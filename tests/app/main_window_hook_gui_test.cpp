@@ -159,6 +159,8 @@ class MainWindowHookTest : public ::testing::Test {
 
   TempDir runtime_;
   folivant::testing::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_.path()};
+  TempDir cache_;
+  folivant::testing::ScopedEnv cache_env_{"XDG_CACHE_HOME", cache_.path()};
   RecordingMainWindow main_;
   std::unique_ptr<QWidget> window_;
   std::vector<QWidget*> views_;

@@ -140,8 +140,10 @@ class StartupProcessTest : public ::testing::Test {
   static bool Running(const QProcess& process) { return process.state() == QProcess::Running; }
 
   std::string Root() const { return dir_.File("runtime/folivant"); }
+  // Without XDG_CACHE_HOME the cache root is below the home folder.
+  std::string CacheRoot() const { return dir_.File("home/.cache/folivant"); }
   std::string ConfigFile() const { return dir_.File("config/folivant/folivant.cfg"); }
-  std::string WorkFolder(int pid) const { return Root() + "/FL" + std::to_string(pid); }
+  std::string WorkFolder(int pid) const { return CacheRoot() + "/FL" + std::to_string(pid); }
 
   // The published hand-off value; 0 when there is none.
   int Published() const {
@@ -230,11 +232,15 @@ TEST_F(StartupProcessTest, StartRunsOnItsOwnAfterTheFirstWasKilled) {
   ::kill(first_pid, SIGKILL);
   ASSERT_TRUE(first.waitForFinished(10000));
   // The killed viewer left its published value, and a pre-extraction folder
-  // of its own is left as a crash would leave it.
+  // of its own is left as a crash would leave it; a 7z folder in the
+  // runtime root is what an earlier version of the program left there.
   ASSERT_EQ(Published(), first_pid);
-  const std::string stale = Root() + "/FLCACHE_1_" + std::to_string(first_pid);
+  const std::string stale = CacheRoot() + "/FLCACHE_1_" + std::to_string(first_pid);
   std::filesystem::create_directory(stale);
   WriteBytes(stale + "/page.jpg", "x");
+  const std::string stale_in_runtime = Root() + "/FL7Z" + std::to_string(first_pid);
+  std::filesystem::create_directory(stale_in_runtime);
+  WriteBytes(stale_in_runtime + "/page.jpg", "x");
 
   QProcess& second = Start({picture_});
   const int second_pid = Pid(second);
@@ -243,9 +249,16 @@ TEST_F(StartupProcessTest, StartRunsOnItsOwnAfterTheFirstWasKilled) {
   // No other instance ran, so what ended processes left was swept: the
   // killed viewer's own work folder and hand-off socket with the rest.
   EXPECT_FALSE(Exists(stale));
+  EXPECT_FALSE(Exists(stale_in_runtime));
   EXPECT_FALSE(Exists(WorkFolder(first_pid)));
   EXPECT_FALSE(Exists(Root() + "/handoff-" + std::to_string(first_pid)));
   EXPECT_TRUE(Exists(WorkFolder(second_pid)));
+  // The runtime root holds only the lock, the socket and the published value.
+  for (const auto& entry : std::filesystem::directory_iterator(Root())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.starts_with("handoff-") || name.starts_with("ActiveWindow.") || name.starts_with("instance."))
+        << name;
+  }
 }
 
 TEST_F(StartupProcessTest, RuntimeFolderLeftOpenToOthersIsEmptiedNotFollowed) {

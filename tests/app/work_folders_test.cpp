@@ -78,11 +78,13 @@ struct Tree {
 class WorkFolders : public ::testing::Test {
  protected:
   TempDir dir;
-  EnvGuard runtime{"XDG_RUNTIME_DIR", dir.path().c_str()};
+  TempDir runtime_dir;
+  EnvGuard runtime{"XDG_RUNTIME_DIR", runtime_dir.path().c_str()};
+  EnvGuard cache{"XDG_CACHE_HOME", dir.path().c_str()};
   std::string root = dir.path() + "/folivant/";
 };
 
-TEST_F(WorkFolders, TempFolderIsThePrivateRootWithASlash) {
+TEST_F(WorkFolders, TempFolderIsThePrivateCacheRootWithASlash) {
   EXPECT_EQ(GetTempFolder(), root);
   ScopedFsFault no_folders([](FsOp op, const std::string&) { return op == FsOp::MakeDir ? EACCES : 0; });
   EnvGuard tmpdir("TMPDIR", dir.path().c_str());
@@ -98,6 +100,10 @@ TEST_F(WorkFolders, NamedByPrefixAndProcessId) {
     const std::string folder = GetTempWorkFolder(prefix, prefix.starts_with("FLCACHE"));
     EXPECT_EQ(folder, root + prefix + Pid() + "/");
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  }
+  // The small RAM-backed runtime folder gets none of them.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(runtime_dir.path())) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("FL")) << e.path();
   }
 }
 

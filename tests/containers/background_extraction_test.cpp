@@ -13,6 +13,7 @@
 #include "app/document_state.h"
 #include "containers/pre_extraction.h"
 #include "containers/zip_backend.h"
+#include "platform/free_space.h"
 #include "tests/containers/pre_extraction_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -160,6 +161,34 @@ TEST_F(BackgroundExtractionTest, CancelStopsTheRunAndTheChildDeletesItsFolder) {
   EXPECT_EQ(Run(50), 0);
   EXPECT_EQ(recording.extracted.size(), 30u);
   EXPECT_FALSE(Exists(folder));
+}
+
+// The child stops when the free space of the cache's disk falls under the
+// floor; what it had written stays usable and the run ends as usual.
+TEST_F(BackgroundExtractionTest, StopsWhenFreeSpaceFallsUnderTheFloor) {
+  MakeComic(10);
+  struct Case {
+    const char* name;
+    std::size_t pages_with_room;  // pages in the folder while there is room
+    std::size_t extracted;
+  };
+  for (const Case& c : {Case{"short from the start", 0, 0}, Case{"short after four pages", 4, 4},
+                        Case{"room for all", 100, 10}}) {
+    SCOPED_TRACE(c.name);
+    recording.extracted.clear();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    platform::ScopedFreeSpace space([&](const std::string& path) -> std::optional<std::uint64_t> {
+      EXPECT_EQ(path, folder);
+      return FilesBelow(folder).size() < c.pages_with_room ? platform::kFreeSpaceFloorBytes
+                                                          : platform::kFreeSpaceFloorBytes - 1;
+    });
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_EQ(recording.extracted, Pages(1, static_cast<int>(c.extracted)));
+    std::set<std::string> expected(recording.extracted.begin(), recording.extracted.end());
+    expected.insert("end");
+    EXPECT_EQ(FilesBelow(folder), expected);
+  }
 }
 
 TEST_F(BackgroundExtractionTest, VanishedFolderEndsTheRunWithNoMarkerAndIsNotMadeAgain) {

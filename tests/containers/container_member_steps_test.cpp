@@ -148,7 +148,7 @@ TEST_F(MemberStepsTest, WorkFolderIsMadeAgainWhenItIsGone) {
   zip.members["FileInfo.txt"] = kDescription;
   OpenHere(comic, 1);
   EXPECT_EQ(window.descriptions.size(), 1u);
-  EXPECT_EQ(state.folders.RunWorkFolder, runtime.path() + "/folivant/FL" + std::to_string(::getpid()) + "/");
+  EXPECT_EQ(state.folders.RunWorkFolder, cache.path() + "/folivant/FL" + std::to_string(::getpid()) + "/");
   ExpectWorkFolderEmpty();
 }
 

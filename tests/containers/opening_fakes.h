@@ -291,6 +291,8 @@ class EngineFixture : public ::testing::Test {
 
   TempDir runtime;
   ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
+  TempDir cache;
+  ScopedEnv cache_env{"XDG_CACHE_HOME", cache.path()};
   TempDir docs;
   TempDir work;
   EngineState state;

@@ -13,6 +13,7 @@
 #include "containers/backends/pdf_converter_run.h"
 #include "containers/backends/pdf_image_names.h"
 #include "platform/clock.h"
+#include "platform/free_space.h"
 #include "tests/containers/pdf_fixtures.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
@@ -106,6 +107,37 @@ class PdfImportTest : public ::testing::Test {
   }
   TempDir dir;
 };
+
+// The PDF's size plus the floor must be free on the image folder's disk;
+// short of that, nothing runs and the reader is told why.
+TEST_F(PdfImportTest, RefusedBeforeAnyRunWhenTheDiskIsShort) {
+  const std::string pdf = dir.File("two.pdf");
+  testing::WriteImagePdf(pdf, 2);
+  const std::uint64_t needed = std::filesystem::file_size(pdf) + platform::kFreeSpaceFloorBytes;
+  const std::string ran = dir.File("ran");
+  const std::string converter = FakeConverter(dir, "touch '" + ran + "'\nexec " + kConverter + " \"$@\"");
+  for (const std::uint64_t free : {std::uint64_t{0}, needed - 1, needed}) {
+    SCOPED_TRACE(free);
+    std::filesystem::remove(ran);
+    platform::ScopedFreeSpace space([&](const std::string& path) -> std::optional<std::uint64_t> {
+      EXPECT_EQ(path, dir.File("FLPDF1/"));
+      return free;
+    });
+    RecordingReport report;
+    const PdfImportResult result = ImportPdfPages(Request(pdf, converter), report);
+    if (free >= needed) {
+      EXPECT_EQ(result.end, PdfImportEnd::Converted) << report.output;
+      EXPECT_EQ(result.pages.size(), 2u);
+      continue;
+    }
+    EXPECT_EQ(result.end, PdfImportEnd::NoImages);
+    EXPECT_TRUE(result.pages.empty());
+    EXPECT_NE(report.output.find("Not enough free disk space in " + dir.File("FLPDF1/")), std::string::npos)
+        << report.output;
+    EXPECT_FALSE(std::filesystem::exists(ran));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("FLPDF1")));
+  }
+}
 
 TEST_F(PdfImportTest, ConvertsEveryPageInPageOrder) {
   const std::string pdf = dir.File("twelve.pdf");
@@ -376,6 +408,7 @@ TEST_F(PdfImportTest, AConverterFillingTheFolderBeyondItsCapIsEnded) {
 
 TEST_F(PdfImportTest, ANewImportAlternatesFoldersAndAFailureKeepsThePagesOnView) {
   testing::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path());
+  testing::ScopedEnv cache("XDG_CACHE_HOME", dir.path());
   const std::string pdf = dir.File("shown.pdf");
   testing::WriteImagePdf(pdf, 2);
   RunFolders folders;

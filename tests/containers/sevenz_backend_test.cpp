@@ -9,13 +9,17 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "app/config_lines.h"
 #include "app/config_writer.h"
+#include "app/manage_files.h"
 #include "platform/file_dialog.h"
+#include "platform/free_space.h"
 #include "platform/message_box.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
@@ -149,6 +153,33 @@ TEST_F(SevenZipBackendTest, ListsOnlyRegularPictureFilesAndExtractsThem) {
   EXPECT_EQ(TreeOf(out), (std::set<std::string>{"page.jpg"}));
 }
 
+// A page handed out is the unpacked file itself under a second name, not
+// a second copy on the disk; a read-only one is copied, so that its user
+// can delete what it was given.
+TEST_F(SevenZipBackendTest, ExtractMakesNoSecondCopy) {
+  const std::string archive = MakeArchive("a.cb7", {{"p.jpg", "pic"}, {"q.jpg", "read-only"}});
+  SevenZipBackend backend = Backend();
+  PageEntries pages;
+  ASSERT_TRUE(backend.List(archive, pages, {}));
+  ASSERT_EQ(pages.size(), 2u);
+  fs::permissions(pages[1], fs::perms::owner_read);
+  const std::string out = dir_.File("out");
+  fs::create_directory(out);
+  struct stat unpacked {}, given {};
+  for (const bool writable : {true, false}) {
+    SCOPED_TRACE(writable);
+    const std::string& page = pages[writable ? 0 : 1];
+    ASSERT_TRUE(backend.Extract(archive, page, out, "page.jpg", true));
+    ASSERT_EQ(::stat(page.c_str(), &unpacked), 0);
+    ASSERT_EQ(::stat((out + "/page.jpg").c_str(), &given), 0);
+    EXPECT_EQ(given.st_ino == unpacked.st_ino, writable);
+    EXPECT_EQ(ReadBytes(out + "/page.jpg"), writable ? "pic" : "read-only");
+    EXPECT_TRUE(DeleteFileIfExists(out + "/page.jpg"));
+    EXPECT_EQ(ReadBytes(page), writable ? "pic" : "read-only");
+  }
+  EXPECT_TRUE(TreeOf(out).empty());
+}
+
 TEST_F(SevenZipBackendTest, ExtractRefusesWhatTheListingDidNotGive) {
   const std::string archive = MakeArchive("a.cb7", {{"p.jpg", "pic"}});
   SevenZipBackend backend = Backend();
@@ -246,7 +277,6 @@ TEST_F(SevenZipBackendTest, FailedOpenKeepsTheShownContainerAndASuccessfulOneRep
 
   ASSERT_TRUE(backend.List(second, shown, {}));
   EXPECT_EQ(backend.current_folder(), base() + "FL7Zb/");
-  backend.FinishRemoval();
   EXPECT_EQ(TreeOf(base()), (std::set<std::string>{"FL7Zb", "FL7Zb/two.jpg"}));
   ASSERT_TRUE(backend.Extract(second, shown[0], out, "p.jpg", true));
   EXPECT_EQ(ReadBytes(out + "/p.jpg"), "second page");
@@ -254,7 +284,6 @@ TEST_F(SevenZipBackendTest, FailedOpenKeepsTheShownContainerAndASuccessfulOneRep
 
   // The next one takes the first folder again.
   ASSERT_TRUE(backend.List(first, shown, {}));
-  backend.FinishRemoval();
   EXPECT_EQ(TreeOf(base()), (std::set<std::string>{"FL7Z", "FL7Z/one.jpg"}));
 }
 
@@ -282,10 +311,9 @@ TEST_F(SevenZipBackendTest, CapsRefuseArchivesBeforeUnpacking) {
   EXPECT_EQ(pages.size(), 2u);
 }
 
-// The listing runs beside the unpack: an archive whose listing is over a
-// cap is stopped as soon as the listing says so, and what it had unpacked
-// by then is deleted. The stand-in's unpack writes the archive out and then
-// hangs; its listing comes later.
+// An archive whose listing is over a cap is refused from the listing,
+// however long the unpack would take: the stand-in's unpack would write the
+// archive out and then hang, and its listing comes late.
 TEST_F(SevenZipBackendTest, UnpackOverTheCapsIsStoppedAndCleaned) {
   const std::string archive = MakeArchive("bomb.cb7", {{"a.jpg", std::string(1 << 20, '\0')}});
   const std::string program = FakeProgram(
@@ -301,6 +329,144 @@ TEST_F(SevenZipBackendTest, UnpackOverTheCapsIsStoppedAndCleaned) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, archive + " 7Zip Error");
   EXPECT_TRUE(TreeOf(base()).empty());
+}
+
+// Only a real 7z archive is read: a bzip2 or gzip stream named .cb7 is
+// refused from its listing, before any unpack could write what it holds.
+TEST_F(SevenZipBackendTest, OnlyA7zArchiveIsRead) {
+  const std::string program = FakeProgram("logging7z", "exec 7zz \"$@\"");
+  SevenZipLimits limits;
+  limits.max_unpacked_bytes = 1 << 20;
+  for (const char* module : {"bz2", "gzip"}) {
+    SCOPED_TRACE(module);
+    const std::string archive = dir_.File(std::string(module) + ".cb7");
+    ASSERT_EQ(QProcess::execute("/usr/bin/python3",
+                                {"-c",
+                                 QString("import sys, %1\nopen(sys.argv[1], 'wb').write(%1.compress(bytes(4 << 20)))")
+                                     .arg(module),
+                                 QString::fromStdString(archive)}),
+              0);
+    fs::remove(dir_.File("runs.log"));
+    ScopedMessageBoxAnswerer boxes;
+    SevenZipBackend backend = Backend(limits, program);
+    PageEntries pages{"kept"};
+    EXPECT_FALSE(backend.List(archive, pages, {}));
+    EXPECT_EQ(pages, PageEntries{"kept"});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, archive + " 7Zip Error");
+    EXPECT_EQ(Runs(), std::multiset<std::string>{"l"});
+    EXPECT_TRUE(TreeOf(base()).empty());
+  }
+}
+
+// The cap holds while the program writes, whatever its listing said: a file
+// that grows past the cap ends the program, and a folder that fills past
+// it is stopped. What was written is deleted. The stand-in lists one small
+// page and then writes more.
+TEST_F(SevenZipBackendTest, UnpackIsHeldToTheCapWhateverTheListingSays) {
+  const std::string archive = MakeArchive("a.cb7", {{"a.jpg", "x"}});
+  const std::string listing = "if [ \"$1\" = l ]; then printf -- '----------\\nPath = a.jpg\\nSize = 10\\n\\n'; exit 0; fi\n"
+                              "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n";
+  struct Case {
+    const char* name;
+    std::string unpack;
+  };
+  const Case cases[] = {
+      {"one file past the cap", "exec head -c 3000000 /dev/zero > \"$out/a.jpg\""},
+      {"files under it that fill past it",
+       "for i in 1 2 3 4 5; do head -c 400000 /dev/zero > \"$out/p$i.jpg\"; done\nexec sleep 30"},
+  };
+  SevenZipLimits limits;
+  limits.max_unpacked_bytes = 1 << 20;
+  limits.time_limit = std::chrono::seconds(15);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string program = FakeProgram("lying7z", listing + c.unpack);
+    SevenZipBackend backend = Backend(limits, program);
+    ScopedMessageBoxAnswerer boxes;
+    PageEntries pages{"kept"};
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(backend.List(archive, pages, {}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(pages, PageEntries{"kept"});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, archive + " 7Zip Error");
+    EXPECT_TRUE(TreeOf(base()).empty());
+  }
+}
+
+// The page cap counts pages only: thousands of other files before them use
+// none of it, and pages past it are left out.
+TEST_F(SevenZipBackendTest, PageCapCountsPagesNotFiles) {
+  fs::create_directories(source() + "a");
+  fs::create_directories(source() + "b");
+  for (int i = 0; i < 5000; ++i) WriteBytes(source() + "a/" + std::to_string(10000 + i) + ".txt", "");
+  for (int i = 0; i < 10000; ++i) WriteBytes(source() + "b/" + std::to_string(10000 + i) + ".jpg", "");
+  const std::string archive = dir_.File("many.cb7");
+  SevenZip(source(), {"a", "-bso0", "-bsp0", "-mx1", QString::fromStdString(archive), "a", "b"});
+
+  SevenZipBackend backend = Backend();
+  PageEntries pages;
+  ASSERT_TRUE(backend.List(archive, pages, {}));
+  ASSERT_EQ(pages.size(), kSevenZipPageLimit);
+  EXPECT_EQ(pages.front(), backend.current_folder() + "b/10000.jpg");
+  EXPECT_EQ(pages.back(), backend.current_folder() + "b/19998.jpg");
+}
+
+// The archive's size plus the floor must be free on the unpack folder's
+// disk; short of it the reader is told so, nothing is unpacked and the
+// container on view stays.
+TEST_F(SevenZipBackendTest, ShortDiskIsToldBeforeUnpacking) {
+  const std::string shown = MakeArchive("shown.cb7", {{"one.jpg", "first page"}});
+  const std::string big = MakeArchive("big.cb7", {{"a.jpg", std::string(100000, 'a')}});
+  SevenZipBackend backend = Backend();
+  PageEntries pages;
+  ASSERT_TRUE(backend.List(shown, pages, {}));
+  const PageEntries shown_pages = pages;
+  const std::uint64_t needed = 100000 + platform::kFreeSpaceFloorBytes;
+  for (const std::uint64_t free : {std::uint64_t{0}, needed - 1, needed}) {
+    SCOPED_TRACE(free);
+    std::vector<std::string> asked;
+    platform::ScopedFreeSpace space([&](const std::string& path) -> std::optional<std::uint64_t> {
+      asked.push_back(path);
+      return free;
+    });
+    ScopedMessageBoxAnswerer boxes;
+    const bool listed = backend.List(big, pages, {});
+    EXPECT_EQ(asked, std::vector<std::string>{base()});
+    if (free >= needed) {
+      EXPECT_TRUE(listed);
+      EXPECT_TRUE(boxes.shown().empty());
+      EXPECT_EQ(pages.size(), 1u);
+      break;
+    }
+    EXPECT_FALSE(listed);
+    EXPECT_EQ(pages, shown_pages);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Exclamation);
+    EXPECT_NE(boxes.shown()[0].text.find(big), std::string::npos);
+    EXPECT_NE(boxes.shown()[0].text.find("Not enough free disk space in " + base()), std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_EQ(TreeOf(base()), (std::set<std::string>{"FL7Z", "FL7Z/one.jpg"}));
+  }
+}
+
+// Opening the next archive never holds two unpacked archives: the one on
+// view is gone before the next unpack starts.
+TEST_F(SevenZipBackendTest, NextUnpackStartsWithTheShownOneDeleted) {
+  const std::string first = MakeArchive("first.cb7", {{"one.jpg", "first page"}});
+  const std::string second = MakeArchive("second.cb7", {{"two.jpg", "second page"}});
+  const std::string seen = dir_.File("seen.log");
+  const std::string program =
+      FakeProgram("watching7z", "if [ \"$1\" = x ]; then find '" + base() + "' -type f >> '" + seen +
+                                    "'; echo -- >> '" + seen + "'; fi\nexec 7zz \"$@\"");
+  SevenZipBackend backend = Backend({}, program);
+  PageEntries pages;
+  ASSERT_TRUE(backend.List(first, pages, {}));
+  ASSERT_TRUE(backend.List(second, pages, {}));
+  EXPECT_EQ(pages, PageEntries{base() + "FL7Zb/two.jpg"});
+  EXPECT_EQ(ReadBytes(seen), "--\n--\n");
+  EXPECT_EQ(TreeOf(base()), (std::set<std::string>{"FL7Zb", "FL7Zb/two.jpg"}));
 }
 
 // While 7zz runs the event loop goes on: timers fire.
@@ -435,8 +601,7 @@ TEST_F(SevenZipBackendTest, HostileNamesLandInsideTheUnpackFolder) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].rfind(backend.current_folder(), 0), 0u);
     EXPECT_EQ(ReadBytes(pages[0]), "up");
-    backend.FinishRemoval();
-    for (const std::string& name : TreeOf(dir_.path())) {
+      for (const std::string& name : TreeOf(dir_.path())) {
       if (!before.contains(name)) {
         EXPECT_EQ(name.rfind("base/", 0), 0u) << name;
       }

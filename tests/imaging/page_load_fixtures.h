@@ -136,6 +136,7 @@ struct LoadingSetup {
   }
   TempDir dir;
   ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path()};
+  ScopedEnv cache{"XDG_CACHE_HOME", dir.path()};
   std::string work_folder;
   ConfigStore config;
   FilterLibrary library;

@@ -174,7 +174,7 @@ TEST_F(MainWindowPdfImportTest, CancelEndsTheConverterAndTheDocumentOnViewStays)
   EXPECT_EQ(DocumentKind, kind);
   EXPECT_EQ(Caption(), caption);
   EXPECT_EQ(GetRunFolders().PdfPageFolder, "");
-  EXPECT_FALSE(std::filesystem::exists(runtime.path() + "/folivant/FLPDF" + std::to_string(::getpid())));
+  EXPECT_FALSE(std::filesystem::exists(cache.path() + "/folivant/FLPDF" + std::to_string(::getpid())));
 }
 
 TEST_F(MainWindowPdfImportTest, TickingTheModeWhileConvertingRetriesInTheComplexMode) {

@@ -7,15 +7,23 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/config_lines.h"
+#include "platform/clock.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
@@ -89,7 +97,6 @@ TEST_F(MainWindowSevenZipTest, ComicOpensAndFailedOpensLeaveItOnView) {
   Open(next);
   EXPECT_EQ(Caption(), "Saga 02.cb7 \\ p1.png  1/1 (100%)");
   EXPECT_EQ(PageColour(sevenz, 0), qRgb(255, 255, 0) & 0xFFFFFFu);
-  sevenz.FinishRemoval();
   EXPECT_FALSE(fs::exists(items[0]));
 }
 
@@ -172,6 +179,115 @@ TEST_F(MainWindowSevenZipTest, CloseDuringAnUnpackWaitsForTheOpen) {
   EXPECT_TRUE(window->IsUnloaded());
   EXPECT_EQ(unloaded_with, next);
   EXPECT_FALSE(fs::exists(sevenz_base.File("FL7Z.gone")));
+}
+
+// Counts the paint events of the object it watches.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+  int paints = 0;
+};
+
+QWidget* ProgressWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == "frmSevenZipProgress" && widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+// A 7z comic that takes seconds to unpack, read by the real 7zz: while it
+// unpacks, a progress window shows, modal, and the main window keeps
+// painting. Cancel or Esc there stops 7zz at once: no message, nothing of
+// the unpack left on the disk, and the window takes the reader's input
+// again.
+TEST_F(MainWindowSevenZipTest, CancelOrEscStopsALongUnpack) {
+  const std::string comic = MakeComic("Saga 01.cb7", {Qt::red});
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  Open(comic);
+  ASSERT_EQ(Caption(), "Saga 01.cb7 \\ p1.png  1/1 (100%)");
+
+  // A page and 256 MB of zeros: a small archive with a long unpack.
+  const std::string folder = staging.File("big.d");
+  fs::create_directory(folder);
+  QImage picture(20, 30, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/p1.png")));
+  std::ofstream(folder + "/zeros.bin").close();
+  fs::resize_file(folder + "/zeros.bin", std::uintmax_t{256} << 20);
+  const std::string big = docs.File("Big.cb7");
+  QProcess maker;
+  maker.setWorkingDirectory(QString::fromStdString(folder));
+  maker.setStandardInputFile(QProcess::nullDevice());
+  maker.start("7zz", {"a", "-bso0", "-bsp0", "-mx1", QString::fromStdString(big), "p1.png", "zeros.bin"});
+  ASSERT_TRUE(maker.waitForFinished(120000));
+  ASSERT_EQ(maker.exitCode(), 0);
+  fs::remove_all(folder);
+
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> stop;
+  };
+  const Case cases[] = {
+      {"Cancel", [](QWidget* progress) {
+         QTest::mouseClick(progress->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+       }},
+      {"Esc", [](QWidget* progress) { QTest::keyClick(progress, Qt::Key_Escape); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedMessageBoxAnswerer boxes;
+    PaintCounter counter;
+    window->installEventFilter(&counter);
+    bool modal = false;
+    bool unpacking = false;
+    int paints_asked_at = -1;
+    bool pressed = false;
+    // The wait's clock jumps past the window's delay at once, so that the
+    // window is up early in the unpack however fast the machine is.
+    platform::FakeClock clock;
+    platform::ScopedClockOverride use_clock(&clock);
+    QTimer watcher;
+    bool advanced = false;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      if (!std::exchange(advanced, true)) clock.AdvanceMs(1000);
+      QWidget* progress = ProgressWindow();
+      if (pressed || progress == nullptr) return;
+      modal = QApplication::activeModalWidget() == progress;
+      // 7zz is writing the large member.
+      unpacking = fs::exists(sevenz_base.File("FL7Z/zeros.bin")) || fs::exists(sevenz_base.File("FL7Zb/zeros.bin"));
+      if (!unpacking) return;
+      // The main window paints while the progress window is up.
+      if (paints_asked_at < 0) {
+        paints_asked_at = counter.paints;
+        window->update();
+        return;
+      }
+      if (counter.paints <= paints_asked_at) return;
+      pressed = true;
+      c.stop(progress);
+    });
+    watcher.start(10);
+    Open(big);
+    watcher.stop();
+    window->removeEventFilter(&counter);
+
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(unpacking);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(Caption(), "Saga 01.cb7 \\ p1.png  1/1 (100%)");
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window->isEnabled());
+    // 7zz is gone with its part: nothing appears afterwards either.
+    EXPECT_TRUE(fs::is_empty(sevenz_base.path()));
+    QTest::qWait(300);
+    EXPECT_TRUE(fs::is_empty(sevenz_base.path()));
+  }
 }
 
 }  // namespace

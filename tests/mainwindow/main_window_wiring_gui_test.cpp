@@ -100,6 +100,8 @@ class MainWindowWiringTest : public ::testing::Test {
 
   TempDir runtime_;
   folivant::testing::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_.path()};
+  TempDir cache_;
+  folivant::testing::ScopedEnv cache_env_{"XDG_CACHE_HOME", cache_.path()};
   MainWindowHarness harness_;
   RecordingDocuments documents_;
   int background_extraction_stops_ = 0;

@@ -339,6 +339,8 @@ class RealOpeningTest : public ::testing::Test {
 
   TempDir runtime;
   ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
+  TempDir cache;
+  ScopedEnv cache_env{"XDG_CACHE_HOME", cache.path()};
   TempDir docs;
   TempDir staging;
   TempDir out;

@@ -117,5 +117,60 @@ TEST(PrivateTempRoot, AnOpenFolderThatCannotBeEmptiedIsNotUsed) {
   planted.ExpectVictimUntouched();
 }
 
+// Bulk data goes to the cache root on disk, never to the runtime root.
+TEST(PrivateCacheRoot, CacheHomeThenHomeThenTmpdirEachPrivate) {
+  TempDir dir;
+  EnvGuard runtime("XDG_RUNTIME_DIR", dir.File("runtime").c_str());
+  EnvGuard tmpdir("TMPDIR", dir.File("tmp").c_str());
+  ::mkdir(dir.File("runtime").c_str(), 0700);
+  ::mkdir(dir.File("tmp").c_str(), 0700);
+  struct Case {
+    const char* name;
+    const char* cache_home;  // nullptr: unset
+    const char* home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"cache home", "/cache/", "/home", dir.path() + "/cache/folivant"},
+      {"relative cache home", "cache", "/home", dir.path() + "/home/.cache/folivant"},
+      {"home", nullptr, "/home", dir.path() + "/home/.cache/folivant"},
+      {"neither", nullptr, nullptr, dir.path() + "/tmp/folivant-" + std::to_string(::getuid())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cache = c.cache_home == nullptr ? std::string()
+                              : c.cache_home[0] == '/' ? dir.path() + c.cache_home
+                                                       : std::string(c.cache_home);
+    EnvGuard cache_env("XDG_CACHE_HOME", c.cache_home ? cache.c_str() : nullptr);
+    const std::string home = c.home ? dir.path() + c.home : std::string();
+    EnvGuard home_env("HOME", c.home ? home.c_str() : nullptr);
+    const std::string root = PrivateCacheRoot();
+    EXPECT_EQ(root, c.expected);
+    EXPECT_TRUE(IsPrivateFolder(root));
+    EXPECT_NE(root, PrivateTempRoot());
+  }
+  // The levels made above the root are private too.
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.File("home/.cache").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(PrivateCacheRoot, AnOpenFolderIsClosedAndEmptiedAndALinkRefused) {
+  TempDir dir;
+  EnvGuard cache("XDG_CACHE_HOME", dir.path().c_str());
+  {
+    const PlantedFolder planted(dir.path() + "/folivant");
+    EXPECT_EQ(PrivateCacheRoot(), planted.root);
+    EXPECT_TRUE(IsPrivateFolder(planted.root));
+    EXPECT_TRUE(std::filesystem::is_empty(planted.root));
+    planted.ExpectVictimUntouched();
+  }
+  ASSERT_EQ(::rmdir((dir.path() + "/folivant").c_str()), 0);
+  TempDir elsewhere;
+  ASSERT_EQ(::symlink(elsewhere.path().c_str(), (dir.path() + "/folivant").c_str()), 0);
+  EXPECT_EQ(PrivateCacheRoot(), "");
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
 }  // namespace
 }  // namespace folivant::platform
