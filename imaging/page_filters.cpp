@@ -251,11 +251,17 @@ bool MarginCropApplies(const PageFilterSettings& settings, int document_kind,
   return extension == "cbr" || extension == "cba" || extension == "cbz" || extension == "cb7";
 }
 
+bool PageFiltersChangePages(const PageFilterContext& context) {
+  const PageFilterSettings s = ReadPageFilterSettings(context.config, context.palette_mode);
+  return MarginCropApplies(s, context.document_kind, context.container_path) ||
+         (context.controls.ColourImprovementTicked() && !s.ColourNeutral());
+}
+
 bool ApplyPageFilters(QImage& picture, const PageFilterContext& context) {
+  if (!PageFiltersChangePages(context)) return true;
   const PageFilterSettings s = ReadPageFilterSettings(context.config, context.palette_mode);
   const bool crop = MarginCropApplies(s, context.document_kind, context.container_path);
   const bool colour = context.controls.ColourImprovementTicked();
-  if (!crop && (!colour || s.ColourNeutral())) return true;
 
   FilterLibrary& library = context.library;
   PageFilterBuffers call_buffers;
