@@ -24,6 +24,7 @@ int StartPageFromLine(const std::string& text) {
 
 // Step 4: hands the command line to the running instance. True when it was
 // taken and this process is to end.
+// `command_line` is already absolute.
 bool HandOverToRunningInstance(const std::string& command_line, StartupSteps& steps) {
   WindowHandle handle = steps.GetRunningInstanceWindow();
   // A viewer that shows pictures publishes its window when it loads; a start
@@ -38,9 +39,7 @@ bool HandOverToRunningInstance(const std::string& command_line, StartupSteps& st
   if (handle == 0) return false;
   // A value left by a viewer that crashed names nobody; the path is then
   // opened here rather than lost.
-  const std::string path = HandoffPath(command_line, steps.WorkingFolder(),
-                                       [&](const std::string& name) { return steps.PathExists(name); });
-  return steps.SendPathToRunningInstance(handle, path) == HandoffResult::kDelivered;
+  return steps.SendPathToRunningInstance(handle, command_line) == HandoffResult::kDelivered;
 }
 
 }  // namespace
@@ -84,7 +83,7 @@ bool IsContainerCommandLine(std::string_view command_line) {
          kContainerExtensions.end();
 }
 
-std::string HandoffPath(const std::string& command_line, const std::string& working_folder,
+std::string AbsoluteCommandLine(const std::string& command_line, const std::string& working_folder,
                         const std::function<bool(const std::string&)>& path_exists) {
   if (working_folder.empty()) return command_line;
   const std::string separator = working_folder.ends_with('/') ? "" : "/";
@@ -105,13 +104,17 @@ StartDocument ChooseStartDocument(const std::string& command_line, const ConfigL
                                   const std::function<int(const std::string&)>& remembered_page) {
   StartDocument start{command_line, 1};
   const std::string& last_document = lines[CfgLastDocumentPath];
-  if (lines[CfgResumeLastDocument] != "1" || !path_exists(last_document)) return start;
+  const bool resume = lines[CfgResumeLastDocument] == "1" && path_exists(last_document);
   if (command_line.empty()) {
-    start.path = last_document;
-    start.page = StartPageFromLine(lines[CfgLastDocumentPage]);
-  } else if (command_line == last_document) {
+    if (resume) {
+      start.path = last_document;
+      start.page = StartPageFromLine(lines[CfgLastDocumentPage]);
+    }
+  } else if (resume && command_line == last_document) {
     start.page = StartPageFromLine(lines[CfgLastDocumentPage]);
   } else {
+    // The reader left this document at a page: it reopens there, whether or
+    // not the last document is resumed.
     start.page = remembered_page(command_line);
   }
   return start;
@@ -128,7 +131,11 @@ StartupOutcome RunStartup(const std::vector<std::string>& arguments, StartupStep
   // 2. A normal start.
   IsExtractionChild = false;
   DocumentFromOtherInstance = false;
-  const std::string command_line = JoinCommandLine(arguments);
+  // Relative names are made absolute at once: the path is opened, stored
+  // in the recent list and handed on as the same document however it was
+  // named.
+  const std::string command_line = AbsoluteCommandLine(
+      JoinCommandLine(arguments), steps.WorkingFolder(), [&](const std::string& name) { return steps.PathExists(name); });
 
   // 3-4. Stale work folders only while no other instance may be using them;
   // a path goes to the instance that runs, when it takes it.

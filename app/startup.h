@@ -62,16 +62,17 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // container extension (cb7, 7z, zip, cbz, rar, cbr, ace, cba).
 bool IsContainerCommandLine(std::string_view command_line);
 
-// The path a running instance is handed for the command line. It resolves
-// relative names against its own working folder, so a relative command line
-// is made absolute against this process's `working_folder`; nothing else
+// The command line as the path this program opens, remembers and hands to
+// a running instance: a relative name means nothing once stored or handed
+// on, so it is made absolute against this process's `working_folder` before
+// any use; nothing else
 // about it changes (no links resolved, no "." or ".." removed, bytes kept).
 // When the command line does not name an existing path as it stands, the
 // name inside its surrounding blanks and double quote is the one made
 // absolute, with those kept around it, since the receiver cleans them off
 // before its second try. Empty command lines, absolute ones and an unknown
 // (empty) working folder give the command line unchanged.
-std::string HandoffPath(const std::string& command_line, const std::string& working_folder,
+std::string AbsoluteCommandLine(const std::string& command_line, const std::string& working_folder,
                         const std::function<bool(const std::string&)>& path_exists);
 
 struct StartDocument {
@@ -80,11 +81,11 @@ struct StartDocument {
   friend bool operator==(const StartDocument&, const StartDocument&) = default;
 };
 
-// The document to open and its page: the command line at page 1, except
-// when resuming is on (line 95 "1") and the last document (line 96)
-// exists: then without a command line that document at its page (line 97);
-// with the same path on the command line, the page of line 97; with another
-// path, that path's remembered page. A line-97 page that is not 1 to 32767
+// The document to open and its page. When resuming is on (line 95 "1")
+// and the last document (line 96) exists: without a command line that
+// document at its page (line 97), with the same path on the command line
+// the page of line 97. Any other command line opens at its remembered page
+// (page 1 when none is remembered). A line-97 page that is not 1 to 32767
 // gives page 1.
 StartDocument ChooseStartDocument(const std::string& command_line, const ConfigLineArray& lines,
                                   const std::function<bool(const std::string&)>& path_exists,

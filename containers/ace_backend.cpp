@@ -10,6 +10,7 @@
 #include "containers/ace/ace_headers.h"
 #include "containers/backend_guard.h"
 #include "containers/container_members.h"
+#include "containers/extract_failure.h"
 #include "containers/zip/entry_output.h"
 #include "platform/message_box.h"
 #include "text/language.h"
@@ -20,8 +21,14 @@ namespace {
 using ace::AceStatus;
 using platform::MsgIcon;
 
-void Report(bool report_errors, const std::string& archive, AceStatus status) {
-  if (report_errors) ShowAceError(archive, status);
+// An encrypted member (no ACE decryption here) and an unwritable work folder
+// fail every page alike: they are noted for the caller.
+void Report(bool report_errors, const std::string& archive, AceStatus status, bool writing = false) {
+  ExtractFailure cause = ExtractFailure::kPage;
+  if (status == AceStatus::Encrypted) cause = ExtractFailure::kEncrypted;
+  if (writing) cause = ExtractFailure::kWorkFolder;
+  if (cause != ExtractFailure::kPage) NoteExtractFailure(cause);
+  if (report_errors && FailureMessageDue(cause)) ShowAceError(archive, status);
 }
 
 // Members that the listing reports: files with content.
@@ -82,7 +89,7 @@ bool ExtractInto(const std::string& archive, const std::string& entry, const std
   // (a page of a sub-folder in the pre-extraction cache): they are made
   // first, and nothing lands outside the destination folder.
   if (!zip::WriteEntryFile(dest_name, dest_folder, content.data(), content.size(), 0, 0)) {
-    Report(report_errors, archive, AceStatus::Ok);
+    Report(report_errors, archive, AceStatus::Ok, true);
     return false;
   }
   return true;

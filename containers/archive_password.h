@@ -2,6 +2,7 @@
 // The password state of the document being opened or read, shared by the
 // opening engine, the archive back-ends and the page loader, and the prompt
 // through which a back-end asks the reader for a password.
+#include <functional>
 #include <string>
 
 namespace folivant {
@@ -13,6 +14,20 @@ struct ArchivePasswordState {
   std::string PasswordArchivePath;
   // The reader confirmed the prompt (false after Cancel).
   bool PasswordEntered = false;
+
+  // What the current document has done so far; cleared by StartDocument.
+  // The causes of failed extractions already reported (bit per
+  // ExtractFailure), so that each is told once.
+  unsigned ReportedFailures = 0;
+  // The password was asked for again after it failed to open a page.
+  bool PasswordAskedAgain = false;
+  // What the prompt's remember box asked for the password typed (store it,
+  // or forget the container's): done only once the password opened a page,
+  // so that a mistyped one never replaces a good one.
+  std::function<void()> RememberOnceOpened;
+
+  // A new document: no password, nothing reported, nothing to remember.
+  void StartDocument();
 };
 ArchivePasswordState& GetArchivePasswordState();
 
@@ -31,5 +46,9 @@ class PasswordPrompt {
 // sets PasswordArchivePath and asks through `prompt`. False when the reader
 // cancelled, or when there is no one to ask (a null prompt).
 bool AskArchivePassword(const std::string& archive, PasswordPrompt* prompt);
+
+// A back-end extracted an encrypted entry with ArchivePassword: what the
+// prompt's remember box asked for is done now, once.
+void PasswordOpenedAPage();
 
 }  // namespace folivant

@@ -39,9 +39,16 @@ class ContainerBackend {
 
   // Extracts `entry` (a name exactly as listed) of `archive` to
   // `dest_folder` + `dest_name`. True: the entry's content is there. False:
-  // nothing was written under that name.
+  // nothing was written under that name; a cause that is not the page's own
+  // has been noted (extract_failure.h), and its message is shown once per
+  // document.
   virtual bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                        const std::string& dest_name, bool report_errors) = 0;
+
+  // Asks the reader again for the password of `archive`, after the one
+  // given failed to open a page. False when cancelled, or when the back-end
+  // cannot decrypt anything.
+  virtual bool AskPasswordAgain(const std::string& /*archive*/) { return false; }
 
   // Waits for work the back-end runs beside the viewer (the deletion of an
   // unpacked container given up), so that the folders it works in can be

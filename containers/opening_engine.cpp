@@ -85,10 +85,11 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
                                     int image_mode, int page, bool append) {
   if (!window_) return;
   OpeningState& state = State();
-  // The listing of the new document starts without a password; the one of
-  // the document on view comes back when the new one does not open.
+  // The listing of the new document starts without a password and with
+  // nothing reported; the state of the document on view comes back when the
+  // new one does not open.
   const Snapshot before = TakeSnapshot();
-  state.password->ArchivePassword.clear();
+  state.password->StartDocument();
 
   std::string target = path;
   if (!PathExists(target)) {

@@ -14,6 +14,7 @@
 #include "app/window_helpers.h"
 #include "containers/backend_guard.h"
 #include "containers/container_members.h"
+#include "containers/extract_failure.h"
 #include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_forward_reader.h"
 #include "containers/rar/rar_headers.h"
@@ -71,8 +72,14 @@ class RarReader {
   struct archive_entry* entry_ = nullptr;
 };
 
+// A wrong password and an unwritable work folder fail every page alike:
+// they are noted for the caller, and told unless already told.
 void Report(bool report_errors, const std::string& archive, int code) {
-  if (report_errors) ShowRarError(GetFileNamePart(archive), code);
+  ExtractFailure cause = ExtractFailure::kPage;
+  if (code == kRarWrongPassword) cause = ExtractFailure::kWrongPassword;
+  if (code == kRarCreateError) cause = ExtractFailure::kWorkFolder;
+  if (cause != ExtractFailure::kPage) NoteExtractFailure(cause);
+  if (report_errors && FailureMessageDue(cause)) ShowRarError(GetFileNamePart(archive), code);
 }
 
 // Whether the `index`-th file entry of the walk is encrypted, by our own
@@ -258,6 +265,7 @@ bool ExtractInto(const std::string& archive, const std::string& entry, const std
       Report(report_errors, archive, kRarCreateError);
       return false;
     }
+    if (last_encrypted) PasswordOpenedAPage();
     return true;
   }
 }
@@ -333,5 +341,7 @@ bool RarBackend::Extract(const std::string& archive, const std::string& entry, c
   const std::lock_guard<std::mutex> lock(reader_mutex_);
   return ExtractRarEntry(archive, entry, dest_folder, dest_name, report_errors, reader_);
 }
+
+bool RarBackend::AskPasswordAgain(const std::string& archive) { return AskArchivePassword(archive, prompt_); }
 
 }  // namespace folivant

@@ -9,6 +9,7 @@
 #include "app/window_helpers.h"
 #include "containers/backend_guard.h"
 #include "containers/container_members.h"
+#include "containers/extract_failure.h"
 #include "containers/zip/zip_reader.h"
 #include "platform/message_box.h"
 #include "text/language.h"
@@ -95,16 +96,30 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
   zip::CZip& reader = *KeptReader(use_third_reader);
   const std::int16_t code =
       reader.UnPackOneFile(archive, entry, dest_folder, dest_name, GetArchivePasswordState().ArchivePassword);
-  if (code == zip::kZipDone) return true;
-  if (report_errors) {
-    std::string text = GetFileNamePart(archive);
-    if (code == zip::kZipMethodNotSupported) {
-      text += ": Not supported format";
-    } else if (code == zip::kZipPasswordSuspected) {
-      text += ": \u00BF" + Catalogue("WRONG_PASSWORD") + "?";
-    } else {
-      text += ": Error";
-    }
+  const int index = reader.FindEntry(entry);
+  const bool encrypted = index != 0 && reader.Encrypted(index);
+  if (code == zip::kZipDone) {
+    if (encrypted) PasswordOpenedAPage();
+    return true;
+  }
+  ExtractFailure cause = ExtractFailure::kPage;
+  std::string text = GetFileNamePart(archive);
+  if (code == zip::kZipMethodNotSupported) {
+    // An encrypted entry of a method we do not know is the encryption's
+    // (AES): every such page of the archive fails alike.
+    if (encrypted) cause = ExtractFailure::kEncrypted;
+    text += ": Not supported format";
+  } else if (code == zip::kZipPasswordSuspected) {
+    cause = ExtractFailure::kWrongPassword;
+    text += ": \u00BF" + Catalogue("WRONG_PASSWORD") + "?";
+  } else if (code == zip::kZipWriteFailed) {
+    cause = ExtractFailure::kWorkFolder;
+    text += ": Error";
+  } else {
+    text += ": Error";
+  }
+  if (cause != ExtractFailure::kPage) NoteExtractFailure(cause);
+  if (report_errors && FailureMessageDue(cause)) {
     if (AutoShowStop()) AutoShowStop()();
     platform::ShowMessageBox(Catalogue("ERROR"), text, MsgIcon::Critical);
   }
@@ -136,5 +151,7 @@ bool ZipBackend::Extract(const std::string& archive, const std::string& entry, c
                          const std::string& dest_name, bool report_errors) {
   return ExtractZipEntry(archive, entry, dest_folder, dest_name, report_errors, reader_ == Reader::kPreview);
 }
+
+bool ZipBackend::AskPasswordAgain(const std::string& archive) { return AskArchivePassword(archive, prompt_); }
 
 }  // namespace folivant

@@ -93,6 +93,7 @@ class ZipBackend : public ContainerBackend {
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
   bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                const std::string& dest_name, bool report_errors) override;
+  bool AskPasswordAgain(const std::string& archive) override;
 
  private:
   PasswordPrompt* prompt_;

@@ -258,6 +258,12 @@ bool MarginCropApplies(const PageFilterSettings& settings, int document_kind,
   return extension == "cbr" || extension == "cba" || extension == "cbz" || extension == "cb7";
 }
 
+bool PageFiltersChangePages(const PageFilterContext& context) {
+  const PageFilterSettings s = ReadPageFilterSettings(context.config, context.palette_mode);
+  return MarginCropApplies(s, context.document_kind, context.container_path) ||
+         (context.controls.ColourImprovementTicked() && !s.ColourNeutral());
+}
+
 bool ApplyPageFilters(QImage& picture, const PageFilterContext& context) {
   const PageFilterSettings s = ReadPageFilterSettings(context.config, context.palette_mode);
   const bool crop = MarginCropApplies(s, context.document_kind, context.container_path);

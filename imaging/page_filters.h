@@ -101,6 +101,10 @@ struct PageFilterContext {
   PageFilterBuffers* buffers = nullptr;
 };
 
+// Whether ApplyPageFilters would change a page: the margin crop applies, or
+// mnuNormColor is ticked with a colour setting that is not neutral.
+bool PageFiltersChangePages(const PageFilterContext& context);
+
 // Improves `picture`, a loaded page in its final orientation: the margin
 // crop when it applies, then the colour chain while mnuNormColor is ticked.
 // Returns true when the page was processed or nothing had to be done (the

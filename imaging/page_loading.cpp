@@ -6,12 +6,16 @@
 #include "app/document_state.h"
 #include "app/manage_files.h"
 #include "app/work_folders.h"
+#include "containers/archive_password.h"
+#include "containers/extract_failure.h"
 #include "imaging/exif_properties.h"
 #include "imaging/mem_dc.h"
 #include "imaging/picture_decoder.h"
 #include "imaging/picture_rotation.h"
 #include "imaging/thumbnail_generator.h"
+#include "platform/message_box.h"
 #include "settings/icons/resource_pictures.h"
+#include "text/language.h"
 
 namespace folivant {
 
@@ -45,10 +49,23 @@ const std::string& EnsureWorkFolder(std::string& run_work_folder) {
   return run_work_folder;
 }
 
-// The file holding `page_name`, or empty when it is not found. An extracted
-// copy is handed to `copy` for deletion.
+// Tells the reader, once per document, that no work folder could be made.
+void ReportNoWorkFolder(const std::string& container_path, bool report_errors) {
+  if (!report_errors || ReportedInDocument(ExtractFailure::kWorkFolder)) return;
+  MarkReportedInDocument(ExtractFailure::kWorkFolder);
+  platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"),
+                           GetFileNamePart(container_path) + ": File create error", platform::MsgIcon::Critical);
+}
+
+// The file holding `page_name`, or empty when it is not found; `failure`
+// then tells whether that is the page's own doing. An extracted copy is
+// handed to `copy` for deletion. A page that the password given does not
+// open has the password asked for once more in the document (only when
+// errors are reported, as the reader is there to answer).
 std::string LocatePageFile(const std::string& page_name, const std::string& container_path,
-                           bool report_errors, PageLoadEnvironment& env, ExtractedCopy& copy) {
+                           bool report_errors, PageLoadEnvironment& env, ExtractedCopy& copy,
+                           ExtractFailure& failure) {
+  failure = ExtractFailure::kPage;
   if (env.document_kind != kDocumentContainer) return PathExists(page_name) ? page_name : std::string();
 
   std::string cached;
@@ -56,7 +73,11 @@ std::string LocatePageFile(const std::string& page_name, const std::string& cont
 
   std::string scratch_folder;
   std::string& work_folder = env.run_work_folder ? *env.run_work_folder : scratch_folder;
-  if (EnsureWorkFolder(work_folder).empty()) return {};
+  if (EnsureWorkFolder(work_folder).empty()) {
+    failure = ExtractFailure::kWorkFolder;
+    ReportNoWorkFolder(container_path, report_errors);
+    return {};
+  }
   const auto format_index = static_cast<std::size_t>(env.container_format);
   ContainerBackend* backend = format_index < env.backends.size() ? env.backends[format_index] : nullptr;
   if (!backend) return {};
@@ -66,8 +87,22 @@ std::string LocatePageFile(const std::string& page_name, const std::string& cont
   // Marked before the extraction: a back-end that fails or throws half way
   // may have left part of the file.
   copy.Mark(path);
-  if (!backend->Extract(container_path, page_name, work_folder, name, report_errors)) return {};
-  return path;
+  ArchivePasswordState& state = GetArchivePasswordState();
+  // A cause that fails every page is told once in the document.
+  const auto attempt = [&] {
+    TakeExtractFailure();  // whatever was noted before is not this page's
+    const ScopedToldFailures told(state.ReportedFailures);
+    if (backend->Extract(container_path, page_name, work_folder, name, report_errors)) return true;
+    failure = TakeExtractFailure();
+    if (report_errors) MarkReportedInDocument(failure);
+    return false;
+  };
+  if (attempt()) return path;
+  if (failure == ExtractFailure::kWrongPassword && report_errors && !state.PasswordAskedAgain) {
+    state.PasswordAskedAgain = true;
+    if (backend->AskPasswordAgain(container_path) && attempt()) return path;
+  }
+  return {};
 }
 
 const QImage& Placeholder(const PageLoadEnvironment& env, bool needs_decoder) {
@@ -145,15 +180,22 @@ bool LoadPageImage(QImage& picture, const std::string& page_name, const std::str
                    bool report_errors, std::int32_t thumb_size, bool apply_filters, bool skip_exif,
                    PageLoadEnvironment& env) {
   ExtractedCopy copy;
-  const std::string file = LocatePageFile(page_name, container_path, report_errors, env, copy);
-  if (file.empty()) return false;
+  ExtractFailure failure = ExtractFailure::kPage;
+  const std::string file = LocatePageFile(page_name, container_path, report_errors, env, copy, failure);
+  // A failure that is not the page's own keeps the page, shown as a page
+  // that cannot be read; a thumbnail is left out instead, so that it
+  // teaches nothing about the page's shape.
+  if (file.empty() && (failure == ExtractFailure::kPage || thumb_size != 0)) return false;
 
   // The page is built in the spare buffer and only swapped into `picture`
   // once complete, so an error on the way leaves `picture` as it was.
   QImage work = std::move(env.spare);
   const std::string extension = GetExtension(page_name);
-  const int code = thumb_size != 0 ? LoadThumbnailPicture(work, file, extension, thumb_size)
-                                   : LoadPictureFile(work, file, extension);
+  int code = kPictureNotValid;
+  if (!file.empty()) {
+    code = thumb_size != 0 ? LoadThumbnailPicture(work, file, extension, thumb_size)
+                           : LoadPictureFile(work, file, extension);
+  }
   if (code != kPictureLoaded) work = Placeholder(env, code == kPictureNeedsDecoder);
 
   FilterLibrary& library = env.library ? *env.library : ProgramFilterLibrary();

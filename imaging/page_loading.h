@@ -99,8 +99,12 @@ void ApplyExifOrientation(QImage& picture, const std::string& path, FilterLibrar
 // - apply_filters: run the page filters after a full-size load;
 // - skip_exif: no EXIF turn (else turned when line 242 is "1").
 // True when the file was found (extracted): `picture` holds the page or a
-// placeholder and LoadedPictureWidth/Height are set. False when the file is
-// missing, the entry cannot be extracted or no work folder can be made;
+// placeholder and LoadedPictureWidth/Height are set. True with the
+// placeholder too for a full-size load whose extraction failed for a cause
+// not the page's own (wrong password, asked for once more first; no work
+// folder or an unwritable one; an encrypted member that cannot be read),
+// which is reported once per document: the page stays in the document.
+// False when the file is missing or the entry itself cannot be extracted;
 // `picture` is then untouched. Errors of the back-end, the turning and the
 // filters reach the caller, with `picture` untouched and the extracted copy
 // deleted.

@@ -146,14 +146,19 @@ void frmPasswordInput::cmdAceptar_Click() {
   state.PasswordEntered = true;
 
   // Storing never keeps the window open and never reports: the password is
-  // used all the same.
+  // used all the same. It is stored (or the container's forgotten) only
+  // once it opened a page, so a mistyped password never replaces a good
+  // one; the box's state carries over at once.
+  state.RememberOnceOpened = nullptr;
   if (const std::optional<std::string> key = ContainerKey(state.PasswordArchivePath)) {
     const bool remember = chkRemPassw->isChecked();
-    if (remember) {
-      passwords_.Remember(*key, state.ArchivePassword);
-    } else {
-      passwords_.Forget(*key);
-    }
+    state.RememberOnceOpened = [&passwords = passwords_, key = *key, password = state.ArchivePassword, remember] {
+      if (remember) {
+        passwords.Remember(key, password);
+      } else {
+        passwords.Forget(key);
+      }
+    };
     store_.ChangeLine(CfgRememberPasswords, remember ? "1" : "0");
   }
   accept();

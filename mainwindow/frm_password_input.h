@@ -7,8 +7,9 @@
 // It offers the password remembered for the container (keyed by the
 // container's content fingerprint, so a moved or renamed container keeps
 // it) with the focus on OK. OK with a password sets the shared
-// ArchivePassword and PasswordEntered and, as the remember box says,
-// remembers the password or forgets every remembered one of the container;
+// ArchivePassword and PasswordEntered and, as the remember box says, has
+// the password remembered or every remembered one of the container
+// forgotten once the password opened a page (PasswordOpenedAPage);
 // the box's state carries over to the next prompt through configuration
 // line 218. Cancel, Escape or any other close clears PasswordEntered. Enter
 // while the password box or the remember box has the focus is OK. A hint
@@ -50,7 +51,8 @@ class frmPasswordInput : public QDialog {
 
   // OK: an empty box does nothing and the window stays open; otherwise the
   // typed text becomes ArchivePassword, PasswordEntered turns true, the
-  // password is remembered or forgotten, line 218 records the remember box,
+  // password is to be remembered or forgotten once it opened a page, line
+  // 218 records the remember box,
   // and the window closes. A container that cannot be read any more (no
   // fingerprint) stores nothing and reports nothing.
   void cmdAceptar_Click();

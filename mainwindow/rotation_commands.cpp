@@ -224,12 +224,14 @@ void RotationCommands::menuGuardarGirada_Click() {
 
 bool RotationCommands::PictureToSave(int slot, int page, int rotation, QImage& picture) {
   const PictureCache& held = opening_.Viewer().Cache()[static_cast<std::size_t>(slot)];
-  if (!Checked("mnuNormColor")) {
+  const PageFilterContext* filters = opening_.PageLoading().filters;
+  if (filters == nullptr || !PageFiltersChangePages(*filters)) {
     picture = held.mPictureData;
     return true;
   }
-  // The shown picture carries the colour filters: the file's own picture
-  // is loaded again and given the page's turns.
+  // The shown picture carries the margin crop or the colour filters, which
+  // must never reach the file: the file's own picture is loaded again and
+  // given the page's turns.
   QImage loaded;
   if (!LoadPageImage(loaded, pages_.List(page - 1), pages_.Tag(), true, 0, false, false, opening_.PageLoading()))
     return false;

@@ -22,16 +22,16 @@ std::optional<long> ResidentKibFromStatus(std::string_view status) {
   return kib;
 }
 
-std::string FirstPageReportLine(double monotonic_seconds, long resident_kib) {
-  char line[96];
-  std::snprintf(line, sizeof line, "FOLIVANT_FIRST_PAGE monotonic=%.6f rss_kib=%ld\n",
-                monotonic_seconds, resident_kib);
+std::string FirstPageReportLine(double monotonic_seconds, long resident_kib, int page_width, int page_height) {
+  char line[128];
+  std::snprintf(line, sizeof line, "FOLIVANT_FIRST_PAGE monotonic=%.6f rss_kib=%ld page=%dx%d\n",
+                monotonic_seconds, resident_kib, page_width, page_height);
   return line;
 }
 
 FirstPageReport::FirstPageReport() : pending_(std::getenv(kReportFirstPageVariable) != nullptr) {}
 
-void FirstPageReport::PagePainted() {
+void FirstPageReport::PagePainted(int page_width, int page_height) {
   if (!pending_) return;
   pending_ = false;
   timespec now{};
@@ -39,7 +39,8 @@ void FirstPageReport::PagePainted() {
   const double seconds = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
   std::ifstream file("/proc/self/status");
   const std::string status{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  const std::string line = FirstPageReportLine(seconds, ResidentKibFromStatus(status).value_or(-1));
+  const std::string line =
+      FirstPageReportLine(seconds, ResidentKibFromStatus(status).value_or(-1), page_width, page_height);
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }

@@ -93,8 +93,10 @@ void PageView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
 void PageView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   PaintArea(painter, event->rect());
-  if (first_page_report_.Pending() && (!first_.isNull() || !second_.isNull()))
-    first_page_report_.PagePainted();
+  if (first_page_report_.Pending() && (!first_.isNull() || !second_.isNull())) {
+    const QImage& page = first_.isNull() ? second_ : first_;
+    first_page_report_.PagePainted(page.width(), page.height());
+  }
 }
 
 void PageView::PaintArea(QPainter& painter, const QRect& area) {

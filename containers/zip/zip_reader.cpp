@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/code_page.h"
+#include "containers/extract_failure.h"
 #include "containers/zip/crc32.h"
 #include "containers/zip/entry_extents.h"
 #include "containers/zip/entry_name_index.h"
@@ -685,9 +686,9 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
       if (a == reported) reported_failure = decoded.failure;
       continue;
     }
-    if (!WriteEntryFile(dest_file, dest_folder, decoded.content, decoded.size, e.date, e.time)) {
-      return attempt.suspected ? kZipPasswordSuspected : kZipNotFound;
-    }
+    // The entry decoded with its CRC: the password was right, whatever the
+    // write does.
+    if (!WriteEntryFile(dest_file, dest_folder, decoded.content, decoded.size, e.date, e.time)) return kZipWriteFailed;
     return kZipDone;
   }
 
@@ -696,8 +697,9 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
     case DecodeFailure::Stream:
       // A stream that is cut short or holds an impossible code is an error
       // whatever the CRC says; this message is not silenced by a suspected
-      // password.
-      ReportZipError("Error in zip file");
+      // password, unless the wrong password was told already in the
+      // document: every page would say it again.
+      if (!suspected || FailureMessageDue(ExtractFailure::kWrongPassword)) ReportZipError("Error in zip file");
       break;
     case DecodeFailure::Crc:
       if (!suspected) ReportZipError(e.name + ": CRC error");

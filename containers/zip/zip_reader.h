@@ -48,6 +48,7 @@ struct ZipEntryRecord {
 inline constexpr std::int16_t kZipDone = 0;
 inline constexpr std::int16_t kZipNotFound = -1;  // also a bad local header and any failed check
 inline constexpr std::int16_t kZipPasswordSuspected = -2;
+inline constexpr std::int16_t kZipWriteFailed = -3;  // decoded, but the file could not be written
 inline constexpr std::int16_t kZipMethodNotSupported = -10;
 
 // The largest entry UnPackOneFile unpacks, in uncompressed and in

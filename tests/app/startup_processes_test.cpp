@@ -2,11 +2,13 @@
 // platform. Every process gets its own home, configuration and runtime
 // folders inside the test's temporary folder, every wait is bounded, and
 // every process still running at the end of a test is killed.
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -19,7 +21,9 @@
 #include <vector>
 
 #include "app/config_lines.h"
+#include "app/last_page_memory.h"
 #include "app/text_scrambler.h"
+#include "containers/container_kind.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wait_until.h"
 
@@ -177,6 +181,40 @@ class StartupProcessTest : public ::testing::Test {
     processes_.push_back(std::move(process));
     return *processes_.back();
   }
+
+  // Starts the program on `arguments` in `working_folder` and reads its
+  // first-page report: the size of the first page it painted ("WxH"), or
+  // empty when it painted none within the limit. The viewer is killed
+  // afterwards, so that the next start runs on its own.
+  std::string FirstPagePainted(const std::vector<std::string>& arguments, const std::string& working_folder) {
+    QProcess process;
+    QProcessEnvironment env = Environment();
+    env.insert("FOLIVANT_REPORT_FIRST_PAGE", "1");
+    env.insert("PWD", QString::fromStdString(working_folder));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QString::fromStdString(working_folder));
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardError);
+    QStringList list;
+    for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+    process.start(FOLIVANT_PROGRAM, list);
+    EXPECT_TRUE(process.waitForStarted(10000));
+    std::string size;
+    const auto end = Clock::now() + kLimit;
+    while (size.empty() && Clock::now() < end && process.state() == QProcess::Running) {
+      if (!process.canReadLine() && !process.waitForReadyRead(200)) continue;
+      const std::string line = process.readLine().toStdString();
+      const std::size_t at = line.find(" page=");
+      if (line.starts_with("FOLIVANT_FIRST_PAGE") && at != std::string::npos) size = line.substr(at + 6);
+    }
+    if (!size.empty() && size.back() == '\n') size.pop_back();
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    process.waitForFinished(5000);
+    return size;
+  }
+
+  // The lines of the configuration file, empty when there is none.
+  std::vector<std::string> Settings() const { return Lines(ReadBytes(ConfigFile())); }
 
   TempDir dir_;
   std::string picture_, second_picture_, container_;
@@ -410,6 +448,81 @@ TEST_F(StartupProcessTest, ProgramFolderFallbackDoesNotOutrankTheUsersFileLater)
   EXPECT_EQ(settings[CfgStartCount], ScrambleTextA("8")) << "the user's file counts this start";
   EXPECT_FALSE(Exists(fallback));
   EXPECT_EQ(ReadBytes(program_folder + "/folivant_fallback.cfg"), fallback_settings);
+}
+
+// The reader left a comic at page 6: naming it on the command line again,
+// by a relative or an absolute name, opens it there. Each page of the comic
+// has a width of its own, which the first-page report tells.
+TEST_F(StartupProcessTest, ACommandLineComicReopensAtItsRememberedPage) {
+  const std::string comic = dir_.File("docs/Same.cbz");
+  QStringList zip_arguments = {"-q", "-j", QString::fromStdString(comic)};
+  for (int page = 1; page <= 8; ++page) {
+    QImage picture(20 + page, 30, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const std::string file = dir_.File("tmp/p" + std::to_string(page) + ".png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(file), "png"));
+    zip_arguments << QString::fromStdString(file);
+  }
+  ASSERT_EQ(QProcess::execute("/usr/bin/zip", zip_arguments), 0);
+
+  // The first run leaves no configuration behind but its own defaults
+  // (resuming the last document off, reading positions remembered).
+  ASSERT_EQ(FirstPagePainted({comic}, dir_.File("home")), "21x30") << "a comic never read opens at page 1";
+  ASSERT_EQ(Settings().size(), std::size_t{kConfigLineCount});
+  ASSERT_NE(Settings()[CfgResumeLastDocument], "1");
+
+  // What the viewer records when the reader leaves the comic at page 6.
+  ConfigLineArray lines;
+  lines[CfgRememberReadingPosition] = "1";
+  RememberedLists lists;
+  SaveRememberedPage({2, comic, 8, 6, -1}, lines, dir_.File("config/folivant"), lists,
+                     [](const std::string& path) -> std::optional<std::string> {
+                       const std::optional<double> key = GetFileFingerprint(path);
+                       return key ? std::optional<std::string>(FingerprintText(*key)) : std::nullopt;
+                     });
+  ASSERT_FALSE(ReadBytes(dir_.File("config/folivant/cbpos.flp")).empty());
+
+  struct Case {
+    std::string argument;
+    std::string working_folder;
+  };
+  for (const Case& c : {Case{"Same.cbz", dir_.File("docs")}, Case{comic, dir_.File("home")}}) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(FirstPagePainted({c.argument}, c.working_folder), "26x30");
+  }
+}
+
+// A name without a folder part is the file in the folder the program runs
+// in, and the recent list holds it once, by its absolute path, however it
+// was named.
+TEST_F(StartupProcessTest, RelativeNamesOpenAndAreRememberedAbsolute) {
+  const std::string docs = dir_.File("docs");
+  QImage cover(17, 13, QImage::Format_RGB32);
+  cover.fill(Qt::darkBlue);
+  ASSERT_TRUE(cover.save(QString::fromStdString(picture_), "jpg"));
+  for (const std::string& name : {std::string("cover.jpg"), std::string("./cover.jpg")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FirstPagePainted({name}, docs), "17x13");
+  }
+
+  struct Case {
+    std::string argument;
+    std::string working_folder;
+  };
+  for (const Case& c : {Case{"Saga 01.cbz", docs}, Case{container_, dir_.File("home")}}) {
+    SCOPED_TRACE(c.argument);
+    QProcess& viewer = Start({c.argument}, c.working_folder);
+    EXPECT_TRUE(WaitUntil([&] {
+      const std::vector<std::string> settings = Settings();
+      return settings.size() == std::size_t{kConfigLineCount} && settings[CfgRecentFile1] == container_;
+    })) << "the comic never became the newest recent document by its absolute path";
+    ::kill(Pid(viewer), SIGKILL);
+    viewer.waitForFinished(5000);
+  }
+  const std::vector<std::string> settings = Settings();
+  ASSERT_EQ(settings.size(), std::size_t{kConfigLineCount});
+  EXPECT_EQ(std::count(settings.begin() + CfgRecentFile1, settings.begin() + CfgRecentFile10 + 1, container_), 1)
+      << "the comic is in the list once";
 }
 
 }  // namespace

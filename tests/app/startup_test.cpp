@@ -124,7 +124,9 @@ TEST(Startup, ArgumentsThatOnlyResembleAChildStartAViewerWithThemAsDocument) {
     EXPECT_FALSE(IsExtractionChild);
     EXPECT_FALSE(steps.Called("Child"));
     EXPECT_TRUE(steps.Called("LoadConfiguration"));
-    EXPECT_TRUE(steps.Called("OpenDocument " + JoinCommandLine(arguments) + " 011 page 1 0"));
+    // A document named relative to the folder the program runs in.
+    EXPECT_TRUE(steps.Called("OpenDocument " + steps.working_folder + "/" + JoinCommandLine(arguments) +
+                             " 011 page 1 0"));
   }
 }
 
@@ -144,8 +146,8 @@ TEST(Startup, ViewerRunsEveryStepInOrder) {
     EXPECT_EQ(RunStartup({"/books/Saga", "01.cbz"}, steps), StartupOutcome::kViewer);
     EXPECT_EQ(steps.calls,
               Concat(Concat({"IsAnotherInstanceRunning", "Sweep"}, kViewerPreparation),
-                     {"ShowMainWindow", "Yield", "OpenDocument /books/Saga 01.cbz 011 page 1 0", "Yield",
-                      "RemindNewVersion"}));
+                     {"GetRememberedPage /books/Saga 01.cbz", "ShowMainWindow", "Yield",
+                      "OpenDocument /books/Saga 01.cbz 011 page 1 0", "Yield", "RemindNewVersion"}));
   }
 }
 
@@ -212,7 +214,9 @@ TEST(Startup, HandOffToTheRunningInstance) {
   }
 }
 
-TEST(Startup, RelativeCommandLineIsHandedOverAbsoluteButOpenedHereAsGiven) {
+// A relative name means the same document wherever it goes: handed over,
+// opened here, looked up in the remembered pages.
+TEST(Startup, RelativeCommandLineIsHandedOverAndOpenedHereAbsolute) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"page01.jpg"}, "/home/reader/pics/page01.jpg"},
       {{"my", "page.jpg"}, "/home/reader/pics/my page.jpg"},
@@ -232,7 +236,13 @@ TEST(Startup, RelativeCommandLineIsHandedOverAbsoluteButOpenedHereAsGiven) {
     alone.calls.clear();
     alone.send_result = HandoffResult::kNotDelivered;
     EXPECT_EQ(RunStartup(arguments, alone), StartupOutcome::kViewer);
-    EXPECT_TRUE(alone.Called("OpenDocument " + JoinCommandLine(arguments) + " 011"));
+    EXPECT_TRUE(alone.Called("OpenDocument " + handed_over + " 011"));
+    EXPECT_TRUE(alone.Called("GetRememberedPage " + handed_over));
+
+    // The only instance.
+    RecordingSteps only;
+    EXPECT_EQ(RunStartup(arguments, only), StartupOutcome::kViewer);
+    EXPECT_TRUE(only.Called("OpenDocument " + handed_over + " 011"));
   }
 }
 
@@ -281,9 +291,11 @@ TEST(Startup, StartDocumentAndPage) {
       {"command line names the last document", "1", last, "7", true, last, {last, 7}, false},
       {"another document: its remembered page", "1", last, "7", true, "/c/Other.cbz", {"/c/Other.cbz", 42},
        true},
-      {"last document gone: page 1, nothing remembered", "1", last, "7", false, "/c/Other.cbz",
-       {"/c/Other.cbz", 1}, false},
-      {"resume off: page 1", "0", last, "7", true, last, {last, 1}, false},
+      {"last document gone: its remembered page", "1", last, "7", false, "/c/Other.cbz", {"/c/Other.cbz", 42},
+       true},
+      {"resume off: the last document's remembered page", "0", last, "7", true, last, {last, 42}, true},
+      {"resume off: another document's remembered page", "0", last, "7", true, "/c/Other.cbz",
+       {"/c/Other.cbz", 42}, true},
       {"same path differing in case is another path", "1", last, "7", true, "/c/last.cbz", {"/c/last.cbz", 42},
        true},
       {"page with blanks", "1", last, " 12 ", true, "", {last, 12}, false},
@@ -332,7 +344,7 @@ TEST(Startup, ResumedDocumentOpensAtItsPageThroughTheProcedure) {
 
 // ---- Small rules -----------------------------------------------------------------------
 
-TEST(Startup, HandoffPathIsTheCommandLineMadeAbsolute) {
+TEST(Startup, CommandLineIsMadeAbsolute) {
   struct Case {
     const char* name;
     std::string command_line;
@@ -363,7 +375,7 @@ TEST(Startup, HandoffPathIsTheCommandLineMadeAbsolute) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(HandoffPath(c.command_line, c.working_folder,
+    EXPECT_EQ(AbsoluteCommandLine(c.command_line, c.working_folder,
                           [&](const std::string& path) { return c.existing.contains(path); }),
               c.expected);
   }

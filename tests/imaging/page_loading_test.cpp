@@ -12,9 +12,11 @@
 #include <filesystem>
 
 #include "app/work_folders.h"
+#include "containers/archive_password.h"
 #include "containers/zip_backend.h"
 #include "imaging/page_cache.h"
 #include "platform/fs_fault.h"
+#include "platform/message_box.h"
 #include "settings/icons/resource_pictures.h"
 #include "tests/imaging/page_load_fixtures.h"
 
@@ -255,12 +257,26 @@ TEST_F(PageLoading, DeletedWorkFolderIsRecreated) {
   EXPECT_TRUE(NamesIn(first).empty());
   EXPECT_TRUE(HasShape(picture, Shape::kUpright));
 
+  // No work folder at all says nothing about the page: it is kept as the
+  // placeholder, and the reader is told once in the document.
   std::filesystem::remove_all(first);
+  GetArchivePasswordState().StartDocument();
   platform::ScopedFsFault no_folders(
       [](platform::FsOp op, const std::string&) { return op == platform::FsOp::MakeDir ? EACCES : 0; });
-  QImage kept = TwoHalvesPage(3, 3);
-  EXPECT_FALSE(LoadPageImage(kept, "page.png", archive_, true, 0, true, false, env));
-  EXPECT_EQ(kept, TwoHalvesPage(3, 3));
+  platform::ScopedMessageBoxAnswerer boxes;
+  for (const char* page : {"page.png", "scans/page 01.jpg"}) {
+    SCOPED_TRACE(page);
+    QImage kept = TwoHalvesPage(3, 3);
+    EXPECT_TRUE(LoadPageImage(kept, page, archive_, true, 0, true, false, env));
+    EXPECT_TRUE(HasShape(kept, Shape::kNotValid));
+  }
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].text.find(": File create error"), std::string::npos);
+  // A thumbnail of such a page is left out.
+  QImage thumbnail = TwoHalvesPage(3, 3);
+  EXPECT_FALSE(LoadPageImage(thumbnail, "page.png", archive_, true, 20, true, false, env));
+  EXPECT_EQ(thumbnail, TwoHalvesPage(3, 3));
+  GetArchivePasswordState().StartDocument();
 }
 
 // A thumbnail is the scaled decode of the extracted entry; an unreadable

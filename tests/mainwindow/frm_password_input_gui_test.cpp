@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,7 @@ struct SeenWindow {
   std::string offered;  // the password in the box as the window opened
   bool remember_checked = false;
   std::string focus;  // the object name of the control with the focus
+  int windows = 0;    // how many windows were answered
 };
 
 class PasswordInputTest : public testing::RealOpeningTest {
@@ -76,16 +78,19 @@ class PasswordInputTest : public testing::RealOpeningTest {
     ASSERT_TRUE(testing::MakeZip(plain, {{"a1.jpg", PageBytes(11)}, {"a2.jpg", PageBytes(12)}}));
   }
 
-  // Answers the next password window, once it is the active modal window,
-  // with `answer` applied to it; what it looked like goes to `seen`.
-  void AnswerPasswordWindow(std::function<void(frmPasswordInput&)> answer) {
+  // Answers the next `windows` password windows, each once it is the active
+  // modal window, with `answer` applied to it; what the last one looked
+  // like goes to `seen`, and seen.windows counts them.
+  void AnswerPasswordWindow(std::function<void(frmPasswordInput&)> answer, int windows = 1) {
     answerer = std::make_unique<QTimer>();
     answerer->setInterval(5);
-    QObject::connect(answerer.get(), &QTimer::timeout, [this, answer = std::move(answer)] {
+    answered = nullptr;
+    QObject::connect(answerer.get(), &QTimer::timeout, [this, answer = std::move(answer), windows] {
       auto* dialog = qobject_cast<frmPasswordInput*>(QApplication::activeModalWidget());
       // Modal as soon as it is shown, active (with its focus) a little later.
-      if (dialog == nullptr || QApplication::activeWindow() != dialog) return;
-      answerer->stop();
+      if (dialog == nullptr || QApplication::activeWindow() != dialog || dialog == answered) return;
+      answered = dialog;
+      if (++seen.windows == windows) answerer->stop();
       seen.shown = true;
       seen.parent = dialog->parentWidget();
       seen.modal = dialog->isModal();
@@ -126,6 +131,7 @@ class PasswordInputTest : public testing::RealOpeningTest {
   ScopedDesktopWindowsOverride desktop{&flashes};
   SeenWindow seen;
   std::unique_ptr<QTimer> answerer;
+  QPointer<frmPasswordInput> answered;
 };
 
 TEST_F(PasswordInputTest, TypedPasswordOpensTheContainerAndReadsItsPages) {
@@ -233,28 +239,35 @@ TEST_F(PasswordInputTest, AnswersOtherThanOkLeaveTheDocumentOnView) {
   }
 }
 
-// The listing does not check the password; the page reads do, and say so:
-// each page that cannot be read leaves the list.
+// The listing does not check the password; the first page read does, says
+// so once and asks once more. The pages stay, and the document tells no
+// more.
 TEST_F(PasswordInputTest, WrongPasswordListsThePagesAndFailsAtTheFirstPageRead) {
-  AnswerPasswordWindow([](frmPasswordInput& dialog) {
-    Type(dialog, kWrongPassword);
-    Click(dialog, "cmdAceptar");
-  });
+  AnswerPasswordWindow(
+      [](frmPasswordInput& dialog) {
+        Type(dialog, kWrongPassword);
+        Click(dialog, "cmdAceptar");
+      },
+      2);
   ScopedMessageBoxAnswerer boxes;
   Open(comic);
   ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.windows, 2) << "asked once more after the first page read failed";
+  EXPECT_EQ(seen.offered, "") << "a password that opened nothing is not remembered";
   EXPECT_EQ(GetArchivePasswordState().ArchivePassword, kWrongPassword);
-  ASSERT_EQ(boxes.shown().size(), 3u) << "one page read per listed page";
-  for (const auto& box : boxes.shown()) {
-    EXPECT_EQ(box.title, "Error");
-    EXPECT_EQ(box.text, "Locked Saga.cbz: \u00BFWrong Password?");
-    EXPECT_EQ(box.icon, MsgIcon::Critical);
-  }
-  EXPECT_TRUE(pages.Items().empty());
+  ASSERT_EQ(boxes.shown().size(), 1u) << "told once";
+  EXPECT_EQ(boxes.shown()[0].title, "Error");
+  EXPECT_EQ(boxes.shown()[0].text, "Locked Saga.cbz: \u00BFWrong Password?");
+  EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Critical);
+  EXPECT_EQ(pages.Items(), (std::vector<std::string>{"p1.png", "p2.png", "p3.png"}));
 
+  EXPECT_TRUE(opening->Viewer().GoToPage(3));
+  EXPECT_EQ(pages.Items().size(), 3u);
+  EXPECT_EQ(boxes.shown().size(), 1u) << "told once per document";
+  EXPECT_EQ(seen.windows, 2);
   EXPECT_EQ(Extract(comic, "p1.png"), std::nullopt);
-  EXPECT_EQ(boxes.shown().size(), 4u);
   EXPECT_FALSE(testing::Exists(out.File("extracted1")));
+  EXPECT_FALSE(testing::Exists(ListFile()));
 }
 
 TEST_F(PasswordInputTest, BoxTakesTwentyFiveCharactersAndTheFocusDecidesWhatEnterDoes) {
@@ -352,35 +365,32 @@ TEST_F(PasswordInputTest, ARenamedContainerKeepsItsPassword) {
   EXPECT_TRUE(boxes.shown().empty());
 }
 
-// A remembered password that turns out wrong is offered again at the next
-// opening, where the reader puts the right one in its place.
+// A remembered password that turns out wrong is asked for again, and the
+// right one typed then takes its place.
 TEST_F(PasswordInputTest, AWrongRememberedPasswordIsAskedForAgain) {
-  AnswerPasswordWindow([](frmPasswordInput& dialog) {
-    Type(dialog, kWrongPassword);
-    Click(dialog, "cmdAceptar");
-  });
-  {
-    ScopedMessageBoxAnswerer boxes;
-    Open(comic);
-    ASSERT_TRUE(seen.shown);
-    ASSERT_FALSE(boxes.shown().empty());
-    EXPECT_EQ(boxes.shown()[0].text, "Locked Saga.cbz: \u00BFWrong Password?");
-  }
-  EXPECT_EQ(passwords.Lookup(Key(comic)), kWrongPassword);
-
-  seen = {};
-  AnswerPasswordWindow([](frmPasswordInput& dialog) {
-    dialog.txtPassword->setFocus();
-    QTest::keyClick(dialog.txtPassword, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(dialog.txtPassword, Qt::Key_Backspace);
-    Type(dialog, kPassword);
-    QTest::keyClick(dialog.txtPassword, Qt::Key_Return);
-  });
+  ASSERT_TRUE(passwords.Remember(Key(comic), kWrongPassword));
+  std::vector<std::string> offered;
+  AnswerPasswordWindow(
+      [&offered](frmPasswordInput& dialog) {
+        offered.push_back(dialog.txtPassword->text().toStdString());
+        if (offered.size() == 1) {
+          // Enter on OK: the remembered password.
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+          return;
+        }
+        dialog.txtPassword->setFocus();
+        QTest::keyClick(dialog.txtPassword, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog.txtPassword, Qt::Key_Backspace);
+        Type(dialog, kPassword);
+        QTest::keyClick(dialog.txtPassword, Qt::Key_Return);
+      },
+      2);
   ScopedMessageBoxAnswerer boxes;
   Open(comic);
-  ASSERT_TRUE(seen.shown) << "the window asks again";
-  EXPECT_EQ(seen.offered, kWrongPassword);
-  EXPECT_TRUE(boxes.shown().empty());
+  ASSERT_EQ(seen.windows, 2) << "the window asks again";
+  EXPECT_EQ(offered, (std::vector<std::string>{kWrongPassword, kWrongPassword}));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Locked Saga.cbz: \u00BFWrong Password?");
   EXPECT_EQ(pages.Items(), (std::vector<std::string>{"p1.png", "p2.png", "p3.png"}));
   EXPECT_EQ(Extract(comic, "p2.png"), PageBytes(2));
   EXPECT_EQ(passwords.Lookup(Key(comic)), kPassword);

@@ -3,6 +3,7 @@
 // prompt is the real frmPasswordInput. Containers are made by Debian's zip
 // and Python, RAR archives by tests/support/rar5_writer.h.
 #pragma once
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +49,13 @@
 namespace folivant::testing {
 
 inline constexpr WindowHandle kTestWindowHandle = 31337;
+
+// The filter library lies beside the program, one folder above the tests;
+// loaded here, the program's own load by name finds it already there.
+inline bool LoadFilterLibraryOfTheBuild() {
+  const std::filesystem::path tests = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  return dlopen((tests.parent_path() / "libimfx.so").c_str(), RTLD_NOW | RTLD_GLOBAL) != nullptr;
+}
 
 // A page's name and its bytes.
 using PageFiles = std::vector<std::pair<std::string, std::string>>;

@@ -203,6 +203,52 @@ TEST_F(RotationCommandsTest, SavingWritesTheTurnedJpegWithItsMetadataLessTheOrie
   EXPECT_FALSE(std::filesystem::exists(docs.File("p1.fltmp.jpg")));
 }
 
+// The shown page may be cropped or recoloured; the file gets the whole page
+// as it is stored, only turned.
+TEST_F(RotationCommandsTest, SavingWritesTheWholeFileWhateverFiltersTheShownPageHas) {
+  struct Case {
+    const char* what;
+    const char* reduce_margins;
+    bool colour;
+  };
+  const Case cases[] = {
+      {"margins cut for every document", "1", false},
+      {"margins cut and colour improved", "1", true},
+  };
+  // A 200 x 100 page: a dark block on white margins that the crop cuts away.
+  QImage wide(200, 100, QImage::Format_RGB32);
+  wide.fill(Qt::white);
+  for (int y = 20; y < 80; ++y)
+    for (int x = 40; x < 160; ++x) wide.setPixel(x, y, x < 100 ? qRgb(30, 30, 30) : qRgb(200, 0, 0));
+  ASSERT_TRUE(testing::LoadFilterLibraryOfTheBuild()) << "margins are cut by the filter library";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir folder;
+    const std::string page = folder.File("wide.jpg");
+    ASSERT_TRUE(wide.save(QString::fromStdString(page), "jpg", 95));
+    harness.store.ConfigLines[CfgReduceMargins] = c.reduce_margins;
+    harness.store.ConfigLines[CfgNormaliseLevel] = "2";
+    window->Item("mnuNormColor")->setChecked(c.colour);
+    ScopedMessageBoxAnswerer answers;
+    Open(folder.path());
+    ASSERT_TRUE(answers.shown().empty()) << answers.shown()[0].text;
+    ASSERT_NE(SlotOf(1), nullptr);
+    ASSERT_LT(SlotOf(1)->mPictureData.width(), 200) << "the shown page is cropped";
+
+    Trigger("menuGirarHorario");
+    QTest::mouseClick(window->Button("CmdGuardarGirada"), Qt::LeftButton);
+    EXPECT_TRUE(answers.shown().empty());
+    const QImage saved(QString::fromStdString(page));
+    ASSERT_EQ(saved.size(), QSize(100, 200)) << "the whole page, turned";
+    // Turned clockwise: the left margin is now at the top, the dark half
+    // above the red one.
+    EXPECT_EQ(saved.pixel(50, 10) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_LT(qRed(saved.pixel(50, 70)), 90);
+    EXPECT_GT(qRed(saved.pixel(50, 130)), 150);
+    Open(docs.path());
+  }
+}
+
 TEST_F(RotationCommandsTest, AutomaticSavingAsksFirstThenWritesEachTurnAtTheChosenQuality) {
   OpenFolder();
   const std::string page = docs.File("p1.jpg");

@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,13 +28,6 @@
 
 namespace folivant {
 namespace {
-
-// The filter library lies beside the program, one folder above the tests;
-// loaded here, the program's own load by name finds it already there.
-bool LoadFilterLibraryOfTheBuild() {
-  const std::filesystem::path tests = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  return dlopen((tests.parent_path() / "libimfx.so").c_str(), RTLD_NOW | RTLD_GLOBAL) != nullptr;
-}
 
 class ViewCommandsTest : public testing::RealOpeningTest {
  protected:
@@ -228,7 +220,7 @@ TEST_F(ViewCommandsTest, MarginItemsAndTheMarginKeyOnPicturesAndOnAComic) {
     testing::WriteBytes(pictures + "/pic" + std::to_string(i) + ".png",
                         testing::PlainPngPage(200, 300, qRgb(40 * i, 90, 200)));
   }
-  ASSERT_TRUE(LoadFilterLibraryOfTheBuild()) << "margins are cut by the filter library";
+  ASSERT_TRUE(testing::LoadFilterLibraryOfTheBuild()) << "margins are cut by the filter library";
   Open(pictures);
   ASSERT_EQ(CurrentPage, 1);
   auto labelled = [&](const char* item) { return window->Item(item)->text().endsWith("\tShift+D"); };
@@ -273,7 +265,7 @@ TEST_F(ViewCommandsTest, MarginItemsAndTheMarginKeyOnPicturesAndOnAComic) {
 }
 
 TEST_F(ViewCommandsTest, FilterAndTransitionButtonsAndTheEXIFItem) {
-  ASSERT_TRUE(LoadFilterLibraryOfTheBuild()) << "colours are improved by the filter library";
+  ASSERT_TRUE(testing::LoadFilterLibraryOfTheBuild()) << "colours are improved by the filter library";
   harness.store.ConfigLines[CfgImproveOnlyComics] = "1";
   int transition_dialogs = 0;
   opening->Commands().transition_dialog = [&](QWidget& owner) {

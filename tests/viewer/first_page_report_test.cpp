@@ -25,9 +25,9 @@ TEST(FirstPageReport, ResidentSizeFromStatusText) {
   }
 }
 
-TEST(FirstPageReport, LineCarriesMicrosecondsAndKib) {
-  EXPECT_EQ(FirstPageReportLine(12345.6789012, 81234),
-            "FOLIVANT_FIRST_PAGE monotonic=12345.678901 rss_kib=81234\n");
+TEST(FirstPageReport, LineCarriesMicrosecondsKibAndThePageSize) {
+  EXPECT_EQ(FirstPageReportLine(12345.6789012, 81234, 1600, 2400),
+            "FOLIVANT_FIRST_PAGE monotonic=12345.678901 rss_kib=81234 page=1600x2400\n");
 }
 
 }  // namespace

@@ -323,6 +323,7 @@ TEST(PageViewFirstPageReport, OneLineAtTheFirstPaintOfAPage) {
     const std::size_t rss = after_page.find(" rss_kib=");
     ASSERT_NE(rss, std::string::npos);
     EXPECT_GT(std::stol(after_page.substr(rss + 9)), 0);
+    EXPECT_TRUE(after_page.ends_with(" page=50x50\n")) << after_page;
   }
 }
 

@@ -1,0 +1,203 @@
+// Pages that fail for a cause that is not their own (a wrong password, an
+// unwritable work folder) stay in the comic, through the real main window,
+// opening engine, back-ends, page loading and password window: one message
+// per cause, the password asked for once more, the pages kept and shown as
+// the placeholder while they cannot be read.
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/text_scrambler.h"
+#include "containers/container_kind.h"
+#include "imaging/page_cache.h"
+#include "mainwindow/frm_password_input.h"
+#include "platform/fs_fault.h"
+#include "platform/message_box.h"
+#include "settings/icons/resource_pictures.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/containers/rar_encrypted_fixtures.h"
+#include "tests/support/rar5_writer.h"
+
+namespace folivant {
+namespace {
+
+using platform::ScopedMessageBoxAnswerer;
+using testing::PageFiles;
+
+constexpr const char* kPassword = "secret";
+constexpr const char* kWrongPassword = "wrong";
+constexpr int kPageCount = 20;
+
+QRgb ColourOfPage(int number) { return qRgb(10 * number, 255 - 10 * number, 100); }
+
+// Answers every password window in turn: a password is typed and OK
+// clicked, nullopt clicks Cancel; windows beyond the answers are cancelled.
+class PasswordAnswers {
+ public:
+  explicit PasswordAnswers(std::vector<std::optional<std::string>> answers) : answers_(std::move(answers)) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<frmPasswordInput*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || QApplication::activeWindow() != dialog || dialog == last_) return;
+      last_ = dialog;
+      const std::size_t index = asked_++;
+      if (index < answers_.size() && answers_[index]) {
+        dialog->txtPassword->selectAll();
+        QTest::keyClicks(dialog->txtPassword, QString::fromStdString(*answers_[index]));
+        QTest::mouseClick(dialog->cmdAceptar, Qt::LeftButton);
+      } else {
+        QTest::mouseClick(dialog->cmdCancelar, Qt::LeftButton);
+      }
+    });
+    timer_.start();
+  }
+  int asked() const { return static_cast<int>(asked_); }
+
+ private:
+  std::vector<std::optional<std::string>> answers_;
+  std::size_t asked_ = 0;
+  QTimer timer_;
+  QPointer<frmPasswordInput> last_;
+};
+
+class UnreadablePagesTest : public testing::RealOpeningTest {
+ protected:
+  static PageFiles ColouredPages(int count) {
+    return testing::NumberedPages(count, [](int i) { return testing::PlainPngPage(40, 30, ColourOfPage(i)); });
+  }
+
+  // The picture of page `number` in its cache slot; null when not cached.
+  static QImage CachedPage(int number) {
+    for (const PictureCache& slot : PageCache()) {
+      if (slot.mPagNumber == number) return slot.mPictureData;
+    }
+    return {};
+  }
+
+  // Shows `number` and tells whether it came out as the page itself (true)
+  // or as the placeholder (false).
+  std::optional<bool> ShowPage(int number) {
+    if (CurrentPage != number && !opening->Viewer().GoToPage(number)) return std::nullopt;
+    const QImage shown = CachedPage(number);
+    if (shown == DrawPagePlaceholder(false)) return false;
+    if (!shown.isNull() && (shown.pixel(5, 5) & 0xFFFFFFu) == (ColourOfPage(number) & 0xFFFFFFu)) return true;
+    return std::nullopt;
+  }
+
+  std::string ListFile() const { return password_folder.File("cbps.flp"); }
+};
+
+// Whatever the reader answers after a wrong password, no page leaves the
+// comic and the wrong password is told once; only a password that opened
+// a page is remembered. CBZ made by zip -P, CBR encrypted with AES.
+TEST_F(UnreadablePagesTest, AWrongPasswordKeepsEveryPage) {
+  struct Answers {
+    const char* what;
+    std::vector<std::optional<std::string>> answers;
+    bool readable;  // the pages come out once the answers are given
+  };
+  const Answers answer_cases[] = {
+      {"wrong twice", {kWrongPassword, kWrongPassword}, false},
+      {"wrong, then cancelled", {kWrongPassword, std::nullopt}, false},
+      {"wrong, then right", {kWrongPassword, kPassword}, true},
+      {"right at once", {kPassword}, true},
+  };
+  struct Comic {
+    std::string path;
+    std::string wrong_password_message;
+  };
+  const Comic zip_comic{docs.File("Locked Tale.cbz"), "Locked Tale.cbz: \u00BFWrong Password?"};
+  ASSERT_TRUE(testing::MakeEncryptedZip(zip_comic.path, staging.path(), ColouredPages(kPageCount), kPassword,
+                                        kWrongPassword));
+  const Comic rar_comic{docs.File("Locked Tale.cbr"),
+                        "Locked Tale.cbr:File header broken \u00BF\u00BFWrong Password??"};
+  testing::WriteBytes(rar_comic.path, testing::BuildEncryptedRar5(ColouredPages(kPageCount), kPassword, {}).bytes);
+  const std::string plain = docs.File("Plain.cbz");
+  ASSERT_TRUE(testing::MakeZip(plain, ColouredPages(2)));
+
+  for (const Comic& comic : {zip_comic, rar_comic}) {
+    for (const Answers& c : answer_cases) {
+      SCOPED_TRACE(comic.path + ": " + c.what);
+      std::filesystem::remove(ListFile());
+      Open(plain);  // another document between the cases
+      ASSERT_EQ(pages.Tag(), plain);
+      ScopedMessageBoxAnswerer boxes;
+      PasswordAnswers answers(c.answers);
+      Open(comic.path);
+
+      EXPECT_EQ(answers.asked(), static_cast<int>(c.answers.size()));
+      EXPECT_EQ(pages.Tag(), comic.path);
+      ASSERT_EQ(pages.Items().size(), static_cast<std::size_t>(kPageCount));
+      EXPECT_EQ(ShowPage(1), c.readable);
+      const std::size_t told = c.answers.front() == kWrongPassword ? 1 : 0;
+      ASSERT_EQ(boxes.shown().size(), told);
+      if (told) {
+        EXPECT_EQ(boxes.shown()[0].text, comic.wrong_password_message);
+      }
+
+      // Reading on asks and tells nothing more.
+      for (int page : {2, 7, 20, 19}) EXPECT_EQ(ShowPage(page), c.readable) << "page " << page;
+      EXPECT_EQ(pages.Items().size(), static_cast<std::size_t>(kPageCount));
+      EXPECT_EQ(boxes.shown().size(), told);
+      EXPECT_EQ(answers.asked(), static_cast<int>(c.answers.size()));
+
+      if (c.readable) {
+        EXPECT_EQ(testing::ReadBytes(ListFile()),
+                  FingerprintText(*GetFileFingerprint(comic.path)) + " " + ScrambleTextB(kPassword) + "\r\n");
+      } else {
+        EXPECT_FALSE(testing::Exists(ListFile())) << "a password that opened nothing is not remembered";
+      }
+    }
+  }
+}
+
+// A work folder that takes no file (the disk full) keeps the pages and
+// says so once per document.
+TEST_F(UnreadablePagesTest, AFullWorkFolderKeepsEveryPage) {
+  struct Case {
+    std::string comic;
+    std::string message;
+  };
+  const std::string zip_comic = docs.File("Plain.cbz");
+  ASSERT_TRUE(testing::MakeZip(zip_comic, ColouredPages(12)));
+  std::vector<testing::Rar5Member> members;
+  for (const auto& [name, bytes] : ColouredPages(12)) members.push_back(testing::Rar5Member::File(name, bytes));
+  const std::string rar_comic = docs.File("Plain.cbr");
+  testing::WriteBytes(rar_comic, testing::WriteRar5Archive(members, {}));
+
+  for (const Case& c : {Case{zip_comic, "Plain.cbz: Error"}, Case{rar_comic, "Plain.cbr: File create error"}}) {
+    SCOPED_TRACE(c.comic);
+    bool full = true;
+    platform::ScopedFsFault disk([&full](platform::FsOp op, const std::string& path) {
+      return full && op == platform::FsOp::Open && path.find("/.fltmp-") != std::string::npos ? ENOSPC : 0;
+    });
+    ScopedMessageBoxAnswerer boxes;
+    Open(c.comic);
+    ASSERT_EQ(pages.Items().size(), 12u);
+    EXPECT_EQ(ShowPage(1), false);
+    for (int page : {2, 12, 4}) EXPECT_EQ(ShowPage(page), false) << "page " << page;
+    EXPECT_EQ(pages.Items().size(), 12u);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, c.message);
+
+    // Room again: a page not cached comes out.
+    full = false;
+    EXPECT_EQ(ShowPage(8), true);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace folivant
