@@ -311,7 +311,7 @@ TEST_F(ViewCommandsTest, FilterAndTransitionButtonsAndTheEXIFItem) {
 // the next document starts, so its smaller pages leave buffers of their own
 // size behind.
 TEST_F(ViewCommandsTest, TheNextDocumentStartsWithoutTheFilterBuffersOfTheLast) {
-  ASSERT_TRUE(LoadFilterLibraryOfTheBuild()) << "colours are improved by the filter library";
+  ASSERT_TRUE(testing::LoadFilterLibraryOfTheBuild()) << "colours are improved by the filter library";
   harness.store.ConfigLines[CfgImproveOnlyComics] = "0";
   harness.store.ConfigLines[CfgColourImprovement] = "1";
   harness.store.ConfigLines[CfgSmoothLevel] = "1";
