@@ -83,12 +83,36 @@ bool IsContainerCommandLine(std::string_view command_line) {
          kContainerExtensions.end();
 }
 
+namespace {
+
+// `relative` without its "./" parts ("./page.jpg", "a/./b"), so that a
+// name typed with or without them is remembered as one path. ".." parts
+// stay: which folder they lead to depends on the links on the way.
+std::string WithoutDotParts(std::string_view relative) {
+  std::string out;
+  out.reserve(relative.size());
+  std::size_t start = 0;
+  while (start < relative.size()) {
+    const std::size_t slash = relative.find('/', start);
+    if (slash == std::string_view::npos) {
+      out.append(relative.substr(start));
+      break;
+    }
+    const std::string_view part = relative.substr(start, slash - start);
+    if (part != ".") out.append(part).push_back('/');
+    start = slash + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string AbsoluteCommandLine(const std::string& command_line, const std::string& working_folder,
                         const std::function<bool(const std::string&)>& path_exists) {
   if (working_folder.empty()) return command_line;
   const std::string separator = working_folder.ends_with('/') ? "" : "/";
   if (!command_line.starts_with('/') && path_exists(command_line)) {
-    return working_folder + separator + command_line;
+    return working_folder + separator + WithoutDotParts(command_line);
   }
   // The receiver's second try: the name without blanks around it and
   // without a double quote at either end.
@@ -96,7 +120,8 @@ std::string AbsoluteCommandLine(const std::string& command_line, const std::stri
   if (name_start == std::string::npos) return command_line;
   if (command_line[name_start] == '"') ++name_start;
   if (name_start == command_line.size() || command_line[name_start] == '/') return command_line;
-  return command_line.substr(0, name_start) + working_folder + separator + command_line.substr(name_start);
+  return command_line.substr(0, name_start) + working_folder + separator +
+         WithoutDotParts(std::string_view(command_line).substr(name_start));
 }
 
 StartDocument ChooseStartDocument(const std::string& command_line, const ConfigLineArray& lines,

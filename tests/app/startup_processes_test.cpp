@@ -370,7 +370,7 @@ TEST_F(StartupProcessTest, StartInAnotherFolderHandsOverItsNamesAbsoluteAndWhole
   };
   const std::vector<Case> cases = {
       {{"page01.jpg"}, docs, {}, docs + "/page01.jpg"},
-      {{"./vol 1/../page01.jpg"}, docs, {}, docs + "/./vol 1/../page01.jpg"},
+      {{"./vol 1/../page01.jpg"}, docs, {}, docs + "/vol 1/../page01.jpg"},
       {{"my", "page.jpg"}, docs, {}, docs + "/my page.jpg"},
       {{"line\nbreak.jpg"}, docs, {}, docs + "/line\nbreak.jpg"},
       {{"-reverse"}, docs, {}, docs + "/-reverse"},
