@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fcntl.h>
 #include <filesystem>
@@ -28,6 +29,8 @@
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
 #include "containers/container_members.h"
+#include "containers/extract_failure.h"
+#include "platform/fs_fault.h"
 #include "containers/sevenz_program.h"
 #include "containers/sevenz_progress.h"
 #include "platform/clock.h"
@@ -251,59 +254,70 @@ std::string RunSevenZipFolder() {
   return folder;
 }
 
+enum class Placed {
+  kDone,
+  kSourceFailed,  // the unpacked page could not be read: the page's own failure
+  kDestFailed,    // the destination could not be written: the work folder's
+};
+
 // Places the regular file `source` (never reached through a link) at
 // `dest` by way of a temporary name in the destination folder. A hard link
 // to the opened file is made where it can be, so a page handed out holds no
 // second copy on the disk (a page may be gigabytes); a copy where it cannot
 // (another file system), and for a read-only file, whose link its user
 // could not delete.
-bool PlacePlainFile(const std::string& source, const std::string& dest) {
+Placed PlacePlainFile(const std::string& source, const std::string& dest) {
   const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) return false;
+  if (in < 0) return Placed::kSourceFailed;
   struct stat info {};
   if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(in);
-    return false;
+    return Placed::kSourceFailed;
   }
   const std::string temporary = dest + ".fltmp." + std::to_string(::getpid());
   ::unlink(temporary.c_str());
+  if (const int fault = platform::CheckFsFault(platform::FsOp::Open, temporary); fault != 0) {
+    ::close(in);
+    errno = fault;
+    return Placed::kDestFailed;
+  }
   const std::string opened = "/proc/self/fd/" + std::to_string(in);
   if ((info.st_mode & S_IWUSR) != 0 &&
       ::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     ::close(in);
-    if (::rename(temporary.c_str(), dest.c_str()) == 0) return true;
+    if (::rename(temporary.c_str(), dest.c_str()) == 0) return Placed::kDone;
     ::unlink(temporary.c_str());
-    return false;
+    return Placed::kDestFailed;
   }
   const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) {
     ::close(in);
-    return false;
+    return Placed::kDestFailed;
   }
-  bool ok = true;
+  Placed result = Placed::kDone;
   std::vector<char> buffer(1 << 16);
   for (;;) {
     const ssize_t got = ::read(in, buffer.data(), buffer.size());
     if (got == 0) break;
     if (got < 0) {
-      ok = false;
+      result = Placed::kSourceFailed;
       break;
     }
     for (ssize_t done = 0; done < got;) {
       const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
       if (put <= 0) {
-        ok = false;
+        result = Placed::kDestFailed;
         break;
       }
       done += put;
     }
-    if (!ok) break;
+    if (result != Placed::kDone) break;
   }
   ::close(in);
-  if (::close(out) != 0) ok = false;
-  if (ok) ok = ::rename(temporary.c_str(), dest.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  if (::close(out) != 0 && result == Placed::kDone) result = Placed::kDestFailed;
+  if (result == Placed::kDone && ::rename(temporary.c_str(), dest.c_str()) != 0) result = Placed::kDestFailed;
+  if (result != Placed::kDone) ::unlink(temporary.c_str());
+  return result;
 }
 
 // True when `entry` names something strictly below `folder` without "."
@@ -455,8 +469,13 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
 bool SevenZipBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                               const std::string& dest_name, bool report_errors) {
   const std::string dest = AddTrailingBackslash(dest_folder) + dest_name;
-  if (IsInside(entry, current_) && PlacePlainFile(entry, dest)) return true;
-  if (report_errors) {
+  const Placed placed = IsInside(entry, current_) ? PlacePlainFile(entry, dest) : Placed::kSourceFailed;
+  if (placed == Placed::kDone) return true;
+  // A work folder that cannot be written fails every page alike: the pages
+  // stay, and the reader is told once per document.
+  const ExtractFailure cause = placed == Placed::kDestFailed ? ExtractFailure::kWorkFolder : ExtractFailure::kPage;
+  if (cause != ExtractFailure::kPage) NoteExtractFailure(cause);
+  if (report_errors && FailureMessageDue(cause)) {
     StopAutoShow();
     ShowSevenZipError(archive);
   }

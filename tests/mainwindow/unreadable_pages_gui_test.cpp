@@ -7,12 +7,16 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -177,11 +181,35 @@ TEST_F(UnreadablePagesTest, AFullWorkFolderKeepsEveryPage) {
   const std::string rar_comic = docs.File("Plain.cbr");
   testing::WriteBytes(rar_comic, testing::WriteRar5Archive(members, {}));
 
-  for (const Case& c : {Case{zip_comic, "Plain.cbz: Error"}, Case{rar_comic, "Plain.cbr: File create error"}}) {
+  std::vector<Case> cases = {{zip_comic, "Plain.cbz: Error"}, {rar_comic, "Plain.cbr: File create error"}};
+  if (QStandardPaths::findExecutable("7zz").isEmpty()) {
+    ADD_FAILURE() << "7zz is missing (package 7zip): the 7z comic is not tried";
+  } else {
+    const std::string sevenz_comic = docs.File("Plain.cb7");
+    const std::string staged = docs.File("staged");
+    ASSERT_TRUE(std::filesystem::create_directory(staged));
+    QStringList members;
+    for (const auto& [name, bytes] : ColouredPages(12)) {
+      testing::WriteBytes(staged + "/" + name, bytes);
+      members << QString::fromStdString(name);
+    }
+    QProcess maker;
+    maker.setWorkingDirectory(QString::fromStdString(staged));
+    maker.setStandardInputFile(QProcess::nullDevice());
+    maker.start("7zz", QStringList{"a", "-bso0", "-bsp0", QString::fromStdString(sevenz_comic)} + members);
+    ASSERT_TRUE(maker.waitForFinished(60000));
+    ASSERT_EQ(maker.exitCode(), 0);
+    cases.push_back({sevenz_comic, sevenz_comic + " 7Zip Error"});
+  }
+
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.comic);
     bool full = true;
+    // Every back-end writes a page under a temporary name in the work
+    // folder first; the disk is full for those.
     platform::ScopedFsFault disk([&full](platform::FsOp op, const std::string& path) {
-      return full && op == platform::FsOp::Open && path.find("/.fltmp-") != std::string::npos ? ENOSPC : 0;
+      const bool temporary = path.find("/.fltmp-") != std::string::npos || path.find(".fltmp.") != std::string::npos;
+      return full && op == platform::FsOp::Open && temporary ? ENOSPC : 0;
     });
     ScopedMessageBoxAnswerer boxes;
     Open(c.comic);
