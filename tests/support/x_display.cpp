@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -159,11 +160,26 @@ std::vector<std::uint32_t> XDisplay::Grab(unsigned long window, int& width, int&
   Display* d = X(display_);
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable) return pixels;
-  XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  // The screen at the window's place, read from the root window: a read of
+  // the window itself may give its own pixels where the screen shows
+  // something else (another window above it, or nothing drawn yet).
+  const Window root = DefaultRootWindow(d);
+  int left = 0, top = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(d, window, root, 0, 0, &left, &top, &child)) return pixels;
+  XWindowAttributes screen{};
+  if (!XGetWindowAttributes(d, root, &screen)) return pixels;
+  // Only the part of the window on the screen can be read.
+  const int right = std::min(left + attributes.width, screen.width);
+  const int bottom = std::min(top + attributes.height, screen.height);
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  if (right <= left || bottom <= top) return pixels;
+  XImage* image = XGetImage(d, root, left, top, static_cast<unsigned>(right - left),
+                            static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
   if (image == nullptr) return pixels;
-  width = attributes.width;
-  height = attributes.height;
+  width = right - left;
+  height = bottom - top;
   pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));

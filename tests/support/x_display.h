@@ -35,8 +35,9 @@ class XDisplay {
   // when the reader clicks its close button.
   void RequestClose(unsigned long window);
 
-  // The window's pixels as 0x00RRGGBB, row by row; empty when it cannot be
-  // grabbed.
+  // What the screen shows where the window is (the part of it on the
+  // screen), as 0x00RRGGBB, row by row; empty when the window is not
+  // viewable.
   std::vector<std::uint32_t> Grab(unsigned long window, int& width, int& height);
 
  private:
