@@ -13,22 +13,17 @@
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
 #include "mainwindow/frm_main.h"
-#include "mainwindow/run_menu_item.h"
 #include "platform/clock.h"
 #include "settings/picture_box.h"
 #include "settings/resources_window.h"
 
 namespace folivant {
 
-void frmMain::ConnectCaptionCommands() {
-  connect(Item("mnuSiempreEncima"), &QAction::triggered, this, [this] { mnuSiempreEncima_Click(); });
-}
-
 void frmMain::ActivateBossKey() {
   // A running slide show stops through its own command, which also clears
   // the item's mark.
   if (context_.resources != nullptr && context_.resources->TimerAutoShow().isActive()) {
-    RunMenuItem(Item("menuAutoShow"));
+    Table().Click("menuAutoShow");
   }
   if (m_bFullScreen) SetFullScreen(false);
 

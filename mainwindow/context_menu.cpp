@@ -15,14 +15,8 @@ namespace folivant {
 void frmMain::ShowContextMenu() {
   QPointer<QMenu> popup = Menu("mnuPopup");
   if (!popup) return;
-  const auto enabled = [this](std::string_view item) {
-    const QAction* action = Item(item);
-    return action != nullptr && action->isEnabled();
-  };
-  const auto checked = [this](std::string_view item) {
-    const QAction* action = Item(item);
-    return action != nullptr && action->isChecked();
-  };
+  const auto enabled = [this](std::string_view item) { return ItemEnabled(item); };
+  const auto checked = [this](std::string_view item) { return ItemChecked(item); };
   for (const ContextMenuItemState& state : ContextMenuStates(enabled, checked, m_bFullScreen)) {
     QAction* action = Item(state.item);
     if (action == nullptr) continue;

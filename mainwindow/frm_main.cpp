@@ -19,6 +19,7 @@
 
 #include "app/caption_fitting.h"
 #include "app/config_lines.h"
+#include "mainwindow/command_bindings.h"
 #include "mainwindow/form_controls.h"
 #include "mainwindow/main_window_keyboard.h"
 #include "mainwindow/main_window_services.h"
@@ -98,12 +99,11 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
   setWindowTitle("Folivant");
   BuildControls();
   BuildMenus();
-  ConnectOwnCommands();
-  ConnectFrameCommands();
-  ConnectFullScreenCommands();
-  ConnectCaptionCommands();
+  command_table_ = new CommandTable(*this);
   keyboard_ = new MainWindowKeyboard(*this);
   side_panel_ = new MainWindowSidePanel(*this);
+  window_bindings_ = std::make_unique<CommandTable::Scope>(*command_table_);
+  BindWindowCommands(*window_bindings_, *this);
   const double tpx = TwipsPerPixelX();
   const double tpy = TwipsPerPixelY();
   move(PixelsFromTwips(kDesignLeft, tpx), PixelsFromTwips(kDesignTop, tpy));
@@ -328,26 +328,28 @@ QToolButton* frmMain::Button(std::string_view name) const {
   return found == buttons_.end() ? nullptr : found->second;
 }
 
-void frmMain::ConnectOwnCommands() {
-  connect(Item("MenuSalir"), &QAction::triggered, this, [this] { MenuSalir_Click(); });
-  for (int language = 0; language <= 8; ++language) {
-    // A click on the item already checked changes nothing (an exclusive
-    // group keeps it checked and sends no toggled signal); a click on
-    // another item arrives here with that item checked.
-    connect(LanguageItem(language), &QAction::toggled, this, [this, language](bool on) {
-      if (!on || applying_language_check_) return;
-      switching_language_from_menu_ = true;
-      LanguageItem_Click(language);
-      switching_language_from_menu_ = false;
-    });
+std::vector<std::string> frmMain::CommandItemNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, action] : actions_) {
+    if (!action->isSeparator() && menus_.find(name) == menus_.end()) names.push_back(name);
   }
-  connect(Item("mnuWinampNone"), &QAction::triggered, this, [this] { mnuWinampNone_Click(); });
-  connect(Item("mnuWinampAutohide"), &QAction::triggered, this,
-          [this] { mnuWinampAutohide_Click(); });
-  connect(Item("mnuWinampAutohideEvents"), &QAction::triggered, this,
-          [this] { mnuWinampAutohideEvents_Click(); });
-  connect(Item("mnuWinampVisible"), &QAction::triggered, this,
-          [this] { mnuWinampVisible_Click(); });
+  return names;
+}
+
+std::vector<std::string> frmMain::ButtonNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, button] : buttons_) names.push_back(name);
+  return names;
+}
+
+bool frmMain::ItemEnabled(std::string_view name) const {
+  const QAction* action = Item(name);
+  return action != nullptr && action->isEnabled();
+}
+
+bool frmMain::ItemChecked(std::string_view name) const {
+  const QAction* action = Item(name);
+  return action != nullptr && action->isChecked();
 }
 
 void frmMain::showEvent(QShowEvent* event) {

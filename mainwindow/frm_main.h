@@ -32,8 +32,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "app/monitor_geometry.h"
+#include "mainwindow/command_table.h"
 #include "mainwindow/try_me_hints.h"
 
 class QAction;
@@ -111,6 +113,16 @@ class frmMain : public QMainWindow {
   QMenu* Menu(std::string_view name) const;
   // A toolbar or media-strip button; null when none.
   QToolButton* Button(std::string_view name) const;
+  // The names of every menu item that runs a command (no submenus, no
+  // separators) and of every button, for the command table.
+  std::vector<std::string> CommandItemNames() const;
+  std::vector<std::string> ButtonNames() const;
+  // The table every command of the window runs through
+  // (mainwindow/command_table.h).
+  CommandTable& Table() const { return *command_table_; }
+  // The items' states; false for a name the window does not have.
+  bool ItemEnabled(std::string_view name) const;
+  bool ItemChecked(std::string_view name) const;
   // Paints the face of button `name` in the colour of a switched-on
   // feature, or in the bar's own colour again.
   void SetButtonActive(std::string_view name, bool active);
@@ -247,6 +259,9 @@ class frmMain : public QMainWindow {
   void mnuHolandes_Click();
   void mnuportugues_Click();
   void mnuSerbio_Click();
+  // A language item chosen: switches to `language` unless it is the one in
+  // use already (the checked item of the group chosen again).
+  void MenuLanguage_Click(int language);
   // The item of a language index (0-8); null for any other index.
   QAction* LanguageItem(int language) const;
 
@@ -420,10 +435,7 @@ class frmMain : public QMainWindow {
   void ActivateAfterNewFrame();
   void MeasureMenuBarHeight();
   void StartBadgeHidingTimer();
-  void ConnectFullScreenCommands();
   DisplayLayout Monitors() const;
-  void ConnectFrameCommands();
-  void ConnectCaptionCommands();
   // The layout of a restored window after the boss key: the page area,
   // the program's icons and, with nothing open, the program's caption.
   void EndBossState();
@@ -432,7 +444,6 @@ class frmMain : public QMainWindow {
   void PlaceTryMeBox(int hint);
   void EndTryMe();
   void BuildMenus();
-  void ConnectOwnCommands();
   void RegisterAction(const std::string& name, QAction* action);
   // Language item click: `language` 0-8.
   void LanguageItem_Click(int language);
@@ -462,6 +473,8 @@ class frmMain : public QMainWindow {
   ConfigWriter* Writer() const;
 
   MainWindowContext context_;
+  CommandTable* command_table_ = nullptr;  // a child of the window
+  std::unique_ptr<CommandTable::Scope> window_bindings_;
   MainWindowKeyboard* keyboard_ = nullptr;  // a child of the window
   MainWindowSidePanel* side_panel_ = nullptr;  // a child of the window
   std::unordered_map<std::string, QAction*> actions_;

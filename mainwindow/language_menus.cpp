@@ -48,6 +48,14 @@ void frmMain::LanguageItem_Click(int language) {
   context_.store->ChangeLine(CfgLanguage, std::to_string(language));
 }
 
+void frmMain::MenuLanguage_Click(int language) {
+  if (context_.catalogue->GetLanguageSelected() == language) return;
+  // The menu has put the mark on the chosen item already.
+  switching_language_from_menu_ = true;
+  LanguageItem_Click(language);
+  switching_language_from_menu_ = false;
+}
+
 void frmMain::mnuCheco_Click() { LanguageItem_Click(6); }
 void frmMain::mnuAleman_Click() { LanguageItem_Click(5); }
 void frmMain::mnuIngles_Click() { LanguageItem_Click(0); }

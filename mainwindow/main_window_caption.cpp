@@ -44,10 +44,7 @@ CaptionPageState MainWindowCaption::PageState(int first, int second) const {
   pages.page = first;
   pages.second = second;
   pages.count = pages_.ListCount();
-  const auto checked = [this](const char* item) {
-    const QAction* action = window_ ? window_->Item(item) : nullptr;
-    return action != nullptr && action->isChecked();
-  };
+  const auto checked = [this](const char* item) { return window_ && window_->ItemChecked(item); };
   pages.double_page = checked("menuDoublePage");
   pages.manga = checked("MenuMangaDoublePage");
   pages.first_page_alone = state_.store->ConfigLines[CfgFirstPageAlone] != "0";

@@ -24,7 +24,6 @@
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_viewer.h"
-#include "mainwindow/run_menu_item.h"
 #include "mainwindow/run_state.h"
 #include "settings/resources_window.h"
 #include "viewer/page_view.h"
@@ -50,7 +49,6 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   page_mouse_ = std::make_unique<MainWindowPageMouse>(window, opening.ViewerSide().PageDisplay(),
                                                       static_cast<ZoomCommandWindow&>(*this), magnifier_->Lens(),
                                                       state);
-  page_mouse_->line_jump = [this] { SaltoDeLinea(); };
   page_mouse_->context_menu = [this] {
     if (window_) window_->ShowContextMenu();
   };
@@ -58,7 +56,6 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   // colours it shows.
   window.set_page_back_colour = [this](std::uint32_t colour) { SetBackColours(TranslateOleColour(colour)); };
   window.refresh_pages = [this] { RefreshPages(); };
-  Connect("menuCustom", [this] { menuCustom_Click(); });
   page_mouse_->turn_page = [this](bool forward, const TransitionChoice& effect) {
     if (forward) {
       pages_.MenuSiguiente_Click(effect);
@@ -86,55 +83,10 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   window.full_screen_view.horizontal_scroll_unit = [this] {
     return opening_.ViewerSide().PageDisplay().Layout().State().HorizontalScrollUnit;
   };
-  Connect("MenuSiguiente", [this] { pages_.MenuSiguiente_Click(); });
-  Connect("MenuAnterior", [this] { pages_.MenuAnterior_Click(); });
-  Connect("MenuPagina", [this] { MenuPagina_Click(); });
-  // The transition settings item and button open frmTransition through the
-  // window's modal-dialog steps (RunModalDialog).
-  transition_dialog = [this](QWidget&) { OpenTransitionDialog(); };
-  // The trigger has flipped the check mark already.
-  Connect("menuAutoShow", [this] { show_.Apply(AutoShowChecked()); });
-  Connect("menuSelecIntervaloAutoShow", [this] { menuSelecIntervaloAutoShow_Click(); });
-  Connect("MenuVerAncho", [this] { zoom_.Run(ZoomCommand::FitWidth); });
-  Connect("menuVerAmbos", [this] { zoom_.Run(ZoomCommand::FitBoth); });
-  Connect("MenuVerAlto", [this] { zoom_.Run(ZoomCommand::FitHeight); });
-  Connect("MenuVista100", [this] { zoom_.Run(ZoomCommand::ActualSize); });
-  Connect("MenuAumentar", [this] { zoom_.Run(ZoomCommand::ZoomIn); });
-  Connect("MenuReducir", [this] { zoom_.Run(ZoomCommand::ZoomOut); });
-  Connect("menuDoublePage", [this] { double_page_.menuDoublePage_Click(); });
-  Connect("menuDoublePageChangePairs", [this] { double_page_.menuDoublePageChangePairs_Click(); });
-  Connect("menuDoublePageH", [this] { double_page_.menuDoublePageH_Click(); });
-  Connect("menuDoublePageV", [this] { double_page_.menuDoublePageV_Click(); });
-  Connect("menudoublepagseparation", [this] { double_page_.menudoublepagseparation_Click(); });
-  Connect("mnuDoublePageNativas", [this] { double_page_.mnuDoublePageNativas_Click(); });
-  Connect("MenuMangaDoublePage", [this] { double_page_.MenuMangaDoublePage_Click(); });
-  ConnectButton("cmdDoublePage", [this] { double_page_.cmdDoublePage_Click(); });
-  ConnectButton("cmdDoublePagePairs", [this] { double_page_.cmdDoublePagePairs_Click(); });
-  Connect("menuNoCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::None); });
-  Connect("menuHCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::Horizontal); });
-  Connect("menuVCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::Vertical); });
-  Connect("menuHVCentrarZoom", [this] { layout_options_.ChooseCentring(ZoomCentring::Both); });
-  Connect("menuPermitirDeformarAlAjustar", [this] { layout_options_.menuPermitirDeformarAlAjustar_Click(); });
-  Connect("menuPermitirAmpliarAlAjustar", [this] { layout_options_.menuPermitirAmpliarAlAjustar_Click(); });
-  Connect("menuAutoShowByLine", [this] { layout_options_.menuAutoShowByLine_Click(); });
-  Connect("mnuDesplazamientoSuave", [this] { layout_options_.mnuDesplazamientoSuave_Click(); });
-  Connect("menuCambiarColor", [this] { back_colours_.menuCambiarColor_Click(); });
-  Connect("mnuPopupCambiarColor", [this] { back_colours_.menuCambiarColor_Click(); });
-  Connect("menuCambiarColorAutomatic", [this] { back_colours_.menuCambiarColorAutomatic_Click(); });
-  Connect("mnuPopupCambiarColorAutomatic", [this] { back_colours_.mnuPopupCambiarColorAutomatic_Click(); });
-  Connect("mnuNormColor", [this] { page_preparation_.mnuNormColor_Click(); });
-  Connect("mnuConfNorm", [this] { page_preparation_.mnuConfNorm_Click(); });
-  Connect("mnuTrans", [this] { page_preparation_.mnuTrans_Click(); });
-  Connect("mnuReduceMargin", [this] { page_preparation_.mnuReduceMargin_Click(); });
-  Connect("mnuReduceMarginOnlyCb", [this] { page_preparation_.mnuReduceMarginOnlyCb_Click(); });
-  Connect("mnuUseEXIF", [this] { page_preparation_.mnuUseEXIF_Click(); });
-  ConnectButton("cmdFilter", [this] { page_preparation_.cmdFilter_Click(); });
-  ConnectButton("cmdTrans", [this] { page_preparation_.cmdTrans_Click(); });
   ConnectRightButton("cmdFilter", [this](QPoint at) { PopUpMenu("mnuNormColorIndex", at); });
   ConnectRightButton("cmdTrans", [this](QPoint) { page_preparation_.cmdTrans_Click(); });
   ConnectRightButton("cmdDoublePagePairs", [this](QPoint at) { PopUpMenu("menuDoublePageIndex", at); });
-  ConnectToolbarButtons();
-  ConnectContextMenuItems();
+  ConnectToolbarPresses();
   if (frmResources* resources = window.Context().resources) {
     connections_.push_back(QObject::connect(&resources->TimerAutoShow(), &QTimer::timeout, &window,
                                             [this] { show_.TimerAutoShow_Timer(); }));
@@ -153,18 +105,6 @@ MainWindowCommands::~MainWindowCommands() {
   for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
   // The resource window outlives this window: its timer must not tick on.
   StopTimer();
-}
-
-void MainWindowCommands::Connect(const char* item, std::function<void()> handler) {
-  QAction* action = window_->Item(item);
-  if (action == nullptr) return;
-  connections_.push_back(QObject::connect(action, &QAction::triggered, window_, std::move(handler)));
-}
-
-void MainWindowCommands::ConnectButton(const char* button, std::function<void()> handler) {
-  QToolButton* control = window_->Button(button);
-  if (control == nullptr) return;
-  connections_.push_back(QObject::connect(control, &QToolButton::clicked, window_, std::move(handler)));
 }
 
 void MainWindowCommands::ConnectRightButton(const char* button, std::function<void(QPoint global)> handler) {
@@ -186,11 +126,11 @@ void MainWindowCommands::PopUpMenu(const char* menu, QPoint global) {
   submenu->popup(global);
 }
 
-void MainWindowCommands::RunModalDialog(const std::function<void(QWidget& owner)>& dialog) {
-  if (!window_ || !dialog) return;
+void MainWindowCommands::RunModalDialog(const char* dialog) {
+  if (!window_) return;
   window_->SetDropping(false);
   ShowPointer();
-  dialog(*window_);
+  window_->Table().Run(dialog);
   if (!window_) return;
   window_->activateWindow();
   window_->SetDropping(true);
@@ -212,7 +152,7 @@ void MainWindowCommands::MenuPagina_Click() {
   if (withdrawn) WithdrawActiveWindowHandle();
   if (window_) window_->SetDropping(false);
   ShowPointer();
-  if (page_number_dialog) page_number_dialog(*window_);
+  window_->Table().Run("PageNumberDialog");
   // The dialog let events run: the window may be gone.
   if (!window_) return;
   window_->activateWindow();
@@ -226,14 +166,14 @@ void MainWindowCommands::MenuPagina_Click() {
 void MainWindowCommands::menuSelecIntervaloAutoShow_Click() {
   if (!window_) return;
   ShowPointer();
-  if (interval_dialog) interval_dialog(*window_);
+  window_->Table().Run("IntervalDialog");
   if (window_) window_->activateWindow();
 }
 
 void MainWindowCommands::menuCustom_Click() {
   if (!window_) return;
   ShowPointer();
-  if (style_dialog) style_dialog(*window_);
+  window_->Table().Run("StyleDialog");
   if (window_) window_->activateWindow();
 }
 
@@ -319,11 +259,7 @@ void MainWindowCommands::menuFullScreen_Click() {
 void MainWindowCommands::SendZeroMouseMove() { folivant::SendZeroMouseMove(); }
 void MainWindowCommands::MenuSiguiente_Click() { pages_.MenuSiguiente_Click(); }
 void MainWindowCommands::SaltoDeLinea() {
-  if (line_jump) {
-    line_jump();
-  } else {
-    pages_.MenuSiguiente_Click();
-  }
+  if (window_) window_->Table().Run("SaltoDeLinea");
 }
 
 // ---- ZoomCommandWindow ----------------------------------------------------------------
@@ -348,14 +284,8 @@ void MainWindowCommands::RefreshCaption() {
 
 // ---- ViewCommandWindow ----------------------------------------------------------------
 
-bool MainWindowCommands::ItemChecked(std::string_view item) const {
-  const QAction* action = window_ ? window_->Item(item) : nullptr;
-  return action != nullptr && action->isChecked();
-}
-bool MainWindowCommands::ItemEnabled(std::string_view item) const {
-  const QAction* action = window_ ? window_->Item(item) : nullptr;
-  return action != nullptr && action->isEnabled();
-}
+bool MainWindowCommands::ItemChecked(std::string_view item) const { return window_ && window_->ItemChecked(item); }
+bool MainWindowCommands::ItemEnabled(std::string_view item) const { return window_ && window_->ItemEnabled(item); }
 void MainWindowCommands::SetItemChecked(std::string_view item, bool checked) {
   if (QAction* action = window_ ? window_->Item(item) : nullptr) action->setChecked(checked);
 }
@@ -369,10 +299,10 @@ void MainWindowCommands::UpdateDoublePageDependants() {
   if (window_) window_->UpdateDoublePageDependants();
 }
 void MainWindowCommands::RunItem(std::string_view item) {
-  if (window_) RunMenuItem(window_->Item(item));
+  if (window_) window_->Table().Click(item);
 }
 void MainWindowCommands::ParkFocus() {
-  if (FocusHolderEnabled()) FocusHolderTakesFocus();
+  if (window_) window_->Table().ParkFocus();
 }
 void MainWindowCommands::AcknowledgeTryMe(int hint) {
   if (window_) window_->AcknowledgeTryMe(hint);
@@ -420,7 +350,7 @@ std::optional<std::uint32_t> MainWindowCommands::PickColour(std::uint32_t initia
 }
 void MainWindowCommands::RefreshPages() { opening_.ViewerSide().PageDisplay().RefreshPages(); }
 void MainWindowCommands::ApplyAutoBackColour() { opening_.ViewerSide().PageDisplay().ApplyAutoBackColour(); }
-void MainWindowCommands::ShowFilterDialog() { RunModalDialog(filter_dialog); }
-void MainWindowCommands::ShowTransitionDialog() { RunModalDialog(transition_dialog); }
+void MainWindowCommands::ShowFilterDialog() { RunModalDialog("FilterDialog"); }
+void MainWindowCommands::ShowTransitionDialog() { RunModalDialog("TransitionDialog"); }
 
 }  // namespace folivant

@@ -1,15 +1,14 @@
 #pragma once
 // The main window's reading commands over frmMain: page turning, go to a
-// page, the slide show and its interval, and the six zoom and fit commands,
-// each run by its menu item's triggered signal (MenuSiguiente, MenuAnterior,
-// MenuPagina, menuAutoShow, menuSelecIntervaloAutoShow, MenuVerAncho,
-// menuVerAmbos, MenuVerAlto, MenuVista100, MenuAumentar, MenuReducir) and
-// the slide show's tick by the resource window's TimerAutoShow.
+// page, the slide show and its interval, the zoom and fit commands, double
+// page, layout options, colours and page preparation, each bound to its
+// item in mainwindow/command_bindings.cpp, and the slide show's tick run by
+// the resource window's TimerAutoShow.
 //
-// The go-to-page and interval dialogs are shown through hooks; while none
-// is installed the commands run their surrounding steps around nothing.
-// The line jump the slide show may advance by is a hook too; without one
-// the show turns pages.
+// The dialogs the commands open (PageNumberDialog, IntervalDialog,
+// FilterDialog, TransitionDialog, StyleDialog) and the line jump the slide
+// show may advance by are steps of the command table; the commands run
+// their surrounding steps around whatever the table binds there.
 #include <QMetaObject>
 #include <QObject>
 #include <QPoint>
@@ -67,23 +66,15 @@ class MainWindowCommands final : private PageCommandWindow,
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
   // undone afterwards.
   void MenuPagina_Click();
-  // Shows frmTransition over this window (the transition_dialog hook).
+  // Shows frmTransition over this window (the TransitionDialog step).
   void OpenTransitionDialog();
   // The interval dialog, the pointer shown meanwhile.
   void menuSelecIntervaloAutoShow_Click();
-  // The interface style dialog (the style_dialog hook), the pointer shown
+  // The interface style dialog (the StyleDialog step), the pointer shown
   // meanwhile; the dialog applies the styles itself.
   void menuCustom_Click();
-
-  // Hooks: the modal dialogs (owned by the main window) and the line jump.
-  std::function<void(QWidget& owner)> page_number_dialog;
-  std::function<void(QWidget& owner)> interval_dialog;
-  std::function<void()> line_jump;
-  // The colour-improvement and page-transition settings dialogs, shown
-  // modally with the window as owner; they apply their own changes.
-  std::function<void(QWidget& owner)> filter_dialog;
-  std::function<void(QWidget& owner)> transition_dialog;
-  std::function<void(QWidget& owner)> style_dialog;
+  // A submenu popped up at a point; its items answer as in the menu bar.
+  void PopUpMenu(const char* menu, QPoint global);
 
  private:
   // ---- PageCommandWindow ----
@@ -142,21 +133,15 @@ class MainWindowCommands final : private PageCommandWindow,
   void ShowFilterDialog() override;
   void ShowTransitionDialog() override;
 
-  void Connect(const char* item, std::function<void()> handler);
-  void ConnectButton(const char* button, std::function<void()> handler);
   // The right button on a toolbar button runs `handler` with the point
   // pressed, in global coordinates.
   void ConnectRightButton(const char* button, std::function<void(QPoint global)> handler);
-  // A submenu popped up at a point; its items answer as in the menu bar.
-  void PopUpMenu(const char* menu, QPoint global);
-  // The bar's forwarding buttons, its right presses and the double-page
-  // button's presses (toolbar_buttons.cpp).
-  void ConnectToolbarButtons();
-  // The context menu's items that run their main-menu twins' commands
-  // (context_menu_forwarders.cpp).
-  void ConnectContextMenuItems();
-  // Runs a settings dialog with dropping off and the pointer shown.
-  void RunModalDialog(const std::function<void(QWidget& owner)>& dialog);
+  // The right button on the bar's free area and on the forwarding buttons
+  // opens the context menu (toolbar_buttons.cpp).
+  void ConnectToolbarPresses();
+  // Runs a settings dialog (a step of the command table) with dropping off
+  // and the pointer shown.
+  void RunModalDialog(const char* dialog);
   // The page picture shows the arrow and the pointer-hiding timer stops.
   void ShowPointer();
 

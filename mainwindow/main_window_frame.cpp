@@ -15,7 +15,6 @@
 #include "mainwindow/control_bar_slide.h"
 #include "mainwindow/form_controls.h"
 #include "mainwindow/frm_main.h"
-#include "mainwindow/run_menu_item.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/toolbar_layout.h"
 #include "mainwindow/window_geometry.h"
@@ -289,23 +288,6 @@ void frmMain::PlacePageBadge() {
   const std::int64_t left = BadgeLeft(pinned_right, TwipsX(frmControles->x()), TwipsX(VScroll1->x()),
                                       TwipsX(pctImageVisible->x()), TwipsX(pctNumeroImagen->width()));
   pctNumeroImagen->move(PixelsX(static_cast<double>(left)), pctNumeroImagen->y());
-}
-
-void frmMain::ConnectFrameCommands() {
-  connect(Item("mnuBloquearBarra"), &QAction::triggered, this, [this] { mnuBloquearBarra_Click(); });
-  connect(Item("mnuBloquearBarraSoloFullScreen"), &QAction::triggered, this,
-          [this] { mnuBloquearBarraSoloFullScreen_Click(); });
-  // The context menu's twins run the main items.
-  connect(Item("mnuPopupBloquearBarra"), &QAction::triggered, this,
-          [this] { RunMenuItem(Item("mnuBloquearBarra")); });
-  connect(Item("mnupopupBloquearBarraSoloFullScreen"), &QAction::triggered, this,
-          [this] { RunMenuItem(Item("mnuBloquearBarraSoloFullScreen")); });
-  const std::pair<const char*, const char*> positions[] = {
-      {"mnuBarraIzq", "0"},      {"mnuBarraDcha", "1"},      {"mnuBarraArriba", "2"},
-      {"mnuPopupBarraIzq", "0"}, {"mnuPopupBarraDcha", "1"}, {"mnuPopupBarraArriba", "2"}};
-  for (const auto& [item, value] : positions) {
-    connect(Item(item), &QAction::triggered, this, [this, value = value] { SetControlBarPosition(value); });
-  }
 }
 
 void frmMain::mnuBloquearBarra_Click() { ApplyControlBarLock("mnuBloquearBarra", "mnuBloquearBarraSoloFullScreen", "1"); }

@@ -40,19 +40,6 @@ DisplayLayout frmMain::Monitors() const {
   return context_.display_layout ? context_.display_layout() : CurrentDisplayLayout();
 }
 
-void frmMain::ConnectFullScreenCommands() {
-  const std::pair<const char*, void (frmMain::*)()> items[] = {
-      {"MenuFullScreen", &frmMain::menuFullScreen_Click},
-      {"MenuFullScreenMultiMonitor", &frmMain::MenuFullScreenMultiMonitor_Click},
-      {"mnuInitFullScreen", &frmMain::mnuInitFullScreen_Click},
-      {"menuVerNumeroPagNo", &frmMain::menuVerNumeroPagNo_Click},
-      {"menuVerNumeroPagYes", &frmMain::menuVerNumeroPagYes_Click},
-      {"menuVerNumeroPagAuto", &frmMain::menuVerNumeroPagAuto_Click}};
-  for (const auto& [item, handler] : items) {
-    connect(Item(item), &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
-  }
-}
-
 void frmMain::menuFullScreen_Click() { SetFullScreen(!m_bFullScreen); }
 
 void frmMain::SetFullScreen(bool on) {

@@ -16,7 +16,6 @@
 #include "app/window_helpers.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_scrolling.h"
-#include "mainwindow/run_menu_item.h"
 #include "mainwindow/window_geometry.h"
 
 namespace folivant {
@@ -80,33 +79,23 @@ void MainWindowKeyboard::ChangeConfigLine(int line, const std::string& text) {
   if (window_) window_->Context().store->ChangeLine(line, text);
 }
 
-bool MainWindowKeyboard::ItemEnabled(std::string_view item) const {
-  const QAction* action = window_ ? window_->Item(item) : nullptr;
-  return action != nullptr && action->isEnabled();
-}
-
-bool MainWindowKeyboard::ItemChecked(std::string_view item) const {
-  const QAction* action = window_ ? window_->Item(item) : nullptr;
-  return action != nullptr && action->isChecked();
-}
+bool MainWindowKeyboard::ItemEnabled(std::string_view item) const { return window_ && window_->ItemEnabled(item); }
+bool MainWindowKeyboard::ItemChecked(std::string_view item) const { return window_ && window_->ItemChecked(item); }
 
 // The dispatch has checked the row's condition; the command runs even on a
 // disabled item (the manga key relies on it).
 void MainWindowKeyboard::ClickItem(std::string_view item) {
-  if (window_) RunMenuItem(window_->Item(item));
+  if (window_) window_->Table().Click(item);
 }
 
 void MainWindowKeyboard::RemoveSelectedPages() {
-  if (!hooks_.remove_selected_pages) return KeyboardTarget::RemoveSelectedPages();
-  hooks_.remove_selected_pages();
+  if (window_) window_->Table().Run("RemoveSelectedPages");
 }
 void MainWindowKeyboard::DeleteSelectedPageFiles() {
-  if (!hooks_.delete_selected_page_files) return KeyboardTarget::DeleteSelectedPageFiles();
-  hooks_.delete_selected_page_files();
+  if (window_) window_->Table().Run("DeleteSelectedPageFiles");
 }
 void MainWindowKeyboard::RenameShownPages() {
-  if (!hooks_.rename_shown_pages) return KeyboardTarget::RenameShownPages();
-  hooks_.rename_shown_pages();
+  if (window_) window_->Table().Run("RenameShownPages");
 }
 
 bool MainWindowKeyboard::MagnifierMode() const { return window_ && window_->m_bModoZoom; }
@@ -140,7 +129,7 @@ void MainWindowKeyboard::GoToPage(int page) {
 void MainWindowKeyboard::GoToFirstPage() { GoToPage(1); }
 
 void MainWindowKeyboard::LineJump() {
-  if (hooks_.line_jump) hooks_.line_jump();
+  if (window_) window_->Table().Run("SaltoDeLinea");
 }
 
 void MainWindowKeyboard::ActivateBossKey() {

@@ -4,11 +4,12 @@
 // before that control sees it, and is consumed. Keys of other windows
 // (dialogs, open menus) are left alone.
 //
-// The dispatcher's commands are the window's menu items, clicked as from
-// the menu; what belongs to the document being viewed (page count, going
-// to a page, the scroll units of the shown page, the folder-scan stop, the
-// line jump) comes through KeyboardViewerHooks, filled by the viewer once
-// it exists. Until then those keys read "no document" and do nothing.
+// The dispatcher's commands are the window's menu items and steps, run
+// through the command table as from the menu; what belongs to the document
+// being viewed (page count, going to a page, the scroll units of the shown
+// page, the folder-scan stop) comes through KeyboardViewerHooks, filled by
+// the viewer once it exists. Until then those keys read "no document" and
+// do nothing.
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -30,11 +31,6 @@ struct KeyboardViewerHooks {
   std::function<double()> vertical_scroll_unit;
   std::function<double()> horizontal_scroll_unit;
   std::function<void()> stop_folder_scan;
-  std::function<void()> line_jump;
-  // The side page list's commands on the selected page or pair.
-  std::function<void()> remove_selected_pages;
-  std::function<void()> delete_selected_page_files;
-  std::function<void()> rename_shown_pages;
 };
 
 class MainWindowKeyboard final : public QObject, public KeyboardTarget {

@@ -38,19 +38,7 @@ MainWindowMagnifier::MainWindowMagnifier(frmMain& window, MainWindowPageView& vi
       magnifier_(*this, *state.store),
       twips_x_(view.TwipsPerPixelX()),
       twips_y_(view.TwipsPerPixelY()) {
-  auto on_item = [&](const std::string& item, auto handler) {
-    if (QAction* action = window.Item(item)) {
-      connections_.push_back(QObject::connect(action, &QAction::triggered, this, handler));
-    }
-  };
-  on_item("mnuLupaActivate", [this] { magnifier_.cmdModoZoom_Click(); });
-  for (int choice = 0; choice < 3; ++choice) {
-    on_item("menuLupaZoom" + std::to_string(choice + 1), [this, choice] { magnifier_.ChooseLevel(choice); });
-    on_item("menuLupaSize" + std::to_string(choice + 1), [this, choice] { magnifier_.ChooseSize(choice); });
-  }
   if (QToolButton* button = window.Button("cmdModoZoom")) {
-    connections_.push_back(
-        QObject::connect(button, &QToolButton::clicked, this, [this] { magnifier_.cmdModoZoom_Click(); }));
     // The right button opens the magnifier menu without switching the mode.
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     connections_.push_back(QObject::connect(button, &QWidget::customContextMenuRequested, this,

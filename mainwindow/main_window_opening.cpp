@@ -14,6 +14,7 @@
 #include "app/window_helpers.h"
 #include "containers/pre_extraction.h"
 #include "imaging/spread_detection.h"
+#include "mainwindow/command_bindings.h"
 #include "mainwindow/frm_file_info_output.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_commands.h"
@@ -26,7 +27,6 @@
 #include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/rotation_commands.h"
-#include "mainwindow/run_menu_item.h"
 #include "mainwindow/side_page_list_text.h"
 #include "viewer/page_view.h"
 #include "platform/message_box.h"
@@ -153,11 +153,11 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   viewer_ = std::make_unique<PageViewer>(std::move(parts));
 
   commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing);
-  // The slide show and the mouse jump lines as the keyboard does.
-  commands_->line_jump = [this] { SaltoDeLinea(); };
   rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);
   side_list_ = std::make_unique<MainWindowSideList>(window, *viewer_, pages_, *state_.pictures,
                                                     commands_->Magnifier().Lens(), shown_name_);
+  bindings_ = std::make_unique<CommandTable::Scope>(window.Table());
+  BindReadingCommands(*bindings_, window, *this);
 
   engine_.SetWindow(this);
   ConnectKeyboard();
@@ -189,13 +189,9 @@ void MainWindowOpening::ConnectKeyboard() {
   hooks.horizontal_scroll_unit = [this] {
     return viewer_window_->PageDisplay().Layout().State().HorizontalScrollUnit;
   };
-  hooks.line_jump = [this] { SaltoDeLinea(); };
   hooks.stop_folder_scan = [this] {
     if (state_.pictures) state_.pictures->FolderScanCancelled = true;
   };
-  hooks.remove_selected_pages = [this] { side_list_->RemovePages(false, false, 0); };
-  hooks.delete_selected_page_files = [this] { side_list_->DeletePageFiles(false, false, 0); };
-  hooks.rename_shown_pages = [this] { side_list_->RenamePages(false, false); };
   window_->Keyboard().SetViewerHooks(std::move(hooks));
 }
 
@@ -235,6 +231,8 @@ void MainWindowOpening::UseProgramServices() {
 }
 
 MainWindowOpening::~MainWindowOpening() {
+  // The table must not reach the parts while they go.
+  bindings_.reset();
   side_list_.reset();
   if (window_) window_->SidePanel().SetViewerHooks({});
   rotation_.reset();
@@ -303,7 +301,7 @@ bool MainWindowOpening::DoublePageChecked() const {
   return window_ && window_->Item("menuDoublePage")->isChecked();
 }
 void MainWindowOpening::menuDoublePage_Click() {
-  if (window_) RunMenuItem(window_->Item("menuDoublePage"));
+  if (window_) window_->Table().Click("menuDoublePage");
 }
 void MainWindowOpening::DisableDoublePageCommands() {
   if (!window_) return;
@@ -312,7 +310,7 @@ void MainWindowOpening::DisableDoublePageCommands() {
   window_->Button("cmdDoublePagePairs")->setEnabled(false);
 }
 void MainWindowOpening::menuVerAmbos_Click() {
-  if (window_) RunMenuItem(window_->Item("menuVerAmbos"));
+  if (window_) window_->Table().Click("menuVerAmbos");
 }
 void MainWindowOpening::DisableSlideShowInterval() {
   if (window_) window_->Item("menuSelecIntervaloAutoShow")->setEnabled(false);

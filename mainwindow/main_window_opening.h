@@ -23,6 +23,7 @@
 #include "imaging/page_loading.h"
 #include "imaging/page_viewer.h"
 #include "imaging/spread_detection.h"
+#include "mainwindow/command_table.h"
 #include "mainwindow/shown_page_name.h"
 
 class QListWidget;
@@ -139,14 +140,15 @@ class MainWindowOpening final : public OpeningWindow {
   // leave it out run the viewer without either.
   void UseProgramServices();
 
+  // The line jump down the shown page: the one the keyboard, the mouse
+  // action and the slide show all run (the SaltoDeLinea step).
+  void SaltoDeLinea();
+
  private:
   std::string Text(const char* key) const;
   // Gives the window's keyboard the document's page count, page changes,
   // scroll units and folder-scan stop.
   void ConnectKeyboard();
-  // The line jump down the shown page: the one the keyboard, the mouse
-  // action and the slide show all run.
-  void SaltoDeLinea();
 
   QPointer<frmMain> window_;
   OpeningEngine& engine_;
@@ -169,6 +171,8 @@ class MainWindowOpening final : public OpeningWindow {
   std::unique_ptr<MainWindowCommands> commands_;
   std::unique_ptr<RotationCommands> rotation_;
   std::unique_ptr<MainWindowSideList> side_list_;
+  // The reading commands bound in the window's command table.
+  std::unique_ptr<CommandTable::Scope> bindings_;
 };
 
 }  // namespace folivant

@@ -15,7 +15,6 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_scrolling.h"
-#include "mainwindow/run_menu_item.h"
 #include "mainwindow/zoom_commands.h"
 #include "platform/rounding.h"
 #include "settings/resources_window.h"
@@ -356,19 +355,16 @@ void MainWindowPageMouse::TimerCursorNull_Timer() {
 
 // ---- PageClickWindow ----------------------------------------------------------------
 
-bool MainWindowPageMouse::ItemEnabled(std::string_view item) const {
-  const QAction* action = window_ ? window_->Item(item) : nullptr;
-  return action != nullptr && action->isEnabled();
-}
+bool MainWindowPageMouse::ItemEnabled(std::string_view item) const { return window_ && window_->ItemEnabled(item); }
 
 void MainWindowPageMouse::RunItem(std::string_view item) {
-  if (window_) RunMenuItem(window_->Item(item));
+  if (window_) window_->Table().Click(item);
 }
 
 bool MainWindowPageMouse::DocumentOpen() const { return state_.DocumentKind != nullptr && *state_.DocumentKind != -1; }
 
 void MainWindowPageMouse::SaltoDeLinea() {
-  if (line_jump) line_jump();
+  if (window_) window_->Table().Run("SaltoDeLinea");
 }
 
 void MainWindowPageMouse::ShowContextMenu() {

@@ -53,8 +53,7 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   void MouseDown(PressControl control, int button, double x, double y);
   void DblClick(PressControl control);
 
-  // Hooks: the line jump and the page view's context menu.
-  std::function<void()> line_jump;
+  // Hook: the page view's context menu.
   std::function<void()> context_menu;
   // Full screen: the menu bar's height in twips and its hiding, and the
   // control bar's right edge in the viewport (twips). Without them the
@@ -62,11 +61,6 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   std::function<double()> menu_bar_height;
   std::function<void(bool hidden)> set_menu_bar_hidden;
   std::function<double()> control_bar_right;
-  // The media strip's auto-hide: shows it (SacarPctWinamp) or hides it
-  // (MeterPctWinamp). The strip belongs to the media-player control; without
-  // the hooks the pointer leaves it alone.
-  std::function<void()> show_media_strip;
-  std::function<void()> hide_media_strip;
   // A page turned by dragging with no transition chosen plays an effect of
   // its own: this runs the page command with it (`forward` for the next
   // page). Without it the turn runs the page menu item as it stands.

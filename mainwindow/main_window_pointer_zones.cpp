@@ -26,10 +26,6 @@ namespace {
 constexpr int kDragTurnTransition = 4;
 constexpr int kDragTurnSpeed = 9;
 
-bool Checked(const frmMain& window, std::string_view item) {
-  const QAction* action = window.Item(item);
-  return action != nullptr && action->isChecked();
-}
 
 }  // namespace
 
@@ -73,7 +69,7 @@ void MainWindowPageMouse::ControlBarZone(double vx, double vy) {
 }
 
 void MainWindowPageMouse::MediaStripZone(double vx, double vy) {
-  if (!Checked(*window_, "mnuWinampAutohide") && !Checked(*window_, "mnuWinampAutohideEvents")) return;
+  if (!window_->ItemChecked("mnuWinampAutohide") && !window_->ItemChecked("mnuWinampAutohideEvents")) return;
   const float tx = static_cast<float>(view_.TwipsPerPixelX()), ty = static_cast<float>(view_.TwipsPerPixelY());
   const float strip_width = static_cast<float>(window_->pctWinamp->width()) * tx;
   const float strip_height = static_cast<float>(window_->pctWinamp->height()) * ty;
@@ -83,9 +79,9 @@ void MainWindowPageMouse::MediaStripZone(double vx, double vy) {
   // three tenths of its height, above the horizontal bar's place.
   if (static_cast<float>(vx) <= strip_width * 1.5f &&
       static_cast<float>(vy) > client_height - strip_height * 1.3f - hbar_height) {
-    if (show_media_strip) show_media_strip();
-  } else if (hide_media_strip) {
-    hide_media_strip();
+    window_->Table().Run("ShowMediaStrip");
+  } else {
+    window_->Table().Run("HideMediaStrip");
   }
 }
 

@@ -11,7 +11,6 @@
 #include "containers/page_list_control.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_page_view.h"
-#include "mainwindow/run_menu_item.h"
 #include "platform/clock.h"
 #include "viewer/page_layout.h"
 
@@ -115,8 +114,8 @@ void MainWindowScrolling::StepVertical(bool down, int units) {
       attempts = 0;
     }
     if (end_presses_.PressAtEnd(scrolls, attempts)) {
-      QAction* item = window_->Item(down ? "MenuSiguiente" : "MenuAnterior");
-      if (item != nullptr && item->isEnabled()) RunMenuItem(item);
+      const char* item = down ? "MenuSiguiente" : "MenuAnterior";
+      if (window_->ItemEnabled(item)) window_->Table().Click(item);
     }
   }
   TakeFocus();
@@ -152,7 +151,7 @@ void MainWindowScrolling::SaltoDeLinea() {
     const QScrollBar* bar = window_->VScroll1;
     if (view_.Layout().State().VerticalScrollUnit <= 0 || bar->value() >= bar->maximum()) {
       if (*state_.CurrentPage < pages_.ListCount()) {
-        RunMenuItem(window_->Item("MenuSiguiente"));
+        window_->Table().Click("MenuSiguiente");
       }
       EndJump();
       return;

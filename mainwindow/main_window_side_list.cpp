@@ -17,7 +17,6 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_side_panel.h"
-#include "mainwindow/run_menu_item.h"
 #include "mainwindow/side_page_moves.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -60,28 +59,6 @@ MainWindowSideList::MainWindowSideList(frmMain& window, PageViewer& viewer, Page
   };
   connections_.push_back(connect(window.List_FP->model(), &QAbstractItemModel::modelReset, this, end_drag));
   connections_.push_back(connect(window.List_FP->model(), &QAbstractItemModel::rowsRemoved, this, end_drag));
-
-  const auto item = [&window, this](const char* name, std::function<void()> handler) {
-    if (QAction* action = window.Item(name)) {
-      connections_.push_back(connect(action, &QAction::triggered, this, std::move(handler)));
-    }
-  };
-  item("menuListFPExtraer", [this] {
-    if (window_ && Enabled("menuExtraerACarpeta")) RunMenuItem(window_->Item("menuExtraerACarpeta"));
-  });
-  item("menuListFPExtraerDirect", [this] {
-    if (Enabled("menuExtraerACarpeta") && extract_direct) extract_direct();
-  });
-  item("menuListFPEliminar", [this] { RemovePages(true, false, 0); });
-  item("menuListFPBorrarDelDisco", [this] { DeletePageFiles(true, false, 0); });
-  item("menuListFPRenameImage", [this] { RenamePages(true, false); });
-  item("menuListFPRenameImageAll", [this] { RenamePages(false, true); });
-  item("menuListFPAddImage", [this] { AddPictures(); });
-  item("menuListFPSubir", [this] { MoveUp(); });
-  item("menuListFPBajar", [this] { MoveDown(); });
-  item("menuListFPVerLista", [this] {
-    if (window_) window_->SidePanel().HideFilePanel();
-  });
 }
 
 MainWindowSideList::~MainWindowSideList() {
@@ -94,20 +71,10 @@ MainWindowSideList::~MainWindowSideList() {
 
 // ---- Small helpers -----------------------------------------------------------
 
-bool MainWindowSideList::Checked(const char* item) const {
-  const QAction* action = window_ ? window_->Item(item) : nullptr;
-  return action != nullptr && action->isChecked();
-}
-
-bool MainWindowSideList::Enabled(const char* item) const {
-  const QAction* action = window_ ? window_->Item(item) : nullptr;
-  return action != nullptr && action->isEnabled();
-}
-
 bool MainWindowSideList::PageChangeBusy() const { return state_.viewer != nullptr && state_.viewer->PageChangeBusy; }
 
 void MainWindowSideList::FocusHolderTakesFocus() {
-  if (window_ && window_->cmdHaveFocus->isEnabled()) window_->cmdHaveFocus->setFocus();
+  if (window_) window_->Table().ParkFocus();
 }
 
 bool MainWindowSideList::ShowPage(int page, bool force_redraw, bool skip_preload, bool animate) {
@@ -278,10 +245,10 @@ void MainWindowSideList::RenamePages(bool only_current_row, bool rename_all, std
   const ModalRun run = BeginModalDialog();
   if (*state_.DocumentKind == kDocumentImages) {
     RenamePageIndex = custom_page ? *custom_page - 1 : *state_.CurrentPage - 1;
-    if (rename_dialog) rename_dialog(*window_);
+    window_->Table().Run("RenameDialog");
     if (window_ && pair && !RenameAllPages) {
       RenamePageIndex = *state_.CurrentPage;
-      if (rename_dialog) rename_dialog(*window_);
+      window_->Table().Run("RenameDialog");
     }
     if (window_) window_->activateWindow();
   }
@@ -291,7 +258,7 @@ void MainWindowSideList::RenamePages(bool only_current_row, bool rename_all, std
 void MainWindowSideList::AddPictures() {
   if (!window_ || *state_.DocumentKind != kDocumentImages) return;
   pictures_.AddingImagesToList = true;
-  RunMenuItem(window_->Item("MenuUnaImagen"));
+  window_->Table().Click("MenuUnaImagen");
   pictures_.QueuedImagePath.clear();
   pictures_.AddingImagesToList = false;
 }
@@ -463,7 +430,7 @@ void MainWindowSideList::ListMouseUp(Qt::MouseButton button) {
   if (!window_) return;
   mouse_up_seen_ = true;
   if (button == Qt::LeftButton && !window_->m_bListSettled && !PageChangeBusy() && drag_second_ == -1 &&
-      Checked("menuDoublePage")) {
+      window_->ItemChecked("menuDoublePage")) {
     const int current = *state_.CurrentPage;
     const std::string& first_alone = window_->Context().store->ConfigLines[CfgFirstPageAlone];
     const bool right_hand = current > 1 && ((first_alone == "0" && current % 2 == 0) ||

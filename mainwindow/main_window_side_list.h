@@ -66,7 +66,7 @@ class MainWindowSideList final : public QObject {
   // Deletes the files of the same target after asking, then removes the
   // rows whose files were deleted.
   void DeletePageFiles(bool only_current_row, bool custom_page, int customized_page);
-  // Asks for new names of picture files through rename_dialog: the shown
+  // Asks for new names of picture files through the RenameDialog step: the shown
   // page (or `custom_page`), then its partner when a pair is selected and
   // neither only the current row nor all pages are renamed.
   void RenamePages(bool only_current_row, bool rename_all, std::optional<int> custom_page = std::nullopt);
@@ -98,11 +98,6 @@ class MainWindowSideList final : public QObject {
   int RenamePageIndex = -1;
   bool RenameAllPages = false;
 
-  // Hooks. The rename dialog, shown modally with the window as owner; the
-  // direct extraction.
-  std::function<void(QWidget& owner)> rename_dialog;
-  std::function<void()> extract_direct;
-
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -130,8 +125,6 @@ class MainWindowSideList final : public QObject {
   void PopUpMenu(QPoint global);
   void EnableMoveItems(bool over_a_row);
   bool PageChangeBusy() const;
-  bool Checked(const char* item) const;
-  bool Enabled(const char* item) const;
   void FocusHolderTakesFocus();
 
   QPointer<frmMain> window_;

@@ -31,7 +31,6 @@ MainWindowSidePanel::MainWindowSidePanel(frmMain& window) : QObject(&window), wi
                            window.pctImageVisible}) {
     control->installEventFilter(this);
   }
-  QObject::connect(window.Item("menuVerLista"), &QAction::triggered, this, [this] { menuVerLista_Click(); });
 }
 
 MainWindowSidePanel::~MainWindowSidePanel() = default;

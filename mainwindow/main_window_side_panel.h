@@ -35,7 +35,8 @@ struct SidePanelViewerHooks {
 
 class MainWindowSidePanel final : public QObject {
  public:
-  // Becomes a child of `window` and runs its menuVerLista item.
+  // Becomes a child of `window`; the command table runs its menuVerLista
+  // command.
   explicit MainWindowSidePanel(frmMain& window);
   ~MainWindowSidePanel() override;
 

@@ -53,10 +53,7 @@ bool MainWindowViewer::Closed() const { return !window_ || window_->IsUnloaded()
 
 // ---- Items and buttons -------------------------------------------------------
 
-bool MainWindowViewer::ItemChecked(std::string_view item) const {
-  const QAction* action = window_ ? window_->Item(item) : nullptr;
-  return action != nullptr && action->isChecked();
-}
+bool MainWindowViewer::ItemChecked(std::string_view item) const { return window_ && window_->ItemChecked(item); }
 void MainWindowViewer::SetItemChecked(std::string_view item, bool checked) {
   if (QAction* action = window_ ? window_->Item(item) : nullptr) action->setChecked(checked);
 }

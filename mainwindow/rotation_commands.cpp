@@ -47,77 +47,11 @@ const char* SaveFailureKey(int result) {
 
 RotationCommands::RotationCommands(frmMain& window, MainWindowOpening& opening, const PageListControl& pages,
                                    ViewingState state)
-    : window_(&window), opening_(opening), pages_(pages), state_(state) {
-  Connect("menuGirarHorario", [this] { menuGirarHorario_Click(); });
-  Connect("menuGirarAntihorario", [this] { menuGirarAntihorario_Click(); });
-  Connect("menuGuardarGirada", [this] { menuGuardarGirada_Click(); });
-  Connect("mnuAutoSaveRotated", [this] { mnuAutoSaveRotated_Click(); });
-  // Qt has set the trigger's new mark by the time these arrive; the item
-  // and its mirror ask for the same change.
-  const struct {
-    const char* item;
-    bool clockwise;
-  } toggles[] = {{"menuGirarTodasiHorario", true},
-                 {"mnuPopupRotateAll", true},
-                 {"menuGirarTodasAntiHorario", false},
-                 {"mnuPopupRotateAllCounter", false}};
-  for (const auto& toggle : toggles) {
-    const char* item = toggle.item;
-    const bool clockwise = toggle.clockwise;
-    Connect(item, [this, item, clockwise] { RotateAllToggle(clockwise, Checked(item)); });
-  }
-  for (int index = 0; index < 3; ++index)
-    Connect("mnuPopUpSaveQi", index, [this, index] { mnuPopUpSaveQi_Click(index); });
-  if (QToolButton* turn = window.Button("cmdGirarHorario")) turn->installEventFilter(this);
-  if (QToolButton* save = window.Button("CmdGuardarGirada")) {
-    save->installEventFilter(this);
-    connections_.push_back(
-        QObject::connect(save, &QToolButton::clicked, this, [this] {
-          menuGuardarGirada_Click();
-          // No toolbar button keeps the focus after its command.
-          if (window_ && window_->cmdHaveFocus->isEnabled()) window_->cmdHaveFocus->setFocus();
-        }));
-  }
-}
+    : window_(&window), opening_(opening), pages_(pages), state_(state) {}
 
-RotationCommands::~RotationCommands() {
-  for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
-  if (!window_) return;
-  for (const char* name : {"cmdGirarHorario", "CmdGuardarGirada"})
-    if (QToolButton* button = window_->Button(name)) button->removeEventFilter(this);
-}
+RotationCommands::~RotationCommands() = default;
 
-void RotationCommands::Connect(const char* item, std::function<void()> handler) {
-  if (QAction* action = window_->Item(item))
-    connections_.push_back(QObject::connect(action, &QAction::triggered, this, std::move(handler)));
-}
-
-void RotationCommands::Connect(const char* item, int index, std::function<void()> handler) {
-  if (QAction* action = window_->Item(item, index))
-    connections_.push_back(QObject::connect(action, &QAction::triggered, this, std::move(handler)));
-}
-
-bool RotationCommands::eventFilter(QObject* watched, QEvent* event) {
-  // Presses still reach the filter of a disabled button; the rotation
-  // disables its button while it runs, so a press then must not re-enter it.
-  if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && !widget->isEnabled())
-    return QObject::eventFilter(watched, event);
-  if (event->type() == QEvent::MouseButtonPress && window_) {
-    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-    if (watched == window_->Button("cmdGirarHorario")) {
-      RotateShownPages(button != Qt::RightButton);
-      if (window_ && window_->cmdHaveFocus->isEnabled()) window_->cmdHaveFocus->setFocus();
-    } else if (watched == window_->Button("CmdGuardarGirada")) {
-      CmdGuardarGirada_MouseDown(button);
-    }
-  }
-  return QObject::eventFilter(watched, event);
-}
-
-bool RotationCommands::Checked(const char* item) const {
-  const QAction* action = window_ ? window_->Item(item) : nullptr;
-  return action != nullptr && action->isChecked();
-}
+bool RotationCommands::Checked(const char* item) const { return window_ && window_->ItemChecked(item); }
 
 std::string RotationCommands::Text(const char* key) const {
   CLanguage* catalogue = window_ ? window_->Context().catalogue : nullptr;
@@ -193,7 +127,7 @@ void RotationCommands::RotateShownPages(bool clockwise) {
 
   if (!turning_all_ && save_button && save_button->isEnabled() && Checked("mnuAutoSaveRotated")) {
     menuGuardarGirada_Click();
-    if (window_ && window_->cmdHaveFocus->isEnabled()) window_->cmdHaveFocus->setFocus();
+    if (window_) window_->Table().ParkFocus();
     UpdateSaveControls();
   }
 }
@@ -281,7 +215,7 @@ void RotationCommands::mnuAutoSaveRotated_Click() {
   QToolButton* save_button = window_->Button("CmdGuardarGirada");
   if (on && save_button && save_button->isEnabled()) {
     menuGuardarGirada_Click();
-    if (window_ && window_->cmdHaveFocus->isEnabled()) window_->cmdHaveFocus->setFocus();
+    if (window_) window_->Table().ParkFocus();
   }
 }
 

@@ -50,9 +50,6 @@ class RotationCommands final : public QObject {
   // Recomputes whether the save controls are enabled.
   void UpdateSaveControls();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void RotateShownPages(bool clockwise);
   // Brings the shown page and every cached page to `target` (0, 1 or 3).
@@ -66,8 +63,6 @@ class RotationCommands final : public QObject {
   void SetEnabled(const std::vector<const char*>& items, bool enabled);
   bool Checked(const char* item) const;
   std::string Text(const char* key) const;
-  void Connect(const char* item, std::function<void()> handler);
-  void Connect(const char* item, int index, std::function<void()> handler);
 
   QPointer<frmMain> window_;
   MainWindowOpening& opening_;
@@ -76,7 +71,6 @@ class RotationCommands final : public QObject {
   // Set while rotate-all turns the pages: its quarter turns are a view of
   // the document and are never saved automatically.
   bool turning_all_ = false;
-  std::vector<QMetaObject::Connection> connections_;
 };
 
 }  // namespace folivant

@@ -225,12 +225,12 @@ TEST_F(StyleDialogTest, StyleItemOpensTheDialogOverTheWindowWithThePointerShown)
   resources->TimerCursorNull().start(60'000);
   window->ImageVisible->setCursor(Qt::BlankCursor);
   int shown = 0;
-  opening->Commands().style_dialog = [&](QWidget& owner) {
+  CommandTable::Scope dialogs(window->Table());
+  dialogs.Bind("StyleDialog", [&] {
     ++shown;
-    EXPECT_EQ(&owner, window);
     EXPECT_FALSE(resources->TimerCursorNull().isActive());
     EXPECT_EQ(window->ImageVisible->cursor().shape(), Qt::ArrowCursor);
-  };
+  });
   window->Item("menuCustom")->trigger();
   EXPECT_EQ(shown, 1);
 }

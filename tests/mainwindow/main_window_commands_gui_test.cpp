@@ -132,11 +132,11 @@ TEST_F(MainWindowCommandsTest, ReadingAComicThroughTheMenus) {
   EXPECT_FALSE(Layout().LayoutBusy);
 
   // Go to page 12 through the dialog.
-  Commands().page_number_dialog = [&](QWidget& owner) {
-    EXPECT_EQ(&owner, window);
+  CommandTable::Scope dialogs(window->Table());
+  dialogs.Bind("PageNumberDialog", [&] {
     EXPECT_FALSE(window->acceptDrops());
     opening->Viewer().GoToPage(12, 0, true, false, false, false, false, false, true);
-  };
+  });
   Trigger("MenuPagina");
   EXPECT_EQ(CurrentPage, 12);
   EXPECT_TRUE(window->acceptDrops());
@@ -165,7 +165,8 @@ TEST_F(MainWindowCommandsTest, GoToPageWithAShowRunningPausesIt) {
   Open(comic);
   Trigger("menuAutoShow");
   bool running_in_dialog = true;
-  Commands().page_number_dialog = [&](QWidget&) { running_in_dialog = ShowTimer().isActive(); };
+  CommandTable::Scope dialogs(window->Table());
+  dialogs.Bind("PageNumberDialog", [&] { running_in_dialog = ShowTimer().isActive(); });
   Trigger("MenuPagina");
   EXPECT_FALSE(running_in_dialog);
   EXPECT_TRUE(ShowTimer().isActive());
@@ -199,7 +200,8 @@ TEST_F(MainWindowCommandsTest, AClosingWindowStopsTheShow) {
   GetConfigGlobals().PageTimes.assign(kMaxPageTimes + 1, 0.0);
   Trigger("menuAutoShow");
   // The window closes while the show turns a page.
-  Commands().line_jump = [&] { window->close(); };
+  CommandTable::Scope jump(window->Table());
+  jump.Bind("SaltoDeLinea", [&] { window->close(); });
   harness.store.ConfigLines[CfgSlideshowByLineJump] = "1";
   Tick();
   EXPECT_FALSE(ShowTimer().isActive());

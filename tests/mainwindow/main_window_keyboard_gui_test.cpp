@@ -95,13 +95,17 @@ TEST_F(MainWindowKeyboardTest, KeysAreConsumedBeforeTheFocusedControlActs) {
 
   // Delete runs nothing while the remove command is disabled, and the list
   // does not act on it either.
-  QSignalSpy remove(Item("menuListFPEliminar"), &QAction::triggered);
+  // The key's command acts on the list's selection (a step of the command
+  // table, recorded here).
+  int removed = 0;
+  CommandTable::Scope steps(window->Table());
+  steps.Bind("RemoveSelectedPages", [&] { ++removed; });
   Item("menuListFPEliminar")->setEnabled(false);
   QTest::keyClick(list, Qt::Key_Delete);
-  EXPECT_EQ(remove.count(), 0);
+  EXPECT_EQ(removed, 0);
   Item("menuListFPEliminar")->setEnabled(true);
   QTest::keyClick(list, Qt::Key_Delete);
-  EXPECT_EQ(remove.count(), 1);
+  EXPECT_EQ(removed, 1);
   EXPECT_EQ(list->count(), 3);
 }
 

@@ -148,8 +148,9 @@ TEST_F(PointerZonesTest, MovesOverTheViewportAndThePageReachTheBarThroughThePlat
 
 TEST_F(PointerZonesTest, TheMediaStripFollowsThePointerOnlyInItsAutoHideModes) {
   std::vector<std::string> strip;
-  Mouse().show_media_strip = [&] { strip.push_back("show"); };
-  Mouse().hide_media_strip = [&] { strip.push_back("hide"); };
+  CommandTable::Scope media(window->Table());
+  media.Bind("ShowMediaStrip", [&] { strip.push_back("show"); });
+  media.Bind("HideMediaStrip", [&] { strip.push_back("hide"); });
   window->pctWinamp->resize(200, 40);
   const int client_height = window->centralWidget()->height();
   const int hbar = window->HScroll1->height();

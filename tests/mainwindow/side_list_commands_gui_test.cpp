@@ -627,7 +627,8 @@ TEST_F(SideListTest, DeletingIsRefusedForContainersAndRelativeEntries) {
 TEST_F(SideListTest, RenamingAsksForTheShownPageAndFromTheKeyboardItsPartner) {
   OpenPictures(6, true, "0", 3);
   std::vector<std::pair<int, bool>> asked;
-  Side().rename_dialog = [&](QWidget&) { asked.push_back({Side().RenamePageIndex, Side().RenameAllPages}); };
+  CommandTable::Scope dialogs(window->Table());
+  dialogs.Bind("RenameDialog", [&] { asked.push_back({Side().RenamePageIndex, Side().RenameAllPages}); });
   QTest::keyClick(&List(), Qt::Key_F2);
   EXPECT_EQ(asked, (std::vector<std::pair<int, bool>>{{2, false}, {3, false}}));
   asked.clear();

@@ -25,6 +25,8 @@ namespace {
 
 class TryMeTest : public testing::RealOpeningTest {
  protected:
+  // Stand-ins for the settings dialogs, which would wait for the reader.
+  std::unique_ptr<CommandTable::Scope> stand_ins;
   void SetUp() override {
     RealOpeningTest::SetUp();
     writable_before = GetConfigFileState().ConfigWritable;
@@ -37,7 +39,8 @@ class TryMeTest : public testing::RealOpeningTest {
     window->Item("menuDoublePage")->setChecked(false);
     window->Item("mnuNormColor")->setChecked(false);
     // No settings dialog opens here.
-    opening->Commands().transition_dialog = [](QWidget&) {};
+    stand_ins = std::make_unique<CommandTable::Scope>(window->Table());
+    stand_ins->Bind("TransitionDialog", [] {});
     window->resize(900, 700);
     window->show();
     QApplication::processEvents();

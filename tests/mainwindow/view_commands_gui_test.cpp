@@ -268,11 +268,11 @@ TEST_F(ViewCommandsTest, FilterAndTransitionButtonsAndTheEXIFItem) {
   ASSERT_TRUE(testing::LoadFilterLibraryOfTheBuild()) << "colours are improved by the filter library";
   harness.store.ConfigLines[CfgImproveOnlyComics] = "1";
   int transition_dialogs = 0;
-  opening->Commands().transition_dialog = [&](QWidget& owner) {
-    EXPECT_EQ(&owner, window);
+  CommandTable::Scope dialogs(window->Table());
+  dialogs.Bind("TransitionDialog", [&] {
     EXPECT_FALSE(window->acceptDrops());
     ++transition_dialogs;
-  };
+  });
   auto right_click = [&](const char* button) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), window->Button(button)->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(window->Button(button), &event);

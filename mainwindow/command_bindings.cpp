@@ -1,0 +1,188 @@
+#include "mainwindow/command_bindings.h"
+
+#include <QAction>
+#include <string>
+
+#include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_commands.h"
+#include "mainwindow/main_window_magnifier.h"
+#include "mainwindow/main_window_opening.h"
+#include "mainwindow/main_window_side_list.h"
+#include "mainwindow/main_window_side_panel.h"
+#include "mainwindow/menu_table.h"
+#include "mainwindow/rotation_commands.h"
+#include "viewer/magnifier.h"
+
+namespace folivant {
+
+void BindWindowCommands(CommandTable::Scope& scope, frmMain& window) {
+  frmMain* w = &window;
+  scope.Bind("MenuSalir", [w] { w->MenuSalir_Click(); });
+  for (int language = 0; language <= 8; ++language) {
+    const QAction* item = window.LanguageItem(language);
+    scope.Bind(item->objectName().toStdString(), [w, language] { w->MenuLanguage_Click(language); });
+  }
+  scope.Bind("mnuWinampNone", [w] { w->mnuWinampNone_Click(); });
+  scope.Bind("mnuWinampAutohide", [w] { w->mnuWinampAutohide_Click(); });
+  scope.Bind("mnuWinampAutohideEvents", [w] { w->mnuWinampAutohideEvents_Click(); });
+  scope.Bind("mnuWinampVisible", [w] { w->mnuWinampVisible_Click(); });
+  scope.Bind("mnuSiempreEncima", [w] { w->mnuSiempreEncima_Click(); });
+
+  // The control bar.
+  scope.Bind("mnuBloquearBarra", [w] { w->mnuBloquearBarra_Click(); });
+  scope.Bind("mnuBloquearBarraSoloFullScreen", [w] { w->mnuBloquearBarraSoloFullScreen_Click(); });
+  scope.Bind("mnuBarraIzq", [w] { w->SetControlBarPosition("0"); });
+  scope.Bind("mnuBarraDcha", [w] { w->SetControlBarPosition("1"); });
+  scope.Bind("mnuBarraArriba", [w] { w->SetControlBarPosition("2"); });
+
+  // Full screen.
+  scope.Bind("MenuFullScreen", [w] { w->menuFullScreen_Click(); });
+  scope.Bind("MenuFullScreenMultiMonitor", [w] { w->MenuFullScreenMultiMonitor_Click(); });
+  scope.Bind("mnuInitFullScreen", [w] { w->mnuInitFullScreen_Click(); });
+  scope.Bind("menuVerNumeroPagNo", [w] { w->menuVerNumeroPagNo_Click(); });
+  scope.Bind("menuVerNumeroPagYes", [w] { w->menuVerNumeroPagYes_Click(); });
+  scope.Bind("menuVerNumeroPagAuto", [w] { w->menuVerNumeroPagAuto_Click(); });
+
+  // The side list's panel.
+  scope.Bind("menuVerLista", [w] { w->SidePanel().menuVerLista_Click(); });
+}
+
+void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindowOpening& opening) {
+  MainWindowCommands& c = opening.Commands();
+  PageCommands& pages = c.Pages();
+  ZoomCommands& zoom = c.Zoom();
+  DoublePageCommands& double_page = c.DoublePage();
+  LayoutOptionCommands& layout = c.LayoutOptions();
+  BackColourCommands& colours = c.BackColours();
+  PagePreparationCommands& preparation = c.PagePreparation();
+  Magnifier& lens = c.Magnifier().Lens();
+  RotationCommands& rotation = opening.Rotation();
+  MainWindowSideList& side_list = opening.SideList();
+  MainWindowOpening* o = &opening;
+  MainWindowCommands* cp = &c;
+  frmMain* w = &window;
+
+  // ---- Pages and the slide show ----
+  scope.Bind("MenuSiguiente", [&pages] { pages.MenuSiguiente_Click(); });
+  scope.Bind("MenuAnterior", [&pages] { pages.MenuAnterior_Click(); });
+  scope.Bind("MenuPagina", [cp] { cp->MenuPagina_Click(); });
+  // The trigger has flipped the check mark already.
+  scope.Bind("menuAutoShow", [cp, w] { cp->Show().Apply(w->Table().Checked("menuAutoShow")); });
+  scope.Bind("menuSelecIntervaloAutoShow", [cp] { cp->menuSelecIntervaloAutoShow_Click(); });
+  scope.Bind("SaltoDeLinea", [o] { o->SaltoDeLinea(); });
+
+  // ---- Zoom and fit ----
+  scope.Bind("MenuVerAncho", [&zoom] { zoom.Run(ZoomCommand::FitWidth); });
+  scope.Bind("menuVerAmbos", [&zoom] { zoom.Run(ZoomCommand::FitBoth); });
+  scope.Bind("MenuVerAlto", [&zoom] { zoom.Run(ZoomCommand::FitHeight); });
+  scope.Bind("MenuVista100", [&zoom] { zoom.Run(ZoomCommand::ActualSize); });
+  scope.Bind("MenuAumentar", [&zoom] { zoom.Run(ZoomCommand::ZoomIn); });
+  scope.Bind("MenuReducir", [&zoom] { zoom.Run(ZoomCommand::ZoomOut); });
+
+  // ---- Double page ----
+  scope.Bind("menuDoublePage", [&double_page] { double_page.menuDoublePage_Click(); });
+  scope.Bind("menuDoublePageChangePairs", [&double_page] { double_page.menuDoublePageChangePairs_Click(); });
+  scope.Bind("menuDoublePageH", [&double_page] { double_page.menuDoublePageH_Click(); });
+  scope.Bind("menuDoublePageV", [&double_page] { double_page.menuDoublePageV_Click(); });
+  scope.Bind("menudoublepagseparation", [&double_page] { double_page.menudoublepagseparation_Click(); });
+  scope.Bind("mnuDoublePageNativas", [&double_page] { double_page.mnuDoublePageNativas_Click(); });
+  scope.Bind("MenuMangaDoublePage", [&double_page] { double_page.MenuMangaDoublePage_Click(); });
+  scope.Bind("cmdDoublePage", [&double_page] { double_page.cmdDoublePage_Click(); });
+  scope.Bind("cmdDoublePagePairs", [&double_page] { double_page.cmdDoublePagePairs_Click(); });
+  // Any press on the double-page button shows its submenu in the menu bar
+  // afterwards; the right button pops the submenu up.
+  scope.BindPress("cmdDoublePage", [cp, w](Qt::MouseButton button, QPoint global) {
+    if (button == Qt::RightButton) cp->PopUpMenu("menuDoublePageIndex", global);
+    if (QAction* item = w->Item("menuDoublePageIndex")) item->setVisible(true);
+  });
+
+  // ---- Layout options ----
+  scope.Bind("menuNoCentrarZoom", [&layout] { layout.ChooseCentring(ZoomCentring::None); });
+  scope.Bind("menuHCentrarZoom", [&layout] { layout.ChooseCentring(ZoomCentring::Horizontal); });
+  scope.Bind("menuVCentrarZoom", [&layout] { layout.ChooseCentring(ZoomCentring::Vertical); });
+  scope.Bind("menuHVCentrarZoom", [&layout] { layout.ChooseCentring(ZoomCentring::Both); });
+  scope.Bind("menuPermitirDeformarAlAjustar", [&layout] { layout.menuPermitirDeformarAlAjustar_Click(); });
+  scope.Bind("menuPermitirAmpliarAlAjustar", [&layout] { layout.menuPermitirAmpliarAlAjustar_Click(); });
+  scope.Bind("menuAutoShowByLine", [&layout] { layout.menuAutoShowByLine_Click(); });
+  scope.Bind("mnuDesplazamientoSuave", [&layout] { layout.mnuDesplazamientoSuave_Click(); });
+
+  // ---- Colours and interface style ----
+  scope.Bind("menuCambiarColor", [&colours] { colours.menuCambiarColor_Click(); });
+  scope.Bind("menuCambiarColorAutomatic", [&colours] { colours.menuCambiarColorAutomatic_Click(); });
+  scope.Bind("mnuPopupCambiarColorAutomatic", [&colours] { colours.mnuPopupCambiarColorAutomatic_Click(); });
+  scope.Bind("menuCustom", [cp] { cp->menuCustom_Click(); });
+
+  // ---- Page preparation ----
+  scope.Bind("mnuNormColor", [&preparation] { preparation.mnuNormColor_Click(); });
+  scope.Bind("mnuConfNorm", [&preparation] { preparation.mnuConfNorm_Click(); });
+  scope.Bind("mnuTrans", [&preparation] { preparation.mnuTrans_Click(); });
+  scope.Bind("mnuReduceMargin", [&preparation] { preparation.mnuReduceMargin_Click(); });
+  scope.Bind("mnuReduceMarginOnlyCb", [&preparation] { preparation.mnuReduceMarginOnlyCb_Click(); });
+  scope.Bind("mnuUseEXIF", [&preparation] { preparation.mnuUseEXIF_Click(); });
+  scope.Bind("cmdFilter", [&preparation] { preparation.cmdFilter_Click(); });
+  scope.Bind("cmdTrans", [&preparation] { preparation.cmdTrans_Click(); });
+  // The transition settings item and button open frmTransition through the
+  // window's modal-dialog steps.
+  scope.Bind("TransitionDialog", [cp] { cp->OpenTransitionDialog(); });
+
+  // ---- Rotation ----
+  RotationCommands* r = &rotation;
+  scope.Bind("menuGirarHorario", [r] { r->menuGirarHorario_Click(); });
+  scope.Bind("menuGirarAntihorario", [r] { r->menuGirarAntihorario_Click(); });
+  scope.Bind("menuGuardarGirada", [r] { r->menuGuardarGirada_Click(); });
+  scope.Bind("mnuAutoSaveRotated", [r] { r->mnuAutoSaveRotated_Click(); });
+  // Qt has set the trigger's new mark by the time these run; the item and
+  // its mirror ask for the same change.
+  for (const auto& [item, clockwise] : {std::pair{"menuGirarTodasiHorario", true}, std::pair{"mnuPopupRotateAll", true},
+                                        std::pair{"menuGirarTodasAntiHorario", false},
+                                        std::pair{"mnuPopupRotateAllCounter", false}}) {
+    scope.Bind(item, [r, w, item = item, clockwise = clockwise] {
+      r->RotateAllToggle(clockwise, w->Table().Checked(item));
+    });
+  }
+  for (int index = 0; index < 3; ++index) {
+    scope.Bind(ArrayItemName("mnuPopUpSaveQi", index), [r, index] { r->mnuPopUpSaveQi_Click(index); });
+  }
+  // The turn button acts on the press: the right button turns anticlockwise.
+  scope.BindPress("cmdGirarHorario", [r, w](Qt::MouseButton button, QPoint) {
+    if (button == Qt::RightButton) {
+      r->menuGirarAntihorario_Click();
+    } else {
+      r->menuGirarHorario_Click();
+    }
+    w->Table().ParkFocus();
+  });
+  scope.Bind("CmdGuardarGirada", [r, w] {
+    r->menuGuardarGirada_Click();
+    w->Table().ParkFocus();
+  });
+  scope.BindPress("CmdGuardarGirada", [r](Qt::MouseButton button, QPoint) { r->CmdGuardarGirada_MouseDown(button); });
+
+  // ---- Magnifier ----
+  Magnifier* m = &lens;
+  scope.Bind("mnuLupaActivate", [m] { m->cmdModoZoom_Click(); });
+  scope.Bind("cmdModoZoom", [m] { m->cmdModoZoom_Click(); });
+  for (int choice = 0; choice < 3; ++choice) {
+    scope.Bind("menuLupaZoom" + std::to_string(choice + 1), [m, choice] { m->ChooseLevel(choice); });
+    scope.Bind("menuLupaSize" + std::to_string(choice + 1), [m, choice] { m->ChooseSize(choice); });
+  }
+
+  // ---- The side list's menu and its key commands ----
+  MainWindowSideList* s = &side_list;
+  scope.Bind("menuListFPEliminar", [s] { s->RemovePages(true, false, 0); });
+  scope.Bind("menuListFPBorrarDelDisco", [s] { s->DeletePageFiles(true, false, 0); });
+  scope.Bind("menuListFPRenameImage", [s] { s->RenamePages(true, false); });
+  scope.Bind("menuListFPRenameImageAll", [s] { s->RenamePages(false, true); });
+  scope.Bind("menuListFPAddImage", [s] { s->AddPictures(); });
+  scope.Bind("menuListFPSubir", [s] { s->MoveUp(); });
+  scope.Bind("menuListFPBajar", [s] { s->MoveDown(); });
+  scope.Bind("menuListFPVerLista", [w] { w->SidePanel().HideFilePanel(); });
+  scope.Bind("menuListFPExtraerDirect", [w] {
+    if (w->Table().Enabled("menuExtraerACarpeta")) w->Table().Run("ExtractDirect");
+  });
+  scope.Bind("RemoveSelectedPages", [s] { s->RemovePages(false, false, 0); });
+  scope.Bind("DeleteSelectedPageFiles", [s] { s->DeletePageFiles(false, false, 0); });
+  scope.Bind("RenameShownPages", [s] { s->RenamePages(false, false); });
+}
+
+}  // namespace folivant
