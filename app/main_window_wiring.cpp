@@ -36,7 +36,7 @@ class ProgramMainWindowServices::Wheel final : public WheelTarget {
   bool PageChangeBusy() const override { return viewer_.page_change_busy && viewer_.page_change_busy(); }
   bool LayoutBusy() const override { return viewer_.layout_busy && viewer_.layout_busy(); }
   double VerticalScrollUnit() const override {
-    return viewer_.vertical_scroll_unit ? viewer_.vertical_scroll_unit() : 0;
+    return window_ ? window_->ScrollUnit(Qt::Vertical) : 0.0;
   }
   VerticalScrollBar VScroll1() const override {
     if (!window_ || !window_->VScroll1) return {};

@@ -8,8 +8,8 @@
 // The hook's handlers act on the main window through its controls and menu
 // items, found by name. What belongs to the page imaging and the reading
 // controls (the mouse actions of the page views) reads as idle until those
-// modules are in place; the busy flags and the scroll unit come from the
-// viewer's hooks.
+// modules are in place; the busy flags come from the viewer's hooks and
+// the scroll unit from the window.
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -31,9 +31,6 @@ struct ViewerHooks {
   std::function<bool()> page_change_busy;
   // True while the page layout runs (empty: never).
   std::function<bool()> layout_busy;
-  // Twips the page moves per unit of the vertical scroll bar; 0 or less
-  // when the page does not scroll down (empty: 0).
-  std::function<double()> vertical_scroll_unit;
   // Stores the reading position of the container being left, and updates
   // its reading state (empty: nothing is remembered).
   std::function<void()> save_remembered_page;

@@ -258,7 +258,6 @@ class ProgramStartupSteps final : public StartupSteps {
       ViewerHooks{[] { ProgramPreExtraction().StopBackgroundExtraction(); },
                   [] { return GetViewerGlobals().PageChangeBusy; },
                   [this] { return PageLayoutOnView() && PageLayoutOnView()->LayoutBusy; },
-                  [this] { return PageLayoutOnView() ? PageLayoutOnView()->VerticalScrollUnit : 0.0; },
                   [this] { reading_memory_.SaveRememberedPage(); },
                   [this] { reading_memory_.UpdateAutomaticRating(); },
                   [this](HookedView view, int button, double x, double y) {

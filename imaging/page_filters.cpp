@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/last_page_memory.h"
 #include "app/product.h"
 #include "imaging/page_pixels.h"
 #include "platform/message_box.h"
@@ -250,12 +251,7 @@ bool MarginCropApplies(const PageFilterSettings& settings, int document_kind,
                        const std::string& container_path) {
   if (settings.reduce_margins == 1) return true;
   if (settings.reduce_margins != 2 || document_kind != 2) return false;
-  const std::size_t slash = container_path.find_last_of('/');
-  const std::size_t dot = container_path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string extension = container_path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == "cbr" || extension == "cba" || extension == "cbz" || extension == "cb7";
+  return HasComicExtension(container_path);
 }
 
 bool PageFiltersChangePages(const PageFilterContext& context) {

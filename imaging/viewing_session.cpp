@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "app/last_page_memory.h"
 #include "app/manage_files.h"
 #include "app/work_folders.h"
 #include "imaging/page_viewer.h"
@@ -43,12 +44,6 @@ constexpr const char* kContainerItems[] = {"mnuNextCBFile", "mnuPrevCBFile", "mn
 
 constexpr const char* kLoosePictureItems[] = {"menuListFPAddImage", "menuListFPRenameImage",
                                               "menuListFPRenameImageAll", "menuListFPBorrarDelDisco"};
-
-std::string LowerExtension(const std::string& path) {
-  std::string extension = GetExtension(path);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
 
 }  // namespace
 
@@ -96,9 +91,7 @@ void PageViewer::OpenViewingSession(int startPage, bool skipPreload) {
 
   // Colour improvement for comic containers only.
   if (lines[CfgImproveOnlyComics] == "1" && lines[CfgColourImprovement] == "1") {
-    const std::string extension = LowerExtension(pages_.Tag());
-    const bool comic = kind == kDocumentContainer &&
-                       (extension == "cbz" || extension == "cb7" || extension == "cba" || extension == "cbr");
+    const bool comic = kind == kDocumentContainer && HasComicExtension(pages_.Tag());
     window_.SetItemChecked("mnuNormColor", comic);
     window_.SetButtonActive("cmdFilter", comic);
   }

@@ -68,9 +68,26 @@ constexpr std::array<std::string_view, 13> kStepEntries = {
 };
 
 // Commands whose features are not built yet. A name stands for every
-// element of its control array.
+// element of its control array; a twin or button that forwards to a listed
+// item is not built either.
 constexpr std::string_view kNotBuiltYet[] = {
-    "<filled below>",
+    // Opening documents: the open dialogs, the neighbouring containers, the
+    // recent documents, the bookmarks and the reading-position switches.
+    "MenuUnaImagen", "MenuListaArchivos", "MenuDirectorio", "MenuAbrirPDF", "MenuAbrirComprimido",
+    "mnuNextCBFile", "mnuPrevCBFile", "mnuPopUpNextCb", "mnuPopUpPrevCb", "MenuReciente", "menuBorrarRecientes",
+    "mnuDoNotSaveRecent", "MenuSetBookmark", "menuGetBookmark", "menuBorrarBookmarks", "mnuContinuarUltVisionado",
+    "mnuGuardarPosicion", "mnuShowFileInfo",
+    // Dialog launchers.
+    "menuSearch", "mnuPreviews", "MenuTeclasRapidas", "MenuMouseConfig", "mnuSaltoDeLinea", "menuStatistics",
+    "menuRelatedPackages", "MenuAcerca", "mnuNewVersion",
+    // The dialogs the reading commands open.
+    "PageNumberDialog", "IntervalDialog", "FilterDialog", "StyleDialog", "RenameDialog",
+    // Creating containers, extracting, copying, printing, associations.
+    "menuCrearComprimido", "menuExtraerACarpeta", "ExtractDirect", "mnuCopiarPortapapeles",
+    "mnuPopupCopyClipboard", "menuImprimir", "menuAsociarcb", "menuAsociarImagenes", "menuAsociarTodo",
+    // The media strip.
+    "CmdWinampPlay", "CmdWinampPause", "CmdWinampStop", "CmdWinampRev", "CmdWinampFw", "CmdWinampVolumeDown",
+    "CmdWinampVolumeUp", "ShowMediaStrip", "HideMediaStrip",
 };
 
 // "Name(3)" -> "Name".
@@ -97,7 +114,9 @@ std::span<const std::string_view> CommandTable::NotBuiltYet() { return kNotBuilt
 
 bool CommandTable::IsNotBuiltYet(std::string_view name) {
   const std::string_view base = BaseName(name);
-  return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), base) != std::end(kNotBuiltYet);
+  if (std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), base) != std::end(kNotBuiltYet)) return true;
+  const CommandForward* forward = FindForward(name);
+  return forward != nullptr && IsNotBuiltYet(forward->to);
 }
 
 CommandTable::CommandTable(frmMain& window) : QObject(&window), window_(&window) {

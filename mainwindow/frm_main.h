@@ -17,10 +17,16 @@
 // it in its group) by the time the triggered signal arrives; a command
 // handler reads the new state from isChecked().
 //
-// The window's behaviour is split by subject over several source files:
-// frm_main.cpp (controls and menus), main_window_texts.cpp (captions),
+// Every menu item and button runs its command through the window's command
+// table (command_table.h); command_bindings.cpp says which code each runs.
+//
+// frmMain's own code is split by subject over these source files:
+// frm_main.cpp (controls and menus), main_window_load.cpp,
+// main_window_unload.cpp, main_window_texts.cpp (captions),
 // language_menus.cpp, document_commands.cpp (enable rules),
-// main_window_load.cpp and main_window_unload.cpp.
+// main_window_frame.cpp (control bar and layout), main_window_full_screen.cpp,
+// boss_key_and_on_top.cpp, interface_style.cpp, context_menu.cpp and
+// main_window_try_me.cpp.
 #include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
@@ -193,15 +199,17 @@ class frmMain : public QMainWindow {
   bool m_bWasMaximised = false;
 
   // What full screen asks of the document view; while a member is empty
-  // there is no view: no badge text, no scrolling page.
+  // there is no view: no badge text.
   struct FullScreenViewHooks {
     std::function<std::string()> page_badge_text;
-    // Twips per unit of each scroll bar; 0 or less when the page does not
-    // scroll that way.
-    std::function<double()> vertical_scroll_unit;
-    std::function<double()> horizontal_scroll_unit;
   };
   FullScreenViewHooks full_screen_view;
+  // Twips per unit of the page's scroll bar of that orientation; 0 or less
+  // when the page on view does not scroll that way. The document side sets
+  // it while it exists; without it nothing scrolls (0). Full screen, the
+  // keyboard, the wheel and the side panel all read it here.
+  std::function<double(Qt::Orientation)> scroll_unit;
+  double ScrollUnit(Qt::Orientation orientation) const { return scroll_unit ? scroll_unit(orientation) : 0.0; }
   // The side list's left edge is being dragged (mainwindow/main_window_side_panel.h).
   bool m_bResizingPageList = false;
 

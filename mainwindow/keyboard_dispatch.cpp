@@ -213,18 +213,37 @@ void KeyboardDispatch::RotateAllCycle() {
 // variant chosen in the menu stays as it was.
 void KeyboardDispatch::ReduceMarginsToggle() {
   const std::string variant = target_.ConfigLine(CfgReduceMarginsVariant);
-  const bool comic = target_.ComicContainerOpen();
-  const char* item = "mnuReduceMargin";
-  if (target_.ItemChecked("mnuReduceMargin")) {
-    item = "mnuReduceMargin";
-  } else if (target_.ItemChecked("mnuReduceMarginOnlyCb")) {
-    item = comic ? "mnuReduceMarginOnlyCb" : "mnuReduceMargin";
-  } else if (comic && variant == "2") {
-    item = "mnuReduceMarginOnlyCb";
-  }
-  target_.ClickItem(item);
+  target_.ClickItem(ReduceMarginKeyItem(target_.ItemChecked("mnuReduceMargin"),
+                                        target_.ItemChecked("mnuReduceMarginOnlyCb"), target_.ComicContainerOpen(),
+                                        variant));
   target_.ChangeConfigLine(CfgReduceMarginsVariant, variant);
   target_.UpdateMenuReduceMargin();
+}
+
+std::string_view ReduceMarginKeyItem(bool all_checked, bool comics_checked, bool comic_open,
+                                     std::string_view variant) {
+  if (all_checked) return "mnuReduceMargin";
+  if (comics_checked) return comic_open ? "mnuReduceMarginOnlyCb" : "mnuReduceMargin";
+  return comic_open && variant == "2" ? "mnuReduceMarginOnlyCb" : "mnuReduceMargin";
+}
+
+std::vector<std::string_view> KeyCommandEntries(const ShortcutRowRule& rule) {
+  switch (rule.command) {
+    case KeyCommand::FirstPage:
+    case KeyCommand::LastPage:
+    case KeyCommand::BossKey:
+    case KeyCommand::Exit:
+      return {};  // the window's own functions
+    case KeyCommand::LineJump: return {"SaltoDeLinea"};
+    case KeyCommand::MangaToggle: return {"MenuMangaDoublePage"};
+    case KeyCommand::RotateAllCycle: return {"menuGirarTodasiHorario", "menuGirarTodasAntiHorario"};
+    case KeyCommand::ReduceMargins: return {"mnuReduceMargin", "mnuReduceMarginOnlyCb"};
+    case KeyCommand::PlayPause: return {"CmdWinampPlay", "CmdWinampPause"};
+    case KeyCommand::RemovePageFromList: return {"RemoveSelectedPages"};
+    case KeyCommand::DeletePageFile: return {"DeleteSelectedPageFiles"};
+    case KeyCommand::RenamePage: return {"RenameShownPages"};
+    default: return {rule.item};
+  }
 }
 
 bool KeyboardDispatch::AnyPlayerConnected() const {

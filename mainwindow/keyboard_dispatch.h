@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace folivant {
 
@@ -47,6 +48,17 @@ struct ShortcutRowRule {
 // The rows in the order they are tested; row 3 and rows 48-50 are never
 // tested. Rows that share a command follow each other.
 extern const std::array<ShortcutRowRule, 47> kShortcutTestOrder;
+
+// The margin item the margin key switches: the checked one (the all-pages
+// item when only comics are cut and no comic is open); with neither
+// checked, the comics item for an open comic whose variant line is "2",
+// else the all-pages item. The menu labels that item with the key.
+std::string_view ReduceMarginKeyItem(bool all_checked, bool comics_checked, bool comic_open,
+                                     std::string_view variant);
+
+// The command-table entries (menu items, buttons, steps) a row's command
+// may run; none for the commands that are the window's own functions.
+std::vector<std::string_view> KeyCommandEntries(const ShortcutRowRule& rule);
 
 enum class MediaPlayer { Winamp, Spotify, WinMedia };
 

@@ -73,16 +73,7 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
     const QFrame& bar = *window_->frmControles;
     return static_cast<double>(TwipsFromPixels(bar.x() + bar.width(), TwipsPerPixelX()));
   };
-  window.full_screen_view.page_badge_text = [this] {
-    return PageBadgeText(*state_.CurrentPage, *state_.SecondPage, PageCount(), DoublePageChecked(),
-                         ItemChecked("MenuMangaDoublePage"));
-  };
-  window.full_screen_view.vertical_scroll_unit = [this] {
-    return opening_.ViewerSide().PageDisplay().Layout().State().VerticalScrollUnit;
-  };
-  window.full_screen_view.horizontal_scroll_unit = [this] {
-    return opening_.ViewerSide().PageDisplay().Layout().State().HorizontalScrollUnit;
-  };
+  window.full_screen_view.page_badge_text = [this] { return opening_.ViewerSide().PageBadge(); };
   ConnectRightButton("cmdFilter", [this](QPoint at) { PopUpMenu("mnuNormColorIndex", at); });
   ConnectRightButton("cmdTrans", [this](QPoint) { page_preparation_.cmdTrans_Click(); });
   ConnectRightButton("cmdDoublePagePairs", [this](QPoint at) { PopUpMenu("menuDoublePageIndex", at); });

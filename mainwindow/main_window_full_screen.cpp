@@ -153,15 +153,14 @@ void frmMain::LeaveFullScreen() {
   if (!self) return;
   SetButtonActive("cmdFullScreen", false);
   pctNumeroImagen->hide();
-  const auto unit = [](const std::function<double()>& hook) { return hook ? hook() : 0.0; };
-  if (unit(full_screen_view.horizontal_scroll_unit) > 0) {
+  if (ScrollUnit(Qt::Horizontal) > 0) {
     HScroll1->show();
     HScroll1->setEnabled(true);
   }
   if (DocumentKind == kDocumentNone) {
     setWindowTitle(QString::fromUtf8(kProductTitle));
   } else {
-    if (unit(full_screen_view.vertical_scroll_unit) > 0) {
+    if (ScrollUnit(Qt::Vertical) > 0) {
       VScroll1->show();
       VScroll1->setEnabled(true);
     }

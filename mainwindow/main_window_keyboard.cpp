@@ -11,6 +11,7 @@
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
+#include "app/last_page_memory.h"
 #include "app/manage_files.h"
 #include "app/shortcut_tables.h"
 #include "app/window_helpers.h"
@@ -141,10 +142,7 @@ void MainWindowKeyboard::UnloadMainWindow() {
 }
 
 bool MainWindowKeyboard::ComicContainerOpen() const {
-  if (DocumentKind() != kDocumentContainer || !hooks_.page_list_tag) return false;
-  std::string extension = GetExtension(hooks_.page_list_tag());
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == "cbr" || extension == "cba" || extension == "cbz" || extension == "cb7";
+  return DocumentKind() == kDocumentContainer && hooks_.page_list_tag && HasComicExtension(hooks_.page_list_tag());
 }
 
 void MainWindowKeyboard::UpdateMenuReduceMargin() {
@@ -176,11 +174,11 @@ void MainWindowKeyboard::PauseWithEvents(double seconds) {
 }
 
 double MainWindowKeyboard::VerticalScrollUnit() const {
-  return hooks_.vertical_scroll_unit ? hooks_.vertical_scroll_unit() : 0;
+  return window_ ? window_->ScrollUnit(Qt::Vertical) : 0.0;
 }
 
 double MainWindowKeyboard::HorizontalScrollUnit() const {
-  return hooks_.horizontal_scroll_unit ? hooks_.horizontal_scroll_unit() : 0;
+  return window_ ? window_->ScrollUnit(Qt::Horizontal) : 0.0;
 }
 
 void MainWindowKeyboard::StepVertical(bool down, int units) {

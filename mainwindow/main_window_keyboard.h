@@ -28,8 +28,6 @@ struct KeyboardViewerHooks {
   std::function<std::string()> page_list_tag;
   // Shows `page`, giving the focus holder the focus, animated.
   std::function<void(int)> go_to_page;
-  std::function<double()> vertical_scroll_unit;
-  std::function<double()> horizontal_scroll_unit;
   std::function<void()> stop_folder_scan;
 };
 

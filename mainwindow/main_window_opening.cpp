@@ -162,11 +162,12 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   engine_.SetWindow(this);
   ConnectKeyboard();
   SidePanelViewerHooks side_panel;
-  side_panel.vertical_scroll_unit = [this] {
-    return viewer_window_->PageDisplay().Layout().State().VerticalScrollUnit;
-  };
   side_panel.reset_magnifier = [this] { commands_->Magnifier().Lens().ResetLupa(); };
   window.SidePanel().SetViewerHooks(std::move(side_panel));
+  window.scroll_unit = [this](Qt::Orientation orientation) {
+    const PageLayoutState& layout = viewer_window_->PageDisplay().Layout().State();
+    return orientation == Qt::Vertical ? layout.VerticalScrollUnit : layout.HorizontalScrollUnit;
+  };
   window.after_opening = [&engine](std::function<void()> then) { return engine.RunAfterOpening(std::move(then)); };
   window.finish_container_work = [&engine] {
     for (ContainerBackend* backend : engine.Backends()) {
@@ -184,10 +185,6 @@ void MainWindowOpening::ConnectKeyboard() {
   hooks.page_list_tag = [this] { return pages_.Tag(); };
   hooks.go_to_page = [this](int page) {
     viewer_->GoToPage(page, 0, /*giveFocus=*/true, false, false, false, false, false, /*animate=*/true);
-  };
-  hooks.vertical_scroll_unit = [this] { return viewer_window_->PageDisplay().Layout().State().VerticalScrollUnit; };
-  hooks.horizontal_scroll_unit = [this] {
-    return viewer_window_->PageDisplay().Layout().State().HorizontalScrollUnit;
   };
   hooks.stop_folder_scan = [this] {
     if (state_.pictures) state_.pictures->FolderScanCancelled = true;
@@ -241,6 +238,7 @@ MainWindowOpening::~MainWindowOpening() {
   if (engine_.Window() == this) engine_.SetWindow(nullptr);
   if (window_) window_->Keyboard().SetViewerHooks({});
   if (window_) {
+    window_->scroll_unit = nullptr;
     window_->after_opening = nullptr;
     window_->finish_container_work = nullptr;
   }

@@ -36,7 +36,7 @@ MainWindowSidePanel::MainWindowSidePanel(frmMain& window) : QObject(&window), wi
 MainWindowSidePanel::~MainWindowSidePanel() = default;
 
 double MainWindowSidePanel::VerticalScrollUnit() const {
-  return hooks_.vertical_scroll_unit ? hooks_.vertical_scroll_unit() : 0;
+  return window_ ? window_->ScrollUnit(Qt::Vertical) : 0.0;
 }
 
 // ---- Showing and hiding ---------------------------------------------------------------

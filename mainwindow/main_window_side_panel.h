@@ -26,9 +26,6 @@ class frmMain;
 // What the panel reads of the document on view. Empty members: no page
 // scrolls, there is no magnifier to hide.
 struct SidePanelViewerHooks {
-  // Twips per unit of the vertical scroll bar; 0 or less when the page does
-  // not scroll down.
-  std::function<double()> vertical_scroll_unit;
   // Hides the magnifier's lens (ResetLupa).
   std::function<void()> reset_magnifier;
 };

@@ -6,10 +6,12 @@
 #include <QToolButton>
 #include <array>
 
+#include "app/last_page_memory.h"
 #include "app/manage_files.h"
 #include "app/shortcut_tables.h"
 #include "app/value_helpers.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/keyboard_dispatch.h"
 #include "mainwindow/run_state.h"
 #include "text/language.h"
 
@@ -280,23 +282,10 @@ void frmMain::UpdateMenuReduceMargin() {
   const ConfigLineArray& lines = context_.store->ConfigLines;
   QAction* all = Item("mnuReduceMargin");
   QAction* only_comics = Item("mnuReduceMarginOnlyCb");
-  const std::string extension = [&] {
-    std::string ext = GetExtension(PageListTag());
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-  }();
-  const bool comic_open = DocumentKind == kDocumentContainer &&
-                          (extension == "cbr" || extension == "cba" || extension == "cbz" ||
-                           extension == "cb7");
+  const bool comic_open = DocumentKind == kDocumentContainer && HasComicExtension(PageListTag());
   // The item that the margin shortcut would click.
-  QAction* target = all;
-  if (all->isChecked()) {
-    target = all;
-  } else if (only_comics->isChecked()) {
-    target = comic_open ? only_comics : all;
-  } else if (comic_open && lines[CfgReduceMarginsVariant] == "2") {
-    target = only_comics;
-  }
+  QAction* target = Item(ReduceMarginKeyItem(all->isChecked(), only_comics->isChecked(), comic_open,
+                                             lines[CfgReduceMarginsVariant]));
   const std::string label = ShortcutRowLabel(lines, 32, false);
   const std::string all_text = context_.catalogue->GetString("FRMMAIN_REDUCEMARGINS");
   const std::string comics_text = context_.catalogue->GetString("FRMMAIN_REDUCEMARGINS2");

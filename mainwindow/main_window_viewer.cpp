@@ -140,11 +140,13 @@ void MainWindowViewer::SetScrollBarsEnabled(bool enabled) {
 bool MainWindowViewer::FullScreen() const { return opening_.FullScreen(); }
 void MainWindowViewer::menuFullScreen_Click() { opening_.menuFullScreen_Click(); }
 
+std::string MainWindowViewer::PageBadge() const {
+  return PageBadgeText(*state_.CurrentPage, *state_.SecondPage, pages_.ListCount(), ItemChecked("menuDoublePage"),
+                       ItemChecked("MenuMangaDoublePage"));
+}
+
 void MainWindowViewer::UpdateFullScreenPageNumber() {
-  if (!window_) return;
-  window_->SetFullScreenNumeroImagen(PageBadgeText(*state_.CurrentPage, *state_.SecondPage, pages_.ListCount(),
-                                                   ItemChecked("menuDoublePage"), ItemChecked("MenuMangaDoublePage")),
-                                     false);
+  if (window_) window_->SetFullScreenNumeroImagen(PageBadge(), false);
 }
 
 void MainWindowViewer::FocusHolderTakesFocus() {

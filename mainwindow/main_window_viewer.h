@@ -67,6 +67,8 @@ class MainWindowViewer final : public ViewerWindow, public PageFilterControls, p
 
   bool FullScreen() const override;
   void menuFullScreen_Click() override;
+  // The full-screen page-number badge's text for the pages on view.
+  std::string PageBadge() const;
   void UpdateFullScreenPageNumber() override;
   void FocusHolderTakesFocus() override;
 

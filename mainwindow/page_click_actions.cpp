@@ -43,15 +43,13 @@ void PageClickActions::RunIfEnabled(std::string_view item) {
 void PageClickActions::RunCode(int code, PressControl control, double x, double y) {
   const bool page = control == PressControl::Page;
   switch (code) {
-    case kActionNextPage: RunIfEnabled("MenuSiguiente"); return;
-    case kActionPreviousPage: RunIfEnabled("MenuAnterior"); return;
     case kActionLineJump:
       if (window_.DocumentOpen()) window_.SaltoDeLinea();
       return;
     case kActionContextMenu: window_.ShowContextMenu(); return;
     case kActionZoomIn:
     case kActionZoomOut: {
-      const char* item = code == kActionZoomIn ? "MenuAumentar" : "MenuReducir";
+      const std::string_view item = MouseActionCommand(code);
       if (!window_.ItemEnabled(item)) return;
       if (page) {
         window_.ZoomAtPoint(code == kActionZoomIn ? 2 : 0, x, y);
@@ -63,7 +61,6 @@ void PageClickActions::RunCode(int code, PressControl control, double x, double 
     case kActionCentreOnClick:
       if (page) window_.CentreOn(x, y);
       return;
-    case kActionSwapDoublePagePairs: RunIfEnabled("menuDoublePageChangePairs"); return;
     case kActionMagnifier:
       if (!window_.ItemEnabled("mnuLupaActivate")) return;
       window_.cmdModoZoom_Click();
@@ -71,14 +68,38 @@ void PageClickActions::RunCode(int code, PressControl control, double x, double 
         window_.MoveLoupeToPress(control, x, y);
       }
       return;
-    case kActionNextContainer: window_.RunItem("mnuNextCBFile"); return;
-    case kActionPreviousContainer: window_.RunItem("mnuPrevCBFile"); return;
-    case kActionFullScreen: window_.RunItem("MenuFullScreen"); return;
-    case kActionRotateClockwise: RunIfEnabled("menuGirarHorario"); return;
-    case kActionRotateAnticlockwise: RunIfEnabled("menuGirarAntihorario"); return;
-    case kActionLibrarySearch: RunIfEnabled("menuSearch"); return;
-    case kActionDoublePage: RunIfEnabled("menuDoublePage"); return;
+    case kActionNextPage:
+    case kActionPreviousPage:
+    case kActionSwapDoublePagePairs:
+    case kActionRotateClockwise:
+    case kActionRotateAnticlockwise:
+    case kActionLibrarySearch:
+    case kActionDoublePage: RunIfEnabled(MouseActionCommand(code)); return;
+    // These run whatever their item shows.
+    case kActionNextContainer:
+    case kActionPreviousContainer:
+    case kActionFullScreen: window_.RunItem(MouseActionCommand(code)); return;
     default: return;  // 3 (the drag did the work), 8 and unknown codes
+  }
+}
+
+std::string_view MouseActionCommand(int code) {
+  switch (code) {
+    case kActionNextPage: return "MenuSiguiente";
+    case kActionPreviousPage: return "MenuAnterior";
+    case kActionLineJump: return "SaltoDeLinea";
+    case kActionZoomIn: return "MenuAumentar";
+    case kActionZoomOut: return "MenuReducir";
+    case kActionSwapDoublePagePairs: return "menuDoublePageChangePairs";
+    case kActionMagnifier: return "mnuLupaActivate";
+    case kActionNextContainer: return "mnuNextCBFile";
+    case kActionPreviousContainer: return "mnuPrevCBFile";
+    case kActionFullScreen: return "MenuFullScreen";
+    case kActionRotateClockwise: return "menuGirarHorario";
+    case kActionRotateAnticlockwise: return "menuGirarAntihorario";
+    case kActionLibrarySearch: return "menuSearch";
+    case kActionDoublePage: return "menuDoublePage";
+    default: return {};
   }
 }
 

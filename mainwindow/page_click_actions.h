@@ -15,6 +15,11 @@
 
 namespace folivant {
 
+// The command-table entry (menu item or step) an action code runs; empty
+// for the codes that run none (the drag, nothing, the context menu and the
+// centring, which are the page view's own).
+std::string_view MouseActionCommand(int code);
+
 // The window's side of the actions.
 class PageClickWindow {
  public:

@@ -31,8 +31,9 @@ class MainWindowKeyboardTest : public ::testing::Test {
     hooks.document_kind = [this] { return document_kind; };
     hooks.page_count = [] { return 20; };
     hooks.go_to_page = [this](int page) { pages_shown.push_back(page); };
-    hooks.vertical_scroll_unit = [this] { return vertical_unit; };
-    hooks.horizontal_scroll_unit = [] { return 0.0; };
+    window->scroll_unit = [this](Qt::Orientation orientation) {
+      return orientation == Qt::Vertical ? vertical_unit : 0.0;
+    };
     hooks.stop_folder_scan = [this] { ++scan_stops; };
     window->Keyboard().SetViewerHooks(hooks);
   }

@@ -88,6 +88,10 @@ class MainWindowWiringTest : public ::testing::Test {
     MainWindowContext context = harness_.Context();
     context.services = &services_;
     harness_.window = std::make_unique<frmMain>(std::move(context));
+    // The document side's scroll unit, as the viewer would give it.
+    harness_.window->scroll_unit = [this](Qt::Orientation orientation) {
+      return orientation == Qt::Vertical ? vertical_scroll_unit_ : 0.0;
+    };
     harness_.window->Form_Load();
     return *harness_.window;
   }
@@ -113,7 +117,7 @@ class MainWindowWiringTest : public ::testing::Test {
   ProgramMainWindowServices services_{
       documents_, kHandle,
       ViewerHooks{[this] { ++background_extraction_stops_; }, [this] { return page_change_busy_; },
-                  [this] { return layout_busy_; }, [this] { return vertical_scroll_unit_; },
+                  [this] { return layout_busy_; },
                   [this] { reading_memory_calls_.push_back("save page"); },
                   [this] { reading_memory_calls_.push_back("reading state"); },
                   [this](HookedView view, int button, double x, double y) {
