@@ -178,10 +178,7 @@ void MainWindowCommands::OpenTransitionDialog() {
     int SecondPage() const override { return *c.state_.SecondPage; }
     int PageCount() const override { return c.PageCount(); }
     bool DoublePageChecked() const override { return c.DoublePageChecked(); }
-    bool AlwaysOnTopChecked() const override {
-      const QAction* item = c.window_ ? c.window_->Item("mnuSiempreEncima") : nullptr;
-      return item != nullptr && item->isChecked();
-    }
+    bool AlwaysOnTopChecked() const override { return c.ItemChecked("mnuSiempreEncima"); }
     void PreviousPage() override { c.pages_.MenuAnterior_Click(); }
     void NextPage() override { c.pages_.MenuSiguiente_Click(); }
     void GoToPage(int page) override {

@@ -205,10 +205,7 @@ void MainWindowOpening::UseProgramServices() {
   spread_scan_ = std::make_unique<SpreadScanEnvironment>(
       MakeSpreadScanEnvironment(*spread_pages_, loading_, *state_.store));
   QPointer<frmMain> window = window_;
-  auto stacked = [window] {
-    const QAction* item = window ? window->Item("menuDoublePageV") : nullptr;
-    return item != nullptr && item->isChecked();
-  };
+  auto stacked = [window] { return window && window->ItemChecked("menuDoublePageV"); };
   spread_scan_->stacked = stacked;
   spread_scan_->main_pointer = {[this] { return MainPointer(); },
                                 [this](MousePointer pointer) { SetMainPointer(pointer); }};
