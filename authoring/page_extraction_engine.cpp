@@ -1,0 +1,253 @@
+#include "authoring/page_extraction_engine.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+#include "app/manage_files.h"
+#include "app/work_folders.h"
+#include "authoring/page_extraction_naming.h"
+#include "imaging/page_filters.h"
+#include "imaging/page_loading.h"
+#include "imaging/page_picture_writer.h"
+
+namespace folivant {
+namespace {
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The types the picture writer can write; others are copied plain at once,
+// without decoding them for nothing.
+bool WriterKnowsExtension(const std::string& name) {
+  const std::string ext = LowerAscii(GetExtension(name));
+  return ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "gif" || ext == "png" || ext == "bmp";
+}
+
+// A name in the work folder for a page file on its way: the page's own
+// name with a mark before its extension. The mark holds ".fltmp." so the
+// main window's clean-up at exit also takes what a crash left behind.
+std::string WorkName(const std::string& name, const char* mark) {
+  return RemoveExtension(name) + mark + GetExtension(name);
+}
+
+// Deletes the page's files in the work folder when the page is done,
+// however it ends.
+class WorkFiles {
+ public:
+  WorkFiles() = default;
+  WorkFiles(const WorkFiles&) = delete;
+  WorkFiles& operator=(const WorkFiles&) = delete;
+  ~WorkFiles() {
+    for (const std::string& path : paths_) DeleteFileIfExists(path);
+  }
+  void Add(std::string path) { paths_.push_back(std::move(path)); }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+const std::string& EnsureWorkFolder(std::string& folder) {
+  if (folder.empty() || !PathExists(folder)) folder = GetTempWorkFolder("FL", false);
+  return folder;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Marks put in place of the loader's placeholder pictures: a page that loads
+// as one of them could not be decoded, and is copied plain instead of
+// writing the placeholder under the page's name.
+const QImage& UnreadableMark() {
+  static const QImage mark = [] {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(0);
+    return image;
+  }();
+  return mark;
+}
+const QImage& NoDecoderMark() {
+  static const QImage mark = [] {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(0xFFFFFF);
+    return image;
+  }();
+  return mark;
+}
+
+struct RunContext {
+  const ExtractPageList& list;
+  const std::string& target_folder;
+  ExtractionEnvironment& env;
+  ExtractionProgress& progress;
+  const ConfigStore& store;
+  bool improve = false;
+  // The page loading of the improved copies: the viewer's, reading plain
+  // files, with the marks as placeholders.
+  PageLoadEnvironment improved_loading;
+};
+
+// Decodes the page file `plain`, runs the page filters and writes the
+// result to `improved_path`. False, with nothing written there, when the
+// page cannot be decoded or the writer cannot write it.
+bool MakeImprovedCopy(RunContext& run, const std::string& plain, const std::string& improved_path) {
+  if (!WriterKnowsExtension(improved_path)) return false;
+  QImage picture;
+  try {
+    // The EXIF turn is made when the viewer makes it (line 242): the writer
+    // then leaves the orientation out, so the copy stands as the page is seen.
+    if (!LoadPageImage(picture, plain, run.list.tag, false, 0, true, false, run.improved_loading)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (picture.isNull() || picture.cacheKey() == UnreadableMark().cacheKey() ||
+      picture.cacheKey() == NoDecoderMark().cacheKey()) {
+    return false;
+  }
+  PictureSaveSettings settings;
+  settings.quality_line = run.store.Line(CfgRotatedSaveQuality);
+  settings.saving_automatically = run.store.Line(CfgAutoSaveRotated) == "1";
+  const bool rotated = run.store.Line(CfgUseExifOrientation) == "1";
+  return SavePagePicture(picture, improved_path, plain, rotated, settings) == kPictureSaved;
+}
+
+// Copies `source` to `target`; the user is asked before an existing file is
+// replaced. A folder of the target's name is never written into.
+bool CopyToDestination(RunContext& run, const std::string& source, const std::string& target) {
+  if (IsFolder(target)) return false;
+  return ShellCopyOrMoveFile(run.progress.CopyOwner(), source, target, false, /*confirm=*/true, /*move=*/false);
+}
+
+// Produces the page `entry` under `name` in the destination. True when the
+// copy reported success.
+bool ExtractOnePage(RunContext& run, const std::string& entry, const std::string& name, const std::string& target) {
+  ExtractionEnvironment& env = run.env;
+  WorkFiles work_files;
+  std::string scratch_folder;
+  std::string& work_folder = env.run_work_folder ? *env.run_work_folder : scratch_folder;
+
+  std::string plain;
+  if (env.document_kind == kDocumentContainer) {
+    std::string cached;
+    if (env.find_cached_page && env.find_cached_page(entry, cached)) {
+      plain = cached;
+    } else {
+      if (EnsureWorkFolder(work_folder).empty()) return false;
+      const auto index = static_cast<std::size_t>(env.container_format);
+      ContainerBackend* backend = index < env.backends.size() ? env.backends[index] : nullptr;
+      if (backend == nullptr) return false;
+      const std::string work_name = WorkName(name, ".fltmp.");
+      // Marked before the extraction: a back-end that fails half way may
+      // have left part of the file.
+      work_files.Add(work_folder + work_name);
+      if (!backend->Extract(run.list.tag, entry, work_folder, work_name, false)) return false;
+      plain = work_folder + work_name;
+    }
+  } else {
+    plain = entry;
+  }
+  if (!PathExists(plain)) return false;
+
+  std::string source = plain;
+  if (run.improve && !EnsureWorkFolder(work_folder).empty()) {
+    const std::string improved = work_folder + WorkName(name, ".improved.fltmp.");
+    work_files.Add(improved);
+    if (MakeImprovedCopy(run, plain, improved)) source = improved;
+  }
+  return CopyToDestination(run, source, target);
+}
+
+}  // namespace
+
+bool ExtractionFiltersApply(const ConfigStore& store, int document_kind, const std::string& container_path) {
+  const PageFilterSettings settings = ReadPageFilterSettings(store, 0);
+  return store.Line(CfgColourImprovement) != "0" || MarginCropApplies(settings, document_kind, container_path);
+}
+
+void ExtractPagesToFolder(const ExtractPageList& list, int first_page, int last_page,
+                          const std::string& target_folder, ExtractionEnvironment& env,
+                          ExtractionProgress& progress) {
+  static const ConfigStore kEmptyStore{};
+  const ConfigStore& store = env.store ? *env.store : kEmptyStore;
+  RunContext run{list, target_folder, env, progress, store, false, {}};
+  run.improve = env.page_loading != nullptr && store.Line(CfgExtractWithImprovement) != "0" &&
+                ExtractionFiltersApply(store, env.document_kind, list.tag);
+  if (run.improve) {
+    run.improved_loading = *env.page_loading;
+    run.improved_loading.document_kind = kDocumentImages;
+    run.improved_loading.find_cached_page = nullptr;
+    run.improved_loading.not_valid_placeholder = UnreadableMark();
+    run.improved_loading.needs_decoder_placeholder = NoDecoderMark();
+  }
+
+  ExtractNaming naming;
+  naming.document_kind = env.document_kind;
+  naming.naming = store.Line(CfgExtractNaming);
+  naming.prefix = store.Line(CfgExtractPrefix);
+  naming.list_tag = list.tag;
+  naming.open_pdf_path = env.open_pdf_path;
+  naming.pages_from_different_folders = env.pages_from_different_folders;
+
+  // Typed or stored bounds never reach past the list.
+  const int count = static_cast<int>(list.items.size());
+  const int first = std::max(first_page, 1);
+  const int last = std::min(last_page, count);
+  const std::string folder = AddTrailingBackslash(target_folder);
+
+  bool error = false;
+  try {
+    for (int i = first - 1; i <= last - 1; ++i) {
+      if (env.yield) {
+        env.yield();
+      } else {
+        QCoreApplication::processEvents();
+      }
+      const std::string& entry = list.items[static_cast<std::size_t>(i)];
+      const bool zip_names = env.document_kind == kDocumentContainer &&
+                             env.container_format == ContainerFormat::Zip && env.zip_display_name;
+      const std::string name = ExtractedPageName(zip_names ? env.zip_display_name(entry) : entry, naming);
+      if (i == first - 1) {
+        progress.IniciarProgreso(name, last - first + 1, target_folder);
+      } else {
+        progress.AumentarProgreso(name);
+      }
+      const std::string target = folder + name;
+      if (ExtractOnePage(run, entry, name, target) && PathExists(target)) {
+        if (env.usage) ++env.usage->RunImagesExtracted;
+      } else {
+        error = true;
+      }
+      if (progress.ExtraccionCancelada()) {
+        error = true;
+        break;
+      }
+    }
+  } catch (const std::exception&) {
+    progress.FinalizarProgreso(true);
+    return;
+  }
+  progress.FinalizarProgreso(error);
+  if (env.add_recent) env.add_recent(target_folder);
+}
+
+void RunExtractJob(ExtractionJobState& job, ExtractionEnvironment& env, ExtractionProgress& progress) {
+  // Taken first: a new job stored while this one runs must not change it.
+  const ExtractPageList list = job.PendingRequestList;
+  const std::string target = job.ExtractTargetFolder;
+  const int first = job.ExtractRequestFirstPage;
+  const int last = job.ExtractRequestLastPage;
+  ExtractPagesToFolder(list, first, last, target, env, progress);
+  job.ExtractRequestPending = false;
+}
+
+}  // namespace folivant
