@@ -3,6 +3,7 @@
 // list, keys and input filters, and the quick extract beside it.
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,12 @@ namespace folivant {
 namespace {
 
 using platform::ScopedMessageBoxAnswerer;
+
+// Clicks a radio button or check box on its mark, which its click area
+// always holds (a wide button reacts only near its text).
+void Click(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
 
 class FrmExtractTest : public ::testing::Test {
  protected:
@@ -115,11 +122,11 @@ TEST_F(FrmExtractTest, OkStoresTheJobHistoryAndSettings) {
   frmExtract dialog(parts);
   dialog.show();
   dialog.Text1->setEditText(QString::fromStdString("  " + dir.File("new/deeper") + " "));
-  QTest::mouseClick(dialog.Option2, Qt::LeftButton);
-  QTest::mouseClick(dialog.Option7, Qt::LeftButton);
+  Click(dialog.Option2);
+  Click(dialog.Option7);
   EXPECT_TRUE(dialog.txtNameCustom->isEnabled());
   dialog.txtNameCustom->setText("Issue");
-  QTest::mouseClick(dialog.chkExtractMejora, Qt::LeftButton);
+  Click(dialog.chkExtractMejora);
   QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
 
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -185,7 +192,7 @@ TEST_F(FrmExtractTest, RangeBoxesAreCheckedAndClamped) {
     frmExtract dialog(parts);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    QTest::mouseClick(dialog.Option3, Qt::LeftButton);
+    Click(dialog.Option3);
     ASSERT_TRUE(dialog.txtDesde->isEnabled());
     dialog.txtDesde->setText(c.from);
     dialog.txtHasta->setText(c.to);
@@ -203,7 +210,7 @@ TEST_F(FrmExtractTest, TypedListsChooseThePages) {
   {
     frmExtract dialog(parts);
     dialog.show();
-    QTest::mouseClick(dialog.Option4, Qt::LeftButton);
+    Click(dialog.Option4);
     dialog.txtCustom->setText(" 2,2,11-2000000000 ");
     QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
     EXPECT_EQ(job.PendingRequestList.items,
@@ -216,7 +223,7 @@ TEST_F(FrmExtractTest, TypedListsChooseThePages) {
   store.ClearChangeMarks();
   frmExtract dialog(parts);
   dialog.show();
-  QTest::mouseClick(dialog.Option4, Qt::LeftButton);
+  Click(dialog.Option4);
   dialog.txtCustom->setText("5-3");
   ScopedMessageBoxAnswerer boxes;
   QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
@@ -262,7 +269,7 @@ TEST_F(FrmExtractTest, KeysAndInputFilters) {
   frmExtract dialog(parts);
   dialog.show();
   QApplication::setActiveWindow(&dialog);
-  QTest::mouseClick(dialog.Option3, Qt::LeftButton);
+  Click(dialog.Option3);
   dialog.txtDesde->clear();
   dialog.txtDesde->setFocus();
   QTest::keyClicks(dialog.txtDesde, "a1-b2");
@@ -271,7 +278,7 @@ TEST_F(FrmExtractTest, KeysAndInputFilters) {
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_FALSE(job.ExtractRequestPending);
 
-  QTest::mouseClick(dialog.Option7, Qt::LeftButton);
+  Click(dialog.Option7);
   dialog.txtNameCustom->clear();
   dialog.txtNameCustom->setFocus();
   QTest::keyClicks(dialog.txtNameCustom, "a/b\\c:d?e");

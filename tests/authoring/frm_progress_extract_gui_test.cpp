@@ -45,7 +45,7 @@ TEST(FrmProgressExtractTest, LabelAndBarFollowThePages) {
   EXPECT_EQ(Label(window), "Extracting abcdefghijklmnopqrstu.jpg to /out (2/3)");
   EXPECT_DOUBLE_EQ(window.BarFillTwips(), 1 + 6135.0 / 3);
   window.AumentarProgreso("abcdefghijklmnopqrstuv.jpg");  // 26: "..." and the last 22
-  EXPECT_EQ(Label(window), "Extracting ...fghijklmnopqrstuv.jpg to /out (3/3)");
+  EXPECT_EQ(Label(window), "Extracting ...efghijklmnopqrstuv.jpg to /out (3/3)");
   window.AumentarProgreso("one too many.jpg");
   EXPECT_DOUBLE_EQ(window.BarFillTwips(), 6135);  // never past the frame
 
