@@ -129,7 +129,7 @@ frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent) : QDialog(pare
   connect(cmdCancelar, &QPushButton::clicked, this, &frmExtract::cmdCancelar_Click);
 
   for (QObject* watched : std::initializer_list<QObject*>{txtDesde, txtHasta, txtCustom, txtNameContenedor,
-                                                           txtNameCustom, cmdCancelar}) {
+                                                           txtNameCustom, cmdCancelar, Text1->lineEdit()}) {
     watched->installEventFilter(this);
   }
 
@@ -408,6 +408,8 @@ bool frmExtract::eventFilter(QObject* watched, QEvent* event) {
       if (watched == txtHasta) focus_hasta_ = in;
       if (watched == txtCustom) focus_custom_ = in;
       if (watched == cmdCancelar) focus_cancelar_ = in;
+      // Text1_GotFocus: the caret goes to the end of the folder.
+      if (in && watched == Text1->lineEdit()) Text1->lineEdit()->end(false);
       // Leaving a range box checks its value, unless the dialog itself is
       // going away.
       if (!in && isVisible()) {
@@ -422,7 +424,7 @@ bool frmExtract::eventFilter(QObject* watched, QEvent* event) {
         keyPressEvent(key);
         return true;
       }
-      if (watched != cmdCancelar && !KeyAllowed(watched, key->text())) return true;
+      if (watched != cmdCancelar && watched != Text1->lineEdit() && !KeyAllowed(watched, key->text())) return true;
       break;
     }
     default:

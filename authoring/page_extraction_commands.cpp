@@ -7,10 +7,34 @@
 #include "app/work_folders.h"
 #include "authoring/frm_progress_extract.h"
 #include "authoring/page_extraction_folders.h"
+#include "containers/opening_state.h"
+#include "containers/pre_extraction.h"
+#include "containers/zip_backend.h"
+#include "imaging/page_loading.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
 namespace folivant {
+
+ExtractionEnvironment ProgramExtractionEnvironment(PageLoadEnvironment& viewer_loading,
+                                                   bool pages_from_different_folders,
+                                                   std::function<void(const std::string&)> add_recent) {
+  ExtractionEnvironment env;
+  env.document_kind = DocumentKind;
+  env.container_format = GetOpenedDocumentDetails().ContainerFormat;
+  env.open_pdf_path = OpenPdfPath;
+  env.pages_from_different_folders = pages_from_different_folders;
+  env.store = &GetConfigStore();
+  env.usage = &GetRunUsage();
+  env.backends = viewer_loading.backends;
+  env.find_cached_page = [](const std::string& entry, std::string& path) {
+    return ProgramPreExtraction().FindCachedPage(entry, path);
+  };
+  env.zip_display_name = ZipPageDisplayName;
+  env.page_loading = &viewer_loading;
+  env.add_recent = std::move(add_recent);
+  return env;
+}
 
 bool StoreQuickExtractJob(QWidget* owner, ExtractDialogParts& parts) {
   if (parts.store == nullptr || parts.job == nullptr) return false;

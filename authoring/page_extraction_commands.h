@@ -20,6 +20,17 @@ struct ExtractCommandParts {
   ExtractionEnvironment engine;
 };
 
+// The engine's view of the running program: DocumentKind, the open
+// container's format, OpenPdfPath, the configuration store, the run
+// counters, the pre-extraction cache, ZIP names as shown, and the viewer's
+// page loading (its back-ends and page filters), which must outlive the
+// run. Build it right before the command runs: it copies the document's
+// state. `pages_from_different_folders` is frmMain.b_show_last_folder and
+// `add_recent` frmMain.AñadirReciente.
+ExtractionEnvironment ProgramExtractionEnvironment(PageLoadEnvironment& viewer_loading,
+                                                   bool pages_from_different_folders,
+                                                   std::function<void(const std::string&)> add_recent);
+
 // Stores the quick extract's job: the quick folder is created when missing
 // (every missing level); when it still does not exist no job is stored and
 // "Check the folder selected" is shown. True when a job was stored.

@@ -7,11 +7,11 @@
 #include <cctype>
 #include <exception>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "app/manage_files.h"
-#include "app/work_folders.h"
 #include "authoring/page_extraction_naming.h"
 #include "imaging/page_filters.h"
 #include "imaging/page_loading.h"
@@ -32,21 +32,24 @@ bool WriterKnowsExtension(const std::string& name) {
   return ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "gif" || ext == "png" || ext == "bmp";
 }
 
-// A name in the work folder for a page file on its way: the page's own
-// name with a mark before its extension. The mark holds ".fltmp." so the
-// main window's clean-up at exit also takes what a crash left behind.
-std::string WorkName(const std::string& name, const char* mark) {
-  return RemoveExtension(name) + mark + GetExtension(name);
+// A hidden name in the destination for a page on its way: the back-end or
+// the picture writer writes there, and the file is moved to the page's
+// name only once it is complete and the user agreed to replace a file of
+// that name. The extension stays, as the writer picks the format by it.
+std::string TemporaryName(const std::string& name) {
+  static unsigned counter = 0;
+  return ".flextract-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".fltmp." +
+         GetExtension(name);
 }
 
-// Deletes the page's files in the work folder when the page is done,
-// however it ends.
-class WorkFiles {
+// Deletes the page's temporary files when the page is done, however it
+// ends; a file already moved into place is gone from its temporary name.
+class TemporaryFiles {
  public:
-  WorkFiles() = default;
-  WorkFiles(const WorkFiles&) = delete;
-  WorkFiles& operator=(const WorkFiles&) = delete;
-  ~WorkFiles() {
+  TemporaryFiles() = default;
+  TemporaryFiles(const TemporaryFiles&) = delete;
+  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+  ~TemporaryFiles() {
     for (const std::string& path : paths_) DeleteFileIfExists(path);
   }
   void Add(std::string path) { paths_.push_back(std::move(path)); }
@@ -54,11 +57,6 @@ class WorkFiles {
  private:
   std::vector<std::string> paths_;
 };
-
-const std::string& EnsureWorkFolder(std::string& folder) {
-  if (folder.empty() || !PathExists(folder)) folder = GetTempWorkFolder("FL", false);
-  return folder;
-}
 
 bool IsFolder(const std::string& path) {
   struct stat st;
@@ -121,50 +119,50 @@ bool MakeImprovedCopy(RunContext& run, const std::string& plain, const std::stri
   return SavePagePicture(picture, improved_path, plain, rotated, settings) == kPictureSaved;
 }
 
-// Copies `source` to `target`; the user is asked before an existing file is
-// replaced. A folder of the target's name is never written into.
-bool CopyToDestination(RunContext& run, const std::string& source, const std::string& target) {
+// Puts `source` at `target`: moved when it is a temporary file of ours,
+// else copied. The user is asked before an existing file is replaced, and a
+// folder of the target's name is never written into.
+bool PlaceInDestination(RunContext& run, const std::string& source, const std::string& target, bool move) {
   if (IsFolder(target)) return false;
-  return ShellCopyOrMoveFile(run.progress.CopyOwner(), source, target, false, /*confirm=*/true, /*move=*/false);
+  return ShellCopyOrMoveFile(run.progress.CopyOwner(), source, target, false, /*confirm=*/true, move);
 }
 
-// Produces the page `entry` under `name` in the destination. True when the
-// copy reported success.
-bool ExtractOnePage(RunContext& run, const std::string& entry, const std::string& name, const std::string& target) {
+// Produces the page `entry` at `target` (the destination folder and the
+// page's name). True when the last copy or move reported success.
+bool ExtractOnePage(RunContext& run, const std::string& entry, const std::string& target) {
   ExtractionEnvironment& env = run.env;
-  WorkFiles work_files;
-  std::string scratch_folder;
-  std::string& work_folder = env.run_work_folder ? *env.run_work_folder : scratch_folder;
+  const std::string folder = GetFolderPart(target);
+  TemporaryFiles temporary;
 
   std::string plain;
+  bool plain_is_ours = false;
   if (env.document_kind == kDocumentContainer) {
     std::string cached;
     if (env.find_cached_page && env.find_cached_page(entry, cached)) {
       plain = cached;
     } else {
-      if (EnsureWorkFolder(work_folder).empty()) return false;
       const auto index = static_cast<std::size_t>(env.container_format);
       ContainerBackend* backend = index < env.backends.size() ? env.backends[index] : nullptr;
       if (backend == nullptr) return false;
-      const std::string work_name = WorkName(name, ".fltmp.");
+      const std::string name = TemporaryName(GetFileNamePart(target));
       // Marked before the extraction: a back-end that fails half way may
       // have left part of the file.
-      work_files.Add(work_folder + work_name);
-      if (!backend->Extract(run.list.tag, entry, work_folder, work_name, false)) return false;
-      plain = work_folder + work_name;
+      temporary.Add(folder + name);
+      if (!backend->Extract(run.list.tag, entry, folder, name, false)) return false;
+      plain = folder + name;
+      plain_is_ours = true;
     }
   } else {
     plain = entry;
   }
   if (!PathExists(plain)) return false;
 
-  std::string source = plain;
-  if (run.improve && !EnsureWorkFolder(work_folder).empty()) {
-    const std::string improved = work_folder + WorkName(name, ".improved.fltmp.");
-    work_files.Add(improved);
-    if (MakeImprovedCopy(run, plain, improved)) source = improved;
+  if (run.improve) {
+    const std::string improved = folder + TemporaryName(GetFileNamePart(target));
+    temporary.Add(improved);
+    if (MakeImprovedCopy(run, plain, improved)) return PlaceInDestination(run, improved, target, true);
   }
-  return CopyToDestination(run, source, target);
+  return PlaceInDestination(run, plain, target, plain_is_ours);
 }
 
 }  // namespace
@@ -222,7 +220,7 @@ void ExtractPagesToFolder(const ExtractPageList& list, int first_page, int last_
         progress.AumentarProgreso(name);
       }
       const std::string target = folder + name;
-      if (ExtractOnePage(run, entry, name, target) && PathExists(target)) {
+      if (ExtractOnePage(run, entry, target) && PathExists(target)) {
         if (env.usage) ++env.usage->RunImagesExtracted;
       } else {
         error = true;

@@ -4,12 +4,14 @@
 // through the current image improvement when that is asked for and applies.
 //
 // A container page is taken from the pre-extraction cache when it lies
-// there, else the container's back-end writes it into the run's work
-// folder. The improved copy is made from that plain page file: decoded,
-// filtered and written again in the work folder. Whatever reaches the
-// destination goes through the file copy that asks before it replaces a
-// file, and every file the run leaves in the work folder is deleted after
-// its page.
+// there, else the container's back-end writes it straight into the
+// destination under a hidden temporary name. The improved copy is made from
+// that plain page file: decoded, filtered and written again under another
+// temporary name. A temporary file is then moved to the page's name, a
+// cached page or a loose picture copied there; both go through the shell
+// file operation, which asks before it replaces a file and never leaves a
+// partial file under the page's name. Temporary files are deleted after
+// their page, whatever happened.
 //
 // Pages that cannot be produced or copied are not counted; the run goes on
 // and reports "not all copied" at the end. The engine yields to the event
@@ -55,8 +57,6 @@ struct ExtractionEnvironment {
   bool pages_from_different_folders = false;
   // Lines 65, 86, 92, 104, 230, 242, 270, 271 and 290 are read here.
   const ConfigStore* store = nullptr;
-  // RunFolders.RunWorkFolder, made again when empty or missing.
-  std::string* run_work_folder = nullptr;
   // RunImagesExtracted grows by one for each page that reached the
   // destination; null counts nothing.
   RunUsage* usage = nullptr;

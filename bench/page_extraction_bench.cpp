@@ -124,7 +124,6 @@ void Extract(benchmark::State& state, bool improve, int first, int last) {
   env.document_kind = kDocumentContainer;
   env.container_format = ContainerFormat::Zip;
   env.store = &store;
-  env.run_work_folder = &work_folder;
   env.usage = &usage;
   env.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
   env.yield = [] {};

@@ -297,6 +297,15 @@ TEST_F(FrmExtractTest, KeysAndInputFilters) {
   QTest::keyClick(second.Option2, Qt::Key_Return);  // elsewhere Enter is OK
   EXPECT_TRUE(job.ExtractRequestPending);
   EXPECT_EQ(second.result(), QDialog::Accepted);
+
+  job = ExtractionJobState{};
+  frmExtract third(parts);
+  third.show();
+  QApplication::setActiveWindow(&third);
+  third.Text1->setFocus();
+  QTest::keyClick(third.Text1->lineEdit(), Qt::Key_Return);  // also in the folder box
+  EXPECT_TRUE(job.ExtractRequestPending);
+  EXPECT_FALSE(third.isVisible());
 }
 
 TEST_F(FrmExtractTest, BrowseTakesThePickedFolder) {

@@ -99,7 +99,7 @@ TEST_F(ProgressRunTest, ACopyFailingOnOnePageIsReported) {
   StoreExtractJob(job, FourPages(), 1, 4, true);
   const std::string failing = DestFile("p03.jpg");
   platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
-    return op == platform::FsOp::Write && path == failing ? ENOSPC : 0;
+    return path == failing ? ENOSPC : 0;
   });
   ScopedMessageBoxAnswerer boxes;
   frmProgressExtract window([&](frmProgressExtract& progress) { RunExtractJob(job, env, progress); }, true, false);

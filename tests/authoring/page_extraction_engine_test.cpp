@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QImageReader>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "imaging/page_loading.h"
 #include "platform/message_box.h"
 #include "tests/authoring/page_extraction_fixtures.h"
+#include "tests/imaging/page_load_fixtures.h"
 #include "tests/imaging/page_picture_fixtures.h"
 #include "text/language.h"
 
@@ -54,9 +56,6 @@ TEST_F(PageExtractionEngineTest, AllPagesWithContainerPrefixFollowTheNameTable) 
   EXPECT_FALSE(progress.error);
   EXPECT_EQ(usage.RunImagesExtracted, 3);
   EXPECT_EQ(recent, std::vector<std::string>{Dest()});
-  // Nothing stays behind in the work folder.
-  ASSERT_FALSE(work_folder.empty());
-  EXPECT_TRUE(FilesIn(work_folder).empty());
 }
 
 // The same page twice ("2,2"): the second copy meets the first and the user
@@ -167,7 +166,8 @@ TEST_F(ImprovedExtractionTest, ImprovedPagesDifferAndOthersAreCopiedPlain) {
   EXPECT_EQ(ReadBytes(DestFile("p02.tif")), pages[1].second);
   EXPECT_EQ(ReadBytes(DestFile("p03.jpg")), pages[2].second);
   EXPECT_NE(ReadBytes(DestFile("p04.png")), pages[3].second);
-  EXPECT_TRUE(FilesIn(work_folder).empty());
+  // No temporary file stays behind.
+  EXPECT_EQ(FilesIn(Dest()), (std::vector<std::string>{"p01.jpg", "p02.tif", "p03.jpg", "p04.png"}));
 }
 
 // Line 230 "0", or nothing that filters, copies every page unchanged.
@@ -205,6 +205,28 @@ TEST_F(ImprovedExtractionTest, ImprovementOnlyWhenAskedAndFiltersApply) {
   EXPECT_FALSE(ExtractionFiltersApply(margins, kDocumentImages, "/a/b.cbz"));
   margins.ConfigLines[CfgReduceMargins] = "1";
   EXPECT_TRUE(ExtractionFiltersApply(margins, kDocumentImages, "/a"));
+}
+
+// A page with an EXIF orientation comes out standing as the viewer shows
+// it: turned with the orientation left out when the viewer turns pages by
+// it (line 242 "1"), else unturned with the orientation kept.
+TEST_F(ImprovedExtractionTest, TurnedPagesStandAsTheViewerShowsThem) {
+  const std::string turned_page = testing::JpegWithOrientation(testing::Encoded(testing::TwoHalvesPage(40, 30), "JPG"), 6);
+  const ExtractPageList list = OpenContainer("Exif.cbz", {{"p01.jpg", turned_page}});
+  for (const char* use_exif : {"1", "0"}) {
+    std::filesystem::remove(DestFile("p01.jpg"));
+    store.ConfigLines[CfgUseExifOrientation] = use_exif;
+    testing::RecordingProgress progress;
+    ExtractPagesToFolder(list, 1, 1, Dest(), env, progress);
+    ASSERT_FALSE(progress.error) << use_exif;
+    EXPECT_NE(ReadBytes(DestFile("p01.jpg")), turned_page) << use_exif;  // improved
+    QImageReader shown(QString::fromStdString(DestFile("p01.jpg")));
+    shown.setAutoTransform(true);
+    EXPECT_EQ(shown.read().size(), QSize(30, 40)) << use_exif;
+    QImageReader stored(QString::fromStdString(DestFile("p01.jpg")));
+    stored.setAutoTransform(false);
+    EXPECT_EQ(stored.read().size(), std::string(use_exif) == "1" ? QSize(30, 40) : QSize(40, 30)) << use_exif;
+  }
 }
 
 // Stop after the first page: that page is kept and counted, the run ends

@@ -99,7 +99,6 @@ class ExtractionFixture : public ::testing::Test {
     env.document_kind = kDocumentContainer;
     env.container_format = ContainerFormat::Zip;
     env.store = &store;
-    env.run_work_folder = &work_folder;
     env.usage = &usage;
     env.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip_;
     env.zip_display_name = ZipPageDisplayName;
