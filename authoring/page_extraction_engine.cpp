@@ -220,7 +220,8 @@ void ExtractPagesToFolder(const ExtractPageList& list, int first_page, int last_
         progress.AumentarProgreso(name);
       }
       const std::string target = folder + name;
-      if (ExtractOnePage(run, entry, target) && PathExists(target)) {
+      // Without a destination no page has a place to go.
+      if (!folder.empty() && ExtractOnePage(run, entry, target) && PathExists(target)) {
         if (env.usage) ++env.usage->RunImagesExtracted;
       } else {
         error = true;
