@@ -5,7 +5,7 @@
 
 #include "app/manage_files.h"
 #include "app/work_folders.h"
-#include "authoring/frm_progress_extract.h"
+#include "authoring/frm_extract_progress.h"
 #include "authoring/page_extraction_folders.h"
 #include "containers/opening_state.h"
 #include "containers/pre_extraction.h"

@@ -1,4 +1,4 @@
-#include "authoring/frm_progress_extract.h"
+#include "authoring/frm_extract_progress.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <string>
 
-#include "authoring/frm_progress_extract.h"
+#include "authoring/frm_extract_progress.h"
 #include "authoring/page_extraction_commands.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
