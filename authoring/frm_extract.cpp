@@ -1,0 +1,456 @@
+#include "authoring/frm_extract.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+#include "app/manage_files.h"
+#include "app/page_range.h"
+#include "app/value_helpers.h"
+#include "app/window_helpers.h"
+#include "app/work_folders.h"
+#include "authoring/extract_dialog_history.h"
+#include "authoring/frm_extract_layout.h"
+#include "authoring/page_extraction_engine.h"
+#include "authoring/page_extraction_folders.h"
+#include "platform/message_box.h"
+#include "settings/resources_window.h"
+#include "text/language.h"
+#include "text/loaded_windows.h"
+
+namespace folivant {
+namespace {
+
+std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
+QString QText(const char* key) { return QString::fromStdString(Text(key)); }
+
+// The page number typed in a range box; nullopt for an empty or unreadable
+// text.
+std::optional<int> BoxNumber(const QLineEdit* box) {
+  const std::optional<std::int32_t> value = ParseLong(box->text().toStdString());
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+// The text without its leading and trailing blanks.
+std::string Trim(const std::string& text) {
+  const size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return {};
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+QFont SmallFont(const QFont& base) {
+  QFont font = base;
+  font.setFamily("Small Fonts");
+  font.setPointSize(6);
+  return font;
+}
+
+}  // namespace
+
+void StoreCurrentPageJob(ExtractionJobState& job, const ExtractViewState& view, bool close_single) {
+  if (view.pages == nullptr) return;
+  ExtractPageList list{view.pages->Items(), view.pages->Tag()};
+  if (view.second_page != -1 && view.double_page_ticked && !view.from_previews) {
+    // The pair in page order, whichever side shows which.
+    const int first = std::min(view.current_page, view.second_page);
+    const int last = std::max(view.current_page, view.second_page);
+    StoreExtractJob(job, std::move(list), first, last, true);
+    return;
+  }
+  const int page = view.from_previews ? view.preview_selected_page : view.current_page;
+  StoreExtractJob(job, std::move(list), page, page, close_single);
+}
+
+frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent) : QDialog(parent), parts_(std::move(parts)) {
+  setObjectName("frmExtract");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(ExtractFormPixels(6060, true), ExtractFormPixels(5160, false));
+
+  Text1 = MakeExtractControl<QComboBox>(this, "Text1", 120, 120, 5340, 315);
+  Text1->setEditable(true);
+  Text1->setInsertPolicy(QComboBox::NoInsert);
+  Command1 = MakeExtractControl<QPushButton>(this, "Command1", 5520, 120, 420, 315);
+  Command1->setText("...");
+  connect(Command1, &QPushButton::clicked, this, &frmExtract::Command1_Click);
+
+  fraPages = MakeExtractControl<QGroupBox>(this, "fraPages", 120, 540, 5820, 1860);
+  Option1 = MakeExtractControl<QRadioButton>(fraPages, "Option1", 120, 240, 5580, 285);
+  Option2 = MakeExtractControl<QRadioButton>(fraPages, "Option2", 120, 540, 5580, 285);
+  Option3 = MakeExtractControl<QRadioButton>(fraPages, "Option3", 120, 840, 1800, 285);
+  lblDesde = MakeExtractControl<QLabel>(fraPages, "lblDesde", 1980, 870, 600, 255);
+  txtDesde = MakeExtractControl<QLineEdit>(fraPages, "txtDesde", 2640, 840, 720, 285);
+  lblHasta = MakeExtractControl<QLabel>(fraPages, "lblHasta", 3480, 870, 480, 255);
+  txtHasta = MakeExtractControl<QLineEdit>(fraPages, "txtHasta", 4020, 840, 720, 285);
+  Option4 = MakeExtractControl<QRadioButton>(fraPages, "Option4", 120, 1140, 5580, 285);
+  txtCustom = MakeExtractControl<QLineEdit>(fraPages, "txtCustom", 360, 1440, 5340, 285);
+  for (QLineEdit* box : {txtDesde, txtHasta}) {
+    box->setAlignment(Qt::AlignHCenter);
+    box->setMaxLength(4);
+  }
+  connect(Option1, &QRadioButton::clicked, this, &frmExtract::Option1_Click);
+  connect(Option2, &QRadioButton::clicked, this, &frmExtract::Option2_Click);
+  connect(Option3, &QRadioButton::clicked, this, &frmExtract::Option3_Click);
+  connect(Option4, &QRadioButton::clicked, this, &frmExtract::Option4_Click);
+
+  fraNaming = MakeExtractControl<QGroupBox>(this, "fraNaming", 120, 2520, 5820, 1260);
+  Option5 = MakeExtractControl<QRadioButton>(fraNaming, "Option5", 120, 240, 5580, 285);
+  Option6 = MakeExtractControl<QRadioButton>(fraNaming, "Option6", 120, 540, 3060, 285);
+  txtNameContenedor = MakeExtractControl<QLineEdit>(fraNaming, "txtNameContenedor", 3240, 540, 2460, 285);
+  Option7 = MakeExtractControl<QRadioButton>(fraNaming, "Option7", 120, 870, 3060, 285);
+  txtNameCustom = MakeExtractControl<QLineEdit>(fraNaming, "txtNameCustom", 3240, 870, 2460, 285);
+  txtNameContenedor->setReadOnly(true);
+  SetBoxBackground(txtNameContenedor, false);
+  connect(Option5, &QRadioButton::clicked, this, &frmExtract::Option5_Click);
+  connect(Option6, &QRadioButton::clicked, this, &frmExtract::Option6_Click);
+  connect(Option7, &QRadioButton::clicked, this, &frmExtract::Option7_Click);
+
+  fraImprove = MakeExtractControl<QGroupBox>(this, "fraImprove", 120, 3900, 5820, 540);
+  chkExtractMejora = MakeExtractControl<QCheckBox>(fraImprove, "chkExtractMejora", 120, 180, 5580, 285);
+
+  cmdAceptar = MakeExtractControl<QPushButton>(this, "cmdAceptar", 1620, 4620, 1260, 375);
+  cmdCancelar = MakeExtractControl<QPushButton>(this, "cmdCancelar", 3180, 4620, 1260, 375);
+  for (QPushButton* button : {Command1, cmdAceptar, cmdCancelar}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+  connect(cmdAceptar, &QPushButton::clicked, this, &frmExtract::cmdAceptar_Click);
+  connect(cmdCancelar, &QPushButton::clicked, this, &frmExtract::cmdCancelar_Click);
+
+  for (QObject* watched : std::initializer_list<QObject*>{txtDesde, txtHasta, txtCustom, txtNameContenedor,
+                                                           txtNameCustom, cmdCancelar, Text1->lineEdit()}) {
+    watched->installEventFilter(this);
+  }
+
+  RegisterLoadedWindow(this);
+  Form_Load();
+}
+
+frmExtract::~frmExtract() { UnregisterLoadedWindow(this); }
+
+int frmExtract::PageCount() const { return parts_.view.pages ? parts_.view.pages->ListCount() : 0; }
+
+void frmExtract::SetBoxBackground(QLineEdit* box, bool window_colour) {
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, window_colour ? QPalette().color(QPalette::Base) : QPalette().color(QPalette::Button));
+  box->setPalette(palette);
+}
+
+void frmExtract::Uploadlanguage() {
+  try {
+    setWindowTitle(QText("FRM1_MENU_EXTRACTTOFOLDER"));
+    cmdAceptar->setText(QText("OK"));
+    cmdCancelar->setText(QText("CANCEL"));
+    Option1->setText(QText("FRMEXTRACT_CURRENTIMAGE"));
+    Option2->setText(QText("FRMEXTRACT_EXTRACTALL"));
+    Option3->setText(QText("FRMIEXTRACT_EXTRACTRANGE"));
+    Option4->setText(QText("FRMIEXTRACT_EXTRACTRANGE") + " (W,X,Y-Z,..):");
+    lblDesde->setText(QText("FRMIMPRIMIR_FROM"));
+    lblHasta->setText(QText("FRMIMPRIMIR_TO"));
+    chkExtractMejora->setText(QText("FRMIEXTRACT_IMPROVEIMAGE"));
+    Option5->setText(QText("FRMIEXTRACT_KEEPNAME"));
+    Option7->setText(QText("FRMIEXTRACT_ADDCUSTOMPREFIX"));
+    const std::string tag = parts_.view.pages ? parts_.view.pages->Tag() : std::string();
+    if (parts_.view.document_kind == kDocumentContainer) {
+      Option6->setText(QText("FRMIEXTRACT_ADDCBPREFIX2"));
+      txtNameContenedor->setVisible(true);
+      txtNameContenedor->setText(QString::fromStdString(RemoveExtension(GetFileNamePart(tag))));
+    } else if (parts_.view.document_kind == kDocumentPdf) {
+      Option6->setText(QText("FRMIEXTRACT_ADDCBPREFIX3"));
+      txtNameContenedor->setVisible(true);
+      txtNameContenedor->setText(QString::fromStdString(RemoveExtension(GetFileNamePart(parts_.view.open_pdf_path))));
+    } else {
+      Option6->setText(QText("FRMIEXTRACT_ADDCBPREFIX"));
+      txtNameContenedor->setVisible(false);
+    }
+    if (frmResources* resources = LoadedResources()) resources->ApplyCommonFonts(*this);
+    // These three keep their small design font.
+    for (QWidget* box : std::initializer_list<QWidget*>{Text1, txtNameCustom, txtNameContenedor}) {
+      box->setFont(SmallFont(box->font()));
+    }
+  } catch (const std::exception&) {
+    // Texts that cannot be applied leave the window as it is.
+  }
+}
+
+void frmExtract::Form_Load() {
+  Uploadlanguage();
+  ConfigStore* store = parts_.store;
+  ExtractionJobState* job = parts_.job;
+  if (store && job && job->ExtractTargetFolder.empty()) {
+    job->ExtractTargetFolder = QuickExtractFolder(*store);
+  }
+  const std::string target = job ? job->ExtractTargetFolder : std::string();
+
+  // The improvement box is offered exactly when the extraction would filter.
+  const std::string tag = parts_.view.pages ? parts_.view.pages->Tag() : std::string();
+  const bool filters = store && ExtractionFiltersApply(*store, parts_.view.document_kind, tag);
+  chkExtractMejora->setEnabled(filters);
+  chkExtractMejora->setChecked(filters && store->Line(CfgExtractWithImprovement) == "1");
+
+  Text1->clear();
+  if (store) {
+    for (const std::string& item : ExtractDestinationList(*store, target)) Text1->addItem(QString::fromStdString(item));
+  }
+  Text1->setEditText(QString::fromStdString(target));
+
+  if (parts_.view.always_on_top) GetDesktopWindows().SetStaysOnTop(this, true);
+
+  Option1_Click();
+  txtDesde->setText("1");
+  txtHasta->setText(QString::number(PageCount()));
+  txtCustom->setText(QString::fromStdString(job ? job->ExtractCustomPages : std::string()));
+  focus_desde_ = focus_hasta_ = focus_cancelar_ = focus_custom_ = false;
+
+  const std::string naming = store ? store->Line(CfgExtractNaming) : std::string();
+  if (naming == "1") {
+    Option6_Click();
+  } else if (naming == "2") {
+    Option7_Click();
+  } else {
+    Option5_Click();
+  }
+  txtNameCustom->setText(QString::fromStdString(store ? store->Line(CfgExtractPrefix) : std::string()));
+}
+
+void frmExtract::Option1_Click() {
+  page_mode_ = 1;
+  Option1->setChecked(true);
+  txtDesde->setEnabled(false);
+  txtHasta->setEnabled(false);
+  txtCustom->setEnabled(false);
+}
+
+void frmExtract::Option2_Click() {
+  page_mode_ = 2;
+  Option2->setChecked(true);
+  txtDesde->setEnabled(false);
+  txtHasta->setEnabled(false);
+  txtCustom->setEnabled(false);
+}
+
+void frmExtract::Option3_Click() {
+  page_mode_ = 3;
+  Option3->setChecked(true);
+  txtDesde->setEnabled(true);
+  txtHasta->setEnabled(true);
+  txtCustom->setEnabled(false);
+}
+
+void frmExtract::Option4_Click() {
+  page_mode_ = 4;
+  Option4->setChecked(true);
+  txtDesde->setEnabled(false);
+  txtHasta->setEnabled(false);
+  txtCustom->setEnabled(true);
+}
+
+void frmExtract::Option5_Click() {
+  Option5->setChecked(true);
+  txtNameContenedor->setEnabled(false);
+  txtNameCustom->setEnabled(false);
+  SetBoxBackground(txtNameCustom, false);
+}
+
+void frmExtract::Option6_Click() {
+  Option6->setChecked(true);
+  txtNameContenedor->setEnabled(true);
+  txtNameCustom->setEnabled(false);
+  SetBoxBackground(txtNameCustom, false);
+}
+
+void frmExtract::Option7_Click() {
+  Option7->setChecked(true);
+  txtNameContenedor->setEnabled(false);
+  txtNameCustom->setEnabled(true);
+  SetBoxBackground(txtNameCustom, true);
+}
+
+void frmExtract::Command1_Click() {
+  try {
+    const std::string title = Text("FRM1_MENU_EXTRACTTOFOLDER");
+    const std::string start = Text1->currentText().toStdString();
+    std::string chosen;
+    if (parts_.pick_folder) {
+      chosen = parts_.pick_folder(this, title, start);
+    } else {
+      chosen = QFileDialog::getExistingDirectory(this, QString::fromStdString(title), QString::fromStdString(start),
+                                                 QFileDialog::ShowDirsOnly)
+                   .toStdString();
+    }
+    if (chosen.empty()) return;
+    Text1->setEditText(QString::fromStdString(chosen));
+    if (parts_.job) parts_.job->ExtractTargetFolder = chosen;
+  } catch (const std::exception&) {
+    // A failing folder browser changes nothing.
+  }
+}
+
+void frmExtract::txtDesde_Validate() {
+  const std::optional<int> value = BoxNumber(txtDesde);
+  if (!value || *value < 1) {
+    txtDesde->setText("1");
+    return;
+  }
+  const std::optional<int> to = BoxNumber(txtHasta);
+  if (to && *value > *to) txtDesde->setText(QString::number(*to));
+}
+
+void frmExtract::txtHasta_Validate() {
+  const int count = PageCount();
+  const std::optional<int> value = BoxNumber(txtHasta);
+  if (!value || *value > count) {
+    txtHasta->setText(QString::number(count));
+    return;
+  }
+  const std::optional<int> from = BoxNumber(txtDesde);
+  if (from && *value < *from) txtHasta->setText(QString::number(*from));
+}
+
+void frmExtract::ValidateRange(int& first, int& last) {
+  txtDesde_Validate();
+  txtHasta_Validate();
+  const int count = PageCount();
+  first = std::clamp(BoxNumber(txtDesde).value_or(1), 1, std::max(count, 1));
+  last = std::clamp(BoxNumber(txtHasta).value_or(count), 0, count);
+  if (last < first) last = std::min(first, count);
+}
+
+void frmExtract::cmdAceptar_Click() {
+  ConfigStore* store = parts_.store;
+  ExtractionJobState* job = parts_.job;
+  if (store == nullptr || job == nullptr) return;
+
+  const std::string folder = Trim(Text1->currentText().toStdString());
+  Text1->setEditText(QString::fromStdString(folder));
+  job->ExtractCustomPages = Trim(txtCustom->text().toStdString());
+
+  if (!folder.empty() && !PathExists(folder)) CreateFolderPath(folder);
+  if (folder.empty() || !QFileInfo(QString::fromStdString(folder)).isDir()) {
+    platform::ShowMessageBox(Text("ERROR"), Text("FRMMSGBOX_NOPAGES2"), platform::MsgIcon::Exclamation,
+                             platform::MsgButtons::Ok, this);
+    return;
+  }
+  job->ExtractTargetFolder = folder;
+
+  UpdateExtractFolderHistory(*store, parts_.settings_file, folder);
+  if (parts_.write_config_now) parts_.write_config_now();
+
+  const PageListControl* pages = parts_.view.pages;
+  const ExtractPageList all{pages ? pages->Items() : std::vector<std::string>(), pages ? pages->Tag() : std::string()};
+  switch (page_mode_) {
+    case 1:
+      StoreCurrentPageJob(*job, parts_.view, false);
+      break;
+    case 2:
+      StoreExtractJob(*job, all, 1, static_cast<int>(all.items.size()), false);
+      break;
+    case 3: {
+      int first = 1, last = 0;
+      ValidateRange(first, last);
+      StoreExtractJob(*job, all, first, last, false);
+      break;
+    }
+    default: {
+      ExtractPageList chosen{FillPageRangeList(txtCustom->text().toStdString(), all.items), all.tag};
+      if (chosen.items.empty()) {
+        platform::ShowMessageBox(Text("ERROR"), Text("FRMMSGBOX_PAGENOTVALID"), platform::MsgIcon::Information,
+                                 platform::MsgButtons::Ok, this);
+        return;
+      }
+      const int count = static_cast<int>(chosen.items.size());
+      StoreExtractJob(*job, std::move(chosen), 1, count, false);
+      break;
+    }
+  }
+
+  if (store->Line(CfgDirectExtractFolder) != job->ExtractTargetFolder) {
+    store->ChangeLine(CfgDirectExtractFolder, job->ExtractTargetFolder);
+    if (parts_.set_quick_extract_caption) {
+      parts_.set_quick_extract_caption(QuickExtractMenuCaption(*store, Text("FRM1_MENU_EXTRACTTOFOLDER2")));
+    }
+  }
+  if (chkExtractMejora->isEnabled()) store->ChangeLine(CfgExtractWithImprovement, chkExtractMejora->isChecked() ? "1" : "0");
+  store->ChangeLine(CfgExtractNaming, Option6->isChecked() ? "1" : Option7->isChecked() ? "2" : "0");
+  store->ChangeLine(CfgExtractPrefix, txtNameCustom->text().toStdString());
+  accept();
+}
+
+void frmExtract::cmdCancelar_Click() { QDialog::reject(); }
+
+bool frmExtract::KeyAllowed(QObject* box, const QString& text) const {
+  if (text.isEmpty()) return true;  // keys without a character (arrows, Delete)
+  const QChar c = text.at(0);
+  if (c == QChar(8)) return true;  // Backspace
+  if (box == txtDesde || box == txtHasta) return c.isDigit() && c.unicode() < 128;
+  if (box == txtCustom) return (c.isDigit() && c.unicode() < 128) || c == ',' || c == '-';
+  // The name boxes: no character a file name cannot hold on any desktop.
+  return !QString("\\/*:\"|<>?").contains(c);
+}
+
+bool frmExtract::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+      const bool in = event->type() == QEvent::FocusIn;
+      if (watched == txtDesde) focus_desde_ = in;
+      if (watched == txtHasta) focus_hasta_ = in;
+      if (watched == txtCustom) focus_custom_ = in;
+      if (watched == cmdCancelar) focus_cancelar_ = in;
+      // Text1_GotFocus: the caret goes to the end of the folder.
+      if (in && watched == Text1->lineEdit()) Text1->lineEdit()->end(false);
+      // Leaving a range box checks its value, unless the dialog itself is
+      // going away.
+      if (!in && isVisible()) {
+        if (watched == txtDesde) txtDesde_Validate();
+        if (watched == txtHasta) txtHasta_Validate();
+      }
+      break;
+    }
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+        keyPressEvent(key);
+        return true;
+      }
+      if (watched != cmdCancelar && watched != Text1->lineEdit() && !KeyAllowed(watched, key->text())) return true;
+      break;
+    }
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void frmExtract::keyPressEvent(QKeyEvent* event) {
+  event->accept();
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      cmdCancelar_Click();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (focus_cancelar_) {
+        cmdCancelar_Click();
+      } else if (!focus_desde_ && !focus_hasta_ && !focus_custom_) {
+        cmdAceptar_Click();
+      }
+      return;
+    default:
+      event->ignore();
+      QDialog::keyPressEvent(event);
+  }
+}
+
+}  // namespace folivant

@@ -1,0 +1,170 @@
+#include "authoring/frm_extract_progress.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "app/window_helpers.h"
+#include "authoring/frm_extract_layout.h"
+#include "settings/resources_window.h"
+#include "text/language.h"
+#include "text/loaded_windows.h"
+
+namespace folivant {
+namespace {
+
+std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
+
+// From the second page on a long name is shown by its end: names of up to
+// 25 characters whole, longer ones as "..." and their last 22.
+std::string ShownName(const std::string& name) {
+  const std::u32string characters = QString::fromStdString(name).toStdU32String();
+  if (characters.size() < 26) return name;
+  return "..." + QString::fromStdU32String(characters.substr(characters.size() - 22)).toStdString();
+}
+
+}  // namespace
+
+frmProgressExtract::frmProgressExtract(std::function<void(frmProgressExtract&)> run, bool close_when_done,
+                                       bool always_on_top, QWidget* parent)
+    : QDialog(parent), run_(std::move(run)), close_when_done_(close_when_done), always_on_top_(always_on_top) {
+  setObjectName("frmProgressExtract");
+  // A fixed frame with a title and no system buttons.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(ExtractFormPixels(7185, true), ExtractFormPixels(2025, false));
+
+  lblProgress = MakeExtractControl<QLabel>(this, "lblProgress", 92, 180, 7000, 615);
+  lblProgress->setAttribute(Qt::WA_TranslucentBackground);
+  lblProgress->setWordWrap(true);
+  lblProgress->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Shape1 = MakeExtractControl<QFrame>(this, "Shape1", 525, 960, kBarWidthTwips, 375);
+  Shape1->setStyleSheet("QFrame#Shape1 { border: 2px solid palette(dark); border-radius: 6px; }");
+  Shape2 = MakeExtractControl<QFrame>(this, "Shape2", 525, 960, kBarWidthTwips, 375);
+  Shape2->setStyleSheet("QFrame#Shape2 { background: palette(highlight); border-radius: 6px; }");
+  cmdAceptar = MakeExtractControl<QPushButton>(this, "cmdAceptar", 2182, 1560, 1140, 340);
+  cmdAceptar->setEnabled(false);
+  cmdAceptar->setAutoDefault(false);
+  connect(cmdAceptar, &QPushButton::clicked, this, &frmProgressExtract::cmdAceptar_Click);
+  cmdDetener = MakeExtractControl<QPushButton>(this, "cmdDetener", 3862, 1560, 1140, 340);
+  cmdDetener->setAutoDefault(false);
+  connect(cmdDetener, &QPushButton::clicked, this, &frmProgressExtract::cmdDetener_Click);
+
+  RegisterLoadedWindow(this);
+  Form_Load();
+}
+
+void frmProgressExtract::Uploadlanguage() {
+  setWindowTitle(QString::fromStdString(Text("FRM1_MENU_EXTRACTTOFOLDER")));
+  cmdDetener->setText(QString::fromStdString(Text("STOP")));
+  cmdAceptar->setText(QString::fromStdString(Text("OK")));
+  if (frmResources* resources = LoadedResources()) resources->ApplyCommonFonts(*this);
+}
+
+void frmProgressExtract::Form_Load() {
+  Uploadlanguage();
+  if (always_on_top_) GetDesktopWindows().SetStaysOnTop(this, true);
+  lblProgress->clear();
+  SetFill(1);
+}
+
+void frmProgressExtract::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The run starts once the window is up and its own event loop runs.
+  if (!started_) QTimer::singleShot(0, this, &frmProgressExtract::Form_Activate);
+}
+
+void frmProgressExtract::Form_Activate() {
+  if (started_) return;
+  started_ = true;
+  if (run_) run_(*this);
+}
+
+void frmProgressExtract::SetFill(double twips) {
+  fill_twips_ = twips;
+  Shape2->resize(std::max(1, ExtractFormPixels(static_cast<int>(twips), true)), Shape2->height());
+}
+
+void frmProgressExtract::ShowLabel(const std::string& name) {
+  lblProgress->setText(QString::fromStdString(Text("FRMPROGRESOEXTRAER_EXTRACTING") + name +
+                                              Text("FRMPROGRESOEXTRAER_TO") + destination_ + " (" +
+                                              std::to_string(number_) + "/" + std::to_string(count_) + ")"));
+}
+
+void frmProgressExtract::IniciarProgreso(const std::string& a_sNombrePrimerArchivo, int a_iNumeroArchivos,
+                                         const std::string& a_sDestino) {
+  cmdDetener->setEnabled(true);
+  m_bExtraccionCancelada = false;
+  count_ = a_iNumeroArchivos;
+  destination_ = a_sDestino;
+  step_ = count_ > 0 ? static_cast<double>(kBarWidthTwips) / count_ : kBarWidthTwips;
+  number_ = 1;
+  ShowLabel(a_sNombrePrimerArchivo);
+}
+
+void frmProgressExtract::AumentarProgreso(const std::string& a_sNombreArchivo) {
+  ++number_;
+  ShowLabel(ShownName(a_sNombreArchivo));
+  SetFill(fill_twips_ + step_ >= kBarWidthTwips ? kBarWidthTwips : fill_twips_ + step_);
+  repaint();
+  QCoreApplication::processEvents();
+}
+
+void frmProgressExtract::FinalizarProgreso(bool b_error) {
+  lblProgress->setText(QString::fromStdString(b_error ? Text("FRMPROGRESOEXTRAER_NOTALLCOPIED")
+                                                      : Text("FRMPROGRESOEXTRAER_ALLCOPIED") + destination_));
+  cmdDetener->setEnabled(false);
+  SetFill(kBarWidthTwips);
+  if (b_error || !close_when_done_) {
+    cmdAceptar->setEnabled(true);
+    cmdAceptar->setFocus(Qt::OtherFocusReason);
+  } else {
+    PauseBusy(0.1f);
+    cmdAceptar_Click();
+  }
+}
+
+void frmProgressExtract::cmdDetener_Click() {
+  m_bExtraccionCancelada = true;
+  SetFill(kBarWidthTwips);
+}
+
+void frmProgressExtract::cmdAceptar_Click() {
+  cmdAceptar->setEnabled(true);  // marks the window as closable
+  UnregisterLoadedWindow(this);
+  accept();
+}
+
+void frmProgressExtract::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    if (cmdAceptar->isEnabled()) cmdAceptar_Click();
+    return;
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter presses the focused button, never a default one.
+    event->accept();
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) button->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void frmProgressExtract::closeEvent(QCloseEvent* event) {
+  if (!cmdAceptar->isEnabled()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void frmProgressExtract::reject() {
+  if (cmdAceptar->isEnabled()) QDialog::reject();
+}
+
+}  // namespace folivant

@@ -1,0 +1,80 @@
+#include "authoring/page_extraction_commands.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include "app/manage_files.h"
+#include "app/work_folders.h"
+#include "authoring/frm_extract_progress.h"
+#include "authoring/page_extraction_folders.h"
+#include "containers/opening_state.h"
+#include "containers/pre_extraction.h"
+#include "containers/zip_backend.h"
+#include "imaging/page_loading.h"
+#include "platform/message_box.h"
+#include "text/language.h"
+
+namespace folivant {
+
+ExtractionEnvironment ProgramExtractionEnvironment(PageLoadEnvironment& viewer_loading,
+                                                   bool pages_from_different_folders,
+                                                   std::function<void(const std::string&)> add_recent) {
+  ExtractionEnvironment env;
+  env.document_kind = DocumentKind;
+  env.container_format = GetOpenedDocumentDetails().ContainerFormat;
+  env.open_pdf_path = OpenPdfPath;
+  env.pages_from_different_folders = pages_from_different_folders;
+  env.store = &GetConfigStore();
+  env.usage = &GetRunUsage();
+  env.backends = viewer_loading.backends;
+  env.find_cached_page = [](const std::string& entry, std::string& path) {
+    return ProgramPreExtraction().FindCachedPage(entry, path);
+  };
+  env.zip_display_name = ZipPageDisplayName;
+  env.page_loading = &viewer_loading;
+  env.add_recent = std::move(add_recent);
+  return env;
+}
+
+bool StoreQuickExtractJob(QWidget* owner, ExtractDialogParts& parts) {
+  if (parts.store == nullptr || parts.job == nullptr) return false;
+  const std::string folder = QuickExtractFolder(*parts.store);
+  if (!PathExists(folder)) CreateFolderPath(folder);
+  if (!QFileInfo(QString::fromStdString(folder)).isDir()) {
+    const CLanguage& catalogue = LanguageCatalogue();
+    platform::ShowMessageBox(catalogue.GetString("ERROR"), catalogue.GetString("FRMMSGBOX_NOPAGES2"),
+                             platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, owner);
+    return false;
+  }
+  parts.job->ExtractTargetFolder = folder;
+  StoreCurrentPageJob(*parts.job, parts.view, true);
+  return parts.job->ExtractRequestPending;
+}
+
+void ShowExtractProgressIfPending(QWidget* owner, ExtractionJobState& job, ExtractionEnvironment& env,
+                                  bool always_on_top) {
+  if (!job.ExtractRequestPending) return;
+  ExtractionJobState* job_ptr = &job;
+  ExtractionEnvironment* env_ptr = &env;
+  QPointer<frmProgressExtract> window = new frmProgressExtract(
+      [job_ptr, env_ptr](frmProgressExtract& progress) { RunExtractJob(*job_ptr, *env_ptr, progress); },
+      job.ExtractRequestCloseWhenDone, always_on_top, owner);
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->exec();
+  delete window.data();
+  // A job that could not start (the window closed first) is not run later.
+  job.ExtractRequestPending = false;
+}
+
+void ExtractPages(QWidget* owner, bool direct, ExtractCommandParts& parts) {
+  if (parts.dialog.job == nullptr) return;
+  if (direct) {
+    StoreQuickExtractJob(owner, parts.dialog);
+  } else {
+    frmExtract dialog(parts.dialog, owner);
+    dialog.exec();
+  }
+  ShowExtractProgressIfPending(owner, *parts.dialog.job, parts.engine, parts.dialog.view.always_on_top);
+}
+
+}  // namespace folivant

@@ -1,0 +1,252 @@
+#include "authoring/page_extraction_engine.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "app/manage_files.h"
+#include "authoring/page_extraction_naming.h"
+#include "imaging/page_filters.h"
+#include "imaging/page_loading.h"
+#include "imaging/page_picture_writer.h"
+
+namespace folivant {
+namespace {
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The types the picture writer can write; others are copied plain at once,
+// without decoding them for nothing.
+bool WriterKnowsExtension(const std::string& name) {
+  const std::string ext = LowerAscii(GetExtension(name));
+  return ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "gif" || ext == "png" || ext == "bmp";
+}
+
+// A hidden name in the destination for a page on its way: the back-end or
+// the picture writer writes there, and the file is moved to the page's
+// name only once it is complete and the user agreed to replace a file of
+// that name. The extension stays, as the writer picks the format by it.
+std::string TemporaryName(const std::string& name) {
+  static unsigned counter = 0;
+  return ".flextract-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".fltmp." +
+         GetExtension(name);
+}
+
+// Deletes the page's temporary files when the page is done, however it
+// ends; a file already moved into place is gone from its temporary name.
+class TemporaryFiles {
+ public:
+  TemporaryFiles() = default;
+  TemporaryFiles(const TemporaryFiles&) = delete;
+  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+  ~TemporaryFiles() {
+    for (const std::string& path : paths_) DeleteFileIfExists(path);
+  }
+  void Add(std::string path) { paths_.push_back(std::move(path)); }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Marks put in place of the loader's placeholder pictures: a page that loads
+// as one of them could not be decoded, and is copied plain instead of
+// writing the placeholder under the page's name.
+const QImage& UnreadableMark() {
+  static const QImage mark = [] {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(0);
+    return image;
+  }();
+  return mark;
+}
+const QImage& NoDecoderMark() {
+  static const QImage mark = [] {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(0xFFFFFF);
+    return image;
+  }();
+  return mark;
+}
+
+struct RunContext {
+  const ExtractPageList& list;
+  const std::string& target_folder;
+  ExtractionEnvironment& env;
+  ExtractionProgress& progress;
+  const ConfigStore& store;
+  bool improve = false;
+  // The page loading of the improved copies: the viewer's, reading plain
+  // files, with the marks as placeholders.
+  PageLoadEnvironment improved_loading;
+};
+
+// Decodes the page file `plain`, runs the page filters and writes the
+// result to `improved_path`. False, with nothing written there, when the
+// page cannot be decoded or the writer cannot write it.
+bool MakeImprovedCopy(RunContext& run, const std::string& plain, const std::string& improved_path) {
+  if (!WriterKnowsExtension(improved_path)) return false;
+  QImage picture;
+  try {
+    // The EXIF turn is made when the viewer makes it (line 242): the writer
+    // then leaves the orientation out, so the copy stands as the page is seen.
+    if (!LoadPageImage(picture, plain, run.list.tag, false, 0, true, false, run.improved_loading)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (picture.isNull() || picture.cacheKey() == UnreadableMark().cacheKey() ||
+      picture.cacheKey() == NoDecoderMark().cacheKey()) {
+    return false;
+  }
+  PictureSaveSettings settings;
+  settings.quality_line = run.store.Line(CfgRotatedSaveQuality);
+  settings.saving_automatically = run.store.Line(CfgAutoSaveRotated) == "1";
+  const bool rotated = run.store.Line(CfgUseExifOrientation) == "1";
+  return SavePagePicture(picture, improved_path, plain, rotated, settings) == kPictureSaved;
+}
+
+// Puts `source` at `target`: moved when it is a temporary file of ours,
+// else copied. The user is asked before an existing file is replaced, and a
+// folder of the target's name is never written into.
+bool PlaceInDestination(RunContext& run, const std::string& source, const std::string& target, bool move) {
+  if (IsFolder(target)) return false;
+  return ShellCopyOrMoveFile(run.progress.CopyOwner(), source, target, false, /*confirm=*/true, move);
+}
+
+// Produces the page `entry` at `target` (the destination folder and the
+// page's name). True when the last copy or move reported success.
+bool ExtractOnePage(RunContext& run, const std::string& entry, const std::string& target) {
+  ExtractionEnvironment& env = run.env;
+  const std::string folder = GetFolderPart(target);
+  TemporaryFiles temporary;
+
+  std::string plain;
+  bool plain_is_ours = false;
+  if (env.document_kind == kDocumentContainer) {
+    std::string cached;
+    if (env.find_cached_page && env.find_cached_page(entry, cached)) {
+      plain = cached;
+    } else {
+      const auto index = static_cast<std::size_t>(env.container_format);
+      ContainerBackend* backend = index < env.backends.size() ? env.backends[index] : nullptr;
+      if (backend == nullptr) return false;
+      const std::string name = TemporaryName(GetFileNamePart(target));
+      // Marked before the extraction: a back-end that fails half way may
+      // have left part of the file.
+      temporary.Add(folder + name);
+      if (!backend->Extract(run.list.tag, entry, folder, name, false)) return false;
+      plain = folder + name;
+      plain_is_ours = true;
+    }
+  } else {
+    plain = entry;
+  }
+  if (!PathExists(plain)) return false;
+
+  if (run.improve) {
+    const std::string improved = folder + TemporaryName(GetFileNamePart(target));
+    temporary.Add(improved);
+    if (MakeImprovedCopy(run, plain, improved)) return PlaceInDestination(run, improved, target, true);
+  }
+  return PlaceInDestination(run, plain, target, plain_is_ours);
+}
+
+}  // namespace
+
+bool ExtractionFiltersApply(const ConfigStore& store, int document_kind, const std::string& container_path) {
+  const PageFilterSettings settings = ReadPageFilterSettings(store, 0);
+  return store.Line(CfgColourImprovement) != "0" || MarginCropApplies(settings, document_kind, container_path);
+}
+
+void ExtractPagesToFolder(const ExtractPageList& list, int first_page, int last_page,
+                          const std::string& target_folder, ExtractionEnvironment& env,
+                          ExtractionProgress& progress) {
+  static const ConfigStore kEmptyStore{};
+  const ConfigStore& store = env.store ? *env.store : kEmptyStore;
+  RunContext run{list, target_folder, env, progress, store, false, {}};
+  run.improve = env.page_loading != nullptr && store.Line(CfgExtractWithImprovement) != "0" &&
+                ExtractionFiltersApply(store, env.document_kind, list.tag);
+  if (run.improve) {
+    run.improved_loading = *env.page_loading;
+    run.improved_loading.document_kind = kDocumentImages;
+    run.improved_loading.find_cached_page = nullptr;
+    run.improved_loading.not_valid_placeholder = UnreadableMark();
+    run.improved_loading.needs_decoder_placeholder = NoDecoderMark();
+  }
+
+  ExtractNaming naming;
+  naming.document_kind = env.document_kind;
+  naming.naming = store.Line(CfgExtractNaming);
+  naming.prefix = store.Line(CfgExtractPrefix);
+  naming.list_tag = list.tag;
+  naming.open_pdf_path = env.open_pdf_path;
+  naming.pages_from_different_folders = env.pages_from_different_folders;
+
+  // Typed or stored bounds never reach past the list.
+  const int count = static_cast<int>(list.items.size());
+  const int first = std::max(first_page, 1);
+  const int last = std::min(last_page, count);
+  const std::string folder = AddTrailingBackslash(target_folder);
+
+  bool error = false;
+  try {
+    for (int i = first - 1; i <= last - 1; ++i) {
+      if (env.yield) {
+        env.yield();
+      } else {
+        QCoreApplication::processEvents();
+      }
+      const std::string& entry = list.items[static_cast<std::size_t>(i)];
+      const bool zip_names = env.document_kind == kDocumentContainer &&
+                             env.container_format == ContainerFormat::Zip && env.zip_display_name;
+      const std::string name = ExtractedPageName(zip_names ? env.zip_display_name(entry) : entry, naming);
+      if (i == first - 1) {
+        progress.IniciarProgreso(name, last - first + 1, target_folder);
+      } else {
+        progress.AumentarProgreso(name);
+      }
+      const std::string target = folder + name;
+      // Without a destination no page has a place to go.
+      if (!folder.empty() && ExtractOnePage(run, entry, target) && PathExists(target)) {
+        if (env.usage) ++env.usage->RunImagesExtracted;
+      } else {
+        error = true;
+      }
+      if (progress.ExtraccionCancelada()) {
+        error = true;
+        break;
+      }
+    }
+  } catch (const std::exception&) {
+    progress.FinalizarProgreso(true);
+    return;
+  }
+  progress.FinalizarProgreso(error);
+  if (env.add_recent) env.add_recent(target_folder);
+}
+
+void RunExtractJob(ExtractionJobState& job, ExtractionEnvironment& env, ExtractionProgress& progress) {
+  // Taken first: a new job stored while this one runs must not change it.
+  const ExtractPageList list = job.PendingRequestList;
+  const std::string target = job.ExtractTargetFolder;
+  const int first = job.ExtractRequestFirstPage;
+  const int last = job.ExtractRequestLastPage;
+  ExtractPagesToFolder(list, first, last, target, env, progress);
+  job.ExtractRequestPending = false;
+}
+
+}  // namespace folivant

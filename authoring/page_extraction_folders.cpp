@@ -1,0 +1,34 @@
+#include "authoring/page_extraction_folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "app/manage_files.h"
+#include "app/shortcut_tables.h"
+#include "app/value_helpers.h"
+
+namespace folivant {
+
+std::string DefaultExtractFolder() {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures.toStdString();
+  return QDir::homePath().toStdString();
+}
+
+std::string QuickExtractFolder(const ConfigStore& store) {
+  const std::string& line = store.Line(CfgDirectExtractFolder);
+  return line.empty() ? DefaultExtractFolder() : line;
+}
+
+std::string QuickExtractMenuCaption(const ConfigStore& store, const std::string& item_text) {
+  const std::string& line = store.Line(CfgDirectExtractFolder);
+  const std::string folder = QuickExtractFolder(store);
+  const std::string tail = "/" + ShortenText(GetLastFolderName(AddTrailingBackslash(folder)), 15);
+  const bool short_line = !line.empty() && QString::fromStdString(line).toUcs4().size() < 15;
+  const std::string shown = short_line ? line : tail;
+  return item_text + AddTrailingBackslash(" " + shown) + "\t" +
+         GetShortcutText(store.Line(CfgShortcutModifier47), store.Line(CfgShortcutKey47), false);
+}
+
+}  // namespace folivant

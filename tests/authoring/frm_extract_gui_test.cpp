@@ -1,0 +1,366 @@
+// The extract dialog through its controls: what it loads, the destination
+// history, the jobs it stores for each page choice, range checks, the typed
+// list, keys and input filters, and the quick extract beside it.
+#include <QApplication>
+#include <QCheckBox>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/config_lines.h"
+#include "authoring/frm_extract.h"
+#include "authoring/page_extraction_commands.h"
+#include "authoring/page_extraction_folders.h"
+#include "platform/message_box.h"
+#include "tests/support/test_support.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+using platform::ScopedMessageBoxAnswerer;
+
+// Clicks a radio button or check box on its mark, which its click area
+// always holds (a wide button reacts only near its text).
+void Click(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+class FrmExtractTest : public ::testing::Test {
+ protected:
+  FrmExtractTest() {
+    LanguageCatalogue().SetLanguageSelected(0);
+    std::filesystem::create_directories(dir.File("out"));
+    for (int i = 1; i <= 12; ++i) pages.items.push_back("p" + std::to_string(100 + i) + ".jpg");
+    pages.tag = "/comics/Hero 01.cbz";
+    parts.view.pages = &pages;
+    parts.view.document_kind = kDocumentContainer;
+    parts.view.current_page = 5;
+    parts.store = &store;
+    parts.job = &job;
+    parts.write_config_now = [this] { ++writes; };
+    parts.set_quick_extract_caption = [this](const std::string& caption) { captions.push_back(caption); };
+    store.ConfigLines[CfgDirectExtractFolder] = dir.File("out");
+    store.ConfigLines[CfgExtractNaming] = "1";
+    store.ConfigLines[CfgExtractPrefix] = "Vol";
+    store.ConfigLines[CfgColourImprovement] = "1";
+    store.ConfigLines[CfgExtractWithImprovement] = "1";
+  }
+
+  // The dialog's choice of pages as first..last of the stored job.
+  std::pair<int, int> StoredRange() const { return {job.ExtractRequestFirstPage, job.ExtractRequestLastPage}; }
+
+  testing::TempDir dir;
+  VectorPageList pages;
+  ConfigStore store;
+  ExtractionJobState job;
+  ExtractDialogParts parts;
+  int writes = 0;
+  std::vector<std::string> captions;
+};
+
+TEST_F(FrmExtractTest, LoadsItsChoicesFromTheSettings) {
+  store.ConfigLines[CfgRecentExtractFolder1] = "/a";
+  store.ConfigLines[CfgRecentExtractFolder2] = dir.File("out");
+  job.ExtractCustomPages = "3,5-6";
+  frmExtract dialog(parts);
+  EXPECT_EQ(job.ExtractTargetFolder, dir.File("out"));  // the quick folder when none was chosen
+  EXPECT_EQ(dialog.Text1->currentText().toStdString(), dir.File("out"));
+  ASSERT_EQ(dialog.Text1->count(), 2);
+  EXPECT_EQ(dialog.Text1->itemText(1).toStdString(), "/a");
+  EXPECT_TRUE(dialog.Option1->isChecked());
+  EXPECT_FALSE(dialog.txtDesde->isEnabled());
+  EXPECT_EQ(dialog.txtHasta->text().toStdString(), "12");
+  EXPECT_EQ(dialog.txtCustom->text().toStdString(), "3,5-6");
+  EXPECT_TRUE(dialog.Option6->isChecked());
+  EXPECT_EQ(dialog.Option6->text().toStdString(), "Add cb* file name as prefix:");
+  EXPECT_EQ(dialog.txtNameContenedor->text().toStdString(), "Hero 01");
+  EXPECT_EQ(dialog.txtNameCustom->text().toStdString(), "Vol");
+  EXPECT_FALSE(dialog.txtNameCustom->isEnabled());
+  EXPECT_TRUE(dialog.chkExtractMejora->isEnabled());
+  EXPECT_TRUE(dialog.chkExtractMejora->isChecked());
+}
+
+// Colour improvement and margin crop both off: the box is disabled and OK
+// keeps line 230 as it was.
+TEST_F(FrmExtractTest, ImprovementBoxOnlyWhenFiltersApply) {
+  store.ConfigLines[CfgColourImprovement] = "0";
+  store.ConfigLines[CfgReduceMargins] = "0";
+  frmExtract dialog(parts);
+  dialog.show();
+  EXPECT_FALSE(dialog.chkExtractMejora->isEnabled());
+  EXPECT_FALSE(dialog.chkExtractMejora->isChecked());
+  QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+  EXPECT_EQ(store.Line(CfgExtractWithImprovement), "1");
+  EXPECT_FALSE(store.ConfigLineChanged[CfgExtractWithImprovement]);
+}
+
+// No quick folder either: the default destination is a folder of the
+// user's, never the program's folder.
+TEST_F(FrmExtractTest, DefaultDestinationIsTheUsersFolder) {
+  testing::ScopedEnv home("HOME", dir.File("home"));
+  std::filesystem::create_directories(dir.File("home"));
+  store.ConfigLines[CfgDirectExtractFolder] = "";
+  frmExtract dialog(parts);
+  EXPECT_EQ(job.ExtractTargetFolder, DefaultExtractFolder());
+  EXPECT_EQ(DefaultExtractFolder(), dir.File("home"));
+  std::filesystem::create_directories(dir.File("home/Pictures"));
+  EXPECT_EQ(DefaultExtractFolder(), dir.File("home/Pictures"));
+}
+
+TEST_F(FrmExtractTest, OkStoresTheJobHistoryAndSettings) {
+  store.ConfigLines[CfgRecentExtractFolder1] = "/a";
+  store.ConfigLines[CfgRecentExtractFolder2] = dir.File("new");
+  frmExtract dialog(parts);
+  dialog.show();
+  dialog.Text1->setEditText(QString::fromStdString("  " + dir.File("new/deeper") + " "));
+  Click(dialog.Option2);
+  Click(dialog.Option7);
+  EXPECT_TRUE(dialog.txtNameCustom->isEnabled());
+  dialog.txtNameCustom->setText("Issue");
+  Click(dialog.chkExtractMejora);
+  QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("new/deeper")));  // made level by level
+  EXPECT_TRUE(job.ExtractRequestPending);
+  EXPECT_EQ(job.ExtractTargetFolder, dir.File("new/deeper"));
+  EXPECT_EQ(StoredRange(), std::make_pair(1, 12));
+  EXPECT_FALSE(job.ExtractRequestCloseWhenDone);
+  EXPECT_EQ(job.PendingRequestList.items, pages.items);
+  EXPECT_EQ(job.PendingRequestList.tag, pages.tag);
+  EXPECT_EQ(store.Line(CfgRecentExtractFolder1), dir.File("new/deeper"));
+  EXPECT_EQ(store.Line(CfgRecentExtractFolder2), "/a");
+  EXPECT_EQ(store.Line(CfgRecentExtractFolder3), dir.File("new"));
+  EXPECT_EQ(writes, 1);  // the history is written at once
+  EXPECT_EQ(store.Line(CfgDirectExtractFolder), dir.File("new/deeper"));
+  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_EQ(captions[0].rfind("Quickly Extract image /deeper/\t", 0), 0u) << captions[0];
+  EXPECT_EQ(store.Line(CfgExtractWithImprovement), "0");
+  EXPECT_EQ(store.Line(CfgExtractNaming), "2");
+  EXPECT_EQ(store.Line(CfgExtractPrefix), "Issue");
+  EXPECT_TRUE(store.ConfigLineChanged[CfgExtractPrefix]);
+}
+
+TEST_F(FrmExtractTest, AFolderThatCannotBeMadeKeepsTheDialogOpen) {
+  testing::WriteBytes(dir.File("file"), "x");
+  for (const std::string& folder : {dir.File("file/sub"), dir.File("file"), std::string("   ")}) {
+    frmExtract dialog(parts);
+    dialog.show();
+    dialog.Text1->setEditText(QString::fromStdString(folder));
+    ScopedMessageBoxAnswerer boxes;
+    QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u) << folder;
+    EXPECT_EQ(boxes.shown()[0].text, "Check the folder selected");
+    EXPECT_EQ(boxes.shown()[0].title, "Error");
+    EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Exclamation);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(job.ExtractRequestPending);
+    EXPECT_EQ(writes, 0);
+  }
+}
+
+// From-to: the range checks run when a box is left and again at OK, and
+// the stored bounds always lie inside the page list.
+TEST_F(FrmExtractTest, RangeBoxesAreCheckedAndClamped) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    bool from_left_last;
+    std::pair<int, int> stored;
+  };
+  const Case cases[] = {
+      {"0 to 7", "0", "7", false, {1, 7}},
+      {"9 to 3, From left last", "9", "3", true, {3, 3}},
+      {"9 to 3, To left last", "9", "3", false, {9, 9}},
+      {"To above the count", "2", "9999", false, {2, 12}},
+      {"To empty", "4", "", false, {4, 12}},
+      {"From beyond the count", "50", "9999", true, {12, 12}},
+  };
+  for (const Case& c : cases) {
+    ExtractionJobState fresh;
+    parts.job = &fresh;
+    frmExtract dialog(parts);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    Click(dialog.Option3);
+    ASSERT_TRUE(dialog.txtDesde->isEnabled());
+    dialog.txtDesde->setText(c.from);
+    dialog.txtHasta->setText(c.to);
+    // Only the box left last is checked before OK.
+    QLineEdit* last = c.from_left_last ? dialog.txtDesde : dialog.txtHasta;
+    last->setFocus();
+    dialog.cmdAceptar->setFocus();
+    QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+    EXPECT_TRUE(fresh.ExtractRequestPending) << c.what;
+    EXPECT_EQ(std::make_pair(fresh.ExtractRequestFirstPage, fresh.ExtractRequestLastPage), c.stored) << c.what;
+  }
+}
+
+TEST_F(FrmExtractTest, TypedListsChooseThePages) {
+  {
+    frmExtract dialog(parts);
+    dialog.show();
+    Click(dialog.Option4);
+    dialog.txtCustom->setText(" 2,2,11-2000000000 ");
+    QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(job.PendingRequestList.items,
+              (std::vector<std::string>{"p102.jpg", "p102.jpg", "p111.jpg", "p112.jpg"}));
+    EXPECT_EQ(StoredRange(), std::make_pair(1, 4));
+    EXPECT_EQ(job.ExtractCustomPages, "2,2,11-2000000000");
+  }
+  job = ExtractionJobState{};
+  writes = 0;
+  store.ClearChangeMarks();
+  frmExtract dialog(parts);
+  dialog.show();
+  Click(dialog.Option4);
+  dialog.txtCustom->setText("5-3");
+  ScopedMessageBoxAnswerer boxes;
+  QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Input image number is not valid");
+  EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Information);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(job.ExtractRequestPending);
+  EXPECT_EQ(writes, 1);                                   // the history was already written
+  EXPECT_FALSE(store.ConfigLineChanged[CfgExtractNaming]);  // the other settings were not
+}
+
+TEST_F(FrmExtractTest, CurrentPageChoosesThePairOrTheThumbnailsPage) {
+  struct Case {
+    const char* what;
+    int second_page;
+    bool double_page;
+    bool from_previews;
+    std::pair<int, int> stored;
+    bool close_when_done;
+  };
+  const Case cases[] = {
+      {"one page", -1, false, false, {5, 5}, false},
+      {"pair shown", 6, true, false, {5, 6}, true},
+      {"pair, double page unticked", 6, false, false, {5, 5}, false},
+      {"from the thumbnails", 6, true, true, {9, 9}, false},
+  };
+  for (const Case& c : cases) {
+    job = ExtractionJobState{};
+    parts.view.second_page = c.second_page;
+    parts.view.double_page_ticked = c.double_page;
+    parts.view.from_previews = c.from_previews;
+    parts.view.preview_selected_page = 9;
+    frmExtract dialog(parts);
+    dialog.show();
+    QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(StoredRange(), c.stored) << c.what;
+    EXPECT_EQ(job.ExtractRequestCloseWhenDone, c.close_when_done) << c.what;
+  }
+}
+
+TEST_F(FrmExtractTest, KeysAndInputFilters) {
+  frmExtract dialog(parts);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  Click(dialog.Option3);
+  dialog.txtDesde->clear();
+  dialog.txtDesde->setFocus();
+  QTest::keyClicks(dialog.txtDesde, "a1-b2");
+  EXPECT_EQ(dialog.txtDesde->text().toStdString(), "12");
+  QTest::keyClick(dialog.txtDesde, Qt::Key_Return);  // Enter in a range box does nothing
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(job.ExtractRequestPending);
+
+  Click(dialog.Option7);
+  dialog.txtNameCustom->clear();
+  dialog.txtNameCustom->setFocus();
+  QTest::keyClicks(dialog.txtNameCustom, "a/b\\c:d?e");
+  EXPECT_EQ(dialog.txtNameCustom->text().toStdString(), "abcde");
+
+  dialog.cmdCancelar->setFocus();
+  QTest::keyClick(dialog.cmdCancelar, Qt::Key_Return);  // Enter on Cancel cancels
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_FALSE(job.ExtractRequestPending);
+
+  frmExtract second(parts);
+  second.show();
+  QApplication::setActiveWindow(&second);
+  second.Option2->setFocus();
+  QTest::keyClick(second.Option2, Qt::Key_Return);  // elsewhere Enter is OK
+  EXPECT_TRUE(job.ExtractRequestPending);
+  EXPECT_EQ(second.result(), QDialog::Accepted);
+
+  job = ExtractionJobState{};
+  frmExtract third(parts);
+  third.show();
+  QApplication::setActiveWindow(&third);
+  third.Text1->setFocus();
+  QTest::keyClick(third.Text1->lineEdit(), Qt::Key_Return);  // also in the folder box
+  EXPECT_TRUE(job.ExtractRequestPending);
+  EXPECT_FALSE(third.isVisible());
+}
+
+TEST_F(FrmExtractTest, BrowseTakesThePickedFolder) {
+  std::vector<std::string> asked;
+  std::string answer = dir.File("picked");
+  parts.pick_folder = [&](QWidget*, const std::string& title, const std::string& start) {
+    asked.push_back(title + "|" + start);
+    return answer;
+  };
+  frmExtract dialog(parts);
+  dialog.show();
+  QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "Extract images to folder|" + dir.File("out"));
+  EXPECT_EQ(dialog.Text1->currentText().toStdString(), dir.File("picked"));
+  EXPECT_EQ(job.ExtractTargetFolder, dir.File("picked"));
+  answer.clear();  // cancelled: nothing changes
+  QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+  EXPECT_EQ(dialog.Text1->currentText().toStdString(), dir.File("picked"));
+}
+
+TEST_F(FrmExtractTest, QuickExtractStoresThePageOrTellsTheFolderIsMissing) {
+  parts.view.second_page = 6;
+  parts.view.double_page_ticked = false;
+  ASSERT_TRUE(StoreQuickExtractJob(nullptr, parts));
+  EXPECT_EQ(job.ExtractTargetFolder, dir.File("out"));
+  EXPECT_EQ(StoredRange(), std::make_pair(5, 5));
+  EXPECT_TRUE(job.ExtractRequestCloseWhenDone);
+
+  job = ExtractionJobState{};
+  store.ConfigLines[CfgDirectExtractFolder] = dir.File("made/on/demand");
+  ASSERT_TRUE(StoreQuickExtractJob(nullptr, parts));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("made/on/demand")));
+
+  job = ExtractionJobState{};
+  testing::WriteBytes(dir.File("plain-file"), "x");
+  store.ConfigLines[CfgDirectExtractFolder] = dir.File("plain-file/sub");
+  ScopedMessageBoxAnswerer boxes;
+  EXPECT_FALSE(StoreQuickExtractJob(nullptr, parts));
+  EXPECT_FALSE(job.ExtractRequestPending);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Check the folder selected");
+}
+
+TEST(QuickExtractCaptionTest, NamesTheFolderAndTheShortcut) {
+  ConfigStore store;
+  store.ConfigLines[CfgShortcutModifier47] = "2";
+  store.ConfigLines[CfgShortcutKey47] = "17";  // E
+  store.ConfigLines[CfgDirectExtractFolder] = "/data/Comics/Extracted";
+  EXPECT_EQ(QuickExtractMenuCaption(store, "Quickly Extract image"), "Quickly Extract image /Extracted/\tShift+E");
+  store.ConfigLines[CfgDirectExtractFolder] = "/out";
+  EXPECT_EQ(QuickExtractMenuCaption(store, "Quick"), "Quick /out/\tShift+E");
+  store.ConfigLines[CfgDirectExtractFolder] = "/data/A folder with a long name";
+  EXPECT_EQ(QuickExtractMenuCaption(store, "Q"), "Q /A folder with../\tShift+E");
+}
+
+}  // namespace
+}  // namespace folivant

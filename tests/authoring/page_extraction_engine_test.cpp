@@ -1,0 +1,312 @@
+// The page extraction engine over the real ZIP back-end: names, counting,
+// the question before a file is replaced, the improvement decision, pages
+// that cannot be decoded, hostile names, stop, bounds and the cache.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QImageReader>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/manage_files.h"
+#include "authoring/page_extraction_engine.h"
+#include "imaging/filter_library.h"
+#include "imaging/page_filters.h"
+#include "imaging/page_loading.h"
+#include "platform/message_box.h"
+#include "tests/authoring/page_extraction_fixtures.h"
+#include "tests/imaging/page_load_fixtures.h"
+#include "tests/imaging/page_picture_fixtures.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+using platform::MsgResult;
+using platform::ScopedMessageBoxAnswerer;
+using testing::PageFiles;
+using testing::PagePicture;
+using testing::ReadBytes;
+
+class PageExtractionEngineTest : public testing::ExtractionFixture {};
+
+TEST_F(PageExtractionEngineTest, AllPagesWithContainerPrefixFollowTheNameTable) {
+  const PageFiles pages = {{"Hero/ch1/p01.jpg", PagePicture(1, "JPG")},
+                           {"Hero/ch2/p02.jpg", PagePicture(2, "JPG")},
+                           {"ch3/p03.jpg", PagePicture(3, "JPG")}};
+  const ExtractPageList list = OpenContainer("Hero 01.cbz", pages);
+  ASSERT_EQ(list.items.size(), 3u);
+  store.ConfigLines[CfgExtractNaming] = "1";
+  env.pages_from_different_folders = true;
+
+  testing::RecordingProgress progress;
+  ExtractPagesToFolder(list, 1, 3, Dest(), env, progress);
+
+  EXPECT_EQ(FilesIn(Dest()),
+            (std::vector<std::string>{"Hero 01_ch1_p01.jpg", "Hero 01_ch2_p02.jpg", "Hero 01_p03.jpg"}));
+  EXPECT_EQ(ReadBytes(DestFile("Hero 01_ch1_p01.jpg")), pages[0].second);
+  EXPECT_EQ(ReadBytes(DestFile("Hero 01_p03.jpg")), pages[2].second);
+  EXPECT_EQ(progress.started, 1);
+  EXPECT_EQ(progress.count, 3);
+  EXPECT_EQ(progress.destination, Dest());
+  EXPECT_EQ(progress.names,
+            (std::vector<std::string>{"Hero 01_ch1_p01.jpg", "Hero 01_ch2_p02.jpg", "Hero 01_p03.jpg"}));
+  EXPECT_EQ(progress.finished, 1);
+  EXPECT_FALSE(progress.error);
+  EXPECT_EQ(usage.RunImagesExtracted, 3);
+  EXPECT_EQ(recent, std::vector<std::string>{Dest()});
+}
+
+// The same page twice ("2,2"): the second copy meets the first and the user
+// is asked; "No" keeps the file and counts the page as not extracted.
+TEST_F(PageExtractionEngineTest, ExistingFileIsReplacedOnlyAfterTheQuestion) {
+  const PageFiles pages = {{"p01.jpg", PagePicture(1, "JPG")}, {"p02.jpg", PagePicture(2, "JPG")}};
+  ExtractPageList list = OpenContainer("Twice.cbz", pages);
+  list.items = {list.items[1], list.items[1]};
+
+  for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+    std::filesystem::remove_all(Dest());
+    std::filesystem::create_directories(Dest());
+    usage.RunImagesExtracted = 0;
+    ScopedMessageBoxAnswerer boxes({answer});
+    testing::RecordingProgress progress;
+    ExtractPagesToFolder(list, 1, 2, Dest(), env, progress);
+
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_NE(boxes.shown()[0].text.find("p02.jpg"), std::string::npos);
+    EXPECT_EQ(FilesIn(Dest()), std::vector<std::string>{"p02.jpg"});  // no partial file either
+    EXPECT_EQ(ReadBytes(DestFile("p02.jpg")), pages[1].second);
+    const bool replaced = answer == MsgResult::Yes;
+    EXPECT_EQ(progress.error, !replaced);
+    EXPECT_EQ(usage.RunImagesExtracted, replaced ? 2 : 1);
+  }
+}
+
+// Entries and a stored prefix that name other folders still land directly
+// inside the destination.
+TEST_F(PageExtractionEngineTest, HostileNamesStayInsideTheDestination) {
+  const PageFiles pages = {{"../../evil.jpg", PagePicture(1, "JPG")},
+                           {"/abs/root.jpg", PagePicture(2, "JPG")},
+                           {"ok/../../up.jpg", PagePicture(3, "JPG")}};
+  const ExtractPageList list = OpenContainer("Evil.cbz", pages);
+  ASSERT_EQ(list.items.size(), 3u);
+  const std::string outside = std::filesystem::path(Dest()).parent_path();
+
+  testing::RecordingProgress plain;
+  ExtractPagesToFolder(list, 1, 3, Dest(), env, plain);
+  EXPECT_EQ(FilesIn(Dest()), (std::vector<std::string>{"evil.jpg", "root.jpg", "up.jpg"}));
+  EXPECT_FALSE(plain.error);
+
+  store.ConfigLines[CfgExtractNaming] = "2";
+  store.ConfigLines[CfgExtractPrefix] = "../../x/y";
+  testing::RecordingProgress prefixed;
+  ExtractPagesToFolder(list, 1, 1, Dest(), env, prefixed);
+  EXPECT_TRUE(testing::Exists(DestFile(".._.._x_y_evil.jpg")));
+  EXPECT_FALSE(prefixed.error);
+  // Nothing was written beside the destination or above it.
+  EXPECT_EQ(FilesIn(outside), std::vector<std::string>{"dest"});
+  EXPECT_FALSE(testing::Exists(root_.File("evil.jpg")));
+}
+
+class ImprovedExtractionTest : public PageExtractionEngineTest {
+ protected:
+  class Controls : public PageFilterControls {
+   public:
+    bool ColourImprovementTicked() const override { return true; }
+    void UntickMarginCrop() override {}
+    void SwitchOffColourImprovement() override {}
+  };
+
+  ImprovedExtractionTest() : library_({testing::BuiltFilterLibrary()}) {
+    catalogue_.SetLanguageSelected(0);
+    const std::pair<int, const char*> lines[] = {
+        {CfgExtractWithImprovement, "1"}, {CfgColourImprovement, "1"}, {CfgNormaliseLevel, "3"},
+        {CfgContrastLevel, "3"},          {CfgSmoothLevel, "0"},       {CfgBrightness, "8"},
+        {CfgSaturation, "5"},             {CfgAutoBackColour, "0"},    {CfgReduceMargins, "0"}};
+    for (const auto& [line, text] : lines) store.ConfigLines[line] = text;
+    loading_.run_work_folder = &work_folder;
+    loading_.config = &store;
+    loading_.filters = &context_;
+    loading_.library = &library_;
+    env.page_loading = &loading_;
+  }
+
+  Controls controls_;
+  CLanguage catalogue_;
+  FilterLibrary library_;
+  PageFilterContext context_{store, controls_, catalogue_, library_, 0, kDocumentContainer, "/x/comic.cbz"};
+  PageLoadEnvironment loading_;
+};
+
+// An improved JPEG differs from its source; a tif (which the writer cannot
+// write) and a page that cannot be decoded are copied as they are: never
+// the placeholder picture under the page's name.
+TEST_F(ImprovedExtractionTest, ImprovedPagesDifferAndOthersAreCopiedPlain) {
+  const PageFiles pages = {{"p01.jpg", PagePicture(1, "JPG")},
+                           {"p02.tif", PagePicture(2, "TIFF")},
+                           {"p03.jpg", std::string("not a picture at all")},
+                           {"p04.png", PagePicture(4, "PNG")}};
+  ASSERT_GT(pages[1].second.size(), 8u);  // the tif was written
+  const ExtractPageList list = OpenContainer("Improve.cbz", pages);
+  ScopedMessageBoxAnswerer boxes;
+  testing::RecordingProgress progress;
+  ExtractPagesToFolder(list, 1, 4, Dest(), env, progress);
+
+  EXPECT_FALSE(progress.error);
+  EXPECT_EQ(usage.RunImagesExtracted, 4);
+  EXPECT_TRUE(boxes.shown().empty());
+  const QImage source = QImage::fromData(QByteArray::fromStdString(pages[0].second));
+  const QImage improved(QString::fromStdString(DestFile("p01.jpg")));
+  ASSERT_FALSE(improved.isNull());
+  EXPECT_EQ(improved.size(), source.size());
+  EXPECT_NE(ReadBytes(DestFile("p01.jpg")), pages[0].second);
+  EXPECT_NE(improved.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(ReadBytes(DestFile("p02.tif")), pages[1].second);
+  EXPECT_EQ(ReadBytes(DestFile("p03.jpg")), pages[2].second);
+  EXPECT_NE(ReadBytes(DestFile("p04.png")), pages[3].second);
+  // No temporary file stays behind.
+  EXPECT_EQ(FilesIn(Dest()), (std::vector<std::string>{"p01.jpg", "p02.tif", "p03.jpg", "p04.png"}));
+}
+
+// Line 230 "0", or nothing that filters, copies every page unchanged.
+TEST_F(ImprovedExtractionTest, ImprovementOnlyWhenAskedAndFiltersApply) {
+  const PageFiles pages = {{"p01.jpg", PagePicture(1, "JPG")}};
+  const ExtractPageList list = OpenContainer("Plain.cbz", pages);
+  struct Case {
+    const char* what;
+    const char* with_improvement;
+    const char* colour;
+    const char* margins;
+    bool improved;
+  };
+  const Case cases[] = {
+      {"asked, colour on", "1", "1", "0", true},
+      {"not asked", "0", "1", "0", false},
+      {"asked, nothing filters", "1", "0", "0", false},
+      // Margins for comic containers only: this one is a .cbz.
+      {"asked, margins for comics", "1", "0", "2", true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(DestFile("p01.jpg"));
+    store.ConfigLines[CfgExtractWithImprovement] = c.with_improvement;
+    store.ConfigLines[CfgColourImprovement] = c.colour;
+    store.ConfigLines[CfgReduceMargins] = c.margins;
+    testing::RecordingProgress progress;
+    ExtractPagesToFolder(list, 1, 1, Dest(), env, progress);
+    EXPECT_EQ(ReadBytes(DestFile("p01.jpg")) != pages[0].second, c.improved) << c.what;
+  }
+  ConfigStore margins;
+  margins.ConfigLines[CfgColourImprovement] = "0";
+  margins.ConfigLines[CfgReduceMargins] = "2";
+  EXPECT_TRUE(ExtractionFiltersApply(margins, kDocumentContainer, "/a/b.CB7"));
+  EXPECT_FALSE(ExtractionFiltersApply(margins, kDocumentContainer, "/a/b.zip"));
+  EXPECT_FALSE(ExtractionFiltersApply(margins, kDocumentImages, "/a/b.cbz"));
+  margins.ConfigLines[CfgReduceMargins] = "1";
+  EXPECT_TRUE(ExtractionFiltersApply(margins, kDocumentImages, "/a"));
+}
+
+// A page with an EXIF orientation comes out standing as the viewer shows
+// it: turned with the orientation left out when the viewer turns pages by
+// it (line 242 "1"), else unturned with the orientation kept.
+TEST_F(ImprovedExtractionTest, TurnedPagesStandAsTheViewerShowsThem) {
+  const std::string turned_page = testing::JpegWithOrientation(testing::Encoded(testing::TwoHalvesPage(40, 30), "JPG"), 6);
+  const ExtractPageList list = OpenContainer("Exif.cbz", {{"p01.jpg", turned_page}});
+  for (const char* use_exif : {"1", "0"}) {
+    std::filesystem::remove(DestFile("p01.jpg"));
+    store.ConfigLines[CfgUseExifOrientation] = use_exif;
+    testing::RecordingProgress progress;
+    ExtractPagesToFolder(list, 1, 1, Dest(), env, progress);
+    ASSERT_FALSE(progress.error) << use_exif;
+    EXPECT_NE(ReadBytes(DestFile("p01.jpg")), turned_page) << use_exif;  // improved
+    QImageReader shown(QString::fromStdString(DestFile("p01.jpg")));
+    shown.setAutoTransform(true);
+    EXPECT_EQ(shown.read().size(), QSize(30, 40)) << use_exif;
+    QImageReader stored(QString::fromStdString(DestFile("p01.jpg")));
+    stored.setAutoTransform(false);
+    EXPECT_EQ(stored.read().size(), std::string(use_exif) == "1" ? QSize(30, 40) : QSize(40, 30)) << use_exif;
+  }
+}
+
+// Stop after the first page: that page is kept and counted, the run ends
+// with the error mark.
+TEST_F(PageExtractionEngineTest, StopEndsTheRunAfterThePageInHand) {
+  PageFiles pages;
+  for (int i = 1; i <= 4; ++i) pages.push_back({"p0" + std::to_string(i) + ".jpg", PagePicture(i, "JPG")});
+  const ExtractPageList list = OpenContainer("Stop.cbz", pages);
+  testing::RecordingProgress progress;
+  progress.stop = true;
+  ExtractPagesToFolder(list, 1, 4, Dest(), env, progress);
+  EXPECT_EQ(FilesIn(Dest()), std::vector<std::string>{"p01.jpg"});
+  EXPECT_EQ(usage.RunImagesExtracted, 1);
+  EXPECT_TRUE(progress.error);
+  EXPECT_EQ(progress.finished, 1);
+}
+
+// Bounds from outside are clamped to the list before any loop; reversed
+// bounds extract nothing and finish without error.
+TEST_F(PageExtractionEngineTest, BoundsAreClampedToTheList) {
+  const PageFiles pages = {{"p01.jpg", PagePicture(1, "JPG")}, {"p02.jpg", PagePicture(2, "JPG")}};
+  const ExtractPageList list = OpenContainer("Bounds.cbz", pages);
+  testing::RecordingProgress all;
+  ExtractPagesToFolder(list, -5, 2000000000, Dest(), env, all);
+  EXPECT_EQ(all.count, 2);
+  EXPECT_EQ(FilesIn(Dest()), (std::vector<std::string>{"p01.jpg", "p02.jpg"}));
+  EXPECT_FALSE(all.error);
+
+  testing::RecordingProgress none;
+  ExtractPagesToFolder(list, 2, 1, Dest(), env, none);
+  EXPECT_EQ(none.started, 0);
+  EXPECT_EQ(none.finished, 1);
+  EXPECT_FALSE(none.error);
+  EXPECT_EQ(recent.size(), 2u);
+}
+
+// A page the pre-extraction already holds is copied from there; the
+// back-end is not asked and the cached file stays.
+TEST_F(PageExtractionEngineTest, CachedPagesAreCopiedFromTheCache) {
+  const PageFiles pages = {{"p01.jpg", PagePicture(1, "JPG")}};
+  const ExtractPageList list = OpenContainer("Cached.cbz", pages);
+  const std::string cached = root_.File("cache/page.jpg");
+  testing::WriteBytes(cached, "cached bytes");
+  std::vector<std::string> asked;
+  env.find_cached_page = [&](const std::string& entry, std::string& path) {
+    asked.push_back(entry);
+    path = cached;
+    return true;
+  };
+  testing::RecordingProgress progress;
+  ExtractPagesToFolder(list, 1, 1, Dest(), env, progress);
+  EXPECT_EQ(asked, std::vector<std::string>{"p01.jpg"});
+  EXPECT_EQ(ReadBytes(DestFile("p01.jpg")), "cached bytes");
+  EXPECT_TRUE(testing::Exists(cached));
+  EXPECT_FALSE(progress.error);
+}
+
+// A missing entry or a missing loose picture is not counted; the run goes
+// on with the next page.
+TEST_F(PageExtractionEngineTest, PagesThatCannotBeProducedAreNotCounted) {
+  const PageFiles pages = {{"p01.jpg", PagePicture(1, "JPG")}};
+  ExtractPageList list = OpenContainer("Missing.cbz", pages);
+  list.items = {"gone.jpg", list.items[0]};
+  testing::RecordingProgress progress;
+  ExtractPagesToFolder(list, 1, 2, Dest(), env, progress);
+  EXPECT_TRUE(progress.error);
+  EXPECT_EQ(usage.RunImagesExtracted, 1);
+  EXPECT_EQ(FilesIn(Dest()), std::vector<std::string>{"p01.jpg"});
+
+  // Loose pictures: the files themselves, named by their folder.
+  env.document_kind = kDocumentImages;
+  store.ConfigLines[CfgExtractNaming] = "1";
+  std::filesystem::create_directories(root_.File("Week2"));
+  testing::WriteBytes(root_.File("Week2/p01.jpg"), pages[0].second);
+  const ExtractPageList loose{{root_.File("Week2/p01.jpg"), root_.File("Week2/absent.jpg")}, root_.File("Week2")};
+  testing::RecordingProgress loose_progress;
+  ExtractPagesToFolder(loose, 1, 2, Dest(), env, loose_progress);
+  EXPECT_EQ(ReadBytes(DestFile("Week2_p01.jpg")), pages[0].second);
+  EXPECT_TRUE(loose_progress.error);
+}
+
+}  // namespace
+}  // namespace folivant
