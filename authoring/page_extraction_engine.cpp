@@ -4,7 +4,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "app/manage_files.h"
+#include "app/value_helpers.h"
 #include "authoring/page_extraction_naming.h"
 #include "imaging/page_filters.h"
 #include "imaging/page_loading.h"
@@ -20,15 +20,10 @@
 namespace folivant {
 namespace {
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The types the picture writer can write; others are copied plain at once,
 // without decoding them for nothing.
 bool WriterKnowsExtension(const std::string& name) {
-  const std::string ext = LowerAscii(GetExtension(name));
+  const std::string ext = AsciiLower(GetExtension(name));
   return ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "gif" || ext == "png" || ext == "bmp";
 }
 
