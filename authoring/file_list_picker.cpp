@@ -123,6 +123,7 @@ void frmSelectFiles::BuildControls() {
   FileSource->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FileSource->installEventFilter(this);
   connect(FileSource, &QListWidget::itemSelectionChanged, this, &frmSelectFiles::FileSource_Click);
+  connect(FileSource, &QListWidget::itemClicked, this, &frmSelectFiles::FileSource_Click);
   connect(FileSource, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     if (item != nullptr) AddSourceRows({FileSource->row(item)});
   });
@@ -145,6 +146,9 @@ void frmSelectFiles::BuildControls() {
   FileList->installEventFilter(this);
   connect(FileList, &QListWidget::itemSelectionChanged, this, &frmSelectFiles::FileList_Click);
   connect(FileList, &QListWidget::currentRowChanged, this, &frmSelectFiles::FileList_Click);
+  // A click on the entry already selected changes no selection but is a
+  // click all the same.
+  connect(FileList, &QListWidget::itemClicked, this, &frmSelectFiles::FileList_Click);
   cmdRemove = MakeNamed<QPushButton>(Frame2, "cmdRemove");
   cmdRemove->setGeometry(10, 368, 92, 30);
   connect(cmdRemove, &QPushButton::clicked, this, &frmSelectFiles::cmdRemove_Click);
@@ -465,11 +469,15 @@ void frmSelectFiles::chkPreview_Click() {
 }
 
 void frmSelectFiles::ClearPreview() {
+  preview_path_.clear();
   ImagePreview->clear();
   ImagePreview->setPixmap(QPixmap());
 }
 
 void frmSelectFiles::ShowFilePreview(const std::string& path) {
+  // One click can reach here twice (selection, then the click itself); the
+  // picture shown already is not decoded again.
+  if (path == preview_path_ && !ImagePreview->pixmap().isNull()) return;
   const QRect area = PicturePreview->contentsRect();
   const int size = std::max(area.width(), area.height());
   QImage picture;
@@ -489,6 +497,7 @@ void frmSelectFiles::ShowFilePreview(const std::string& path) {
   ImagePreview->setGeometry(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2,
                             width, height);
   ImagePreview->setPixmap(QPixmap::fromImage(picture));
+  preview_path_ = path;
 }
 
 // ---- OK and Cancel ----------------------------------------------------------------------

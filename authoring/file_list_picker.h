@@ -142,6 +142,7 @@ class frmSelectFiles : public QDialog {
   std::string shown_folder_;  // Dir1's current (opened) folder
   std::map<std::string, std::string> drive_folders_;  // last folder per volume root
   std::vector<std::string> opened_;
+  std::string preview_path_;  // the file the preview shows, if any
   bool busy_ = false;
 };
 

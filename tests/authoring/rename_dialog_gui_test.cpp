@@ -118,7 +118,7 @@ TEST_F(RenameDialogTest, AnExistingNameIsToldAndNeverReplaced) {
 TEST_F(RenameDialogTest, PastedNamesThatAreNoFileNameAreRefused) {
   MakePages({"a.jpg", "noext"});
   const std::vector<std::pair<int, QString>> cases = {
-      {0, "../escaped"}, {0, "sub/name"}, {0, QString(300, 'x')}, {1, "."}, {1, ".."}, {0, ""}};
+      {0, "../escaped"}, {0, "sub/name"}, {0, QString(100, QChar(0x20AC))}, {1, "."}, {1, ".."}, {0, ""}};
   for (const auto& [page, pasted] : cases) {
     auto window = Open(false, page);
     ScopedMessageBoxAnswerer boxes;
