@@ -338,11 +338,11 @@ void frmSelectFiles::AddSourceRows(const std::vector<int>& rows) {
   std::vector<std::string> names;
   names.reserve(rows.size());
   for (int row : rows) names.push_back(ItemPath(FileSource->item(row)));
-  const std::vector<std::string> added = chosen_.AddFromFolder(AddTrailingBackslash(source_folder_), names);
+  const std::vector<int> added = chosen_.AddFromFolder(AddTrailingBackslash(source_folder_), names);
   if (added.empty()) return;
   QStringList shown;
   shown.reserve(static_cast<qsizetype>(added.size()));
-  for (const std::string& name : added) shown << QString::fromStdString(name);
+  for (int index : added) shown << FileSource->item(rows[static_cast<std::size_t>(index)])->text();
   const bool was_busy = busy_;
   busy_ = true;
   FileList->addItems(shown);

@@ -2,23 +2,21 @@
 
 namespace folivant {
 
-bool ChosenFiles::Add(const std::string& path) {
+bool ChosenFiles::Add(std::string path) {
   if (Count() >= kMaxFiles) return false;
   if (!chosen_.insert(path).second) return false;
-  paths_.PushBack(path);
+  paths_.PushBack(std::move(path));
   return true;
 }
 
-std::vector<std::string> ChosenFiles::AddFromFolder(std::string_view folder_with_separator,
-                                                    const std::vector<std::string>& names) {
-  std::vector<std::string> added;
-  std::string path(folder_with_separator);
-  const std::size_t folder_size = path.size();
-  for (const std::string& name : names) {
-    if (Count() >= kMaxFiles) break;
-    path.resize(folder_size);
-    path += name;
-    if (Add(path)) added.push_back(name);
+std::vector<int> ChosenFiles::AddFromFolder(std::string_view folder_with_separator,
+                                            const std::vector<std::string>& names) {
+  std::vector<int> added;
+  for (std::size_t i = 0; i < names.size() && Count() < kMaxFiles; ++i) {
+    std::string path;
+    path.reserve(folder_with_separator.size() + names[i].size());
+    path.append(folder_with_separator).append(names[i]);
+    if (Add(std::move(path))) added.push_back(static_cast<int>(i));
   }
   return added;
 }

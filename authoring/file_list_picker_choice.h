@@ -24,11 +24,10 @@ class ChosenFiles {
   bool Contains(const std::string& path) const { return chosen_.count(path) != 0; }
   // Appends `path` unless it is chosen already or the list is full; true
   // when it was added.
-  bool Add(const std::string& path);
+  bool Add(std::string path);
   // Adds folder + name for every name, in order (duplicates and names past
-  // the limit are skipped); the names that were added, in order.
-  std::vector<std::string> AddFromFolder(std::string_view folder_with_separator,
-                                         const std::vector<std::string>& names);
+  // the limit are skipped); the indexes in `names` of those added, in order.
+  std::vector<int> AddFromFolder(std::string_view folder_with_separator, const std::vector<std::string>& names);
   // Removes entry `index`; nothing outside the list.
   void RemoveAt(int index);
   void RemoveAll();

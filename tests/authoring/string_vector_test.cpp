@@ -105,7 +105,7 @@ TEST(ChosenFiles, DuplicatesAreAddedOnceAndCaseCounts) {
   EXPECT_TRUE(chosen.Add("/a/x.jpg"));
   EXPECT_FALSE(chosen.Add("/a/x.jpg"));
   EXPECT_TRUE(chosen.Add("/a/X.jpg"));
-  EXPECT_EQ(chosen.AddFromFolder("/a/", {"x.jpg", "y.jpg", "y.jpg"}), std::vector<std::string>{"y.jpg"});
+  EXPECT_EQ(chosen.AddFromFolder("/a/", {"x.jpg", "y.jpg", "y.jpg"}), std::vector<int>{1});
   EXPECT_EQ(chosen.Paths(), (std::vector<std::string>{"/a/x.jpg", "/a/X.jpg", "/a/y.jpg"}));
   // A removed file can be chosen again; the others stay known.
   chosen.RemoveAt(0);
@@ -124,7 +124,7 @@ TEST(ChosenFiles, TheLimitIs9999) {
   for (int i = 0; i < 9998; ++i) names.push_back(std::to_string(i) + ".jpg");
   EXPECT_EQ(chosen.AddFromFolder("/f/", names).size(), 9998u);
   // With 9998 chosen, adding a whole folder adds exactly one more.
-  EXPECT_EQ(chosen.AddFromFolder("/g/", {"a.jpg", "b.jpg", "c.jpg"}), std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(chosen.AddFromFolder("/g/", {"a.jpg", "b.jpg", "c.jpg"}), std::vector<int>{0});
   EXPECT_EQ(chosen.Count(), ChosenFiles::kMaxFiles);
   EXPECT_FALSE(chosen.Add("/g/b.jpg"));
   EXPECT_EQ(chosen.Path(9998), "/g/a.jpg");
