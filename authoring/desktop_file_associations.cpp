@@ -251,7 +251,7 @@ void DesktopFileAssociations::AssociateFileType(const std::string& ext, const st
   }
   const std::string mime_type(type->mime_type);
   WriteDesktopEntry(prog_id, AddTrailingBackslash(folder) + exe_name, description, icon_path, mime_type);
-  if (type->define) WriteMimeDefinition(std::string(type->extension), mime_type);
+  if (type->define) WriteMimeDefinitions();
   SetDefaultOpener(mime_type, prog_id + ".desktop");
 }
 
@@ -268,19 +268,24 @@ bool DesktopFileAssociations::WriteDesktopEntry(const std::string& prog_id, cons
   return platform::WriteFileAtomically(path, text);
 }
 
-bool DesktopFileAssociations::WriteMimeDefinition(const std::string& extension, const std::string& mime_type) {
-  const KnownType* type = FindType(extension);
+bool DesktopFileAssociations::WriteMimeDefinitions() {
   const std::string mime_folder = AddTrailingBackslash(folders_.data_home) + "mime";
   const std::string packages = mime_folder + "/packages";
-  if (type == nullptr || !MakeFolders(packages)) return false;
+  if (!MakeFolders(packages)) return false;
+  // One package defines every comic type, so the database is compiled once
+  // for all four; defining a type does not make this program its opener.
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-      "  <mime-type type=\"" + mime_type + "\">\n"
-      "    <comment>" + std::string(type->comment) + "</comment>\n";
-  if (!type->parent.empty()) xml += "    <sub-class-of type=\"" + std::string(type->parent) + "\"/>\n";
-  xml += "    <glob pattern=\"*." + extension + "\"/>\n  </mime-type>\n</mime-info>\n";
-  const std::string package = packages + "/folivant-" + extension + ".xml";
+      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+  for (const KnownType& type : kKnownTypes) {
+    if (!type.define) continue;
+    xml += "  <mime-type type=\"" + std::string(type.mime_type) + "\">\n";
+    xml += "    <comment>" + std::string(type.comment) + "</comment>\n";
+    if (!type.parent.empty()) xml += "    <sub-class-of type=\"" + std::string(type.parent) + "\"/>\n";
+    xml += "    <glob pattern=\"*." + std::string(type.extension) + "\"/>\n  </mime-type>\n";
+  }
+  xml += "</mime-info>\n";
+  const std::string package = packages + "/folivant-comics.xml";
   const bool unchanged = ReadText(package) == xml;
   if (!unchanged && !platform::WriteFileAtomically(package, xml)) return false;
   if (unchanged && RegularFileAt(mime_folder + "/mime.cache")) return true;

@@ -61,7 +61,8 @@ class DesktopFileAssociations final : public FileAssociations {
   bool WriteDesktopEntry(const std::string& prog_id, const std::string& program_path,
                          const std::string& description, const std::string& icon_path,
                          const std::string& mime_type);
-  bool WriteMimeDefinition(const std::string& extension, const std::string& mime_type);
+  // The definitions of the comic types in the user's MIME database.
+  bool WriteMimeDefinitions();
   bool SetDefaultOpener(const std::string& mime_type, const std::string& desktop_id);
   // True when a desktop entry of that file name is installed in one of the
   // data folders.

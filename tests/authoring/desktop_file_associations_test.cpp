@@ -233,13 +233,43 @@ TEST_F(DesktopAssociationsTest, EveryTypeGathersInOneEntryAndPicturesNeedNoDefin
             (std::vector<std::string>{"image/jpeg", "image/bmp", "image/png", "image/tiff",
                                       "application/vnd.comicbook-rar", "application/vnd.comicbook+zip",
                                       "application/x-cba", "application/x-cb7"}));
-  EXPECT_FALSE(testing::Exists(folders_.data_home + "/mime/packages/folivant-jpg.xml"));
-  EXPECT_TRUE(testing::Exists(folders_.data_home + "/mime/packages/folivant-cba.xml"));
+  // One package of the comic types; pictures need none.
+  std::vector<std::string> packages;
+  for (const auto& entry : fs::directory_iterator(folders_.data_home + "/mime/packages")) {
+    packages.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(packages, std::vector<std::string>{"folivant-comics.xml"});
   EXPECT_EQ(XdgMime({"query", "default", "image/png"}), "Folivant_2_31.desktop");
   EXPECT_EQ(XdgMime({"query", "default", "application/x-cba"}), "Folivant_2_31.desktop");
   WriteBytes(dir_.File("old.cba"), "**ACE**");
   EXPECT_EQ(XdgMime({"query", "filetype", QString::fromStdString(dir_.File("old.cba"))}), "application/x-cba");
   EXPECT_EQ(SystemFiles(), system_before);
+}
+
+TEST_F(DesktopAssociationsTest, TheMimeDatabaseIsCompiledOnceForTheComicTypes) {
+  // A stand-in compiler that counts its runs and leaves a cache behind.
+  const std::string tool = dir_.File("bin/compile-mime");
+  WriteBytes(tool, "#!/bin/sh\necho \"$1\" >> \"" + dir_.File("runs") + "\"\ntouch \"$1/mime.cache\"\n");
+  ::chmod(tool.c_str(), 0755);
+  DesktopFileAssociations store(folders_, tool);
+  AssociateComicFileTypes(store, {dir_.File("bin"), "folivant"});
+  AssociatePictureFileTypes(store, {dir_.File("bin"), "folivant"});
+  EXPECT_EQ(ReadBytes(dir_.File("runs")), folders_.data_home + "/mime\n");
+  // A database that went missing is compiled again.
+  fs::remove(folders_.data_home + "/mime/mime.cache");
+  Associate(store, "cbz");
+  EXPECT_EQ(ReadBytes(dir_.File("runs")), folders_.data_home + "/mime\n" + folders_.data_home + "/mime\n");
+}
+
+TEST_F(DesktopAssociationsTest, EachStepIsTriedWhenAnotherFails) {
+  DesktopFileAssociations store(folders_, dir_.File("bin/no-such-compiler"));
+  Associate(store, "cb7");
+  EXPECT_EQ(store.GetExtensionProgId("cb7"), "Folivant_2_31");
+  EXPECT_TRUE(testing::Exists(folders_.data_home + "/mime/packages/folivant-comics.xml"));
+  // A type name that would leave the applications folder is not written.
+  store.AssociateFileType("png", dir_.File("bin"), "folivant", "../../evil", "F", "");
+  EXPECT_FALSE(testing::Exists(dir_.File("home/.local/evil.desktop")));
+  EXPECT_EQ(store.GetExtensionProgId("png"), "");
 }
 
 TEST_F(DesktopAssociationsTest, RegisteredVersionIsReadFromTheDesktopsDefaults) {
