@@ -121,6 +121,12 @@ TEST_F(FilePickerTest, BuildsAnOrderedListAcrossTwoFoldersAndOpensIt) {
   EXPECT_EQ(picker->SourceFolder(), dir.File("b"));
   EXPECT_EQ(store.Line(CfgLastImageDialogFolder), dir.File("b"));
   EXPECT_TRUE(store.ConfigLineChanged[CfgLastImageDialogFolder]);
+  // A double click opens the folder: its own subfolders are listed below it.
+  fs::create_directories(dir.File("b/inner"));
+  QTest::mouseDClick(picker->Dir1->viewport(), Qt::LeftButton, {},
+                     picker->Dir1->visualItemRect(picker->Dir1->item(b)).center());
+  EXPECT_GE(RowOfText(picker->Dir1, "inner"), 0);
+  EXPECT_EQ(picker->SourceFolder(), dir.File("b"));
   QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
   EXPECT_EQ(Texts(picker->FileList), (std::vector<std::string>{"p1.jpg", "p3.jpg", "x.jpg", "y.gif"}));
 
@@ -307,6 +313,10 @@ TEST_F(FilePickerTest, PreviewShrinksToFitAndNeverEnlarges) {
   EXPECT_FALSE(picker->ImagePreview->pixmap().isNull());
   QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
   EXPECT_TRUE(picker->ImagePreview->pixmap().isNull());
+  // Checking the box again previews the focused chosen file.
+  QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
+  EXPECT_EQ(picker->ImagePreview->size(), QSize(20, 10));
+  QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
   QTest::keyClick(picker.get(), Qt::Key_Escape);
   EXPECT_FALSE(picker->isVisible());
   EXPECT_EQ(store.Line(CfgSelectFilesThumbnail), "0");
