@@ -89,6 +89,19 @@ TEST_F(RenameDialogTest, SinglePageKeepsTheExtensionAndRewritesTheEntry) {
   EXPECT_EQ(renewals, 1);
 }
 
+TEST_F(RenameDialogTest, CharactersFileNamesRefuseCannotBeTyped) {
+  MakePages({"a.jpg"});
+  auto window = Open(false, 0);
+  TypeOver(window->txtNewName, "a\\/*:\"|<>?b c.d");
+  EXPECT_EQ(window->txtNewName->text().toStdString(), "ab c.d");
+  // Escape is Cancel: nothing renamed.
+  QTest::keyClick(window->txtNewName, Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->result(), QDialog::Rejected);
+  EXPECT_EQ(pages.items[0], dir.File("a.jpg"));
+  EXPECT_EQ(renewals, 0);
+}
+
 TEST_F(RenameDialogTest, AnExistingNameIsToldAndNeverReplaced) {
   MakePages({"a.jpg", "b.jpg"});
   auto window = Open(false, 0);
