@@ -22,6 +22,19 @@ namespace fs = std::filesystem;
 constexpr std::string_view kDefaultGroup = "Default Applications";
 constexpr std::string_view kAddedGroup = "Added Associations";
 constexpr int kMimeDatabaseTimeoutMs = 20000;
+// The program's icon in the desktop's icon theme, the name its windows take
+// their icon by.
+constexpr char kProgramIconName[] = "folivant";
+
+// What Icon= names: an icon file as it is; anything else (the program file
+// itself stands for "the program's own icon") as the program's theme icon.
+std::string IconValue(const std::string& icon_path) {
+  if (icon_path.empty()) return {};
+  std::string extension = GetExtension(GetFileNamePart(icon_path));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "png" || extension == "svg" || extension == "svgz" || extension == "xpm") return icon_path;
+  return kProgramIconName;
+}
 
 struct KnownType {
   std::string_view extension;
@@ -263,7 +276,7 @@ bool DesktopFileAssociations::WriteDesktopEntry(const std::string& prog_id, cons
   // The entry gathers the types of every extension associated so far.
   std::vector<std::string> types = DesktopEntryMimeTypes(ReadText(path));
   if (std::find(types.begin(), types.end(), mime_type) == types.end()) types.push_back(mime_type);
-  const std::string text = DesktopEntryText({description, program_path, icon_path, types});
+  const std::string text = DesktopEntryText({description, program_path, IconValue(icon_path), types});
   if (ReadText(path) == text) return true;
   return platform::WriteFileAtomically(path, text);
 }

@@ -45,7 +45,9 @@ class DesktopFileAssociations final : public FileAssociations {
 
   // Writes the desktop entry, the MIME definition (comic types) and the
   // default. Each step is tried even when an earlier one failed; failures
-  // are not reported. `icon_path` is written only when not empty.
+  // are not reported. `icon_path` is written only when not empty: an icon
+  // file (.png, .svg, .svgz, .xpm) as it is, any other path (the program
+  // file) as the program's theme icon "folivant".
   void AssociateFileType(const std::string& ext, const std::string& folder, const std::string& exe_name,
                          const std::string& prog_id, const std::string& description,
                          const std::string& icon_path) override;

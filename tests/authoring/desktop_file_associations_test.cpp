@@ -209,6 +209,8 @@ TEST_F(DesktopAssociationsTest, ComicTypeIsRegisteredTheDesktopsWay) {
   const std::string entry = ReadBytes(store.DesktopFilePath("Folivant_2_31"));
   EXPECT_NE(entry.find("\nExec=" + dir_.File("bin/folivant") + " %f\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nMimeType=application/vnd.comicbook+zip;\n"), std::string::npos) << entry;
+  // The program file stands for the program's own icon.
+  EXPECT_NE(entry.find("\nIcon=folivant\n"), std::string::npos) << entry;
 
   // The desktop's own tools see it: the default opener, and the comic type
   // of a .cbz file from the user's MIME database alone (the system folder
@@ -259,6 +261,14 @@ TEST_F(DesktopAssociationsTest, TheMimeDatabaseIsCompiledOnceForTheComicTypes) {
   fs::remove(folders_.data_home + "/mime/mime.cache");
   Associate(store, "cbz");
   EXPECT_EQ(ReadBytes(dir_.File("runs")), folders_.data_home + "/mime\n" + folders_.data_home + "/mime\n");
+}
+
+TEST_F(DesktopAssociationsTest, AnIconFileIsNamedAsItIsAndNoneLeavesTheLineOut) {
+  DesktopFileAssociations store(folders_, dir_.File("bin/no-such-compiler"));
+  store.AssociateFileType("png", dir_.File("bin"), "folivant", "Icon_Test", "F", "/icons/Folivant.SVG");
+  EXPECT_NE(ReadBytes(store.DesktopFilePath("Icon_Test")).find("\nIcon=/icons/Folivant.SVG\n"), std::string::npos);
+  store.AssociateFileType("png", dir_.File("bin"), "folivant", "No_Icon", "F", "");
+  EXPECT_EQ(ReadBytes(store.DesktopFilePath("No_Icon")).find("Icon="), std::string::npos);
 }
 
 TEST_F(DesktopAssociationsTest, EachStepIsTriedWhenAnotherFails) {
