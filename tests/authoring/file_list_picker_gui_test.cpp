@@ -2,7 +2,9 @@
 // moving, the preview and OK opening the chosen list.
 #include "authoring/file_list_picker.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -321,6 +323,28 @@ TEST_F(FilePickerTest, PreviewShrinksToFitAndNeverEnlarges) {
   EXPECT_FALSE(picker->isVisible());
   EXPECT_EQ(store.Line(CfgSelectFilesThumbnail), "0");
   EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(FilePickerTest, EntryPointReturnsWhatOkOpened) {
+  QTimer::singleShot(0, [] {
+    auto* picker = qobject_cast<frmSelectFiles*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
+    QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
+  });
+  FilePickerContext context;
+  context.store = &store;
+  context.volumes = volumes;
+  int calls = 0;
+  context.open_list = [&calls](const std::vector<std::string>&) { ++calls; };
+  const std::vector<std::string> chosen = ShowFilePicker(owner, context);
+  EXPECT_EQ(chosen, (std::vector<std::string>{dir.File("a/p1.jpg"), dir.File("a/P2.PNG"), dir.File("a/p3.jpg")}));
+  EXPECT_EQ(calls, 1);
+
+  // Cancel opens nothing.
+  QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+  EXPECT_TRUE(ShowFilePicker(owner, context).empty());
+  EXPECT_EQ(calls, 1);
 }
 
 TEST_F(FilePickerTest, With9998ChosenAddAllAddsOne) {
