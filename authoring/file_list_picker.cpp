@@ -1,0 +1,582 @@
+#include "authoring/file_list_picker.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/config_lines.h"
+#include "app/document_state.h"
+#include "app/file_pattern.h"
+#include "app/manage_files.h"
+#include "imaging/filter_library.h"
+#include "imaging/page_loading.h"
+#include "platform/message_box.h"
+#include "platform/rounding.h"
+#include "settings/resources_window.h"
+#include "text/language.h"
+#include "text/loaded_windows.h"
+
+namespace folivant {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPathRole = Qt::UserRole;
+
+QString Text(const char* key) { return QString::fromStdString(LanguageCatalogue().GetString(key)); }
+
+bool OwnerAlwaysOnTop(const QWidget* owner) {
+  const QAction* item = owner ? owner->findChild<QAction*>("mnuSiempreEncima") : nullptr;
+  return item != nullptr && item->isChecked();
+}
+
+template <typename W>
+W* MakeNamed(QWidget* parent, const char* name) {
+  auto* widget = new W(parent);
+  widget->setObjectName(QString::fromUtf8(name));
+  return widget;
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && fs::is_directory(path, error);
+}
+
+// The entries of `folder` that are folders (`folders`) or picture files,
+// sorted by name. Hidden entries are left out, as file lists do.
+std::vector<std::string> FolderNames(const std::string& folder, bool folders) {
+  std::vector<std::string> names;
+  std::error_code error;
+  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.front() == '.') continue;
+    std::error_code type_error;
+    if (folders) {
+      if (it->is_directory(type_error)) names.push_back(name);
+    } else if (it->is_regular_file(type_error) && MatchesFilePattern(name, kPictureFilePattern)) {
+      names.push_back(name);
+    }
+  }
+  // Sorted as the lists show them: without regard to letter case, then
+  // exactly, so the order never depends on the directory's.
+  std::vector<std::pair<QString, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& name : names) keyed.emplace_back(QString::fromStdString(name).toCaseFolded(), std::move(name));
+  std::sort(keyed.begin(), keyed.end());
+  names.clear();
+  for (auto& entry : keyed) names.push_back(std::move(entry.second));
+  return names;
+}
+
+// The path (Dir1) or file name (FileSource) an item stands for, in its own
+// bytes.
+std::string ItemPath(const QListWidgetItem* item) {
+  return item ? item->data(kPathRole).toByteArray().toStdString() : std::string();
+}
+}  // namespace
+
+frmSelectFiles::frmSelectFiles(QWidget* owner, FilePickerContext context)
+    : QDialog(owner), context_(std::move(context)), owner_(owner) {
+  setObjectName("frmSelectFiles");
+  // A fixed frame without system buttons: OK, Cancel or Escape close it.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  if (context_.volumes.empty()) context_.volumes = MountedPickerVolumes();
+  BuildControls();
+  RegisterLoadedWindow(this);
+  Form_Load();
+}
+
+frmSelectFiles::~frmSelectFiles() = default;
+
+void frmSelectFiles::BuildControls() {
+  setFixedSize(800, 470);
+
+  Frame1 = MakeNamed<QGroupBox>(this, "Frame1");
+  Frame1->setGeometry(8, 8, 300, 410);
+  Drive1 = MakeNamed<QComboBox>(Frame1, "Drive1");
+  Drive1->setGeometry(10, 24, 280, 26);
+  for (const PickerVolume& volume : context_.volumes) {
+    Drive1->addItem(QString::fromStdString(volume.label), QString::fromStdString(volume.root));
+  }
+  connect(Drive1, qOverload<int>(&QComboBox::activated), this, &frmSelectFiles::Drive1_Change);
+  Dir1 = MakeNamed<QListWidget>(Frame1, "Dir1");
+  Dir1->setGeometry(10, 56, 280, 160);
+  Dir1->installEventFilter(this);
+  connect(Dir1, &QListWidget::currentRowChanged, this, [this] { HighlightedFolderChanged(); });
+  connect(Dir1, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { OpenFolder(ItemPath(item)); });
+  FileSource = MakeNamed<QListWidget>(Frame1, "FileSource");
+  FileSource->setGeometry(10, 222, 280, 178);
+  FileSource->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FileSource->installEventFilter(this);
+  connect(FileSource, &QListWidget::itemSelectionChanged, this, &frmSelectFiles::FileSource_Click);
+  connect(FileSource, &QListWidget::itemClicked, this, &frmSelectFiles::FileSource_Click);
+  connect(FileSource, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    if (item != nullptr) AddSourceRows({FileSource->row(item)});
+  });
+
+  cmdAdd = MakeNamed<QPushButton>(this, "cmdAdd");
+  cmdAdd->setGeometry(316, 150, 90, 30);
+  cmdAdd->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  connect(cmdAdd, &QPushButton::clicked, this, &frmSelectFiles::cmdAdd_Click);
+  cmdAddAll = MakeNamed<QPushButton>(this, "cmdAddAll");
+  cmdAddAll->setGeometry(316, 190, 90, 30);
+  cmdAddAll->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+  connect(cmdAddAll, &QPushButton::clicked, this, &frmSelectFiles::cmdAddAll_Click);
+
+  Frame2 = MakeNamed<QGroupBox>(this, "Frame2");
+  Frame2->setGeometry(414, 8, 210, 410);
+  FileList = MakeNamed<QListWidget>(Frame2, "FileList");
+  FileList->setGeometry(10, 24, 190, 336);
+  FileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FileList->installEventFilter(this);
+  connect(FileList, &QListWidget::itemSelectionChanged, this, &frmSelectFiles::FileList_Click);
+  connect(FileList, &QListWidget::currentRowChanged, this, &frmSelectFiles::FileList_Click);
+  // A click on the entry already selected changes no selection but is a
+  // click all the same.
+  connect(FileList, &QListWidget::itemClicked, this, &frmSelectFiles::FileList_Click);
+  cmdRemove = MakeNamed<QPushButton>(Frame2, "cmdRemove");
+  cmdRemove->setGeometry(10, 368, 92, 30);
+  connect(cmdRemove, &QPushButton::clicked, this, &frmSelectFiles::cmdRemove_Click);
+  cmdRemoveAll = MakeNamed<QPushButton>(Frame2, "cmdRemoveAll");
+  cmdRemoveAll->setGeometry(108, 368, 92, 30);
+  connect(cmdRemoveAll, &QPushButton::clicked, this, &frmSelectFiles::cmdRemoveAll_Click);
+
+  cmdSubir = MakeNamed<QPushButton>(this, "cmdSubir");
+  cmdSubir->setGeometry(630, 150, 30, 30);
+  cmdSubir->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+  connect(cmdSubir, &QPushButton::clicked, this, &frmSelectFiles::cmdSubir_Click);
+  cmdBajar = MakeNamed<QPushButton>(this, "cmdBajar");
+  cmdBajar->setGeometry(630, 190, 30, 30);
+  cmdBajar->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+  connect(cmdBajar, &QPushButton::clicked, this, &frmSelectFiles::cmdBajar_Click);
+
+  PicturePreview = MakeNamed<QLabel>(this, "PicturePreview");
+  PicturePreview->setGeometry(666, 16, 126, 126);
+  PicturePreview->setFrameShape(QFrame::Box);
+  ImagePreview = MakeNamed<QLabel>(PicturePreview, "ImagePreview");
+  ImagePreview->setScaledContents(true);
+  ImagePreview->setGeometry(PicturePreview->contentsRect());
+  PicturePreviewAux = MakeNamed<QLabel>(PicturePreview, "PicturePreviewAux");
+  PicturePreviewAux->hide();
+  chkPreview = MakeNamed<QCheckBox>(this, "chkPreview");
+  chkPreview->setGeometry(666, 148, 126, 24);
+  connect(chkPreview, &QCheckBox::clicked, this, &frmSelectFiles::chkPreview_Click);
+  PictureSelectRotarAux = MakeNamed<QLabel>(this, "PictureSelectRotarAux");
+  PictureSelectRotarAux->hide();
+
+  cmdAceptar = MakeNamed<QPushButton>(this, "cmdAceptar");
+  cmdAceptar->setGeometry(596, 430, 96, 30);
+  cmdAceptar->setAutoDefault(false);
+  connect(cmdAceptar, &QPushButton::clicked, this, &frmSelectFiles::cmdAceptar_Click);
+  cmdCancelar = MakeNamed<QPushButton>(this, "cmdCancelar");
+  cmdCancelar->setGeometry(696, 430, 96, 30);
+  cmdCancelar->setAutoDefault(false);
+  connect(cmdCancelar, &QPushButton::clicked, this, &frmSelectFiles::cmdCancelar_Click);
+  for (QPushButton* button : {cmdAdd, cmdAddAll, cmdRemove, cmdRemoveAll, cmdSubir, cmdBajar}) {
+    button->setAutoDefault(false);
+  }
+}
+
+void frmSelectFiles::Form_Load() {
+  Uploadlanguage();
+  setWindowFlag(Qt::WindowStaysOnTopHint, OwnerAlwaysOnTop(owner_));
+
+  std::string start;
+  if (context_.store != nullptr) {
+    for (int line : {CfgLastImageDialogFolder, CfgLastOpenedFolder}) {
+      const std::string& folder = context_.store->Line(line);
+      if (PathExists(folder) && IsFolder(folder)) {
+        start = folder;
+        break;
+      }
+    }
+  }
+  if (start.empty()) start = QDir::homePath().toStdString();
+  OpenFolder(start);
+  ListSource(start);
+
+  chosen_.RemoveAll();
+  FileList->clear();
+  if (context_.document_kind == kDocumentImages) {
+    QStringList names;
+    for (const std::string& page : context_.pages) {
+      if (PathExists(page) && chosen_.Add(page)) names << QString::fromStdString(GetFileNamePart(page));
+    }
+    FileList->addItems(names);
+  }
+  chkPreview->setChecked(context_.store != nullptr && context_.store->Line(CfgSelectFilesThumbnail) == "1");
+  UpdateMoveButtons();
+}
+
+void frmSelectFiles::Uploadlanguage() {
+  setWindowTitle(Text("FRMSELECTFILES_TITLE"));
+  Frame1->setTitle(Text("FRMSELECTFILES_SOURCE"));
+  Frame2->setTitle(Text("FRMSELECTFILES_LIST"));
+  cmdAceptar->setText(Text("OK"));
+  cmdCancelar->setText(Text("CANCEL"));
+  cmdAdd->setText(Text("FRMSELECTFILES_ADD"));
+  cmdAddAll->setText(Text("FRMSELECTFILES_ADDALL"));
+  cmdRemove->setText(Text("FRMSELECTFILES_REMOVE"));
+  cmdRemoveAll->setText(Text("FRMSELECTFILES_REMOVEALL"));
+  chkPreview->setText(Text("FRMSELECTFILES_SHOWIMAGEPREVIEW"));
+  if (frmResources* resources = LoadedResources()) {
+    resources->SetCommonFont(*this);
+    for (QWidget* control : findChildren<QWidget*>()) {
+      if (control->objectName() != QLatin1String("lblBuscando")) resources->SetCommonFont(*control);
+    }
+  }
+}
+
+// ---- Folders ----------------------------------------------------------------
+
+void frmSelectFiles::OpenFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  shown_folder_ = folder.size() > 1 ? RemoveTrailingSeparator(folder) : folder;
+  const int volume = VolumeOfFolder(context_.volumes, shown_folder_);
+  const std::string root = volume >= 0 ? context_.volumes[static_cast<std::size_t>(volume)].root : "/";
+  drive_folders_[root] = shown_folder_;
+
+  const QSignalBlocker blocker(Dir1);
+  Dir1->clear();
+  // The volume's root, each folder down to the one shown, then its
+  // subfolders one step further in.
+  std::vector<std::string> chain{shown_folder_};
+  for (std::string up = shown_folder_; up.size() > root.size();) {
+    up = RemoveTrailingSeparator(GetFolderPart(up));
+    if (up.empty()) up = "/";
+    if (up.size() < root.size()) break;
+    chain.insert(chain.begin(), up);
+  }
+  int depth = 0;
+  for (const std::string& path : chain) {
+    const std::string name = depth == 0 ? path : GetFileNamePart(path);
+    auto* item = new QListWidgetItem(QString(depth * 2, ' ') + QString::fromStdString(name), Dir1);
+    item->setData(kPathRole, QByteArray::fromStdString(path));
+    ++depth;
+  }
+  const int shown_row = Dir1->count() - 1;
+  for (const std::string& name : FolderNames(shown_folder_, true)) {
+    auto* item = new QListWidgetItem(QString(depth * 2, ' ') + QString::fromStdString(name), Dir1);
+    item->setData(kPathRole, QByteArray::fromStdString(AddTrailingBackslash(shown_folder_) + name));
+  }
+  Dir1->setCurrentRow(shown_row);
+  SelectDriveOfShownFolder();
+}
+
+std::string frmSelectFiles::HighlightedFolder() const {
+  const QListWidgetItem* item = Dir1->currentItem();
+  return item ? ItemPath(item) : shown_folder_;
+}
+
+void frmSelectFiles::HighlightedFolderChanged() {
+  const std::string folder = HighlightedFolder();
+  ListSource(folder);
+  if (context_.store != nullptr) context_.store->ChangeLine(CfgLastImageDialogFolder, folder);
+}
+
+void frmSelectFiles::ListSource(const std::string& folder) {
+  source_folder_ = folder;
+  const QSignalBlocker blocker(FileSource);
+  FileSource->clear();
+  // The item keeps the name's own bytes: a name that is not UTF-8 is shown
+  // approximately but still found on disk.
+  for (const std::string& name : FolderNames(folder, false)) {
+    auto* item = new QListWidgetItem(QString::fromStdString(name), FileSource);
+    item->setData(kPathRole, QByteArray::fromStdString(name));
+  }
+}
+
+void frmSelectFiles::SelectDriveOfShownFolder() {
+  const QSignalBlocker blocker(Drive1);
+  Drive1->setCurrentIndex(VolumeOfFolder(context_.volumes, shown_folder_));
+}
+
+void frmSelectFiles::Drive1_Change(int index) {
+  if (index < 0 || index >= static_cast<int>(context_.volumes.size())) return;
+  const std::string root = context_.volumes[static_cast<std::size_t>(index)].root;
+  if (!IsVolumeReadable(root)) {
+    platform::ShowMessageBox(Text("ERROR").toStdString(), Text("FRMMSGBOX_UNITNOTAVAILABLE").toStdString(),
+                             platform::MsgIcon::None, platform::MsgButtons::Ok, this);
+    SelectDriveOfShownFolder();
+    return;
+  }
+  // The drive's own current folder: the one last shown on it, else its root.
+  std::string folder = root;
+  if (const auto it = drive_folders_.find(root); it != drive_folders_.end() && IsFolder(it->second)) {
+    folder = it->second;
+  }
+  OpenFolder(folder);
+  HighlightedFolderChanged();
+}
+
+// ---- Adding and removing ---------------------------------------------------------
+
+std::vector<int> frmSelectFiles::SelectedRows(const QListWidget* list) const {
+  std::vector<int> rows;
+  for (int row = 0; row < list->count(); ++row) {
+    if (list->item(row)->isSelected()) rows.push_back(row);
+  }
+  return rows;
+}
+
+void frmSelectFiles::AddSourceRows(const std::vector<int>& rows) {
+  std::vector<std::string> names;
+  names.reserve(rows.size());
+  for (int row : rows) names.push_back(ItemPath(FileSource->item(row)));
+  const std::vector<int> added = chosen_.AddFromFolder(AddTrailingBackslash(source_folder_), names);
+  if (added.empty()) return;
+  QStringList shown;
+  shown.reserve(static_cast<qsizetype>(added.size()));
+  for (int index : added) shown << FileSource->item(rows[static_cast<std::size_t>(index)])->text();
+  const bool was_busy = busy_;
+  busy_ = true;
+  FileList->addItems(shown);
+  busy_ = was_busy;
+}
+
+void frmSelectFiles::cmdAdd_Click() {
+  busy_ = true;
+  AddSourceRows(SelectedRows(FileSource));
+  {
+    const QSignalBlocker blocker(FileSource);
+    FileSource->clearSelection();
+  }
+  busy_ = false;
+  UpdateMoveButtons();
+}
+
+void frmSelectFiles::cmdAddAll_Click() {
+  busy_ = true;
+  std::vector<int> rows(static_cast<std::size_t>(FileSource->count()));
+  for (int row = 0; row < FileSource->count(); ++row) rows[static_cast<std::size_t>(row)] = row;
+  AddSourceRows(rows);
+  busy_ = false;
+  UpdateMoveButtons();
+}
+
+void frmSelectFiles::RemoveSelectedChosen() {
+  const std::vector<int> rows = SelectedRows(FileList);
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    delete FileList->takeItem(*it);
+    chosen_.RemoveAt(*it);
+  }
+}
+
+void frmSelectFiles::cmdRemove_Click() {
+  busy_ = true;
+  if (FileList->count() > 0 && FocusedEntrySelected(FileList)) ClearPreview();
+  RemoveSelectedChosen();
+  busy_ = false;
+  UpdateMoveButtons();
+}
+
+void frmSelectFiles::cmdRemoveAll_Click() {
+  busy_ = true;
+  if (FileList->count() > 0 && FocusedEntrySelected(FileList)) ClearPreview();
+  FileList->clear();
+  chosen_.RemoveAll();
+  busy_ = false;
+  UpdateMoveButtons();
+}
+
+// ---- Moving ------------------------------------------------------------------------
+
+void frmSelectFiles::UpdateMoveButtons() {
+  const int count = FileList->count();
+  const int focused = FileList->currentRow();
+  bool up = false;
+  bool down = false;
+  if (count >= 2 && focused >= 0 && FileList->item(focused)->isSelected()) {
+    up = focused > 0;
+    down = focused < count - 1;
+  }
+  if (cmdSubir->isEnabled() != up) cmdSubir->setEnabled(up);
+  if (cmdBajar->isEnabled() != down) cmdBajar->setEnabled(down);
+}
+
+void frmSelectFiles::MoveFocused(int step) {
+  const int count = FileList->count();
+  const int focused = FileList->currentRow();
+  if (count < 2 || focused < 0 || !FileList->item(focused)->isSelected()) return;
+  const int target = focused + step;
+  if (target < 0 || target >= count) return;
+  busy_ = true;
+  QListWidgetItem* from = FileList->item(focused);
+  QListWidgetItem* to = FileList->item(target);
+  const QString text = from->text();
+  from->setText(to->text());
+  to->setText(text);
+  if (step < 0) {
+    chosen_.MoveUp(focused);
+  } else {
+    chosen_.MoveDown(focused);
+  }
+  // Exactly the moved entry stays selected, and keeps the focus.
+  FileList->setCurrentRow(target, QItemSelectionModel::ClearAndSelect);
+  busy_ = false;
+  UpdateMoveButtons();
+}
+
+void frmSelectFiles::cmdSubir_Click() { MoveFocused(-1); }
+
+void frmSelectFiles::cmdBajar_Click() { MoveFocused(1); }
+
+// ---- Selection and preview -------------------------------------------------------------
+
+bool frmSelectFiles::FocusedEntrySelected(const QListWidget* list) const {
+  const QListWidgetItem* item = list->currentItem();
+  return item != nullptr && item->isSelected();
+}
+
+void frmSelectFiles::FileList_Click() {
+  if (busy_ || FileList->currentRow() < 0) return;
+  UpdateMoveButtons();
+  if (chkPreview->isChecked() && FocusedEntrySelected(FileList)) {
+    ShowFilePreview(chosen_.Path(FileList->currentRow()));
+  }
+}
+
+void frmSelectFiles::FileSource_Click() {
+  if (busy_ || !chkPreview->isChecked() || !FocusedEntrySelected(FileSource)) return;
+  ShowFilePreview(AddTrailingBackslash(source_folder_) + ItemPath(FileSource->currentItem()));
+}
+
+void frmSelectFiles::chkPreview_Click() {
+  if (!chkPreview->isChecked()) {
+    ClearPreview();
+    return;
+  }
+  if (FileList->count() > 0 && FileList->currentRow() >= 0) {
+    if (FocusedEntrySelected(FileList)) ShowFilePreview(chosen_.Path(FileList->currentRow()));
+  } else if (FocusedEntrySelected(FileSource)) {
+    ShowFilePreview(AddTrailingBackslash(source_folder_) + ItemPath(FileSource->currentItem()));
+  }
+}
+
+void frmSelectFiles::ClearPreview() {
+  preview_path_.clear();
+  ImagePreview->clear();
+  ImagePreview->setPixmap(QPixmap());
+}
+
+void frmSelectFiles::ShowFilePreview(const std::string& path) {
+  // One click can reach here twice (selection, then the click itself); the
+  // picture shown already is not decoded again.
+  if (path == preview_path_ && !ImagePreview->pixmap().isNull()) return;
+  const QRect area = PicturePreview->contentsRect();
+  const int size = std::max(area.width(), area.height());
+  QImage picture;
+  if (LoadThumbnailPicture(picture, path, GetExtension(path), size) != kPictureLoaded || picture.isNull()) {
+    ClearPreview();
+    return;
+  }
+  if (context_.store != nullptr && context_.store->Line(CfgUseExifOrientation) == "1") {
+    ApplyExifOrientation(picture, path, context_.library ? *context_.library : ProgramFilterLibrary());
+  }
+  // Only ever reduced to fit, never enlarged, and centred.
+  double ratio = std::max(static_cast<double>(picture.width()) / area.width(),
+                          static_cast<double>(picture.height()) / area.height());
+  if (ratio < 1) ratio = 1;
+  const int width = platform::RoundHalfEvenToInt(picture.width() / ratio);
+  const int height = platform::RoundHalfEvenToInt(picture.height() / ratio);
+  ImagePreview->setGeometry(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2,
+                            width, height);
+  ImagePreview->setPixmap(QPixmap::fromImage(picture));
+  preview_path_ = path;
+}
+
+// ---- OK and Cancel ----------------------------------------------------------------------
+
+void frmSelectFiles::StorePreviewLine() {
+  if (context_.store != nullptr) context_.store->ChangeLine(CfgSelectFilesThumbnail, chkPreview->isChecked() ? "1" : "0");
+}
+
+void frmSelectFiles::cmdAceptar_Click() {
+  if (FileList->count() == 0) {
+    platform::ShowMessageBox(Text("ERROR").toStdString(), Text("FRMMSGBOX_FILESNOTADDED").toStdString(),
+                             platform::MsgIcon::None, platform::MsgButtons::Ok, this);
+    return;
+  }
+  std::vector<std::string> existing;
+  for (int row = 0; row < FileList->count(); ++row) {
+    std::string path = chosen_.Path(row);
+    if (PathExists(path)) existing.push_back(std::move(path));
+  }
+  StorePreviewLine();
+  // With none left nothing is opened: the page list stays the document
+  // still shown.
+  if (!existing.empty()) {
+    if (context_.store != nullptr) context_.store->ChangeLine(CfgLastImageDialogFolder, HighlightedFolder());
+    opened_ = existing;
+    const QPointer<frmSelectFiles> self(this);
+    if (context_.open_list) context_.open_list(existing);
+    if (!self) return;
+  }
+  QDialog::done(QDialog::Accepted);
+}
+
+void frmSelectFiles::cmdCancelar_Click() {
+  StorePreviewLine();
+  QDialog::done(QDialog::Rejected);
+}
+
+void frmSelectFiles::reject() { cmdCancelar_Click(); }
+
+// ---- Keys ----------------------------------------------------------------------------------
+
+bool frmSelectFiles::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (watched == FileSource && enter) {
+    // Enter adds the selected pictures and keeps them selected.
+    AddSourceRows(SelectedRows(FileSource));
+    UpdateMoveButtons();
+    return true;
+  }
+  if (watched == FileList && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
+    busy_ = true;
+    RemoveSelectedChosen();
+    busy_ = false;
+    UpdateMoveButtons();
+    ClearPreview();
+    return true;
+  }
+  if (watched == Dir1 && enter) {
+    OpenFolder(HighlightedFolder());
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void frmSelectFiles::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    cmdCancelar_Click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+std::vector<std::string> ShowFilePicker(QWidget& owner, FilePickerContext context) {
+  frmSelectFiles picker(&owner, std::move(context));
+  picker.exec();
+  return picker.Opened();
+}
+
+}  // namespace folivant

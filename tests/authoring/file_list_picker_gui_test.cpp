@@ -1,0 +1,366 @@
+// The file-list picker over real folders: browsing, adding, removing,
+// moving, the preview and OK opening the chosen list.
+#include "authoring/file_list_picker.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/config_lines.h"
+#include "app/document_state.h"
+#include "platform/message_box.h"
+#include "tests/support/test_support.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MsgIcon;
+using platform::ScopedMessageBoxAnswerer;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::vector<std::string> Texts(const QListWidget* list) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < list->count(); ++row) texts.push_back(list->item(row)->text().toStdString());
+  return texts;
+}
+
+std::vector<int> Selected(const QListWidget* list) {
+  std::vector<int> rows;
+  for (int row = 0; row < list->count(); ++row) {
+    if (list->item(row)->isSelected()) rows.push_back(row);
+  }
+  return rows;
+}
+
+void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = {}) {
+  list->scrollToItem(list->item(row));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->item(row)).center());
+}
+
+int RowOfText(const QListWidget* list, const std::string& text) {
+  for (int row = 0; row < list->count(); ++row) {
+    if (list->item(row)->text().trimmed().toStdString() == text) return row;
+  }
+  return -1;
+}
+
+void SavePicture(const std::string& path, int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
+}
+
+class FilePickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LanguageCatalogue().SetLanguageSelected(0);
+    fs::create_directories(dir.File("a"));
+    fs::create_directories(dir.File("b"));
+    for (const char* name : {"a/p1.jpg", "a/P2.PNG", "a/p3.jpg", "a/notes.txt", "b/x.jpg", "b/y.gif"}) {
+      WriteBytes(dir.File(name), name);
+    }
+    store.ConfigLines[CfgLastImageDialogFolder] = dir.File("a");
+    store.ConfigLines[CfgSelectFilesThumbnail] = "0";
+  }
+
+  std::unique_ptr<frmSelectFiles> Open(int document_kind = kDocumentContainer, std::vector<std::string> pages = {}) {
+    FilePickerContext context;
+    context.store = &store;
+    context.document_kind = document_kind;
+    context.pages = std::move(pages);
+    context.open_list = [this](const std::vector<std::string>& paths) { opened.push_back(paths); };
+    context.volumes = volumes;
+    auto picker = std::make_unique<frmSelectFiles>(&owner, std::move(context));
+    picker->show();
+    return picker;
+  }
+
+  QMainWindow owner;
+  TempDir dir;
+  ConfigStore store;
+  std::vector<PickerVolume> volumes{{"/", "/"}};
+  std::vector<std::vector<std::string>> opened;
+};
+
+TEST_F(FilePickerTest, BuildsAnOrderedListAcrossTwoFoldersAndOpensIt) {
+  auto picker = Open();
+  EXPECT_EQ(picker->windowTitle().toStdString(), "Add files you want to view");
+  EXPECT_EQ(picker->SourceFolder(), dir.File("a"));
+  // The picture pattern, without regard to letter case; sorted by name.
+  EXPECT_EQ(Texts(picker->FileSource), (std::vector<std::string>{"p1.jpg", "P2.PNG", "p3.jpg"}));
+
+  ClickRow(picker->FileSource, 2);
+  ClickRow(picker->FileSource, 0, Qt::ControlModifier);
+  QTest::mouseClick(picker->cmdAdd, Qt::LeftButton);
+  EXPECT_EQ(Texts(picker->FileList), (std::vector<std::string>{"p1.jpg", "p3.jpg"}));
+  EXPECT_TRUE(Selected(picker->FileSource).empty());
+
+  // Up to the parent folder, open it with Enter, then highlight b.
+  const int parent = RowOfText(picker->Dir1, dir.path().substr(dir.path().rfind('/') + 1));
+  ASSERT_GE(parent, 0);
+  ClickRow(picker->Dir1, parent);
+  EXPECT_EQ(picker->SourceFolder(), dir.path());
+  QTest::keyClick(picker->Dir1, Qt::Key_Return);
+  const int b = RowOfText(picker->Dir1, "b");
+  ASSERT_GE(b, 0);
+  ClickRow(picker->Dir1, b);
+  EXPECT_EQ(picker->SourceFolder(), dir.File("b"));
+  EXPECT_EQ(store.Line(CfgLastImageDialogFolder), dir.File("b"));
+  EXPECT_TRUE(store.ConfigLineChanged[CfgLastImageDialogFolder]);
+  // A double click opens the folder: its own subfolders are listed below it.
+  fs::create_directories(dir.File("b/inner"));
+  QTest::mouseDClick(picker->Dir1->viewport(), Qt::LeftButton, {},
+                     picker->Dir1->visualItemRect(picker->Dir1->item(b)).center());
+  EXPECT_GE(RowOfText(picker->Dir1, "inner"), 0);
+  EXPECT_EQ(picker->SourceFolder(), dir.File("b"));
+  QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
+  EXPECT_EQ(Texts(picker->FileList), (std::vector<std::string>{"p1.jpg", "p3.jpg", "x.jpg", "y.gif"}));
+
+  // y.gif goes to the front.
+  ClickRow(picker->FileList, 3);
+  for (int i = 0; i < 3; ++i) QTest::mouseClick(picker->cmdSubir, Qt::LeftButton);
+  EXPECT_FALSE(picker->cmdSubir->isEnabled());
+  EXPECT_TRUE(picker->cmdBajar->isEnabled());
+  QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
+
+  EXPECT_FALSE(picker->isVisible());
+  ASSERT_EQ(opened.size(), 1u);
+  const std::vector<std::string> expected{dir.File("b/y.gif"), dir.File("a/p1.jpg"), dir.File("a/p3.jpg"),
+                                          dir.File("b/x.jpg")};
+  EXPECT_EQ(opened[0], expected);
+  EXPECT_EQ(picker->Opened(), expected);
+  EXPECT_EQ(store.Line(CfgSelectFilesThumbnail), "0");
+  EXPECT_TRUE(store.ConfigLineChanged[CfgSelectFilesThumbnail]);
+}
+
+TEST_F(FilePickerTest, AFileIsChosenOnceWhateverAddsIt) {
+  WriteBytes(dir.File("a/P1.jpg"), "other case");
+  auto picker = Open();
+  const int p1 = RowOfText(picker->FileSource, "p1.jpg");
+  QTest::mouseDClick(picker->FileSource->viewport(), Qt::LeftButton, {},
+                     picker->FileSource->visualItemRect(picker->FileSource->item(p1)).center());
+  ClickRow(picker->FileSource, p1);
+  QTest::mouseClick(picker->cmdAdd, Qt::LeftButton);
+  QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
+  QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
+  // The same path in another letter case is another file.
+  EXPECT_EQ(Texts(picker->FileList), (std::vector<std::string>{"p1.jpg", "P1.jpg", "P2.PNG", "p3.jpg"}));
+  EXPECT_EQ(picker->Chosen().Paths(), (std::vector<std::string>{dir.File("a/p1.jpg"), dir.File("a/P1.jpg"),
+                                                                dir.File("a/P2.PNG"), dir.File("a/p3.jpg")}));
+}
+
+TEST_F(FilePickerTest, EnterAddsTheSelectedAndKeepsThemSelected) {
+  auto picker = Open();
+  ClickRow(picker->FileSource, 1);
+  ClickRow(picker->FileSource, 2, Qt::ShiftModifier);
+  QTest::keyClick(picker->FileSource, Qt::Key_Return);
+  EXPECT_EQ(Texts(picker->FileList), (std::vector<std::string>{"P2.PNG", "p3.jpg"}));
+  EXPECT_EQ(Selected(picker->FileSource), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(picker->isVisible());
+}
+
+TEST_F(FilePickerTest, RemovingKeepsNamesAndPathsInStep) {
+  for (bool by_key : {false, true}) {
+    std::vector<std::string> pages;
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) {
+      WriteBytes(dir.File(std::string("b/") + name), name);
+      pages.push_back(dir.File(std::string("b/") + name));
+    }
+    opened.clear();
+    auto picker = Open(kDocumentImages, pages);
+    ASSERT_EQ(picker->FileList->count(), 5);
+    ClickRow(picker->FileList, 1);
+    ClickRow(picker->FileList, 3, Qt::ControlModifier);
+    if (by_key) {
+      QTest::keyClick(picker->FileList, Qt::Key_Delete);
+    } else {
+      QTest::mouseClick(picker->cmdRemove, Qt::LeftButton);
+    }
+    EXPECT_EQ(Texts(picker->FileList), (std::vector<std::string>{"1.jpg", "3.jpg", "5.jpg"})) << by_key;
+    QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (std::vector<std::string>{pages[0], pages[2], pages[4]}));
+  }
+}
+
+TEST_F(FilePickerTest, MoveButtonsFollowTheFocusedEntry) {
+  auto picker = Open();
+  QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
+  EXPECT_FALSE(picker->cmdSubir->isEnabled());
+  EXPECT_FALSE(picker->cmdBajar->isEnabled());
+  ClickRow(picker->FileList, 0);
+  EXPECT_FALSE(picker->cmdSubir->isEnabled());
+  EXPECT_TRUE(picker->cmdBajar->isEnabled());
+  ClickRow(picker->FileList, 2);
+  EXPECT_TRUE(picker->cmdSubir->isEnabled());
+  EXPECT_FALSE(picker->cmdBajar->isEnabled());
+
+  // Two selected, the focus on the second: the move leaves only it selected.
+  ClickRow(picker->FileList, 0);
+  ClickRow(picker->FileList, 1, Qt::ControlModifier);
+  QTest::mouseClick(picker->cmdBajar, Qt::LeftButton);
+  EXPECT_EQ(Texts(picker->FileList), (std::vector<std::string>{"p1.jpg", "p3.jpg", "P2.PNG"}));
+  EXPECT_EQ(Selected(picker->FileList), std::vector<int>{2});
+  EXPECT_EQ(picker->FileList->currentRow(), 2);
+  EXPECT_EQ(picker->Chosen().Paths(),
+            (std::vector<std::string>{dir.File("a/p1.jpg"), dir.File("a/p3.jpg"), dir.File("a/P2.PNG")}));
+  QTest::mouseClick(picker->cmdRemoveAll, Qt::LeftButton);
+  EXPECT_EQ(picker->FileList->count(), 0);
+  EXPECT_EQ(picker->Chosen().Count(), 0);
+}
+
+TEST_F(FilePickerTest, OkSkipsFilesGoneFromDiskAndOpensNothingWhenNoneIsLeft) {
+  auto picker = Open();
+  QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
+  fs::remove(dir.File("a/P2.PNG"));
+  QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], (std::vector<std::string>{dir.File("a/p1.jpg"), dir.File("a/p3.jpg")}));
+
+  opened.clear();
+  auto second = Open();
+  ClickRow(second->FileSource, 0);
+  QTest::mouseClick(second->cmdAdd, Qt::LeftButton);
+  fs::remove(dir.File("a/p1.jpg"));
+  ScopedMessageBoxAnswerer boxes;
+  QTest::mouseClick(second->cmdAceptar, Qt::LeftButton);
+  EXPECT_FALSE(second->isVisible());
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(second->Opened().empty());
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(FilePickerTest, OkWithNothingChosenTellsAndStaysOpen) {
+  auto picker = Open();
+  ScopedMessageBoxAnswerer boxes;
+  QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].title, "Error");
+  EXPECT_EQ(boxes.shown()[0].text, "You have not added any file");
+  EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::None);
+  EXPECT_TRUE(picker->isVisible());
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(FilePickerTest, LoosePicturesPreFillTheListWithThePagesStillThere) {
+  const std::vector<std::string> pages{dir.File("b/x.jpg"), dir.File("b/gone.jpg"), dir.File("a/p1.jpg")};
+  auto picker = Open(kDocumentImages, pages);
+  EXPECT_EQ(Texts(picker->FileList), (std::vector<std::string>{"x.jpg", "p1.jpg"}));
+  EXPECT_EQ(picker->Chosen().Paths(), (std::vector<std::string>{pages[0], pages[2]}));
+  // Another document kind starts empty.
+  EXPECT_EQ(Open(kDocumentContainer, pages)->FileList->count(), 0);
+}
+
+TEST_F(FilePickerTest, AnUnreadableDriveIsToldAndTheListGoesBack) {
+  volumes.push_back({dir.File("no-medium"), "card reader"});
+  auto picker = Open();
+  ASSERT_EQ(picker->Drive1->currentIndex(), 0);
+  ScopedMessageBoxAnswerer boxes;
+  picker->Drive1->setCurrentIndex(1);
+  emit picker->Drive1->activated(1);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Unit not available");
+  EXPECT_EQ(boxes.shown()[0].title, "Error");
+  EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::None);
+  EXPECT_EQ(picker->Drive1->currentIndex(), 0);
+  EXPECT_EQ(picker->SourceFolder(), dir.File("a"));
+
+  // A readable volume goes to its root, then back to where it was.
+  fs::create_directories(dir.File("no-medium/inside"));
+  emit picker->Drive1->activated(1);
+  EXPECT_EQ(picker->SourceFolder(), dir.File("no-medium"));
+  EXPECT_EQ(picker->Drive1->currentIndex(), 1);
+  EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(FilePickerTest, PreviewShrinksToFitAndNeverEnlarges) {
+  SavePicture(dir.File("b/wide.png"), 400, 200);
+  SavePicture(dir.File("b/small.png"), 20, 10);
+  store.ConfigLines[CfgSelectFilesThumbnail] = "1";
+  auto picker = Open(kDocumentImages, {dir.File("b/wide.png"), dir.File("b/small.png")});
+  EXPECT_TRUE(picker->chkPreview->isChecked());
+  const QRect area = picker->PicturePreview->contentsRect();
+
+  ClickRow(picker->FileList, 0);
+  ASSERT_FALSE(picker->ImagePreview->pixmap().isNull());
+  EXPECT_EQ(picker->ImagePreview->width(), area.width());
+  EXPECT_NEAR(picker->ImagePreview->height(), area.width() / 2, 1);
+  EXPECT_NEAR(picker->ImagePreview->geometry().center().y(), area.center().y(), 1);
+
+  ClickRow(picker->FileList, 1);
+  EXPECT_EQ(picker->ImagePreview->size(), QSize(20, 10));
+  EXPECT_NEAR(picker->ImagePreview->geometry().center().x(), area.center().x(), 1);
+
+  // A file that is no picture leaves the preview empty; clearing the box
+  // empties it too.
+  ClickRow(picker->FileSource, 0);
+  EXPECT_TRUE(picker->ImagePreview->pixmap().isNull());
+  ClickRow(picker->FileList, 1);
+  EXPECT_FALSE(picker->ImagePreview->pixmap().isNull());
+  QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
+  EXPECT_TRUE(picker->ImagePreview->pixmap().isNull());
+  // Checking the box again previews the focused chosen file.
+  QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
+  EXPECT_EQ(picker->ImagePreview->size(), QSize(20, 10));
+  QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
+  QTest::keyClick(picker.get(), Qt::Key_Escape);
+  EXPECT_FALSE(picker->isVisible());
+  EXPECT_EQ(store.Line(CfgSelectFilesThumbnail), "0");
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(FilePickerTest, EntryPointReturnsWhatOkOpened) {
+  QTimer::singleShot(0, [] {
+    auto* picker = qobject_cast<frmSelectFiles*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
+    QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
+  });
+  FilePickerContext context;
+  context.store = &store;
+  context.volumes = volumes;
+  int calls = 0;
+  context.open_list = [&calls](const std::vector<std::string>&) { ++calls; };
+  const std::vector<std::string> chosen = ShowFilePicker(owner, context);
+  EXPECT_EQ(chosen, (std::vector<std::string>{dir.File("a/p1.jpg"), dir.File("a/P2.PNG"), dir.File("a/p3.jpg")}));
+  EXPECT_EQ(calls, 1);
+
+  // Cancel opens nothing.
+  QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+  EXPECT_TRUE(ShowFilePicker(owner, context).empty());
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(FilePickerTest, With9998ChosenAddAllAddsOne) {
+  fs::create_directories(dir.File("many"));
+  std::vector<std::string> pages;
+  for (int i = 0; i < 9998; ++i) {
+    pages.push_back(dir.File("many/" + std::to_string(i) + ".jpg"));
+    WriteBytes(pages.back(), "");
+  }
+  auto picker = Open(kDocumentImages, pages);
+  ASSERT_EQ(picker->FileList->count(), 9998);
+  QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
+  EXPECT_EQ(picker->FileList->count(), 9999);
+  EXPECT_EQ(picker->FileList->item(9998)->text().toStdString(), "p1.jpg");
+  EXPECT_EQ(picker->Chosen().Count(), 9999);
+}
+
+}  // namespace
+}  // namespace folivant
