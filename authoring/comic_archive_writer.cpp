@@ -138,7 +138,12 @@ class ArchiveRun {
                                !choices_.NewContainerPassword.empty();
     if (is_zip_) {
       ZipRoadSettings settings;
-      if (with_password) settings.password_bytes = zip::PasswordByteForms(choices_.NewContainerPassword).front();
+      if (with_password) {
+        // The first form is the one the reader tries first.
+        std::vector<std::string> forms = zip::PasswordByteForms(choices_.NewContainerPassword);
+        settings.password_bytes = forms.front();
+        for (std::string& form : forms) WipeText(form);
+      }
       settings.extract_again = [this](PageToAdd& page) { return ExtractInto(page.cached_entry, page); };
       return MakeZipRoad(std::move(settings));
     }

@@ -64,8 +64,15 @@ RarRunResult RunRarProgram(const std::string& program, const std::vector<std::st
   }
   result.started = true;
   if (options.password) {
-    QByteArray answer = QByteArray::fromStdString(*options.password) + '\n';
-    answer += answer;
+    // Built in one buffer, so that no copy of the password is left behind
+    // unwiped; rar asks for it twice.
+    const std::string& password = *options.password;
+    QByteArray answer;
+    answer.reserve(static_cast<qsizetype>(2 * password.size() + 2));
+    for (int i = 0; i < 2; ++i) {
+      answer.append(password.data(), static_cast<qsizetype>(password.size()));
+      answer.append('\n');
+    }
     process.write(answer);
     answer.fill('\0');
     process.closeWriteChannel();

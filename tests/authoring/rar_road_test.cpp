@@ -207,6 +207,35 @@ TEST(RarRoadTest, CancelKillsTheRunningProgramAndDeletesItsArchive) {
   EXPECT_TRUE(t.WorkFolderEmpty());
 }
 
+TEST(RarRoadTest, ACachedPageThatCannotBeCopiedIsExtracted) {
+  TempDir cache;
+  WriteBytes(cache.File("b.jpg"), PageBytes(1));
+  StandInRar rar(Behaviour::kWrites);
+  TestEnvironment t;
+  t.env.document_kind = 2;
+  t.env.find_cached_page = [&](const std::string& entry, std::string& path) {
+    path = cache.File(entry == "a.jpg" ? "a-deleted.jpg" : "b.jpg");
+    return true;
+  };
+  std::vector<std::string> extracted;
+  t.env.extract_entry = [&](const std::string&, const std::string& entry, const std::string& folder,
+                            const std::string& name) {
+    extracted.push_back(entry);
+    WriteBytes(folder + name, PageBytes(0));
+    return true;
+  };
+  VectorPageList list = ListOf({"a.jpg", "b.jpg"});
+  list.tag = "/comics/open.cbr";
+  TempDir out;
+  RecordingProgressWindow window;
+  ASSERT_EQ(CreateRarArchive(list, out.File("n.cbr"), rar.program(), t.env, window), CreateArchiveResult::kCreated);
+  EXPECT_EQ(extracted, std::vector<std::string>{"a.jpg"});
+  EXPECT_TRUE(rar.Got("a.jpg") == PageBytes(0));
+  EXPECT_TRUE(rar.Got("b.jpg") == PageBytes(1));
+  EXPECT_TRUE(Exists(cache.File("b.jpg"))) << "the cache's file is copied, not moved";
+  EXPECT_TRUE(t.WorkFolderEmpty());
+}
+
 TEST(RarRoadTest, AProgramThatCannotRunIsShownInABox) {
   TempDir pictures;
   const VectorPageList list = ListOf(WritePages(pictures.path(), PageNames(2)));

@@ -16,6 +16,7 @@
 #include "containers/container_description.h"
 #include "containers/page_list_control.h"
 #include "containers/slideshow_timings.h"
+#include "containers/zip/zip_messages.h"
 #include "containers/zip/zip_reader.h"
 #include "platform/fs_fault.h"
 #include "tests/authoring/authoring_fixtures.h"
@@ -51,6 +52,8 @@ struct Entry {
 };
 
 std::vector<Entry> ReadArchive(const std::string& archive, const std::string& password) {
+  // A page read with the wrong password is told; the tests look at the result.
+  zip::ScopedZipMessageSink quiet([](const std::string&) {});
   TempDir out;
   zip::CZip reader;
   reader.Get_Contents(archive);
@@ -286,6 +289,32 @@ TEST(ZipRoadTest, AnExistingTargetIsReplacedOnlyByACompleteRun) {
   RecordingProgressWindow window;
   ASSERT_EQ(CreateZipArchive(list, target, t.env, window), CreateArchiveResult::kCreated);
   EXPECT_EQ(ReadArchive(target, "").size(), 25u);
+  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+}
+
+TEST(ZipRoadTest, ADiskThatFillsUpInTheSecondBatchEndsTheRun) {
+  // Pages of 600 KiB: the writer's buffer goes to the disk at every page.
+  TempDir pictures;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 14; ++i) {
+    paths.push_back(pictures.File("p" + std::to_string(10 + i) + ".jpg"));
+    WriteBytes(paths.back(), testing::RandomBytes(600 * 1024, 50 + static_cast<std::uint32_t>(i)));
+  }
+  TempDir out;
+  const std::string target = out.File("book.cbz");
+  WriteBytes(target, "old");
+  TestEnvironment t;
+  RecordingProgressWindow window;
+  // The disk is full from the 12th page on.
+  bool full = false;
+  ScopedFsFault fault([&](FsOp op, const std::string& path) {
+    if (op == FsOp::Open && path == paths[11]) full = true;
+    return full && op == FsOp::Write ? ENOSPC : 0;
+  });
+  EXPECT_EQ(CreateZipArchive(ListOf(paths), target, t.env, window), CreateArchiveResult::kFailed);
+  EXPECT_EQ(window.steps, 13) << "the first batch went through, the second failed";
+  EXPECT_EQ(window.log.back(), "Finalizar error");
+  EXPECT_EQ(ReadBytes(target), "old");
   EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
 }
 

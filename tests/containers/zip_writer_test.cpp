@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/zip/zip_messages.h"
 #include "containers/zip/zip_reader.h"
 #include "platform/fs_fault.h"
 #include "tests/containers/zip_fixtures.h"
@@ -41,6 +42,8 @@ std::string Output(const std::string& program, const QStringList& arguments) {
 // Reads every entry back through CZip.
 std::vector<std::pair<std::string, std::string>> ReadBack(const std::string& archive, const std::string& password,
                                                           const TempDir& out) {
+  // A page read with the wrong password is told; the tests look at the result.
+  ScopedZipMessageSink quiet([](const std::string&) {});
   std::vector<std::pair<std::string, std::string>> entries;
   CZip reader;
   reader.Get_Contents(archive);
@@ -110,6 +113,7 @@ TEST(ZipWriterTest, EntriesReadBackIdenticalThroughOurReaderAndDebiansTools) {
     }
     if (!c.password.empty()) {
       // The wrong password reads nothing.
+      ScopedZipMessageSink quiet([](const std::string&) {});
       EXPECT_NE(reader.UnPackOneFile(archive, files[0].first, out.path() + "/", "x", "wrong"), kZipDone);
     }
 
