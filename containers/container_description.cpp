@@ -18,7 +18,40 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
   return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
+// Every line break of `text` (CR LF, a lone LF or a lone CR) as CR LF.
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      out += kLineEnd;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> FormatContainerDescription(const ContainerInfo& fields, const std::string& comment,
+                                                      bool add_banner) {
+  std::string text;
+  bool any = false;
+  const auto piece = [&](std::string_view value) {
+    text += value;
+    text += kLineEnd;
+    any = true;
+  };
+  for (std::size_t j = 0; j < std::size(kDescriptionLabels); ++j) {
+    if (!fields[j].empty()) piece(std::string(kDescriptionLabels[j]) + fields[j]);
+  }
+  if (!comment.empty()) piece(WithCrLf(comment));
+  if (add_banner) piece(DescriptionBanner());
+  if (!any) return std::nullopt;
+  return text;
+}
 
 ContainerDescription ParseContainerDescription(const std::vector<std::string>& member_lines) {
   // Descriptions written by older tools and other editors come in the

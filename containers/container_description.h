@@ -21,6 +21,7 @@
 // Any number of lines of any length are read in linear time; the comment is
 // then cut to kMemberTextCap characters and each field to kMemberFieldCap
 // (member_text.h).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,16 @@ struct ContainerDescription {
 // The pure reader over the member's lines (as b_ReadAllLinesFile gives
 // them, without line ends).
 ContainerDescription ParseContainerDescription(const std::vector<std::string>& lines);
+
+// The member's text as the container tool writes it, from the author, date
+// and type (`fields`), the comment and the banner option: the pieces
+// "AUTHOR-> " + author, "DATE-> " + date, "TYPE-> " + type, the comment,
+// and DescriptionBanner(), each left out when empty (the banner when not
+// asked for), each followed by CR LF. The comment's own line breaks become
+// CR LF, so every line of the member ends in CR LF. nullopt when no piece
+// applies: no member is written then.
+std::optional<std::string> FormatContainerDescription(const ContainerInfo& fields, const std::string& comment,
+                                                      bool add_banner);
 
 // Reads the member bound to `file` into `comment` and `fields`. False, with
 // both untouched, when the file cannot be read.

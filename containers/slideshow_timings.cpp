@@ -31,7 +31,32 @@ std::vector<std::string_view> SplitLines(std::string_view text, std::size_t max_
   return lines;
 }
 
+// A time in the number grammar with either "." or "," before its fraction.
+std::optional<double> ParseTime(std::string_view line) {
+  if (std::optional<double> seconds = ParseDouble(line)) return seconds;
+  const std::size_t mark = line.find_first_of(".,");
+  if (mark == std::string_view::npos) return std::nullopt;
+  std::string swapped(line);
+  swapped.replace(mark, 1, DecimalSeparator());
+  return ParseDouble(swapped);
+}
+
 }  // namespace
+
+std::string FormatSlideshowTimings(bool loop_pages, const std::vector<double>& page_times, int page_count) {
+  std::string text = PresentationBanner();
+  text += kLineEnd;
+  text += loop_pages ? "1" : "0";
+  text += kLineEnd;
+  const int pages = page_count < kMaxPageTimes ? page_count : kMaxPageTimes;
+  double time = kMinPageTime;
+  for (int page = 1; page <= pages; ++page) {
+    if (static_cast<std::size_t>(page) < page_times.size()) time = page_times[static_cast<std::size_t>(page)];
+    text += FormatDouble(time);
+    text += kLineEnd;
+  }
+  return text;
+}
 
 std::optional<SlideshowTimings> ParseSlideshowTimings(std::string_view text, double page1_time) {
   const std::string banner = PresentationBanner();
@@ -47,7 +72,7 @@ std::optional<SlideshowTimings> ParseSlideshowTimings(std::string_view text, dou
   double time = page1_time;
   for (std::size_t page = 1; page <= static_cast<std::size_t>(kMaxPageTimes); ++page) {
     if (page + 1 < lines.size()) {
-      if (const std::optional<double> seconds = ParseDouble(lines[page + 1])) {
+      if (const std::optional<double> seconds = ParseTime(lines[page + 1])) {
         time = *seconds < kMinPageTime ? kMinPageTime : *seconds;
       }
     }

@@ -7,8 +7,10 @@
 // first occurrence, when it occurs), then lines ended by CR LF, numbered
 // from 0: line 0 is ignored, line 1 is the flag ("0" = no wrap-around,
 // anything else = wrap-around), line i + 1 the time of page i in seconds
-// (i = 1 to 9999) in the number grammar of ParseDouble with the reader's
-// decimal separator (app/value_helpers.h).
+// (i = 1 to 9999) in the number grammar of ParseDouble (app/value_helpers.h)
+// with "." or "," as the decimal separator, whatever the reader's locale
+// uses: a member written where the separator is the other one keeps its
+// times.
 //
 // Only the first 10,001 lines are ever split off, and the banner search is
 // linear, so a member of any size is read in time linear in its length.
@@ -38,6 +40,14 @@ struct SlideshowTimings {
 // kMinPageTime become kMinPageTime. nullopt when the text has fewer than
 // three lines: the member then changes nothing at all.
 std::optional<SlideshowTimings> ParseSlideshowTimings(std::string_view text, double page1_time);
+
+// The member's text as the container tool writes it: PresentationBanner(),
+// CR LF, the flag ("1" with `loop_pages`, else "0"), then the time of each
+// page 1 to `page_count` (at most kMaxPageTimes) from `page_times` (indexed
+// from 1, as PageTimes), each as the shortest text that reads back as the
+// same value, with the user's decimal separator (FormatDouble). Every line
+// ends in CR LF. A page beyond `page_times` repeats the last time given.
+std::string FormatSlideshowTimings(bool loop_pages, const std::vector<double>& page_times, int page_count);
 
 // Reads the member bound to `file` as one text (b_ReadFileToString) and
 // parses it; nullopt also when the file cannot be read. The caller stores

@@ -1,8 +1,8 @@
 #pragma once
 // The traditional PKWARE encryption of ZIP entries ("ZipCrypto"): three
 // 32-bit keys driven by CRC-32 steps and a linear congruential update.
-// The program only decrypts; encryption exists for the tests and for
-// symmetry.
+// The reader decrypts entries with it; the writer (zip_writer.h) encrypts
+// the pages of a new container.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

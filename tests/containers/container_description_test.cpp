@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,67 @@ TEST(ContainerDescriptionTest, UnreadableFileLeavesTheOutputs) {
   EXPECT_FALSE(ReadContainerDescription(file, comment, fields));
   EXPECT_EQ(comment, "kept");
   EXPECT_EQ(fields, (ContainerInfo{"a", "b", "c"}));
+}
+
+
+// What the writer makes, read back through the bound-file reader.
+ContainerDescription WrittenAndRead(const ContainerInfo& fields, const std::string& comment, bool banner,
+                                    std::string* text_out = nullptr) {
+  const std::optional<std::string> text = FormatContainerDescription(fields, comment, banner);
+  EXPECT_TRUE(text.has_value());
+  if (!text) return {};
+  if (text_out) *text_out = *text;
+  testing::TempDir dir;
+  testing::WriteBytes(dir.File("FileInfo.txt"), *text);
+  CReadWriteFile file;
+  EXPECT_TRUE(file.b_SetFile(dir.path(), "FileInfo.txt", true, false));
+  ContainerDescription read;
+  EXPECT_TRUE(ReadContainerDescription(file, read.comment, read.fields));
+  return read;
+}
+
+TEST(ContainerDescriptionWriterTest, PiecesInOrderEachEndedByCrLf) {
+  const std::string banner = DescriptionBanner();
+  struct Case {
+    const char* name;
+    ContainerInfo fields;
+    std::string comment;
+    bool banner;
+    std::string text;
+  } cases[] = {
+      {"everything", {"Ann", "2020", "Comic"}, "Hello", true,
+       "AUTHOR-> Ann\r\nDATE-> 2020\r\nTYPE-> Comic\r\nHello\r\n" + banner + "\r\n"},
+      {"author only", {"Ann", "", ""}, "", false, "AUTHOR-> Ann\r\n"},
+      {"author, comment and banner", {"Ann", "", ""}, "one line", true,
+       "AUTHOR-> Ann\r\none line\r\n" + banner + "\r\n"},
+      {"banner only: the file starts with an empty line", {"", "", ""}, "", true, banner + "\r\n"},
+      {"every line break of the comment becomes CR LF", {"", "", ""}, "a\nb\r\nc\rd", false,
+       "a\r\nb\r\nc\r\nd\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FormatContainerDescription(c.fields, c.comment, c.banner), c.text);
+  }
+  EXPECT_EQ(FormatContainerDescription({"", "", ""}, "", false), std::nullopt) << "no piece, no member";
+}
+
+TEST(ContainerDescriptionWriterTest, ReadsBackThroughTheReader) {
+  std::string text;
+  ContainerDescription read =
+      WrittenAndRead({"Ann Ö", "1 May 2020", "Manga"}, "First line\nSecond line\n\nlast", true, &text);
+  EXPECT_EQ(read.fields, (ContainerInfo{"Ann Ö", "1 May 2020", "Manga"}));
+  EXPECT_EQ(read.comment, "First line\r\nSecond line\r\n\r\nlast\r\n");
+  // The banner's lines come right after the comment and end the file.
+  EXPECT_NE(text.find("last\r\n\r\n" + std::string(59, '-') + "\r\n"), std::string::npos);
+
+  read = WrittenAndRead({"", "", ""}, "", true);
+  EXPECT_EQ(read.comment, "");
+  EXPECT_EQ(read.fields, (ContainerInfo{"", "", ""}));
+
+  // No escaping: a comment line that starts with a label is read as a field.
+  read = WrittenAndRead({"Ann", "", ""}, "TYPE-> not a type", false);
+  EXPECT_EQ(read.fields, (ContainerInfo{"Ann", "", "not a type"}));
+  EXPECT_EQ(read.comment, "");
 }
 
 }  // namespace

@@ -28,8 +28,10 @@ TEST(SlideshowTimingsTest, FlagAndTimes) {
       {"a word repeats the time before, short times are raised", ".", "\r\n0\r\n3\r\nword\r\n0.05\r\n", false,
        {{1, 3}, {2, 3}, {3, 0.1}, {4, 0.1}}},
       {"comma member under a comma locale", ",", "\r\n1\r\n2,5\r\n1,5\r\n", true, {{1, 2.5}, {2, 1.5}}},
-      {"comma member under a point locale: no numbers", ".", "\r\n1\r\n2,5\r\n1,5\r\n", true, {{1, kPage1}}},
-      {"point member under a comma locale: no numbers", ",", "\r\n1\r\n2.5\r\n", true, {{1, kPage1}}},
+      {"comma member under a point locale", ".", "\r\n1\r\n2,5\r\n1,5\r\n", true, {{1, 2.5}, {2, 1.5}}},
+      {"point member under a comma locale", ",", "\r\n1\r\n2.5\r\n", true, {{1, 2.5}}},
+      {"one separator only, no group separators", ".", "\r\n1\r\n2\r\n1,000.5\r\n1.5.5\r\n", true,
+       {{1, 2}, {2, 2}, {3, 2}}},
       {"three lines are enough", ".", "\r\n0\r\n", false, {{1, kPage1}}},
       {"no final line end", ".", "\r\n0\r\n4", false, {{1, 4}}},
       {"line 0 is ignored", ".", "9\r\n0\r\n4", false, {{1, 4}}},
@@ -129,6 +131,63 @@ TEST(SlideshowTimingsTest, ReadsTheBoundFileByItsLines) {
   CReadWriteFile missing;
   missing.b_SetFile(dir.path(), "missing.txt", true, false);
   EXPECT_FALSE(ReadSlideshowTimings(missing, kPage1).has_value());
+}
+
+
+TEST(SlideshowTimingsWriterTest, BannerFlagAndOneTimePerPage) {
+  ScopedDecimalSeparator locale(".");
+  std::vector<double> times(kMaxPageTimes + 1, 0.0);
+  times[1] = 2;
+  times[2] = 0.5;
+  times[3] = 10;
+  const std::string text = FormatSlideshowTimings(true, times, 3);
+  EXPECT_EQ(text, PresentationBanner() + "\r\n1\r\n2\r\n0.5\r\n10\r\n");
+  // Lines 1 and 7 are empty, line 8 the flag.
+  EXPECT_EQ(text.substr(0, 2), "\r\n");
+
+  const std::optional<SlideshowTimings> read = ParseSlideshowTimings(text, kPage1);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(read->loop_pages);
+  EXPECT_DOUBLE_EQ(read->page_times[1], 2);
+  EXPECT_DOUBLE_EQ(read->page_times[2], 0.5);
+  EXPECT_DOUBLE_EQ(read->page_times[3], 10);
+  EXPECT_DOUBLE_EQ(read->page_times[9999], 10) << "pages after the last time repeat it";
+
+  EXPECT_EQ(FormatSlideshowTimings(false, times, 1), PresentationBanner() + "\r\n0\r\n2\r\n");
+}
+
+TEST(SlideshowTimingsWriterTest, TimesCrossLocalesBothWays) {
+  std::vector<double> times(kMaxPageTimes + 1, 0.0);
+  times[1] = 1.5;
+  times[2] = 0.1;
+  times[3] = 999;
+  for (const char* written_with : {",", "."}) {
+    std::string text;
+    {
+      ScopedDecimalSeparator locale(written_with);
+      text = FormatSlideshowTimings(false, times, 3);
+    }
+    EXPECT_NE(text.find(std::string("1") + written_with + "5\r\n"), std::string::npos) << written_with;
+    for (const char* read_with : {",", "."}) {
+      SCOPED_TRACE(std::string("written with ") + written_with + ", read with " + read_with);
+      ScopedDecimalSeparator locale(read_with);
+      const std::optional<SlideshowTimings> read = ParseSlideshowTimings(text, kPage1);
+      ASSERT_TRUE(read.has_value());
+      EXPECT_EQ(read->page_times[1], 1.5);
+      EXPECT_EQ(read->page_times[2], 0.1);
+      EXPECT_EQ(read->page_times[3], 999);
+    }
+  }
+}
+
+TEST(SlideshowTimingsWriterTest, AtMostOneLinePerReadablePage) {
+  ScopedDecimalSeparator locale(".");
+  std::vector<double> times(kMaxPageTimes + 1, 3.0);
+  const std::string text = FormatSlideshowTimings(false, times, kMaxPageTimes + 500);
+  const std::string banner = PresentationBanner();
+  std::size_t lines = 0;
+  for (std::size_t at = text.find("\r\n", banner.size()); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, static_cast<std::size_t>(2 + kMaxPageTimes));
 }
 
 }  // namespace

@@ -59,8 +59,17 @@ std::optional<SlideshowTimings> Reference(std::string text, double page1_time) {
   t.page_times.assign(kMaxPageTimes + 1, 0.0);
   double time = page1_time;
   for (int i = 1; i <= kMaxPageTimes; ++i) {
-    if (static_cast<std::size_t>(i) + 1 < lines.size() && IsValidDouble(lines[i + 1])) {
-      time = std::max(*ParseDouble(lines[i + 1]), 0.1);
+    if (static_cast<std::size_t>(i) + 1 < lines.size()) {
+      // Either separator: the line as it is, else with its first "." or
+      // "," read as the locale's separator.
+      std::optional<double> seconds = ParseDouble(lines[i + 1]);
+      const std::size_t mark = lines[i + 1].find_first_of(".,");
+      if (!seconds && mark != std::string::npos) {
+        std::string swapped = lines[i + 1];
+        swapped.replace(mark, 1, DecimalSeparator());
+        seconds = ParseDouble(swapped);
+      }
+      if (seconds) time = std::max(*seconds, 0.1);
     }
     t.page_times[i] = time;
   }

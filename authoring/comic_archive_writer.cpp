@@ -1,0 +1,291 @@
+#include "authoring/comic_archive_writer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/document_state.h"
+#include "app/manage_files.h"
+#include "authoring/container_road.h"
+#include "authoring/page_entry_names.h"
+#include "containers/container_description.h"
+#include "containers/slideshow_timings.h"
+#include "containers/zip/password_bytes.h"
+#include "imaging/page_picture_writer.h"
+#include "platform/fs_fault.h"
+
+namespace folivant {
+namespace {
+
+using platform::CheckFsFault;
+using platform::FsOp;
+
+// Removes what a run that crashed may have left at the temporary name: a
+// file or a link. Anything else there is not ours, and the run cannot go on.
+bool ClearLeftover(const std::string& path, std::string& failure) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return true;
+  if ((S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && DeleteFileIfExists(path)) return true;
+  failure = path + ": " + std::strerror(EEXIST);
+  return false;
+}
+
+// A folder of this run inside the work folder, so that page copies never
+// meet the viewer's own files there. Empty when it cannot be made.
+std::string MakeRunFolder(CreateArchiveEnvironment& env) {
+  const std::string work = env.work_folder ? env.work_folder() : std::string();
+  if (work.empty()) return {};
+  if (CheckFsFault(FsOp::MakeDir, work)) return {};
+  std::string pattern = work + "create-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern + "/";
+}
+
+// Copies one page file; false when the copy is not there complete.
+bool CopyPageFile(const std::string& source, const std::string& destination) {
+  if (CheckFsFault(FsOp::Open, source) || CheckFsFault(FsOp::Write, destination)) return false;
+  std::error_code ec;
+  std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) return true;
+  DeleteFileIfExists(destination);
+  return false;
+}
+
+class ArchiveRun {
+ public:
+  ArchiveRun(bool is_zip, const PageListControl& list, const std::string& target, const std::string& rar_program,
+             CreateArchiveEnvironment& env, CreateProgressWindow& window)
+      : is_zip_(is_zip),
+        list_(list),
+        target_(target),
+        rar_program_(rar_program),
+        env_(env),
+        choices_(*env.choices),
+        window_(window),
+        from_container_(env.document_kind == kDocumentContainer) {}
+
+  ~ArchiveRun() {
+    DeleteCopies(batch_);
+    if (!run_folder_.empty()) ::rmdir(run_folder_.c_str());
+  }
+
+  CreateArchiveResult Run() {
+    if (choices_.NewContainerProtection == kProtectionCancelled) return CreateArchiveResult::kNotRun;
+    if (env_.yield) env_.yield();
+    items_ = list_.Items();
+    const int count = static_cast<int>(items_.size());
+    // Nothing to write, and the window's counter would divide by zero.
+    if (count == 0) {
+      window_.FinalizarProgreso(true);
+      return CreateArchiveResult::kFailed;
+    }
+    road_ = MakeRoad();
+    temporary_ = SaveTemporaryPath(target_);
+    std::string failure;
+    if (!ClearLeftover(temporary_, failure) || !road_->Start(temporary_, failure)) return FailWithBox(failure);
+    started_ = true;
+    run_folder_ = MakeRunFolder(env_);
+
+    window_.IniciarProgreso(target_, PageFileNamePart(items_[0], !from_container_), count);
+    if (!AddMembers()) return Fail();
+
+    const bool sorted = env_.is_files_in_list_sorted ? env_.is_files_in_list_sorted(items_)
+                                                     : IsFilesInListSorted(items_, !from_container_);
+    for (int i = 0; i < count; ++i) {
+      const std::string name =
+          PageEntryName(PageFileNamePart(items_[i], !from_container_), i, count, is_zip_, !sorted);
+      PageToAdd page;
+      page.entry_name = name;
+      if (TakePage(items_[i], page)) {
+        batch_.push_back(std::move(page));
+      } else {
+        skipped_.push_back(name);
+      }
+      if (i > 0) window_.AumentarProgreso(name);
+      if ((i == count - 1 && !batch_.empty()) || static_cast<int>(batch_.size()) == kPagesPerBatch) {
+        const RoadStatus status = road_->AddPages(batch_, skipped_, added_, failure);
+        DeleteCopies(batch_);
+        batch_.clear();
+        if (!failure.empty()) return FailWithBox(failure);
+        if (status == RoadStatus::kFailed) return Fail();
+        if (status == RoadStatus::kCancelled) return Cancel();
+      }
+      if (window_.CreacionCancelada()) return Cancel();
+    }
+    // A container of members only is no comic.
+    if (added_ == 0 || !road_->Finish()) return Fail();
+    if (CheckFsFault(FsOp::Rename, target_) || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      DeleteFileIfExists(temporary_);
+      window_.FinalizarProgreso(true);
+      return CreateArchiveResult::kFailed;
+    }
+    if (!skipped_.empty() && env_.report_skipped_pages) env_.report_skipped_pages(skipped_);
+    window_.FinalizarProgreso(false);
+    return CreateArchiveResult::kCreated;
+  }
+
+  // A failure outside the steps above (out of memory, a failure of the
+  // platform): nothing stays behind, and the user is told in a box.
+  CreateArchiveResult Abort(const std::string& description) { return FailWithBox(description); }
+
+ private:
+  std::unique_ptr<ContainerRoad> MakeRoad() {
+    const bool with_password = choices_.NewContainerProtection == kProtectionPassword &&
+                               !choices_.NewContainerPassword.empty();
+    if (is_zip_) {
+      ZipRoadSettings settings;
+      if (with_password) {
+        // The first form is the one the reader tries first.
+        std::vector<std::string> forms = zip::PasswordByteForms(choices_.NewContainerPassword);
+        settings.password_bytes = forms.front();
+        for (std::string& form : forms) WipeText(form);
+      }
+      settings.extract_again = [this](PageToAdd& page) { return ExtractInto(page.cached_entry, page); };
+      return MakeZipRoad(std::move(settings));
+    }
+    RarRoadSettings settings;
+    settings.program = rar_program_;
+    if (with_password) settings.password = choices_.NewContainerPassword;
+    settings.cancel_requested = [this] { return window_.CreacionCancelada(); };
+    settings.yield = env_.yield;
+    settings.time_limit_ms = env_.rar_time_limit_ms;
+    return MakeRarRoad(std::move(settings));
+  }
+
+  bool AddMembers() {
+    if (env_.with_slideshow) {
+      const std::string text =
+          FormatSlideshowTimings(env_.loop_pages, choices_.EditedPageTimes, static_cast<int>(items_.size()));
+      if (road_->AddMember(kSlideshowMemberName, text, run_folder_) != RoadStatus::kOk) return false;
+    }
+    const ContainerInfo fields = {choices_.NewContainerAuthor, choices_.NewContainerDate, choices_.NewContainerType};
+    if (const std::optional<std::string> text =
+            FormatContainerDescription(fields, choices_.NewContainerComment, choices_.NewContainerAddBanner)) {
+      if (road_->AddMember(kDescriptionMemberName, *text, run_folder_) != RoadStatus::kOk) return false;
+    }
+    return true;
+  }
+
+  // Where page `item` is read from: the cached file or the picture file
+  // itself when the road reads pages where they lie, else a copy in the
+  // run's folder under the entry name; an entry extracted there when the
+  // page is not at hand.
+  bool TakePage(const std::string& item, PageToAdd& page) {
+    std::string cached;
+    if (from_container_) {
+      if (env_.find_cached_page && env_.find_cached_page(item, cached)) {
+        if (!road_->NeedsNamedCopies()) {
+          page.source = cached;
+          page.cached_entry = item;
+          return true;
+        }
+        if (CopyInto(cached, page)) return true;
+      }
+      return ExtractInto(item, page);
+    }
+    if (!road_->NeedsNamedCopies()) {
+      page.source = item;
+      return true;
+    }
+    return CopyInto(item, page);
+  }
+
+  bool CopyInto(const std::string& source, PageToAdd& page) {
+    if (run_folder_.empty()) return false;
+    const std::string destination = run_folder_ + page.entry_name;
+    if (!CopyPageFile(source, destination)) return false;
+    page.source = destination;
+    page.work_copy = true;
+    page.cached_entry.clear();
+    return true;
+  }
+
+  bool ExtractInto(const std::string& entry, PageToAdd& page) {
+    if (run_folder_.empty() || !env_.extract_entry) return false;
+    if (!env_.extract_entry(list_.Tag(), entry, run_folder_, page.entry_name)) return false;
+    page.source = run_folder_ + page.entry_name;
+    page.work_copy = true;
+    page.cached_entry.clear();
+    return true;
+  }
+
+  static void DeleteCopies(const std::vector<PageToAdd>& batch) {
+    for (const PageToAdd& page : batch)
+      if (page.work_copy) DeleteFileIfExists(page.source);
+  }
+
+  void Discard() {
+    DeleteCopies(batch_);
+    batch_.clear();
+    if (started_) road_->Abandon();
+    started_ = false;
+  }
+
+  CreateArchiveResult Fail() {
+    Discard();
+    window_.FinalizarProgreso(true);
+    return CreateArchiveResult::kFailed;
+  }
+
+  CreateArchiveResult FailWithBox(const std::string& text) {
+    Discard();
+    window_.UnloadForFailure();
+    if (env_.show_failure) env_.show_failure(text);
+    return CreateArchiveResult::kFailed;
+  }
+
+  CreateArchiveResult Cancel() {
+    if (env_.pause) env_.pause(0.2);
+    Discard();
+    window_.FinalizarProgreso(false);
+    return CreateArchiveResult::kCancelled;
+  }
+
+  const bool is_zip_;
+  const PageListControl& list_;
+  const std::string target_;
+  const std::string rar_program_;
+  CreateArchiveEnvironment& env_;
+  const NewContainerChoices& choices_;
+  CreateProgressWindow& window_;
+  const bool from_container_;
+  std::vector<std::string> items_;
+  std::unique_ptr<ContainerRoad> road_;
+  std::string temporary_;
+  std::string run_folder_;
+  bool started_ = false;
+  std::vector<PageToAdd> batch_;
+  std::vector<std::string> skipped_;
+  int added_ = 0;
+};
+
+}  // namespace
+
+CreateArchiveResult WriteComicArchive(bool is_zip, const PageListControl& list, const std::string& target,
+                                      const std::string& rar_program, CreateArchiveEnvironment& env,
+                                      CreateProgressWindow& window) {
+  if (env.choices == nullptr) return CreateArchiveResult::kNotRun;
+  ArchiveRun run(is_zip, list, target, rar_program, env, window);
+  try {
+    return run.Run();
+  } catch (const std::exception& e) {
+    return run.Abort(e.what());
+  }
+}
+
+CreateArchiveResult CreateZipArchive(const PageListControl& list, const std::string& target,
+                                     CreateArchiveEnvironment& env, CreateProgressWindow& window) {
+  return WriteComicArchive(true, list, target, std::string(), env, window);
+}
+
+CreateArchiveResult CreateRarArchive(const PageListControl& list, const std::string& target,
+                                     const std::string& rar_program, CreateArchiveEnvironment& env,
+                                     CreateProgressWindow& window) {
+  return WriteComicArchive(false, list, target, rar_program, env, window);
+}
+
+}  // namespace folivant

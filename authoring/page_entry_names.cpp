@@ -1,0 +1,55 @@
+#include "authoring/page_entry_names.h"
+
+#include <algorithm>
+
+#include "app/code_page.h"
+#include "app/manage_files.h"
+#include "platform/utf8.h"
+#include "settings/list_box.h"
+
+namespace folivant {
+
+std::string PageFileNamePart(std::string_view item, bool is_path) {
+  return is_path ? GetFileNamePart(item) : GetEntryFileNamePart(item);
+}
+
+bool IsFilesInListSorted(const std::vector<std::string>& items, bool is_path) {
+  std::vector<std::string> names;
+  names.reserve(items.size());
+  for (const std::string& item : items) names.push_back(PageFileNamePart(item, is_path));
+  // The sorted list keeps equal texts in the order they came, as a sorted
+  // list box inserts a text after those equal to it.
+  std::vector<std::string> sorted = names;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const std::string& a, const std::string& b) { return CompareListTexts(a, b) < 0; });
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0 && sorted[i - 1] == sorted[i]) return false;
+    if (names[i] != sorted[i]) return false;
+  }
+  return true;
+}
+
+int PrefixWidth(int count) {
+  if (count < 100) return 2;
+  if (count < 1000) return 3;
+  return 4;
+}
+
+std::string PageEntryName(std::string_view file_name, int index, int count, bool zip_road, bool prefix) {
+  std::string name = platform::IsValidUtf8(file_name) ? std::string(file_name) : Cp1252ToUtf8(file_name);
+  for (char& c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    // A "\" would be a folder separator to readers on other systems.
+    if (u < 0x20 || u == 0x7F || c == '\\') c = '_';
+    if (zip_road && c == '[') c = '(';
+    if (zip_road && c == ']') c = ')';
+  }
+  if (name.empty() || name == "." || name == "..") name = "_";
+  if (!prefix) return name;
+  std::string number = std::to_string(index + 1);
+  const std::size_t width = static_cast<std::size_t>(PrefixWidth(count));
+  if (number.size() < width) number.insert(0, width - number.size(), '0');
+  return number + "_" + name;
+}
+
+}  // namespace folivant

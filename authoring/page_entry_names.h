@@ -1,0 +1,37 @@
+#pragma once
+// The names the pages of a new container get: each page's own file name,
+// made safe as one archive entry and one file of the work folder, with
+// brackets turned into parentheses on the ZIP road, and with an index
+// prefix when the file names alone would not give the page order.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folivant {
+
+// The file-name part of a page-list item: the text after the last "/" or
+// "\" (an entry name of a container) or after the last "/" (a path, when
+// `is_path`).
+std::string PageFileNamePart(std::string_view item, bool is_path);
+
+// True when the file-name parts of `items` already stand in the page list's
+// alphabetical order (CompareListTexts: case ignored) and no two of them
+// are equal (compared exactly). False otherwise: the container writer then
+// puts an index prefix before every name.
+bool IsFilesInListSorted(const std::vector<std::string>& items, bool is_path);
+
+// Digits of the index prefix for a list of `count` pages: 2 below 100, 3
+// below 1000, else 4.
+int PrefixWidth(int count);
+
+// The entry name of page `index` (0-based) of `count`, from its file-name
+// part `file_name`:
+// - a name that is not UTF-8 is read as Windows-1252; control characters
+//   and "\" become "_", and "", "." and ".." become "_", so the name is always one
+//   plain file name;
+// - on the ZIP road "[" becomes "(" and "]" becomes ")";
+// - with `prefix`, index + 1 zero-padded to PrefixWidth(count) digits and
+//   "_" go before it ("07_page.jpg").
+std::string PageEntryName(std::string_view file_name, int index, int count, bool zip_road, bool prefix);
+
+}  // namespace folivant

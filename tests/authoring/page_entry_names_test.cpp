@@ -1,0 +1,80 @@
+#include "authoring/page_entry_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace folivant {
+namespace {
+
+TEST(PageEntryNamesTest, EntryNameRules) {
+  struct Case {
+    const char* name;
+    std::string file_name;
+    int index;
+    int count;
+    bool zip;
+    bool prefix;
+    std::string expected;
+  } cases[] = {
+      {"kept as it is", "page 01.jpg", 0, 5, true, false, "page 01.jpg"},
+      {"brackets on the ZIP road", "scan[02].jpg", 0, 5, true, false, "scan(02).jpg"},
+      {"brackets stay on the RAR road", "scan[02].jpg", 0, 5, false, false, "scan[02].jpg"},
+      {"two digits below 100 pages", "page.jpg", 6, 99, true, true, "07_page.jpg"},
+      {"three digits from 100 pages", "page.jpg", 6, 100, true, true, "007_page.jpg"},
+      {"the 150th of 150", "z.png", 149, 150, false, true, "150_z.png"},
+      {"four digits from 1000 pages", "page.jpg", 6, 1000, true, true, "0007_page.jpg"},
+      {"prefix and brackets", "a[1].jpg", 0, 3, true, true, "01_a(1).jpg"},
+      {"UTF-8 kept", "página.jpg", 0, 3, true, false, "página.jpg"},
+      {"Windows-1252 bytes become UTF-8", "p\xE1gina.jpg", 0, 3, true, false, "página.jpg"},
+      {"control characters and backslashes become _", "a\tb\\..\\c.jpg", 0, 3, true, false, "a_b_.._c.jpg"},
+      {"dot-dot is no name", "..", 0, 3, true, false, "_"},
+      {"empty is no name", "", 0, 3, false, true, "01__"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PageEntryName(c.file_name, c.index, c.count, c.zip, c.prefix), c.expected);
+  }
+}
+
+TEST(PageEntryNamesTest, FileNamePartOfEntriesAndPaths) {
+  EXPECT_EQ(PageFileNamePart("sub\\dir/p.jpg", false), "p.jpg");
+  EXPECT_EQ(PageFileNamePart("sub/dir\\p.jpg", false), "p.jpg");
+  EXPECT_EQ(PageFileNamePart("/home/me/a\\b.jpg", true), "a\\b.jpg");
+}
+
+TEST(PageEntryNamesTest, SortedOnlyInListOrderAndWithoutDuplicates) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;
+    bool sorted;
+  } cases[] = {
+      {"sorted names", {"/a/p01.jpg", "/a/p02.jpg", "/a/p10.jpg"}, true},
+      {"case does not count for the order", {"/a/a.jpg", "/a/B.jpg", "/a/c.jpg"}, true},
+      {"custom order", {"/a/p02.jpg", "/a/p01.jpg"}, false},
+      {"equal names from two folders", {"/a/p01.jpg", "/b/p01.jpg"}, false},
+      {"names differing only in case are not equal", {"/a/p.jpg", "/a/P.jpg"}, true},
+      {"one page", {"/a/x.jpg"}, true},
+      {"no page", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsFilesInListSorted(c.items, true), c.sorted);
+  }
+  // Entry names split at both separators.
+  EXPECT_FALSE(IsFilesInListSorted({"one\\p.jpg", "two\\p.jpg"}, false));
+  EXPECT_TRUE(IsFilesInListSorted({"one\\p.jpg", "two\\p.jpg"}, true));
+}
+
+TEST(PageEntryNamesTest, PrefixWidths) {
+  EXPECT_EQ(PrefixWidth(1), 2);
+  EXPECT_EQ(PrefixWidth(99), 2);
+  EXPECT_EQ(PrefixWidth(100), 3);
+  EXPECT_EQ(PrefixWidth(999), 3);
+  EXPECT_EQ(PrefixWidth(1000), 4);
+  EXPECT_EQ(PrefixWidth(20000), 4);
+}
+
+}  // namespace
+}  // namespace folivant

@@ -1,0 +1,279 @@
+// The container writer on the RAR road, with a stand-in for the outside
+// rar program (Debian has none): a script named "rar" that records each
+// call's arguments and standard input, keeps a copy of every file it is
+// given, and then behaves as the test asks.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "authoring/comic_archive_writer.h"
+#include "authoring/create_archive_job.h"
+#include "authoring/rar_program.h"
+#include "containers/page_list_control.h"
+#include "tests/authoring/authoring_fixtures.h"
+
+namespace folivant {
+namespace {
+
+using testing::Exists;
+using testing::PageBytes;
+using testing::PageNames;
+using testing::ReadBytes;
+using testing::RecordingProgressWindow;
+using testing::TempDir;
+using testing::TestEnvironment;
+using testing::WriteBytes;
+using testing::WritePages;
+
+// How the stand-in ends each call.
+enum class Behaviour {
+  kWrites,         // appends what it was given to the archive, exit 0
+  kExitsAtOnce,    // writes nothing, exit 0
+  kFails,          // appends, then exit 2
+  kHangs,          // waits until it is killed
+};
+
+class StandInRar {
+ public:
+  explicit StandInRar(Behaviour behaviour) {
+    const char* body = "";
+    switch (behaviour) {
+      case Behaviour::kWrites: body = "for f in \"$@\"; do [ -n \"$files\" ] && cat \"$f\" >> \"$archive\"; "
+                                      "[ \"$f\" = \"$archive\" ] && files=1; done; "
+                                      "head -c 200 /dev/zero >> \"$archive\"; exit 0"; break;
+      case Behaviour::kExitsAtOnce: body = "exit 0"; break;
+      case Behaviour::kFails: body = "printf x >> \"$archive\"; exit 2"; break;
+      case Behaviour::kHangs: body = "echo $$ > \"$dir/pid\"; exec sleep 60"; break;
+    }
+    // Each call n leaves call-n.args (one argument a line), call-n.stdin
+    // and a copy of each file after the archive in got/.
+    const std::string script =
+        "#!/bin/sh\n"
+        "dir=\"$(dirname \"$0\")\"\n"
+        "n=$(ls \"$dir\" | grep -c '^call-.*\\.args$')\n"
+        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/call-$n.args\"\n"
+        "cat > \"$dir/call-$n.stdin\"\n"
+        "archive=; seen=; for a in \"$@\"; do\n"
+        "  if [ -n \"$archive\" ]; then cp \"$a\" \"$dir/got/\"; fi\n"
+        "  if [ -n \"$seen\" ] && [ -z \"$archive\" ]; then archive=\"$a\"; fi\n"
+        "  [ \"$a\" = \"--\" ] && seen=1\n"
+        "done\n" +
+        std::string(body) + "\n";
+    program_ = folder_.File("rar");
+    WriteBytes(program_, script);
+    ::chmod(program_.c_str(), 0755);
+    ::mkdir(folder_.File("got").c_str(), 0755);
+  }
+
+  const std::string& program() const { return program_; }
+  std::string folder() const { return folder_.path(); }
+
+  int Calls() const {
+    int n = 0;
+    while (Exists(folder_.File("call-" + std::to_string(n) + ".args"))) ++n;
+    return n;
+  }
+  std::vector<std::string> Arguments(int call) const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadBytes(folder_.File("call-" + std::to_string(call) + ".args")));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  std::string Stdin(int call) const { return ReadBytes(folder_.File("call-" + std::to_string(call) + ".stdin")); }
+  std::string Got(const std::string& name) const { return ReadBytes(folder_.File("got/" + name)); }
+
+ private:
+  TempDir folder_;
+  std::string program_;
+};
+
+VectorPageList ListOf(const std::vector<std::string>& items) {
+  VectorPageList list;
+  list.items = items;
+  return list;
+}
+
+TEST(RarRoadTest, MembersThenPagesInBatchesOfTenWithThePasswordOnStandardInput) {
+  TempDir pictures;
+  std::vector<std::string> names = PageNames(25);
+  names[4] = "p05[x].jpg";  // brackets stay on this road
+  const VectorPageList list = ListOf(WritePages(pictures.path(), names));
+  StandInRar rar(Behaviour::kWrites);
+  TestEnvironment t;
+  t.choices.NewContainerProtection = kProtectionPassword;
+  t.choices.NewContainerPassword = "pw";
+  t.choices.NewContainerAuthor = "Ann";
+  t.env.with_slideshow = true;
+  TempDir out;
+  const std::string target = out.File("book.cbr");
+  const std::string temporary = out.File("book.fltmp.cbr");
+  RecordingProgressWindow window;
+
+  ASSERT_EQ(CreateRarArchive(list, target, rar.program(), t.env, window), CreateArchiveResult::kCreated);
+  EXPECT_EQ(window.log.back(), "Finalizar ok");
+  ASSERT_EQ(rar.Calls(), 5);
+
+  // The members: no password, one process each, from the run's folder.
+  for (int call = 0; call < 2; ++call) {
+    const std::vector<std::string> args = rar.Arguments(call);
+    ASSERT_EQ(args.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 4),
+              (std::vector<std::string>{"a", "-ep", "--", temporary}));
+    EXPECT_EQ(args[4].rfind(t.work.path() + "/", 0), 0u);
+    EXPECT_EQ(rar.Stdin(call), "") << "no password is asked for";
+  }
+  EXPECT_NE(rar.Arguments(0)[4].find("/ConfigPresentation.txt"), std::string::npos);
+  EXPECT_NE(rar.Arguments(1)[4].find("/FileInfo.txt"), std::string::npos);
+  EXPECT_EQ(rar.Got("FileInfo.txt"), "AUTHOR-> Ann\r\n");
+
+  // The pages: 10, 10 and 5, in order, copies under their entry names,
+  // "-p" without a value and the password written to the standard input.
+  const std::size_t batch_sizes[] = {10, 10, 5};
+  std::size_t page = 0;
+  for (int call = 2; call < 5; ++call) {
+    SCOPED_TRACE(call);
+    const std::vector<std::string> args = rar.Arguments(call);
+    ASSERT_EQ(args.size(), 5 + batch_sizes[call - 2]);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 5),
+              (std::vector<std::string>{"a", "-ep", "-p", "--", temporary}));
+    for (std::size_t k = 5; k < args.size(); ++k, ++page) {
+      EXPECT_EQ(args[k], args[5].substr(0, args[5].rfind('/') + 1) + names[page]);
+      EXPECT_TRUE(rar.Got(names[page]) == PageBytes(static_cast<int>(page)));
+    }
+    EXPECT_EQ(rar.Stdin(call), "pw\npw\n");
+    for (const std::string& arg : args) EXPECT_EQ(arg.find("pw"), std::string::npos) << "the password is no argument";
+  }
+  EXPECT_TRUE(Exists(target));
+  EXPECT_FALSE(Exists(temporary));
+  EXPECT_TRUE(t.WorkFolderEmpty()) << "member files and page copies are deleted";
+}
+
+TEST(RarRoadTest, FailuresLeaveAnExistingTargetAlone) {
+  TempDir pictures;
+  const VectorPageList list = ListOf(WritePages(pictures.path(), PageNames(12)));
+  struct Case {
+    const char* name;
+    Behaviour behaviour;
+    int calls;
+  } cases[] = {
+      {"a program that exits at once without writing: the archive is too short", Behaviour::kExitsAtOnce, 2},
+      {"an exit code other than 0 ends the run at that batch", Behaviour::kFails, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInRar rar(c.behaviour);
+    TestEnvironment t;
+    TempDir out;
+    WriteBytes(out.File("book.cbr"), "old");
+    RecordingProgressWindow window;
+    EXPECT_EQ(CreateRarArchive(list, out.File("book.cbr"), rar.program(), t.env, window),
+              CreateArchiveResult::kFailed);
+    EXPECT_EQ(window.log.back(), "Finalizar error");
+    EXPECT_EQ(rar.Calls(), c.calls);
+    EXPECT_EQ(ReadBytes(out.File("book.cbr")), "old");
+    EXPECT_FALSE(Exists(out.File("book.fltmp.cbr")));
+    EXPECT_TRUE(t.WorkFolderEmpty());
+  }
+}
+
+TEST(RarRoadTest, CancelKillsTheRunningProgramAndDeletesItsArchive) {
+  TempDir pictures;
+  const VectorPageList list = ListOf(WritePages(pictures.path(), PageNames(3)));
+  StandInRar rar(Behaviour::kHangs);
+  TestEnvironment t;
+  TempDir out;
+  WriteBytes(out.File("book.cbr"), "old");
+  WriteBytes(out.File("book.fltmp.cbr"), "left by a crash");
+  RecordingProgressWindow window;
+  // The user presses Cancel while the program runs.
+  int polls = 0;
+  t.env.yield = [&] {
+    if (Exists(rar.folder() + "/pid") && ++polls == 3) window.cancelled = true;
+  };
+  EXPECT_EQ(CreateRarArchive(list, out.File("book.cbr"), rar.program(), t.env, window),
+            CreateArchiveResult::kCancelled);
+  const pid_t pid = static_cast<pid_t>(std::atoi(ReadBytes(rar.folder() + "/pid").c_str()));
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(::kill(pid, 0), 0) << "the program is gone";
+  EXPECT_EQ(ReadBytes(out.File("book.cbr")), "old");
+  EXPECT_FALSE(Exists(out.File("book.fltmp.cbr")));
+  EXPECT_EQ(window.log.back(), "Finalizar ok");
+  EXPECT_TRUE(t.WorkFolderEmpty());
+}
+
+TEST(RarRoadTest, ACachedPageThatCannotBeCopiedIsExtracted) {
+  TempDir cache;
+  WriteBytes(cache.File("b.jpg"), PageBytes(1));
+  StandInRar rar(Behaviour::kWrites);
+  TestEnvironment t;
+  t.env.document_kind = 2;
+  t.env.find_cached_page = [&](const std::string& entry, std::string& path) {
+    path = cache.File(entry == "a.jpg" ? "a-deleted.jpg" : "b.jpg");
+    return true;
+  };
+  std::vector<std::string> extracted;
+  t.env.extract_entry = [&](const std::string&, const std::string& entry, const std::string& folder,
+                            const std::string& name) {
+    extracted.push_back(entry);
+    WriteBytes(folder + name, PageBytes(0));
+    return true;
+  };
+  VectorPageList list = ListOf({"a.jpg", "b.jpg"});
+  list.tag = "/comics/open.cbr";
+  TempDir out;
+  RecordingProgressWindow window;
+  ASSERT_EQ(CreateRarArchive(list, out.File("n.cbr"), rar.program(), t.env, window), CreateArchiveResult::kCreated);
+  EXPECT_EQ(extracted, std::vector<std::string>{"a.jpg"});
+  EXPECT_TRUE(rar.Got("a.jpg") == PageBytes(0));
+  EXPECT_TRUE(rar.Got("b.jpg") == PageBytes(1));
+  EXPECT_TRUE(Exists(cache.File("b.jpg"))) << "the cache's file is copied, not moved";
+  EXPECT_TRUE(t.WorkFolderEmpty());
+}
+
+TEST(RarRoadTest, AProgramThatCannotRunIsShownInABox) {
+  TempDir pictures;
+  const VectorPageList list = ListOf(WritePages(pictures.path(), PageNames(2)));
+  TempDir other;
+  WriteBytes(other.File("winrar"), "#!/bin/sh\nexit 0\n");
+  ::chmod(other.File("winrar").c_str(), 0755);
+  WriteBytes(other.File("rar"), "#!/bin/sh\nexit 0\n");  // not executable
+  for (const std::string& program : {other.File("winrar"), other.File("rar"), other.File("missing/rar")}) {
+    SCOPED_TRACE(program);
+    TestEnvironment t;
+    TempDir out;
+    RecordingProgressWindow window;
+    EXPECT_EQ(CreateRarArchive(list, out.File("b.cbr"), program, t.env, window), CreateArchiveResult::kFailed);
+    EXPECT_EQ(window.log, std::vector<std::string>{"Unload"});
+    EXPECT_EQ(t.failures.size(), 1u);
+    EXPECT_FALSE(Exists(out.File("b.cbr")));
+  }
+}
+
+TEST(RarRoadTest, FindsTheConfiguredProgramElseTheOneOnThePath) {
+  StandInRar configured(Behaviour::kWrites);
+  StandInRar on_path(Behaviour::kWrites);
+  testing::ScopedEnv path("PATH", on_path.folder() + ":/usr/bin:/bin");
+  EXPECT_EQ(FindRarProgram(configured.program()), configured.program());
+  EXPECT_EQ(FindRarProgram(""), on_path.program());
+  EXPECT_EQ(FindRarProgram("/nonexistent/rar"), on_path.program());
+  testing::ScopedEnv no_path("PATH", "/nonexistent");
+  EXPECT_EQ(FindRarProgram(""), "");
+  EXPECT_TRUE(IsRarProgram(configured.program()));
+  EXPECT_FALSE(IsRarProgram(configured.folder()));
+}
+
+TEST(RarRoadTest, NamesThatLookLikeSwitchesStayNames) {
+  EXPECT_EQ(RarAddArguments("-x.cbr", {"-p.jpg"}, false),
+            (std::vector<std::string>{"a", "-ep", "--", "-x.cbr", "-p.jpg"}));
+  EXPECT_EQ(RarAddArguments("/a/b.cbr", {"/w/1.jpg", "/w/2.jpg"}, true),
+            (std::vector<std::string>{"a", "-ep", "-p", "--", "/a/b.cbr", "/w/1.jpg", "/w/2.jpg"}));
+}
+
+}  // namespace
+}  // namespace folivant

@@ -1,0 +1,398 @@
+// The container writer on the ZIP road: members first and unencrypted,
+// pages in order and encrypted with a password, the name rules, the
+// progress it reports, and the target replaced in one step only after a
+// complete run.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/value_helpers.h"
+#include "authoring/comic_archive_writer.h"
+#include "authoring/create_archive_job.h"
+#include "containers/container_description.h"
+#include "containers/page_list_control.h"
+#include "containers/slideshow_timings.h"
+#include "containers/zip/zip_messages.h"
+#include "containers/zip/zip_reader.h"
+#include "platform/fs_fault.h"
+#include "tests/authoring/authoring_fixtures.h"
+
+namespace folivant {
+namespace {
+
+using platform::FsOp;
+using platform::ScopedFsFault;
+using testing::Exists;
+using testing::HaveProgram;
+using testing::PageBytes;
+using testing::PageNames;
+using testing::ReadBytes;
+using testing::RecordingProgressWindow;
+using testing::RunProgram;
+using testing::TempDir;
+using testing::TestEnvironment;
+using testing::WriteBytes;
+using testing::WritePages;
+
+std::string Output(const std::string& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(QString::fromStdString(program), arguments);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0) return "<failed>";
+  return process.readAllStandardOutput().toStdString();
+}
+
+struct Entry {
+  std::string name;
+  bool encrypted = false;
+  std::string content;  // "<unreadable>" when it cannot be read with the password given
+};
+
+std::vector<Entry> ReadArchive(const std::string& archive, const std::string& password) {
+  // A page read with the wrong password is told; the tests look at the result.
+  zip::ScopedZipMessageSink quiet([](const std::string&) {});
+  TempDir out;
+  zip::CZip reader;
+  reader.Get_Contents(archive);
+  std::vector<Entry> entries;
+  for (int i = 1; i <= reader.FileCount(); ++i) {
+    Entry e;
+    e.name = reader.FileName(i);
+    e.encrypted = reader.Encrypted(i);
+    e.content = reader.UnPackOneFile(archive, e.name, out.path() + "/", "x", password) == zip::kZipDone
+                    ? ReadBytes(out.File("x"))
+                    : "<unreadable>";
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+VectorPageList ListOf(const std::vector<std::string>& items, const std::string& tag = "") {
+  VectorPageList list;
+  list.items = items;
+  list.tag = tag;
+  return list;
+}
+
+TEST(ZipRoadTest, TwentyFivePagesWithPasswordDescriptionAndSlideshow) {
+  ScopedDecimalSeparator locale(".");
+  TempDir pictures;
+  const std::vector<std::string> names = PageNames(25);
+  const VectorPageList list = ListOf(WritePages(pictures.path(), names));
+  TestEnvironment t;
+  t.choices.NewContainerProtection = kProtectionPassword;
+  t.choices.NewContainerPassword = "pw";
+  t.choices.NewContainerAuthor = "Ann";
+  t.choices.NewContainerComment = "Two\nlines";
+  t.choices.NewContainerAddBanner = true;
+  t.env.with_slideshow = true;
+  t.env.loop_pages = true;
+  for (int i = 1; i <= 25; ++i) t.choices.EditedPageTimes[static_cast<std::size_t>(i)] = i * 0.5;
+  TempDir out;
+  const std::string target = out.File("book.cbz");
+  RecordingProgressWindow window;
+
+  ASSERT_EQ(CreateZipArchive(list, target, t.env, window), CreateArchiveResult::kCreated);
+
+  // The counter: started with 25 and the first page, one step per later page.
+  ASSERT_EQ(window.log.size(), 26u);
+  EXPECT_EQ(window.log.front(), "Iniciar " + target + " p01.jpg 25");
+  EXPECT_EQ(window.log[1], "Aumentar p02.jpg");
+  EXPECT_EQ(window.log[24], "Aumentar p25.jpg");
+  EXPECT_EQ(window.log.back(), "Finalizar ok");
+  EXPECT_TRUE(t.failures.empty());
+  EXPECT_TRUE(t.skipped.empty());
+  EXPECT_TRUE(t.WorkFolderEmpty());
+  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+
+  // Members first and readable without the password, pages in order,
+  // encrypted, byte for byte.
+  const std::vector<Entry> entries = ReadArchive(target, "");
+  ASSERT_EQ(entries.size(), 27u);
+  EXPECT_EQ(entries[0].name, "ConfigPresentation.txt");
+  EXPECT_EQ(entries[1].name, "FileInfo.txt");
+  EXPECT_FALSE(entries[0].encrypted);
+  EXPECT_FALSE(entries[1].encrypted);
+  const std::optional<SlideshowTimings> timings = ParseSlideshowTimings(entries[0].content, 1);
+  ASSERT_TRUE(timings.has_value());
+  EXPECT_TRUE(timings->loop_pages);
+  EXPECT_DOUBLE_EQ(timings->page_times[1], 0.5);
+  EXPECT_DOUBLE_EQ(timings->page_times[25], 12.5);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = entries[1].content.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(entries[1].content.substr(start, end - start));
+  const ContainerDescription description = ParseContainerDescription(lines);
+  EXPECT_EQ(description.fields, (ContainerInfo{"Ann", "", ""}));
+  EXPECT_EQ(description.comment, "Two\r\nlines\r\n");
+  const std::vector<Entry> pages = ReadArchive(target, "pw");
+  for (int i = 0; i < 25; ++i) {
+    const Entry& page = pages[static_cast<std::size_t>(i) + 2];
+    EXPECT_EQ(page.name, names[static_cast<std::size_t>(i)]);
+    EXPECT_TRUE(page.encrypted);
+    EXPECT_TRUE(page.content == PageBytes(i)) << page.name;
+    EXPECT_EQ(entries[static_cast<std::size_t>(i) + 2].content, "<unreadable>") << "no password, no page";
+  }
+
+  if (HaveProgram("unzip")) {
+    EXPECT_EQ(RunProgram({"unzip", "-tq", "-P", "pw", target}), 0);
+  }
+  if (HaveProgram("bsdtar")) {
+    std::string expected = "ConfigPresentation.txt\nFileInfo.txt\n";
+    for (const std::string& name : names) expected += name + "\n";
+    EXPECT_EQ(Output("bsdtar", {"-tf", QString::fromStdString(target)}), expected);
+  }
+}
+
+TEST(ZipRoadTest, NamesGetPrefixesWhenTheirOrderIsNotTheListOrder) {
+  TempDir pictures;
+  std::vector<std::string> names = PageNames(25);
+  std::reverse(names.begin(), names.end());
+  names.push_back("scan[02].jpg");
+  const VectorPageList list = ListOf(WritePages(pictures.path(), names));
+  TestEnvironment t;
+  TempDir out;
+  RecordingProgressWindow window;
+  ASSERT_EQ(CreateZipArchive(list, out.File("book.cbz"), t.env, window), CreateArchiveResult::kCreated);
+  const std::vector<Entry> entries = ReadArchive(out.File("book.cbz"), "");
+  ASSERT_EQ(entries.size(), 26u);
+  EXPECT_EQ(entries[0].name, "01_p25.jpg");
+  EXPECT_EQ(entries[24].name, "25_p01.jpg");
+  EXPECT_EQ(entries[25].name, "26_scan(02).jpg");
+  EXPECT_TRUE(entries[25].content == PageBytes(25));
+  EXPECT_FALSE(entries[0].encrypted) << "no password";
+  EXPECT_EQ(window.log.back(), "Finalizar ok");
+}
+
+TEST(ZipRoadTest, SortedNamesKeepTheirNamesWithTheBracketsReplaced) {
+  TempDir pictures;
+  const VectorPageList list = ListOf(WritePages(pictures.path(), {"a.jpg", "scan[02].jpg"}));
+  TestEnvironment t;
+  TempDir out;
+  RecordingProgressWindow window;
+  ASSERT_EQ(CreateZipArchive(list, out.File("b.cbz"), t.env, window), CreateArchiveResult::kCreated);
+  const std::vector<Entry> entries = ReadArchive(out.File("b.cbz"), "");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "a.jpg");
+  EXPECT_EQ(entries[1].name, "scan(02).jpg");
+}
+
+TEST(ZipRoadTest, OnePageOnlyStartsAndEnds) {
+  TempDir pictures;
+  const VectorPageList list = ListOf(WritePages(pictures.path(), {"only.jpg"}));
+  TestEnvironment t;
+  TempDir out;
+  RecordingProgressWindow window;
+  ASSERT_EQ(CreateZipArchive(list, out.File("b.cbz"), t.env, window), CreateArchiveResult::kCreated);
+  EXPECT_EQ(window.log, (std::vector<std::string>{"Iniciar " + out.File("b.cbz") + " only.jpg 1", "Finalizar ok"}));
+}
+
+TEST(ZipRoadTest, RunsThatMustNotMakeAContainer) {
+  TempDir pictures;
+  const std::vector<std::string> paths = WritePages(pictures.path(), PageNames(3));
+  TempDir out;
+  const std::string target = out.File("book.cbz");
+  {
+    SCOPED_TRACE("the password dialog was cancelled: nothing is done or shown");
+    TestEnvironment t;
+    t.choices.NewContainerProtection = kProtectionCancelled;
+    RecordingProgressWindow window;
+    EXPECT_EQ(CreateZipArchive(ListOf(paths), target, t.env, window), CreateArchiveResult::kNotRun);
+    EXPECT_TRUE(window.log.empty());
+  }
+  {
+    SCOPED_TRACE("an empty list is refused before the progress starts");
+    TestEnvironment t;
+    RecordingProgressWindow window;
+    EXPECT_EQ(CreateZipArchive(ListOf({}), target, t.env, window), CreateArchiveResult::kFailed);
+    EXPECT_EQ(window.log, std::vector<std::string>{"Finalizar error"});
+  }
+  {
+    SCOPED_TRACE("no page could be added: members alone are no container");
+    TestEnvironment t;
+    t.choices.NewContainerAuthor = "Ann";
+    t.env.with_slideshow = true;
+    RecordingProgressWindow window;
+    EXPECT_EQ(CreateZipArchive(ListOf({pictures.File("gone1.jpg"), pictures.File("gone2.jpg")}), target, t.env,
+                               window),
+              CreateArchiveResult::kFailed);
+    EXPECT_EQ(window.log.back(), "Finalizar error");
+  }
+  EXPECT_FALSE(Exists(target));
+  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+}
+
+TEST(ZipRoadTest, APageThatCannotBeReadIsLeftOutAndReported) {
+  TempDir pictures;
+  std::vector<std::string> paths = WritePages(pictures.path(), PageNames(3));
+  paths.insert(paths.begin() + 1, pictures.File("p01b-missing.jpg"));
+  TestEnvironment t;
+  TempDir out;
+  RecordingProgressWindow window;
+  ASSERT_EQ(CreateZipArchive(ListOf(paths), out.File("b.cbz"), t.env, window), CreateArchiveResult::kCreated);
+  EXPECT_EQ(t.skipped, std::vector<std::string>{"p01b-missing.jpg"});
+  const std::vector<Entry> entries = ReadArchive(out.File("b.cbz"), "");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[1].name, "p02.jpg");
+  EXPECT_EQ(window.log.back(), "Finalizar ok");
+}
+
+TEST(ZipRoadTest, AnExistingTargetIsReplacedOnlyByACompleteRun) {
+  TempDir pictures;
+  const VectorPageList list = ListOf(WritePages(pictures.path(), PageNames(25)));
+  TempDir out;
+  const std::string target = out.File("book.cbz");
+  const std::string old_bytes = "the old container";
+  struct Case {
+    const char* name;
+    std::function<int(FsOp, const std::string&)> fault;
+    int cancel_at_step;
+    CreateArchiveResult result;
+    std::string last_log;
+  } cases[] = {
+      {"a write fails", [](FsOp op, const std::string& path) {
+         return op == FsOp::Write && path.find(".fltmp.") != std::string::npos ? ENOSPC : 0;
+       }, 0, CreateArchiveResult::kFailed, "Finalizar error"},
+      {"the flush to disk fails", [](FsOp op, const std::string&) { return op == FsOp::Sync ? EIO : 0; }, 0,
+       CreateArchiveResult::kFailed, "Finalizar error"},
+      {"the rename fails", [](FsOp op, const std::string&) { return op == FsOp::Rename ? EXDEV : 0; }, 0,
+       CreateArchiveResult::kFailed, "Finalizar error"},
+      {"cancelled at page 12", nullptr, 11, CreateArchiveResult::kCancelled, "Finalizar ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(target, old_bytes);
+    TestEnvironment t;
+    RecordingProgressWindow window;
+    window.cancel_at_step = c.cancel_at_step;
+    CreateArchiveResult result;
+    {
+      ScopedFsFault fault(c.fault ? c.fault : [](FsOp, const std::string&) { return 0; });
+      result = CreateZipArchive(list, target, t.env, window);
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(window.log.back(), c.last_log);
+    EXPECT_EQ(ReadBytes(target), old_bytes);
+    EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+    EXPECT_TRUE(t.WorkFolderEmpty());
+    if (c.cancel_at_step > 0) {
+      EXPECT_EQ(t.pauses, 1);
+      EXPECT_EQ(window.steps, 11) << "the run stops at the page it was cancelled at";
+    }
+  }
+  // A complete run replaces it; a leftover temporary of a crashed run is
+  // no obstacle.
+  WriteBytes(out.File("book.fltmp.cbz"), "crashed run");
+  TestEnvironment t;
+  RecordingProgressWindow window;
+  ASSERT_EQ(CreateZipArchive(list, target, t.env, window), CreateArchiveResult::kCreated);
+  EXPECT_EQ(ReadArchive(target, "").size(), 25u);
+  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+}
+
+TEST(ZipRoadTest, ADiskThatFillsUpInTheSecondBatchEndsTheRun) {
+  // Pages of 600 KiB: the writer's buffer goes to the disk at every page.
+  TempDir pictures;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 14; ++i) {
+    paths.push_back(pictures.File("p" + std::to_string(10 + i) + ".jpg"));
+    WriteBytes(paths.back(), testing::RandomBytes(600 * 1024, 50 + static_cast<std::uint32_t>(i)));
+  }
+  TempDir out;
+  const std::string target = out.File("book.cbz");
+  WriteBytes(target, "old");
+  TestEnvironment t;
+  RecordingProgressWindow window;
+  // The disk is full from the 12th page on.
+  bool full = false;
+  ScopedFsFault fault([&](FsOp op, const std::string& path) {
+    if (op == FsOp::Open && path == paths[11]) full = true;
+    return full && op == FsOp::Write ? ENOSPC : 0;
+  });
+  EXPECT_EQ(CreateZipArchive(ListOf(paths), target, t.env, window), CreateArchiveResult::kFailed);
+  EXPECT_EQ(window.steps, 13) << "the first batch went through, the second failed";
+  EXPECT_EQ(window.log.back(), "Finalizar error");
+  EXPECT_EQ(ReadBytes(target), "old");
+  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+}
+
+TEST(ZipRoadTest, TheArchiveThatCannotBeStartedIsShownInABox) {
+  TempDir pictures;
+  const VectorPageList list = ListOf(WritePages(pictures.path(), PageNames(2)));
+  TestEnvironment t;
+  RecordingProgressWindow window;
+  ASSERT_EQ(CreateZipArchive(list, pictures.File("no-such-folder/book.cbz"), t.env, window),
+            CreateArchiveResult::kFailed);
+  EXPECT_EQ(window.log, std::vector<std::string>{"Unload"});
+  ASSERT_EQ(t.failures.size(), 1u);
+  EXPECT_NE(t.failures[0].find("book.fltmp.cbz"), std::string::npos);
+}
+
+// Pages of an open container: cached pages are read from the cache, the
+// others extracted into the work folder; a cached page that vanished is
+// extracted instead.
+TEST(ZipRoadTest, ContainerPagesFromTheCacheOrExtracted) {
+  TempDir cache;
+  const std::vector<std::string> entries = {"scans/p01.jpg", "scans\\p02.jpg", "p03.jpg", "p04.jpg"};
+  std::map<std::string, std::string> cached = {{"scans/p01.jpg", cache.File("p01.jpg")},
+                                               {"p03.jpg", cache.File("p03-vanished.jpg")}};
+  WriteBytes(cache.File("p01.jpg"), PageBytes(0));
+  TestEnvironment t;
+  t.env.document_kind = 2;
+  std::vector<std::string> extracted;
+  t.env.find_cached_page = [&](const std::string& entry, std::string& path) {
+    const auto it = cached.find(entry);
+    if (it == cached.end()) return false;
+    path = it->second;
+    return true;
+  };
+  t.env.extract_entry = [&](const std::string& archive, const std::string& entry, const std::string& folder,
+                            const std::string& name) {
+    EXPECT_EQ(archive, "/comics/open.cbz");
+    EXPECT_EQ(folder.rfind(t.work.path() + "/", 0), 0u) << folder;
+    extracted.push_back(entry + " -> " + name);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i] == entry) WriteBytes(folder + name, PageBytes(static_cast<int>(i)));
+    return true;
+  };
+  TempDir out;
+  RecordingProgressWindow window;
+  ASSERT_EQ(CreateZipArchive(ListOf(entries, "/comics/open.cbz"), out.File("new.cbz"), t.env, window),
+            CreateArchiveResult::kCreated);
+  EXPECT_EQ(extracted, (std::vector<std::string>{"scans\\p02.jpg -> p02.jpg", "p04.jpg -> p04.jpg",
+                                                 "p03.jpg -> p03.jpg"}));
+  const std::vector<Entry> read = ReadArchive(out.File("new.cbz"), "");
+  ASSERT_EQ(read.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(read[static_cast<std::size_t>(i)].name, "p0" + std::to_string(i + 1) + ".jpg");
+    EXPECT_TRUE(read[static_cast<std::size_t>(i)].content == PageBytes(i)) << i;
+  }
+  EXPECT_TRUE(t.WorkFolderEmpty()) << "the extracted copies are deleted";
+  EXPECT_TRUE(Exists(cache.File("p01.jpg"))) << "the cache's own file stays";
+}
+
+TEST(ZipRoadTest, TheJobReplacesTheFinalPathAndWipesThePassword) {
+  TempDir pictures;
+  const VectorPageList list = ListOf(WritePages(pictures.path(), PageNames(3)));
+  TempDir out;
+  WriteBytes(out.File("book.cbz"), "old");
+  TestEnvironment t;
+  t.choices.NewContainerProtection = kProtectionPassword;
+  t.choices.NewContainerPassword = "secret";
+  StoreCreateArchiveJob(list, out.File("book.fltmp.cbz"), out.File("book.cbz"), true, "");
+  EXPECT_EQ(CreateJobTarget(PendingCreateArchiveJob()), out.File("book.cbz"));
+  RecordingProgressWindow window;
+  ASSERT_EQ(RunCreateArchiveJob(window, t.env), CreateArchiveResult::kCreated);
+  EXPECT_TRUE(t.choices.NewContainerPassword.empty());
+  EXPECT_EQ(window.log.front(), "Iniciar " + out.File("book.cbz") + " p01.jpg 3");
+  const std::vector<Entry> read = ReadArchive(out.File("book.cbz"), "secret");
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_TRUE(read[2].encrypted);
+  EXPECT_TRUE(read[2].content == PageBytes(2));
+  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+}
+
+}  // namespace
+}  // namespace folivant
