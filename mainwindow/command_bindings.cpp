@@ -3,12 +3,17 @@
 #include <QAction>
 #include <string>
 
+#include "app/document_state.h"
+#include "authoring/desktop_file_associations.h"
+#include "authoring/file_associations_menu.h"
+#include "authoring/frm_rename_file.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_magnifier.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_side_list.h"
 #include "mainwindow/main_window_side_panel.h"
+#include "mainwindow/main_window_viewer.h"
 #include "mainwindow/menu_table.h"
 #include "mainwindow/rotation_commands.h"
 #include "viewer/magnifier.h"
@@ -45,6 +50,18 @@ void BindWindowCommands(CommandTable::Scope& scope, frmMain& window) {
 
   // The side list's panel.
   scope.Bind("menuVerLista", [w] { w->SidePanel().menuVerLista_Click(); });
+
+  // File-type associations: this program becomes the desktop's opener of
+  // the comic types, the picture types or both, in the user's own folders.
+  const auto associate = [](void (*command)(FileAssociations&, const ProgramLocation&)) {
+    return [command] {
+      DesktopFileAssociations associations(XdgFoldersFromEnvironment());
+      command(associations, CurrentProgramLocation());
+    };
+  };
+  scope.Bind("menuAsociarcb", associate(&AssociateComicFileTypes));
+  scope.Bind("menuAsociarImagenes", associate(&AssociatePictureFileTypes));
+  scope.Bind("menuAsociarTodo", associate(&AssociateAllFileTypes));
 }
 
 void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindowOpening& opening) {
@@ -179,6 +196,15 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
   scope.Bind("menuListFPVerLista", [w] { w->SidePanel().HideFilePanel(); });
   scope.Bind("menuListFPExtraerDirect", [w] {
     if (w->Table().Enabled("menuExtraerACarpeta")) w->Table().Run("ExtractDirect");
+  });
+  // The rename dialog of the side list's rename commands: it renames the
+  // files and renews the list and the caption itself.
+  scope.Bind("RenameDialog", [w, o, s] {
+    MainWindowViewer* view = &o->ViewerSide();
+    ShowRenameDialog(*w, o->Pages(), DocumentKind, s->RenameAllPages, s->RenamePageIndex, [view] {
+      view->FP_ActualizarListBox();
+      view->SetFrmMainCaption(view->GetFileNameCaption(CurrentPage, SecondPage), false, CurrentPage, SecondPage);
+    });
   });
   scope.Bind("RemoveSelectedPages", [s] { s->RemovePages(false, false, 0); });
   scope.Bind("DeleteSelectedPageFiles", [s] { s->DeletePageFiles(false, false, 0); });

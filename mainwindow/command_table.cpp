@@ -81,10 +81,10 @@ constexpr std::string_view kNotBuiltYet[] = {
     "menuSearch", "mnuPreviews", "MenuTeclasRapidas", "MenuMouseConfig", "mnuSaltoDeLinea", "menuStatistics",
     "menuRelatedPackages", "MenuAcerca", "mnuNewVersion",
     // The dialogs the reading commands open.
-    "PageNumberDialog", "IntervalDialog", "FilterDialog", "StyleDialog", "RenameDialog",
+    "PageNumberDialog", "IntervalDialog", "FilterDialog", "StyleDialog",
     // Creating containers, extracting, copying, printing, associations.
     "menuCrearComprimido", "menuExtraerACarpeta", "ExtractDirect", "mnuCopiarPortapapeles",
-    "mnuPopupCopyClipboard", "menuImprimir", "menuAsociarcb", "menuAsociarImagenes", "menuAsociarTodo",
+    "mnuPopupCopyClipboard", "menuImprimir",
     // The media strip.
     "CmdWinampPlay", "CmdWinampPause", "CmdWinampStop", "CmdWinampRev", "CmdWinampFw", "CmdWinampVolumeDown",
     "CmdWinampVolumeUp", "ShowMediaStrip", "HideMediaStrip",

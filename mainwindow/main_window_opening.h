@@ -133,6 +133,8 @@ class MainWindowOpening final : public OpeningWindow {
   // The side page list's commands and mouse.
   MainWindowSideList& SideList() { return *side_list_; }
   PageLoadEnvironment& PageLoading() { return loading_; }
+  // The page list of the document on view.
+  PageListControl& Pages() { return pages_; }
 
   // Connects the viewer to the program's pre-extraction (start, and the
   // page loader's lookup in its folder) and to the spread detection over

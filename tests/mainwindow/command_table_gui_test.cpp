@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/manage_files.h"
 #include "app/mouse_actions.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/keyboard_dispatch.h"
@@ -156,6 +157,20 @@ TEST_F(CommandTableTest, APressBindingGetsTheButtonPressedAndNothingWhileTheButt
   button->setEnabled(false);
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(presses, (std::vector<Qt::MouseButton>{Qt::RightButton, Qt::LeftButton}));
+}
+
+TEST_F(CommandTableTest, TheAssociationItemsMakeThisProgramTheOpenerInTheUsersOwnFolders) {
+  testing::TempDir home;
+  testing::ScopedEnv data("XDG_DATA_HOME", home.File("data"));
+  testing::ScopedEnv config("XDG_CONFIG_HOME", home.File("config"));
+  testing::ScopedEnv runtime("XDG_RUNTIME_DIR", home.File("runtime"));
+  const auto defaults = [&] { return testing::ReadBytes(home.File("config") + "/mimeapps.list"); };
+  window->Item("menuAsociarcb")->trigger();
+  EXPECT_NE(defaults().find("application/vnd.comicbook+zip=Folivant_2_31.desktop"), std::string::npos);
+  EXPECT_EQ(defaults().find("image/png="), std::string::npos) << "pictures are left alone";
+  window->Item("menuAsociarImagenes")->trigger();
+  EXPECT_NE(defaults().find("image/png=Folivant_2_31.desktop"), std::string::npos);
+  EXPECT_TRUE(PathExists(home.File("data") + "/applications/Folivant_2_31.desktop"));
 }
 
 // ---- The real window ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "app/config_lines.h"
 #include "app/manage_files.h"
 #include "app/shortcut_tables.h"
+#include "authoring/frm_rename_file.h"
 #include "mainwindow/main_window_side_list.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
@@ -655,6 +657,24 @@ TEST_F(SideListTest, AddingPicturesOpensThePickerOnlyForLoosePictures) {
   Open(comic);
   Side().AddPictures();
   EXPECT_EQ(adding.size(), 1u);
+}
+
+TEST_F(SideListTest, TheRenameItemRenamesTheShownFileThroughTheRenameDialog) {
+  OpenPictures(4, false, "0", 2);
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<frmRenameFile*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "the rename dialog is open";
+    dialog->txtNewName->setText("cover");
+    QTest::mouseClick(dialog->cmdAceptar, Qt::LeftButton);
+  });
+  window->Item("menuListFPRenameImage")->setEnabled(true);
+  window->Item("menuListFPRenameImage")->trigger();
+  // The file, the page list, the side list and the caption follow.
+  EXPECT_TRUE(PathExists(docs.File("cover.png")));
+  EXPECT_FALSE(PathExists(docs.File("p02.png")));
+  EXPECT_EQ(pages.Items()[1], docs.File("cover.png"));
+  EXPECT_NE(List().item(1)->text().toStdString().find("cover"), std::string::npos);
+  EXPECT_NE(window->windowTitle().toStdString().find("cover"), std::string::npos);
 }
 
 }  // namespace
