@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <chrono>
+
 #include "app/manage_files.h"
 #include "app/ratings_store.h"
 #include "app/window_helpers.h"
@@ -35,7 +37,9 @@ QString Text(std::string_view key) { return QString::fromStdString(LanguageCatal
 
 // How often the dialog takes the worker's hits and shows the folder being
 // walked; a Stop is seen by the worker at once and by the dialog within this.
-constexpr int kSearchPollMs = 25;
+constexpr int kSearchPollMs = 10;
+// Time a poll may spend inserting hits into the lists.
+constexpr int kInsertBudgetMs = 5;
 
 // Height of the menu bar above the designed form, in twips.
 constexpr int kMenuTwips = 330;
@@ -135,6 +139,9 @@ void frmSearchCb::BuildControls() {
   PlaceInTwips(cmdRatingStats, 6360, 2025, 1095, 315);
   listVisible = MakeLibraryControl<QListWidget>(body, "listVisible");
   PlaceInTwips(listVisible, 120, 2400, 7335, 4560);
+  // Every row is one line of text: the view need not measure each row again
+  // whenever a search inserts one.
+  listVisible->setUniformItemSizes(true);
   chkFullPath = MakeLibraryControl<QCheckBox>(body, "chkFullPath");
   PlaceInTwips(chkFullPath, 120, 7080, 3000, 285);
   cmdAceptar = MakeLibraryControl<QPushButton>(body, "cmdAceptar");
@@ -360,7 +367,8 @@ void frmSearchCb::WriteListfiles() {
       ListNoVisibleForSorting.Insert(SortText(SortOrder(), state_.LibraryResults[i], FullPath()), i);
     }
   }
-  for (const SortedResultList::Item& item : ListNoVisibleForSorting.Items()) {
+  for (std::size_t position = 0; position < ListNoVisibleForSorting.size(); ++position) {
+    const SortedResultList::Item& item = ListNoVisibleForSorting[position];
     if (item.index >= state_.LibraryResults.size()) continue;
     auto* row = new QListWidgetItem(QString::fromStdString(RowText(state_.LibraryResults[item.index], state_, FullPath())));
     row->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(item.index));
@@ -451,7 +459,7 @@ void frmSearchCb::LockForSearch(bool locked) {
 void frmSearchCb::cmdSearch_Click() {
   // Enter in the path or filter box reaches here during a search too: one
   // search at a time.
-  if (search_.Running()) return;
+  if (SearchRunning()) return;
   ClearPreview();
   state_.SearchFilterOn = chkFiltro->isChecked();
   state_.SearchFilterText = txtfiltro->text().toStdString();
@@ -478,6 +486,8 @@ void frmSearchCb::cmdSearch_Click() {
                                                                 : state_.LibrarySearchFolder + "/";
   }
   state_.LibrarySearchMode = request.mode;
+  pending_hits_.clear();
+  next_hit_ = 0;
   search_.Start(request);
   tmrSearch->start();
 }
@@ -485,14 +495,27 @@ void frmSearchCb::cmdSearch_Click() {
 void frmSearchCb::cmdStop_Click() { search_.RequestStop(); }
 
 void frmSearchCb::PollSearch() {
-  std::vector<SearchHit> hits;
   std::string folder;
-  const bool ended = search_.Poll(hits, folder);
+  const bool ended = search_.Poll(pending_hits_, folder);
   if (!ended && !folder.empty()) lblBuscando->setText(QString::fromStdString(folder));
+  // Each hit is one sorted insertion into both lists; a tick takes what fits
+  // in its time budget and leaves the rest to the next, so that a burst of
+  // hits never holds up the window.
   const RatingsStore& ratings = GetRatingsStore();
-  for (const SearchHit& hit : hits) AddResultToLists(state_.AppendResult(hit.path, hit.key, ratings.GetRating(hit.key)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInsertBudgetMs);
+  while (next_hit_ < pending_hits_.size()) {
+    const SearchHit& hit = pending_hits_[next_hit_++];
+    AddResultToLists(state_.AppendResult(hit.path, hit.key, ratings.GetRating(hit.key)));
+    if ((next_hit_ & 31) == 0 && std::chrono::steady_clock::now() >= deadline) break;
+  }
+  if (next_hit_ < pending_hits_.size()) return;
+  pending_hits_.clear();
+  next_hit_ = 0;
+  // Once ended, every later Poll reports the end again.
   if (ended) FinishSearch();
 }
+
+bool frmSearchCb::SearchRunning() const { return search_.Running() || tmrSearch->isActive(); }
 
 void frmSearchCb::FinishSearch() {
   tmrSearch->stop();

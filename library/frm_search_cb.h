@@ -89,7 +89,9 @@ class frmSearchCb : public QDialog {
   // Selection of a row: the rating combo shows its result's rating.
   void listVisible_Click();
 
-  bool SearchRunning() const { return search_.Running(); }
+  // A search is under way: its walk runs, or its hits are still being
+  // inserted.
+  bool SearchRunning() const;
 
   // Controls, by their design names.
   QGroupBox* Frame1 = nullptr;
@@ -167,6 +169,9 @@ class frmSearchCb : public QDialog {
   LibraryState& state_;
   LibrarySearch search_;
   SortedResultList ListNoVisibleForSorting;
+  // Hits taken from the walk and not yet inserted, from next_hit_ on.
+  std::vector<SearchHit> pending_hits_;
+  std::size_t next_hit_ = 0;
   std::string open_file_searched_;
   bool filtered_search_ = false;
   int PreviewedRow = -1;

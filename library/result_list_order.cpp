@@ -138,9 +138,9 @@ std::string RowText(const LibraryResult& r, const LibraryState& state, bool full
 std::size_t SortedResultList::Insert(std::string text, std::size_t index) {
   std::string folded = AsciiLower(text);
   const auto at = std::upper_bound(items_.begin(), items_.end(), folded,
-                                   [](const std::string& k, const Item& item) { return k < item.folded; });
+                                   [](const std::string& k, const std::unique_ptr<Item>& item) { return k < item->folded; });
   const std::size_t position = static_cast<std::size_t>(at - items_.begin());
-  items_.insert(at, Item{std::move(text), index, std::move(folded)});
+  items_.insert(at, std::make_unique<Item>(Item{std::move(text), index, std::move(folded)}));
   return position;
 }
 

@@ -4,6 +4,7 @@
 // hidden sorted list that keeps the rows in order while a search inserts
 // them one by one.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,10 +74,12 @@ class SortedResultList {
   // Inserts at the sorted place; the item's position.
   std::size_t Insert(std::string text, std::size_t index);
   void Clear() { items_.clear(); }
-  const std::vector<Item>& Items() const { return items_; }
+  std::size_t size() const { return items_.size(); }
+  const Item& operator[](std::size_t position) const { return *items_[position]; }
 
  private:
-  std::vector<Item> items_;
+  // Held through pointers, so that an insertion moves pointers only.
+  std::vector<std::unique_ptr<Item>> items_;
 };
 
 }  // namespace folivant

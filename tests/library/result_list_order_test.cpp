@@ -31,7 +31,7 @@ TEST(ResultListOrderTest, RatingAndStatusOrders) {
     SortedResultList list;
     for (int r = 0; r <= 7; ++r) list.Insert(SortText(order, Result("/c/n.cbz", static_cast<std::int16_t>(r)), false), r);
     std::vector<int> got;
-    for (const auto& item : list.Items()) got.push_back(static_cast<int>(item.index));
+    for (std::size_t i = 0; i < list.size(); ++i) got.push_back(static_cast<int>(list[i].index));
     EXPECT_EQ(got, order == kSortByRating ? by_rating : by_status);
   }
   EXPECT_EQ(SortText(kSortByRating, Result("/c/B.cbz", 7), false), "0 B.cbz");
@@ -60,9 +60,9 @@ TEST(ResultListOrderTest, SizeAndDateKeys) {
   state.AppendResult(dir.File("gone.cbz"), 3, 0);
   SortedResultList list;
   for (std::size_t i = 0; i < 3; ++i) list.Insert(SortText(kSortBySize, state.LibraryResults[i], false), i);
-  EXPECT_EQ(list.Items()[0].text, "8999999995000big.cbz");
-  EXPECT_EQ(list.Items()[1].text, "8999999999990small.cbz");
-  EXPECT_EQ(list.Items()[2].text, "gone.cbz") << "an unmeasured file sorts by its bare name";
+  EXPECT_EQ(list[0].text, "8999999995000big.cbz");
+  EXPECT_EQ(list[1].text, "8999999999990small.cbz");
+  EXPECT_EQ(list[2].text, "gone.cbz") << "an unmeasured file sorts by its bare name";
   EXPECT_EQ(SortText(kSortByDate, state.LibraryResults[2], false), "gone.cbz");
   EXPECT_EQ(SortText(kSortByDate, state.LibraryResults[0], false).size(), 14 + 9u);
 }
@@ -74,7 +74,7 @@ TEST(ResultListOrderTest, SortedListIgnoresCaseAndKeepsArrivalForEqualTexts) {
   EXPECT_EQ(list.Insert("a.cbz", 2), 1u);
   EXPECT_EQ(list.Insert("C.cbz", 3), 3u);
   std::vector<std::size_t> order;
-  for (const auto& item : list.Items()) order.push_back(item.index);
+  for (std::size_t i = 0; i < list.size(); ++i) order.push_back(list[i].index);
   EXPECT_EQ(order, (std::vector<std::size_t>{1, 2, 0, 3}));
 }
 
