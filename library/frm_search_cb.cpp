@@ -367,22 +367,42 @@ void frmSearchCb::WriteListfiles() {
       ListNoVisibleForSorting.Insert(SortText(SortOrder(), state_.LibraryResults[i], FullPath()), i);
     }
   }
+  std::vector<QString> texts;
+  std::vector<std::size_t> indexes;
   for (std::size_t position = 0; position < ListNoVisibleForSorting.size(); ++position) {
     const SortedResultList::Item& item = ListNoVisibleForSorting[position];
     if (item.index >= state_.LibraryResults.size()) continue;
-    auto* row = new QListWidgetItem(QString::fromStdString(RowText(state_.LibraryResults[item.index], state_, FullPath())));
-    row->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(item.index));
-    listVisible->addItem(row);
+    texts.push_back(QString::fromStdString(RowText(state_.LibraryResults[item.index], state_, FullPath())));
+    indexes.push_back(item.index);
   }
+  SetListHorizontalExtent(texts);
+  for (std::size_t i = 0; i < texts.size(); ++i) listVisible->addItem(MakeRow(texts[i], indexes[i]));
+}
+
+void frmSearchCb::SetListHorizontalExtent(const std::vector<QString>& rows) {
+  // The widest row in the dialog's font, plus 10 pixels.
+  const QFontMetrics metrics(font());
+  row_extent_ = 0;
+  for (const QString& row : rows) row_extent_ = std::max(row_extent_, metrics.horizontalAdvance(row) + 10);
+}
+
+QListWidgetItem* frmSearchCb::MakeRow(const QString& text, std::size_t index) {
+  // The rows share one size, which the view takes from one of them: each
+  // carries the list's horizontal extent as its width, so that the
+  // horizontal scroll bar covers the widest row.
+  auto* row = new QListWidgetItem(text);
+  row->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(index));
+  const QFontMetrics metrics(font());
+  row_extent_ = std::max(row_extent_, metrics.horizontalAdvance(text) + 10);
+  row->setSizeHint(QSize(row_extent_, metrics.height() + 2));
+  return row;
 }
 
 void frmSearchCb::AddResultToLists(std::size_t index) {
   if (!state_.LibraryResultsLoaded || index >= state_.LibraryResults.size()) return;
   const LibraryResult& r = state_.LibraryResults[index];
   const std::size_t position = ListNoVisibleForSorting.Insert(SortText(SortOrder(), r, FullPath()), index);
-  auto* row = new QListWidgetItem(QString::fromStdString(RowText(r, state_, FullPath())));
-  row->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(index));
-  listVisible->insertItem(static_cast<int>(position), row);
+  listVisible->insertItem(static_cast<int>(position), MakeRow(QString::fromStdString(RowText(r, state_, FullPath())), index));
 }
 
 void frmSearchCb::SetBoxActive(QLineEdit* box, bool active) {

@@ -7,6 +7,7 @@
 //
 // Entry point for the main window's search command: ShowLibraryDialog.
 #include <QDialog>
+#include <QString>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -161,6 +163,10 @@ class frmSearchCb : public QDialog {
   // Rebuilds the lists and selects the row of the result selected before.
   void RebuildKeepingSelection();
   void ChangeOptionLine(int line, bool on);
+  // The width the rows are given: the widest row's, plus 10 pixels.
+  void SetListHorizontalExtent(const std::vector<QString>& rows);
+  QListWidgetItem* MakeRow(const QString& text, std::size_t index);
+  int row_extent_ = 0;
   bool FullPath() const;
   int SortOrder() const;
 

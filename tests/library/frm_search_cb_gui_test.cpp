@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -309,9 +310,18 @@ TEST_F(LibraryDialogTest, SortOrderAndFullPathRebuildKeepingTheSelection) {
 
   QTest::mouseClick(dialog->chkFullPath, Qt::LeftButton);
   EXPECT_EQ(store_.Line(CfgLibraryFullPath), "1");
+
   EXPECT_EQ(dialog->listVisible->currentItem()->data(Qt::UserRole), selected);
   EXPECT_EQ(dialog->listVisible->currentItem()->text().toStdString(), RatingGlyph(0, false) + "Sub/x.cbz");
   (void)x;
+
+  // A row wider than the list can be scrolled to, whichever row it is.
+  QApplication::processEvents();
+  EXPECT_EQ(dialog->listVisible->horizontalScrollBar()->maximum(), 0);
+  state_.LibraryResults[1].Path = comics_ + "/" + std::string(300, 'w') + ".cbz";
+  dialog->WriteListfiles();
+  QApplication::processEvents();
+  EXPECT_GT(dialog->listVisible->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(LibraryDialogTest, FolderPickerAndScopes) {
