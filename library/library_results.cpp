@@ -20,6 +20,25 @@ std::size_t LibraryState::AppendResult(const std::string& path, double key, std:
   return LibraryResults.size() - 1;
 }
 
+void LibraryState::SetRatingOfPath(const std::string& path, std::int16_t rating) {
+  for (LibraryResult& r : LibraryResults) {
+    if (r.Path == path) {
+      r.Rating = rating;
+      return;
+    }
+  }
+}
+
+void LibraryState::SetRatingOfKey(double key, std::int16_t rating) {
+  for (LibraryResult& r : LibraryResults) {
+    if (r.Key == key) r.Rating = rating;
+  }
+}
+
+void LibraryState::ClearRatings() {
+  for (LibraryResult& r : LibraryResults) r.Rating = 0;
+}
+
 LibraryState& GetLibraryState() {
   static LibraryState state;
   return state;

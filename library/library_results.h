@@ -50,6 +50,14 @@ struct LibraryState {
   // Appends a record made from `path`, `key` and `rating` with the
   // description fields empty; sets LibraryResultsLoaded. Its index.
   std::size_t AppendResult(const std::string& path, double key, std::int16_t rating);
+
+  // Keeping the ratings current:
+  // the container at `path` was rated: the first record with that Path;
+  void SetRatingOfPath(const std::string& path, std::int16_t rating);
+  // a rating was imported for `key`: every record with that Key;
+  void SetRatingOfKey(double key, std::int16_t rating);
+  // all ratings were deleted: every record back to 0.
+  void ClearRatings();
 };
 
 // The state of the running program.
