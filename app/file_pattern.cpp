@@ -47,6 +47,8 @@ bool GlobMatch(std::string_view name, std::string_view glob) {
 
 }  // namespace
 
+bool MatchesFileGlob(std::string_view name, std::string_view glob) { return GlobMatch(name, glob); }
+
 bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
   while (!pattern.empty()) {
     const std::size_t end = pattern.find(';');

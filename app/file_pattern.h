@@ -17,4 +17,8 @@ inline constexpr std::string_view kPictureFilePattern = "*.png;*.tif;*.jpg;*.gif
 // The time is bounded by name length x pattern length whatever the pattern.
 bool MatchesFilePattern(std::string_view name, std::string_view pattern);
 
+// True when `name` matches the one glob `glob` by the rules above; a ";" in
+// it is an ordinary character. For globs built from text the user typed.
+bool MatchesFileGlob(std::string_view name, std::string_view glob);
+
 }  // namespace folivant

@@ -57,5 +57,13 @@ TEST(FilePattern, WildcardsAndEdges) {
   EXPECT_FALSE(MatchesFilePattern(std::string(5000, 'a'), "*a*a*a*a*a*a*a*a*a*a*a*b"));
 }
 
+TEST(FilePatternTest, OneGlobTakesTheSemicolonAsAnOrdinaryCharacter) {
+  EXPECT_TRUE(MatchesFileGlob("a;b.cbz", "*a;b*.cbz"));
+  EXPECT_FALSE(MatchesFileGlob("b.cbz", "*a;b*.cbz"));
+  EXPECT_TRUE(MatchesFilePattern("b.cbz", "*a;b*.cbz")) << "the list form splits there";
+  EXPECT_TRUE(MatchesFileGlob("X.CBZ", "*.cbz"));
+  EXPECT_FALSE(MatchesFileGlob("anything", ""));
+}
+
 }  // namespace
 }  // namespace folivant

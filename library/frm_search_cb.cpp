@@ -1,0 +1,679 @@
+#include "library/frm_search_cb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <chrono>
+
+#include "app/manage_files.h"
+#include "app/ratings_store.h"
+#include "app/window_helpers.h"
+#include "library/frm_progress_search_cb.h"
+#include "library/library_layout.h"
+#include "library/result_cache.h"
+#include "library/search_patterns.h"
+#include "settings/resources_window.h"
+#include "text/language.h"
+#include "text/loaded_windows.h"
+
+namespace folivant {
+namespace {
+
+QString Text(std::string_view key) { return QString::fromStdString(LanguageCatalogue().GetString(key)); }
+
+// How often the dialog takes the worker's hits and shows the folder being
+// walked; a Stop is seen by the worker at once and by the dialog within this.
+constexpr int kSearchPollMs = 10;
+// Time a poll may spend inserting hits into the lists.
+constexpr int kInsertBudgetMs = 5;
+
+// Height of the menu bar above the designed form, in twips.
+constexpr int kMenuTwips = 330;
+
+}  // namespace
+
+frmSearchCb::frmSearchCb(LibraryDialogHost& host, ConfigStore& store, LibraryState& state, QWidget* parent,
+                         VolumeSource volumes)
+    : QDialog(parent), host_(host), store_(store), state_(state), search_(std::move(volumes)) {
+  setObjectName("frmSearchCb");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setModal(true);
+  BuildControls();
+  RegisterLoadedWindow(this);
+}
+
+frmSearchCb::~frmSearchCb() = default;
+
+void frmSearchCb::BuildControls() {
+  SetFixedTwipsSize(this, 11970, 7995 + kMenuTwips);
+  MenuBar = MakeLibraryControl<QMenuBar>(this, "MenuBar");
+  PlaceInTwips(MenuBar, 0, 0, 11970, kMenuTwips);
+  mnuFavorites = MenuBar->addMenu(QString());
+  mnuFavorites->setObjectName("mnuFavorites");
+  mnuFavoritesS = mnuFavorites->addAction(QString());
+  mnuFavoritesS->setObjectName("mnuFavoritesS");
+  mnuFavoritesG = mnuFavorites->addMenu(QString());
+  mnuFavoritesG->setObjectName("mnuFavoritesG");
+  mnuGetFavoritesClean = mnuFavorites->addAction(QString());
+  mnuGetFavoritesClean->setObjectName("mnuGetFavoritesClean");
+  menuGBookmark = MenuBar->addMenu(QString());
+  menuGBookmark->setObjectName("menuGBookmark");
+  menuGetBookmarkClean = menuGBookmark->addAction(QString());
+  menuGetBookmarkClean->setObjectName("menuGetBookmarkClean");
+  mnuSetting = MenuBar->addMenu(QString());
+  mnuSetting->setObjectName("mnuSetting");
+  chkFileDescription = mnuSetting->addAction(QString());
+  chkFileDescription->setObjectName("chkFileDescription");
+  chkFileDescription->setCheckable(true);
+  chkStartManage = mnuSetting->addAction(QString());
+  chkStartManage->setObjectName("chkStartManage");
+  chkStartManage->setCheckable(true);
+  mnuRating = MenuBar->addMenu(QString());
+  mnuRating->setObjectName("mnuRating");
+  chkAskRating = mnuRating->addAction(QString());
+  chkAskRating->setObjectName("chkAskRating");
+  chkAskRating->setCheckable(true);
+  cmdImport = mnuRating->addAction(QString());
+  cmdImport->setObjectName("cmdImport");
+  cmdExport = mnuRating->addAction(QString());
+  cmdExport->setObjectName("cmdExport");
+  cmdClearRatings = mnuRating->addAction(QString());
+  cmdClearRatings->setObjectName("cmdClearRatings");
+
+  // The designed form sits below the menu bar.
+  auto* body = MakeLibraryControl<QWidget>(this, "FormBody");
+  PlaceInTwips(body, 0, kMenuTwips, 11970, 7995);
+
+  Frame1 = MakeLibraryControl<QGroupBox>(body, "Frame1");
+  PlaceInTwips(Frame1, 120, 60, 7335, 1620);
+  optNoGlobal = MakeLibraryControl<QRadioButton>(Frame1, "optNoGlobal");
+  PlaceInTwips(optNoGlobal, 120, 300, 1400, 285);
+  txtPath = MakeLibraryControl<QLineEdit>(Frame1, "txtPath");
+  PlaceInTwips(txtPath, 1560, 270, 5040, 315);
+  txtPath->setText("/");
+  txtPath->setEnabled(false);
+  cmdFolder = MakeLibraryControl<QPushButton>(Frame1, "cmdFolder");
+  cmdFolder->setText("...");
+  PlaceInTwips(cmdFolder, 6660, 270, 555, 315);
+  optLocal = MakeLibraryControl<QRadioButton>(Frame1, "optLocal");
+  PlaceInTwips(optLocal, 120, 690, 3300, 285);
+  optGlobal = MakeLibraryControl<QRadioButton>(Frame1, "optGlobal");
+  PlaceInTwips(optGlobal, 3540, 690, 3300, 285);
+  // The options are set by their handlers, each clearing the other two.
+  for (QRadioButton* option : {optNoGlobal, optLocal, optGlobal}) option->setAutoExclusive(false);
+  chkFiltro = MakeLibraryControl<QCheckBox>(Frame1, "chkFiltro");
+  PlaceInTwips(chkFiltro, 120, 1140, 1500, 285);
+  txtfiltro = MakeLibraryControl<QLineEdit>(Frame1, "txtfiltro");
+  PlaceInTwips(txtfiltro, 1620, 1110, 2460, 315);
+  cmdSearch = MakeLibraryControl<QPushButton>(Frame1, "cmdSearch");
+  PlaceInTwips(cmdSearch, 4200, 1080, 1440, 375);
+  cmdStop = MakeLibraryControl<QPushButton>(Frame1, "cmdStop");
+  PlaceInTwips(cmdStop, 5760, 1080, 1440, 375);
+  cmdStop->setEnabled(false);
+
+  lblBuscando = MakeLibraryControl<QLabel>(body, "lblBuscando");
+  PlaceInTwips(lblBuscando, 120, 1740, 7335, 240);
+  QFont small = lblBuscando->font();
+  small.setPointSizeF(6.75);
+  lblBuscando->setFont(small);
+  lblBuscando->hide();
+  lblOrdenarPor = MakeLibraryControl<QLabel>(body, "lblOrdenarPor");
+  PlaceInTwips(lblOrdenarPor, 120, 2070, 1560, 255);
+  cmbOrdenar = MakeLibraryControl<QComboBox>(body, "cmbOrdenar");
+  PlaceInTwips(cmbOrdenar, 1740, 2025, 4500, 315);
+  cmdRatingStats = MakeLibraryControl<QPushButton>(body, "cmdRatingStats");
+  PlaceInTwips(cmdRatingStats, 6360, 2025, 1095, 315);
+  listVisible = MakeLibraryControl<QListWidget>(body, "listVisible");
+  PlaceInTwips(listVisible, 120, 2400, 7335, 4560);
+  // Every row is one line of text: the view need not measure each row again
+  // whenever a search inserts one.
+  listVisible->setUniformItemSizes(true);
+  chkFullPath = MakeLibraryControl<QCheckBox>(body, "chkFullPath");
+  PlaceInTwips(chkFullPath, 120, 7080, 3000, 285);
+  cmdAceptar = MakeLibraryControl<QPushButton>(body, "cmdAceptar");
+  PlaceInTwips(cmdAceptar, 4815, 7035, 1260, 375);
+  cmdCancelar = MakeLibraryControl<QPushButton>(body, "cmdCancelar");
+  PlaceInTwips(cmdCancelar, 6195, 7035, 1260, 375);
+
+  FramePreview = MakeLibraryControl<QGroupBox>(body, "FramePreview");
+  PlaceInTwips(FramePreview, 7575, 60, 4275, 7350);
+  PicturePreview = MakeLibraryControl<QLabel>(FramePreview, "PicturePreview");
+  PlaceInTwips(PicturePreview, 60, 240, 4155, 5040);
+  QLabel** captions[] = {&lblAuthor, &lblDate, &lblType, &lblNumImages};
+  QLabel** values[] = {&lblAuthorInput, &lblDateInput, &lblTypeInput, &lblNumImagesInput};
+  const char* caption_names[] = {"lblAuthor", "lblDate", "lblType", "lblNumImages"};
+  const char* value_names[] = {"lblAuthorInput", "lblDateInput", "lblTypeInput", "lblNumImagesInput"};
+  for (int i = 0; i < 4; ++i) {
+    *captions[i] = MakeLibraryControl<QLabel>(FramePreview, caption_names[i]);
+    PlaceInTwips(*captions[i], 60, 5340 + i * 300, 1200, 255);
+    *values[i] = MakeLibraryControl<QLabel>(FramePreview, value_names[i]);
+    PlaceInTwips(*values[i], 1320, 5340 + i * 300, 2895, 255);
+  }
+  lblRating = MakeLibraryControl<QLabel>(FramePreview, "lblRating");
+  PlaceInTwips(lblRating, 60, 6600, 1200, 255);
+  cmbRating = MakeLibraryControl<QComboBox>(FramePreview, "cmbRating");
+  PlaceInTwips(cmbRating, 1320, 6555, 2895, 315);
+  cmbRating->hide();
+  cmbRating->setEnabled(false);
+  cmdRemove = MakeLibraryControl<QPushButton>(body, "cmdRemove");
+  PlaceInTwips(cmdRemove, 3240, 7035, 555, 375);
+  cmdRename = MakeLibraryControl<QPushButton>(body, "cmdRename");
+  PlaceInTwips(cmdRename, 3855, 7035, 555, 375);
+
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+
+  tmrSearch = new QTimer(this);
+  tmrSearch->setObjectName("tmrSearch");
+  tmrSearch->setInterval(kSearchPollMs);
+  connect(tmrSearch, &QTimer::timeout, this, &frmSearchCb::PollSearch);
+
+  connect(optNoGlobal, &QRadioButton::clicked, this, &frmSearchCb::optNoGlobal_Click);
+  connect(optLocal, &QRadioButton::clicked, this, &frmSearchCb::optLocal_Click);
+  connect(optGlobal, &QRadioButton::clicked, this, &frmSearchCb::optGlobal_Click);
+  connect(cmdFolder, &QPushButton::clicked, this, &frmSearchCb::cmdFolder_Click);
+  connect(cmdSearch, &QPushButton::clicked, this, &frmSearchCb::cmdSearch_Click);
+  connect(cmdStop, &QPushButton::clicked, this, &frmSearchCb::cmdStop_Click);
+  connect(cmdAceptar, &QPushButton::clicked, this, &frmSearchCb::cmdAceptar_Click);
+  connect(cmdCancelar, &QPushButton::clicked, this, &frmSearchCb::cmdCancelar_Click);
+  connect(cmbOrdenar, &QComboBox::currentIndexChanged, this, [this](int) { cmbOrdenar_Click(); });
+  connect(chkFullPath, &QCheckBox::clicked, this, &frmSearchCb::chkFullPath_Click);
+  connect(chkFiltro, &QCheckBox::clicked, this, &frmSearchCb::chkFiltro_Click);
+  connect(txtfiltro, &QLineEdit::textEdited, this, &frmSearchCb::txtfiltro_KeyUp);
+  connect(chkFileDescription, &QAction::triggered, this, &frmSearchCb::chkFileDescription_Click);
+  connect(chkAskRating, &QAction::triggered, this, &frmSearchCb::chkAskRating_Click);
+  connect(chkStartManage, &QAction::triggered, this, &frmSearchCb::chkStartManage_Click);
+  connect(listVisible, &QListWidget::currentRowChanged, this, [this](int) { listVisible_Click(); });
+  connect(listVisible, &QListWidget::itemDoubleClicked, this, [this] { cmdAceptar_Click(); });
+  txtfiltro->installEventFilter(this);
+  txtPath->installEventFilter(this);
+}
+
+void frmSearchCb::Uploadlanguage() {
+  cmdImport->setText(Text("FRMSEARCH_IMPORT"));
+  cmdExport->setText(Text("FRMSEARCH_EXPORT"));
+  cmdClearRatings->setText(Text("FRMSEARCH_CLEARRATINGS"));
+  setWindowTitle(Text("FRM1_MENU_SEARCH"));
+  cmdAceptar->setText(Text("FRMSEARCH_OPEN"));
+  cmdCancelar->setText(Text("CANCEL"));
+  optGlobal->setText(Text("FRMSEARCH_GLOBALSEARCH"));
+  optLocal->setText(Text("FRMSEARCH_LOCALSEARCH"));
+  optNoGlobal->setText(Text("FRMSEARCH_NOGLOBALSEARCH"));
+  chkFiltro->setText(Text("FRMSEARCH_SEARCHTEXT"));
+  cmdSearch->setText(Text("FRMSEARCH_SEARCH"));
+  cmdStop->setText(Text("FRMSEARCH_STOP"));
+  chkFullPath->setText(Text("FRMSEARCH_FULLPATH"));
+  chkFileDescription->setText(Text("FRMSEARCH_DESCRIPTION"));
+  lblAuthor->setText(Text("FRMSEARCH_AUTHOR"));
+  lblDate->setText(Text("FRMSEARCH_DATE"));
+  lblType->setText(Text("FRMSEARCH_TYPE"));
+  lblNumImages->setText(Text("FRMSEARCH_IMAGNUM"));
+  lblOrdenarPor->setText(Text("FRMSEARCH_LABELORDENAR"));
+  chkAskRating->setText(Text("FRMSEARCH_ASKRATING"));
+  chkStartManage->setText(Text("FRMSEARCH_STARTMANAGECB"));
+  lblRating->setText(Text("FRMSEARCH_LABELRATING"));
+  cmdRatingStats->setToolTip(Text("FRM1_RANKINGSTATS"));
+  mnuSetting->setTitle(Text("FRM1_MENU_MENUCONFIG"));
+  mnuRating->setTitle(Text("FRMSEARCH_LABELRATING").remove(':'));
+  cmdRemove->setToolTip(Text("FRM1_MENULISTDELETEFILE"));
+  cmdRename->setToolTip(Text("FRM1_MENULISTFPRENAME"));
+  mnuFavorites->setTitle(Text("FRM1_MENUFAVORITES"));
+  mnuFavoritesS->setText(Text("FRM1_MENUSETFAVORITES"));
+  mnuFavoritesG->setTitle(Text("FRM1_MENUGETFAVORITES"));
+  mnuGetFavoritesClean->setText(Text("FRM1_MENUDELETEFAVORITES"));
+
+  // The lists are refilled; the selections they had stay, and refilling
+  // them is no choice of the user's.
+  ComboUpdating = true;
+  const int rating_index = cmbRating->currentIndex();
+  cmbRating->clear();
+  for (int r = 0; r <= kHighestRating; ++r) {
+    cmbRating->addItem(Text(RatingNameKey(r)) + " ( " + QString::fromStdString(RatingGlyph(r, true)) + " )");
+  }
+  cmbRating->setCurrentIndex(rating_index);
+  const int order_index = cmbOrdenar->currentIndex();
+  cmbOrdenar->clear();
+  for (const char* key :
+       {"FRMSEARCH_ORDENAR1", "FRMSEARCH_ORDENAR2", "FRMSEARCH_ORDENAR3", "FRMSEARCH_ORDENAR4", "FRMSEARCH_ORDENAR5"}) {
+    cmbOrdenar->addItem(Text(key));
+  }
+  cmbOrdenar->setCurrentIndex(order_index);
+  ComboUpdating = false;
+
+  if (frmResources* resources = LoadedResources()) {
+    resources->SetCommonFontForm(*this);
+    for (QWidget* control : findChildren<QWidget*>()) {
+      if (control != lblBuscando) resources->SetCommonFont(*control);
+    }
+  }
+}
+
+void frmSearchCb::Form_Load() {
+  Uploadlanguage();
+  FilterCheckUpdating = false;
+  open_file_searched_.clear();
+
+  ComboUpdating = true;
+  cmbOrdenar->setCurrentIndex(SortOrderFromLine(store_.Line(CfgLibrarySortOrder)));
+  ComboUpdating = false;
+
+  {
+    const QSignalBlocker block(chkFiltro);
+    chkFiltro->setChecked(state_.SearchFilterOn);
+  }
+  SetBoxActive(txtfiltro, state_.SearchFilterOn);
+  txtfiltro->setText(QString::fromStdString(state_.SearchFilterText));
+  lblBuscando->clear();
+  lblBuscando->hide();
+
+  {
+    const QSignalBlocker block(chkFullPath);
+    chkFullPath->setChecked(store_.Line(CfgLibraryFullPath) == "1");
+  }
+  chkAskRating->setChecked(store_.Line(CfgAskRating) == "1");
+  chkStartManage->setChecked(store_.Line(CfgOpenLibraryAtStart) == "1");
+  chkFileDescription->setChecked(store_.Line(CfgLibraryShowDescription) == "1");
+
+  state_.LibrarySearchStopped = false;
+  {
+    QPointer<frmSearchCb> alive(this);
+    frmProgressSearchCb progress([this](frmProgressSearchCb& p) { LoadJob(p); }, state_.LibrarySearchStopped,
+                                 host_.AlwaysOnTopChecked(), parentWidget());
+    progress.exec();
+    if (!alive) return;
+  }
+
+  if (!state_.LibrarySearchStopped) {
+    switch (state_.LibrarySearchMode) {
+      case kSearchModeAllVolumes:
+        optGlobal_Click();
+        break;
+      case kSearchModeFolder:
+        optNoGlobal_Click();
+        break;
+      default:
+        optLocal_Click();
+        break;
+    }
+    txtPath->setText(QString::fromStdString(state_.LibrarySearchFolder));
+    if (host_.AlwaysOnTopChecked()) GetDesktopWindows().SetStaysOnTop(this, true);
+  }
+
+  if (host_.DocumentKind() == 2) {
+    const std::string open = host_.OpenContainerPath();
+    for (int row = 0; row < listVisible->count(); ++row) {
+      const std::size_t index = listVisible->item(row)->data(Qt::UserRole).toULongLong();
+      if (index < state_.LibraryResults.size() && state_.LibraryResults[index].Path == open) {
+        listVisible->setCurrentRow(row);
+        listVisible_Click();
+        break;
+      }
+    }
+  }
+}
+
+void frmSearchCb::LoadJob(frmProgressSearchCb& progress) {
+  progress.IniciarProgreso();
+  RatingsStore& ratings = GetRatingsStore();
+  if (ratings.Path().empty()) ratings.LoadRatings(host_.DataFolder());
+  if (!state_.LibrarySearchStopped) {
+    progress.SetProgreso(0.1);
+    if (!state_.ResultCacheRead) {
+      LoadResultCache(state_, host_.DataFolder(), store_.Line(CfgLastContainerFolder),
+                      [&ratings](double key) { return ratings.GetRating(key); }, progress);
+    }
+  }
+  if (!state_.LibrarySearchStopped) {
+    progress.SetProgreso(0.9);
+    WriteListfiles();
+    if (!state_.LibrarySearchStopped) progress.FinalizarProgreso();
+  }
+}
+
+void frmSearchCb::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Form_Activate: a stopped load closes the dialog at once.
+  QTimer::singleShot(0, this, [this] {
+    if (state_.LibrarySearchStopped) {
+      QDialog::reject();
+    } else if (!listVisible->selectedItems().isEmpty()) {
+      listVisible->setFocus();
+    }
+  });
+}
+
+bool frmSearchCb::FullPath() const { return chkFullPath->isChecked(); }
+int frmSearchCb::SortOrder() const { return cmbOrdenar->currentIndex(); }
+
+void frmSearchCb::WriteListfiles() {
+  listVisible->clear();
+  PreviewedRow = -1;
+  if (state_.LibraryResultsLoaded) {
+    ListNoVisibleForSorting.Clear();
+    for (std::size_t i = 0; i < state_.LibraryResults.size(); ++i) {
+      ListNoVisibleForSorting.Insert(SortText(SortOrder(), state_.LibraryResults[i], FullPath()), i);
+    }
+  }
+  std::vector<QString> texts;
+  std::vector<std::size_t> indexes;
+  for (std::size_t position = 0; position < ListNoVisibleForSorting.size(); ++position) {
+    const SortedResultList::Item& item = ListNoVisibleForSorting[position];
+    if (item.index >= state_.LibraryResults.size()) continue;
+    texts.push_back(QString::fromStdString(RowText(state_.LibraryResults[item.index], state_, FullPath())));
+    indexes.push_back(item.index);
+  }
+  SetListHorizontalExtent(texts);
+  for (std::size_t i = 0; i < texts.size(); ++i) listVisible->addItem(MakeRow(texts[i], indexes[i]));
+}
+
+void frmSearchCb::SetListHorizontalExtent(const std::vector<QString>& rows) {
+  // The widest row in the dialog's font, plus 10 pixels.
+  const QFontMetrics metrics(font());
+  row_extent_ = 0;
+  for (const QString& row : rows) row_extent_ = std::max(row_extent_, metrics.horizontalAdvance(row) + 10);
+}
+
+QListWidgetItem* frmSearchCb::MakeRow(const QString& text, std::size_t index) {
+  // The rows share one size, which the view takes from one of them: each
+  // carries the list's horizontal extent as its width, so that the
+  // horizontal scroll bar covers the widest row.
+  auto* row = new QListWidgetItem(text);
+  row->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(index));
+  const QFontMetrics metrics(font());
+  row_extent_ = std::max(row_extent_, metrics.horizontalAdvance(text) + 10);
+  row->setSizeHint(QSize(row_extent_, metrics.height() + 2));
+  return row;
+}
+
+void frmSearchCb::AddResultToLists(std::size_t index) {
+  if (!state_.LibraryResultsLoaded || index >= state_.LibraryResults.size()) return;
+  const LibraryResult& r = state_.LibraryResults[index];
+  const std::size_t position = ListNoVisibleForSorting.Insert(SortText(SortOrder(), r, FullPath()), index);
+  listVisible->insertItem(static_cast<int>(position), MakeRow(QString::fromStdString(RowText(r, state_, FullPath())), index));
+}
+
+void frmSearchCb::SetBoxActive(QLineEdit* box, bool active) {
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, QApplication::palette().color(active ? QPalette::Base : QPalette::Button));
+  box->setPalette(palette);
+}
+
+void frmSearchCb::optGlobal_Click() {
+  optGlobal->setChecked(true);
+  optLocal->setChecked(false);
+  optNoGlobal->setChecked(false);
+  mnuFavoritesS->setEnabled(false);
+  SetBoxActive(txtPath, false);
+  txtPath->setEnabled(false);
+  cmdFolder->setEnabled(false);
+}
+
+void frmSearchCb::optLocal_Click() {
+  optLocal->setChecked(true);
+  optGlobal->setChecked(false);
+  optNoGlobal->setChecked(false);
+  mnuFavoritesS->setEnabled(false);
+  SetBoxActive(txtPath, false);
+  txtPath->setEnabled(false);
+  cmdFolder->setEnabled(false);
+}
+
+void frmSearchCb::optNoGlobal_Click() {
+  optNoGlobal->setChecked(true);
+  optLocal->setChecked(false);
+  optGlobal->setChecked(false);
+  mnuFavoritesS->setEnabled(true);
+  SetBoxActive(txtPath, true);
+  txtPath->setEnabled(true);
+  cmdFolder->setEnabled(true);
+}
+
+void frmSearchCb::cmdFolder_Click() {
+  const std::string chosen =
+      host_.PickFolder(this, LanguageCatalogue().GetString("FRMSEARCH_SELECTFOLDER"), txtPath->text().toStdString());
+  if (chosen.empty()) return;
+  txtPath->setText(QString::fromStdString(chosen));
+  state_.LibrarySearchFolder = chosen;
+}
+
+void frmSearchCb::ClearPreview() {
+  PicturePreview->hide();
+  PicturePreview->clear();
+  for (QLabel* label : {lblAuthorInput, lblDateInput, lblTypeInput, lblNumImagesInput}) label->clear();
+  cmbRating->hide();
+}
+
+void frmSearchCb::LockForSearch(bool locked) {
+  if (locked) {
+    setCursor(Qt::WaitCursor);
+    cmdStop->setCursor(Qt::ArrowCursor);
+  } else {
+    unsetCursor();
+  }
+  menuGBookmark->menuAction()->setEnabled(!locked);
+  mnuFavorites->menuAction()->setEnabled(!locked);
+  for (QWidget* control : std::initializer_list<QWidget*>{cmdSearch, listVisible, cmdAceptar, cmdCancelar, chkFiltro,
+                                                          optNoGlobal, optLocal, optGlobal, chkFullPath, cmbOrdenar}) {
+    control->setEnabled(!locked);
+  }
+  chkFileDescription->setEnabled(!locked);
+  cmdFolder->setEnabled(!locked && optNoGlobal->isChecked());
+  txtPath->setReadOnly(locked);
+  cmdStop->setEnabled(locked);
+  if (locked) lblBuscando->show();
+}
+
+void frmSearchCb::cmdSearch_Click() {
+  // Enter in the path or filter box reaches here during a search too: one
+  // search at a time.
+  if (SearchRunning()) return;
+  ClearPreview();
+  state_.SearchFilterOn = chkFiltro->isChecked();
+  state_.SearchFilterText = txtfiltro->text().toStdString();
+  state_.LibrarySearchFolder = txtPath->text().toStdString();
+  filtered_search_ = state_.SearchFilterOn && !state_.SearchFilterText.empty();
+
+  SearchRequest request;
+  request.patterns = BuildSearchPatterns(state_.SearchFilterOn, state_.SearchFilterText);
+  LockForSearch(true);
+  lblBuscando->setText(txtPath->text());
+
+  state_.ClearResults();
+  listVisible->clear();
+  ListNoVisibleForSorting.Clear();
+  PreviewedRow = -1;
+
+  if (optLocal->isChecked()) {
+    request.mode = kSearchModeLocalVolumes;
+  } else if (optGlobal->isChecked()) {
+    request.mode = kSearchModeAllVolumes;
+  } else {
+    request.mode = kSearchModeFolder;
+    request.folder = state_.LibrarySearchFolder.ends_with('/') ? state_.LibrarySearchFolder
+                                                                : state_.LibrarySearchFolder + "/";
+  }
+  state_.LibrarySearchMode = request.mode;
+  pending_hits_.clear();
+  next_hit_ = 0;
+  search_.Start(request);
+  tmrSearch->start();
+}
+
+void frmSearchCb::cmdStop_Click() { search_.RequestStop(); }
+
+void frmSearchCb::PollSearch() {
+  std::string folder;
+  const bool ended = search_.Poll(pending_hits_, folder);
+  if (!ended && !folder.empty()) lblBuscando->setText(QString::fromStdString(folder));
+  // Each hit is one sorted insertion into both lists; a tick takes what fits
+  // in its time budget and leaves the rest to the next, so that a burst of
+  // hits never holds up the window.
+  const RatingsStore& ratings = GetRatingsStore();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInsertBudgetMs);
+  while (next_hit_ < pending_hits_.size()) {
+    const SearchHit& hit = pending_hits_[next_hit_++];
+    AddResultToLists(state_.AppendResult(hit.path, hit.key, ratings.GetRating(hit.key)));
+    if ((next_hit_ & 31) == 0 && std::chrono::steady_clock::now() >= deadline) break;
+  }
+  if (next_hit_ < pending_hits_.size()) return;
+  pending_hits_.clear();
+  next_hit_ = 0;
+  // Once ended, every later Poll reports the end again.
+  if (ended) FinishSearch();
+}
+
+bool frmSearchCb::SearchRunning() const { return search_.Running() || tmrSearch->isActive(); }
+
+void frmSearchCb::FinishSearch() {
+  tmrSearch->stop();
+  if (!filtered_search_ && state_.LibraryResultsLoaded) SaveResultCache(state_, host_.DataFolder());
+  if (state_.LibraryResultsLoaded) {
+    lblBuscando->setText(QString::number(state_.LibraryResults.size()) + " " + Text("FRMSEARCH_FILESFOUND"));
+  } else {
+    lblBuscando->setText(Text("FRMSEARCH_NOFOUND"));
+  }
+  LockForSearch(false);
+}
+
+void frmSearchCb::cmdAceptar_Click() {
+  const QList<QListWidgetItem*> selected = listVisible->selectedItems();
+  if (selected.isEmpty()) return;
+  const std::size_t index = selected.front()->data(Qt::UserRole).toULongLong();
+  if (index >= state_.LibraryResults.size()) return;
+  open_file_searched_ = state_.LibraryResults[index].Path;
+  accept();
+}
+
+void frmSearchCb::cmdCancelar_Click() { QDialog::reject(); }
+
+void frmSearchCb::reject() {
+  if (cmdCancelar->isEnabled()) cmdCancelar_Click();
+}
+
+void frmSearchCb::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      if (cmdCancelar->isEnabled()) cmdCancelar_Click();
+      event->accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // No default button: Enter acts only where a handler asks for it.
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+bool frmSearchCb::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == txtfiltro || watched == txtPath) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      cmdSearch_Click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void frmSearchCb::ChangeOptionLine(int line, bool on) { store_.ChangeLine(line, on ? "1" : "0"); }
+
+void frmSearchCb::RebuildKeepingSelection() {
+  const QList<QListWidgetItem*> selected = listVisible->selectedItems();
+  const std::optional<qulonglong> kept =
+      selected.isEmpty() ? std::nullopt : std::optional<qulonglong>(selected.front()->data(Qt::UserRole).toULongLong());
+  WriteListfiles();
+  if (!kept) return;
+  for (int row = 0; row < listVisible->count(); ++row) {
+    if (listVisible->item(row)->data(Qt::UserRole).toULongLong() == *kept) {
+      listVisible->setCurrentRow(row);
+      listVisible_Click();
+      break;
+    }
+  }
+}
+
+void frmSearchCb::cmbOrdenar_Click() {
+  if (ComboUpdating) return;
+  store_.ChangeLine(CfgLibrarySortOrder, std::to_string(cmbOrdenar->currentIndex()));
+  RebuildKeepingSelection();
+}
+
+void frmSearchCb::chkFullPath_Click() {
+  ChangeOptionLine(CfgLibraryFullPath, chkFullPath->isChecked());
+  if (chkFullPath->isChecked()) listVisible->setToolTip(QString());
+  RebuildKeepingSelection();
+}
+
+void frmSearchCb::chkFileDescription_Click() {
+  PreviewedRow = -1;
+  ChangeOptionLine(CfgLibraryShowDescription, chkFileDescription->isChecked());
+  if (chkFileDescription->isChecked()) {
+    listVisible_Click();
+  } else {
+    PicturePreview->hide();
+    PicturePreview->clear();
+    for (QLabel* label : {lblAuthorInput, lblDateInput, lblTypeInput, lblNumImagesInput}) label->clear();
+  }
+}
+
+void frmSearchCb::chkAskRating_Click() { ChangeOptionLine(CfgAskRating, chkAskRating->isChecked()); }
+
+void frmSearchCb::chkStartManage_Click() { ChangeOptionLine(CfgOpenLibraryAtStart, chkStartManage->isChecked()); }
+
+void frmSearchCb::chkFiltro_Click() {
+  if (FilterCheckUpdating) return;
+  if (!chkFiltro->isChecked()) {
+    SetBoxActive(txtfiltro, false);
+    return;
+  }
+  SetBoxActive(txtfiltro, true);
+  txtfiltro->setFocus();
+  txtfiltro->selectAll();
+}
+
+void frmSearchCb::txtfiltro_KeyUp() {
+  if (txtfiltro->text().isEmpty() || chkFiltro->isChecked()) return;
+  SetBoxActive(txtfiltro, true);
+  FilterCheckUpdating = true;
+  chkFiltro->setChecked(true);
+  FilterCheckUpdating = false;
+}
+
+void frmSearchCb::listVisible_Click() {
+  const int row = listVisible->currentRow();
+  if (row < 0 || row == PreviewedRow) return;
+  PreviewedRow = row;
+  const std::size_t index = listVisible->item(row)->data(Qt::UserRole).toULongLong();
+  if (index >= state_.LibraryResults.size()) return;
+  cmbRating->show();
+  cmbRating->setEnabled(true);
+  ComboUpdating = true;
+  const int rating = state_.LibraryResults[index].Rating;
+  cmbRating->setCurrentIndex(rating >= 0 && rating <= kHighestRating ? rating : kRatingNotSeen);
+  ComboUpdating = false;
+}
+
+std::string ShowLibraryDialog(LibraryDialogHost& host, ConfigStore& store, QWidget* owner) {
+  frmSearchCb dialog(host, store, GetLibraryState(), owner);
+  dialog.Form_Load();
+  // A stopped load closes the dialog at its first showing.
+  dialog.exec();
+  return dialog.OpenFileSearched();
+}
+
+}  // namespace folivant

@@ -1,0 +1,193 @@
+#pragma once
+// frmSearchCb: the library dialog. It restores the last result list (held
+// by the run, or read from the result cache by its loading window), searches
+// a folder, the local volumes or every volume for comic containers on a
+// worker thread while it stays responsive, lists the results in the chosen
+// sort order and hands the chosen one to the main window.
+//
+// Entry point for the main window's search command: ShowLibraryDialog.
+#include <QDialog>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "app/config_lines.h"
+#include "library/library_results.h"
+#include "library/library_search.h"
+#include "library/result_list_order.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace folivant {
+
+// What the dialog needs of the main window and the rest of the program.
+class LibraryDialogHost {
+ public:
+  virtual ~LibraryDialogHost() = default;
+  // -1 nothing open, 1 loose images, 2 a container, 3 a PDF.
+  virtual int DocumentKind() const = 0;
+  // The open container's path (the page list's tag).
+  virtual std::string OpenContainerPath() const = 0;
+  virtual bool AlwaysOnTopChecked() const = 0;
+  // The folder of the configuration file: ratings store and result cache.
+  virtual std::string DataFolder() const = 0;
+  // The folder picker, owned by `owner`, titled `title`, starting at
+  // `start` (none when empty), without the recursive option; "" when no
+  // folder was chosen.
+  virtual std::string PickFolder(QWidget* owner, const std::string& title, const std::string& start) = 0;
+};
+
+class frmSearchCb : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Builds the controls; Form_Load does the rest of the opening.
+  frmSearchCb(LibraryDialogHost& host, ConfigStore& store, LibraryState& state, QWidget* parent = nullptr,
+              VolumeSource volumes = {});
+  ~frmSearchCb() override;
+
+  // The opening: texts, display options, the modal loading window that
+  // restores the result list, the restored scope and the open container's
+  // row.
+  void Form_Load();
+  Q_INVOKABLE void Uploadlanguage();
+
+  // The path chosen with Open; empty when the dialog was left otherwise.
+  const std::string& OpenFileSearched() const { return open_file_searched_; }
+
+  // Rebuilds both lists from the result list.
+  void WriteListfiles();
+  // Inserts result `index` into both lists at its sorted place.
+  void AddResultToLists(std::size_t index);
+
+  void optGlobal_Click();
+  void optLocal_Click();
+  void optNoGlobal_Click();
+  void cmdFolder_Click();
+  // Starts a search; refused (nothing happens) while one runs.
+  void cmdSearch_Click();
+  void cmdStop_Click();
+  void cmdAceptar_Click();
+  void cmdCancelar_Click();
+  void cmbOrdenar_Click();
+  void chkFullPath_Click();
+  void chkFileDescription_Click();
+  void chkAskRating_Click();
+  void chkStartManage_Click();
+  void chkFiltro_Click();
+  void txtfiltro_KeyUp();
+  // Selection of a row: the rating combo shows its result's rating.
+  void listVisible_Click();
+
+  // A search is under way: its walk runs, or its hits are still being
+  // inserted.
+  bool SearchRunning() const;
+
+  // Controls, by their design names.
+  QGroupBox* Frame1 = nullptr;
+  QRadioButton* optNoGlobal = nullptr;
+  QRadioButton* optLocal = nullptr;
+  QRadioButton* optGlobal = nullptr;
+  QLineEdit* txtPath = nullptr;
+  QPushButton* cmdFolder = nullptr;
+  QCheckBox* chkFiltro = nullptr;
+  QLineEdit* txtfiltro = nullptr;
+  QPushButton* cmdSearch = nullptr;
+  QPushButton* cmdStop = nullptr;
+  QLabel* lblBuscando = nullptr;
+  QLabel* lblOrdenarPor = nullptr;
+  QComboBox* cmbOrdenar = nullptr;
+  QPushButton* cmdRatingStats = nullptr;
+  QListWidget* listVisible = nullptr;
+  QCheckBox* chkFullPath = nullptr;
+  QPushButton* cmdAceptar = nullptr;
+  QPushButton* cmdCancelar = nullptr;
+  QGroupBox* FramePreview = nullptr;
+  QLabel* PicturePreview = nullptr;
+  QLabel* lblAuthor = nullptr;
+  QLabel* lblDate = nullptr;
+  QLabel* lblType = nullptr;
+  QLabel* lblNumImages = nullptr;
+  QLabel* lblAuthorInput = nullptr;
+  QLabel* lblDateInput = nullptr;
+  QLabel* lblTypeInput = nullptr;
+  QLabel* lblNumImagesInput = nullptr;
+  QLabel* lblRating = nullptr;
+  QComboBox* cmbRating = nullptr;
+  QPushButton* cmdRemove = nullptr;
+  QPushButton* cmdRename = nullptr;
+  QMenuBar* MenuBar = nullptr;
+  QMenu* mnuFavorites = nullptr;
+  QAction* mnuFavoritesS = nullptr;
+  QMenu* mnuFavoritesG = nullptr;
+  QAction* mnuGetFavoritesClean = nullptr;
+  QMenu* menuGBookmark = nullptr;
+  QAction* menuGetBookmarkClean = nullptr;
+  QMenu* mnuSetting = nullptr;
+  QAction* chkFileDescription = nullptr;
+  QAction* chkStartManage = nullptr;
+  QMenu* mnuRating = nullptr;
+  QAction* chkAskRating = nullptr;
+  QAction* cmdImport = nullptr;
+  QAction* cmdExport = nullptr;
+  QAction* cmdClearRatings = nullptr;
+  QTimer* tmrSearch = nullptr;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // Closing goes through Cancel, which is refused during a search.
+  void reject() override;
+
+ private:
+  void BuildControls();
+  void LoadJob(class frmProgressSearchCb& progress);
+  void ClearPreview();
+  void LockForSearch(bool locked);
+  void PollSearch();
+  void FinishSearch();
+  void SetBoxActive(QLineEdit* box, bool active);
+  // Rebuilds the lists and selects the row of the result selected before.
+  void RebuildKeepingSelection();
+  void ChangeOptionLine(int line, bool on);
+  // The width the rows are given: the widest row's, plus 10 pixels.
+  void SetListHorizontalExtent(const std::vector<QString>& rows);
+  QListWidgetItem* MakeRow(const QString& text, std::size_t index);
+  int row_extent_ = 0;
+  bool FullPath() const;
+  int SortOrder() const;
+
+  LibraryDialogHost& host_;
+  ConfigStore& store_;
+  LibraryState& state_;
+  LibrarySearch search_;
+  SortedResultList ListNoVisibleForSorting;
+  // Hits taken from the walk and not yet inserted, from next_hit_ on.
+  std::vector<SearchHit> pending_hits_;
+  std::size_t next_hit_ = 0;
+  std::string open_file_searched_;
+  bool filtered_search_ = false;
+  int PreviewedRow = -1;
+  bool ComboUpdating = false;
+  bool FilterCheckUpdating = false;
+};
+
+// Shows the library dialog modally over `owner` and returns the container
+// chosen with Open, or "" (the main window's search command then opens the
+// returned path at its remembered page).
+std::string ShowLibraryDialog(LibraryDialogHost& host, ConfigStore& store, QWidget* owner);
+
+}  // namespace folivant

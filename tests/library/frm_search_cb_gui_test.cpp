@@ -1,0 +1,351 @@
+#include "library/frm_search_cb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "app/ratings_store.h"
+#include "containers/container_kind.h"
+#include "library/frm_progress_search_cb.h"
+#include "platform/fs_fault.h"
+#include "tests/library/library_fixtures.h"
+#include "tests/support/test_support.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+using testing::TempDir;
+
+// Runs the event loop until `condition` holds; false after 20 s.
+bool PumpUntil(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class FakeHost : public LibraryDialogHost {
+ public:
+  int DocumentKind() const override { return document_kind; }
+  std::string OpenContainerPath() const override { return open_container; }
+  bool AlwaysOnTopChecked() const override { return false; }
+  std::string DataFolder() const override { return data_folder; }
+  std::string PickFolder(QWidget*, const std::string& title, const std::string& start) override {
+    picked.push_back(title + "|" + start);
+    return pick_answer;
+  }
+  int document_kind = -1;
+  std::string open_container;
+  std::string data_folder;
+  std::string pick_answer;
+  std::vector<std::string> picked;
+};
+
+// Holds the search's walk at the opening of one folder until let go.
+class FolderGate {
+ public:
+  explicit FolderGate(std::string folder) : folder_(std::move(folder)) {}
+  int Check(platform::FsOp op, const std::string& path) {
+    if (op != platform::FsOp::Open || path != folder_) return 0;
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    changed_.wait(lock, [&] { return open_; });
+    return 0;
+  }
+  bool Reached() {
+    const std::lock_guard lock(mutex_);
+    return reached_;
+  }
+  void Open() {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::string folder_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false;
+  bool open_ = false;
+};
+
+class LibraryDialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LanguageCatalogue().SetLanguageSelected(0); }
+  void SetUp() override {
+    host_.data_folder = data_.path();
+    comics_ = tree_.File("Comics");
+    std::filesystem::create_directories(comics_ + "/Sub");
+  }
+  std::string CachePath() const { return data_.File("managcblist.cfg"); }
+  std::string Container(const std::string& name) {
+    const std::string path = comics_ + "/" + name;
+    testing::WriteZipLike(path, name.size());
+    return path;
+  }
+  // A dialog opened as the main window opens it, and shown.
+  std::unique_ptr<frmSearchCb> Open() {
+    auto dialog = std::make_unique<frmSearchCb>(host_, store_, state_);
+    dialog->Form_Load();
+    dialog->show();
+    return dialog;
+  }
+  std::vector<std::string> Rows(const frmSearchCb& dialog) const {
+    std::vector<std::string> rows;
+    for (int i = 0; i < dialog.listVisible->count(); ++i) rows.push_back(dialog.listVisible->item(i)->text().toStdString());
+    return rows;
+  }
+  void Search(frmSearchCb& dialog, const std::string& folder) {
+    dialog.optNoGlobal_Click();
+    dialog.txtPath->setText(QString::fromStdString(folder));
+    QTest::mouseClick(dialog.cmdSearch, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.SearchRunning() && dialog.cmdSearch->isEnabled(); }));
+  }
+
+  TempDir data_;
+  TempDir tree_;
+  std::string comics_;
+  FakeHost host_;
+  ConfigStore store_;
+  LibraryState state_;
+};
+
+TEST_F(LibraryDialogTest, OpeningRestoresTheCachedListScopeAndOpenContainer) {
+  const std::string b = Container("b.cbz");
+  const std::string a = Container("A.cbz");
+  testing::WriteBytes(CachePath(), "3\r\n" + comics_ + "\r\n" + b + "*11\r\n" + a + "*12\r\n");
+  host_.document_kind = 2;
+  host_.open_container = b;
+  auto dialog = Open();
+  EXPECT_TRUE(state_.ResultCacheRead);
+  EXPECT_EQ(Rows(*dialog), (std::vector<std::string>{RatingGlyph(0, false) + "A.cbz", RatingGlyph(0, false) + "b.cbz"}));
+  EXPECT_TRUE(dialog->optNoGlobal->isChecked());
+  EXPECT_FALSE(dialog->optLocal->isChecked());
+  EXPECT_TRUE(dialog->txtPath->isEnabled());
+  EXPECT_EQ(dialog->txtPath->text().toStdString(), comics_);
+  EXPECT_FALSE(dialog->cmdStop->isEnabled());
+  // An empty sort-order line selects "started first" and writes nothing.
+  EXPECT_EQ(dialog->cmbOrdenar->currentIndex(), kSortStartedFirst);
+  EXPECT_FALSE(store_.ConfigLineChanged[CfgLibrarySortOrder]);
+  // The open container's row is selected and its rating shown.
+  EXPECT_EQ(dialog->listVisible->currentRow(), 1);
+  EXPECT_FALSE(dialog->cmbRating->isHidden());
+
+  // A second opening in the run shows the list the run holds, without
+  // reading the file again.
+  std::filesystem::remove(CachePath());
+  dialog.reset();
+  auto again = Open();
+  EXPECT_EQ(again->listVisible->count(), 2);
+  EXPECT_FALSE(testing::Exists(CachePath()));
+}
+
+TEST_F(LibraryDialogTest, FirstOpeningWithoutCacheOffersTheFolderScope) {
+  testing::ScopedEnv home("HOME", "/home/reader");
+  auto dialog = Open();
+  EXPECT_TRUE(testing::Exists(CachePath()));
+  EXPECT_TRUE(dialog->optNoGlobal->isChecked());
+  EXPECT_EQ(dialog->txtPath->text().toStdString(), "/home/reader");
+  EXPECT_EQ(dialog->listVisible->count(), 0);
+}
+
+TEST_F(LibraryDialogTest, SearchListsTheContainersAndWritesTheCache) {
+  const std::string a = Container("a.cbz");
+  const std::string c = Container("Sub/c.cbr");
+  testing::WritePdfLike(comics_ + "/pdf.cbz");
+  testing::WriteRarLike(comics_ + "/rar.cbz");
+  auto dialog = Open();
+  Search(*dialog, comics_);
+  EXPECT_EQ(dialog->lblBuscando->text().toStdString(), "3 file(s) found");
+  EXPECT_TRUE(dialog->lblBuscando->isVisible());
+  EXPECT_EQ(dialog->listVisible->count(), 3);
+  EXPECT_EQ(state_.LibrarySearchMode, kSearchModeFolder);
+  EXPECT_EQ(state_.LibrarySearchFolder, comics_);
+  // Unlocked again.
+  EXPECT_FALSE(dialog->cmdStop->isEnabled());
+  EXPECT_TRUE(dialog->cmdCancelar->isEnabled());
+  EXPECT_TRUE(dialog->listVisible->isEnabled());
+  EXPECT_TRUE(dialog->cmdFolder->isEnabled());
+  EXPECT_FALSE(dialog->txtPath->isReadOnly());
+
+  std::string cache = testing::ReadBytes(CachePath());
+  EXPECT_TRUE(cache.starts_with("3\r\n" + comics_ + "\r\n")) << cache;
+  for (const std::string& path : {a, c, comics_ + "/rar.cbz"}) {
+    EXPECT_NE(cache.find(path + "*" + FingerprintText(*GetFileFingerprint(path)) + "\r\n"), std::string::npos) << path;
+  }
+  EXPECT_EQ(cache.find("pdf.cbz"), std::string::npos);
+
+  // Open hands the selected result to the main window.
+  QTest::mouseClick(dialog->cmdAceptar, Qt::LeftButton);
+  EXPECT_TRUE(dialog->isVisible()) << "no row selected: nothing happens";
+  dialog->listVisible->setCurrentRow(0);
+  const std::size_t index = dialog->listVisible->item(0)->data(Qt::UserRole).toULongLong();
+  QTest::mouseClick(dialog->cmdAceptar, Qt::LeftButton);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(dialog->OpenFileSearched(), state_.LibraryResults[index].Path);
+}
+
+TEST_F(LibraryDialogTest, FilteredAndEmptySearchesLeaveTheCacheAlone) {
+  Container("batman.cbz");
+  Container("superman.cbz");
+  testing::WriteBytes(CachePath(), "1\r\n/\r\n");
+  auto dialog = Open();
+  dialog->txtfiltro->setFocus();
+  QTest::keyClicks(dialog->txtfiltro, "bat");
+  EXPECT_TRUE(dialog->chkFiltro->isChecked()) << "typing a filter ticks the box";
+  Search(*dialog, comics_);
+  EXPECT_EQ(dialog->lblBuscando->text().toStdString(), "1 file(s) found");
+  EXPECT_EQ(testing::ReadBytes(CachePath()), "1\r\n/\r\n");
+  EXPECT_TRUE(state_.SearchFilterOn);
+  EXPECT_EQ(state_.SearchFilterText, "bat");
+
+  dialog->chkFiltro->setChecked(false);
+  Search(*dialog, comics_ + "/Sub");
+  EXPECT_EQ(dialog->lblBuscando->text().toStdString(), "No files found");
+  EXPECT_EQ(testing::ReadBytes(CachePath()), "1\r\n/\r\n");
+  EXPECT_EQ(dialog->listVisible->count(), 0);
+}
+
+TEST_F(LibraryDialogTest, StopKeepsThePartialResultsAndASecondSearchIsRefused) {
+  for (int i = 0; i < 8; ++i) {
+    std::filesystem::create_directories(comics_ + "/f" + std::to_string(i));
+    Container("f" + std::to_string(i) + "/c.cbz");
+  }
+  // The walk order, learnt from a search of its own.
+  LibrarySearch probe({[] { return std::vector<MountEntry>{}; }, {}});
+  SearchRequest request;
+  request.folder = comics_ + "/";
+  ASSERT_TRUE(probe.Start(request));
+  std::vector<SearchHit> order;
+  std::string folder;
+  ASSERT_TRUE(PumpUntil([&] { return probe.Poll(order, folder); }));
+  ASSERT_EQ(order.size(), 8u);
+  const std::string gated = order[3].path.substr(0, order[3].path.size() - 6);
+
+  auto dialog = Open();
+  FolderGate gate(gated);
+  platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) { return gate.Check(op, path); });
+  dialog->optNoGlobal_Click();
+  dialog->txtPath->setText(QString::fromStdString(comics_));
+  QTest::mouseClick(dialog->cmdSearch, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return gate.Reached() && dialog->listVisible->count() == 3; }));
+  // Locked while it runs; the window answers and shows where it is.
+  EXPECT_TRUE(dialog->cmdStop->isEnabled());
+  EXPECT_FALSE(dialog->cmdSearch->isEnabled());
+  EXPECT_FALSE(dialog->cmdCancelar->isEnabled());
+  EXPECT_FALSE(dialog->listVisible->isEnabled());
+  EXPECT_TRUE(dialog->txtPath->isReadOnly());
+  // Enter in the path box and Esc are refused: the list is not reset and
+  // the dialog stays.
+  QTest::keyClick(dialog->txtPath, Qt::Key_Return);
+  QTest::keyClick(dialog.get(), Qt::Key_Escape);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->listVisible->count(), 3);
+
+  QTest::mouseClick(dialog->cmdStop, Qt::LeftButton);
+  gate.Open();
+  ASSERT_TRUE(PumpUntil([&] { return dialog->cmdSearch->isEnabled(); }));
+  EXPECT_EQ(dialog->listVisible->count(), 3);
+  EXPECT_EQ(dialog->lblBuscando->text().toStdString(), "3 file(s) found");
+  const std::string cache = testing::ReadBytes(CachePath());
+  for (int i = 0; i < 3; ++i) EXPECT_NE(cache.find(order[i].path + "*"), std::string::npos) << i;
+  EXPECT_EQ(cache.find(order[3].path + "*"), std::string::npos);
+}
+
+TEST_F(LibraryDialogTest, CancelInTheLoadingWindowClosesTheDialog) {
+  std::string text = "3\r\n" + comics_ + "\r\n";
+  for (int i = 0; i < 30; ++i) text += Container("c" + std::to_string(i) + ".cbz") + "*" + std::to_string(i + 1) + "\r\n";
+  testing::WriteBytes(CachePath(), text);
+  // Cancel is clicked as soon as the loading window lets events through.
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* progress = qobject_cast<frmProgressSearchCb*>(w)) QTest::mouseClick(progress->cmdDetener, Qt::LeftButton);
+    }
+  });
+  auto dialog = std::make_unique<frmSearchCb>(host_, store_, state_);
+  dialog->Form_Load();
+  EXPECT_TRUE(state_.LibrarySearchStopped);
+  EXPECT_FALSE(state_.ResultCacheRead) << "the next opening reads the cache";
+  EXPECT_FALSE(dialog->optNoGlobal->isChecked()) << "no scope restored";
+  dialog->show();
+  EXPECT_TRUE(PumpUntil([&] { return !dialog->isVisible(); }));
+  EXPECT_EQ(dialog->OpenFileSearched(), "");
+}
+
+TEST_F(LibraryDialogTest, SortOrderAndFullPathRebuildKeepingTheSelection) {
+  const std::string x = Container("Sub/x.cbz");
+  Container("y.cbz");
+  auto dialog = Open();
+  Search(*dialog, comics_);
+  dialog->listVisible->setCurrentRow(dialog->listVisible->item(0)->text().endsWith("x.cbz") ? 0 : 1);
+  const auto selected = dialog->listVisible->currentItem()->data(Qt::UserRole);
+
+  dialog->cmbOrdenar->setCurrentIndex(kSortBySize);
+  EXPECT_EQ(store_.Line(CfgLibrarySortOrder), "3");
+  EXPECT_TRUE(store_.ConfigLineChanged[CfgLibrarySortOrder]);
+  EXPECT_EQ(dialog->listVisible->currentItem()->data(Qt::UserRole), selected);
+  // Sub/x.cbz is the larger file (its name is longer).
+  EXPECT_TRUE(dialog->listVisible->item(0)->text().endsWith("x.cbz"));
+
+  QTest::mouseClick(dialog->chkFullPath, Qt::LeftButton);
+  EXPECT_EQ(store_.Line(CfgLibraryFullPath), "1");
+
+  EXPECT_EQ(dialog->listVisible->currentItem()->data(Qt::UserRole), selected);
+  EXPECT_EQ(dialog->listVisible->currentItem()->text().toStdString(), RatingGlyph(0, false) + "Sub/x.cbz");
+  (void)x;
+
+  // A row wider than the list can be scrolled to, whichever row it is.
+  QApplication::processEvents();
+  EXPECT_EQ(dialog->listVisible->horizontalScrollBar()->maximum(), 0);
+  state_.LibraryResults[1].Path = comics_ + "/" + std::string(300, 'w') + ".cbz";
+  dialog->WriteListfiles();
+  QApplication::processEvents();
+  EXPECT_GT(dialog->listVisible->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(LibraryDialogTest, FolderPickerAndScopes) {
+  auto dialog = Open();
+  host_.pick_answer = comics_ + "/Sub";
+  dialog->txtPath->setText("/start");
+  QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton);
+  EXPECT_EQ(host_.picked, std::vector<std::string>{"Select folder|/start"});
+  EXPECT_EQ(dialog->txtPath->text().toStdString(), comics_ + "/Sub");
+  EXPECT_EQ(state_.LibrarySearchFolder, comics_ + "/Sub") << "taken at once, before any search";
+  host_.pick_answer = "";
+  QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton);
+  EXPECT_EQ(dialog->txtPath->text().toStdString(), comics_ + "/Sub");
+
+  QTest::mouseClick(dialog->optLocal, Qt::LeftButton);
+  EXPECT_TRUE(dialog->optLocal->isChecked());
+  EXPECT_FALSE(dialog->optNoGlobal->isChecked());
+  EXPECT_FALSE(dialog->txtPath->isEnabled());
+  EXPECT_FALSE(dialog->cmdFolder->isEnabled());
+  EXPECT_FALSE(dialog->mnuFavoritesS->isEnabled());
+  QTest::mouseClick(dialog->optNoGlobal, Qt::LeftButton);
+  EXPECT_TRUE(dialog->txtPath->isEnabled());
+  EXPECT_TRUE(dialog->mnuFavoritesS->isEnabled());
+}
+
+}  // namespace
+}  // namespace folivant
