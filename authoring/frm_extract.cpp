@@ -21,9 +21,9 @@
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
 #include "authoring/extract_dialog_history.h"
-#include "authoring/frm_extract_layout.h"
 #include "authoring/page_extraction_engine.h"
 #include "authoring/page_extraction_folders.h"
+#include "platform/form_controls.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -76,25 +76,25 @@ void StoreCurrentPageJob(ExtractionJobState& job, const ExtractViewState& view, 
 frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent) : QDialog(parent), parts_(std::move(parts)) {
   setObjectName("frmExtract");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(ExtractFormPixels(6060, true), ExtractFormPixels(5160, false));
+  setFixedSize(FormPixels(6060, true), FormPixels(5160, false));
 
-  Text1 = MakeExtractControl<QComboBox>(this, "Text1", 120, 120, 5340, 315);
+  Text1 = MakeControl<QComboBox>(this, "Text1", 120, 120, 5340, 315);
   Text1->setEditable(true);
   Text1->setInsertPolicy(QComboBox::NoInsert);
-  Command1 = MakeExtractControl<QPushButton>(this, "Command1", 5520, 120, 420, 315);
+  Command1 = MakeControl<QPushButton>(this, "Command1", 5520, 120, 420, 315);
   Command1->setText("...");
   connect(Command1, &QPushButton::clicked, this, &frmExtract::Command1_Click);
 
-  fraPages = MakeExtractControl<QGroupBox>(this, "fraPages", 120, 540, 5820, 1860);
-  Option1 = MakeExtractControl<QRadioButton>(fraPages, "Option1", 120, 240, 5580, 285);
-  Option2 = MakeExtractControl<QRadioButton>(fraPages, "Option2", 120, 540, 5580, 285);
-  Option3 = MakeExtractControl<QRadioButton>(fraPages, "Option3", 120, 840, 1800, 285);
-  lblDesde = MakeExtractControl<QLabel>(fraPages, "lblDesde", 1980, 870, 600, 255);
-  txtDesde = MakeExtractControl<QLineEdit>(fraPages, "txtDesde", 2640, 840, 720, 285);
-  lblHasta = MakeExtractControl<QLabel>(fraPages, "lblHasta", 3480, 870, 480, 255);
-  txtHasta = MakeExtractControl<QLineEdit>(fraPages, "txtHasta", 4020, 840, 720, 285);
-  Option4 = MakeExtractControl<QRadioButton>(fraPages, "Option4", 120, 1140, 5580, 285);
-  txtCustom = MakeExtractControl<QLineEdit>(fraPages, "txtCustom", 360, 1440, 5340, 285);
+  fraPages = MakeControl<QGroupBox>(this, "fraPages", 120, 540, 5820, 1860);
+  Option1 = MakeControl<QRadioButton>(fraPages, "Option1", 120, 240, 5580, 285);
+  Option2 = MakeControl<QRadioButton>(fraPages, "Option2", 120, 540, 5580, 285);
+  Option3 = MakeControl<QRadioButton>(fraPages, "Option3", 120, 840, 1800, 285);
+  lblDesde = MakeControl<QLabel>(fraPages, "lblDesde", 1980, 870, 600, 255);
+  txtDesde = MakeControl<QLineEdit>(fraPages, "txtDesde", 2640, 840, 720, 285);
+  lblHasta = MakeControl<QLabel>(fraPages, "lblHasta", 3480, 870, 480, 255);
+  txtHasta = MakeControl<QLineEdit>(fraPages, "txtHasta", 4020, 840, 720, 285);
+  Option4 = MakeControl<QRadioButton>(fraPages, "Option4", 120, 1140, 5580, 285);
+  txtCustom = MakeControl<QLineEdit>(fraPages, "txtCustom", 360, 1440, 5340, 285);
   for (QLineEdit* box : {txtDesde, txtHasta}) {
     box->setAlignment(Qt::AlignHCenter);
     box->setMaxLength(4);
@@ -104,23 +104,23 @@ frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent) : QDialog(pare
   connect(Option3, &QRadioButton::clicked, this, &frmExtract::Option3_Click);
   connect(Option4, &QRadioButton::clicked, this, &frmExtract::Option4_Click);
 
-  fraNaming = MakeExtractControl<QGroupBox>(this, "fraNaming", 120, 2520, 5820, 1260);
-  Option5 = MakeExtractControl<QRadioButton>(fraNaming, "Option5", 120, 240, 5580, 285);
-  Option6 = MakeExtractControl<QRadioButton>(fraNaming, "Option6", 120, 540, 3060, 285);
-  txtNameContenedor = MakeExtractControl<QLineEdit>(fraNaming, "txtNameContenedor", 3240, 540, 2460, 285);
-  Option7 = MakeExtractControl<QRadioButton>(fraNaming, "Option7", 120, 870, 3060, 285);
-  txtNameCustom = MakeExtractControl<QLineEdit>(fraNaming, "txtNameCustom", 3240, 870, 2460, 285);
+  fraNaming = MakeControl<QGroupBox>(this, "fraNaming", 120, 2520, 5820, 1260);
+  Option5 = MakeControl<QRadioButton>(fraNaming, "Option5", 120, 240, 5580, 285);
+  Option6 = MakeControl<QRadioButton>(fraNaming, "Option6", 120, 540, 3060, 285);
+  txtNameContenedor = MakeControl<QLineEdit>(fraNaming, "txtNameContenedor", 3240, 540, 2460, 285);
+  Option7 = MakeControl<QRadioButton>(fraNaming, "Option7", 120, 870, 3060, 285);
+  txtNameCustom = MakeControl<QLineEdit>(fraNaming, "txtNameCustom", 3240, 870, 2460, 285);
   txtNameContenedor->setReadOnly(true);
   SetBoxBackground(txtNameContenedor, false);
   connect(Option5, &QRadioButton::clicked, this, &frmExtract::Option5_Click);
   connect(Option6, &QRadioButton::clicked, this, &frmExtract::Option6_Click);
   connect(Option7, &QRadioButton::clicked, this, &frmExtract::Option7_Click);
 
-  fraImprove = MakeExtractControl<QGroupBox>(this, "fraImprove", 120, 3900, 5820, 540);
-  chkExtractMejora = MakeExtractControl<QCheckBox>(fraImprove, "chkExtractMejora", 120, 180, 5580, 285);
+  fraImprove = MakeControl<QGroupBox>(this, "fraImprove", 120, 3900, 5820, 540);
+  chkExtractMejora = MakeControl<QCheckBox>(fraImprove, "chkExtractMejora", 120, 180, 5580, 285);
 
-  cmdAceptar = MakeExtractControl<QPushButton>(this, "cmdAceptar", 1620, 4620, 1260, 375);
-  cmdCancelar = MakeExtractControl<QPushButton>(this, "cmdCancelar", 3180, 4620, 1260, 375);
+  cmdAceptar = MakeControl<QPushButton>(this, "cmdAceptar", 1620, 4620, 1260, 375);
+  cmdCancelar = MakeControl<QPushButton>(this, "cmdCancelar", 3180, 4620, 1260, 375);
   for (QPushButton* button : {Command1, cmdAceptar, cmdCancelar}) {
     button->setAutoDefault(false);
     button->setDefault(false);

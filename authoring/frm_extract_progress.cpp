@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "app/window_helpers.h"
-#include "authoring/frm_extract_layout.h"
+#include "platform/form_controls.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -37,21 +37,21 @@ frmProgressExtract::frmProgressExtract(std::function<void(frmProgressExtract&)> 
   setObjectName("frmProgressExtract");
   // A fixed frame with a title and no system buttons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setFixedSize(ExtractFormPixels(7185, true), ExtractFormPixels(2025, false));
+  setFixedSize(FormPixels(7185, true), FormPixels(2025, false));
 
-  lblProgress = MakeExtractControl<QLabel>(this, "lblProgress", 92, 180, 7000, 615);
+  lblProgress = MakeControl<QLabel>(this, "lblProgress", 92, 180, 7000, 615);
   lblProgress->setAttribute(Qt::WA_TranslucentBackground);
   lblProgress->setWordWrap(true);
   lblProgress->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Shape1 = MakeExtractControl<QFrame>(this, "Shape1", 525, 960, kBarWidthTwips, 375);
+  Shape1 = MakeControl<QFrame>(this, "Shape1", 525, 960, kBarWidthTwips, 375);
   Shape1->setStyleSheet("QFrame#Shape1 { border: 2px solid palette(dark); border-radius: 6px; }");
-  Shape2 = MakeExtractControl<QFrame>(this, "Shape2", 525, 960, kBarWidthTwips, 375);
+  Shape2 = MakeControl<QFrame>(this, "Shape2", 525, 960, kBarWidthTwips, 375);
   Shape2->setStyleSheet("QFrame#Shape2 { background: palette(highlight); border-radius: 6px; }");
-  cmdAceptar = MakeExtractControl<QPushButton>(this, "cmdAceptar", 2182, 1560, 1140, 340);
+  cmdAceptar = MakeControl<QPushButton>(this, "cmdAceptar", 2182, 1560, 1140, 340);
   cmdAceptar->setEnabled(false);
   cmdAceptar->setAutoDefault(false);
   connect(cmdAceptar, &QPushButton::clicked, this, &frmProgressExtract::cmdAceptar_Click);
-  cmdDetener = MakeExtractControl<QPushButton>(this, "cmdDetener", 3862, 1560, 1140, 340);
+  cmdDetener = MakeControl<QPushButton>(this, "cmdDetener", 3862, 1560, 1140, 340);
   cmdDetener->setAutoDefault(false);
   connect(cmdDetener, &QPushButton::clicked, this, &frmProgressExtract::cmdDetener_Click);
 
@@ -87,7 +87,7 @@ void frmProgressExtract::Form_Activate() {
 
 void frmProgressExtract::SetFill(double twips) {
   fill_twips_ = twips;
-  Shape2->resize(std::max(1, ExtractFormPixels(static_cast<int>(twips), true)), Shape2->height());
+  Shape2->resize(std::max(1, FormPixels(static_cast<int>(twips), true)), Shape2->height());
 }
 
 void frmProgressExtract::ShowLabel(const std::string& name) {

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "app/window_helpers.h"
-#include "library/library_layout.h"
+#include "platform/form_controls.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -22,17 +22,17 @@ frmProgressSearchCb::frmProgressSearchCb(std::function<void(frmProgressSearchCb&
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
   SetFixedTwipsSize(this, 7185, 1260);
-  Shape1 = MakeLibraryControl<QFrame>(this, "Shape1");
+  Shape1 = MakeControl<QFrame>(this, "Shape1");
   Shape1->setFrameShape(QFrame::Box);
-  PlaceInTwips(Shape1, 120, 240, 5280, 375);
-  Shape2 = MakeLibraryControl<QFrame>(this, "Shape2");
+  PlaceControl(Shape1, 120, 240, 5280, 375);
+  Shape2 = MakeControl<QFrame>(this, "Shape2");
   Shape2->setAutoFillBackground(true);
   QPalette bar = Shape2->palette();
   bar.setColor(QPalette::Window, QColor(0, 0, 128));
   Shape2->setPalette(bar);
-  cmdDetener = MakeLibraryControl<QPushButton>(this, "cmdDetener");
+  cmdDetener = MakeControl<QPushButton>(this, "cmdDetener");
   cmdDetener->setAutoDefault(false);
-  PlaceInTwips(cmdDetener, 5640, 240, 1335, 375);
+  PlaceControl(cmdDetener, 5640, 240, 1335, 375);
   connect(cmdDetener, &QPushButton::clicked, this, &frmProgressSearchCb::cmdDetener_Click);
   RegisterLoadedWindow(this);
 

@@ -23,9 +23,9 @@
 #include "app/ratings_store.h"
 #include "app/window_helpers.h"
 #include "library/frm_progress_search_cb.h"
-#include "library/library_layout.h"
 #include "library/result_cache.h"
 #include "library/search_patterns.h"
+#include "platform/form_controls.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -60,8 +60,8 @@ frmSearchCb::~frmSearchCb() = default;
 
 void frmSearchCb::BuildControls() {
   SetFixedTwipsSize(this, 11970, 7995 + kMenuTwips);
-  MenuBar = MakeLibraryControl<QMenuBar>(this, "MenuBar");
-  PlaceInTwips(MenuBar, 0, 0, 11970, kMenuTwips);
+  MenuBar = MakeControl<QMenuBar>(this, "MenuBar");
+  PlaceControl(MenuBar, 0, 0, 11970, kMenuTwips);
   mnuFavorites = MenuBar->addMenu(QString());
   mnuFavorites->setObjectName("mnuFavorites");
   mnuFavoritesS = mnuFavorites->addAction(QString());
@@ -95,84 +95,84 @@ void frmSearchCb::BuildControls() {
   cmdClearRatings->setObjectName("cmdClearRatings");
 
   // The designed form sits below the menu bar.
-  auto* body = MakeLibraryControl<QWidget>(this, "FormBody");
-  PlaceInTwips(body, 0, kMenuTwips, 11970, 7995);
+  auto* body = MakeControl<QWidget>(this, "FormBody");
+  PlaceControl(body, 0, kMenuTwips, 11970, 7995);
 
-  Frame1 = MakeLibraryControl<QGroupBox>(body, "Frame1");
-  PlaceInTwips(Frame1, 120, 60, 7335, 1620);
-  optNoGlobal = MakeLibraryControl<QRadioButton>(Frame1, "optNoGlobal");
-  PlaceInTwips(optNoGlobal, 120, 300, 1400, 285);
-  txtPath = MakeLibraryControl<QLineEdit>(Frame1, "txtPath");
-  PlaceInTwips(txtPath, 1560, 270, 5040, 315);
+  Frame1 = MakeControl<QGroupBox>(body, "Frame1");
+  PlaceControl(Frame1, 120, 60, 7335, 1620);
+  optNoGlobal = MakeControl<QRadioButton>(Frame1, "optNoGlobal");
+  PlaceControl(optNoGlobal, 120, 300, 1400, 285);
+  txtPath = MakeControl<QLineEdit>(Frame1, "txtPath");
+  PlaceControl(txtPath, 1560, 270, 5040, 315);
   txtPath->setText("/");
   txtPath->setEnabled(false);
-  cmdFolder = MakeLibraryControl<QPushButton>(Frame1, "cmdFolder");
+  cmdFolder = MakeControl<QPushButton>(Frame1, "cmdFolder");
   cmdFolder->setText("...");
-  PlaceInTwips(cmdFolder, 6660, 270, 555, 315);
-  optLocal = MakeLibraryControl<QRadioButton>(Frame1, "optLocal");
-  PlaceInTwips(optLocal, 120, 690, 3300, 285);
-  optGlobal = MakeLibraryControl<QRadioButton>(Frame1, "optGlobal");
-  PlaceInTwips(optGlobal, 3540, 690, 3300, 285);
+  PlaceControl(cmdFolder, 6660, 270, 555, 315);
+  optLocal = MakeControl<QRadioButton>(Frame1, "optLocal");
+  PlaceControl(optLocal, 120, 690, 3300, 285);
+  optGlobal = MakeControl<QRadioButton>(Frame1, "optGlobal");
+  PlaceControl(optGlobal, 3540, 690, 3300, 285);
   // The options are set by their handlers, each clearing the other two.
   for (QRadioButton* option : {optNoGlobal, optLocal, optGlobal}) option->setAutoExclusive(false);
-  chkFiltro = MakeLibraryControl<QCheckBox>(Frame1, "chkFiltro");
-  PlaceInTwips(chkFiltro, 120, 1140, 1500, 285);
-  txtfiltro = MakeLibraryControl<QLineEdit>(Frame1, "txtfiltro");
-  PlaceInTwips(txtfiltro, 1620, 1110, 2460, 315);
-  cmdSearch = MakeLibraryControl<QPushButton>(Frame1, "cmdSearch");
-  PlaceInTwips(cmdSearch, 4200, 1080, 1440, 375);
-  cmdStop = MakeLibraryControl<QPushButton>(Frame1, "cmdStop");
-  PlaceInTwips(cmdStop, 5760, 1080, 1440, 375);
+  chkFiltro = MakeControl<QCheckBox>(Frame1, "chkFiltro");
+  PlaceControl(chkFiltro, 120, 1140, 1500, 285);
+  txtfiltro = MakeControl<QLineEdit>(Frame1, "txtfiltro");
+  PlaceControl(txtfiltro, 1620, 1110, 2460, 315);
+  cmdSearch = MakeControl<QPushButton>(Frame1, "cmdSearch");
+  PlaceControl(cmdSearch, 4200, 1080, 1440, 375);
+  cmdStop = MakeControl<QPushButton>(Frame1, "cmdStop");
+  PlaceControl(cmdStop, 5760, 1080, 1440, 375);
   cmdStop->setEnabled(false);
 
-  lblBuscando = MakeLibraryControl<QLabel>(body, "lblBuscando");
-  PlaceInTwips(lblBuscando, 120, 1740, 7335, 240);
+  lblBuscando = MakeControl<QLabel>(body, "lblBuscando");
+  PlaceControl(lblBuscando, 120, 1740, 7335, 240);
   QFont small = lblBuscando->font();
   small.setPointSizeF(6.75);
   lblBuscando->setFont(small);
   lblBuscando->hide();
-  lblOrdenarPor = MakeLibraryControl<QLabel>(body, "lblOrdenarPor");
-  PlaceInTwips(lblOrdenarPor, 120, 2070, 1560, 255);
-  cmbOrdenar = MakeLibraryControl<QComboBox>(body, "cmbOrdenar");
-  PlaceInTwips(cmbOrdenar, 1740, 2025, 4500, 315);
-  cmdRatingStats = MakeLibraryControl<QPushButton>(body, "cmdRatingStats");
-  PlaceInTwips(cmdRatingStats, 6360, 2025, 1095, 315);
-  listVisible = MakeLibraryControl<QListWidget>(body, "listVisible");
-  PlaceInTwips(listVisible, 120, 2400, 7335, 4560);
+  lblOrdenarPor = MakeControl<QLabel>(body, "lblOrdenarPor");
+  PlaceControl(lblOrdenarPor, 120, 2070, 1560, 255);
+  cmbOrdenar = MakeControl<QComboBox>(body, "cmbOrdenar");
+  PlaceControl(cmbOrdenar, 1740, 2025, 4500, 315);
+  cmdRatingStats = MakeControl<QPushButton>(body, "cmdRatingStats");
+  PlaceControl(cmdRatingStats, 6360, 2025, 1095, 315);
+  listVisible = MakeControl<QListWidget>(body, "listVisible");
+  PlaceControl(listVisible, 120, 2400, 7335, 4560);
   // Every row is one line of text: the view need not measure each row again
   // whenever a search inserts one.
   listVisible->setUniformItemSizes(true);
-  chkFullPath = MakeLibraryControl<QCheckBox>(body, "chkFullPath");
-  PlaceInTwips(chkFullPath, 120, 7080, 3000, 285);
-  cmdAceptar = MakeLibraryControl<QPushButton>(body, "cmdAceptar");
-  PlaceInTwips(cmdAceptar, 4815, 7035, 1260, 375);
-  cmdCancelar = MakeLibraryControl<QPushButton>(body, "cmdCancelar");
-  PlaceInTwips(cmdCancelar, 6195, 7035, 1260, 375);
+  chkFullPath = MakeControl<QCheckBox>(body, "chkFullPath");
+  PlaceControl(chkFullPath, 120, 7080, 3000, 285);
+  cmdAceptar = MakeControl<QPushButton>(body, "cmdAceptar");
+  PlaceControl(cmdAceptar, 4815, 7035, 1260, 375);
+  cmdCancelar = MakeControl<QPushButton>(body, "cmdCancelar");
+  PlaceControl(cmdCancelar, 6195, 7035, 1260, 375);
 
-  FramePreview = MakeLibraryControl<QGroupBox>(body, "FramePreview");
-  PlaceInTwips(FramePreview, 7575, 60, 4275, 7350);
-  PicturePreview = MakeLibraryControl<QLabel>(FramePreview, "PicturePreview");
-  PlaceInTwips(PicturePreview, 60, 240, 4155, 5040);
+  FramePreview = MakeControl<QGroupBox>(body, "FramePreview");
+  PlaceControl(FramePreview, 7575, 60, 4275, 7350);
+  PicturePreview = MakeControl<QLabel>(FramePreview, "PicturePreview");
+  PlaceControl(PicturePreview, 60, 240, 4155, 5040);
   QLabel** captions[] = {&lblAuthor, &lblDate, &lblType, &lblNumImages};
   QLabel** values[] = {&lblAuthorInput, &lblDateInput, &lblTypeInput, &lblNumImagesInput};
   const char* caption_names[] = {"lblAuthor", "lblDate", "lblType", "lblNumImages"};
   const char* value_names[] = {"lblAuthorInput", "lblDateInput", "lblTypeInput", "lblNumImagesInput"};
   for (int i = 0; i < 4; ++i) {
-    *captions[i] = MakeLibraryControl<QLabel>(FramePreview, caption_names[i]);
-    PlaceInTwips(*captions[i], 60, 5340 + i * 300, 1200, 255);
-    *values[i] = MakeLibraryControl<QLabel>(FramePreview, value_names[i]);
-    PlaceInTwips(*values[i], 1320, 5340 + i * 300, 2895, 255);
+    *captions[i] = MakeControl<QLabel>(FramePreview, caption_names[i]);
+    PlaceControl(*captions[i], 60, 5340 + i * 300, 1200, 255);
+    *values[i] = MakeControl<QLabel>(FramePreview, value_names[i]);
+    PlaceControl(*values[i], 1320, 5340 + i * 300, 2895, 255);
   }
-  lblRating = MakeLibraryControl<QLabel>(FramePreview, "lblRating");
-  PlaceInTwips(lblRating, 60, 6600, 1200, 255);
-  cmbRating = MakeLibraryControl<QComboBox>(FramePreview, "cmbRating");
-  PlaceInTwips(cmbRating, 1320, 6555, 2895, 315);
+  lblRating = MakeControl<QLabel>(FramePreview, "lblRating");
+  PlaceControl(lblRating, 60, 6600, 1200, 255);
+  cmbRating = MakeControl<QComboBox>(FramePreview, "cmbRating");
+  PlaceControl(cmbRating, 1320, 6555, 2895, 315);
   cmbRating->hide();
   cmbRating->setEnabled(false);
-  cmdRemove = MakeLibraryControl<QPushButton>(body, "cmdRemove");
-  PlaceInTwips(cmdRemove, 3240, 7035, 555, 375);
-  cmdRename = MakeLibraryControl<QPushButton>(body, "cmdRename");
-  PlaceInTwips(cmdRename, 3855, 7035, 555, 375);
+  cmdRemove = MakeControl<QPushButton>(body, "cmdRemove");
+  PlaceControl(cmdRemove, 3240, 7035, 555, 375);
+  cmdRename = MakeControl<QPushButton>(body, "cmdRename");
+  PlaceControl(cmdRename, 3855, 7035, 555, 375);
 
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
 

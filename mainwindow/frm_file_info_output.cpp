@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "containers/member_text.h"
-#include "mainwindow/form_controls.h"
 #include "mainwindow/window_geometry.h"
+#include "platform/form_controls.h"
 #include "platform/twips.h"
 #include "settings/resources_window.h"
 #include "text/language.h"

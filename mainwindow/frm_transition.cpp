@@ -10,7 +10,8 @@
 
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
-#include "mainwindow/form_controls.h"
+#include "mainwindow/window_geometry.h"
+#include "platform/form_controls.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"

@@ -13,13 +13,13 @@
 
 #include "app/config_lines.h"
 #include "mainwindow/control_bar_slide.h"
-#include "mainwindow/form_controls.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/toolbar_layout.h"
 #include "mainwindow/window_geometry.h"
 #include "mainwindow/window_layout.h"
 #include "platform/bgr_colour.h"
+#include "platform/form_controls.h"
 #include "settings/picture_box.h"
 #include "settings/resources_window.h"
 

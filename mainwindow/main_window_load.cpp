@@ -16,12 +16,12 @@
 #include "app/product.h"
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
-#include "mainwindow/form_controls.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_start.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_geometry.h"
+#include "platform/form_controls.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 

@@ -1,16 +1,21 @@
 #pragma once
 // Building a form's controls: each carries its design name as its object
 // name, so tests and other windows find it, and sits where the design puts
-// it, in twips.
+// it, in twips of the screen.
 #include <QColor>
 #include <QPalette>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
 
-#include "mainwindow/window_geometry.h"
+#include "platform/twips.h"
 
 namespace folivant {
+
+// Pixels of `twips` across (`horizontal`) or down the screen.
+inline int FormPixels(int twips, bool horizontal) {
+  return platform::PixelsFromTwips(twips, platform::ScreenTwipsPerPixel(nullptr, horizontal));
+}
 
 // A new control of type W inside `parent`, named `name`.
 template <typename W>
@@ -22,10 +27,21 @@ W* MakeControl(QWidget* parent, const char* name) {
 
 // Places a control by its design geometry in twips.
 inline void PlaceControl(QWidget* control, int left, int top, int width, int height) {
-  const double x = TwipsPerPixelX();
-  const double y = TwipsPerPixelY();
-  control->setGeometry(PixelsFromTwips(left, x), PixelsFromTwips(top, y), PixelsFromTwips(width, x),
-                       PixelsFromTwips(height, y));
+  control->setGeometry(FormPixels(left, true), FormPixels(top, false), FormPixels(width, true),
+                       FormPixels(height, false));
+}
+
+// A new named control placed by its design geometry.
+template <typename W>
+W* MakeControl(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  W* widget = MakeControl<W>(parent, name);
+  PlaceControl(widget, left, top, width, height);
+  return widget;
+}
+
+// A window of the design's fixed size in twips.
+inline void SetFixedTwipsSize(QWidget* window, int width, int height) {
+  window->setFixedSize(FormPixels(width, true), FormPixels(height, false));
 }
 
 // Paints a toolbar button's face in `colour` (the "pressed" colour of a
