@@ -99,6 +99,7 @@ ScopedOpenFilesDialogAnswerer::ScopedOpenFilesDialogAnswerer(std::vector<OpenFil
   FilesAnswererSlot() = [this](const OpenFilesDialogRequest& request) {
     const std::size_t i = shown_.size();
     shown_.push_back(request);
+    if (while_shown) while_shown();
     if (answers_.empty()) return OpenFilesDialogResult{{}, request.start_folder, request.filter_index};
     return i < answers_.size() ? answers_[i] : answers_.back();
   };

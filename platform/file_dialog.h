@@ -84,6 +84,10 @@ class ScopedOpenFilesDialogAnswerer {
 
   const std::vector<OpenFilesDialogRequest>& shown() const { return shown_; }
 
+  // Runs while each dialog is up, before it answers (what the reader does
+  // meanwhile: a drop on the window, say).
+  std::function<void()> while_shown;
+
  private:
   std::vector<OpenFilesDialogResult> answers_;
   std::vector<OpenFilesDialogRequest> shown_;
