@@ -131,6 +131,10 @@ void ProgramMainWindowServices::SaveRememberedPage() {
   if (viewer_.save_remembered_page) viewer_.save_remembered_page();
 }
 
+int ProgramMainWindowServices::GetRememberedPage(const std::string& path) {
+  return documents_.GetRememberedPage(path);
+}
+
 void ProgramMainWindowServices::UpdateAutomaticRating() {
   if (viewer_.update_automatic_rating) viewer_.update_automatic_rating();
 }

@@ -54,6 +54,7 @@ class ProgramMainWindowServices final : public MainWindowServices {
   void PublishHandoff(frmMain& window) override;
   void WithdrawHandoffIfOurs(frmMain& window) override;
   void SaveRememberedPage() override;
+  int GetRememberedPage(const std::string& path) override;
   void UpdateAutomaticRating() override;
   void StopBackgroundExtraction() override;
 

@@ -15,6 +15,7 @@
 #include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/menu_table.h"
+#include "mainwindow/open_commands.h"
 #include "mainwindow/rotation_commands.h"
 #include "viewer/magnifier.h"
 
@@ -209,6 +210,17 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
   scope.Bind("RemoveSelectedPages", [s] { s->RemovePages(false, false, 0); });
   scope.Bind("DeleteSelectedPageFiles", [s] { s->DeletePageFiles(false, false, 0); });
   scope.Bind("RenameShownPages", [s] { s->RenamePages(false, false); });
+
+  // ---- Opening documents: the open dialogs and the neighbouring containers ----
+  OpenCommands* open = &opening.Open();
+  scope.Bind("MenuUnaImagen", [open] { open->MenuUnaImagen_Click(); });
+  scope.Bind("MenuDirectorio", [open] { open->MenuDirectorio_Click(); });
+  scope.Bind("MenuAbrirPDF", [open] { open->MenuAbrirPDF_Click(); });
+  scope.Bind("MenuAbrirComprimido", [open] { open->MenuAbrirComprimido_Click(); });
+  scope.Bind("mnuPrevCBFile", [open] { open->mnuPrevCBFile_Click(); });
+  scope.Bind("mnuNextCBFile", [open] { open->mnuNextCBFile_Click(); });
+  scope.Bind("mnuPopUpPrevCb", [open] { open->mnuPrevCBFile_Click(); });
+  scope.Bind("mnuPopUpNextCb", [open] { open->mnuNextCBFile_Click(); });
 }
 
 }  // namespace folivant

@@ -71,12 +71,10 @@ constexpr std::array<std::string_view, 13> kStepEntries = {
 // element of its control array; a twin or button that forwards to a listed
 // item is not built either.
 constexpr std::string_view kNotBuiltYet[] = {
-    // Opening documents: the open dialogs, the neighbouring containers, the
-    // recent documents, the bookmarks and the reading-position switches.
-    "MenuUnaImagen", "MenuListaArchivos", "MenuDirectorio", "MenuAbrirPDF", "MenuAbrirComprimido",
-    "mnuNextCBFile", "mnuPrevCBFile", "mnuPopUpNextCb", "mnuPopUpPrevCb", "MenuReciente", "menuBorrarRecientes",
-    "mnuDoNotSaveRecent", "MenuSetBookmark", "menuGetBookmark", "menuBorrarBookmarks", "mnuContinuarUltVisionado",
-    "mnuGuardarPosicion", "mnuShowFileInfo",
+    // Opening documents: the list of chosen pictures, the recent documents,
+    // the bookmarks and the reading-position switches.
+    "MenuListaArchivos", "MenuReciente", "menuBorrarRecientes", "mnuDoNotSaveRecent", "MenuSetBookmark",
+    "menuGetBookmark", "menuBorrarBookmarks", "mnuContinuarUltVisionado", "mnuGuardarPosicion", "mnuShowFileInfo",
     // Dialog launchers.
     "menuSearch", "mnuPreviews", "MenuTeclasRapidas", "MenuMouseConfig", "mnuSaltoDeLinea", "menuStatistics",
     "menuRelatedPackages", "MenuAcerca", "mnuNewVersion",

@@ -412,6 +412,9 @@ class frmMain : public QMainWindow {
   // Turns off (false) or back on the taking of dropped files by the window
   // and its page and list controls, around a modal dialog.
   void SetDropping(bool on);
+  // Set by the document side while it exists: opens the files and folders
+  // dropped on the window, in the order of the drop (main_window_drop.cpp).
+  std::function<void(const std::vector<std::string>& files)> drop_files;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -419,6 +422,11 @@ class frmMain : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
+  // Drops of local files and folders on the window and on the page and
+  // list controls that take drops (main_window_drop.cpp).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();

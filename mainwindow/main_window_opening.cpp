@@ -26,6 +26,7 @@
 #include "mainwindow/main_window_side_list.h"
 #include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/main_window_viewer.h"
+#include "mainwindow/open_commands.h"
 #include "mainwindow/rotation_commands.h"
 #include "mainwindow/side_page_list_text.h"
 #include "viewer/page_view.h"
@@ -156,6 +157,8 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);
   side_list_ = std::make_unique<MainWindowSideList>(window, *viewer_, pages_, *state_.pictures,
                                                     commands_->Magnifier().Lens(), shown_name_);
+  open_ = std::make_unique<OpenCommands>(window, engine_, pages_, state_);
+  window.drop_files = [this](const std::vector<std::string>& files) { open_->Form_OLEDragDrop(files); };
   bindings_ = std::make_unique<CommandTable::Scope>(window.Table());
   BindReadingCommands(*bindings_, window, *this);
 
@@ -228,6 +231,8 @@ MainWindowOpening::~MainWindowOpening() {
   // The table must not reach the parts while they go.
   bindings_.reset();
   side_list_.reset();
+  if (window_) window_->drop_files = nullptr;
+  open_.reset();
   if (window_) window_->SidePanel().SetViewerHooks({});
   rotation_.reset();
   commands_.reset();

@@ -34,6 +34,7 @@ class ListBox;
 class MainWindowCommands;
 class MainWindowSideList;
 class MainWindowViewer;
+class OpenCommands;
 class RotationCommands;
 class frmMain;
 
@@ -135,6 +136,8 @@ class MainWindowOpening final : public OpeningWindow {
   PageLoadEnvironment& PageLoading() { return loading_; }
   // The page list of the document on view.
   PageListControl& Pages() { return pages_; }
+  // The open commands, drag and drop, and the previous and next container.
+  OpenCommands& Open() { return *open_; }
 
   // Connects the viewer to the program's pre-extraction (start, and the
   // page loader's lookup in its folder) and to the spread detection over
@@ -173,6 +176,7 @@ class MainWindowOpening final : public OpeningWindow {
   std::unique_ptr<MainWindowCommands> commands_;
   std::unique_ptr<RotationCommands> rotation_;
   std::unique_ptr<MainWindowSideList> side_list_;
+  std::unique_ptr<OpenCommands> open_;
   // The reading commands bound in the window's command table.
   std::unique_ptr<CommandTable::Scope> bindings_;
 };

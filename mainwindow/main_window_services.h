@@ -8,6 +8,7 @@
 // The default implementation does nothing but end the event loop; the
 // start-up procedure installs the real one.
 #include <QCoreApplication>
+#include <string>
 
 namespace folivant {
 
@@ -33,6 +34,9 @@ class MainWindowServices {
 
   // Stores the reading position of the open container.
   virtual void SaveRememberedPage() {}
+  // The page at which the container `path` was left, 1 when none is
+  // remembered.
+  virtual int GetRememberedPage(const std::string& path) { return 1; }
   // Updates the open container's automatic rating; at the last page this
   // may ask the reader for a rating.
   virtual void UpdateAutomaticRating() {}

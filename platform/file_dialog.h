@@ -4,6 +4,7 @@
 // folder) and returns a scripted path, so dialogs never block a test run.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -41,6 +42,56 @@ class ScopedOpenFileDialogAnswerer {
   std::vector<std::string> answers_;
   std::vector<OpenFileDialogRequest> shown_;
   OpenFileDialogAnswerer previous_;
+};
+
+}  // namespace folivant::platform
+
+namespace folivant::platform {
+
+// The open commands' dialog: several filters, a filter index that the
+// reader may change, and, when asked, any number of files.
+struct OpenFilesDialogRequest {
+  std::string title;
+  // Each filter: its description and its patterns ("*.cbz;*.cbr").
+  std::vector<std::pair<std::string, std::string>> filters;
+  // The filter selected first, from 1; 0 or out of range selects the first.
+  int filter_index = 1;
+  std::string start_folder;
+  bool multiple = false;
+};
+
+struct OpenFilesDialogResult {
+  // The chosen files in the order the dialog gives them; empty when the
+  // dialog was cancelled.
+  std::vector<std::string> paths;
+  // The folder the dialog was showing when it closed (no trailing "/").
+  std::string folder;
+  // The filter selected when the dialog closed, from 1.
+  int filter_index = 0;
+};
+
+OpenFilesDialogResult ShowOpenFilesDialog(const OpenFilesDialogRequest& request, QWidget* parent = nullptr);
+
+// For tests: while alive, the dialogs are not shown; each is recorded and
+// answered from the script in order (the last answer repeats; a cancel
+// when none given).
+class ScopedOpenFilesDialogAnswerer {
+ public:
+  explicit ScopedOpenFilesDialogAnswerer(std::vector<OpenFilesDialogResult> answers = {});
+  ~ScopedOpenFilesDialogAnswerer();
+  ScopedOpenFilesDialogAnswerer(const ScopedOpenFilesDialogAnswerer&) = delete;
+  ScopedOpenFilesDialogAnswerer& operator=(const ScopedOpenFilesDialogAnswerer&) = delete;
+
+  const std::vector<OpenFilesDialogRequest>& shown() const { return shown_; }
+
+  // Runs while each dialog is up, before it answers (what the reader does
+  // meanwhile: a drop on the window, say).
+  std::function<void()> while_shown;
+
+ private:
+  std::vector<OpenFilesDialogResult> answers_;
+  std::vector<OpenFilesDialogRequest> shown_;
+  std::function<OpenFilesDialogResult(const OpenFilesDialogRequest&)> previous_;
 };
 
 }  // namespace folivant::platform

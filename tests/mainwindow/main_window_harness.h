@@ -40,12 +40,18 @@ class RecordingServices : public MainWindowServices {
     calls.push_back("UpdateAutomaticRating");
     if (update_automatic_rating) update_automatic_rating();
   }
+  int GetRememberedPage(const std::string& path) override {
+    const auto found = remembered_pages.find(path);
+    return found == remembered_pages.end() ? 1 : found->second;
+  }
   void StopBackgroundExtraction() override { calls.push_back("StopBackgroundExtraction"); }
   void EndProgram() override { calls.push_back("EndProgram"); }
   std::vector<std::string> calls;
   // What the two reading-memory calls run besides being recorded.
   std::function<void()> save_remembered_page;
   std::function<void()> update_automatic_rating;
+  // The remembered page of each container path (1 for any other).
+  std::map<std::string, int> remembered_pages;
 };
 
 class TestValidationEnvironment : public ConfigValidationEnvironment {

@@ -26,6 +26,7 @@
 #include "app/shortcut_tables.h"
 #include "authoring/frm_rename_file.h"
 #include "mainwindow/main_window_side_list.h"
+#include "platform/file_dialog.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -645,6 +646,7 @@ TEST_F(SideListTest, AddingPicturesOpensThePickerOnlyForLoosePictures) {
   std::vector<bool> adding;
   QObject::connect(window->Item("MenuUnaImagen"), &QAction::triggered, window,
                    [&adding] { adding.push_back(GetLoosePictureState().AddingImagesToList); });
+  platform::ScopedOpenFilesDialogAnswerer picker;
   OpenPictures(3);
   GetLoosePictureState().QueuedImagePath = "/queued.png";
   window->Item("menuListFPAddImage")->trigger();
@@ -657,6 +659,7 @@ TEST_F(SideListTest, AddingPicturesOpensThePickerOnlyForLoosePictures) {
   Open(comic);
   Side().AddPictures();
   EXPECT_EQ(adding.size(), 1u);
+  EXPECT_EQ(picker.shown().size(), 1u);
 }
 
 TEST_F(SideListTest, TheRenameItemRenamesTheShownFileThroughTheRenameDialog) {

@@ -1,0 +1,17 @@
+#pragma once
+// Which container of the folder listing is the neighbour of the open one,
+// for the previous- and next-container commands.
+#include <string>
+#include <vector>
+
+namespace folivant {
+
+// The row of `rows` (the folder's listed containers, in list order) to open
+// after `name`, the open container's file name: the row before it, wrapping
+// to the last, or the row after it, wrapping to the first; the first row
+// when `name` is not listed (matched as exact text, case included). -1 when
+// nothing is to open: the list is empty, or its neighbour is the open
+// container itself (it is the only one listed).
+int NeighbourContainerRow(const std::vector<std::string>& rows, const std::string& name, bool next);
+
+}  // namespace folivant

@@ -1,0 +1,291 @@
+#include "mainwindow/open_commands.h"
+
+#include <QApplication>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "app/config_lines.h"
+#include "app/document_state.h"
+#include "app/manage_files.h"
+#include "app/product.h"
+#include "app/value_helpers.h"
+#include "containers/opening_engine.h"
+#include "imaging/viewing_state.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/main_window_services.h"
+#include "mainwindow/neighbour_container.h"
+#include "platform/file_dialog.h"
+#include "platform/folder_dialog.h"
+#include "platform/message_box.h"
+#include "settings/list_box.h"
+#include "settings/resources_window.h"
+#include "text/language.h"
+#include "viewer/page_view.h"
+
+namespace folivant {
+namespace {
+
+// The filters of the picture and container dialogs: the text shown and the
+// patterns.
+const std::vector<std::pair<std::string, std::string>> kPictureFilters = {
+    {"*jpg;*.jpeg;*bmp;*.png;*.tif;*.gif", "*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.gif"}};
+const std::vector<std::pair<std::string, std::string>> kPdfFilters = {{"*.pdf", "*.pdf"}};
+const std::vector<std::pair<std::string, std::string>> kContainerFilters = {
+    {"*.cbr;*.cbz;*.cba;*.cb7;*.rar;*.zip;*.ace;*.7z", "*.cbr;*.cbz;*.cba;*.cb7;*.rar;*.zip;*.ace;*.7z"},
+    {"*.cbr;*.cbz;*.cba;*.cb7", "*.cbr;*.cbz;*cba;*cb7"},
+    {"*.rar;*.zip;*.ace;*7z", "*.rar;*.zip;*.ace;*.7z"},
+    {"All files(*.*)", "*.*"},
+};
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
+OpenCommands::OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state)
+    : window_(&window), engine_(engine), pages_(pages), state_(state), handle_(engine.Handle()) {}
+
+// ---- The modal-dialog steps ------------------------------------------------------
+
+OpenCommands::ModalRun OpenCommands::BeginModalDialog(bool pointer) {
+  ModalRun run;
+  run.withdrew_handle = GetActiveWindowHandle() == handle_;
+  if (run.withdrew_handle) WithdrawActiveWindowHandle();
+  window_->SetDropping(false);
+  if (!pointer) return run;
+  run.pointer_kept = true;
+  if (QWidget* page = window_->ImageVisible) {
+    run.had_cursor = page->testAttribute(Qt::WA_SetCursor);
+    run.cursor = page->cursor().shape();
+    page->setCursor(Qt::ArrowCursor);
+  }
+  if (frmResources* resources = window_->Context().resources) resources->TimerCursorNull().stop();
+  return run;
+}
+
+void OpenCommands::EndModalDialog(const ModalRun& run) {
+  if (!window_) return;
+  window_->SetDropping(true);
+  if (!run.pointer_kept) return;
+  if (QWidget* page = window_->ImageVisible) {
+    if (run.had_cursor) {
+      page->setCursor(run.cursor);
+    } else {
+      page->unsetCursor();
+    }
+  }
+}
+
+void OpenCommands::AfterFileDialog() {
+  if (!window_) return;
+  window_->setEnabled(false);
+  QCoreApplication::processEvents();
+  if (window_) window_->setEnabled(true);
+}
+
+// ---- Helpers ----------------------------------------------------------------------
+
+int OpenCommands::RememberedPage(const std::string& path) const {
+  MainWindowServices* services = window_ ? window_->Context().services : nullptr;
+  return services ? services->GetRememberedPage(path) : 1;
+}
+
+std::string OpenCommands::Text(const char* key) const {
+  CLanguage* catalogue = window_ ? window_->Context().catalogue : nullptr;
+  return catalogue ? catalogue->GetString(key) : std::string(key);
+}
+
+const std::string& OpenCommands::Line(int line) const { return state_.store->Line(line); }
+
+std::string OpenCommands::ExistingFolderOfLine(int line) const {
+  const std::string& folder = Line(line);
+  return IsFolder(folder) ? folder : std::string();
+}
+
+bool OpenCommands::ShowsContainerOrPdf() const {
+  return *state_.DocumentKind == kDocumentContainer || *state_.DocumentKind == kDocumentPdf;
+}
+
+// ---- Pictures ---------------------------------------------------------------------
+
+void OpenCommands::MenuUnaImagen_Click() {
+  if (!window_) return;
+  const ModalRun run = BeginModalDialog(true);
+  platform::OpenFilesDialogRequest request;
+  request.title = Text(kOpenImageTitleKey);
+  request.filters = kPictureFilters;
+  request.filter_index = 1;
+  request.multiple = true;
+  if (Line(CfgNoRememberedFolders) != "1") {
+    request.start_folder = ExistingFolderOfLine(CfgLastImageDialogFolder);
+    if (request.start_folder.empty()) request.start_folder = ExistingFolderOfLine(CfgLastOpenedFolder);
+  }
+  const platform::OpenFilesDialogResult chosen = platform::ShowOpenFilesDialog(request, window_);
+  AfterFileDialog();
+  if (!window_) return;
+  if (chosen.paths.size() > 1) {
+    // All but the last wait in the queue; the last shows them.
+    for (std::size_t i = 0; i < chosen.paths.size(); ++i) {
+      const bool last = i + 1 == chosen.paths.size();
+      engine_.OpenDocument(chosen.paths[i], true, false, last ? kPictureNow : kPictureQueued, 1, false);
+    }
+    state_.store->ChangeLine(CfgLastImageDialogFolder, chosen.folder);
+  } else if (chosen.paths.size() == 1 && !chosen.paths.front().empty()) {
+    const std::string& path = chosen.paths.front();
+    engine_.OpenDocument(path, true, false, kPictureNow, 1, false);
+    state_.store->ChangeLine(CfgLastImageDialogFolder, GetFolderPartOrPath(path));
+  }
+  if (!window_) return;
+  if (run.withdrew_handle && *state_.DocumentKind == kDocumentImages && GetActiveWindowHandle() == 0) {
+    SaveActiveWindowHandle(handle_);
+  }
+  EndModalDialog(run);
+}
+
+// ---- A folder ---------------------------------------------------------------------
+
+void OpenCommands::MenuDirectorio_Click() {
+  if (!window_) return;
+  const ModalRun run = BeginModalDialog(true);
+  std::string start;
+  if (Line(CfgNoRememberedFolders) != "1") start = ExistingFolderOfLine(CfgLastOpenedFolder);
+  if (start.empty()) start = ExistingFolderOfLine(CfgLastImageDialogFolder);
+  try {
+    for (;;) {
+      platform::PickFolderRequest request;
+      request.title = Text(kOpenFolderTitleKey);
+      request.start_folder = start;
+      request.with_recursive_option = true;
+      request.recursive_caption = Text(kIncludeSubfoldersKey);
+      request.recursive = Line(CfgIncludeSubfolders) != "0";
+      const platform::PickFolderResult chosen = platform::PickFolder(request, window_);
+      if (!window_) return;
+      // The check box stores its state as the reader sets it, whatever
+      // the dialog's end.
+      if (chosen.recursive != request.recursive) {
+        state_.store->ChangeLine(CfgIncludeSubfolders, chosen.recursive ? "1" : "0");
+      }
+      if (chosen.folder.empty()) break;
+      const bool opened = engine_.OpenFolderAsBook(chosen.folder, "", Line(CfgIncludeSubfolders) != "0", false);
+      if (!window_) return;
+      if (PathExists(chosen.folder)) start = chosen.folder;
+      if (opened) break;
+    }
+    if (ShowsContainerOrPdf()) {
+      WithdrawActiveWindowHandleIfOwn(handle_);
+    } else {
+      PublishActiveWindowHandleIfNone(handle_);
+    }
+  } catch (const std::exception&) {
+    // An unexpected failure ends the command; the steps below still run.
+  }
+  EndModalDialog(run);
+}
+
+// ---- A PDF file -------------------------------------------------------------------
+
+void OpenCommands::MenuAbrirPDF_Click() {
+  if (!window_) return;
+  const ModalRun run = BeginModalDialog(false);
+  platform::OpenFilesDialogRequest request;
+  request.title = Text(kOpenPdfTitleKey);
+  request.filters = kPdfFilters;
+  request.filter_index = 0;
+  if (Line(CfgNoRememberedFolders) != "1") request.start_folder = ExistingFolderOfLine(CfgLastPdfFolder);
+  const platform::OpenFilesDialogResult chosen = platform::ShowOpenFilesDialog(request, window_);
+  AfterFileDialog();
+  if (!window_) return;
+  if (!chosen.paths.empty() && !chosen.paths.front().empty()) {
+    const std::string& path = chosen.paths.front();
+    state_.store->ChangeLine(CfgLastPdfFolder, GetFolderPartOrPath(path));
+    engine_.OpenDocument(path, true, false, kPictureQueued, 1, false);
+    if (!window_) return;
+  }
+  if (*state_.DocumentKind == kDocumentImages && GetActiveWindowHandle() == 0) SaveActiveWindowHandle(handle_);
+  EndModalDialog(run);
+}
+
+// ---- A container ------------------------------------------------------------------
+
+void OpenCommands::MenuAbrirComprimido_Click() {
+  if (!window_) return;
+  const int stored_filter = ParseLong(Line(CfgOpenContainerFilter)).value_or(0);
+  const ModalRun run = BeginModalDialog(true);
+  platform::OpenFilesDialogRequest request;
+  request.title = Text(kOpenContainerTitleKey);
+  request.filters = kContainerFilters;
+  request.filter_index = stored_filter;
+  if (Line(CfgNoRememberedFolders) != "1") request.start_folder = ExistingFolderOfLine(CfgLastContainerFolder);
+  const platform::OpenFilesDialogResult chosen = platform::ShowOpenFilesDialog(request, window_);
+  AfterFileDialog();
+  if (!window_) return;
+  const bool confirmed = !chosen.paths.empty() && !chosen.paths.front().empty();
+  if (confirmed && chosen.filter_index != stored_filter) {
+    state_.store->ChangeLine(CfgOpenContainerFilter, std::to_string(chosen.filter_index));
+  }
+  if (confirmed) {
+    const std::string& path = chosen.paths.front();
+    engine_.OpenDocument(path, true, false, kPictureQueued, RememberedPage(path), false);
+    if (!window_) return;
+  }
+  if (ShowsContainerOrPdf()) WithdrawActiveWindowHandleIfOwn(handle_);
+  EndModalDialog(run);
+}
+
+// ---- Drag and drop ----------------------------------------------------------------
+
+void OpenCommands::Form_OLEDragDrop(const std::vector<std::string>& files) {
+  const std::size_t n = files.size();
+  if (n == 0) return;
+  state_.pictures->QueuedPageNumber = pages_.ListCount() + 1;
+  state_.globals->DropInProgress = true;
+  try {
+    const int page = n == 1 ? RememberedPage(files.front()) : 1;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      engine_.OpenDocument(files[i], true, false, kPictureQueued, 1, i > 0);
+    }
+    engine_.OpenDocument(files.back(), true, false, kPictureNow, page, n > 1);
+  } catch (const std::exception& error) {
+    // What was handed over before the failure stays open.
+    state_.globals->DropInProgress = false;
+    platform::ShowMessageBox(kProductName, error.what(), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
+                             window_);
+    return;
+  }
+  state_.globals->DropInProgress = false;
+}
+
+// ---- Previous and next container ---------------------------------------------------
+
+void OpenCommands::mnuPrevCBFile_Click() { OpenNeighbourContainer(false); }
+void OpenCommands::mnuNextCBFile_Click() { OpenNeighbourContainer(true); }
+
+void OpenCommands::OpenNeighbourContainer(bool next) {
+  ViewerGlobals& viewer = GetViewerGlobals();
+  viewer.OpeningNeighbourContainer = true;
+  try {
+    frmResources* resources = window_ ? window_->Context().resources : nullptr;
+    if (*state_.DocumentKind == kDocumentContainer && resources != nullptr) {
+      const std::string open = pages_.Tag();
+      const std::string folder = GetFolderPartOrPath(open);
+      FileListBox& listed = resources->FileCbFilesInFolder();
+      listed.SetPath(folder);
+      const int row = NeighbourContainerRow(listed.Items(), GetFileNamePart(open), next);
+      if (row >= 0) {
+        const std::string path = folder + listed.List(row);
+        engine_.OpenDocument(path, true, false, kPictureQueued, RememberedPage(path), false);
+        if (ShowsContainerOrPdf()) WithdrawActiveWindowHandleIfOwn(handle_);
+      }
+    }
+  } catch (const std::exception&) {
+    // A failure ends the command without a message.
+  }
+  viewer.OpeningNeighbourContainer = false;
+}
+
+}  // namespace folivant

@@ -1,0 +1,83 @@
+#pragma once
+// The File menu's open commands, drag and drop onto the window, and the
+// previous- and next-container commands. Each hands its paths to the
+// opening engine (OpenDocument, OpenFolderAsBook) and does around it what
+// the command needs: the file and folder dialogs with their remembered
+// folders and filter, the modal-dialog steps, the hand-off value and the
+// drop state.
+#include <QPointer>
+#include <string>
+#include <vector>
+
+#include "app/instance_handoff.h"
+#include "containers/opening_state.h"
+#include "containers/page_list_control.h"
+
+namespace folivant {
+
+class OpeningEngine;
+class frmMain;
+
+// The catalogue keys and filters of the three file dialogs.
+inline constexpr char kOpenImageTitleKey[] = "FRM1_MENU_OPENIMAGE";
+inline constexpr char kOpenPdfTitleKey[] = "FRM1_MENU_OPENPDF";
+inline constexpr char kOpenContainerTitleKey[] = "FRM1_MENU_OPENCOMPRESSEDFILE";
+inline constexpr char kOpenFolderTitleKey[] = "FRM6_TITLE";
+inline constexpr char kIncludeSubfoldersKey[] = "FRM1_MENU_OPENDIRECTORYRECURSIVE";
+
+class OpenCommands {
+ public:
+  OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state);
+
+  // Pictures: one or several chosen in one dialog; all but the last are
+  // queued, the last shows the queue at once. Also run by the side list's
+  // add-picture command.
+  void MenuUnaImagen_Click();
+  // A folder as a book, its subfolders included unless the reader turned
+  // that off; a folder without pictures brings the dialog back.
+  void MenuDirectorio_Click();
+  void MenuAbrirPDF_Click();
+  // A container, at its remembered page; the dialog's filter is kept.
+  void MenuAbrirComprimido_Click();
+  // The files and folders of a drop, in order: several join one another as
+  // loose pictures; one container alone opens at its remembered page.
+  void Form_OLEDragDrop(const std::vector<std::string>& files);
+  // The previous or next comic container of the open container's folder.
+  void mnuPrevCBFile_Click();
+  void mnuNextCBFile_Click();
+
+ private:
+  // What the first half of the modal-dialog steps keeps for the second.
+  struct ModalRun {
+    bool withdrew_handle = false;
+    bool pointer_kept = false;
+    bool had_cursor = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+  };
+  // The modal-dialog steps around the open dialogs. Begin: the hand-off
+  // value withdrawn when it names this window, drops off and, with
+  // `pointer`, the page's pointer kept and set to the arrow and the
+  // pointer-hiding timer stopped. End: drops on, the kept pointer back.
+  // The hand-off rule after the dialog is each command's own.
+  ModalRun BeginModalDialog(bool pointer);
+  void EndModalDialog(const ModalRun& run);
+  // After a file dialog closes: the window disabled, one turn of the
+  // message loop, the window enabled again.
+  void AfterFileDialog();
+
+  void OpenNeighbourContainer(bool next);
+  int RememberedPage(const std::string& path) const;
+  std::string Text(const char* key) const;
+  const std::string& Line(int line) const;
+  // The line's folder when it names an existing one; else empty.
+  std::string ExistingFolderOfLine(int line) const;
+  bool ShowsContainerOrPdf() const;
+
+  QPointer<frmMain> window_;
+  OpeningEngine& engine_;
+  PageListControl& pages_;
+  OpeningState state_;
+  WindowHandle handle_;
+};
+
+}  // namespace folivant

@@ -1,0 +1,410 @@
+// The open commands, drops and the previous and next container, through the
+// real main window offscreen: the real opening engine and ZIP reader, the
+// file and folder dialogs answered by their test answerers, drops sent as
+// real drag-and-drop events.
+#include "mainwindow/open_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/instance_handoff.h"
+#include "app/manage_files.h"
+#include "imaging/viewing_state.h"
+#include "mainwindow/main_window_opening.h"
+#include "platform/file_dialog.h"
+#include "platform/folder_dialog.h"
+#include "platform/message_box.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+#include "viewer/page_view.h"
+
+namespace folivant {
+namespace {
+
+using platform::OpenFilesDialogResult;
+using platform::PickFolderResult;
+using platform::ScopedMessageBoxAnswerer;
+using platform::ScopedOpenFilesDialogAnswerer;
+using platform::ScopedPickFolderAnswerer;
+
+class OpenCommandsTest : public testing::RealOpeningTest {
+ protected:
+  void SetUp() override {
+    RealOpeningTest::SetUp();
+    for (const char* name : {"p1.png", "p2.png", "p3.png"}) WritePicture(docs.File(name));
+  }
+
+  static void WritePicture(const std::string& path) {
+    QImage page(8, 8, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    ASSERT_TRUE(page.save(QString::fromStdString(path)));
+  }
+
+  // A three-page comic at `path`.
+  static void WriteComic(const std::string& path) {
+    ASSERT_TRUE(testing::MakeZip(path, testing::NumberedPages(3, [](int i) {
+                                   return testing::PlainPngPage(20, 30, qRgb(40 * i, 0, 0));
+                                 })));
+  }
+
+  std::string Text(const char* key) const { return LanguageCatalogue().GetString(key); }
+  std::string Line(int line) const { return harness.store.ConfigLines[line]; }
+
+  // A drag carrying `data` enters `target` and is dropped there, as the
+  // desktop delivers it; true when the window took the drag.
+  bool DragAndDrop(QWidget* target, QMimeData* data) {
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted();
+  }
+
+  bool DropFiles(const std::vector<std::string>& files, QWidget* target = nullptr) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& file : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+    data.setUrls(urls);
+    return DragAndDrop(target != nullptr ? target : window->ImageVisible, &data);
+  }
+
+  // Lets the queued-display timer fire.
+  void WaitForQueuedPictures() {
+    QTest::qWaitFor([&] { return !window->timerVerImagEncoladas->isActive(); }, 5000);
+  }
+
+  void ExpectNothingOpen() {
+    EXPECT_EQ(DocumentKind, kDocumentNone);
+    EXPECT_EQ(pages.ListCount(), 0);
+  }
+};
+
+// ---- Pictures ---------------------------------------------------------------------
+
+TEST_F(OpenCommandsTest, ThreePicturesInOneDialogQueueTwoAndShowThemWithTheThird) {
+  ScopedOpenFilesDialogAnswerer dialogs({{{docs.File("p2.png"), docs.File("p1.png"), docs.File("p3.png")},
+                                          docs.path(), 1}});
+  window->Table().Click("MenuUnaImagen");
+
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].title, Text("FRM1_MENU_OPENIMAGE"));
+  EXPECT_TRUE(dialogs.shown()[0].multiple);
+  ASSERT_EQ(dialogs.shown()[0].filters.size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].filters[0].second, "*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.gif");
+  EXPECT_EQ(DocumentKind, kDocumentImages);
+  EXPECT_EQ(pages.Items(), (std::vector<std::string>{docs.File("p2.png"), docs.File("p1.png"), docs.File("p3.png")}));
+  EXPECT_EQ(CurrentPage, 1) << "the list was started afresh";
+  EXPECT_FALSE(window->timerVerImagEncoladas->isActive()) << "the last picture showed the queue at once";
+  EXPECT_EQ(Line(CfgLastImageDialogFolder), docs.path()) << "the folder as the dialog returned it";
+  EXPECT_TRUE(harness.store.ConfigLineChanged[CfgLastImageDialogFolder]);
+  EXPECT_TRUE(window->acceptDrops()) << "drops are back on";
+  EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(OpenCommandsTest, OnePictureOpensAtOnceAndItsFolderIsRemembered) {
+  ScopedOpenFilesDialogAnswerer dialogs({{{docs.File("p2.png")}, docs.path(), 1}});
+  window->Table().Click("MenuUnaImagen");
+  EXPECT_EQ(pages.Items(), std::vector<std::string>{docs.File("p2.png")});
+  EXPECT_EQ(DocumentKind, kDocumentImages);
+  EXPECT_EQ(Line(CfgLastImageDialogFolder), docs.path() + "/");
+}
+
+// No fixed buffer: a choice of many files opens every one of them.
+TEST_F(OpenCommandsTest, ManyPicturesAllJoinTheList) {
+  OpenFilesDialogResult many{{}, docs.path(), 1};
+  for (int i = 0; i < 300; ++i) many.paths.push_back(docs.File("p" + std::to_string(i % 3 + 1) + ".png"));
+  ScopedOpenFilesDialogAnswerer dialogs({many});
+  window->Table().Click("MenuUnaImagen");
+  EXPECT_EQ(pages.ListCount(), 300);
+}
+
+TEST_F(OpenCommandsTest, CancelledDialogsOpenNothingAndGiveTheDropsBack) {
+  for (const char* command : {"MenuUnaImagen", "MenuAbrirPDF", "MenuAbrirComprimido", "MenuDirectorio"}) {
+    SCOPED_TRACE(command);
+    ScopedOpenFilesDialogAnswerer dialogs;
+    ScopedPickFolderAnswerer folders;
+    window->Table().Click(command);
+    EXPECT_EQ(dialogs.shown().size() + folders.shown().size(), 1u);
+    ExpectNothingOpen();
+    EXPECT_TRUE(window->acceptDrops());
+    EXPECT_TRUE(window->List_FP->acceptDrops());
+  }
+}
+
+// Each dialog starts in its remembered folder; with line 78 "1" the three
+// file dialogs start nowhere, while the folder dialog still falls back to
+// line 3's folder.
+TEST_F(OpenCommandsTest, DialogsStartInTheirRememberedFolders) {
+  testing::TempDir pictures, opened, pdfs, comics;
+  harness.store.ConfigLines[CfgLastImageDialogFolder] = pictures.path();
+  harness.store.ConfigLines[CfgLastOpenedFolder] = opened.path();
+  harness.store.ConfigLines[CfgLastPdfFolder] = pdfs.path();
+  harness.store.ConfigLines[CfgLastContainerFolder] = comics.path();
+  struct Case {
+    const char* no_remembered;
+    const char* command;
+    std::string start;
+  };
+  const std::string missing = pictures.path() + "/gone";
+  for (const Case& c : {Case{"0", "MenuUnaImagen", pictures.path()}, Case{"0", "MenuAbrirPDF", pdfs.path()},
+                        Case{"0", "MenuAbrirComprimido", comics.path()}, Case{"0", "MenuDirectorio", opened.path()},
+                        Case{"1", "MenuUnaImagen", ""}, Case{"1", "MenuAbrirPDF", ""},
+                        Case{"1", "MenuAbrirComprimido", ""}, Case{"1", "MenuDirectorio", pictures.path()}}) {
+    SCOPED_TRACE(std::string(c.command) + " line 78 " + c.no_remembered);
+    harness.store.ConfigLines[CfgNoRememberedFolders] = c.no_remembered;
+    ScopedOpenFilesDialogAnswerer dialogs;
+    ScopedPickFolderAnswerer folders;
+    window->Table().Click(c.command);
+    const std::string start =
+        !dialogs.shown().empty() ? dialogs.shown()[0].start_folder : folders.shown().at(0).start_folder;
+    EXPECT_EQ(start, c.start);
+  }
+  // The picture dialog falls back to line 2 when line 3's folder is gone.
+  harness.store.ConfigLines[CfgNoRememberedFolders] = "0";
+  harness.store.ConfigLines[CfgLastImageDialogFolder] = missing;
+  ScopedOpenFilesDialogAnswerer dialogs;
+  window->Table().Click("MenuUnaImagen");
+  EXPECT_EQ(dialogs.shown().at(0).start_folder, opened.path());
+}
+
+// ---- Containers and PDF files --------------------------------------------------------
+
+TEST_F(OpenCommandsTest, ContainerOpensAtItsRememberedPageAndTheFilterIsKept) {
+  const std::string comic = docs.File("Saga.cbz");
+  WriteComic(comic);
+  harness.services.remembered_pages[comic] = 2;
+  harness.store.ConfigLines[CfgOpenContainerFilter] = "2";
+  SaveActiveWindowHandle(testing::kTestWindowHandle);
+  {
+    ScopedOpenFilesDialogAnswerer dialogs({{{comic}, docs.path(), 3}});
+    window->Table().Click("MenuAbrirComprimido");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, Text("FRM1_MENU_OPENCOMPRESSEDFILE"));
+    EXPECT_EQ(dialogs.shown()[0].filter_index, 2);
+    EXPECT_EQ(dialogs.shown()[0].filters.size(), 4u);
+    EXPECT_FALSE(dialogs.shown()[0].multiple);
+  }
+  EXPECT_EQ(DocumentKind, kDocumentContainer);
+  EXPECT_EQ(pages.Tag(), comic);
+  EXPECT_EQ(CurrentPage, 2);
+  EXPECT_EQ(Line(CfgOpenContainerFilter), "3");
+  EXPECT_EQ(GetActiveWindowHandle(), 0) << "a container keeps the hand-off withdrawn";
+
+  // A cancelled dialog leaves the filter line alone, whatever filter it
+  // showed last.
+  ScopedOpenFilesDialogAnswerer cancelled({{{}, docs.path(), 1}});
+  window->Table().Click("MenuAbrirComprimido");
+  EXPECT_EQ(cancelled.shown().at(0).filter_index, 3);
+  EXPECT_EQ(Line(CfgOpenContainerFilter), "3");
+}
+
+TEST_F(OpenCommandsTest, PdfDialogAsksForPdfFilesOnly) {
+  ScopedOpenFilesDialogAnswerer dialogs;
+  window->Table().Click("MenuAbrirPDF");
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].title, Text("FRM1_MENU_OPENPDF"));
+  ASSERT_EQ(dialogs.shown()[0].filters.size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].filters[0].second, "*.pdf");
+  EXPECT_FALSE(dialogs.shown()[0].multiple);
+  EXPECT_EQ(Line(CfgLastPdfFolder), "") << "nothing chosen, nothing remembered";
+}
+
+// ---- A folder -------------------------------------------------------------------------
+
+TEST_F(OpenCommandsTest, FolderWithoutPicturesBringsTheDialogBackThere) {
+  testing::TempDir empty;
+  std::filesystem::create_directory(docs.File("sub"));
+  WritePicture(docs.File("sub/p4.png"));
+  harness.store.ConfigLines[CfgIncludeSubfolders] = "1";
+  ScopedMessageBoxAnswerer boxes;
+  ScopedPickFolderAnswerer folders({{empty.path(), true}, {docs.path(), false}});
+  window->Table().Click("MenuDirectorio");
+
+  ASSERT_EQ(folders.shown().size(), 2u);
+  EXPECT_EQ(boxes.shown().size(), 1u) << "the empty folder is reported";
+  EXPECT_EQ(folders.shown()[0].title, Text("FRM6_TITLE"));
+  EXPECT_TRUE(folders.shown()[0].with_recursive_option);
+  EXPECT_TRUE(folders.shown()[0].recursive);
+  EXPECT_EQ(folders.shown()[1].start_folder, empty.path());
+  // The reader cleared the check box in the second dialog: the subfolder
+  // stays out, and the choice is stored.
+  EXPECT_EQ(Line(CfgIncludeSubfolders), "0");
+  EXPECT_EQ(DocumentKind, kDocumentImages);
+  EXPECT_EQ(pages.ListCount(), 3);
+  EXPECT_EQ(GetActiveWindowHandle(), testing::kTestWindowHandle) << "loose pictures take hand-offs";
+}
+
+TEST_F(OpenCommandsTest, CancelledFolderDialogPublishesOnlyWithoutAContainer) {
+  {
+    ScopedPickFolderAnswerer folders;
+    window->Table().Click("MenuDirectorio");
+    EXPECT_EQ(GetActiveWindowHandle(), testing::kTestWindowHandle) << "nothing open";
+  }
+  const std::string comic = docs.File("Saga.cbz");
+  WriteComic(comic);
+  Open(comic);
+  ASSERT_EQ(DocumentKind, kDocumentContainer);
+  SaveActiveWindowHandle(testing::kTestWindowHandle);
+  ScopedPickFolderAnswerer folders;
+  window->Table().Click("MenuDirectorio");
+  EXPECT_EQ(GetActiveWindowHandle(), 0) << "a container open";
+}
+
+// ---- Drops ------------------------------------------------------------------------------
+
+TEST_F(OpenCommandsTest, DropOfOneContainerOpensItAtItsRememberedPage) {
+  const std::string comic = docs.File("Saga.cbz");
+  WriteComic(comic);
+  harness.services.remembered_pages[comic] = 3;
+  EXPECT_TRUE(DropFiles({comic}));
+  EXPECT_EQ(DocumentKind, kDocumentContainer);
+  EXPECT_EQ(pages.Tag(), comic);
+  EXPECT_EQ(CurrentPage, 3);
+  EXPECT_FALSE(GetConfigGlobals().DropInProgress);
+}
+
+TEST_F(OpenCommandsTest, DropOfTwoFilesShowsPageOne) {
+  const std::string comic = docs.File("Saga.cbz");
+  WriteComic(comic);
+  harness.services.remembered_pages[comic] = 3;
+  EXPECT_TRUE(DropFiles({docs.File("p1.png"), comic}, window->List_FP));
+  EXPECT_EQ(DocumentKind, kDocumentContainer);
+  EXPECT_EQ(pages.Tag(), comic);
+  EXPECT_EQ(CurrentPage, 1);
+}
+
+TEST_F(OpenCommandsTest, DroppedPicturesJoinTheLooseListAfterItsPages) {
+  Open(docs.path());
+  ASSERT_EQ(pages.ListCount(), 3);
+  testing::TempDir more;
+  WritePicture(more.File("q1.png"));
+  WritePicture(more.File("q2.png"));
+  EXPECT_TRUE(DropFiles({more.File("q1.png"), more.File("q2.png")}));
+  WaitForQueuedPictures();
+  EXPECT_EQ(pages.ListCount(), 5);
+  EXPECT_EQ(pages.List(3), more.File("q1.png"));
+  EXPECT_EQ(CurrentPage, 4) << "the first dropped picture";
+}
+
+TEST_F(OpenCommandsTest, DropsWithoutLocalFilesAreRefusedSilently) {
+  ScopedMessageBoxAnswerer boxes;
+  QMimeData text;
+  text.setText(QString::fromStdString(docs.File("p1.png")));
+  EXPECT_FALSE(DragAndDrop(window->ImageVisible, &text));
+  QMimeData web;
+  web.setUrls({QUrl("https://example.org/p1.png")});
+  EXPECT_FALSE(DragAndDrop(window->ImageVisible, &web));
+  ExpectNothingOpen();
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A drop of a file removed meanwhile is reported by the opening and changes
+// nothing; a drop while a dialog runs is refused.
+TEST_F(OpenCommandsTest, DropOfAMissingFileIsReportedAndDropsAreRefusedDuringDialogs) {
+  Open(docs.path());
+  const std::vector<std::string> shown = pages.Items();
+  {
+    ScopedMessageBoxAnswerer boxes;
+    DropFiles({docs.File("gone.cbz")});
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(pages.Items(), shown);
+    EXPECT_EQ(DocumentKind, kDocumentImages);
+  }
+  const std::string comic = docs.File("Saga.cbz");
+  WriteComic(comic);
+  // The drop arrives while the picture dialog is up.
+  bool taken = true;
+  {
+    ScopedOpenFilesDialogAnswerer dialog;
+    dialog.while_shown = [&] { taken = DropFiles({comic}); };
+    window->Table().Click("MenuUnaImagen");
+    ASSERT_EQ(dialog.shown().size(), 1u);
+  }
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(pages.Items(), shown);
+  EXPECT_TRUE(DropFiles({comic})) << "drops work again afterwards";
+  EXPECT_EQ(pages.Tag(), comic);
+}
+
+// ---- Previous and next container ---------------------------------------------------------
+
+class NeighbourContainerTest : public OpenCommandsTest {
+ protected:
+  void SetUp() override {
+    OpenCommandsTest::SetUp();
+    // Listed without regard to case: a, B, c; x.cb7 is never a neighbour.
+    for (const char* name : {"a.cbz", "B.cbr", "c.cba", "x.cb7"}) WriteComic(shelf.File(name));
+  }
+  std::string OpenName() const { return GetFileNamePart(pages.Tag()); }
+  testing::TempDir shelf;
+};
+
+TEST_F(NeighbourContainerTest, StepsThroughTheFolderAndWraps) {
+  struct Case {
+    const char* open;
+    const char* command;
+    const char* opened;
+  };
+  for (const Case& c : {Case{"B.cbr", "mnuPrevCBFile", "a.cbz"}, Case{"B.cbr", "mnuNextCBFile", "c.cba"},
+                        Case{"c.cba", "mnuNextCBFile", "a.cbz"}, Case{"a.cbz", "mnuPrevCBFile", "c.cba"},
+                        Case{"a.cbz", "mnuPopUpNextCb", "B.cbr"}, Case{"c.cba", "mnuPopUpPrevCb", "B.cbr"},
+                        Case{"x.cb7", "mnuPrevCBFile", "a.cbz"}, Case{"x.cb7", "mnuNextCBFile", "a.cbz"}}) {
+    SCOPED_TRACE(std::string(c.open) + " " + c.command);
+    Open(shelf.File(c.open));
+    ASSERT_EQ(DocumentKind, kDocumentContainer);
+    window->Table().Click(c.command);
+    EXPECT_EQ(OpenName(), c.opened);
+    EXPECT_FALSE(GetViewerGlobals().OpeningNeighbourContainer);
+  }
+}
+
+TEST_F(NeighbourContainerTest, NeighbourOpensAtItsRememberedPage) {
+  harness.services.remembered_pages[shelf.File("c.cba")] = 2;
+  Open(shelf.File("B.cbr"));
+  SaveActiveWindowHandle(testing::kTestWindowHandle);
+  window->Table().Click("mnuNextCBFile");
+  EXPECT_EQ(OpenName(), "c.cba");
+  EXPECT_EQ(CurrentPage, 2);
+  EXPECT_EQ(GetActiveWindowHandle(), 0);
+}
+
+TEST_F(NeighbourContainerTest, NothingOpensWithoutAnotherListedContainer) {
+  testing::TempDir alone;
+  WriteComic(alone.File("only.cbz"));
+  WriteComic(alone.File("x.cb7"));
+  testing::TempDir none;
+  WriteComic(none.File("y.cb7"));
+  for (const std::string& open : {alone.File("only.cbz"), none.File("y.cb7")}) {
+    SCOPED_TRACE(open);
+    Open(open);
+    for (const char* command : {"mnuPrevCBFile", "mnuNextCBFile"}) {
+      window->Table().Click(command);
+      EXPECT_EQ(pages.Tag(), open);
+    }
+  }
+}
+
+TEST_F(NeighbourContainerTest, LoosePicturesHaveNoNeighbour) {
+  Open(docs.path());
+  ASSERT_EQ(DocumentKind, kDocumentImages);
+  const std::vector<std::string> shown = pages.Items();
+  window->Table().Click("mnuNextCBFile");
+  window->Table().Click("mnuPopUpPrevCb");
+  EXPECT_EQ(DocumentKind, kDocumentImages);
+  EXPECT_EQ(pages.Items(), shown);
+}
+
+}  // namespace
+}  // namespace folivant

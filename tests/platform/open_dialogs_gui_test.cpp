@@ -1,0 +1,115 @@
+// The open commands' file dialog and the folder dialog, shown for real
+// offscreen and answered through their controls.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/file_dialog.h"
+#include "platform/folder_dialog.h"
+#include "tests/support/test_support.h"
+
+namespace folivant::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs `answer` on the modal file dialog once it is up.
+void AnswerDialog(QTimer& poll, const std::function<void(QFileDialog&)>& answer) {
+  poll.setInterval(5);
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  QObject::connect(&poll, &QTimer::timeout, [&poll, answer, give_up] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      if (std::chrono::steady_clock::now() < give_up) return;
+      poll.stop();
+      ADD_FAILURE() << "no dialog came up";
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QFileDialog*>(widget) != nullptr) widget->close();
+      }
+      return;
+    }
+    poll.stop();
+    answer(*dialog);
+  });
+  poll.start();
+}
+
+TEST(OpenFilesDialog, ChoosesSeveralFilesAndTellsTheFilterLeftSelected) {
+  testing::TempDir dir;
+  for (const char* name : {"a.cbz", "b.cbr", "notes.txt"}) testing::WriteBytes(dir.File(name), "x");
+  OpenFilesDialogRequest request;
+  request.title = "Open";
+  request.filters = {{"Comics", "*.cbz;*.cbr"}, {"All files(*.*)", "*.*"}};
+  request.filter_index = 2;
+  request.start_folder = dir.path();
+  request.multiple = true;
+
+  QStringList filters;
+  QString first_filter;
+  QTimer poll;
+  AnswerDialog(poll, [&](QFileDialog& dialog) {
+    filters = dialog.nameFilters();
+    first_filter = dialog.selectedNameFilter();
+    dialog.selectNameFilter(filters.value(0));
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText("\"a.cbz\" \"b.cbr\"");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  const OpenFilesDialogResult result = ShowOpenFilesDialog(request);
+  EXPECT_EQ(filters, (QStringList{"Comics (*.cbz *.cbr)", "All files(*.*) (*)"}));
+  EXPECT_EQ(first_filter, "All files(*.*) (*)");
+  EXPECT_EQ(result.paths, (std::vector<std::string>{dir.File("a.cbz"), dir.File("b.cbr")}));
+  EXPECT_EQ(result.folder, dir.path());
+  EXPECT_EQ(result.filter_index, 1);
+}
+
+TEST(PickFolderDialog, ReturnsTheFolderAndTheSubfolderBoxEvenWhenCancelled) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.File("inner"));
+  for (const bool choose : {true, false}) {
+    SCOPED_TRACE(choose);
+    PickFolderRequest request;
+    request.title = "Folder";
+    request.start_folder = dir.path();
+    request.with_recursive_option = true;
+    request.recursive_caption = "And its subfolders";
+    request.recursive = true;
+    QString caption;
+    bool was_checked = false;
+    QTimer poll;
+    AnswerDialog(poll, [&](QFileDialog& dialog) {
+      auto* box = dialog.findChild<QCheckBox*>("chkRecursive");
+      ASSERT_NE(box, nullptr);
+      caption = box->text();
+      was_checked = box->isChecked();
+      box->click();
+      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      if (choose) {
+        name->setText(QString::fromStdString(dir.File("inner")));
+        QTest::keyClick(name, Qt::Key_Return);
+      } else {
+        QTest::keyClick(name, Qt::Key_Escape);
+      }
+    });
+    const PickFolderResult result = PickFolder(request);
+    EXPECT_EQ(caption, "And its subfolders");
+    EXPECT_TRUE(was_checked);
+    EXPECT_FALSE(result.recursive);
+    EXPECT_EQ(result.folder, choose ? dir.File("inner") : "");
+  }
+}
+
+}  // namespace
+}  // namespace folivant::platform
