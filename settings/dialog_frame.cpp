@@ -36,6 +36,8 @@ bool FocusMovesToControl(Qt::FocusReason reason) {
 }
 
 bool TypedCharacterAllowed(const QLineEdit& box, const QKeyEvent& event, const QString& allowed, int max_length) {
+  // Tab moves the focus on; it types nothing into the box.
+  if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) return true;
   const QString typed = event.text();
   if (typed.isEmpty()) return true;
   if (typed.size() != 1) return false;

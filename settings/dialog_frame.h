@@ -38,7 +38,7 @@ bool FocusMovesToControl(Qt::FocusReason reason);
 // Backspace and Enter pass; other characters (control characters such as
 // Ctrl+V included) are refused, and so is a character that would make the
 // text longer than `max_length` characters. Keys that type nothing
-// (arrows, Delete, Home ...) always pass. The length is checked here rather
+// (arrows, Delete, Home ...) and Tab always pass. The length is checked here rather
 // than by QLineEdit's own limit, which would also cut texts the program
 // puts into the box.
 bool TypedCharacterAllowed(const QLineEdit& box, const QKeyEvent& event, const QString& allowed, int max_length);

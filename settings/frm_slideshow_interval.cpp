@@ -83,6 +83,8 @@ void frmAutoTime::Form_Load(QWidget* owner) {
   FollowOwnerAlwaysOnTop(*this, owner);
   box_has_focus_ = false;
   SetBoxValue(globals_.PageTimes[1]);
+  // The one thing to edit: the reader can type at once.
+  txtTime->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<double> frmAutoTime::BoxValue() const { return ParseSlideshowSeconds(txtTime->text().toStdString()); }
