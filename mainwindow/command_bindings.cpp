@@ -3,6 +3,7 @@
 #include <QAction>
 #include <string>
 
+#include "app/config_validation.h"
 #include "app/document_state.h"
 #include "authoring/desktop_file_associations.h"
 #include "authoring/file_associations_menu.h"
@@ -17,6 +18,8 @@
 #include "mainwindow/menu_table.h"
 #include "mainwindow/open_commands.h"
 #include "mainwindow/rotation_commands.h"
+#include "settings/frm_go_to_page.h"
+#include "settings/frm_slideshow_interval.h"
 #include "viewer/magnifier.h"
 
 namespace folivant {
@@ -88,6 +91,21 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
   scope.Bind("menuAutoShow", [cp, w] { cp->Show().Apply(w->Table().Checked("menuAutoShow")); });
   scope.Bind("menuSelecIntervaloAutoShow", [cp] { cp->menuSelecIntervaloAutoShow_Click(); });
   scope.Bind("SaltoDeLinea", [o] { o->SaltoDeLinea(); });
+  // The go-to-page dialog: the chosen page shows with the focus on the page
+  // and its transition.
+  scope.Bind("PageNumberDialog", [w, o] {
+    struct Host final : GoToPageHost {
+      explicit Host(MainWindowOpening& opening) : opening_(opening) {}
+      int PageCount() const override { return opening_.Pages().ListCount(); }
+      int CurrentPage() const override { return folivant::CurrentPage; }
+      void GoToPage(int page) override {
+        opening_.Viewer().GoToPage(page, 0, /*giveFocus=*/true, false, false, false, false, false, /*animate=*/true);
+      }
+      MainWindowOpening& opening_;
+    } host(*o);
+    ShowGoToPageDialog(*w, host);
+  });
+  scope.Bind("IntervalDialog", [w] { ShowSlideshowIntervalDialog(*w, *w->Context().store, GetConfigGlobals()); });
 
   // ---- Zoom and fit ----
   scope.Bind("MenuVerAncho", [&zoom] { zoom.Run(ZoomCommand::FitWidth); });

@@ -79,7 +79,7 @@ constexpr std::string_view kNotBuiltYet[] = {
     "menuSearch", "mnuPreviews", "MenuTeclasRapidas", "MenuMouseConfig", "mnuSaltoDeLinea", "menuStatistics",
     "menuRelatedPackages", "MenuAcerca", "mnuNewVersion",
     // The dialogs the reading commands open.
-    "PageNumberDialog", "IntervalDialog", "FilterDialog", "StyleDialog",
+    "FilterDialog", "StyleDialog",
     // Creating containers, extracting, copying, printing, associations.
     "menuCrearComprimido", "menuExtraerACarpeta", "ExtractDirect", "mnuCopiarPortapapeles",
     "mnuPopupCopyClipboard", "menuImprimir",
