@@ -3,6 +3,8 @@
 #include <QAction>
 #include <string>
 
+#include "mainwindow/dialog_launchers.h"
+#include "mainwindow/document_list_commands.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_magnifier.h"
@@ -183,6 +185,35 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
   scope.Bind("RemoveSelectedPages", [s] { s->RemovePages(false, false, 0); });
   scope.Bind("DeleteSelectedPageFiles", [s] { s->DeletePageFiles(false, false, 0); });
   scope.Bind("RenameShownPages", [s] { s->RenamePages(false, false); });
+
+  // ---- Recent documents, bookmarks, reading-position switches ----
+  // The switches' marks have turned by the time their handlers run.
+  DocumentListCommands* d = &opening.DocumentLists();
+  for (int index = 0; index < 10; ++index) {
+    scope.Bind(ArrayItemName("MenuReciente", index), [d, index] { d->MenuReciente_Click(index); });
+  }
+  scope.Bind("menuBorrarRecientes", [d] { d->menuBorrarRecientes_Click(); });
+  scope.Bind("mnuDoNotSaveRecent", [d] { d->mnuDoNotSaveRecent_Click(); });
+  for (int slot = 0; slot < 9; ++slot) {
+    scope.Bind(ArrayItemName("MenuSetBookmark", slot), [d, slot] { d->MenuSetBookmark_Click(slot); });
+    scope.Bind(ArrayItemName("menuGetBookmark", slot), [d, slot] { d->menuGetBookmark_Click(slot); });
+  }
+  scope.Bind("menuBorrarBookmarks", [d] { d->menuBorrarBookmarks_Click(); });
+  scope.Bind("mnuGuardarPosicion", [d] { d->mnuGuardarPosicion_Click(); });
+  scope.Bind("mnuContinuarUltVisionado", [d] { d->mnuContinuarUltVisionado_Click(); });
+  scope.Bind("mnuShowFileInfo", [d] { d->mnuShowFileInfo_Click(); });
+
+  // ---- Dialog launchers, each inside the modal-dialog protocol ----
+  DialogLaunchers* l = &opening.Launchers();
+  scope.Bind("menuSearch", [l] { l->menuSearch_Click(); });
+  scope.Bind("mnuPreviews", [l] { l->mnuPreviews_Click(); });
+  scope.Bind("mnuSaltoDeLinea", [l] { l->mnuSaltoDeLinea_Click(); });
+  scope.Bind("menuRelatedPackages", [l] { l->menuRelatedPackages_Click(); });
+  scope.Bind("menuStatistics", [l] { l->menuStatistics_Click(); });
+  scope.Bind("MenuMouseConfig", [l] { l->MenuMouseConfig_Click(); });
+  scope.Bind("MenuTeclasRapidas", [l] { l->MenuTeclasRapidas_Click(); });
+  scope.Bind("MenuAcerca", [l] { l->MenuAcerca_Click(); });
+  scope.Bind("mnuNewVersion", [l] { l->mnuNewVersion_Click(); });
 }
 
 }  // namespace folivant
