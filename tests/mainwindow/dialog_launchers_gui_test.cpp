@@ -22,6 +22,7 @@
 #include "platform/web_page.h"
 #include "settings/resources_window.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "viewer/page_view.h"
 
 namespace folivant {
 namespace {
@@ -56,7 +57,7 @@ class DialogLaunchersTest : public testing::RealOpeningTest {
 
   void OpenLoosePictures() {
     for (int i = 1; i <= 3; ++i) {
-      WriteBytes(staging.File("p" + std::to_string(i) + ".png"), testing::PlainPngPage(40, 60, qRgb(i, 2, 3)));
+      testing::WriteBytes(staging.File("p" + std::to_string(i) + ".png"), testing::PlainPngPage(40, 60, qRgb(i, 2, 3)));
     }
     Open(staging.path());
     ASSERT_EQ(DocumentKind, kDocumentImages);
@@ -109,7 +110,7 @@ TEST_F(DialogLaunchersTest, FullProtocolWithdrawsTheHandleTurnsDropsOffAndPutsAl
   for (const Launcher& launcher : {Launcher{"menuSearch", "LibraryDialog"}, Launcher{"mnuPreviews", "ThumbnailsDialog"}}) {
     SCOPED_TRACE(launcher.item);
     SaveActiveWindowHandle(own);
-    window->ImageVisible->setCursor(Qt::CrossCursor);
+    window->ImageVisible->setCursor(Qt::WaitCursor);
     resources->TimerCursorNull().start(1000);
     const InsideDialog seen = Launch(launcher.item, launcher.step);
     ASSERT_TRUE(seen.ran);
@@ -119,7 +120,7 @@ TEST_F(DialogLaunchersTest, FullProtocolWithdrawsTheHandleTurnsDropsOffAndPutsAl
     EXPECT_FALSE(seen.pointer_timer);
     EXPECT_EQ(GetActiveWindowHandle(), own) << "loose pictures: published again";
     EXPECT_TRUE(AllDrops());
-    EXPECT_EQ(window->ImageVisible->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(window->ImageVisible->cursor().shape(), Qt::WaitCursor);
     EXPECT_FALSE(resources->TimerCursorNull().isActive()) << "left for the next page or pointer move";
   }
 }
