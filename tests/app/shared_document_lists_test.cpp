@@ -97,10 +97,16 @@ TEST_F(SharedDocumentListsTest, ABookmarkWritesOnlyItsOwnSlot) {
 
   // A slot this viewer changed while the file could not be written stays
   // its own: the next change does not take the file's older copy over it.
-  ASSERT_TRUE(file_.b_SetPath(dir_.File("gone/settings.cfg"), false, false));
-  StoreBookmark(store_, &file_, 1, "/c/Two.cbz", 2);
+  CReadWriteFile gone;
+  gone.b_SetPath(dir_.File("gone/settings.cfg"), false, false);
+  StoreBookmark(store_, &gone, 1, "/c/Two.cbz", 2);
   EXPECT_EQ(store_.ConfigLines[CfgBookmarkPath1 + 1], "/c/Two.cbz");
   EXPECT_TRUE(store_.ConfigLineChanged[CfgBookmarkPath1 + 1]);
+  OtherViewerWrites(CfgBookmarkPath1 + 1, "/other/Older.cbz");
+  StoreBookmark(store_, &file_, 2, "/c/Three.cbz", 3);
+  EXPECT_EQ(FileLines()[CfgBookmarkPath1 + 1], "/c/Two.cbz");
+  EXPECT_EQ(FileLines()[CfgBookmarkPath1 + 2], "/c/Three.cbz");
+  EXPECT_FALSE(store_.ConfigLineChanged[CfgBookmarkPath1 + 1]);
 }
 
 #ifdef FOLIVANT_READING_MEMORY_PEER
