@@ -89,24 +89,58 @@ int GetAssociatedVersion(FileAssociations& associations, const std::string& exte
   return major * 100 + minor;
 }
 
-bool ReloadSharedListLines(ConfigStore& store, const CReadWriteFile& settings_file,
-                           int first_line, int last_line) {
-  if (!IsConfigLine(first_line) || !IsConfigLine(last_line) || first_line > last_line) {
-    return false;
-  }
-  if (settings_file.GetPath().empty()) return false;
+namespace {
+
+// The re-read of a shared list, the caller holding the lock.
+bool ReloadSharedListLinesLocked(ConfigStore& store, const CReadWriteFile& settings_file, int first_line,
+                                 int last_line) {
   // Lines of the list that this instance changed and has not written yet
   // (the writer's first tick writes nothing) are newer than the file's.
   for (int line = first_line; line <= last_line; ++line) {
     if (store.ConfigLineChanged[static_cast<std::size_t>(line)]) return false;
   }
   LineArray work(0, last_line);
-  {
-    platform::ScopedFileLock lock(ConfigLockPath(settings_file.GetPath()));
-    if (!settings_file.b_ReadLinesRequested(work)) return false;
-  }
+  if (!settings_file.b_ReadLinesRequested(work)) return false;
   for (int line = first_line; line <= last_line; ++line) {
     store.ConfigLines[static_cast<std::size_t>(line)] = work[line];
+  }
+  return true;
+}
+
+bool ValidListRange(const CReadWriteFile& settings_file, int first_line, int last_line) {
+  return IsConfigLine(first_line) && IsConfigLine(last_line) && first_line <= last_line &&
+         !settings_file.GetPath().empty();
+}
+
+}  // namespace
+
+bool ReloadSharedListLines(ConfigStore& store, const CReadWriteFile& settings_file,
+                           int first_line, int last_line) {
+  if (!ValidListRange(settings_file, first_line, last_line)) return false;
+  platform::ScopedFileLock lock(ConfigLockPath(settings_file.GetPath()));
+  return ReloadSharedListLinesLocked(store, settings_file, first_line, last_line);
+}
+
+bool UpdateSharedListLines(ConfigStore& store, const CReadWriteFile& settings_file, int first_line,
+                           int last_line, bool reread, const std::function<void(ConfigStore&)>& change) {
+  if (!ValidListRange(settings_file, first_line, last_line)) {
+    change(store);
+    return false;
+  }
+  const std::string& path = settings_file.GetPath();
+  platform::ScopedFileLock lock(ConfigLockPath(path));
+  if (reread) ReloadSharedListLinesLocked(store, settings_file, first_line, last_line);
+  change(store);
+  if (!PathExists(path) || IsReadOnlyFile(path)) return false;
+  // Only the list's lines go out here; other marked lines wait for the
+  // writer, as they would have without this change.
+  FlagArray flags(std::vector<bool>(store.ConfigLineChanged.size(), false), 0);
+  for (int line = first_line; line <= last_line; ++line) {
+    flags.items[static_cast<std::size_t>(line)] = store.ConfigLineChanged[static_cast<std::size_t>(line)];
+  }
+  if (!settings_file.b_Replacelines(ToLineArray(store.ConfigLines), flags, false)) return false;
+  for (int line = first_line; line <= last_line; ++line) {
+    store.ConfigLineChanged[static_cast<std::size_t>(line)] = false;
   }
   return true;
 }

@@ -18,6 +18,7 @@
 // The first full tick after start-up also refreshes the file-type
 // associations once (AssociationRefreshPending).
 #include <QTimer>
+#include <functional>
 #include <string>
 
 #include "app/config_lines.h"
@@ -72,6 +73,17 @@ int GetAssociatedVersion(FileAssociations& associations, const std::string& exte
 // change of this instance not written yet (the file's copy is older).
 bool ReloadSharedListLines(ConfigStore& store, const CReadWriteFile& settings_file,
                            int first_line, int last_line);
+
+// One change of a shared list as a single step under the configuration
+// file's lock: with `reread`, the list's lines first_line..last_line are
+// re-read as ReloadSharedListLines does; then `change` edits the store
+// (through ChangeLine); then the list's marked lines are merged into the
+// file and their marks cleared. Another instance's change can then never
+// fall between this instance's read and its write. True when the file now
+// holds the list; otherwise the lines stay marked for the deferred writer.
+// A missing file is left to the writer, which writes every line then.
+bool UpdateSharedListLines(ConfigStore& store, const CReadWriteFile& settings_file, int first_line,
+                           int last_line, bool reread, const std::function<void(ConfigStore&)>& change);
 
 class ConfigWriter {
  public:

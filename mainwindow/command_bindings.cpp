@@ -3,11 +3,15 @@
 #include <QAction>
 #include <string>
 
+#include "app/config_placement.h"
 #include "app/config_validation.h"
 #include "app/document_state.h"
 #include "authoring/desktop_file_associations.h"
 #include "authoring/file_associations_menu.h"
 #include "authoring/frm_rename_file.h"
+#include "library/frm_search_cb.h"
+#include "mainwindow/dialog_launchers.h"
+#include "mainwindow/document_list_commands.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_magnifier.h"
@@ -18,7 +22,9 @@
 #include "mainwindow/menu_table.h"
 #include "mainwindow/open_commands.h"
 #include "mainwindow/rotation_commands.h"
+#include "platform/folder_dialog.h"
 #include "settings/frm_go_to_page.h"
+#include "settings/frm_line_jump.h"
 #include "settings/frm_slideshow_interval.h"
 #include "viewer/magnifier.h"
 
@@ -239,6 +245,53 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
   scope.Bind("mnuNextCBFile", [open] { open->mnuNextCBFile_Click(); });
   scope.Bind("mnuPopUpPrevCb", [open] { open->mnuPrevCBFile_Click(); });
   scope.Bind("mnuPopUpNextCb", [open] { open->mnuNextCBFile_Click(); });
+
+  // ---- Recent documents, bookmarks, reading-position switches ----
+  // The switches' marks have turned by the time their handlers run.
+  DocumentListCommands* d = &opening.DocumentLists();
+  for (int index = 0; index < 10; ++index) {
+    scope.Bind(ArrayItemName("MenuReciente", index), [d, index] { d->MenuReciente_Click(index); });
+  }
+  scope.Bind("menuBorrarRecientes", [d] { d->menuBorrarRecientes_Click(); });
+  scope.Bind("mnuDoNotSaveRecent", [d] { d->mnuDoNotSaveRecent_Click(); });
+  for (int slot = 0; slot < 9; ++slot) {
+    scope.Bind(ArrayItemName("MenuSetBookmark", slot), [d, slot] { d->MenuSetBookmark_Click(slot); });
+    scope.Bind(ArrayItemName("menuGetBookmark", slot), [d, slot] { d->menuGetBookmark_Click(slot); });
+  }
+  scope.Bind("menuBorrarBookmarks", [d] { d->menuBorrarBookmarks_Click(); });
+  scope.Bind("mnuGuardarPosicion", [d] { d->mnuGuardarPosicion_Click(); });
+  scope.Bind("mnuContinuarUltVisionado", [d] { d->mnuContinuarUltVisionado_Click(); });
+  scope.Bind("mnuShowFileInfo", [d] { d->mnuShowFileInfo_Click(); });
+
+  // ---- Dialog launchers, each inside the modal-dialog protocol ----
+  DialogLaunchers* l = &opening.Launchers();
+  scope.Bind("menuSearch", [l] { l->menuSearch_Click(); });
+  scope.Bind("mnuPreviews", [l] { l->mnuPreviews_Click(); });
+  scope.Bind("mnuSaltoDeLinea", [l] { l->mnuSaltoDeLinea_Click(); });
+  scope.Bind("menuRelatedPackages", [l] { l->menuRelatedPackages_Click(); });
+  scope.Bind("menuStatistics", [l] { l->menuStatistics_Click(); });
+  scope.Bind("MenuMouseConfig", [l] { l->MenuMouseConfig_Click(); });
+  scope.Bind("MenuTeclasRapidas", [l] { l->MenuTeclasRapidas_Click(); });
+  scope.Bind("MenuAcerca", [l] { l->MenuAcerca_Click(); });
+  scope.Bind("mnuNewVersion", [l] { l->mnuNewVersion_Click(); });
+  // The windows the launchers open.
+  scope.Bind("LineJumpDialog", [w] { ShowLineJumpDialog(*w, *w->Context().store); });
+  // The library: the container chosen there opens after the protocol ends.
+  scope.Bind("LibraryDialog", [w, o] {
+    struct Host final : LibraryDialogHost {
+      Host(frmMain& window, MainWindowOpening& opening) : window_(window), opening_(opening) {}
+      int DocumentKind() const override { return folivant::DocumentKind; }
+      std::string OpenContainerPath() const override { return opening_.Pages().Tag(); }
+      bool AlwaysOnTopChecked() const override { return window_.ItemChecked("mnuSiempreEncima"); }
+      std::string DataFolder() const override { return ProgramDataFolder(); }
+      std::string PickFolder(QWidget* owner, const std::string& title, const std::string& start) override {
+        return platform::PickFolder({title, start}, owner).folder;
+      }
+      frmMain& window_;
+      MainWindowOpening& opening_;
+    } host(*w, *o);
+    w->m_sOpenFileSearched = ShowLibraryDialog(host, *w->Context().store, w);
+  });
 }
 
 }  // namespace folivant

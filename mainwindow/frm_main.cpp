@@ -399,11 +399,6 @@ bool frmMain::event(QEvent* event) {
 
 void frmMain::MenuSalir_Click() { close(); }
 
-void frmMain::ActualizarBookmarks() {
-  // The bookmark menus are rebuilt by the bookmark commands; until they are
-  // in place the design state (no bookmark shown) stands.
-}
-
 void frmMain::Form_Resize() {
   // Nothing is laid out while minimised or half-way into full screen: the
   // sizes seen then are not the final ones.

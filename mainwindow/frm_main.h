@@ -256,6 +256,12 @@ class frmMain : public QMainWindow {
   // the recent menu. The lines change in memory with their changed flags;
   // the deferred writer merges them into the file.
   void AñadirReciente(const std::string& a_sRuta);
+  // Empties the ten recent documents (whatever another instance stored)
+  // and writes them at once; the menu shows none (document_list_menus.cpp).
+  void ClearRecentFiles();
+  // The configuration writer's tick, called at once by the commands that
+  // write their lines immediately.
+  void RunConfigWriterNow();
 
   // ---- Language items (language_menus.cpp) --------------------------------
   void mnuCheco_Click();
@@ -294,7 +300,9 @@ class frmMain : public QMainWindow {
   // own background; otherwise the page keeps line CfgBackColour's. With the
   // automatic background on and a document open the page is left alone.
   void UpdateCustomizedConf(int NewType, bool ChangeBackColour);
-  // Rebuilds the bookmark menus.
+  // Rebuilds the captions and visibility of both bookmark arrays and of
+  // menuBorrarBookmarks from the slot lines in memory
+  // (document_list_menus.cpp).
   void ActualizarBookmarks();
   // Enters or leaves full screen (main_window_full_screen.cpp).
   void menuFullScreen_Click();

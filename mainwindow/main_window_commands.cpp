@@ -49,6 +49,13 @@ MainWindowCommands::MainWindowCommands(frmMain& window, MainWindowOpening& openi
   page_mouse_ = std::make_unique<MainWindowPageMouse>(window, opening.ViewerSide().PageDisplay(),
                                                       static_cast<ZoomCommandWindow&>(*this), magnifier_->Lens(),
                                                       state);
+  ModalDialogHooks hooks;
+  hooks.document_kind = [this] { return *state_.DocumentKind; };
+  hooks.page_pointer = [&opening] { return opening.PagePointer(); };
+  hooks.set_page_pointer = [&opening](MousePointer pointer) { opening.SetPagePointer(pointer); };
+  hooks.show_running = [this] { return TimerEnabled(); };
+  hooks.menuAutoShow_Click = [this] { show_.menuAutoShow_Click(); };
+  dialogs_ = std::make_unique<ModalDialogProtocol>(window, handle, std::move(hooks));
   page_mouse_->context_menu = [this] {
     if (window_) window_->ShowContextMenu();
   };
@@ -118,13 +125,7 @@ void MainWindowCommands::PopUpMenu(const char* menu, QPoint global) {
 }
 
 void MainWindowCommands::RunModalDialog(const char* dialog) {
-  if (!window_) return;
-  window_->SetDropping(false);
-  ShowPointer();
-  window_->Table().Run(dialog);
-  if (!window_) return;
-  window_->activateWindow();
-  window_->SetDropping(true);
+  dialogs_->RunFull(dialog, RepublishRule::Loose, false);
 }
 
 // ---- Go to page and the interval -------------------------------------------------
@@ -136,22 +137,7 @@ void MainWindowCommands::ShowPointer() {
 }
 
 void MainWindowCommands::MenuPagina_Click() {
-  if (!window_) return;
-  const bool paused = TimerEnabled();
-  if (paused) show_.menuAutoShow_Click();
-  const bool withdrawn = GetActiveWindowHandle() == handle_;
-  if (withdrawn) WithdrawActiveWindowHandle();
-  if (window_) window_->SetDropping(false);
-  ShowPointer();
-  window_->Table().Run("PageNumberDialog");
-  // The dialog let events run: the window may be gone.
-  if (!window_) return;
-  window_->activateWindow();
-  if (*state_.DocumentKind == kDocumentImages && withdrawn && GetActiveWindowHandle() == 0) {
-    SaveActiveWindowHandle(handle_);
-  }
-  window_->SetDropping(true);
-  if (paused) show_.menuAutoShow_Click();
+  dialogs_->RunFull("PageNumberDialog", RepublishRule::Strict, true);
 }
 
 void MainWindowCommands::menuSelecIntervaloAutoShow_Click() {

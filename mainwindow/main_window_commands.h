@@ -23,6 +23,7 @@
 #include "mainwindow/back_colour_commands.h"
 #include "mainwindow/double_page_commands.h"
 #include "mainwindow/layout_option_commands.h"
+#include "mainwindow/modal_dialog_protocol.h"
 #include "mainwindow/page_commands.h"
 #include "mainwindow/page_preparation_commands.h"
 #include "mainwindow/slide_show.h"
@@ -61,6 +62,8 @@ class MainWindowCommands final : private PageCommandWindow,
   MainWindowMagnifier& Magnifier() { return *magnifier_; }
   // The mouse buttons on the page view.
   MainWindowPageMouse& PageMouse() { return *page_mouse_; }
+  // The steps every command runs around a modal dialog it shows.
+  ModalDialogProtocol& Dialogs() { return *dialogs_; }
 
   // The go-to-page command with its modal-dialog steps: a running show
   // paused, the hand-off withdrawn, dropping off, the pointer shown; all
@@ -139,8 +142,8 @@ class MainWindowCommands final : private PageCommandWindow,
   // The right button on the bar's free area and on the forwarding buttons
   // opens the context menu (toolbar_buttons.cpp).
   void ConnectToolbarPresses();
-  // Runs a settings dialog (a step of the command table) with dropping off
-  // and the pointer shown.
+  // Runs an image-improvement or transition settings dialog (a step of the
+  // command table) inside the full modal-dialog protocol, loose rule.
   void RunModalDialog(const char* dialog);
   // The page picture shows the arrow and the pointer-hiding timer stops.
   void ShowPointer();
@@ -159,6 +162,7 @@ class MainWindowCommands final : private PageCommandWindow,
   PagePreparationCommands page_preparation_;
   std::unique_ptr<MainWindowMagnifier> magnifier_;
   std::unique_ptr<MainWindowPageMouse> page_mouse_;
+  std::unique_ptr<ModalDialogProtocol> dialogs_;
   std::vector<QMetaObject::Connection> connections_;
   // Watches the presses on the bar that no button signal carries.
   std::unique_ptr<QObject> toolbar_presses_;

@@ -14,6 +14,7 @@
 #include "app/manage_files.h"
 #include "app/monitor_geometry.h"
 #include "app/product.h"
+#include "app/shared_document_lists.h"
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
 #include "mainwindow/frm_main.h"
@@ -207,28 +208,9 @@ void frmMain::BuildRecentMenu() {
 }
 
 void frmMain::AñadirReciente(const std::string& a_sRuta) {
-  ConfigStore& store = *context_.store;
-  if (store.ConfigLines[CfgDoNotSaveRecent] == "1" || a_sRuta.empty()) return;
-  // The list is shared by every running instance: take in what another one
-  // stored since this one read the file. When that cannot be done, the
-  // lines in memory are used as they are.
-  if (context_.settings_file) {
-    ReloadSharedListLines(store, *context_.settings_file, CfgRecentFile1, CfgRecentFile10);
-  }
-  std::array<std::string, 10> recent;
-  for (int i = 0; i < 10; ++i) recent[i] = store.ConfigLines[CfgRecentFile1 + i];
-  // An equal entry among the first nine closes up (exact text: a path that
-  // differs in letter case is another entry); one in the tenth place falls
-  // off with the shift below.
-  for (int i = 8; i >= 0; --i) {
-    if (recent[i] != a_sRuta) continue;
-    for (int j = i; j < 9; ++j) recent[j] = recent[j + 1];
-    recent[9].clear();
-  }
-  for (int i = 8; i >= 0; --i) recent[i + 1] = recent[i];
-  recent[0] = a_sRuta;
-  // Every line of the list is marked, so the merge writes the whole list.
-  for (int i = 0; i < 10; ++i) store.ChangeLine(CfgRecentFile1 + i, recent[i]);
+  // The list is shared by every running instance: the re-read, the change
+  // and the write of the list are one step (app/shared_document_lists.h).
+  if (!AddRecentDocument(*context_.store, context_.settings_file, a_sRuta)) return;
   BuildRecentMenu();
   if (ConfigWriter* writer = Writer()) writer->tmrReWriteCfg_Timer();
 }

@@ -11,10 +11,14 @@
 
 #include "app/manage_files.h"
 #include "app/new_instance.h"
+#include "app/remembered_lists.h"
+#include "containers/container_kind.h"
 #include "app/window_helpers.h"
 #include "containers/pre_extraction.h"
 #include "imaging/spread_detection.h"
 #include "mainwindow/command_bindings.h"
+#include "mainwindow/dialog_launchers.h"
+#include "mainwindow/document_list_commands.h"
 #include "mainwindow/frm_file_info_output.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_commands.h"
@@ -159,6 +163,20 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
                                                     commands_->Magnifier().Lens(), shown_name_);
   open_ = std::make_unique<OpenCommands>(window, engine_, pages_, state_);
   window.drop_files = [this](const std::vector<std::string>& files) { open_->Form_OLEDragDrop(files); };
+  const auto open_here = [this](const std::string& path, int page) {
+    engine_.OpenDocument(path, true, false, kPictureQueued, page, false);
+  };
+  const auto remembered_page = [this](const std::string& path) { return GetRememberedPage(path); };
+  DocumentListHooks lists;
+  lists.open_document = open_here;
+  lists.remembered_page = remembered_page;
+  lists.document_kind = [this] { return *state_.DocumentKind; };
+  lists.current_page = [this] { return *state_.CurrentPage; };
+  lists.container_path = [this] { return pages_.Tag(); };
+  lists.pdf_path = [this] { return *state_.OpenPdfPath; };
+  document_lists_ = std::make_unique<DocumentListCommands>(window, commands_->Dialogs().Handle(), std::move(lists));
+  launchers_ = std::make_unique<DialogLaunchers>(window, commands_->Dialogs(),
+                                                 DialogLauncherHooks{open_here, remembered_page});
   bindings_ = std::make_unique<CommandTable::Scope>(window.Table());
   BindReadingCommands(*bindings_, window, *this);
 
@@ -349,6 +367,16 @@ void MainWindowOpening::ShowSidePageList(const PageListControl& pages) {
   // as the reader chose with menuVerLista.
   window_->List_FP->show();
   FillSidePageList(*window_->List_FP, pages, shown_name_);
+}
+
+int MainWindowOpening::GetRememberedPage(const std::string& path) const {
+  if (state_.store == nullptr) return 1;
+  return RememberedPage(path, state_.store->ConfigLines, GetRememberedLists(),
+                        [](const std::string& file) -> std::optional<std::string> {
+                          const std::optional<double> key = GetFileFingerprint(file);
+                          if (!key) return std::nullopt;
+                          return FingerprintText(*key);
+                        });
 }
 
 void MainWindowOpening::AddRecent(const std::string& path) {

@@ -30,6 +30,8 @@ class QListWidget;
 
 namespace folivant {
 
+class DialogLaunchers;
+class DocumentListCommands;
 class ListBox;
 class MainWindowCommands;
 class MainWindowSideList;
@@ -133,6 +135,13 @@ class MainWindowOpening final : public OpeningWindow {
   RotationCommands& Rotation() { return *rotation_; }
   // The side page list's commands and mouse.
   MainWindowSideList& SideList() { return *side_list_; }
+  // The recent documents, bookmarks and reading-position switches.
+  DocumentListCommands& DocumentLists() { return *document_lists_; }
+  // The commands that only open one window or box.
+  DialogLaunchers& Launchers() { return *launchers_; }
+  // The page at which the container `path` was left: 1 unless remembering
+  // positions is on and the position list knows it.
+  int GetRememberedPage(const std::string& path) const;
   PageLoadEnvironment& PageLoading() { return loading_; }
   // The page list of the document on view.
   PageListControl& Pages() { return pages_; }
@@ -177,6 +186,8 @@ class MainWindowOpening final : public OpeningWindow {
   std::unique_ptr<RotationCommands> rotation_;
   std::unique_ptr<MainWindowSideList> side_list_;
   std::unique_ptr<OpenCommands> open_;
+  std::unique_ptr<DocumentListCommands> document_lists_;
+  std::unique_ptr<DialogLaunchers> launchers_;
   // The reading commands bound in the window's command table.
   std::unique_ptr<CommandTable::Scope> bindings_;
 };

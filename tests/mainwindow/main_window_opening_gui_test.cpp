@@ -57,7 +57,7 @@ TEST_F(MainWindowOpeningTest, FolderOpensWithItsNameAndPageCountInTheCaption) {
   EXPECT_TRUE(window->Item("MenuSiguiente")->isEnabled()) << "the document's commands are on";
   // The folder heads the recent documents.
   EXPECT_EQ(harness.store.ConfigLines[CfgRecentFile1], docs.path());
-  EXPECT_TRUE(harness.store.ConfigLineChanged[CfgRecentFile1]);
+  EXPECT_EQ(harness.FileLines()[CfgRecentFile1], docs.path()) << "written at once";
   EXPECT_TRUE(window->Item("MenuReciente", 0)->isVisible());
   EXPECT_NE(window->cursor().shape(), Qt::WaitCursor);
 }
