@@ -44,7 +44,10 @@ bool QtPrinter::SetOrientation(int orientation) {
 
 bool QtPrinter::BeginDocument() {
   if (painter_.isActive()) return true;
-  if (!painter_.begin(&printer_)) return Fail("The printer cannot start the document");
+  if (!painter_.begin(&printer_)) {
+    start_failed_ = true;
+    return Fail("The printer cannot start the document");
+  }
   return true;
 }
 
@@ -67,6 +70,8 @@ bool QtPrinter::PaintPicture(const QImage& picture, double left, double top, dou
 }
 
 bool QtPrinter::EndDoc() {
+  // A document that never started is a failure, not an empty success.
+  if (start_failed_) return false;
   if (!painter_.isActive()) return true;
   if (!painter_.end()) return Fail("The printer cannot finish the document");
   if (printer_.printerState() == QPrinter::Error) return Fail("The printer cannot finish the document");

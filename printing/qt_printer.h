@@ -34,6 +34,8 @@ class QtPrinter final : public Printer {
   QPrinter& printer_;
   QPainter painter_;
   std::string error_;
+  // The document could not be started: nothing reached the printer.
+  bool start_failed_ = false;
 };
 
 }  // namespace folivant

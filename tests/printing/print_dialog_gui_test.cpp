@@ -372,3 +372,56 @@ TEST_F(PrintDialogTest, PrintsAContainerRunToPdfThroughThePrintCommand) {
 
 }  // namespace
 }  // namespace folivant
+
+namespace folivant {
+namespace {
+
+// The page shown, or the pair shown with two pages per sheet, prints at
+// once as one sheet.
+TEST_F(PrintDialogTest, CurrentPagePrintsAtOnce) {
+  parts.shown_first = QImage(60, 80, QImage::Format_RGB32);
+  parts.shown_first.fill(PageColour(4));
+  parts.shown_second = QImage(60, 80, QImage::Format_RGB32);
+  parts.shown_second.fill(PageColour(5));
+  parts.second_shown = true;
+  QWidget owner;
+  WhenDialogShown([](frmPrint& dialog) {
+    dialog.txtZoom->setText("999");
+    QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+  });
+  ScopedMessageBoxAnswerer boxes;
+  ShowPrintDialog(owner, parts, nullptr);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_FALSE(job.PrintRequestPending);
+  QProcess render;
+  render.start("pdftoppm", {"-r", "20", "-png", QString::fromStdString(dir.File("out.pdf")),
+                            QString::fromStdString(dir.File("current"))});
+  ASSERT_TRUE(render.waitForFinished(30000));
+  const QImage image(QString::fromStdString(dir.File("current-1.png")));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(Near(image.pixel(image.width() / 4, image.height() / 2), PageColour(4)));
+  EXPECT_TRUE(Near(image.pixel(image.width() * 3 / 4, image.height() / 2), PageColour(5)));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("current-2.png"))));
+}
+
+// A printer that cannot take the document: the run stops and says so once;
+// it is never reported as done.
+TEST_F(PrintDialogTest, PrinterFailureIsReportedOnce) {
+  printers.printer.setOutputFileName(QString::fromStdString(dir.File("missing-folder/out.pdf")));
+  QWidget owner;
+  WhenDialogShown([](frmPrint& dialog) {
+    dialog.Option2->click();
+    QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+  });
+  ScopedMessageBoxAnswerer boxes;
+  RunUsage usage;
+  ShowPrintDialog(owner, parts, &usage);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Critical);
+  EXPECT_NE(boxes.shown()[0].text.find("cannot start the document"), std::string::npos) << boxes.shown()[0].text;
+  EXPECT_FALSE(job.PrintRequestPending);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing-folder/out.pdf")));
+}
+
+}  // namespace
+}  // namespace folivant
