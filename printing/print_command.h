@@ -7,9 +7,22 @@
 #include <QWidget>
 
 #include "app/document_state.h"
+#include "imaging/page_loading.h"
 #include "printing/frm_print.h"
 
 namespace folivant {
+
+// The engine's view of the running program: pages loaded through the
+// viewer's page loading (full size, image improvements applied, EXIF turn
+// as configured; a page over the decode limit loads as the placeholder),
+// shown names as the progress window writes them, the pair joined as the
+// double-page view shows it. `viewer_loading` must outlive the print.
+PrintEnvironment ProgramPrintEnvironment(PageLoadEnvironment& viewer_loading, const BlitArrangement& arrangement,
+                                         bool double_page_view);
+
+// The preview's page loading: a page fitted into `edge` pixels.
+std::function<bool(QImage&, const std::string&, const std::string&, int)> ProgramPreviewLoading(
+    PageLoadEnvironment& viewer_loading);
 
 // frmMain.menuImprimir_Click's dialog and job. `usage` receives the printed
 // pages (RunImagesPrinted); null counts nothing.
