@@ -49,9 +49,10 @@ TEST(FrmProgressPrintTest, OnePageJobFillsOnlyAtTheEnd) {
 }
 
 TEST(FrmProgressPrintTest, CancelFillsTheBarAndIsClearedByTheNextJob) {
+  LanguageCatalogue().SetLanguageSelected(0);
   frmProgressPrint window(nullptr, false);
   window.IniciarProgreso("a.jpg", 4);
-  QTest::mouseClick(window.cmdCancelar, Qt::LeftButton);
+  window.cmdCancelar->click();
   EXPECT_TRUE(window.ImpresionCancelada());
   EXPECT_DOUBLE_EQ(window.BarFillTwips(), 6135);
   EXPECT_EQ(Text(window), "Sending to printer a.jpg (1/4)");  // the text keeps the last name
