@@ -18,7 +18,7 @@
 
 #include "app/page_range.h"
 #include "app/window_helpers.h"
-#include "authoring/frm_extract_layout.h"
+#include "platform/form_controls.h"
 #include "platform/message_box.h"
 #include "platform/twips.h"
 #include "printing/frm_print_tip.h"
@@ -77,40 +77,40 @@ frmPrint::frmPrint(PrintDialogParts& parts, QWidget* parent) : QDialog(parent), 
   setObjectName("frmPrint");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   auto button = [](QWidget* owner, const char* name, int l, int t, int w, int h) {
-    auto* b = MakeExtractControl<QPushButton>(owner, name, l, t, w, h);
+    auto* b = MakeControl<QPushButton>(owner, name, l, t, w, h);
     b->setAutoDefault(false);
     return b;
   };
-  lblImpresora = MakeExtractControl<QLabel>(this, "lblImpresora", 120, 150, 900, 285);
-  cmbImpresoras = MakeExtractControl<QComboBox>(this, "cmbImpresoras", 1000, 90, 3150, 340);
+  lblImpresora = MakeControl<QLabel>(this, "lblImpresora", 120, 150, 900, 285);
+  cmbImpresoras = MakeControl<QComboBox>(this, "cmbImpresoras", 1000, 90, 3150, 340);
   cmdConfigurar = button(this, "cmdConfigurar", 4230, 90, 1215, 340);
 
-  frameMode = MakeExtractControl<QGroupBox>(this, "frameMode", 120, 520, 5325, 3050);
-  Option1 = MakeExtractControl<QRadioButton>(frameMode, "Option1", 120, 200, 5100, 255);
-  Option2 = MakeExtractControl<QRadioButton>(frameMode, "Option2", 120, 470, 5100, 255);
-  Option3 = MakeExtractControl<QRadioButton>(frameMode, "Option3", 120, 760, 1600, 255);
-  lblDesde = MakeExtractControl<QLabel>(frameMode, "lblDesde", 1750, 760, 500, 255);
-  txtDesde = MakeExtractControl<QLineEdit>(frameMode, "txtDesde", 2250, 730, 650, 300);
-  lblHasta = MakeExtractControl<QLabel>(frameMode, "lblHasta", 3000, 760, 400, 255);
-  txtHasta = MakeExtractControl<QLineEdit>(frameMode, "txtHasta", 3400, 730, 650, 300);
-  Option4 = MakeExtractControl<QRadioButton>(frameMode, "Option4", 120, 1070, 5100, 255);
-  txtInputPages = MakeExtractControl<QLineEdit>(frameMode, "txtInputPages", 400, 1350, 3500, 300);
+  frameMode = MakeControl<QGroupBox>(this, "frameMode", 120, 520, 5325, 3050);
+  Option1 = MakeControl<QRadioButton>(frameMode, "Option1", 120, 200, 5100, 255);
+  Option2 = MakeControl<QRadioButton>(frameMode, "Option2", 120, 470, 5100, 255);
+  Option3 = MakeControl<QRadioButton>(frameMode, "Option3", 120, 760, 1600, 255);
+  lblDesde = MakeControl<QLabel>(frameMode, "lblDesde", 1750, 760, 500, 255);
+  txtDesde = MakeControl<QLineEdit>(frameMode, "txtDesde", 2250, 730, 650, 300);
+  lblHasta = MakeControl<QLabel>(frameMode, "lblHasta", 3000, 760, 400, 255);
+  txtHasta = MakeControl<QLineEdit>(frameMode, "txtHasta", 3400, 730, 650, 300);
+  Option4 = MakeControl<QRadioButton>(frameMode, "Option4", 120, 1070, 5100, 255);
+  txtInputPages = MakeControl<QLineEdit>(frameMode, "txtInputPages", 400, 1350, 3500, 300);
   cmdTip = button(frameMode, "cmdTip", 4000, 1330, 1100, 340);
-  chkUseDouble = MakeExtractControl<QCheckBox>(frameMode, "chkUseDouble", 120, 1750, 5100, 255);
-  chkSoloImpares = MakeExtractControl<QCheckBox>(frameMode, "chkSoloImpares", 120, 2050, 2500, 255);
-  chkSoloPares = MakeExtractControl<QCheckBox>(frameMode, "chkSoloPares", 2700, 2050, 2500, 255);
-  lblNumeroCopias = MakeExtractControl<QLabel>(frameMode, "lblNumeroCopias", 120, 2500, 2400, 285);
-  txtNumeroCopias = MakeExtractControl<QLineEdit>(frameMode, "txtNumeroCopias", 2600, 2470, 500, 300);
+  chkUseDouble = MakeControl<QCheckBox>(frameMode, "chkUseDouble", 120, 1750, 5100, 255);
+  chkSoloImpares = MakeControl<QCheckBox>(frameMode, "chkSoloImpares", 120, 2050, 2500, 255);
+  chkSoloPares = MakeControl<QCheckBox>(frameMode, "chkSoloPares", 2700, 2050, 2500, 255);
+  lblNumeroCopias = MakeControl<QLabel>(frameMode, "lblNumeroCopias", 120, 2500, 2400, 285);
+  txtNumeroCopias = MakeControl<QLineEdit>(frameMode, "txtNumeroCopias", 2600, 2470, 500, 300);
   cmdMenos = button(frameMode, "cmdMenos", 3150, 2450, 380, 340);
   cmdMas = button(frameMode, "cmdMas", 3580, 2450, 380, 340);
 
-  framePlacement = MakeExtractControl<QGroupBox>(this, "framePlacement", 120, 3650, 5325, 2550);
-  OptionVertical = MakeExtractControl<QRadioButton>(framePlacement, "OptionVertical", 120, 250, 2800, 255);
-  OptionHorizontal = MakeExtractControl<QRadioButton>(framePlacement, "OptionHorizontal", 120, 560, 2800, 255);
-  chkCentrar = MakeExtractControl<QCheckBox>(framePlacement, "chkCentrar", 3000, 250, 2200, 255);
+  framePlacement = MakeControl<QGroupBox>(this, "framePlacement", 120, 3650, 5325, 2550);
+  OptionVertical = MakeControl<QRadioButton>(framePlacement, "OptionVertical", 120, 250, 2800, 255);
+  OptionHorizontal = MakeControl<QRadioButton>(framePlacement, "OptionHorizontal", 120, 560, 2800, 255);
+  chkCentrar = MakeControl<QCheckBox>(framePlacement, "chkCentrar", 3000, 250, 2200, 255);
   cmdVerPosicion = button(framePlacement, "cmdVerPosicion", 3000, 540, 2200, 340);
-  lblZoom = MakeExtractControl<QLabel>(framePlacement, "lblZoom", 120, 1150, 1250, 285);
-  txtZoom = MakeExtractControl<QLineEdit>(framePlacement, "txtZoom", 1400, 1120, 600, 300);
+  lblZoom = MakeControl<QLabel>(framePlacement, "lblZoom", 120, 1150, 1250, 285);
+  txtZoom = MakeControl<QLineEdit>(framePlacement, "txtZoom", 1400, 1120, 600, 300);
   cmdZoomMenos = button(framePlacement, "cmdZoomMenos", 2050, 1100, 380, 340);
   cmdZoomMas = button(framePlacement, "cmdZoomMas", 2480, 1100, 380, 340);
 
@@ -118,11 +118,11 @@ frmPrint::frmPrint(PrintDialogParts& parts, QWidget* parent) : QDialog(parent), 
   cmdCancelar = button(this, "cmdCancelar", 2920, 6350, 1140, 340);
 
   // The preview face, over the whole window.
-  frmVerPosicion = MakeExtractControl<QWidget>(this, "frmVerPosicion", 0, 0, 5565, 6480);
+  frmVerPosicion = MakeControl<QWidget>(this, "frmVerPosicion", 0, 0, 5565, 6480);
   frmVerPosicion->setAutoFillBackground(true);
-  auto* border = MakeExtractControl<QFrame>(frmVerPosicion, "frmBorde", 640, 360, 4245, 5445);
+  auto* border = MakeControl<QFrame>(frmVerPosicion, "frmBorde", 640, 360, 4245, 5445);
   border->setFrameShape(QFrame::Box);
-  frmMarco = MakeExtractControl<QWidget>(border, "frmMarco", 150, 200, 3945, 5145);
+  frmMarco = MakeControl<QWidget>(border, "frmMarco", 150, 200, 3945, 5145);
   pctHoja = new QLabel(frmMarco);
   pctHoja->setObjectName("pctHoja");
   pctHoja->setFrameShape(QFrame::Box);
@@ -134,7 +134,7 @@ frmPrint::frmPrint(PrintDialogParts& parts, QWidget* parent) : QDialog(parent), 
   cmdVolver = button(frmVerPosicion, "cmdVolver", 640, 6000, 1140, 340);
   cmdAnt = button(frmVerPosicion, "cmdAnt", 2900, 6000, 390, 390);
   cmdAnt->setText("<");
-  txtPagina = MakeExtractControl<QLineEdit>(frmVerPosicion, "txtPagina", 3390, 6055, 855, 280);
+  txtPagina = MakeControl<QLineEdit>(frmVerPosicion, "txtPagina", 3390, 6055, 855, 280);
   txtPagina->setReadOnly(true);
   txtPagina->setAlignment(Qt::AlignCenter);
   cmdSig = button(frmVerPosicion, "cmdSig", 4495, 6000, 390, 390);
@@ -222,7 +222,7 @@ int frmPrint::PageCount() const { return parts_.pages ? parts_.pages->ListCount(
 void frmPrint::Form_Load() {
   Uploadlanguage();
   frmVerPosicion->hide();
-  setFixedSize(ExtractFormPixels(5565, true), ExtractFormPixels(6950, false));
+  setFixedSize(FormPixels(5565, true), FormPixels(6950, false));
   GetDesktopWindows().SetStaysOnTop(this, parts_.always_on_top);
   cmbImpresoras->clear();
   if (parts_.printers)

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "authoring/frm_extract_layout.h"
+#include "platform/form_controls.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 
@@ -36,28 +36,28 @@ QPixmap FoldedBatch(const QString& outer, const QString& inner) {
 frmPrintTip::frmPrintTip(QWidget* parent) : QDialog(parent) {
   setObjectName("frmPrintTip");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setFixedSize(ExtractFormPixels(7125, true), ExtractFormPixels(3900, false));
-  lbl1 = MakeExtractControl<QLabel>(this, "lbl1", 120, 90, 6885, 540);
-  lbl2 = MakeExtractControl<QLabel>(this, "lbl2", 120, 660, 6885, 540);
+  setFixedSize(FormPixels(7125, true), FormPixels(3900, false));
+  lbl1 = MakeControl<QLabel>(this, "lbl1", 120, 90, 6885, 540);
+  lbl2 = MakeControl<QLabel>(this, "lbl2", 120, 660, 6885, 540);
   for (QLabel* label : {lbl1, lbl2}) {
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
   }
-  Text1 = MakeExtractControl<QLineEdit>(this, "Text1", 1200, 1260, 1680, 285);
-  Text2 = MakeExtractControl<QLineEdit>(this, "Text2", 4200, 1260, 1680, 285);
+  Text1 = MakeControl<QLineEdit>(this, "Text1", 1200, 1260, 1680, 285);
+  Text2 = MakeControl<QLineEdit>(this, "Text2", 4200, 1260, 1680, 285);
   Text1->setText("8,1,6,3");
   Text2->setText("4,5,2,7");
   for (QLineEdit* box : {Text1, Text2}) {
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignCenter);
   }
-  Image1 = MakeExtractControl<QLabel>(this, "Image1", 1200, 1620, 1710, 1695);
-  Image2 = MakeExtractControl<QLabel>(this, "Image2", 4200, 1620, 1710, 1695);
+  Image1 = MakeControl<QLabel>(this, "Image1", 1200, 1620, 1710, 1695);
+  Image2 = MakeControl<QLabel>(this, "Image2", 4200, 1620, 1710, 1695);
   Image1->setFrameShape(QFrame::Box);
   Image2->setFrameShape(QFrame::Box);
   Image1->setPixmap(FoldedBatch("8,1", "6,3"));
   Image2->setPixmap(FoldedBatch("2,7", "4,5"));
-  cmdAceptar = MakeExtractControl<QPushButton>(this, "cmdAceptar", 2992, 3420, 1140, 340);
+  cmdAceptar = MakeControl<QPushButton>(this, "cmdAceptar", 2992, 3420, 1140, 340);
   cmdAceptar->setAutoDefault(false);
   connect(cmdAceptar, &QPushButton::clicked, this, &QDialog::accept);
   Uploadlanguage();

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "app/window_helpers.h"
-#include "authoring/frm_extract_layout.h"
+#include "platform/form_controls.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -27,15 +27,15 @@ frmProgressPrint::frmProgressPrint(std::function<void(frmProgressPrint&)> run, b
   setObjectName("frmProgressPrint");
   // A fixed frame with a title and no system buttons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setFixedSize(ExtractFormPixels(7185, true), ExtractFormPixels(2025, false));
-  lblProgress = MakeExtractControl<QLabel>(this, "lblProgress", 90, 330, 7005, 495);
+  setFixedSize(FormPixels(7185, true), FormPixels(2025, false));
+  lblProgress = MakeControl<QLabel>(this, "lblProgress", 90, 330, 7005, 495);
   lblProgress->setAttribute(Qt::WA_TranslucentBackground);
   lblProgress->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Shape1 = MakeExtractControl<QFrame>(this, "Shape1", 525, 960, kBarWidthTwips, 375);
+  Shape1 = MakeControl<QFrame>(this, "Shape1", 525, 960, kBarWidthTwips, 375);
   Shape1->setStyleSheet("QFrame#Shape1 { border: 2px solid palette(dark); border-radius: 6px; }");
-  Shape2 = MakeExtractControl<QFrame>(this, "Shape2", 525, 960, 3015, 375);
+  Shape2 = MakeControl<QFrame>(this, "Shape2", 525, 960, 3015, 375);
   Shape2->setStyleSheet("QFrame#Shape2 { background: palette(highlight); border-radius: 6px; }");
-  cmdCancelar = MakeExtractControl<QPushButton>(this, "cmdCancelar", 3022, 1560, 1140, 340);
+  cmdCancelar = MakeControl<QPushButton>(this, "cmdCancelar", 3022, 1560, 1140, 340);
   cmdCancelar->setAutoDefault(false);
   connect(cmdCancelar, &QPushButton::clicked, this, &frmProgressPrint::cmdCancelar_Click);
   RegisterLoadedWindow(this);
@@ -74,7 +74,7 @@ void frmProgressPrint::Form_Activate() {
 
 void frmProgressPrint::SetFill(double twips) {
   fill_twips_ = twips;
-  Shape2->resize(std::max(1, ExtractFormPixels(static_cast<int>(twips), true)), Shape2->height());
+  Shape2->resize(std::max(1, FormPixels(static_cast<int>(twips), true)), Shape2->height());
 }
 
 void frmProgressPrint::ShowText(const std::string& name) {
