@@ -8,6 +8,7 @@
 #include "app/document_state.h"
 #include "authoring/desktop_file_associations.h"
 #include "authoring/file_associations_menu.h"
+#include "authoring/file_list_picker.h"
 #include "authoring/frm_rename_file.h"
 #include "library/frm_search_cb.h"
 #include "mainwindow/dialog_launchers.h"
@@ -245,6 +246,22 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
   scope.Bind("mnuNextCBFile", [open] { open->mnuNextCBFile_Click(); });
   scope.Bind("mnuPopUpPrevCb", [open] { open->mnuPrevCBFile_Click(); });
   scope.Bind("mnuPopUpNextCb", [open] { open->mnuNextCBFile_Click(); });
+  // A hand-picked list of pictures: the picker fills the page list itself.
+  scope.Bind("MenuListaArchivos", [cp] { cp->Dialogs().RunFull("FilePickerDialog", RepublishRule::Loose, false); });
+  scope.Bind("FilePickerDialog", [w, o] {
+    FilePickerContext context;
+    context.store = w->Context().store;
+    context.document_kind = DocumentKind;
+    context.pages = o->Pages().Items();
+    context.open_list = [o](const std::vector<std::string>& paths) {
+      o->SaveRememberedPage();
+      o->UpdateAutomaticRating();
+      o->Pages().SetItems(paths);
+      DocumentKind = kDocumentImages;
+      o->OpenViewingSession(1, false);
+    };
+    ShowFilePicker(*w, std::move(context));
+  });
 
   // ---- Recent documents, bookmarks, reading-position switches ----
   // The switches' marks have turned by the time their handlers run.

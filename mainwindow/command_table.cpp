@@ -61,21 +61,21 @@ constexpr std::array<CommandForward, 28> kForwards = {{
 // The steps of commands that are no control of the window: the modal
 // dialogs the commands open, the line jump, the side list's key commands
 // (which act on the selected page or pair) and the media strip's auto-hide.
-constexpr std::array<std::string_view, 22> kStepEntries = {
+constexpr std::array<std::string_view, 23> kStepEntries = {
     "PageNumberDialog", "IntervalDialog",      "FilterDialog",            "TransitionDialog", "StyleDialog",
     "RenameDialog",     "ExtractDirect",       "SaltoDeLinea",            "RemoveSelectedPages",
     "DeleteSelectedPageFiles", "RenameShownPages", "ShowMediaStrip", "HideMediaStrip",
     // The windows the dialog launchers and the bookmark commands open.
     "LibraryDialog", "ThumbnailsDialog", "LineJumpDialog", "RelatedToolsDialog", "StatisticsDialog",
     "MouseSettingsDialog", "KeyboardSettingsDialog", "AboutDialog", "DeleteBookmarkDialog",
+    // The picker of a hand-picked list of pictures.
+    "FilePickerDialog",
 };
 
 // Commands whose features are not built yet. A name stands for every
 // element of its control array; a twin or button that forwards to a listed
 // item is not built either.
 constexpr std::string_view kNotBuiltYet[] = {
-    // Opening documents: the list of chosen pictures.
-    "MenuListaArchivos",
     // The windows the dialog launchers and the bookmark commands open.
     "ThumbnailsDialog", "RelatedToolsDialog", "StatisticsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog",
     "AboutDialog", "DeleteBookmarkDialog",

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -21,6 +22,7 @@
 
 #include "app/instance_handoff.h"
 #include "app/manage_files.h"
+#include "authoring/file_list_picker.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/main_window_opening.h"
 #include "platform/file_dialog.h"
@@ -111,6 +113,25 @@ TEST_F(OpenCommandsTest, ThreePicturesInOneDialogQueueTwoAndShowThemWithTheThird
   EXPECT_TRUE(harness.store.ConfigLineChanged[CfgLastImageDialogFolder]);
   EXPECT_TRUE(window->acceptDrops()) << "drops are back on";
   EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(OpenCommandsTest, AHandPickedListOpensAsABookThroughThePicker) {
+  harness.store.ConfigLines[CfgLastImageDialogFolder] = docs.path();
+  bool picker_shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* picker = qobject_cast<frmSelectFiles*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr) << "the picker is open";
+    picker_shown = true;
+    EXPECT_FALSE(window->acceptDrops()) << "drops are off while the picker is up";
+    QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
+    QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
+  });
+  window->Table().Click("MenuListaArchivos");
+  EXPECT_TRUE(picker_shown);
+  EXPECT_EQ(DocumentKind, kDocumentImages);
+  EXPECT_EQ(pages.Items(), (std::vector<std::string>{docs.File("p1.png"), docs.File("p2.png"), docs.File("p3.png")}));
+  EXPECT_EQ(CurrentPage, 1);
+  EXPECT_TRUE(window->acceptDrops()) << "drops are back on";
 }
 
 TEST_F(OpenCommandsTest, OnePictureOpensAtOnceAndItsFolderIsRemembered) {
