@@ -84,7 +84,8 @@ class OpenCommandsTest : public testing::RealOpeningTest {
 
   // Lets the queued-display timer fire.
   void WaitForQueuedPictures() {
-    QTest::qWaitFor([&] { return !window->timerVerImagEncoladas->isActive(); }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->timerVerImagEncoladas->isActive(); }, 5000))
+        << "the queued pictures never showed";
   }
 
   void ExpectNothingOpen() {

@@ -61,7 +61,9 @@ TEST(RunMenuItem, TurnsTheMarkThenRunsTheHandlerWhateverTheEnabledState) {
     EXPECT_EQ(seen, std::vector<bool>{c.mark_after});
     EXPECT_EQ(item.isChecked(), c.mark_after);
     EXPECT_EQ(item.isEnabled(), c.enabled);
-    if (c.exclusive_group) EXPECT_EQ(group.checkedAction(), &item);
+    if (c.exclusive_group) {
+      EXPECT_EQ(group.checkedAction(), &item);
+    }
   }
   RunMenuItem(nullptr);
 }
