@@ -107,7 +107,8 @@ TEST(RarRoadTest, MembersThenPagesInBatchesOfTenWithThePasswordOnStandardInput) 
   StandInRar rar(Behaviour::kWrites);
   TestEnvironment t;
   t.choices.NewContainerProtection = kProtectionPassword;
-  t.choices.NewContainerPassword = "pw";
+  // "#" and "!" never occur in the temporary paths the arguments hold.
+  t.choices.NewContainerPassword = "s3cr#t!";
   t.choices.NewContainerAuthor = "Ann";
   t.env.with_slideshow = true;
   TempDir out;
@@ -146,8 +147,8 @@ TEST(RarRoadTest, MembersThenPagesInBatchesOfTenWithThePasswordOnStandardInput) 
       EXPECT_EQ(args[k], args[5].substr(0, args[5].rfind('/') + 1) + names[page]);
       EXPECT_TRUE(rar.Got(names[page]) == PageBytes(static_cast<int>(page)));
     }
-    EXPECT_EQ(rar.Stdin(call), "pw\npw\n");
-    for (const std::string& arg : args) EXPECT_EQ(arg.find("pw"), std::string::npos) << "the password is no argument";
+    EXPECT_EQ(rar.Stdin(call), "s3cr#t!\ns3cr#t!\n");
+    for (const std::string& arg : args) EXPECT_EQ(arg.find("s3cr#t!"), std::string::npos) << "the password is no argument";
   }
   EXPECT_TRUE(Exists(target));
   EXPECT_FALSE(Exists(temporary));
