@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QImageReader>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 

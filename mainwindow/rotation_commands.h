@@ -12,11 +12,9 @@
 // written, through SavePagePicture (same-folder temporary, synced and
 // renamed); pages of containers and PDFs, and placeholders of unreadable
 // files, are never written.
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
