@@ -157,11 +157,11 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   parts.services = std::move(services);
   viewer_ = std::make_unique<PageViewer>(std::move(parts));
 
-  commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing);
+  commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing, engine_.Handle());
   rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);
   side_list_ = std::make_unique<MainWindowSideList>(window, *viewer_, pages_, *state_.pictures,
-                                                    commands_->Magnifier().Lens(), shown_name_);
-  open_ = std::make_unique<OpenCommands>(window, engine_, pages_, state_);
+                                                    commands_->Magnifier().Lens(), shown_name_, commands_->Dialogs());
+  open_ = std::make_unique<OpenCommands>(window, engine_, pages_, state_, commands_->Dialogs());
   window.drop_files = [this](const std::vector<std::string>& files) { open_->Form_OLEDragDrop(files); };
   const auto open_here = [this](const std::string& path, int page) {
     engine_.OpenDocument(path, true, false, kPictureQueued, page, false);

@@ -33,14 +33,14 @@ constexpr int kGuardMs = 300;
 
 MainWindowSideList::MainWindowSideList(frmMain& window, PageViewer& viewer, PageListControl& pages,
                                        LoosePictureState& pictures, Magnifier& lens, PageNamer shown_name,
-                                       WindowHandle handle)
+                                       ModalDialogProtocol& dialogs)
     : window_(&window),
       viewer_(viewer),
       pages_(pages),
       pictures_(pictures),
       lens_(lens),
       shown_name_(std::move(shown_name)),
-      handle_(handle),
+      dialogs_(dialogs),
       state_(viewer.State()) {
   if (frmResources* resources = window.Context().resources) {
     guard_ = &resources->tmrListActions();
@@ -140,33 +140,12 @@ std::optional<MainWindowSideList::Target> MainWindowSideList::CommandTarget(bool
 
 // ---- The modal-dialog steps ------------------------------------------------------
 
-MainWindowSideList::ModalRun MainWindowSideList::BeginModalDialog() {
-  ModalRun run;
-  run.withdrew_handle = GetActiveWindowHandle() == handle_;
-  if (run.withdrew_handle) WithdrawActiveWindowHandle();
-  window_->SetDropping(false);
-  if (QWidget* page = window_->ImageVisible) {
-    run.had_cursor = page->testAttribute(Qt::WA_SetCursor);
-    run.cursor = page->cursor().shape();
-    page->setCursor(Qt::ArrowCursor);
-  }
-  if (frmResources* resources = window_->Context().resources) resources->TimerCursorNull().stop();
-  return run;
-}
+ModalDialogRun MainWindowSideList::BeginModalDialog() { return dialogs_.BeginModalDialog(); }
 
-void MainWindowSideList::EndModalDialog(const ModalRun& run) {
+void MainWindowSideList::EndModalDialog(const ModalDialogRun& run) {
   if (!window_) return;
-  if (*state_.DocumentKind == kDocumentImages && GetActiveWindowHandle() == 0 && run.withdrew_handle) {
-    SaveActiveWindowHandle(handle_);
-  }
-  window_->SetDropping(true);
-  if (QWidget* page = window_->ImageVisible) {
-    if (run.had_cursor) {
-      page->setCursor(run.cursor);
-    } else {
-      page->unsetCursor();
-    }
-  }
+  dialogs_.Republish(run, RepublishRule::Strict);
+  dialogs_.Restore(run);
 }
 
 // ---- Removing and deleting ----------------------------------------------------------
@@ -224,7 +203,7 @@ void MainWindowSideList::DeletePageFiles(bool only_current_row, bool custom_page
   };
   if (last_row >= count || !RemovalAllowed(target->pair, count) || !deletable(target->row)) return;
 
-  const ModalRun run = BeginModalDialog();
+  const ModalDialogRun run = BeginModalDialog();
   Target gone{target->row, false};
   if (DeleteAfterAsking(pages_.List(target->row))) {
     if (window_ && target->pair && deletable(target->row + 1) && DeleteAfterAsking(pages_.List(target->row + 1))) {
@@ -242,7 +221,7 @@ void MainWindowSideList::RenamePages(bool only_current_row, bool rename_all, std
   RenameAllPages = rename_all;
   const std::optional<Target> selected = SelectionTarget();
   const bool pair = !custom_page && !only_current_row && selected && selected->pair;
-  const ModalRun run = BeginModalDialog();
+  const ModalDialogRun run = BeginModalDialog();
   if (*state_.DocumentKind == kDocumentImages) {
     RenamePageIndex = custom_page ? *custom_page - 1 : *state_.CurrentPage - 1;
     window_->Table().Run("RenameDialog");

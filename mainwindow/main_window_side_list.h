@@ -24,6 +24,7 @@
 #include "containers/opening_state.h"
 #include "containers/page_list_control.h"
 #include "imaging/viewing_state.h"
+#include "mainwindow/modal_dialog_protocol.h"
 #include "mainwindow/shown_page_name.h"
 
 class QMouseEvent;
@@ -40,10 +41,10 @@ class MainWindowSideList final : public QObject {
   // `viewer` shows and renumbers the pages of `pages`; `pictures` is the
   // loose-picture state the add-picture command sets; `lens` is hidden when
   // the pointer moves over the list; `shown_name` names the rows' pages
-  // (mainwindow/shown_page_name.h); `handle` is the one this window
-  // publishes for hand-offs.
+  // (mainwindow/shown_page_name.h); `dialogs` holds the window's
+  // modal-dialog steps.
   MainWindowSideList(frmMain& window, PageViewer& viewer, PageListControl& pages, LoosePictureState& pictures,
-                     Magnifier& lens, PageNamer shown_name, WindowHandle handle = ThisProcessWindowHandle());
+                     Magnifier& lens, PageNamer shown_name, ModalDialogProtocol& dialogs);
   ~MainWindowSideList() override;
   MainWindowSideList(const MainWindowSideList&) = delete;
   MainWindowSideList& operator=(const MainWindowSideList&) = delete;
@@ -101,15 +102,10 @@ class MainWindowSideList final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // What BeginModalDialog keeps for EndModalDialog.
-  struct ModalRun {
-    bool had_cursor = false;
-    Qt::CursorShape cursor = Qt::ArrowCursor;
-    bool withdrew_handle = false;
-  };
-  ModalRun BeginModalDialog();
-  // The strict republish rule, without the focus step.
-  void EndModalDialog(const ModalRun& run);
+  // The window's modal-dialog steps with the strict republish rule; the
+  // commands give the focus back themselves where they do.
+  ModalDialogRun BeginModalDialog();
+  void EndModalDialog(const ModalDialogRun& run);
 
   std::optional<Target> CommandTarget(bool only_current_row, bool custom_page, int customized_page) const;
   void RemoveTarget(const Target& target, bool custom_page, int customized_page);
@@ -133,7 +129,7 @@ class MainWindowSideList final : public QObject {
   LoosePictureState& pictures_;
   Magnifier& lens_;
   PageNamer shown_name_;
-  WindowHandle handle_;
+  ModalDialogProtocol& dialogs_;
   ViewingState state_;
   QTimer* guard_ = nullptr;  // the "+" label's 300 ms guard
   bool mouse_up_seen_ = false;

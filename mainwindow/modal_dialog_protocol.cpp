@@ -22,7 +22,7 @@ void ModalDialogProtocol::GiveFocus() {
   if (window_) window_->activateWindow();
 }
 
-ModalDialogRun ModalDialogProtocol::BeginModalDialog() {
+ModalDialogRun ModalDialogProtocol::BeginModalDialog(bool keep_pointer) {
   ModalDialogRun run;
   // Only this window's own publication is withdrawn; another window's
   // stays, so a second launch still finds that one.
@@ -31,6 +31,8 @@ ModalDialogRun ModalDialogProtocol::BeginModalDialog() {
     run.withdrawn = true;
   }
   if (window_) window_->SetDropping(false);
+  if (!keep_pointer) return run;
+  run.pointer_kept = true;
   if (hooks_.page_pointer) run.pointer = hooks_.page_pointer();
   if (hooks_.set_page_pointer) hooks_.set_page_pointer(MousePointer::Arrow);
   StopPointerTimer();
@@ -43,12 +45,21 @@ void ModalDialogProtocol::EndModalDialog(const ModalDialogRun& run, RepublishRul
   GiveFocus();
   if (follow_up) follow_up();
   if (!window_) return;
+  Republish(run, rule);
+  Restore(run);
+}
+
+void ModalDialogProtocol::Republish(const ModalDialogRun& run, RepublishRule rule) {
   const bool loose = hooks_.document_kind && hooks_.document_kind() == kDocumentImages;
   if (loose && GetActiveWindowHandle() == 0 && (rule == RepublishRule::Loose || run.withdrawn)) {
     SaveActiveWindowHandle(handle_);
   }
+}
+
+void ModalDialogProtocol::Restore(const ModalDialogRun& run) {
+  if (!window_) return;
   window_->SetDropping(true);
-  if (hooks_.set_page_pointer) hooks_.set_page_pointer(run.pointer);
+  if (run.pointer_kept && hooks_.set_page_pointer) hooks_.set_page_pointer(run.pointer);
 }
 
 bool ModalDialogProtocol::RunFull(std::string_view dialog, RepublishRule rule, bool pause_show,

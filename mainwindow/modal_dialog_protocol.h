@@ -31,6 +31,8 @@ enum class RepublishRule { Loose, Strict };
 // What one run keeps between its halves.
 struct ModalDialogRun {
   MousePointer pointer = MousePointer::Default;
+  // False when Begin() left the page's pointer alone.
+  bool pointer_kept = false;
   bool withdrawn = false;
 };
 
@@ -50,10 +52,18 @@ class ModalDialogProtocol {
  public:
   ModalDialogProtocol(frmMain& window, WindowHandle handle, ModalDialogHooks hooks);
 
-  ModalDialogRun BeginModalDialog();
+  // Without `keep_pointer` the page's pointer and its hiding timer are left
+  // as they are (the PDF open dialog's form).
+  ModalDialogRun BeginModalDialog(bool keep_pointer = true);
   // `follow_up` (the command's work on the dialog's result) runs after the
   // focus step, so the republish step sees the kind of a document it opened.
   void EndModalDialog(const ModalDialogRun& run, RepublishRule rule, const std::function<void()>& follow_up = {});
+  // The two last steps of EndModalDialog, for commands that give the focus
+  // back or publish the hand-off handle by rules of their own: Republish
+  // publishes under `rule`; Restore turns dropping back on and puts the
+  // page's pointer back.
+  void Republish(const ModalDialogRun& run, RepublishRule rule);
+  void Restore(const ModalDialogRun& run);
 
   // Runs the command table's step `dialog` inside the full protocol;
   // `follow_up` runs after the focus step and before the republish step.

@@ -47,39 +47,9 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-OpenCommands::OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state)
-    : window_(&window), engine_(engine), pages_(pages), state_(state), handle_(engine.Handle()) {}
-
-// ---- The modal-dialog steps ------------------------------------------------------
-
-OpenCommands::ModalRun OpenCommands::BeginModalDialog(bool pointer) {
-  ModalRun run;
-  run.withdrew_handle = GetActiveWindowHandle() == handle_;
-  if (run.withdrew_handle) WithdrawActiveWindowHandle();
-  window_->SetDropping(false);
-  if (!pointer) return run;
-  run.pointer_kept = true;
-  if (QWidget* page = window_->ImageVisible) {
-    run.had_cursor = page->testAttribute(Qt::WA_SetCursor);
-    run.cursor = page->cursor().shape();
-    page->setCursor(Qt::ArrowCursor);
-  }
-  if (frmResources* resources = window_->Context().resources) resources->TimerCursorNull().stop();
-  return run;
-}
-
-void OpenCommands::EndModalDialog(const ModalRun& run) {
-  if (!window_) return;
-  window_->SetDropping(true);
-  if (!run.pointer_kept) return;
-  if (QWidget* page = window_->ImageVisible) {
-    if (run.had_cursor) {
-      page->setCursor(run.cursor);
-    } else {
-      page->unsetCursor();
-    }
-  }
-}
+OpenCommands::OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state,
+                           ModalDialogProtocol& dialogs)
+    : window_(&window), engine_(engine), pages_(pages), state_(state), dialogs_(dialogs), handle_(dialogs.Handle()) {}
 
 void OpenCommands::AfterFileDialog() {
   if (!window_) return;
@@ -115,7 +85,7 @@ bool OpenCommands::ShowsContainerOrPdf() const {
 
 void OpenCommands::MenuUnaImagen_Click() {
   if (!window_) return;
-  const ModalRun run = BeginModalDialog(true);
+  const ModalDialogRun run = dialogs_.BeginModalDialog(true);
   platform::OpenFilesDialogRequest request;
   request.title = Text(kOpenImageTitleKey);
   request.filters = kPictureFilters;
@@ -141,17 +111,15 @@ void OpenCommands::MenuUnaImagen_Click() {
     state_.store->ChangeLine(CfgLastImageDialogFolder, GetFolderPartOrPath(path));
   }
   if (!window_) return;
-  if (run.withdrew_handle && *state_.DocumentKind == kDocumentImages && GetActiveWindowHandle() == 0) {
-    SaveActiveWindowHandle(handle_);
-  }
-  EndModalDialog(run);
+  dialogs_.Republish(run, RepublishRule::Strict);
+  dialogs_.Restore(run);
 }
 
 // ---- A folder ---------------------------------------------------------------------
 
 void OpenCommands::MenuDirectorio_Click() {
   if (!window_) return;
-  const ModalRun run = BeginModalDialog(true);
+  const ModalDialogRun run = dialogs_.BeginModalDialog(true);
   std::string start;
   if (Line(CfgNoRememberedFolders) != "1") start = ExistingFolderOfLine(CfgLastOpenedFolder);
   if (start.empty()) start = ExistingFolderOfLine(CfgLastImageDialogFolder);
@@ -184,14 +152,14 @@ void OpenCommands::MenuDirectorio_Click() {
   } catch (const std::exception&) {
     // An unexpected failure ends the command; the steps below still run.
   }
-  EndModalDialog(run);
+  dialogs_.Restore(run);
 }
 
 // ---- A PDF file -------------------------------------------------------------------
 
 void OpenCommands::MenuAbrirPDF_Click() {
   if (!window_) return;
-  const ModalRun run = BeginModalDialog(false);
+  const ModalDialogRun run = dialogs_.BeginModalDialog(false);
   platform::OpenFilesDialogRequest request;
   request.title = Text(kOpenPdfTitleKey);
   request.filters = kPdfFilters;
@@ -206,8 +174,8 @@ void OpenCommands::MenuAbrirPDF_Click() {
     engine_.OpenDocument(path, true, false, kPictureQueued, 1, false);
     if (!window_) return;
   }
-  if (*state_.DocumentKind == kDocumentImages && GetActiveWindowHandle() == 0) SaveActiveWindowHandle(handle_);
-  EndModalDialog(run);
+  dialogs_.Republish(run, RepublishRule::Loose);
+  dialogs_.Restore(run);
 }
 
 // ---- A container ------------------------------------------------------------------
@@ -215,7 +183,7 @@ void OpenCommands::MenuAbrirPDF_Click() {
 void OpenCommands::MenuAbrirComprimido_Click() {
   if (!window_) return;
   const int stored_filter = ParseLong(Line(CfgOpenContainerFilter)).value_or(0);
-  const ModalRun run = BeginModalDialog(true);
+  const ModalDialogRun run = dialogs_.BeginModalDialog(true);
   platform::OpenFilesDialogRequest request;
   request.title = Text(kOpenContainerTitleKey);
   request.filters = kContainerFilters;
@@ -234,7 +202,7 @@ void OpenCommands::MenuAbrirComprimido_Click() {
     if (!window_) return;
   }
   if (ShowsContainerOrPdf()) WithdrawActiveWindowHandleIfOwn(handle_);
-  EndModalDialog(run);
+  dialogs_.Restore(run);
 }
 
 // ---- Drag and drop ----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "app/instance_handoff.h"
 #include "containers/opening_state.h"
 #include "containers/page_list_control.h"
+#include "mainwindow/modal_dialog_protocol.h"
 
 namespace folivant {
 
@@ -27,7 +28,10 @@ inline constexpr char kIncludeSubfoldersKey[] = "FRM1_MENU_OPENDIRECTORYRECURSIV
 
 class OpenCommands {
  public:
-  OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state);
+  // The open dialogs run inside `dialogs`' steps; each command publishes
+  // the hand-off handle after its dialog by a rule of its own.
+  OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state,
+               ModalDialogProtocol& dialogs);
 
   // Pictures: one or several chosen in one dialog; all but the last are
   // queued, the last shows the queue at once. Also run by the side list's
@@ -47,20 +51,6 @@ class OpenCommands {
   void mnuNextCBFile_Click();
 
  private:
-  // What the first half of the modal-dialog steps keeps for the second.
-  struct ModalRun {
-    bool withdrew_handle = false;
-    bool pointer_kept = false;
-    bool had_cursor = false;
-    Qt::CursorShape cursor = Qt::ArrowCursor;
-  };
-  // The modal-dialog steps around the open dialogs. Begin: the hand-off
-  // value withdrawn when it names this window, drops off and, with
-  // `pointer`, the page's pointer kept and set to the arrow and the
-  // pointer-hiding timer stopped. End: drops on, the kept pointer back.
-  // The hand-off rule after the dialog is each command's own.
-  ModalRun BeginModalDialog(bool pointer);
-  void EndModalDialog(const ModalRun& run);
   // After a file dialog closes: the window disabled, one turn of the
   // message loop, the window enabled again.
   void AfterFileDialog();
@@ -77,6 +67,7 @@ class OpenCommands {
   OpeningEngine& engine_;
   PageListControl& pages_;
   OpeningState state_;
+  ModalDialogProtocol& dialogs_;
   WindowHandle handle_;
 };
 

@@ -47,7 +47,7 @@ class DialogLaunchersTest : public testing::RealOpeningTest {
     ShowForReading();
     GetRememberedLists() = {};
     resources->TimerAutoShow().blockSignals(true);
-    own = ThisProcessWindowHandle();
+    own = testing::kTestWindowHandle;
   }
   void TearDown() override {
     WithdrawActiveWindowHandle();

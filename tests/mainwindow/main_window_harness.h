@@ -41,6 +41,7 @@ class RecordingServices : public MainWindowServices {
     if (update_automatic_rating) update_automatic_rating();
   }
   int GetRememberedPage(const std::string& path) override {
+    if (before_remembered_page) before_remembered_page(path);
     const auto found = remembered_pages.find(path);
     return found == remembered_pages.end() ? 1 : found->second;
   }
@@ -52,6 +53,8 @@ class RecordingServices : public MainWindowServices {
   std::function<void()> update_automatic_rating;
   // The remembered page of each container path (1 for any other).
   std::map<std::string, int> remembered_pages;
+  // Runs before each lookup: a test makes the lookup fail by throwing.
+  std::function<void(const std::string& path)> before_remembered_page;
 };
 
 class TestValidationEnvironment : public ConfigValidationEnvironment {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <stdexcept>
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
@@ -295,6 +296,25 @@ TEST_F(OpenCommandsTest, DropOfOneContainerOpensItAtItsRememberedPage) {
   EXPECT_EQ(pages.Tag(), comic);
   EXPECT_EQ(CurrentPage, 3);
   EXPECT_FALSE(GetConfigGlobals().DropInProgress);
+}
+
+TEST_F(OpenCommandsTest, AFailingDropIsReportedOnceAndEndsTheDrop) {
+  Open(docs.path());
+  ASSERT_EQ(pages.ListCount(), 3);
+  const std::string comic = docs.File("Saga.cbz");
+  WriteComic(comic);
+  harness.services.before_remembered_page = [](const std::string&) {
+    throw std::runtime_error("the reading memory cannot be read");
+  };
+  ScopedMessageBoxAnswerer boxes;
+  EXPECT_TRUE(DropFiles({comic}));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "the reading memory cannot be read");
+  EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Exclamation);
+  EXPECT_FALSE(GetConfigGlobals().DropInProgress) << "the next drop is not taken for part of this one";
+  EXPECT_EQ(DocumentKind, kDocumentImages) << "the document on view stays";
+  EXPECT_EQ(pages.ListCount(), 3);
+  EXPECT_TRUE(window->acceptDrops());
 }
 
 TEST_F(OpenCommandsTest, DropOfTwoFilesShowsPageOne) {
