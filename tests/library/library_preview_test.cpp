@@ -1,5 +1,6 @@
 #include "library/library_preview.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include "containers/archive_password.h"
 #include "containers/container_kind.h"
 #include "library/result_list_order.h"
+#include "tests/imaging/page_load_fixtures.h"
 #include "tests/library/library_fixtures_zip.h"
+#include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -183,6 +186,39 @@ TEST_F(LibraryPreviewReadTest, TheRememberedPasswordReadsThePageAndTheSharedStat
   state.RememberOnceOpened();
   EXPECT_TRUE(remembered);
   EXPECT_TRUE(WorkFolderEmpty());
+}
+
+TEST_F(LibraryPreviewReadTest, ARarNamedCbzIsReadAsRarAndItsPageTurnedByExifWhenAsked) {
+  const std::string jpeg = testing::JpegWithOrientation(testing::Encoded(testing::TwoHalvesPage(40, 30), "JPEG"), 6);
+  const std::string path = dir_.File("really-rar.cbz");
+  testing::WriteBytes(path, testing::WriteRar5Archive({{"Scans/FileInfo.txt", "AUTHOR-> R\r\nTYPE-> Manga\r\n"},
+                                                       {"b.jpg", testing::PngBytes(8, 8, qRgb(0, 0, 255))},
+                                                       {"A.jpg", jpeg}}));
+  ASSERT_EQ(PreviewFormatOf(path), ContainerFormat::Rar);
+  // The program finds the turning library beside itself; the tests run one
+  // folder below it, so it is loaded here first.
+  ASSERT_NE(dlopen(testing::BuiltFilterLibrary().c_str(), RTLD_NOW | RTLD_GLOBAL), nullptr);
+  for (const char* exif : {"0", "1"}) {
+    SCOPED_TRACE(exif);
+    store_.ConfigLines[CfgUseExifOrientation] = exif;
+    LibraryResult r = Record(path);
+    const LibraryPreview preview = ReadLibraryPreview(r, store_);
+    EXPECT_EQ(preview.count_label.substr(0, 6), "2    (");
+    EXPECT_TRUE(r.DescriptionRead);
+    EXPECT_EQ(r.Author, "R");
+    EXPECT_EQ(r.Date, "");
+    EXPECT_EQ(r.Type, "Manga");
+    ASSERT_FALSE(preview.page.isNull());
+    if (exif[0] == '1') {
+      // A quarter turn clockwise: the red left half is on top now.
+      ASSERT_EQ(preview.page.size(), QSize(30, 40));
+      EXPECT_GT(qRed(preview.page.pixel(15, 5)), 200);
+      EXPECT_LT(qRed(preview.page.pixel(15, 35)), 60);
+    } else {
+      EXPECT_EQ(preview.page.size(), QSize(40, 30));
+    }
+    EXPECT_TRUE(WorkFolderEmpty());
+  }
 }
 
 TEST(SortedResultListErase, DropsTheItemAndClosesTheIndexGap) {
