@@ -11,6 +11,7 @@
 #include "containers/archive_password.h"
 #include "containers/container_kind.h"
 #include "library/result_list_order.h"
+#include "tests/containers/ace_fixtures.h"
 #include "tests/imaging/page_load_fixtures.h"
 #include "tests/library/library_fixtures_zip.h"
 #include "tests/support/rar5_writer.h"
@@ -219,6 +220,22 @@ TEST_F(LibraryPreviewReadTest, ARarNamedCbzIsReadAsRarAndItsPageTurnedByExifWhen
     }
     EXPECT_TRUE(WorkFolderEmpty());
   }
+}
+
+TEST_F(LibraryPreviewReadTest, AnAceContainersDescriptionAndPageAreReadWithTheAceReader) {
+  const std::string path = dir_.File("old.cba");
+  testing::WriteBytes(path, testing::BuildAce({{"scans\\p2.png", testing::PngBytes(3, 3, qRgb(0, 0, 255))},
+                                               {"FileInfo.txt", "DATE-> 1987\r\n"},
+                                               {"scans\\p1.png", testing::PngBytes(9, 4, qRgb(255, 0, 0))}}));
+  ASSERT_EQ(PreviewFormatOf(path), ContainerFormat::Ace);
+  LibraryResult r = Record(path);
+  const LibraryPreview preview = ReadLibraryPreview(r, store_);
+  EXPECT_EQ(preview.count_label.substr(0, 6), "2    (");
+  EXPECT_TRUE(preview.description);
+  EXPECT_EQ(r.Date, "1987");
+  ASSERT_FALSE(preview.page.isNull());
+  EXPECT_EQ(preview.page.size(), QSize(9, 4));
+  EXPECT_TRUE(WorkFolderEmpty());
 }
 
 TEST(SortedResultListErase, DropsTheItemAndClosesTheIndexGap) {
