@@ -197,7 +197,8 @@ void frmSearchCb::BuildControls() {
   connect(chkAskRating, &QAction::triggered, this, &frmSearchCb::chkAskRating_Click);
   connect(chkStartManage, &QAction::triggered, this, &frmSearchCb::chkStartManage_Click);
   connect(listVisible, &QListWidget::currentRowChanged, this, [this](int) { listVisible_Click(); });
-  connect(listVisible, &QListWidget::itemDoubleClicked, this, [this] { cmdAceptar_Click(); });
+  connect(listVisible, &QListWidget::itemDoubleClicked, this, [this] { listVisible_DblClick(); });
+  BuildResultActions();
   txtfiltro->installEventFilter(this);
   txtPath->installEventFilter(this);
 }
@@ -234,6 +235,9 @@ void frmSearchCb::Uploadlanguage() {
   mnuFavoritesS->setText(Text("FRM1_MENUSETFAVORITES"));
   mnuFavoritesG->setTitle(Text("FRM1_MENUGETFAVORITES"));
   mnuGetFavoritesClean->setText(Text("FRM1_MENUDELETEFAVORITES"));
+  // The bookmark menu is captioned as the main window's.
+  menuGBookmark->setTitle(Text("FRM1_GETBOOKMARKS"));
+  menuGetBookmarkClean->setText(Text("FRM1_CLEANALLBOOKMARKS"));
 
   // The lists are refilled; the selections they had stay, and refilling
   // them is no choice of the user's.
@@ -252,6 +256,8 @@ void frmSearchCb::Uploadlanguage() {
   }
   cmbOrdenar->setCurrentIndex(order_index);
   ComboUpdating = false;
+  // The context menu's rating items repeat the rating box's texts.
+  UploadResultActionTexts();
 
   if (frmResources* resources = LoadedResources()) {
     resources->SetCommonFontForm(*this);
@@ -450,8 +456,8 @@ void frmSearchCb::cmdFolder_Click() {
 }
 
 void frmSearchCb::ClearPreview() {
-  PicturePreview->hide();
-  PicturePreview->clear();
+  ImagePreview->hide();
+  ImagePreview->clear();
   for (QLabel* label : {lblAuthorInput, lblDateInput, lblTypeInput, lblNumImagesInput}) label->clear();
   cmbRating->hide();
 }
@@ -470,6 +476,8 @@ void frmSearchCb::LockForSearch(bool locked) {
     control->setEnabled(!locked);
   }
   chkFileDescription->setEnabled(!locked);
+  cmdRemove->setEnabled(!locked);
+  cmdRename->setEnabled(!locked);
   cmdFolder->setEnabled(!locked && optNoGlobal->isChecked());
   txtPath->setReadOnly(locked);
   cmdStop->setEnabled(locked);
@@ -580,6 +588,11 @@ void frmSearchCb::keyPressEvent(QKeyEvent* event) {
 }
 
 bool frmSearchCb::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == listVisible && event->type() == QEvent::KeyPress &&
+      listVisible_KeyDown(static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
+  if (watched == listVisible->viewport() && ListMouseEvent(event)) return true;
   if ((watched == txtfiltro || watched == txtPath) && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -625,8 +638,8 @@ void frmSearchCb::chkFileDescription_Click() {
   if (chkFileDescription->isChecked()) {
     listVisible_Click();
   } else {
-    PicturePreview->hide();
-    PicturePreview->clear();
+    ImagePreview->hide();
+    ImagePreview->clear();
     for (QLabel* label : {lblAuthorInput, lblDateInput, lblTypeInput, lblNumImagesInput}) label->clear();
   }
 }
@@ -652,20 +665,6 @@ void frmSearchCb::txtfiltro_KeyUp() {
   FilterCheckUpdating = true;
   chkFiltro->setChecked(true);
   FilterCheckUpdating = false;
-}
-
-void frmSearchCb::listVisible_Click() {
-  const int row = listVisible->currentRow();
-  if (row < 0 || row == PreviewedRow) return;
-  PreviewedRow = row;
-  const std::size_t index = listVisible->item(row)->data(Qt::UserRole).toULongLong();
-  if (index >= state_.LibraryResults.size()) return;
-  cmbRating->show();
-  cmbRating->setEnabled(true);
-  ComboUpdating = true;
-  const int rating = state_.LibraryResults[index].Rating;
-  cmbRating->setCurrentIndex(rating >= 0 && rating <= kHighestRating ? rating : kRatingNotSeen);
-  ComboUpdating = false;
 }
 
 std::string ShowLibraryDialog(LibraryDialogHost& host, ConfigStore& store, QWidget* owner) {

@@ -8,7 +8,9 @@
 // Entry point for the main window's search command: ShowLibraryDialog.
 #include <QDialog>
 #include <QString>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/config_lines.h"
@@ -88,8 +90,19 @@ class frmSearchCb : public QDialog {
   void chkStartManage_Click();
   void chkFiltro_Click();
   void txtfiltro_KeyUp();
-  // Selection of a row: the rating combo shows its result's rating.
+  // Selection of a row: the rating combo shows its result's rating and,
+  // with "Show file description" ticked, the preview shows the result.
   void listVisible_Click();
+  // Open the selected result (as Open does).
+  void listVisible_DblClick();
+  // Deletes the selected result's file for good, after a confirmation
+  // naming its full path, and drops it from the list.
+  void mnuDelete_Click();
+  // Renames the selected result's file through the rename window; the
+  // extension stays, an existing file is never replaced.
+  void mnuRename_Click();
+  void cmdRemove_Click();
+  void cmdRename_Click();
 
   // A search is under way: its walk runs, or its hits are still being
   // inserted.
@@ -126,8 +139,15 @@ class frmSearchCb : public QDialog {
   QLabel* lblNumImagesInput = nullptr;
   QLabel* lblRating = nullptr;
   QComboBox* cmbRating = nullptr;
+  QLabel* ImagePreview = nullptr;
   QPushButton* cmdRemove = nullptr;
   QPushButton* cmdRename = nullptr;
+  // The list's context menu: the eight ratings (codes 0-7, "mnuChangeRating1(k)";
+  // the digit keys of the list trigger the same items), Rename and Delete.
+  QMenu* mnuChangeRating = nullptr;
+  std::array<QAction*, 8> mnuChangeRating1{};
+  QAction* mnuRename = nullptr;
+  QAction* mnuDelete = nullptr;
   QMenuBar* MenuBar = nullptr;
   QMenu* mnuFavorites = nullptr;
   QAction* mnuFavoritesS = nullptr;
@@ -166,6 +186,17 @@ class frmSearchCb : public QDialog {
   // The width the rows are given: the widest row's, plus 10 pixels.
   void SetListHorizontalExtent(const std::vector<QString>& rows);
   QListWidgetItem* MakeRow(const QString& text, std::size_t index);
+  // Preview and result actions (frm_search_cb_actions.cpp).
+  void BuildResultActions();
+  void UploadResultActionTexts();
+  // The record index of the selected row; nullopt without a selection.
+  std::optional<std::size_t> SelectedIndex() const;
+  void ShowPreview(std::size_t index);
+  // Keys, the right button and the pointer over the list; true when the
+  // event was taken.
+  bool listVisible_KeyDown(QKeyEvent* event);
+  bool ListMouseEvent(QEvent* event);
+  void ShowRowTooltip(const QPoint& at);
   int row_extent_ = 0;
   bool FullPath() const;
   int SortOrder() const;

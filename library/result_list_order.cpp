@@ -144,4 +144,11 @@ std::size_t SortedResultList::Insert(std::string text, std::size_t index) {
   return position;
 }
 
+void SortedResultList::Erase(std::size_t index) {
+  std::erase_if(items_, [index](const std::unique_ptr<Item>& item) { return item->index == index; });
+  for (const std::unique_ptr<Item>& item : items_) {
+    if (item->index > index) --item->index;
+  }
+}
+
 }  // namespace folivant

@@ -74,6 +74,9 @@ class SortedResultList {
   // Inserts at the sorted place; the item's position.
   std::size_t Insert(std::string text, std::size_t index);
   void Clear() { items_.clear(); }
+  // Removes the item of result `index` and moves every later result's index
+  // down by one, as the result list closes the gap of a deleted result.
+  void Erase(std::size_t index);
   std::size_t size() const { return items_.size(); }
   const Item& operator[](std::size_t position) const { return *items_[position]; }
 

@@ -1,0 +1,451 @@
+// The library dialog's preview and result actions through real clicks and
+// keys: the preview of the selected container, delete and rename of its
+// file with the list kept in step, the context menu, the rating keys, the
+// full-path tooltip and open.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "app/document_state.h"
+#include "app/ratings_store.h"
+#include "authoring/frm_rename_file.h"
+#include "library/frm_search_cb.h"
+#include "platform/fs_fault.h"
+#include "platform/message_box.h"
+#include "tests/library/library_fixtures.h"
+#include "tests/library/library_fixtures_zip.h"
+#include "tests/support/test_support.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+using platform::MsgIcon;
+using platform::MsgResult;
+using platform::ScopedMessageBoxAnswerer;
+using testing::TempDir;
+
+class Host : public LibraryDialogHost {
+ public:
+  int DocumentKind() const override { return -1; }
+  std::string OpenContainerPath() const override { return {}; }
+  bool AlwaysOnTopChecked() const override { return false; }
+  std::string DataFolder() const override { return data_folder; }
+  std::string PickFolder(QWidget*, const std::string&, const std::string&) override { return {}; }
+  std::string data_folder;
+};
+
+// Answers the next rename window: types `name` and presses OK, or presses
+// Cancel when there is no name. `shown` gets the old name it showed.
+void AnswerRenameWindow(std::optional<std::string> name, std::string* shown = nullptr) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, name, shown] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* window = qobject_cast<frmRenameFile*>(widget);
+      if (window == nullptr || !window->isVisible()) continue;
+      poll->stop();
+      poll->deleteLater();
+      if (shown != nullptr) *shown = window->lblOldName->text().toStdString();
+      if (name) {
+        window->txtNewName->setText(QString::fromStdString(*name));
+        QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+      } else {
+        QTest::mouseClick(window->cmdCancelar, Qt::LeftButton);
+      }
+      return;
+    }
+  });
+  poll->start();
+}
+
+class LibraryActionsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LanguageCatalogue().SetLanguageSelected(0); }
+  void SetUp() override {
+    host_.data_folder = data_.path();
+    comics_ = tree_.File("Comics");
+    std::filesystem::create_directories(comics_);
+    store_.ConfigLines[CfgLibraryShowDescription] = "1";
+    store_.ConfigLines[CfgLibrarySortOrder] = "0";
+    GetRunFolders().RunWorkFolder.clear();
+  }
+  void TearDown() override { GetRunFolders().RunWorkFolder.clear(); }
+
+  // A comic of `count` pages; the page that sorts first (without regard to
+  // case) is red and `width` x `height`, the others blue and small. Its
+  // first entry in the archive is not that page.
+  std::string Comic(const std::string& name, int count, int width, int height,
+                    const testing::ZipMembers& extra = {}) {
+    testing::ZipMembers members = extra;
+    for (int i = count; i >= 1; --i) {
+      char entry[16];
+      std::snprintf(entry, sizeof entry, i == 1 ? "P%02d.png" : "p%02d.png", i);
+      members.emplace_back(entry, i == 1 ? testing::PngBytes(width, height, qRgb(255, 0, 0))
+                                         : testing::PngBytes(8, 8, qRgb(0, 0, 255)));
+    }
+    const std::string path = comics_ + "/" + name;
+    EXPECT_TRUE(testing::WriteZipMembers(path, members));
+    return path;
+  }
+
+  std::unique_ptr<frmSearchCb> OpenAndSearch() {
+    auto dialog = std::make_unique<frmSearchCb>(host_, store_, state_);
+    dialog->Form_Load();
+    dialog->show();
+    dialog->optNoGlobal_Click();
+    dialog->txtPath->setText(QString::fromStdString(comics_));
+    QTest::mouseClick(dialog->cmdSearch, Qt::LeftButton);
+    for (int i = 0; i < 4000 && (dialog->SearchRunning() || !dialog->cmdSearch->isEnabled()); ++i) {
+      QTest::qWait(5);
+    }
+    EXPECT_FALSE(dialog->SearchRunning());
+    return dialog;
+  }
+
+  // Clicks the row that shows `file_name`; false when no row does.
+  bool ClickRow(frmSearchCb& dialog, const std::string& file_name, Qt::MouseButton button = Qt::LeftButton) {
+    QListWidgetItem* row = Row(dialog, file_name);
+    if (row == nullptr) return false;
+    QTest::mouseClick(dialog.listVisible->viewport(), button, {},
+                      dialog.listVisible->visualItemRect(row).center());
+    return true;
+  }
+  QListWidgetItem* Row(frmSearchCb& dialog, const std::string& file_name) {
+    for (int i = 0; i < dialog.listVisible->count(); ++i) {
+      if (dialog.listVisible->item(i)->text().endsWith(QString::fromStdString(file_name))) {
+        return dialog.listVisible->item(i);
+      }
+    }
+    return nullptr;
+  }
+  std::vector<std::string> Files(frmSearchCb& dialog) {
+    std::vector<std::string> files;
+    for (int i = 0; i < dialog.listVisible->count(); ++i) {
+      const std::size_t index = dialog.listVisible->item(i)->data(Qt::UserRole).toULongLong();
+      files.push_back(index < state_.LibraryResults.size() ? state_.LibraryResults[index].FileName : "?");
+    }
+    return files;
+  }
+  std::string Label(QLabel* label) { return label->text().toStdString(); }
+  std::string Selected(frmSearchCb& dialog) {
+    QListWidgetItem* row = dialog.listVisible->currentItem();
+    if (row == nullptr || !row->isSelected()) return {};
+    return state_.LibraryResults.at(row->data(Qt::UserRole).toULongLong()).FileName;
+  }
+  std::vector<std::string> WorkFolderFiles() {
+    std::vector<std::string> files;
+    const std::string folder = GetRunFolders().RunWorkFolder;
+    if (folder.empty() || !std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
+    return files;
+  }
+
+  TempDir data_;
+  TempDir tree_;
+  TempDir cache_;
+  testing::ScopedEnv cache_env_{"XDG_CACHE_HOME", cache_.path()};
+  std::string comics_;
+  Host host_;
+  ConfigStore store_;
+  LibraryState state_;
+};
+
+TEST_F(LibraryActionsTest, PreviewShowsCountSizeDescriptionAndTheFittedFirstPage) {
+  const std::string tall = Comic("tall.cbz", 24, 100, 400,
+                                 {{"notes.txt", "AUTHOR-> not this one\r\n"},
+                                  {"FileInfo.txt", "AUTHOR-> Ann Author\r\nDATE-> 1999\r\nTYPE-> " +
+                                                       std::string(30, 't') + "\r\n"}});
+  const std::string wide = Comic("wide.cbz", 2, 30, 3, {{"ComicInfo.xml", "<ComicInfo><Writer>W</Writer>"
+                                                                           "<Year>2001</Year></ComicInfo>"}});
+  testing::WriteBytes(comics_ + "/seven.cb7", std::string("7z\xBC\xAF\x27\x1C", 6) + std::string(64, 's'));
+  auto dialog = OpenAndSearch();
+  ASSERT_EQ(dialog->listVisible->count(), 3);
+
+  ASSERT_TRUE(ClickRow(*dialog, "tall.cbz"));
+  char size[32];
+  std::snprintf(size, sizeof size, "%.2f", static_cast<double>(std::filesystem::file_size(tall)) / 1e6);
+  EXPECT_EQ(Label(dialog->lblNumImagesInput), std::string("24    (") + size + " MB)");
+  EXPECT_EQ(Label(dialog->lblAuthorInput), "Ann Author") << "FileInfo.txt wins over an earlier text member";
+  EXPECT_EQ(Label(dialog->lblDateInput), "1999");
+  EXPECT_EQ(Label(dialog->lblTypeInput), std::string(23, 't') + "..");
+  EXPECT_FALSE(dialog->cmbRating->isHidden());
+  // The red page, fitted: as high as the picture area, a quarter of that
+  // wide, centred across.
+  ASSERT_TRUE(dialog->ImagePreview->isVisible());
+  const QRect box = dialog->PicturePreview->rect();
+  const QRect page = dialog->ImagePreview->geometry();
+  EXPECT_EQ(page.height(), box.height());
+  EXPECT_NEAR(page.width(), box.height() / 4.0, 1.0);
+  EXPECT_NEAR(page.left(), (box.width() - page.width()) / 2.0, 1.0);
+  const QImage shown = dialog->ImagePreview->pixmap().toImage();
+  EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_TRUE(WorkFolderFiles().empty()) << "page and description copies are deleted";
+  const LibraryResult& tall_record = state_.LibraryResults.at(dialog->listVisible->currentItem()->data(Qt::UserRole).toULongLong());
+  EXPECT_TRUE(tall_record.DescriptionRead);
+  EXPECT_EQ(tall_record.Type, std::string(30, 't')) << "the record keeps the whole value";
+
+  // A wide page touches the area's sides and is centred up and down; the
+  // comic-info member gives author and date, no type.
+  ASSERT_TRUE(ClickRow(*dialog, "wide.cbz"));
+  EXPECT_EQ(Label(dialog->lblAuthorInput), "W");
+  EXPECT_EQ(Label(dialog->lblDateInput), "2001");
+  EXPECT_EQ(Label(dialog->lblTypeInput), "-");
+  EXPECT_EQ(dialog->ImagePreview->geometry().width(), box.width());
+  EXPECT_NEAR(dialog->ImagePreview->geometry().top(),
+              (box.height() - dialog->ImagePreview->geometry().height()) / 2.0, 1.0);
+
+  // A 7z container shows nothing.
+  ASSERT_TRUE(ClickRow(*dialog, "seven.cb7"));
+  for (QLabel* label : {dialog->lblAuthorInput, dialog->lblDateInput, dialog->lblTypeInput, dialog->lblNumImagesInput}) {
+    EXPECT_EQ(Label(label), "-");
+  }
+  EXPECT_FALSE(dialog->ImagePreview->isVisible());
+
+  // The description is read once per record: a changed member is not seen
+  // again, while the page is extracted at every preview.
+  std::filesystem::remove(tall);
+  Comic("tall.cbz", 3, 40, 40, {{"FileInfo.txt", "AUTHOR-> Someone Else\r\n"}});
+  ASSERT_TRUE(ClickRow(*dialog, "tall.cbz"));
+  EXPECT_EQ(Label(dialog->lblAuthorInput), "Ann Author");
+  EXPECT_TRUE(Label(dialog->lblNumImagesInput).starts_with("3    ("));
+  EXPECT_EQ(dialog->ImagePreview->geometry().size(), QSize(box.width(), box.width())) << "the new square page";
+
+  // Without "Show file description" a selection only shows the rating;
+  // ticking it previews the selected row again.
+  dialog->chkFileDescription->trigger();
+  EXPECT_FALSE(dialog->ImagePreview->isVisible());
+  EXPECT_EQ(Label(dialog->lblAuthorInput), "");
+  ASSERT_TRUE(ClickRow(*dialog, "wide.cbz"));
+  EXPECT_EQ(Label(dialog->lblAuthorInput), "");
+  EXPECT_FALSE(dialog->ImagePreview->isVisible());
+  dialog->chkFileDescription->trigger();
+  EXPECT_EQ(Label(dialog->lblAuthorInput), "W");
+  EXPECT_TRUE(dialog->ImagePreview->isVisible());
+}
+
+TEST_F(LibraryActionsTest, DeleteAsksWithTheFullPathAndKeepsListAndRecordsInStep) {
+  const std::string a = Comic("a.cbz", 1, 10, 10);
+  const std::string b = Comic("b.cbz", 1, 10, 10);
+  const std::string c = Comic("c.cbz", 2, 10, 10);
+  auto dialog = OpenAndSearch();
+  ASSERT_EQ(Files(*dialog), (std::vector<std::string>{"a.cbz", "b.cbz", "c.cbz"}));
+
+  // "No" keeps everything.
+  ASSERT_TRUE(ClickRow(*dialog, "b.cbz"));
+  {
+    ScopedMessageBoxAnswerer boxes({MsgResult::No});
+    QTest::keyClick(dialog->listVisible, Qt::Key_Delete);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Are you sure you want to permanently delete \"" + b + "\"?");
+    EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Question);
+  }
+  EXPECT_TRUE(testing::Exists(b));
+  EXPECT_EQ(dialog->listVisible->count(), 3);
+
+  // A failing disk: the file and the list stay, and the reader is told.
+  {
+    platform::ScopedFsFault fault(
+        [&](platform::FsOp op, const std::string& path) { return op == platform::FsOp::Remove && path == b ? EIO : 0; });
+    ScopedMessageBoxAnswerer boxes({MsgResult::Yes, MsgResult::Ok});
+    QTest::mouseClick(dialog->cmdRemove, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].icon, MsgIcon::Critical);
+  }
+  EXPECT_TRUE(testing::Exists(b));
+  EXPECT_EQ(Files(*dialog), (std::vector<std::string>{"a.cbz", "b.cbz", "c.cbz"}));
+  EXPECT_EQ(state_.LibraryResults.size(), 3u);
+
+  // "Yes" deletes: the row that followed is selected and previewed.
+  {
+    ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+    QTest::keyClick(dialog->listVisible, Qt::Key_Backspace);
+  }
+  EXPECT_FALSE(testing::Exists(b));
+  EXPECT_EQ(Files(*dialog), (std::vector<std::string>{"a.cbz", "c.cbz"}));
+  EXPECT_EQ(state_.LibraryResults.size(), 2u);
+  EXPECT_EQ(Selected(*dialog), "c.cbz");
+  EXPECT_TRUE(Label(dialog->lblNumImagesInput).starts_with("2    ("));
+  // The list is whole: a re-sort shows the same results.
+  dialog->cmbOrdenar->setCurrentIndex(kSortBySize);
+  dialog->cmbOrdenar->setCurrentIndex(0);
+  EXPECT_EQ(Files(*dialog), (std::vector<std::string>{"a.cbz", "c.cbz"}));
+  EXPECT_EQ(Selected(*dialog), "c.cbz");
+
+  // Deleting the last row selects the one before it.
+  {
+    ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+    QTest::keyClick(dialog->listVisible, Qt::Key_Delete);
+  }
+  EXPECT_EQ(Files(*dialog), (std::vector<std::string>{"a.cbz"}));
+  EXPECT_EQ(Selected(*dialog), "a.cbz");
+  EXPECT_TRUE(Label(dialog->lblNumImagesInput).starts_with("1    ("));
+
+  // The only result: the dialog goes on with an empty list.
+  {
+    ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+    QTest::keyClick(dialog->listVisible, Qt::Key_Delete);
+  }
+  EXPECT_FALSE(testing::Exists(a));
+  EXPECT_EQ(dialog->listVisible->count(), 0);
+  EXPECT_FALSE(state_.LibraryResultsLoaded);
+  EXPECT_TRUE(dialog->cmbRating->isHidden());
+  ScopedMessageBoxAnswerer none;
+  QTest::keyClick(dialog->listVisible, Qt::Key_Delete);
+  QTest::mouseClick(dialog->cmdRemove, Qt::LeftButton);
+  EXPECT_TRUE(none.shown().empty());
+  EXPECT_FALSE(testing::Exists(c));
+}
+
+TEST_F(LibraryActionsTest, RenameKeepsTheExtensionNeverReplacesAndRewritesTheRow) {
+  const std::string a = Comic("a.cbz", 1, 10, 10);
+  const std::string taken = Comic("taken.cbz", 1, 10, 10);
+  auto dialog = OpenAndSearch();
+  ASSERT_TRUE(ClickRow(*dialog, "a.cbz"));
+  const std::size_t index = dialog->listVisible->currentItem()->data(Qt::UserRole).toULongLong();
+
+  std::string shown;
+  AnswerRenameWindow("Batman 01", &shown);
+  QTest::keyClick(dialog->listVisible, Qt::Key_F2);
+  EXPECT_EQ(shown, "a");
+  const std::string renamed = comics_ + "/Batman 01.cbz";
+  EXPECT_TRUE(testing::Exists(renamed));
+  EXPECT_FALSE(testing::Exists(a));
+  EXPECT_EQ(state_.LibraryResults[index].Path, renamed);
+  EXPECT_EQ(state_.LibraryResults[index].FileName, "Batman 01.cbz");
+  EXPECT_EQ(dialog->listVisible->currentItem()->text().toStdString(), RatingGlyph(0, false) + "Batman 01.cbz");
+
+  // An existing name: refused and told; neither file changes.
+  const std::string before = testing::ReadBytes(taken);
+  {
+    ScopedMessageBoxAnswerer boxes;
+    AnswerRenameWindow("taken");
+    QTest::mouseClick(dialog->cmdRename, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Error");
+    EXPECT_EQ(boxes.shown()[0].text, "New file name already exists");
+    EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Critical);
+  }
+  EXPECT_TRUE(testing::Exists(renamed));
+  EXPECT_EQ(testing::ReadBytes(taken), before);
+  EXPECT_EQ(state_.LibraryResults[index].Path, renamed);
+
+  // Cancel, an empty name and the whole current name do nothing; the
+  // unchanged base name rewrites the row as it was.
+  ScopedMessageBoxAnswerer none;
+  for (const std::optional<std::string>& answer :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("Batman 01.cbz"),
+        std::optional<std::string>("Batman 01")}) {
+    AnswerRenameWindow(answer);
+    QTest::keyClick(dialog->listVisible, Qt::Key_F2);
+    EXPECT_TRUE(testing::Exists(renamed));
+    EXPECT_EQ(state_.LibraryResults[index].Path, renamed);
+  }
+  EXPECT_TRUE(none.shown().empty());
+
+  // With the full path shown, the row gets the path below the folder.
+  QTest::mouseClick(dialog->chkFullPath, Qt::LeftButton);
+  AnswerRenameWindow("Batman 02");
+  QTest::keyClick(dialog->listVisible, Qt::Key_F2);
+  EXPECT_EQ(dialog->listVisible->currentItem()->text().toStdString(), RatingGlyph(0, false) + "Batman 02.cbz");
+  EXPECT_TRUE(testing::Exists(comics_ + "/Batman 02.cbz"));
+}
+
+TEST_F(LibraryActionsTest, ContextMenuSelectsTheRowTicksItsRatingAndActs) {
+  Comic("a.cbz", 1, 10, 10);
+  const std::string b = Comic("b.cbz", 1, 10, 10);
+  auto dialog = OpenAndSearch();
+  ASSERT_TRUE(ClickRow(*dialog, "a.cbz"));
+  state_.LibraryResults.at(Row(*dialog, "b.cbz")->data(Qt::UserRole).toULongLong()).Rating = 5;
+
+  // A press below the rows does nothing.
+  QTest::mouseClick(dialog->listVisible->viewport(), Qt::RightButton, {},
+                    QPoint(5, dialog->listVisible->viewport()->height() - 3));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(Selected(*dialog), "a.cbz");
+
+  ASSERT_TRUE(ClickRow(*dialog, "b.cbz", Qt::RightButton));
+  EXPECT_EQ(Selected(*dialog), "b.cbz");
+  QMenu* menu = dialog->mnuChangeRating;
+  ASSERT_EQ(QApplication::activePopupWidget(), menu);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(dialog->mnuChangeRating1[k]->isChecked(), k == 5) << k;
+  EXPECT_EQ(dialog->mnuChangeRating1[5]->text(), dialog->cmbRating->itemText(5) + "\t3");
+  EXPECT_EQ(dialog->mnuDelete->text().toStdString(), "Delete file from disk\tDel");
+  EXPECT_EQ(dialog->mnuRename->text().toStdString(), "Rename file\tF2");
+  EXPECT_EQ(dialog->menuGBookmark->title().toStdString(), "Open a bookmark");
+  EXPECT_EQ(dialog->menuGetBookmarkClean->text().toStdString(), "Delete bookmark");
+  const QList<QAction*> items = menu->actions();
+  ASSERT_EQ(items.size(), 11);
+  EXPECT_TRUE(items[8]->isSeparator());
+  EXPECT_EQ(items[9], dialog->mnuRename);
+  EXPECT_EQ(items[10], dialog->mnuDelete);
+
+  ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(dialog->mnuDelete).center());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_FALSE(testing::Exists(b));
+  EXPECT_EQ(Files(*dialog), std::vector<std::string>{"a.cbz"});
+}
+
+TEST_F(LibraryActionsTest, KeysRateOpenAndTheTooltipShowsThePath) {
+  const std::string a = Comic("a.cbz", 1, 10, 10);
+  auto dialog = OpenAndSearch();
+  std::vector<int> triggered;
+  for (int k = 0; k < 8; ++k) {
+    QObject::connect(dialog->mnuChangeRating1[k], &QAction::triggered, [&triggered, k] { triggered.push_back(k); });
+  }
+  // Without a selection the digits do nothing.
+  QTest::keyClick(dialog->listVisible, Qt::Key_5);
+  EXPECT_TRUE(triggered.empty());
+
+  ASSERT_TRUE(ClickRow(*dialog, "a.cbz"));
+  for (Qt::Key key : {Qt::Key_0, Qt::Key_8, Qt::Key_9, Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                      Qt::Key_6, Qt::Key_7}) {
+    QTest::keyClick(dialog->listVisible, key);
+  }
+  QTest::keyClick(dialog->listVisible, Qt::Key_5, Qt::KeypadModifier);
+  EXPECT_EQ(triggered, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+  // The pointer over a row shows its full path while rows show names.
+  const QPoint over = dialog->listVisible->visualItemRect(dialog->listVisible->item(0)).center();
+  dialog->listVisible->setToolTip(QString());
+  QTest::mouseMove(dialog->listVisible->viewport(), over);
+  EXPECT_EQ(dialog->listVisible->toolTip().toStdString(), a);
+
+  // Enter opens the selected result.
+  QTest::keyClick(dialog->listVisible, Qt::Key_Return);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->OpenFileSearched(), a);
+}
+
+TEST_F(LibraryActionsTest, DoubleClickOpensAndEnterWithoutSelectionDoesNothing) {
+  const std::string a = Comic("a.cbz", 1, 10, 10);
+  auto dialog = OpenAndSearch();
+  dialog->listVisible->clearSelection();
+  QTest::keyClick(dialog->listVisible, Qt::Key_Return);
+  EXPECT_TRUE(dialog->isVisible());
+  QListWidgetItem* row = Row(*dialog, "a.cbz");
+  ASSERT_NE(row, nullptr);
+  const QPoint at = dialog->listVisible->visualItemRect(row).center();
+  QTest::mouseClick(dialog->listVisible->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(dialog->listVisible->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->OpenFileSearched(), a);
+}
+
+}  // namespace
+}  // namespace folivant
