@@ -11,6 +11,7 @@
 #include <QImageWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -75,20 +76,24 @@ bool Decode(QImage& picture, const std::string& item) {
   return decoded.status == PictureStatus::kLoaded;
 }
 
-// A /proc/self/status figure in KiB ("VmRSS", "VmHWM").
+// A /proc/self/status figure in KiB ("VmRSS", "VmHWM"); -1 when missing.
 long StatusKiB(const char* field) {
   std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  std::string unit;
-  while (status >> key >> value >> unit) {
-    if (key == std::string(field) + ":") return value;
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
   }
   return -1;
 }
 
-// Starts the peak resident size afresh from the present size.
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Starts the peak resident size afresh from the present size; false when
+// the kernel refused (the peak then covers the whole process's life).
+bool ResetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return clear.good();
+}
 
 class SilentProgress final : public PrintProgress {
  public:
@@ -109,6 +114,7 @@ void BM_PrintTwoUpSheetsToPdf(benchmark::State& state) {
   env.parity = "0";
   long peak_above_start = 0;
   int sheets = 0;
+  bool peak_reset = true;
   for (auto _ : state) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -116,7 +122,7 @@ void BM_PrintTwoUpSheetsToPdf(benchmark::State& state) {
     QtPrinter target(printer);
     SilentProgress progress;
     const long start = StatusKiB("VmRSS");
-    ResetPeakResident();
+    peak_reset = ResetPeakResident() && peak_reset;
     const PrintOutcome outcome = PrintPageList(target, progress, Files().list, 1, kPages, 1, true, true, 100, false,
                                                false, true, env);
     peak_above_start = std::max(peak_above_start, StatusKiB("VmHWM") - start);
@@ -127,6 +133,7 @@ void BM_PrintTwoUpSheetsToPdf(benchmark::State& state) {
   state.counters["sheets"] = sheets;
   state.counters["peak_above_start_MiB"] = static_cast<double>(peak_above_start) / 1024;
   state.counters["three_sheets_MiB"] = 3 * sheet_bytes / (1024 * 1024);
+  state.counters["peak_reset"] = peak_reset ? 1 : 0;
 }
 
 // The anchor: the same pages decoded and joined in pairs, nothing printed.
@@ -146,8 +153,8 @@ void BM_DecodeAndComposeThePairs(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PrintTwoUpSheetsToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_DecodeAndComposeThePairs)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PrintTwoUpSheetsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DecodeAndComposeThePairs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
