@@ -28,6 +28,7 @@
 #include "app/startup.h"
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
+#include "authoring/desktop_file_associations.h"
 #include "containers/ace_backend.h"
 #include "containers/container_kind.h"
 #include "containers/engine_document_opening.h"
@@ -250,7 +251,9 @@ class ProgramStartupSteps final : public StartupSteps {
   OpeningEngine* engine_;
   PageListControl* pages_;
   std::string command_line_;
-  NoFileAssociations associations_;
+  // The desktop's associations in the user's own folders, which the first
+  // full tick of the configuration writer refreshes.
+  DesktopFileAssociations associations_{XdgFoldersFromEnvironment()};
   ReadingMemory reading_memory_{ReadingMemoryParts{pages_, ProgramViewingState(), ProgramDataFolder,
                                                    &GetRememberedLists(), &GetRatingsStore(), FingerprintOf}};
   ProgramMainWindowServices services_{

@@ -22,6 +22,7 @@
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/menu_table.h"
 #include "mainwindow/open_commands.h"
+#include "mainwindow/page_output_commands.h"
 #include "mainwindow/rotation_commands.h"
 #include "platform/folder_dialog.h"
 #include "settings/frm_go_to_page.h"
@@ -309,6 +310,19 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
     } host(*w, *o);
     w->m_sOpenFileSearched = ShowLibraryDialog(host, *w->Context().store, w);
   });
+
+  // ---- Extracting, printing and copying the pages on view ----
+  // The commands run their dialog and progress window as a step inside the
+  // modal-dialog protocol; the context menu's copy is a twin of the main
+  // item's.
+  PageOutputCommands* output = &opening.PageOutput();
+  scope.Bind("menuExtraerACarpeta", [output] { output->menuExtraerACarpeta_Click(); });
+  scope.Bind("ExtractDirect", [output] { output->ExtractDirect(); });
+  scope.Bind("ExtractDialog", [output] { output->RunExtraction(false); });
+  scope.Bind("QuickExtractJob", [output] { output->RunExtraction(true); });
+  scope.Bind("menuImprimir", [output] { output->menuImprimir_Click(); });
+  scope.Bind("PrintDialog", [output] { output->RunPrintDialog(); });
+  scope.Bind("mnuCopiarPortapapeles", [output] { output->CopyToClipboard(); });
 }
 
 }  // namespace folivant

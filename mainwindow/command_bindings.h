@@ -15,8 +15,9 @@ void BindWindowCommands(CommandTable::Scope& scope, frmMain& window);
 
 // The reading commands of the document side: pages, slide show, zoom and
 // fit, double page, layout options, colours, page preparation, rotation,
-// the magnifier, the side list's items and the steps they run. Bound while
-// the document side is built, taken back when it goes.
+// the magnifier, the side list's items and the steps they run, extracting,
+// printing and copying the pages on view. Bound while the document side is
+// built, taken back when it goes.
 void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindowOpening& opening);
 
 }  // namespace folivant

@@ -24,7 +24,7 @@ using H = ForwardHow;
 // share their menu items' path and then park the focus; the context menu's
 // twins run their main-menu items (the switch items turn the main item's
 // mark as a click on it would, and its command follows the mark).
-constexpr std::array<CommandForward, 28> kForwards = {{
+constexpr std::array<CommandForward, 29> kForwards = {{
     // ---- Toolbar buttons ----
     {"cmdSig", "MenuSiguiente", G::Always, H::Invoke, true},
     {"cmdAnt", "MenuAnterior", G::TargetEnabled, H::Invoke, true},
@@ -54,6 +54,7 @@ constexpr std::array<CommandForward, 28> kForwards = {{
     {"mnuPopupBarraDcha", "mnuBarraDcha", G::Always, H::Invoke, false},
     {"mnuPopupBarraArriba", "mnuBarraArriba", G::Always, H::Invoke, false},
     {"mnuPopupCambiarColor", "menuCambiarColor", G::Always, H::Invoke, false},
+    {"mnuPopupCopyClipboard", "mnuCopiarPortapapeles", G::Always, H::Invoke, false},
     // ---- The side list's menu ----
     {"menuListFPExtraer", "menuExtraerACarpeta", G::TargetEnabled, H::Click, false},
 }};
@@ -61,7 +62,7 @@ constexpr std::array<CommandForward, 28> kForwards = {{
 // The steps of commands that are no control of the window: the modal
 // dialogs the commands open, the line jump, the side list's key commands
 // (which act on the selected page or pair) and the media strip's auto-hide.
-constexpr std::array<std::string_view, 23> kStepEntries = {
+constexpr std::array<std::string_view, 26> kStepEntries = {
     "PageNumberDialog", "IntervalDialog",      "FilterDialog",            "TransitionDialog", "StyleDialog",
     "RenameDialog",     "ExtractDirect",       "SaltoDeLinea",            "RemoveSelectedPages",
     "DeleteSelectedPageFiles", "RenameShownPages", "ShowMediaStrip", "HideMediaStrip",
@@ -70,6 +71,9 @@ constexpr std::array<std::string_view, 23> kStepEntries = {
     "MouseSettingsDialog", "KeyboardSettingsDialog", "AboutDialog", "DeleteBookmarkDialog",
     // The picker of a hand-picked list of pictures.
     "FilePickerDialog",
+    // The extract and print dialogs and the quick extract's job, each with
+    // its progress window.
+    "ExtractDialog", "QuickExtractJob", "PrintDialog",
 };
 
 // Commands whose features are not built yet. A name stands for every
@@ -82,8 +86,7 @@ constexpr std::string_view kNotBuiltYet[] = {
     // The dialogs the reading commands open.
     "FilterDialog", "StyleDialog",
     // Creating containers, extracting, copying, printing, associations.
-    "menuCrearComprimido", "menuExtraerACarpeta", "ExtractDirect", "mnuCopiarPortapapeles",
-    "mnuPopupCopyClipboard", "menuImprimir",
+    "menuCrearComprimido",
     // The media strip.
     "CmdWinampPlay", "CmdWinampPause", "CmdWinampStop", "CmdWinampRev", "CmdWinampFw", "CmdWinampVolumeDown",
     "CmdWinampVolumeUp", "ShowMediaStrip", "HideMediaStrip",

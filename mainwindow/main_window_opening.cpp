@@ -31,6 +31,7 @@
 #include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/open_commands.h"
+#include "mainwindow/page_output_commands.h"
 #include "mainwindow/rotation_commands.h"
 #include "mainwindow/side_page_list_text.h"
 #include "viewer/page_view.h"
@@ -177,6 +178,7 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   document_lists_ = std::make_unique<DocumentListCommands>(window, commands_->Dialogs().Handle(), std::move(lists));
   launchers_ = std::make_unique<DialogLaunchers>(window, commands_->Dialogs(),
                                                  DialogLauncherHooks{open_here, remembered_page});
+  page_output_ = std::make_unique<PageOutputCommands>(window, *this, commands_->Dialogs());
   bindings_ = std::make_unique<CommandTable::Scope>(window.Table());
   BindReadingCommands(*bindings_, window, *this);
 

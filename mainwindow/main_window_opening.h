@@ -37,6 +37,7 @@ class MainWindowCommands;
 class MainWindowSideList;
 class MainWindowViewer;
 class OpenCommands;
+class PageOutputCommands;
 class RotationCommands;
 class frmMain;
 
@@ -139,6 +140,8 @@ class MainWindowOpening final : public OpeningWindow {
   DocumentListCommands& DocumentLists() { return *document_lists_; }
   // The commands that only open one window or box.
   DialogLaunchers& Launchers() { return *launchers_; }
+  // Extracting, printing and copying the pages on view.
+  PageOutputCommands& PageOutput() { return *page_output_; }
   // The page at which the container `path` was left: 1 unless remembering
   // positions is on and the position list knows it.
   int GetRememberedPage(const std::string& path) const;
@@ -188,6 +191,7 @@ class MainWindowOpening final : public OpeningWindow {
   std::unique_ptr<OpenCommands> open_;
   std::unique_ptr<DocumentListCommands> document_lists_;
   std::unique_ptr<DialogLaunchers> launchers_;
+  std::unique_ptr<PageOutputCommands> page_output_;
   // The reading commands bound in the window's command table.
   std::unique_ptr<CommandTable::Scope> bindings_;
 };

@@ -12,6 +12,7 @@
 #include "app/manage_files.h"
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
+#include "authoring/desktop_file_associations.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/run_state.h"
@@ -89,11 +90,11 @@ void frmMain::WriteConfigurationNow() {
   ConfigStore& store = *context_.store;
   store.ConfigDirty = true;
   ConfigWriter* writer = Writer();
-  std::unique_ptr<NoFileAssociations> no_associations;
+  std::unique_ptr<DesktopFileAssociations> associations;
   std::unique_ptr<ConfigWriter> own_writer;
   if (!writer && context_.settings_file) {
-    no_associations = std::make_unique<NoFileAssociations>();
-    own_writer = std::make_unique<ConfigWriter>(store, *context_.settings_file, *no_associations,
+    associations = std::make_unique<DesktopFileAssociations>(XdgFoldersFromEnvironment());
+    own_writer = std::make_unique<ConfigWriter>(store, *context_.settings_file, *associations,
                                                 CurrentProgramLocation());
     writer = own_writer.get();
   }

@@ -18,6 +18,7 @@
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_side_panel.h"
 #include "platform/message_box.h"
+#include "printing/print_settings.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 
@@ -211,8 +212,11 @@ void MainWindowViewer::MeterfrmControles() {
   if (window_) window_->MeterfrmControles();
 }
 
-// Printing keeps no settings yet.
-void MainWindowViewer::ResetPrintSettings() {}
+// Another document is on view: the print dialog's remembered choices print
+// two pages to a sheet, at 100 %, the whole of it.
+void MainWindowViewer::ResetPrintSettings() {
+  folivant::ResetPrintSettings(GetRememberedPrintSettings(), pages_.ListCount());
+}
 
 void MainWindowViewer::ResetLayoutBusy() { page_view_->Layout().State().LayoutBusy = false; }
 

@@ -3,10 +3,6 @@
 // interface over frmMain (menus, buttons, pointer, caption, side list,
 // scroll bars), the controls the page filters switch off, the turn-all
 // menus of the page cache, and the program's page loading for the viewer.
-//
-// Some of what the viewer asks belongs to parts of the window that come
-// later; until they are in place those calls do the least that keeps the
-// viewer's promises (each says so in the source): the print settings.
 #include <QPointer>
 #include <memory>
 #include <string>

@@ -60,6 +60,7 @@ class ProgramWindowsTest : public ::testing::Test {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(root + "/home"));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(root + "/config"));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(root + "/data"));
     env.insert("XDG_CACHE_HOME", QString::fromStdString(root + "/cache"));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root + "/runtime"));
     env.insert("TMPDIR", QString::fromStdString(root + "/tmp"));

@@ -1,5 +1,5 @@
 // The start-up run modes as real processes of the program, on Qt's offscreen
-// platform. Every process gets its own home, configuration and runtime
+// platform. Every process gets its own home, configuration, data and runtime
 // folders inside the test's temporary folder, every wait is bounded, and
 // every process still running at the end of a test is killed.
 #include <QImage>
@@ -102,6 +102,7 @@ class StartupProcessTest : public ::testing::Test {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(dir_.File("home")));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir_.File("config")));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(dir_.File("data")));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir_.File("runtime")));
     env.insert("TMPDIR", QString::fromStdString(dir_.File("tmp")));
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -523,6 +524,35 @@ TEST_F(StartupProcessTest, RelativeNamesOpenAndAreRememberedAbsolute) {
   ASSERT_EQ(settings.size(), std::size_t{kConfigLineCount});
   EXPECT_EQ(std::count(settings.begin() + CfgRecentFile1, settings.begin() + CfgRecentFile10 + 1, container_), 1)
       << "the comic is in the list once";
+}
+
+// A first start registers the program as the opener of the comic types once
+// its configuration writer has run a full tick: the desktop entry, the MIME
+// definitions and the default land in the folders XDG_DATA_HOME and
+// XDG_CONFIG_HOME name, nothing below the home folder.
+TEST_F(StartupProcessTest, StartTimeAssociationRefreshWritesOnlyTheNamedDesktopFolders) {
+  QProcess& viewer = StartPublishedViewer({picture_});
+  const std::string entry = dir_.File("data/applications/Folivant_2_31.desktop");
+  const std::string defaults = dir_.File("config/mimeapps.list");
+  EXPECT_TRUE(WaitUntil([&] {
+    return Exists(entry) &&
+           ReadBytes(defaults).find("application/vnd.comicbook+zip=Folivant_2_31.desktop") != std::string::npos;
+  })) << "the comic types were never associated";
+  EXPECT_TRUE(Exists(dir_.File("data/mime/packages/folivant-comics.xml")));
+  EXPECT_NE(ReadBytes(entry).find("Exec="), std::string::npos);
+  ::kill(Pid(viewer), SIGKILL);
+  viewer.waitForFinished(5000);
+
+  std::vector<std::string> desktop_files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir_.File("home"), error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name == "mimeapps.list" || name == "mime" || name == "applications" || name.ends_with(".desktop")) {
+      desktop_files.push_back(it->path().string());
+    }
+  }
+  EXPECT_TRUE(desktop_files.empty()) << desktop_files.front();
 }
 
 }  // namespace

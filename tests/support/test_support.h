@@ -38,6 +38,24 @@ class ScopedEnv {
   bool had_ = false;
 };
 
+// Points XDG_DATA_HOME and XDG_CONFIG_HOME at folders of a fresh TempDir
+// while the object lives, so that nothing a test runs in the process, or
+// starts with its environment, reaches the user's desktop settings (file
+// associations, MIME types, configuration).
+class PrivateDesktopFolders {
+ public:
+  PrivateDesktopFolders() = default;
+  const std::string& DataHome() const { return data_; }
+  const std::string& ConfigHome() const { return config_; }
+
+ private:
+  TempDir root_;
+  std::string data_ = root_.File("data");
+  std::string config_ = root_.File("config");
+  ScopedEnv data_env_{"XDG_DATA_HOME", data_};
+  ScopedEnv config_env_{"XDG_CONFIG_HOME", config_};
+};
+
 // Writes bytes to a file (creating or truncating it); aborts the test binary on failure.
 void WriteBytes(const std::string& path, std::string_view bytes);
 // The file's bytes; empty when it cannot be read.
