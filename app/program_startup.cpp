@@ -55,12 +55,6 @@
 namespace folivant {
 namespace {
 
-std::optional<std::string> FingerprintOf(const std::string& path) {
-  const std::optional<double> key = GetFileFingerprint(path);
-  if (!key) return std::nullopt;
-  return FingerprintText(*key);
-}
-
 // Whether `path` is absolute and free of "." and ".." parts.
 bool IsPlainAbsolutePath(std::string_view path) {
   if (!path.starts_with('/')) return false;
@@ -114,7 +108,7 @@ EngineDocumentOpening::Parts DocumentParts(OpeningEngine& engine) {
   parts.engine = &engine;
   parts.store = &GetConfigStore();
   parts.lists = &GetRememberedLists();
-  parts.fingerprint = FingerprintOf;
+  parts.fingerprint = FingerprintTextOf;
   return parts;
 }
 
@@ -252,7 +246,7 @@ class ProgramStartupSteps final : public StartupSteps {
   std::string command_line_;
   NoFileAssociations associations_;
   ReadingMemory reading_memory_{ReadingMemoryParts{pages_, ProgramViewingState(), ProgramDataFolder,
-                                                   &GetRememberedLists(), &GetRatingsStore(), FingerprintOf}};
+                                                   &GetRememberedLists(), &GetRatingsStore(), FingerprintTextOf}};
   ProgramMainWindowServices services_{
       documents_, ThisProcessWindowHandle(),
       ViewerHooks{[] { ProgramPreExtraction().StopBackgroundExtraction(); },
