@@ -40,11 +40,6 @@ struct RunUsage {
 };
 RunUsage& GetRunUsage();
 
-// Minute boundaries crossed between two times (both truncated to the
-// minute): 10:00:59 to 10:01:01 is one minute.
-long long MinutesBetween(std::chrono::system_clock::time_point start,
-                         std::chrono::system_clock::time_point end);
-
 // The run's work folders, each with a trailing "/", or empty when never
 // made: the work folder, the page pictures of the open PDF and the 7z
 // unpacking folder.

@@ -30,6 +30,7 @@
 #include "app/work_folders.h"
 #include "containers/ace_backend.h"
 #include "containers/container_kind.h"
+#include "containers/fingerprint_text.h"
 #include "containers/engine_document_opening.h"
 #include "containers/opening_engine.h"
 #include "containers/pre_extraction.h"

@@ -104,10 +104,4 @@ std::string FingerprintText(double key) {
   return text;
 }
 
-std::optional<std::string> FingerprintTextOf(const std::string& path) {
-  const std::optional<double> key = GetFileFingerprint(path);
-  if (!key) return std::nullopt;
-  return FingerprintText(*key);
-}
-
 }  // namespace folivant

@@ -31,8 +31,4 @@ std::optional<double> GetFileFingerprint(const std::string& path);
 // The stored form of a key: its whole decimal digits ("10004659").
 std::string FingerprintText(double key);
 
-// The stored form of the key of the file at `path`; nullopt when the file
-// has no key (GetFileFingerprint).
-std::optional<std::string> FingerprintTextOf(const std::string& path);
-
 }  // namespace folivant

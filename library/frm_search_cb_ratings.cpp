@@ -16,6 +16,7 @@
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
 #include "containers/container_kind.h"
+#include "containers/fingerprint_text.h"
 #include "library/frm_ranking_stats.h"
 #include "library/frm_search_cb.h"
 #include "library/rating_chart.h"

@@ -10,6 +10,7 @@
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
+#include "app/run_minutes.h"
 
 namespace folivant {
 

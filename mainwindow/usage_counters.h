@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "app/config_lines.h"
+#include "app/run_minutes.h"
 #include "mainwindow/run_state.h"
 
 namespace folivant {
