@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kRowNames[kStatisticsRows] = {"lbl1", "lbl2", "lbl3", "lbl4", "lbl5",
                                                     "lbl6", "label1", "lbl8", "lbl9"};
+// The rows' caption keys are this prefix and the row number.
+constexpr char kCaptionPrefix[] = "FRMSTATS_";
 constexpr int kWidth = 4560;
 constexpr int kHeight = 3960;
 constexpr int kFirstRowTop = 120;
@@ -50,7 +52,8 @@ frmStatistics::frmStatistics(StatisticsParts parts, QWidget* parent) : QDialog(p
           : std::array<std::optional<std::string>, kStatisticsRows>{};
   const auto fill = [&](int r) {
     auto& [caption, value] = Rows[static_cast<std::size_t>(r)];
-    caption->setText(QString::fromStdString(catalogue.GetString("FRMSTATS_" + std::to_string(r + 1))));
+    const std::string key = kCaptionPrefix + std::to_string(r + 1);
+    caption->setText(QString::fromStdString(catalogue.GetString(key)));
     if (values[static_cast<std::size_t>(r)]) value->setText(QString::fromStdString(*values[static_cast<std::size_t>(r)]));
   };
   for (int r = 0; r < 7; ++r) fill(r);
