@@ -31,6 +31,7 @@
 #include "authoring/desktop_file_associations.h"
 #include "containers/ace_backend.h"
 #include "containers/container_kind.h"
+#include "containers/fingerprint_text.h"
 #include "containers/engine_document_opening.h"
 #include "containers/opening_engine.h"
 #include "containers/pre_extraction.h"
@@ -55,12 +56,6 @@
 
 namespace folivant {
 namespace {
-
-std::optional<std::string> FingerprintOf(const std::string& path) {
-  const std::optional<double> key = GetFileFingerprint(path);
-  if (!key) return std::nullopt;
-  return FingerprintText(*key);
-}
 
 // Whether `path` is absolute and free of "." and ".." parts.
 bool IsPlainAbsolutePath(std::string_view path) {
@@ -115,7 +110,7 @@ EngineDocumentOpening::Parts DocumentParts(OpeningEngine& engine) {
   parts.engine = &engine;
   parts.store = &GetConfigStore();
   parts.lists = &GetRememberedLists();
-  parts.fingerprint = FingerprintOf;
+  parts.fingerprint = FingerprintTextOf;
   return parts;
 }
 
@@ -255,7 +250,7 @@ class ProgramStartupSteps final : public StartupSteps {
   // full tick of the configuration writer refreshes.
   DesktopFileAssociations associations_{XdgFoldersFromEnvironment()};
   ReadingMemory reading_memory_{ReadingMemoryParts{pages_, ProgramViewingState(), ProgramDataFolder,
-                                                   &GetRememberedLists(), &GetRatingsStore(), FingerprintOf}};
+                                                   &GetRememberedLists(), &GetRatingsStore(), FingerprintTextOf}};
   ProgramMainWindowServices services_{
       documents_, ThisProcessWindowHandle(),
       ViewerHooks{[] { ProgramPreExtraction().StopBackgroundExtraction(); },

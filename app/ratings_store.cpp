@@ -245,6 +245,37 @@ bool RatingsStore::ImportRating(double key, std::int16_t rating) {
   return true;
 }
 
+RatingsStore::ImportResult RatingsStore::ImportRatings(const std::string& data_folder, const LineArray& lines) {
+  ImportResult result;
+  if (data_folder.empty()) return result;
+  platform::ScopedFileLock lock(StoreLockPath(StoreFolderPath(data_folder)));
+  LoadRatings(data_folder);
+  for (const std::string& line : lines.items) {
+    double key = 0;
+    std::int16_t rating = 0;
+    if (!ParseRatingLine(line, key, rating)) continue;
+    // Fingerprints are whole numbers above 0. A key of 0 is the sentinel;
+    // a negative key would sort before it and take its place in element 0.
+    if (!(key > 0) || !std::isfinite(key) || std::floor(key) != key) continue;
+    if (!ImportRating(key, rating)) continue;
+    ++result.count;
+    result.taken.emplace_back(key, rating);
+  }
+  if (result.count > 0 && !SaveRatings()) {
+    result.saved = false;
+    LoadRatings(data_folder);
+  }
+  return result;
+}
+
+bool RatingsStore::ClearRatings(const std::string& data_folder) {
+  if (data_folder.empty()) return false;
+  platform::ScopedFileLock lock(StoreLockPath(StoreFolderPath(data_folder)));
+  const bool emptied = platform::WriteFileAtomically(StoreFolderPath(data_folder), "");
+  LoadRatings(data_folder);
+  return emptied;
+}
+
 RatingsStore& GetRatingsStore() {
   static RatingsStore store;
   return store;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/read_write_file.h"
@@ -104,6 +105,32 @@ class RatingsStore {
   // message: true when the rating is 0-7 (0 removes the key), else false and
   // nothing changes.
   bool ImportRating(double key, std::int16_t rating);
+
+  // What an import of a ratings file took.
+  struct ImportResult {
+    // Lines taken (a key occurring twice counts twice; the later one wins).
+    int count = 0;
+    // The store file holds them: true also when nothing was taken.
+    bool saved = true;
+    // Each taken line's key and rating, in file order.
+    std::vector<std::pair<double, std::int16_t>> taken;
+  };
+
+  // Imports the lines of an exported ratings file as one step under the
+  // store's lock: reload the store from `data_folder`, take every line that
+  // is a rating of a real container (a whole key above 0, so the sentinel
+  // and anything that could sort before it are skipped) with a rating 0-7,
+  // and save once when something was taken. When the save fails the store
+  // is read back from the file, so memory never shows ratings the file
+  // lacks.
+  ImportResult ImportRatings(const std::string& data_folder, const LineArray& lines);
+
+  // Empties the store as one step under the store's lock: the file is
+  // replaced by an empty one in a single atomic rename and read back, so the
+  // store holds only the sentinel. False when the file could not be
+  // replaced: it then keeps every rating, and so does the store, which is
+  // read back from it.
+  bool ClearRatings(const std::string& data_folder);
 
   // The arrays, for readers and tests.
   const std::vector<double>& RatingKeys() const { return keys_; }

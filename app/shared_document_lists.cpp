@@ -59,4 +59,33 @@ void StoreBookmark(ConfigStore& store, const CReadWriteFile* settings_file, int 
   });
 }
 
+bool ClearBookmarkSlots(ConfigStore& store, const CReadWriteFile* settings_file, const std::vector<int>& chosen) {
+  return Update(store, settings_file, CfgBookmarkPath1, CfgBookmarkPage9, true, [&chosen](ConfigStore& lines) {
+    for (const int slot : chosen) {
+      if (slot >= 0 && slot < kBookmarkCount) lines.ChangeLine(CfgBookmarkPath1 + slot, "");
+    }
+  });
+}
+
+bool ReloadFavouriteFolders(ConfigStore& store, const CReadWriteFile* settings_file) {
+  return settings_file != nullptr &&
+         ReloadSharedListLines(store, *settings_file, CfgFavouriteFolder1, CfgFavouriteFolder9);
+}
+
+void StoreFavouriteFolder(ConfigStore& store, const CReadWriteFile* settings_file, int slot,
+                          const std::string& folder) {
+  if (slot < 0 || slot >= kFavouriteFolderCount) return;
+  Update(store, settings_file, CfgFavouriteFolder1, CfgFavouriteFolder9, true,
+         [&](ConfigStore& lines) { lines.ChangeLine(CfgFavouriteFolder1 + slot, folder); });
+}
+
+bool ClearFavouriteFolderSlots(ConfigStore& store, const CReadWriteFile* settings_file,
+                               const std::vector<int>& chosen) {
+  return Update(store, settings_file, CfgFavouriteFolder1, CfgFavouriteFolder9, true, [&chosen](ConfigStore& lines) {
+    for (const int slot : chosen) {
+      if (slot >= 0 && slot < kFavouriteFolderCount) lines.ChangeLine(CfgFavouriteFolder1 + slot, "");
+    }
+  });
+}
+
 }  // namespace folivant

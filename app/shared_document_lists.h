@@ -10,6 +10,7 @@
 // `settings_file` may be null (no configuration file bound): the lines in
 // memory are changed and marked for the deferred writer.
 #include <string>
+#include <vector>
 
 #include "app/config_lines.h"
 #include "app/read_write_file.h"
@@ -18,6 +19,7 @@ namespace folivant {
 
 inline constexpr int kRecentDocumentCount = 10;
 inline constexpr int kBookmarkCount = 9;
+inline constexpr int kFavouriteFolderCount = 9;
 
 // Puts `path` at the top of the recent documents: an equal entry (exact
 // text) among the first nine closes up, the tenth falls off. Nothing
@@ -37,5 +39,24 @@ bool ReloadBookmarks(ConfigStore& store, const CReadWriteFile* settings_file);
 // lines only, after a re-read of the others.
 void StoreBookmark(ConfigStore& store, const CReadWriteFile* settings_file, int slot, const std::string& path,
                    int page);
+
+// Empties the path lines of the bookmark slots `chosen` (0 to 8; their page
+// lines keep their values), after a re-read of the others. True when the
+// file now holds the change.
+bool ClearBookmarkSlots(ConfigStore& store, const CReadWriteFile* settings_file, const std::vector<int>& chosen);
+
+// Takes in the favourite folders another viewer stored; false, nothing
+// changed, when the file cannot be read.
+bool ReloadFavouriteFolders(ConfigStore& store, const CReadWriteFile* settings_file);
+
+// Stores `folder` exactly as given in favourite slot `slot` (0 to 8): that
+// line only, after a re-read of the others.
+void StoreFavouriteFolder(ConfigStore& store, const CReadWriteFile* settings_file, int slot,
+                          const std::string& folder);
+
+// Empties the favourite slots `chosen` (0 to 8), after a re-read of the
+// others. True when the file now holds the change.
+bool ClearFavouriteFolderSlots(ConfigStore& store, const CReadWriteFile* settings_file,
+                               const std::vector<int>& chosen);
 
 }  // namespace folivant

@@ -64,7 +64,7 @@ void frmSearchCb::BuildControls() {
   PlaceControl(MenuBar, 0, 0, 11970, kMenuTwips);
   mnuFavorites = MenuBar->addMenu(QString());
   mnuFavorites->setObjectName("mnuFavorites");
-  mnuFavoritesS = mnuFavorites->addAction(QString());
+  mnuFavoritesS = mnuFavorites->addMenu(QString());
   mnuFavoritesS->setObjectName("mnuFavoritesS");
   mnuFavoritesG = mnuFavorites->addMenu(QString());
   mnuFavoritesG->setObjectName("mnuFavoritesG");
@@ -201,6 +201,8 @@ void frmSearchCb::BuildControls() {
   BuildResultActions();
   txtfiltro->installEventFilter(this);
   txtPath->installEventFilter(this);
+  ConnectRatingCommands();
+  BuildSlotMenus();
 }
 
 void frmSearchCb::Uploadlanguage() {
@@ -232,7 +234,7 @@ void frmSearchCb::Uploadlanguage() {
   cmdRemove->setToolTip(Text("FRM1_MENULISTDELETEFILE"));
   cmdRename->setToolTip(Text("FRM1_MENULISTFPRENAME"));
   mnuFavorites->setTitle(Text("FRM1_MENUFAVORITES"));
-  mnuFavoritesS->setText(Text("FRM1_MENUSETFAVORITES"));
+  mnuFavoritesS->setTitle(Text("FRM1_MENUSETFAVORITES"));
   mnuFavoritesG->setTitle(Text("FRM1_MENUGETFAVORITES"));
   mnuGetFavoritesClean->setText(Text("FRM1_MENUDELETEFAVORITES"));
   // The bookmark menu is captioned as the main window's.
@@ -269,6 +271,8 @@ void frmSearchCb::Uploadlanguage() {
 
 void frmSearchCb::Form_Load() {
   Uploadlanguage();
+  RefreshBookmarksMenu();
+  RefreshFavoritesMenu();
   FilterCheckUpdating = false;
   open_file_searched_.clear();
 
@@ -421,7 +425,7 @@ void frmSearchCb::optGlobal_Click() {
   optGlobal->setChecked(true);
   optLocal->setChecked(false);
   optNoGlobal->setChecked(false);
-  mnuFavoritesS->setEnabled(false);
+  mnuFavoritesS->menuAction()->setEnabled(false);
   SetBoxActive(txtPath, false);
   txtPath->setEnabled(false);
   cmdFolder->setEnabled(false);
@@ -431,7 +435,7 @@ void frmSearchCb::optLocal_Click() {
   optLocal->setChecked(true);
   optGlobal->setChecked(false);
   optNoGlobal->setChecked(false);
-  mnuFavoritesS->setEnabled(false);
+  mnuFavoritesS->menuAction()->setEnabled(false);
   SetBoxActive(txtPath, false);
   txtPath->setEnabled(false);
   cmdFolder->setEnabled(false);
@@ -441,7 +445,7 @@ void frmSearchCb::optNoGlobal_Click() {
   optNoGlobal->setChecked(true);
   optLocal->setChecked(false);
   optGlobal->setChecked(false);
-  mnuFavoritesS->setEnabled(true);
+  mnuFavoritesS->menuAction()->setEnabled(true);
   SetBoxActive(txtPath, true);
   txtPath->setEnabled(true);
   cmdFolder->setEnabled(true);

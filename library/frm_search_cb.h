@@ -9,11 +9,15 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/config_lines.h"
+#include "app/read_write_file.h"
 #include "library/library_results.h"
 #include "library/library_search.h"
 #include "library/result_list_order.h"
@@ -49,6 +53,23 @@ class LibraryDialogHost {
   // `start` (none when empty), without the recursive option; "" when no
   // folder was chosen.
   virtual std::string PickFolder(QWidget* owner, const std::string& title, const std::string& start) = 0;
+
+  // Bookmarks and favourite folders, which the library shares with the main
+  // window and with other running viewers through the configuration file.
+  // The bound configuration file, for re-reading the shared slot lines
+  // before a change; null when there is none.
+  virtual const CReadWriteFile* SettingsFile() const { return nullptr; }
+  // Writes the marked configuration lines to the file at once.
+  virtual void WriteConfigNow() {}
+  // Rebuilds the main window's bookmark items from the configuration lines.
+  virtual void ActualizarBookmarks() {}
+  // The main window's items menuGetBookmark(0..8): caption and whether shown.
+  virtual std::vector<std::pair<std::string, bool>> BookmarkItems() const { return {}; }
+  // Opens `path` in the main window at `page` (a bookmark).
+  virtual void OpenDocumentAt(const std::string& path, int page) {
+    (void)path;
+    (void)page;
+  }
 };
 
 class frmSearchCb : public QDialog {
@@ -108,6 +129,27 @@ class frmSearchCb : public QDialog {
   // inserted.
   bool SearchRunning() const;
 
+  // ---- Ratings (frm_search_cb_ratings.cpp) ----
+  // The rating box was changed by the reader: the selected result takes it.
+  void cmbRating_Click();
+  // Context-menu item k: rating k for the selected result.
+  void mnuChangeRating1_Click(int index);
+  // Stores `rating` for the selected result and renews its row; false when
+  // nothing was stored (no row, the same rating, or a failure, which is
+  // reported).
+  bool ChangeSelectedRating(std::int16_t rating);
+  void cmdClearRatings_Click();
+  void cmdExport_Click();
+  void cmdImport_Click();
+  void cmdRatingStats_Click();
+
+  // ---- Bookmarks and favourite folders (frm_search_cb_slots.cpp) ----
+  void menuGetBookmark_Click(int index);
+  void menuGetBookmarkClean_Click();
+  void mnuGetFavorites_Click(int index);
+  void mnuSetFavorites_Click(int index);
+  void mnuGetFavoritesClean_Click();
+
   // Controls, by their design names.
   QGroupBox* Frame1 = nullptr;
   QRadioButton* optNoGlobal = nullptr;
@@ -150,10 +192,15 @@ class frmSearchCb : public QDialog {
   QAction* mnuDelete = nullptr;
   QMenuBar* MenuBar = nullptr;
   QMenu* mnuFavorites = nullptr;
-  QAction* mnuFavoritesS = nullptr;
+  QMenu* mnuFavoritesS = nullptr;
+  std::array<QAction*, 9> mnuSetFavorites{};
   QMenu* mnuFavoritesG = nullptr;
+  std::array<QAction*, 9> mnuGetFavorites{};
+  QAction* mnuGetFavoritesBarra = nullptr;
   QAction* mnuGetFavoritesClean = nullptr;
   QMenu* menuGBookmark = nullptr;
+  std::array<QAction*, 9> menuGetBookmark{};
+  QAction* menuGetBookmarkBarra = nullptr;
   QAction* menuGetBookmarkClean = nullptr;
   QMenu* mnuSetting = nullptr;
   QAction* chkFileDescription = nullptr;
@@ -174,6 +221,13 @@ class frmSearchCb : public QDialog {
 
  private:
   void BuildControls();
+  // The rating commands' connections (frm_search_cb_ratings.cpp).
+  void ConnectRatingCommands();
+  // The slot items of the bookmark and favourite menus and their
+  // connections (frm_search_cb_slots.cpp).
+  void BuildSlotMenus();
+  void RefreshBookmarksMenu();
+  void RefreshFavoritesMenu();
   void LoadJob(class frmProgressSearchCb& progress);
   void ClearPreview();
   void LockForSearch(bool locked);

@@ -10,7 +10,10 @@
 #include "authoring/file_associations_menu.h"
 #include "authoring/file_list_picker.h"
 #include "authoring/frm_rename_file.h"
+#include "app/shared_document_lists.h"
+#include "library/frm_delete_slots.h"
 #include "library/frm_search_cb.h"
+#include "library/frm_statistics.h"
 #include "mainwindow/dialog_launchers.h"
 #include "mainwindow/document_list_commands.h"
 #include "mainwindow/frm_main.h"
@@ -31,6 +34,20 @@
 #include "viewer/magnifier.h"
 
 namespace folivant {
+
+namespace {
+
+// The main window's items menuGetBookmark(0..8): caption and whether shown.
+std::vector<std::pair<std::string, bool>> MainBookmarkItems(frmMain& window) {
+  std::vector<std::pair<std::string, bool>> items;
+  for (int slot = 0; slot < kBookmarkCount; ++slot) {
+    const QAction* item = window.Item("menuGetBookmark", slot);
+    items.emplace_back(item->text().toStdString(), item->isVisible());
+  }
+  return items;
+}
+
+}  // namespace
 
 void BindWindowCommands(CommandTable::Scope& scope, frmMain& window) {
   frmMain* w = &window;
@@ -305,6 +322,12 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
       std::string PickFolder(QWidget* owner, const std::string& title, const std::string& start) override {
         return platform::PickFolder({title, start}, owner).folder;
       }
+      // Bookmarks and favourite folders.
+      const CReadWriteFile* SettingsFile() const override { return window_.Context().settings_file; }
+      void WriteConfigNow() override { window_.RunConfigWriterNow(); }
+      void ActualizarBookmarks() override { window_.ActualizarBookmarks(); }
+      std::vector<std::pair<std::string, bool>> BookmarkItems() const override { return MainBookmarkItems(window_); }
+      void OpenDocumentAt(const std::string& path, int page) override { opening_.OpenDocumentAt(path, page); }
       frmMain& window_;
       MainWindowOpening& opening_;
     } host(*w, *o);
@@ -323,6 +346,25 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
   scope.Bind("menuImprimir", [output] { output->menuImprimir_Click(); });
   scope.Bind("PrintDialog", [output] { output->RunPrintDialog(); });
   scope.Bind("mnuCopiarPortapapeles", [output] { output->CopyToClipboard(); });
+
+  // ---- Library tools: usage statistics and clearing bookmarks ----
+  scope.Bind("StatisticsDialog", [w] {
+    ShowStatisticsDialog({&w->Context().store->ConfigLines, w->Context().usage, w->ItemChecked("mnuSiempreEncima")},
+                         w);
+  });
+  scope.Bind("DeleteBookmarkDialog", [w] {
+    DeleteSlotsParts parts;
+    parts.kind = SlotKind::Bookmarks;
+    parts.items = MainBookmarkItems(*w);
+    parts.always_on_top = w->ItemChecked("mnuSiempreEncima");
+    parts.clear = [w](const std::vector<int>& chosen) {
+      std::vector<int> indexes;
+      for (const int n : chosen) indexes.push_back(n - 1);
+      ClearBookmarkSlots(*w->Context().store, w->Context().settings_file, indexes);
+      w->RunConfigWriterNow();
+    };
+    ShowDeleteSlots(std::move(parts), w);
+  });
 }
 
 }  // namespace folivant

@@ -81,8 +81,8 @@ constexpr std::array<std::string_view, 26> kStepEntries = {
 // item is not built either.
 constexpr std::string_view kNotBuiltYet[] = {
     // The windows the dialog launchers and the bookmark commands open.
-    "ThumbnailsDialog", "RelatedToolsDialog", "StatisticsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog",
-    "AboutDialog", "DeleteBookmarkDialog",
+    "ThumbnailsDialog", "RelatedToolsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog",
+    "AboutDialog",
     // The dialogs the reading commands open.
     "FilterDialog", "StyleDialog",
     // Creating containers, extracting, copying, printing, associations.

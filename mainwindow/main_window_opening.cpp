@@ -164,9 +164,7 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
                                                     commands_->Magnifier().Lens(), shown_name_, commands_->Dialogs());
   open_ = std::make_unique<OpenCommands>(window, engine_, pages_, state_, commands_->Dialogs());
   window.drop_files = [this](const std::vector<std::string>& files) { open_->Form_OLEDragDrop(files); };
-  const auto open_here = [this](const std::string& path, int page) {
-    engine_.OpenDocument(path, true, false, kPictureQueued, page, false);
-  };
+  const auto open_here = [this](const std::string& path, int page) { OpenDocumentAt(path, page); };
   const auto remembered_page = [this](const std::string& path) { return GetRememberedPage(path); };
   DocumentListHooks lists;
   lists.open_document = open_here;
@@ -383,6 +381,10 @@ int MainWindowOpening::GetRememberedPage(const std::string& path) const {
 
 void MainWindowOpening::AddRecent(const std::string& path) {
   if (window_) window_->AñadirReciente(path);
+}
+
+void MainWindowOpening::OpenDocumentAt(const std::string& path, int page) {
+  engine_.OpenDocument(path, true, false, kPictureQueued, page, false);
 }
 
 // The reading position and the rating of the container being left are kept

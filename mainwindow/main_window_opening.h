@@ -126,6 +126,10 @@ class MainWindowOpening final : public OpeningWindow {
   bool ShowPdfImport() override;
   void StartNewInstance(const std::string& path) override;
 
+  // Opens `path` from this window at `page`, as the document lists and
+  // the library's bookmarks do.
+  void OpenDocumentAt(const std::string& path, int page);
+
   // The viewer of the window's documents, and its page loading (whose
   // find_cached_page hook the pre-extraction fills).
   PageViewer& Viewer() { return *viewer_; }

@@ -13,16 +13,7 @@ long long FileValueOr(const std::string& text, long long fallback) {
   return IsValidLong(text, true) ? *ParseLong(text) : fallback;
 }
 
-long long MinuteIndex(std::chrono::system_clock::time_point t) {
-  return std::chrono::floor<std::chrono::minutes>(t.time_since_epoch()).count();
-}
-
 }  // namespace
-
-long long MinutesBetween(std::chrono::system_clock::time_point start,
-                         std::chrono::system_clock::time_point end) {
-  return MinuteIndex(end) - MinuteIndex(start);
-}
 
 void MergeUsageCounters(const ConfigLineArray& file_lines, const RunUsage& usage,
                         std::chrono::system_clock::time_point now, ConfigStore& store) {

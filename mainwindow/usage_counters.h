@@ -9,14 +9,10 @@
 #include <chrono>
 
 #include "app/config_lines.h"
+#include "app/run_minutes.h"
 #include "mainwindow/run_state.h"
 
 namespace folivant {
-
-// Minute boundaries crossed between two times (both truncated to the
-// minute): 10:00:59 to 10:01:01 is one minute.
-long long MinutesBetween(std::chrono::system_clock::time_point start,
-                         std::chrono::system_clock::time_point end);
 
 // Sets the seven counter lines of `store` (changed flags and the dirty flag
 // included) to the file's values in `file_lines` plus this run's counts. A

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -341,10 +342,10 @@ TEST_F(LibraryDialogTest, FolderPickerAndScopes) {
   EXPECT_FALSE(dialog->optNoGlobal->isChecked());
   EXPECT_FALSE(dialog->txtPath->isEnabled());
   EXPECT_FALSE(dialog->cmdFolder->isEnabled());
-  EXPECT_FALSE(dialog->mnuFavoritesS->isEnabled());
+  EXPECT_FALSE(dialog->mnuFavoritesS->menuAction()->isEnabled());
   QTest::mouseClick(dialog->optNoGlobal, Qt::LeftButton);
   EXPECT_TRUE(dialog->txtPath->isEnabled());
-  EXPECT_TRUE(dialog->mnuFavoritesS->isEnabled());
+  EXPECT_TRUE(dialog->mnuFavoritesS->menuAction()->isEnabled());
 }
 
 }  // namespace

@@ -1,0 +1,195 @@
+// The rating commands of the library dialog: the rating box and the
+// context-menu items for the selected result, deleting all ratings, export
+// and import of ratings files, and the ratings chart.
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+#include <optional>
+
+#include "app/manage_files.h"
+#include "app/ratings_store.h"
+#include "app/read_write_file.h"
+#include "app/value_helpers.h"
+#include "app/window_helpers.h"
+#include "containers/container_kind.h"
+#include "containers/fingerprint_text.h"
+#include "library/frm_ranking_stats.h"
+#include "library/frm_search_cb.h"
+#include "library/rating_chart.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/save_file_dialog.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
+
+constexpr char kRatingsFilePattern[] = "*.flr";
+
+// The record index of the selected row, if a row is selected.
+std::optional<std::size_t> SelectedIndex(const QListWidget& list, const LibraryState& state) {
+  const int row = list.currentRow();
+  if (row < 0 || list.item(row) == nullptr || !list.item(row)->isSelected()) return std::nullopt;
+  const std::size_t index = list.item(row)->data(Qt::UserRole).toULongLong();
+  if (index >= state.LibraryResults.size()) return std::nullopt;
+  return index;
+}
+
+}  // namespace
+
+void frmSearchCb::ConnectRatingCommands() {
+  connect(cmbRating, &QComboBox::currentIndexChanged, this, [this](int) { cmbRating_Click(); });
+  connect(cmdClearRatings, &QAction::triggered, this, &frmSearchCb::cmdClearRatings_Click);
+  connect(cmdExport, &QAction::triggered, this, &frmSearchCb::cmdExport_Click);
+  connect(cmdImport, &QAction::triggered, this, &frmSearchCb::cmdImport_Click);
+  connect(cmdRatingStats, &QPushButton::clicked, this, &frmSearchCb::cmdRatingStats_Click);
+  // The context menu's rating items; the list's digit keys trigger them too.
+  for (int rating = 0; rating <= kHighestRating; ++rating) {
+    connect(mnuChangeRating1[static_cast<std::size_t>(rating)], &QAction::triggered, this,
+            [this, rating] { mnuChangeRating1_Click(rating); });
+  }
+}
+
+bool frmSearchCb::ChangeSelectedRating(std::int16_t rating) {
+  const std::optional<std::size_t> index = SelectedIndex(*listVisible, state_);
+  if (!index) return false;
+  const LibraryResult& r = state_.LibraryResults[*index];
+  if (r.Rating == rating) return false;
+  // The store re-reads its file, changes the one key and writes it back as
+  // one step, so another viewer's ratings stay.
+  if (!GetRatingsStore().SetFileRating(host_.DataFolder(), rating, r.Path, /*show_error=*/true, FingerprintTextOf)) {
+    // Nothing was stored: the record and its row keep the rating the file
+    // holds.
+    return false;
+  }
+  state_.SetRatingOfPath(r.Path, rating);
+  const int row = listVisible->currentRow();
+  listVisible->item(row)->setText(QString::fromStdString(RowText(state_.LibraryResults[*index], state_, FullPath())));
+  return true;
+}
+
+void frmSearchCb::cmbRating_Click() {
+  if (ComboUpdating) return;
+  if (!ChangeSelectedRating(static_cast<std::int16_t>(cmbRating->currentIndex()))) {
+    // A change that was not stored leaves the box on the stored rating.
+    const std::optional<std::size_t> index = SelectedIndex(*listVisible, state_);
+    if (!index) return;
+    const int stored = state_.LibraryResults[*index].Rating;
+    ComboUpdating = true;
+    cmbRating->setCurrentIndex(stored >= 0 && stored <= kHighestRating ? stored : kRatingNotSeen);
+    ComboUpdating = false;
+  }
+}
+
+void frmSearchCb::mnuChangeRating1_Click(int index) {
+  if (index < 0 || index > kHighestRating) return;
+  ChangeSelectedRating(static_cast<std::int16_t>(index));
+  const std::optional<std::size_t> selected = SelectedIndex(*listVisible, state_);
+  if (!selected) return;
+  const int stored = state_.LibraryResults[*selected].Rating;
+  cmbRating->setCurrentIndex(stored >= 0 && stored <= kHighestRating ? stored : kRatingNotSeen);
+}
+
+void frmSearchCb::cmdClearRatings_Click() {
+  const platform::MsgResult answer =
+      platform::ShowMessageBox(Text("FRMSEARCH_CLEARRATINGS"), Text("FRMSEARCH_CLEARRATINGSASK"),
+                               platform::MsgIcon::Question, platform::MsgButtons::YesNo, this);
+  if (answer != platform::MsgResult::Yes) return;
+  if (!GetRatingsStore().ClearRatings(host_.DataFolder())) {
+    // The file still holds the ratings: the list keeps showing them.
+    platform::ShowMessageBox(Text("FRMSEARCH_CLEARRATINGS"), "Error", platform::MsgIcon::Exclamation,
+                             platform::MsgButtons::Ok, this);
+    return;
+  }
+  if (state_.LibraryResultsLoaded) state_.ClearRatings();
+  if (SelectedIndex(*listVisible, state_)) cmbRating->setCurrentIndex(kRatingNotSeen);
+  cmbOrdenar_Click();
+}
+
+void frmSearchCb::cmdExport_Click() {
+  platform::SaveFileDialogRequest request;
+  request.title = Text("FRMSEARCH_EXPORT");
+  request.filter_description = kRatingsFilePattern;
+  request.filter_pattern = kRatingsFilePattern;
+  // An existing file is replaced without a question.
+  request.confirm_overwrite = false;
+  std::string path = platform::ShowSaveFileDialog(request, this);
+  QPointer<frmSearchCb> alive(this);
+  setEnabled(false);
+  QCoreApplication::processEvents();
+  if (!alive) return;
+  setEnabled(true);
+  if (path.empty()) return;
+  if (AsciiLower(GetExtension(path)) != "flr") {
+    while (!path.empty() && path.back() == ' ') path.pop_back();
+    path += ".flr";
+  }
+  CReadWriteFile target;
+  target.b_SetPath(path, /*has_to_exist=*/false, /*create_file=*/true);
+  // The store file as it is on disk now.
+  RatingsStore& ratings = GetRatingsStore();
+  ratings.LoadRatings(host_.DataFolder());
+  if (!ShellCopyOrMoveFile(MainWindowForHelpers(), ratings.Path(), path, /*simple_progress=*/false,
+                           /*confirm=*/false, /*move=*/false)) {
+    platform::ShowMessageBox(Text("FRMSEARCH_EXPORT"), "Error", platform::MsgIcon::Exclamation,
+                             platform::MsgButtons::Ok, this);
+  }
+}
+
+void frmSearchCb::cmdImport_Click() {
+  platform::OpenFileDialogRequest request;
+  request.title = Text("FRMSEARCH_IMPORT");
+  request.filter_description = kRatingsFilePattern;
+  request.filter_pattern = kRatingsFilePattern;
+  const std::string path = platform::ShowOpenFileDialog(request, this);
+  QPointer<frmSearchCb> alive(this);
+  setEnabled(false);
+  QCoreApplication::processEvents();
+  if (!alive) return;
+  setEnabled(true);
+  if (path.empty()) return;
+
+  CReadWriteFile source;
+  source.b_SetPath(path, /*has_to_exist=*/true, /*create_file=*/false);
+  LineArray lines;
+  if (!source.b_ReadAllLinesFile(lines)) lines = LineArray(std::vector<std::string>{""});
+  const RatingsStore::ImportResult result = GetRatingsStore().ImportRatings(host_.DataFolder(), lines);
+  if (!result.saved) {
+    // The store file could not take them: nothing was imported.
+    platform::ShowMessageBox(Text("FRMSEARCH_IMPORT"), "Error", platform::MsgIcon::Exclamation,
+                             platform::MsgButtons::Ok, this);
+    return;
+  }
+  if (result.count > 0) {
+    if (state_.LibraryResultsLoaded) {
+      for (const auto& [key, rating] : result.taken) state_.SetRatingOfKey(key, rating);
+    }
+    cmbOrdenar_Click();
+    if (const std::optional<std::size_t> index = SelectedIndex(*listVisible, state_)) {
+      const int stored = state_.LibraryResults[*index].Rating;
+      cmbRating->setCurrentIndex(stored >= 0 && stored <= kHighestRating ? stored : kRatingNotSeen);
+    }
+  }
+  platform::ShowMessageBox(Text("FRMSEARCH_IMPORT"), std::to_string(result.count) + " ratings imported",
+                           platform::MsgIcon::None, platform::MsgButtons::Ok, this);
+}
+
+void frmSearchCb::cmdRatingStats_Click() {
+  if (!state_.LibraryResultsLoaded) return;
+  QPointer<frmSearchCb> alive(this);
+  {
+    frmRankingStats chart(CountRatingStatistics(state_.LibraryResults), host_.AlwaysOnTopChecked(), this);
+    chart.exec();
+  }
+  if (!alive) return;
+  activateWindow();
+  listVisible->setFocus();
+}
+
+}  // namespace folivant

@@ -1,0 +1,232 @@
+// The library's rating commands through the library window: the rating box,
+// the chart, import, export and deleting all ratings.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "app/ratings_store.h"
+#include "library/frm_ranking_stats.h"
+#include "platform/file_dialog.h"
+#include "platform/fs_fault.h"
+#include "platform/message_box.h"
+#include "platform/save_file_dialog.h"
+#include "tests/library/library_tools_fixture.h"
+
+namespace folivant {
+namespace {
+
+using platform::MsgIcon;
+using platform::MsgResult;
+using platform::ScopedMessageBoxAnswerer;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+class LibraryRatingsTest : public testing::LibraryToolsTest {
+ protected:
+  std::string StorePath() const { return data_.File(kRatingsStoreFileName); }
+  std::string StoreLine(const std::string& path, int rating) const {
+    return FingerprintText(Key(path)) + "*" + std::to_string(rating) + "\r\n";
+  }
+};
+
+TEST_F(LibraryRatingsTest, TheRatingBoxStoresTheSelectedResultsRatingAndRenewsItsRow) {
+  const std::string a = Container("a.cbz", 10);
+  const std::string b = Container("b.cbz", 20);
+  AddResult(a, 0);
+  AddResult(b, 3);
+  WriteBytes(StorePath(), "0*0\r\n" + StoreLine(b, 3));
+  auto dialog = Open();
+  Select(*dialog, a);
+  EXPECT_EQ(dialog->cmbRating->currentIndex(), 0);
+  dialog->cmbRating->setCurrentIndex(6);
+  EXPECT_EQ(GetRatingsStore().GetRating(Key(a)), 6);
+  EXPECT_EQ(state_.LibraryResults[0].Rating, 6);
+  EXPECT_EQ(RowOf(*dialog, a), RatingGlyph(6, false) + "a.cbz");
+  // The other container's rating, stored before, stays.
+  EXPECT_NE(ReadBytes(StorePath()).find(StoreLine(b, 3)), std::string::npos);
+
+  // The same rating again writes nothing.
+  const std::string before = ReadBytes(StorePath());
+  WriteBytes(StorePath(), before + "junk\r\n");
+  dialog->mnuChangeRating1_Click(6);
+  EXPECT_EQ(ReadBytes(StorePath()), before + "junk\r\n");
+
+  // A context-menu item stores its rating and the box follows.
+  dialog->mnuChangeRating1_Click(7);
+  EXPECT_EQ(dialog->cmbRating->currentIndex(), 7);
+  EXPECT_EQ(RowOf(*dialog, a), RatingGlyph(7, false) + "a.cbz");
+}
+
+TEST_F(LibraryRatingsTest, ARatingThatCannotBeStoredIsReportedAndTheRowAndBoxKeepTheStoredOne) {
+  const std::string a = Container("a.cbz", 10);
+  AddResult(a, 4);
+  WriteBytes(StorePath(), "0*0\r\n" + StoreLine(a, 4));
+  auto dialog = Open();
+  Select(*dialog, a);
+  ScopedMessageBoxAnswerer boxes;
+  {
+    const platform::ScopedFsFault fault([path = StorePath()](platform::FsOp op, const std::string& p) {
+      return op == platform::FsOp::Rename && p == path ? EIO : 0;
+    });
+    dialog->cmbRating->setCurrentIndex(7);
+  }
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Error setting rating");
+  EXPECT_EQ(state_.LibraryResults[0].Rating, 4);
+  EXPECT_EQ(dialog->cmbRating->currentIndex(), 4);
+  EXPECT_EQ(RowOf(*dialog, a), RatingGlyph(4, false) + "a.cbz");
+  EXPECT_EQ(ReadBytes(StorePath()), "0*0\r\n" + StoreLine(a, 4));
+}
+
+TEST_F(LibraryRatingsTest, TheChartShowsTheCountsPercentsAndBarsOfTheList) {
+  // Counts 10, 0, 2, 5, 3, 0 for "Finished" to "Excellent", among results
+  // that are not counted.
+  const std::array<int, 6> counts = {10, 0, 2, 5, 3, 0};
+  int n = 0;
+  for (int k = 0; k < 6; ++k) {
+    for (int i = 0; i < counts[k]; ++i, ++n) {
+      state_.AppendResult("/c/" + std::to_string(n) + ".cbz", n + 1, static_cast<std::int16_t>(k + 2));
+    }
+  }
+  state_.AppendResult("/c/unread.cbz", 1000, 0);
+  state_.AppendResult("/c/started.cbz", 1001, 1);
+  auto dialog = Open();
+  std::array<int, 6> heights{};
+  std::array<std::string, 6> percents;
+  std::array<std::string, 6> shown_counts;
+  testing::WhenShown("frmRankingStats", [&](QWidget* w) {
+    auto* chart = static_cast<frmRankingStats*>(w);
+    for (int k = 0; k < 6; ++k) {
+      heights[k] = chart->Bars()[k].height;
+      percents[k] = chart->Label5[k]->text().toStdString();
+      shown_counts[k] = chart->Label6[k]->text().toStdString();
+    }
+    QTest::keyClick(chart, Qt::Key_Return);
+  });
+  QTest::mouseClick(dialog->cmdRatingStats, Qt::LeftButton);
+  EXPECT_EQ(heights, (std::array<int, 6>{1606, 0, 329, 813, 484, 0}));
+  EXPECT_EQ(percents, (std::array<std::string, 6>{"50%", "0%", "10%", "25%", "15%", "0%"}));
+  EXPECT_EQ(shown_counts, (std::array<std::string, 6>{"10", "0", "2", "5", "3", "0"}));
+}
+
+TEST_F(LibraryRatingsTest, ImportCountsOnlyValidKeysUpdatesTheListAndAlwaysReports) {
+  const std::string a = Container("a.cbz", 10);
+  const std::string b = Container("b.cbz", 20);
+  AddResult(a, 0);
+  AddResult(b, 0);
+  WriteBytes(StorePath(), "0*0\r\n");
+  const std::string exported = tree_.File("in.flr");
+  WriteBytes(exported, "0*0\r\n-5*3\r\n" + StoreLine(a, 9) + StoreLine(a, 5) + StoreLine(b, 3) + StoreLine(b, 6) +
+                           "12.5*4\r\n");
+  auto dialog = Open();
+  Select(*dialog, b);
+  platform::ScopedOpenFileDialogAnswerer files({exported});
+  ScopedMessageBoxAnswerer boxes;
+  dialog->cmdImport->trigger();
+  ASSERT_EQ(files.shown().size(), 1u);
+  EXPECT_EQ(files.shown()[0].title, "Import ratings from file");
+  EXPECT_EQ(files.shown()[0].filter_pattern, "*.flr");
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "3 ratings imported");
+  EXPECT_EQ(boxes.shown()[0].title, "Import ratings from file");
+  EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::None);
+  EXPECT_EQ(GetRatingsStore().GetRating(Key(a)), 5);
+  EXPECT_EQ(GetRatingsStore().GetRating(Key(b)), 6);
+  EXPECT_EQ(RowOf(*dialog, a), RatingGlyph(5, false) + "a.cbz");
+  EXPECT_EQ(RowOf(*dialog, b), RatingGlyph(6, false) + "b.cbz");
+  EXPECT_EQ(dialog->cmbRating->currentIndex(), 6);
+  // The sentinel stays the store's first line.
+  EXPECT_EQ(ReadBytes(StorePath()).substr(0, 5), "0*0\r\n");
+
+  // A file with nothing to take says so too, and writes nothing.
+  WriteBytes(exported, "0*0\r\n");
+  const std::string before = ReadBytes(StorePath());
+  dialog->cmdImport->trigger();
+  ASSERT_EQ(boxes.shown().size(), 2u);
+  EXPECT_EQ(boxes.shown()[1].text, "0 ratings imported");
+  EXPECT_EQ(ReadBytes(StorePath()), before);
+}
+
+TEST_F(LibraryRatingsTest, ExportCopiesTheStoreAddingFlrAndReplacesAnExistingFile) {
+  WriteBytes(StorePath(), "0*0\r\n150*4\r\n");
+  auto dialog = Open();
+  struct Case {
+    std::string chosen;
+    std::string written;
+  };
+  for (const Case& c : {Case{tree_.File("ratings"), tree_.File("ratings.flr")},
+                        Case{tree_.File("ratings.txt "), tree_.File("ratings.txt.flr")},
+                        Case{tree_.File("mine.FLR"), tree_.File("mine.FLR")}}) {
+    platform::ScopedSaveFileDialogAnswerer save({c.chosen});
+    ScopedMessageBoxAnswerer boxes;
+    dialog->cmdExport->trigger();
+    ASSERT_EQ(save.shown().size(), 1u);
+    EXPECT_EQ(save.shown()[0].title, "Export ratings to file");
+    EXPECT_FALSE(save.shown()[0].confirm_overwrite);
+    EXPECT_TRUE(boxes.shown().empty()) << c.chosen;
+    EXPECT_EQ(ReadBytes(c.written), "0*0\r\n150*4\r\n") << c.chosen;
+  }
+  // Over an existing file, without a question.
+  WriteBytes(tree_.File("ratings.flr"), "old\r\n");
+  WriteBytes(StorePath(), "0*0\r\n150*5\r\n");
+  platform::ScopedSaveFileDialogAnswerer save({tree_.File("ratings")});
+  ScopedMessageBoxAnswerer boxes;
+  dialog->cmdExport->trigger();
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(ReadBytes(tree_.File("ratings.flr")), "0*0\r\n150*5\r\n");
+}
+
+TEST_F(LibraryRatingsTest, ClearingEmptiesTheStoreAndShowsEveryRowNotSeen) {
+  const std::string a = Container("a.cbz", 10);
+  const std::string b = Container("b.cbz", 20);
+  AddResult(a, 5);
+  AddResult(b, 2);
+  WriteBytes(StorePath(), "0*0\r\n" + StoreLine(a, 5) + StoreLine(b, 2));
+  auto dialog = Open();
+  Select(*dialog, a);
+  {
+    // No keeps everything.
+    ScopedMessageBoxAnswerer boxes({MsgResult::No});
+    dialog->cmdClearRatings->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Are you sure you want to delete all ratings?");
+    EXPECT_EQ(boxes.shown()[0].title, "Delete ratings");
+    EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(RowOf(*dialog, a), RatingGlyph(5, false) + "a.cbz");
+  }
+  ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+  dialog->cmdClearRatings->trigger();
+  EXPECT_EQ(ReadBytes(StorePath()), "");
+  EXPECT_EQ(RowOf(*dialog, a), RatingGlyph(0, false) + "a.cbz");
+  EXPECT_EQ(RowOf(*dialog, b), RatingGlyph(0, false) + "b.cbz");
+  EXPECT_EQ(dialog->cmbRating->currentIndex(), 0);
+  EXPECT_EQ(GetRatingsStore().GetRating(Key(a)), 0);
+}
+
+TEST_F(LibraryRatingsTest, ClearingThatCannotEmptyTheFileSaysSoAndKeepsTheRatingsShown) {
+  const std::string a = Container("a.cbz", 10);
+  AddResult(a, 5);
+  WriteBytes(StorePath(), "0*0\r\n" + StoreLine(a, 5));
+  auto dialog = Open();
+  ScopedMessageBoxAnswerer boxes({MsgResult::Yes, MsgResult::Ok});
+  {
+    const platform::ScopedFsFault fault([path = StorePath()](platform::FsOp op, const std::string& p) {
+      return op == platform::FsOp::Rename && p == path ? EIO : 0;
+    });
+    dialog->cmdClearRatings->trigger();
+  }
+  ASSERT_EQ(boxes.shown().size(), 2u);
+  EXPECT_EQ(boxes.shown()[1].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(ReadBytes(StorePath()), "0*0\r\n" + StoreLine(a, 5));
+  EXPECT_EQ(RowOf(*dialog, a), RatingGlyph(5, false) + "a.cbz");
+  EXPECT_EQ(state_.LibraryResults[0].Rating, 5);
+}
+
+}  // namespace
+}  // namespace folivant
