@@ -82,7 +82,7 @@ constexpr std::string_view kNotBuiltYet[] = {
     // The dialogs the reading commands open.
     "FilterDialog", "StyleDialog",
     // Creating containers, extracting, copying, printing, associations.
-    "menuCrearComprimido", "menuExtraerACarpeta", "ExtractDirect", "mnuCopiarPortapapeles",
+    "menuExtraerACarpeta", "ExtractDirect", "mnuCopiarPortapapeles",
     "mnuPopupCopyClipboard", "menuImprimir",
     // The media strip.
     "CmdWinampPlay", "CmdWinampPause", "CmdWinampStop", "CmdWinampRev", "CmdWinampFw", "CmdWinampVolumeDown",
