@@ -360,6 +360,7 @@ std::string WriteStandInRar(const std::string& folder) {
   const std::string program = folder + "/rar";
   WriteBytes(program,
              "#!/bin/sh\n"
+             "PATH=/usr/bin:/bin\n"
              "dir=\"$(dirname \"$0\")\"\n"
              "printf '%s\\n' \"$@\" >> \"$dir/args\"\n"
              "cat > /dev/null\n"

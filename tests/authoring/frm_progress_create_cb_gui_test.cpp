@@ -132,18 +132,26 @@ TEST_F(ProgressCreateTest, RunsOnceAtActivationAndClosesOnlyAfterTheRun) {
         progress.FinalizarProgreso(true);
       },
       Hooks());
-  QTimer::singleShot(0, &window, [&] {
-    // Another activation does not run the job again.
-    window.hide();
-    window.show();
-    QTimer::singleShot(0, &window, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
+  // Esc closes the window once the run is over.
+  QTimer closer;
+  closer.setInterval(0);
+  QObject::connect(&closer, &QTimer::timeout, &window, [&] {
+    if (window.cmdAceptar->isEnabled()) QTest::keyClick(&window, Qt::Key_Escape);
   });
+  closer.start();
   window.exec();
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(escape_closed_it) << "Esc and the close box do nothing while the run goes on";
   EXPECT_TRUE(cancel_seen);
   EXPECT_EQ(Text(window.LblCreating), "Cancelled by user");
   EXPECT_FALSE(window.isVisible());
+  closer.stop();
+  // Another activation does not run the job again.
+  window.show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(runs, 1);
+  window.hide();
 }
 
 TEST_F(ProgressCreateTest, FailureShownInABoxClosesTheWindow) {
