@@ -41,25 +41,41 @@ class ModalAnswers {
  private:
   void Poll() {
     QWidget* window = QApplication::activeModalWidget();
-    if (window == nullptr || window == last_) return;
+    if (window == nullptr || Handled(window)) return;
     const std::string name = window->objectName().toStdString();
+    handled_.emplace_back(window);
     if (steps_.empty() || steps_.front().first != name) {
       unexpected.push_back(name);
-      last_ = window;
       // Nothing would ever close it: rejecting it keeps the test from
       // hanging, and the test fails on `unexpected`.
       QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
       return;
     }
-    if (!steps_.front().second(*window)) return;
-    answered.push_back(name);
-    last_ = window;
+    // The step runs outside this timer's slot: a window it opens in turn
+    // (a modal editor over a dialog) must find the timer free to answer it.
+    auto step = std::move(steps_.front());
     steps_.pop_front();
+    QTimer::singleShot(0, window, [this, step = std::move(step), window]() mutable {
+      if (step.second(*window)) {
+        answered.push_back(step.first);
+        return;
+      }
+      // Not ready: tried again at the next turn.
+      steps_.push_front(std::move(step));
+      std::erase_if(handled_, [window](const QPointer<QWidget>& seen) { return seen == window; });
+    });
   }
 
   QTimer timer_;
-  // The window answered last; a deleted one no longer counts.
-  QPointer<QWidget> last_;
+  bool Handled(QWidget* window) const {
+    for (const QPointer<QWidget>& seen : handled_) {
+      if (seen == window) return true;
+    }
+    return false;
+  }
+
+  // The windows answered or being answered; deleted ones drop out.
+  std::vector<QPointer<QWidget>> handled_;
   std::deque<std::pair<std::string, Step>> steps_;
 };
 

@@ -95,7 +95,8 @@ class CreateContainerWindowTest : public testing::RealOpeningTest {
     return [author, slideshow](QWidget& window) {
       auto& dialog = static_cast<frmFileInfo&>(window);
       if (author != nullptr) {
-        QTest::mouseClick(dialog.Check1, Qt::LeftButton);
+        // On the box itself: a check box takes clicks on its box and text only.
+        QTest::mouseClick(dialog.Check1, Qt::LeftButton, {}, QPoint(6, dialog.Check1->height() / 2));
         dialog.Text1Fields[0]->setFocus();
         QTest::keyClicks(dialog.Text1Fields[0], author);
       }
@@ -170,8 +171,8 @@ TEST_F(CreateContainerWindowTest, FolderBecomesAProtectedComicWithItsDescription
         << name;
   }
   // The members need no password.
-  EXPECT_NE(Capture("unzip", {"-p", QString::fromStdString(book), "FileInfo.txt"}).text.find("Ann"),
-            std::string::npos);
+  const std::string description = Capture("unzip", {"-p", QString::fromStdString(book), "FileInfo.txt"}).text;
+  EXPECT_NE(description.find("AUTHOR-> Ann\r\n"), std::string::npos) << description;
   const std::string timings = Capture("unzip", {"-p", QString::fromStdString(book), "ConfigPresentation.txt"}).text;
   EXPECT_NE(timings.find('3'), std::string::npos) << timings;
 }
@@ -214,12 +215,14 @@ TEST_F(CreateContainerWindowTest, ReplacingAContainerIsAllOrNothing) {
       continue;
     }
     // "scan 10.png" stands before "scan 2.png" in the list's order, so
-    // the names get their page numbers in front.
+    // the names get their page numbers in front. The description member
+    // carries the banner alone.
     const std::vector<std::string> entries = Entries(book);
-    ASSERT_EQ(entries.size(), 25u);
-    for (int i = 0; i < 25; ++i) {
-      const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
-      EXPECT_EQ(entries[static_cast<std::size_t>(i)].substr(0, 3), number + "_") << entries[static_cast<std::size_t>(i)];
+    ASSERT_EQ(entries.size(), 26u);
+    EXPECT_EQ(entries[0], "FileInfo.txt");
+    for (int i = 1; i <= 25; ++i) {
+      const std::string& entry = entries[static_cast<std::size_t>(i)];
+      EXPECT_EQ(entry, (i < 10 ? "0" : "") + std::to_string(i) + "_scan " + std::to_string(i) + ".png");
     }
     EXPECT_EQ(testing::RunProgram({"unzip", "-t", "-q", book}), 0);
   }
