@@ -25,6 +25,10 @@ struct NewContainerChoices {
   std::string NewContainerDate;
   std::string NewContainerType;
   bool NewContainerAddBanner = false;
+  // The four description values were copied from the open container's.
+  bool NewContainerInfoInherited = false;
+  // The description window was cancelled: the create command stops.
+  bool ContainerInfoCancelled = false;
   // Seconds per page for pages 1 to kMaxPageTimes (element 0 unused).
   std::vector<double> EditedPageTimes = std::vector<double>(kMaxPageTimes + 1, 0.0);
 };

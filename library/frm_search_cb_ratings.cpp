@@ -115,11 +115,9 @@ void frmSearchCb::cmdClearRatings_Click() {
 void frmSearchCb::cmdExport_Click() {
   platform::SaveFileDialogRequest request;
   request.title = Text("FRMSEARCH_EXPORT");
-  request.filter_description = kRatingsFilePattern;
-  request.filter_pattern = kRatingsFilePattern;
-  // An existing file is replaced without a question.
-  request.confirm_overwrite = false;
-  std::string path = platform::ShowSaveFileDialog(request, this);
+  request.filters = {{kRatingsFilePattern, kRatingsFilePattern}};
+  // An existing file is replaced without a question (the dialog asks none).
+  std::string path = platform::ShowSaveFileDialog(request, this).path;
   QPointer<frmSearchCb> alive(this);
   setEnabled(false);
   QCoreApplication::processEvents();

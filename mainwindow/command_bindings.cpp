@@ -1,11 +1,13 @@
 #include "mainwindow/command_bindings.h"
 
 #include <QAction>
+#include <QPointer>
 #include <string>
 
 #include "app/config_placement.h"
 #include "app/config_validation.h"
 #include "app/document_state.h"
+#include "authoring/create_container_command.h"
 #include "authoring/desktop_file_associations.h"
 #include "authoring/file_associations_menu.h"
 #include "authoring/file_list_picker.h"
@@ -364,6 +366,25 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
       w->RunConfigWriterNow();
     };
     ShowDeleteSlots(std::move(parts), w);
+  });
+
+  // ---- Creating a container from the pages on view ----
+  // The whole chain (save dialog, password, description, progress) runs
+  // inside the modal-dialog protocol; the window may go away meanwhile.
+  scope.Bind("menuCrearComprimido", [w, o, cp] {
+    const QPointer<frmMain> window(w);
+    const ModalDialogRun run = cp->Dialogs().BeginModalDialog();
+    ProgressCreateHooks hooks;
+    hooks.add_recent = [window](const std::string& path) {
+      if (window) window->AñadirReciente(path);
+    };
+    hooks.containers_created = &GetRunUsage().RunContainersCreated;
+    if (w->Context().usage != nullptr) hooks.containers_created = &w->Context().usage->RunContainersCreated;
+    CreateContainerParts parts = ProgramCreateContainerParts(
+        w, w->Context().store != nullptr ? *w->Context().store : GetConfigStore(), o->Pages(),
+        o->PageLoading().backends, std::move(hooks));
+    menuCrearComprimido_Click(parts);
+    if (window) cp->Dialogs().EndModalDialog(run, RepublishRule::Strict);
   });
 }
 

@@ -85,8 +85,6 @@ constexpr std::string_view kNotBuiltYet[] = {
     "AboutDialog",
     // The dialogs the reading commands open.
     "FilterDialog", "StyleDialog",
-    // Creating containers, extracting, copying, printing, associations.
-    "menuCrearComprimido",
     // The media strip.
     "CmdWinampPlay", "CmdWinampPause", "CmdWinampStop", "CmdWinampRev", "CmdWinampFw", "CmdWinampVolumeDown",
     "CmdWinampVolumeUp", "ShowMediaStrip", "HideMediaStrip",

@@ -36,6 +36,7 @@
 #include "mainwindow/side_page_list_text.h"
 #include "viewer/page_view.h"
 #include "platform/message_box.h"
+#include "settings/dialog_frame.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 
@@ -310,8 +311,13 @@ void MainWindowOpening::ShowDescription(const DescriptionWindowText& text) {
   // Owned by the main window, which may close while the dialog runs.
   QPointer<frmFileInfoOutput> dialog = new frmFileInfoOutput(window_);
   dialog->Fill(text.caption, text.author, text.date, text.type, text.comment);
+  FollowOwnerAlwaysOnTop(*dialog, window_);
+  // No file may be dropped on the window while the description is up;
+  // every way of closing it ends exec(), so dropping always comes back.
+  window_->SetDropping(false);
   dialog->exec();
   delete dialog.data();
+  if (window_) window_->SetDropping(true);
 }
 
 // The double-page and presentation steps of the opening engine.

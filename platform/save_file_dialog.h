@@ -1,9 +1,11 @@
 #pragma once
 // Every save-file dialog of the program is shown through ShowSaveFileDialog.
-// Tests install an answerer that sees the dialog (title, filter, start
-// folder) and returns a scripted path, so dialogs never block a test run.
+// Tests install an answerer that sees the dialog (title, filters, start
+// folder, proposed name) and returns a scripted result, so dialogs never
+// block a test run.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -12,28 +14,36 @@ namespace folivant::platform {
 
 struct SaveFileDialogRequest {
   std::string title;
-  // One filter: its description and its pattern ("*.flr").
-  std::string filter_description;
-  std::string filter_pattern;
+  // Each filter: its description and its pattern ("*.cbz").
+  std::vector<std::pair<std::string, std::string>> filters;
+  // The filter selected first, from 1; 0 or out of range selects the first.
+  int filter_index = 1;
+  // The name the file-name field starts with (may be a whole path).
+  std::string proposed_name;
   // The folder shown first; empty for the dialog's own choice.
   std::string start_folder;
-  // Ask before a chosen existing file is replaced.
-  bool confirm_overwrite = true;
+};
+
+struct SaveFileDialogResult {
+  // The chosen path as typed (no extension is added); empty when cancelled.
+  std::string path;
+  // The filter selected when the dialog closed, from 1.
+  int filter_index = 0;
 };
 
 // Shows a modal dialog (owned by `parent` when given) for naming a file to
-// write, in an existing folder; returns the path as chosen (no extension is
-// added), or "" when the dialog was cancelled.
-std::string ShowSaveFileDialog(const SaveFileDialogRequest& request, QWidget* parent = nullptr);
+// write. The dialog asks nothing about a file that exists already: the
+// caller decides that.
+SaveFileDialogResult ShowSaveFileDialog(const SaveFileDialogRequest& request, QWidget* parent = nullptr);
 
-using SaveFileDialogAnswerer = std::function<std::string(const SaveFileDialogRequest&)>;
+using SaveFileDialogAnswerer = std::function<SaveFileDialogResult(const SaveFileDialogRequest&)>;
 
 // For tests: while alive, dialogs are not shown; each is recorded and
-// answered from the script in order (the last answer repeats; "", that is
-// cancel, when none given).
+// answered from the script in order (the last answer repeats; a cancel
+// with the request's filter when none given).
 class ScopedSaveFileDialogAnswerer {
  public:
-  explicit ScopedSaveFileDialogAnswerer(std::vector<std::string> answers = {});
+  explicit ScopedSaveFileDialogAnswerer(std::vector<SaveFileDialogResult> answers = {});
   ~ScopedSaveFileDialogAnswerer();
   ScopedSaveFileDialogAnswerer(const ScopedSaveFileDialogAnswerer&) = delete;
   ScopedSaveFileDialogAnswerer& operator=(const ScopedSaveFileDialogAnswerer&) = delete;
@@ -41,7 +51,7 @@ class ScopedSaveFileDialogAnswerer {
   const std::vector<SaveFileDialogRequest>& shown() const { return shown_; }
 
  private:
-  std::vector<std::string> answers_;
+  std::vector<SaveFileDialogResult> answers_;
   std::vector<SaveFileDialogRequest> shown_;
   SaveFileDialogAnswerer previous_;
 };

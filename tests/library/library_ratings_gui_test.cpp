@@ -163,19 +163,20 @@ TEST_F(LibraryRatingsTest, ExportCopiesTheStoreAddingFlrAndReplacesAnExistingFil
   for (const Case& c : {Case{tree_.File("ratings"), tree_.File("ratings.flr")},
                         Case{tree_.File("ratings.txt "), tree_.File("ratings.txt.flr")},
                         Case{tree_.File("mine.FLR"), tree_.File("mine.FLR")}}) {
-    platform::ScopedSaveFileDialogAnswerer save({c.chosen});
+    platform::ScopedSaveFileDialogAnswerer save({{c.chosen, 1}});
     ScopedMessageBoxAnswerer boxes;
     dialog->cmdExport->trigger();
     ASSERT_EQ(save.shown().size(), 1u);
     EXPECT_EQ(save.shown()[0].title, "Export ratings to file");
-    EXPECT_FALSE(save.shown()[0].confirm_overwrite);
+    ASSERT_EQ(save.shown()[0].filters.size(), 1u);
+    EXPECT_EQ(save.shown()[0].filters[0].second, "*.flr");
     EXPECT_TRUE(boxes.shown().empty()) << c.chosen;
     EXPECT_EQ(ReadBytes(c.written), "0*0\r\n150*4\r\n") << c.chosen;
   }
   // Over an existing file, without a question.
   WriteBytes(tree_.File("ratings.flr"), "old\r\n");
   WriteBytes(StorePath(), "0*0\r\n150*5\r\n");
-  platform::ScopedSaveFileDialogAnswerer save({tree_.File("ratings")});
+  platform::ScopedSaveFileDialogAnswerer save({{tree_.File("ratings"), 1}});
   ScopedMessageBoxAnswerer boxes;
   dialog->cmdExport->trigger();
   EXPECT_TRUE(boxes.shown().empty());

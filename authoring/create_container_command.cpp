@@ -1,0 +1,237 @@
+#include "authoring/create_container_command.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "app/document_state.h"
+#include "app/manage_files.h"
+#include "app/value_helpers.h"
+#include "authoring/create_archive_job.h"
+#include "authoring/frm_password.h"
+#include "authoring/rar_program.h"
+#include "containers/opening_state.h"
+#include "imaging/page_picture_writer.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/save_file_dialog.h"
+#include "settings/frm_slideshow_times.h"
+#include "text/language.h"
+
+namespace folivant {
+namespace {
+
+std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
+
+std::string UpToNul(const std::string& text) { return text.substr(0, text.find('\0')); }
+
+std::string FilterExtension(int filter) { return filter == 2 ? "cbr" : "cbz"; }
+
+// The file name the password and description windows show as caption.
+QString Caption(const std::string& target) {
+  return QString::fromStdString(WithoutPartialMark(GetFileNamePart(target)));
+}
+
+void ShowError(QWidget* owner, const char* key) {
+  platform::ShowMessageBox(Text("ERROR"), Text(key), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, owner);
+}
+
+platform::SaveFileDialogResult AskTarget(CreateContainerParts& parts, const std::string& proposal, int filter,
+                                         const std::string& start_folder) {
+  platform::SaveFileDialogRequest request;
+  request.title = Text("FRM1_MENU_CREATECOMPRESSEDFILE");
+  request.filters = {{"cbz file", " *.cbz"}, {"cbr file", "*.cbr"}};
+  request.filter_index = filter;
+  request.proposed_name = proposal;
+  if (parts.store->Line(CfgNoRememberedFolders) != "1") request.start_folder = start_folder;
+  platform::SaveFileDialogResult result = platform::ShowSaveFileDialog(request, parts.owner);
+  if (parts.after_file_dialog) parts.after_file_dialog();
+  return result;
+}
+
+// Step 14's search: the configured rar program, else one on PATH, else
+// one the user picks. Empty when there is none.
+std::string FindRarForCommand(CreateContainerParts& parts) {
+  ConfigStore& store = *parts.store;
+  if (!IsRarProgram(store.Line(CfgRarProgramPath))) {
+    store.ChangeLine(CfgRarProgramPath, FindRarProgram(store.Line(CfgRarProgramPath)));
+  }
+  if (!IsRarProgram(store.Line(CfgRarProgramPath))) {
+    ShowError(parts.owner, "FRMMSGBOX_WINRARNECCESARY");
+    platform::OpenFileDialogRequest request;
+    request.title = Text("FRMMSGBOX_WINRARNECCESARY2");
+    request.filter_description = "rar";
+    request.filter_pattern = "rar";
+    const std::string chosen = platform::ShowOpenFileDialog(request, parts.owner);
+    if (parts.after_file_dialog) parts.after_file_dialog();
+    store.ChangeLine(CfgRarProgramPath, UpToNul(chosen));
+    if (parts.yield) parts.yield();
+  }
+  if (IsRarProgram(store.Line(CfgRarProgramPath))) return store.Line(CfgRarProgramPath);
+  ShowError(parts.owner, "FRMMSGBOX_WINRARNECCESARY2");
+  return {};
+}
+
+}  // namespace
+
+std::string CompleteTargetName(const std::string& returned, int filter) {
+  std::string target = UpToNul(returned);
+  const std::string extension = AsciiLower(GetExtension(target));
+  if (extension != "cbz" && extension != "cbr") {
+    while (!target.empty() && target.back() == ' ') target.pop_back();
+    target += "." + FilterExtension(filter);
+  }
+  return target;
+}
+
+std::string CompleteRepeatedTargetName(const std::string& returned, int filter) {
+  std::string target = UpToNul(returned);
+  if (AsciiLower(GetExtension(target)) != FilterExtension(filter)) target += "." + FilterExtension(filter);
+  return target;
+}
+
+void menuCrearComprimido_Click(CreateContainerParts& parts) {
+  // A container needs pages; with none there is nothing to write.
+  if (parts.pages == nullptr || parts.pages->ListCount() == 0) return;
+  ConfigStore& store = *parts.store;
+  NewContainerChoices& choices = *parts.choices;
+
+  const std::string container = parts.pages->Tag();
+  const bool container_open = parts.document_kind == 2 && PathExists(container);
+  std::string start_folder;
+  if (PathExists(store.Line(CfgLastCreateFolder))) {
+    start_folder = store.Line(CfgLastCreateFolder);
+  } else if (PathExists(store.Line(CfgLastImageDialogFolder)) && parts.document_kind == 1) {
+    start_folder = store.Line(CfgLastImageDialogFolder);
+  } else if (PathExists(store.Line(CfgLastOpenedFolder))) {
+    start_folder = GetFolderPartOrPath(store.Line(CfgLastOpenedFolder));
+  }
+  if (container_open) start_folder = GetFolderPartOrPath(container);
+
+  const std::string& filter_line = store.Line(CfgCreateContainerFilter);
+  int initial_filter = filter_line == "2" ? 2 : (filter_line == "1" ? 1 : 0);
+  std::string proposal;
+  if (container_open) {
+    const std::string extension = AsciiLower(GetExtension(container));
+    if (extension == "cbr") initial_filter = 2;
+    if (extension == "cbz") initial_filter = 1;
+    proposal = RemoveExtension(container) + "  ";
+  } else if (parts.document_kind == 3) {
+    proposal = RemoveExtension(parts.open_pdf_path) + "  ";
+  }
+
+  platform::SaveFileDialogResult answer = AskTarget(parts, proposal, initial_filter, start_folder);
+  std::string target;
+  if (!answer.path.empty()) {
+    if (answer.filter_index != initial_filter) {
+      store.ChangeLine(CfgCreateContainerFilter, std::to_string(answer.filter_index));
+    }
+    target = CompleteTargetName(answer.path, answer.filter_index);
+  }
+
+  std::string final_path;
+  while (final_path.empty() && !target.empty() && PathExists(target)) {
+    platform::MessageBoxRequest question;
+    question.title = Text("FRM1_MENU_CREATECOMPRESSEDFILE");
+    question.text = Text("FRMMSGBOX_DELETEFILETOOVERWRITE") + "\n" + target;
+    question.icon = platform::MsgIcon::Question;
+    question.buttons = platform::MsgButtons::YesNo;
+    question.default_button = 1;
+    if (platform::ShowMessageBox(question, parts.owner) == platform::MsgResult::Yes) {
+      final_path = target;
+      target = SaveTemporaryPath(target);
+      DeleteFileIfExists(target);
+      break;
+    }
+    answer = AskTarget(parts, target, answer.filter_index, start_folder);
+    target = answer.path.empty() ? std::string() : CompleteRepeatedTargetName(answer.path, answer.filter_index);
+  }
+
+  choices.NewContainerInfoInherited = false;
+  if (target.empty()) return;
+  store.ChangeLine(CfgLastCreateFolder, GetFolderPartOrPath(target));
+
+  {
+    QPointer<frmPassword> dialog = new frmPassword(choices, parts.owner);
+    dialog->setWindowTitle(Caption(target));
+    dialog->exec();
+    delete dialog.data();
+  }
+  if (choices.NewContainerProtection == kProtectionCancelled) return;
+
+  if (parts.document_kind == 2) {
+    choices.NewContainerInfoInherited = true;
+    choices.NewContainerComment = *parts.open_container_comment;
+    choices.NewContainerAuthor = (*parts.open_container_info)[0];
+    choices.NewContainerDate = (*parts.open_container_info)[1];
+    choices.NewContainerType = (*parts.open_container_info)[2];
+  }
+  {
+    FileInfoDialogParts info{&choices, parts.store, parts.globals, parts.edit, parts.editor};
+    QPointer<frmFileInfo> dialog = new frmFileInfo(info, parts.owner);
+    dialog->setWindowTitle(Caption(target));
+    dialog->exec();
+    delete dialog.data();
+  }
+  if (choices.ContainerInfoCancelled) {
+    WipeText(choices.NewContainerPassword);
+    return;
+  }
+  *parts.open_container_info = {choices.NewContainerAuthor, choices.NewContainerDate, choices.NewContainerType};
+  *parts.open_container_comment = choices.NewContainerComment;
+
+  const bool is_zip = AsciiLower(GetExtension(target)) == "cbz";
+  std::string rar_program;
+  if (!is_zip) {
+    rar_program = FindRarForCommand(parts);
+    if (rar_program.empty()) {
+      WipeText(choices.NewContainerPassword);
+      return;
+    }
+  }
+  StoreCreateArchiveJob(*parts.pages, target, final_path, is_zip, rar_program);
+  auto run = parts.run_job;
+  QPointer<frmProgressCreateCb> progress = new frmProgressCreateCb(
+      [run](frmProgressCreateCb& window) {
+        if (run) run(window);
+      },
+      parts.progress, parts.owner);
+  progress->exec();
+  delete progress.data();
+}
+
+CreateContainerParts ProgramCreateContainerParts(QWidget* owner, ConfigStore& store, const PageListControl& pages,
+                                                 const std::array<ContainerBackend*, 4>& backends,
+                                                 ProgressCreateHooks progress) {
+  CreateContainerParts parts;
+  parts.owner = owner;
+  parts.store = &store;
+  parts.globals = &GetConfigGlobals();
+  parts.edit = &GetSlideshowEditGlobals();
+  parts.choices = &GetNewContainerChoices();
+  parts.document_kind = DocumentKind;
+  parts.pages = &pages;
+  parts.open_pdf_path = OpenPdfPath;
+  OpenedDocumentDetails& details = GetOpenedDocumentDetails();
+  parts.open_container_comment = &details.OpenContainerComment;
+  parts.open_container_info = &details.OpenContainerInfo;
+  QPointer<QWidget> guarded(owner);
+  parts.after_file_dialog = [guarded] {
+    if (!guarded) return;
+    guarded->setEnabled(false);
+    QCoreApplication::processEvents();
+    if (guarded) guarded->setEnabled(true);
+  };
+  parts.yield = [] { QCoreApplication::processEvents(); };
+  const int page_count = pages.ListCount();
+  parts.editor = [page_count](QWidget& dialog) {
+    return ShowSlideshowTimesEditor(dialog, GetConfigGlobals(), GetSlideshowEditGlobals(), page_count, nullptr);
+  };
+  parts.run_job = [backends](CreateProgressWindow& window) {
+    CreateArchiveEnvironment env = ProgramCreateArchiveEnvironment(backends);
+    RunCreateArchiveJob(window, env);
+  };
+  parts.progress = std::move(progress);
+  return parts;
+}
+
+}  // namespace folivant

@@ -1,0 +1,232 @@
+// The create-container command through the real window: the pages of an
+// open folder become a protected CBZ, checked with Debian's unzip and
+// bsdtar; an existing container is replaced in one step, and a cancel or a
+// failing disk leaves it as it was.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/document_state.h"
+#include "authoring/frm_file_info.h"
+#include "authoring/frm_password.h"
+#include "authoring/frm_progress_create_cb.h"
+#include "platform/fs_fault.h"
+#include "platform/message_box.h"
+#include "platform/save_file_dialog.h"
+#include "settings/frm_slideshow_times.h"
+#include "tests/authoring/modal_answers.h"
+#include "tests/containers/zip_fixtures.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+
+namespace folivant {
+namespace {
+
+using platform::MsgResult;
+using platform::ScopedMessageBoxAnswerer;
+using platform::ScopedSaveFileDialogAnswerer;
+using testing::ModalAnswers;
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+Output Capture(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(60000);
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          process.readAllStandardOutput().toStdString()};
+}
+
+// The entry names `unzip -Z1` lists, in the archive's order.
+std::vector<std::string> Entries(const std::string& archive) {
+  std::vector<std::string> names;
+  std::istringstream lines(Capture("unzip", {"-Z1", QString::fromStdString(archive)}).text);
+  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  return names;
+}
+
+class CreateContainerWindowTest : public testing::RealOpeningTest {
+ protected:
+  void SetUp() override {
+    RealOpeningTest::SetUp();
+    if (!testing::HaveProgram("unzip")) GTEST_SKIP() << "unzip (package unzip) is not installed";
+    ShowForReading();
+  }
+
+  // A folder of `count` pictures named by `name`, opened in the window.
+  void OpenFolder(int count, const std::function<std::string(int)>& name) {
+    for (int i = 1; i <= count; ++i) {
+      const std::string path = staging.File(name(i));
+      testing::WriteBytes(path, testing::PlainPngPage(40, 60, qRgb(i * 9, 20, 30)));
+    }
+    Open(staging.path());
+    ASSERT_EQ(DocumentKind, kDocumentImages);
+    ASSERT_EQ(pages.ListCount(), count);
+  }
+
+  static ModalAnswers::Step Password(const char* password) {
+    return [password](QWidget& window) {
+      auto& dialog = static_cast<frmPassword&>(window);
+      if (password != nullptr) {
+        QTest::mouseClick(dialog.OptionProteger, Qt::LeftButton);
+        QTest::keyClicks(dialog.txtPassword, password);
+        dialog.txtPassword2->setFocus();
+        QTest::keyClicks(dialog.txtPassword2, password);
+        QTest::keyClick(dialog.txtPassword2, Qt::Key_Return);
+      } else {
+        QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+      }
+      return true;
+    };
+  }
+  static ModalAnswers::Step Description(const char* author, bool slideshow) {
+    return [author, slideshow](QWidget& window) {
+      auto& dialog = static_cast<frmFileInfo&>(window);
+      if (author != nullptr) {
+        // On the box itself: a check box takes clicks on its box and text only.
+        QTest::mouseClick(dialog.Check1, Qt::LeftButton, {}, QPoint(6, dialog.Check1->height() / 2));
+        dialog.Text1Fields[0]->setFocus();
+        QTest::keyClicks(dialog.Text1Fields[0], author);
+      }
+      if (slideshow != dialog.chkPresentation->isChecked()) dialog.chkPresentation->click();
+      QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+      return true;
+    };
+  }
+  ModalAnswers::Step Progress(bool cancel = false) {
+    return [this, cancel](QWidget& window) {
+      auto& progress = static_cast<frmProgressCreateCb&>(window);
+      if (cancel && progress.cmdCancelar->isEnabled() && !progress.LblCreating->text().isEmpty()) {
+        QTest::mouseClick(progress.cmdCancelar, Qt::LeftButton);
+      }
+      if (!progress.cmdAceptar->isEnabled()) return false;
+      result = progress.LblCreating->text().toStdString();
+      QTest::keyClick(&progress, Qt::Key_Escape);
+      return true;
+    };
+  }
+
+  void Choose() {
+    window->Item("menuCrearComprimido")->trigger();
+    QApplication::processEvents();
+  }
+
+  std::string result;
+};
+
+TEST_F(CreateContainerWindowTest, FolderBecomesAProtectedComicWithItsDescriptionAndTimes) {
+  OpenFolder(25, [](int i) { return (i < 10 ? "p0" : "p") + std::to_string(i) + ".png"; });
+  const std::string book = out.File("book.cbz");
+  RunUsage& usage = window->Context().usage != nullptr ? *window->Context().usage : GetRunUsage();
+  const long long created_before = usage.RunContainersCreated;
+  ScopedSaveFileDialogAnswerer dialogs({{out.File("book"), 1}});
+  ScopedMessageBoxAnswerer boxes;
+  ModalAnswers windows;
+  windows.Then("frmPassword", Password("pw"))
+      .Then("frmFileInfo", Description("Ann", true))
+      .Then("frmPreview",
+            [](QWidget& window) {
+              auto& editor = static_cast<frmSlideshowTimes&>(window);
+              QLineEdit* common = editor.txtTime[frmSlideshowTimes::kCommonBox];
+              common->setFocus();
+              common->selectAll();
+              QTest::keyClicks(common, "3");
+              QTest::keyClick(common, Qt::Key_Return);
+              QTest::mouseClick(editor.cmdAceptar, Qt::LeftButton);
+              return true;
+            })
+      .Then("frmProgressCreateCb", Progress());
+  Choose();
+
+  EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
+  EXPECT_EQ(windows.unexpected, std::vector<std::string>{});
+  EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+  EXPECT_EQ(result, "book.cbz created successfully");
+  EXPECT_EQ(harness.store.ConfigLines[CfgLastCreateFolder], out.path() + "/");
+  EXPECT_EQ(usage.RunContainersCreated - created_before, 1);
+
+  std::vector<std::string> expected = {"ConfigPresentation.txt", "FileInfo.txt"};
+  for (int i = 1; i <= 25; ++i) expected.push_back((i < 10 ? "p0" : "p") + std::to_string(i) + ".png");
+  EXPECT_EQ(Entries(book), expected) << "members first, then the pages in order";
+  EXPECT_EQ(testing::RunProgram({"unzip", "-t", "-q", "-P", "pw", book}), 0);
+  if (testing::HaveProgram("bsdtar")) {
+    EXPECT_EQ(testing::RunProgram({"bsdtar", "-tf", book}), 0);
+  }
+  for (int i : {1, 10, 25}) {
+    const std::string name = (i < 10 ? "p0" : "p") + std::to_string(i) + ".png";
+    EXPECT_EQ(Capture("unzip", {"-p", "-P", "pw", QString::fromStdString(book), QString::fromStdString(name)}).text,
+              testing::ReadBytes(staging.File(name)))
+        << name;
+  }
+  // The members need no password.
+  const std::string description = Capture("unzip", {"-p", QString::fromStdString(book), "FileInfo.txt"}).text;
+  EXPECT_NE(description.find("AUTHOR-> Ann\r\n"), std::string::npos) << description;
+  const std::string timings = Capture("unzip", {"-p", QString::fromStdString(book), "ConfigPresentation.txt"}).text;
+  EXPECT_NE(timings.find('3'), std::string::npos) << timings;
+}
+
+TEST_F(CreateContainerWindowTest, ReplacingAContainerIsAllOrNothing) {
+  OpenFolder(25, [](int i) { return "scan " + std::to_string(i) + ".png"; });
+  const std::string book = out.File("book.cbz");
+  const std::string temporary = out.File("book.fltmp.cbz");
+  struct Case {
+    const char* what;
+    bool cancel;
+    bool fault;
+    const char* label;
+  } cases[] = {
+      {"cancel", true, false, "Cancelled by user"},
+      {"failing disk", false, true, "Error creating book.cbz"},
+      {"complete", false, false, "book.cbz created successfully"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteBytes(book, "old contents");
+    platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
+      return c.fault && op == platform::FsOp::Write && path == temporary ? ENOSPC : 0;
+    });
+    ScopedSaveFileDialogAnswerer dialogs({{book, 1}});
+    ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+    ModalAnswers windows;
+    windows.Then("frmPassword", Password(nullptr))
+        .Then("frmFileInfo", Description(nullptr, false))
+        .Then("frmProgressCreateCb", Progress(c.cancel));
+    result.clear();
+    Choose();
+    EXPECT_TRUE(windows.AllAnswered());
+    EXPECT_EQ(result, c.label);
+    EXPECT_FALSE(testing::Exists(temporary));
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + book);
+    if (std::string(c.what) != "complete") {
+      EXPECT_EQ(testing::ReadBytes(book), "old contents");
+      continue;
+    }
+    // "scan 10.png" stands before "scan 2.png" in the list's order, so
+    // the names get their page numbers in front. The description member
+    // carries the banner alone.
+    const std::vector<std::string> entries = Entries(book);
+    ASSERT_EQ(entries.size(), 26u);
+    EXPECT_EQ(entries[0], "FileInfo.txt");
+    for (int i = 1; i <= 25; ++i) {
+      const std::string& entry = entries[static_cast<std::size_t>(i)];
+      EXPECT_EQ(entry, (i < 10 ? "0" : "") + std::to_string(i) + "_scan " + std::to_string(i) + ".png");
+    }
+    EXPECT_EQ(testing::RunProgram({"unzip", "-t", "-q", book}), 0);
+  }
+}
+
+}  // namespace
+}  // namespace folivant
