@@ -77,7 +77,7 @@ constexpr std::array<std::string_view, 23> kStepEntries = {
 // item is not built either.
 constexpr std::string_view kNotBuiltYet[] = {
     // The windows the dialog launchers and the bookmark commands open.
-    "ThumbnailsDialog", "RelatedToolsDialog", "StatisticsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog",
+    "RelatedToolsDialog", "StatisticsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog",
     "AboutDialog", "DeleteBookmarkDialog",
     // The dialogs the reading commands open.
     "FilterDialog", "StyleDialog",

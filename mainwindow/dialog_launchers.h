@@ -40,6 +40,11 @@ class DialogLaunchers {
   // Set by the thumbnail window when the reader pressed the hide-program
   // shortcut there: the program hides once that window has closed.
   bool HideAfterPreviews = false;
+  // True only while the thumbnail window runs an extraction command for
+  // its selected page PreviewSelectedPage (1-based): the extraction then
+  // takes that single page instead of the page or pair shown.
+  bool ExtractFromPreviews = false;
+  int PreviewSelectedPage = 0;
 
  private:
   QPointer<frmMain> window_;
