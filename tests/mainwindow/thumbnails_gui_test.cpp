@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -21,9 +22,12 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/shortcut_tables.h"
 #include "mainwindow/dialog_launchers.h"
+#include "mainwindow/main_window_side_list.h"
 #include "platform/twips.h"
 #include "printing/thumbnail_grid_rules.h"
 #include "settings/picture_box.h"
@@ -146,8 +150,9 @@ TEST_F(ThumbnailsTest, TheComicsThumbnailsArriveAndEnterShowsTheChosenPage) {
 
 TEST_F(ThumbnailsTest, TheLastPageOfFortyFiveOpensOnTheThirdScreenAndArrowsFollowTheTable) {
   Pictures(45);
-  Open(staging.path(), 45);
+  Open(staging.path());
   ASSERT_EQ(pages.ListCount(), 45);
+  opening->Viewer().GoToPage(45);
   ASSERT_EQ(CurrentPage, 45);
   WithGrid([&](frmPreview& grid) {
     EXPECT_EQ(grid.Screen(), 2);
@@ -222,8 +227,9 @@ TEST_F(ThumbnailsTest, OkDuringARedrawUnloadsOnlyWhenTheRedrawHasEnded) {
 
 TEST_F(ThumbnailsTest, PageCommandsActOnTheSelectedPageOnlyWhileTheReaderSeesIt) {
   Pictures(25);
-  Open(staging.path(), 3);
+  Open(staging.path());
   ASSERT_EQ(pages.ListCount(), 25);
+  opening->Viewer().GoToPage(3);
   window->Item("menuListFPEliminar")->setEnabled(true);
   WithGrid([&](frmPreview& grid) {
     // Delete (the remove-from-list key) on the selected page 7.
@@ -254,6 +260,100 @@ TEST_F(ThumbnailsTest, TheHideKeyClosesTheWindowAndThenHidesTheProgram) {
   });
   EXPECT_NE(window->windowTitle(), caption) << "the program hid itself";
   EXPECT_FALSE(opening->Launchers().HideAfterPreviews);
+}
+
+TEST_F(ThumbnailsTest, TheHeaderPadsThePageNumbersForThePageCount) {
+  const std::string page = testing::PlainPngPage(8, 12, qRgb(10, 20, 30));
+  for (const auto& [count, header] : {std::pair{9, "1 - 9"}, std::pair{150, "001 - 020"}, std::pair{1000, "0001 - 0020"}}) {
+    SCOPED_TRACE(count);
+    const std::string path = docs.File("comic" + std::to_string(count) + ".cbz");
+    ASSERT_TRUE(testing::MakeZip(path, testing::NumberedPages(count, [&](int) { return page; })));
+    Open(path);
+    ASSERT_EQ(pages.ListCount(), count);
+    WithGrid([&](frmPreview& grid) {
+      EXPECT_EQ(grid.txtPagina->text().toStdString(), header);
+      EXPECT_EQ(grid.cmdSig->isEnabled(), count > 20);
+    });
+  }
+}
+
+TEST_F(ThumbnailsTest, TheRightButtonSelectsACellAndOpensThePageMenu) {
+  Pictures(12);
+  Open(staging.path());
+  window->Item("menuListFPEliminar")->setEnabled(true);
+  window->Item("menuListFPBorrarDelDisco")->setEnabled(false);
+  WithGrid([&](frmPreview& grid) {
+    QTest::mousePress(grid.Picture1[8], Qt::RightButton);
+    EXPECT_EQ(grid.SelectedPage(), 9);
+    ASSERT_TRUE(grid.mnuPictures->isVisible());
+    // The items carry the main window's page-list captions and states.
+    QAction* remove = grid.findChild<QAction*>("menuListFPEliminar");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), window->Item("menuListFPEliminar")->text());
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_FALSE(grid.findChild<QAction*>("menuListFPBorrarDelDisco")->isEnabled());
+    grid.mnuPictures->hide();
+    remove->trigger();
+    EXPECT_EQ(pages.ListCount(), 11);
+    EXPECT_EQ(pages.List(8), staging.File("p10.png"));
+    QTest::mouseRelease(grid.Picture1[8], Qt::RightButton);
+  });
+}
+
+TEST_F(ThumbnailsTest, ExtractionAndRenameKeysActOnTheSelectedPage) {
+  Pictures(25);
+  Open(staging.path());
+  DialogLaunchers& launchers = opening->Launchers();
+  MainWindowSideList& list = opening->SideList();
+  struct Seen {
+    bool from_previews = false;
+    int page = 0;
+  };
+  std::vector<Seen> extractions;
+  std::vector<int> renamed;
+  CommandTable::Scope stand_ins(window->Table());
+  stand_ins.Bind("menuExtraerACarpeta", [&] {
+    extractions.push_back({launchers.ExtractFromPreviews, launchers.PreviewSelectedPage});
+  });
+  stand_ins.Bind("RenameDialog", [&] { renamed.push_back(list.RenamePageIndex); });
+  window->Item("menuExtraerACarpeta")->setEnabled(true);
+  window->Item("menuListFPRenameImage")->setEnabled(true);
+  WithGrid([&](frmPreview& grid) {
+    QTest::mouseClick(grid.Picture1[4], Qt::LeftButton);
+    QTest::keyClick(&grid, Qt::Key_E, Qt::ControlModifier);  // row 7, extract
+    QTest::keyClick(&grid, Qt::Key_F2);                      // row 31, rename
+    ASSERT_EQ(extractions.size(), 1u);
+    EXPECT_TRUE(extractions[0].from_previews);
+    EXPECT_EQ(extractions[0].page, 5);
+    EXPECT_FALSE(launchers.ExtractFromPreviews) << "cleared after the command";
+    EXPECT_EQ(renamed, std::vector<int>{4});
+
+    // The extraction's own item off: nothing runs, and the flag stays clear.
+    window->Item("menuExtraerACarpeta")->setEnabled(false);
+    QTest::keyClick(&grid, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(extractions.size(), 1u);
+    EXPECT_FALSE(launchers.ExtractFromPreviews);
+
+    // On the next screen the selection (page 1) is out of sight: no rename.
+    QTest::keyClick(&grid, Qt::Key_PageDown);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    EXPECT_EQ(renamed, std::vector<int>{4});
+  });
+}
+
+TEST_F(ThumbnailsTest, AMissingPageLeavesAGapAndPassesTheSelectionBack) {
+  Pictures(10);
+  Open(staging.path());
+  opening->Viewer().GoToPage(6);
+  ASSERT_EQ(CurrentPage, 6);
+  std::remove(staging.File("p06.png").c_str());
+  WithGrid([&](frmPreview& grid) {
+    EXPECT_TRUE(grid.Picture1[5]->isHidden());
+    EXPECT_FALSE(grid.Label1[5]->isHidden()) << "its number still shows";
+    EXPECT_TRUE(grid.CellDrawn(6));
+    EXPECT_EQ(grid.SelectedPage(), 5) << "the nearest earlier page shown";
+    EXPECT_EQ(HighlightedCell(grid), 4);
+  });
 }
 
 // A picture of the window for looking at: run under xvfb-run with
