@@ -68,7 +68,10 @@ class ThumbnailsTest : public testing::RealOpeningTest {
   // up, after its first screen has arrived, and closes it.
   void WithGrid(const std::function<void(frmPreview&)>& inside) {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
+    // A timer of its own rather than a call posted for the next turn of
+    // the loop: the loader's results are posted events, which a loop run
+    // from inside the delivery of another posted event may hold back.
+    QTimer::singleShot(1, [&] {
       auto* grid = qobject_cast<frmPreview*>(QApplication::activeModalWidget());
       ASSERT_NE(grid, nullptr);
       ASSERT_TRUE(WaitForThumbnails(*grid));
@@ -208,7 +211,7 @@ TEST_F(ThumbnailsTest, PagingTenTimesQuicklyLeavesOnlyTheLastScreensThumbnails) 
 TEST_F(ThumbnailsTest, OkDuringARedrawUnloadsOnlyWhenTheRedrawHasEnded) {
   Open(Comic(40));
   bool checked = false;
-  QTimer::singleShot(0, [&] {
+  QTimer::singleShot(1, [&] {
     auto* grid = qobject_cast<frmPreview*>(QApplication::activeModalWidget());
     ASSERT_NE(grid, nullptr);
     QTest::keyClick(grid, Qt::Key_PageDown);
