@@ -1,6 +1,7 @@
 #include "printing/frm_preview.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -334,7 +335,7 @@ void frmPreview::cmdAceptar_Click() {
   closing_ = true;
   // The page change below reads the document with the archive readers the
   // loader uses: it waits for the page being made.
-  loader_->Stop();
+  StopLoading();
   TimerUnload->start();
   const int page = selected_page_;
   TimerUnload_Timer();
@@ -345,12 +346,19 @@ void frmPreview::cmdCancelar_Click() {
   if (closing_) return;
   closing_ = true;
   cancelled_ = true;
-  loader_->Stop();
+  StopLoading();
   TimerUnload->start();
   TimerUnload_Timer();
 }
 
 void frmPreview::reject() { cmdCancelar_Click(); }
+
+void frmPreview::StopLoading() {
+  loader_->Stop();
+  // Every redraw stopped has posted its end by now; taking the ends in at
+  // once lets the window unload without waiting for the event loop.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
 
 void frmPreview::TimerUnload_Timer() {
   if (!RedrawsFinished()) return;

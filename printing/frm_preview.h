@@ -141,6 +141,8 @@ class frmPreview : public QDialog {
   void StartLoading(std::vector<int> pages);
   // Makes the thumbnails a stopped redraw left unmade.
   void ResumeLoading();
+  // Stops the loader and takes in the results and ends it posted.
+  void StopLoading();
   void SetLabelHighlight(int cell, bool on);
   void ShowPageMenu(QPoint global);
   // The selected page is on the shown screen and its cell is not hidden.
