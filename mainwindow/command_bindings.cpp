@@ -30,6 +30,8 @@
 #include "mainwindow/page_output_commands.h"
 #include "mainwindow/rotation_commands.h"
 #include "platform/folder_dialog.h"
+#include "printing/frm_preview.h"
+#include "printing/page_thumbnails.h"
 #include "settings/frm_go_to_page.h"
 #include "settings/frm_line_jump.h"
 #include "settings/frm_slideshow_interval.h"
@@ -385,6 +387,61 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
         o->PageLoading().backends, std::move(hooks));
     menuCrearComprimido_Click(parts);
     if (window) cp->Dialogs().EndModalDialog(run, RepublishRule::Strict);
+  });
+
+  // ---- The thumbnail window: the pages as thumbnails, made off the
+  // interface thread from a copy of the document; its page commands run
+  // the side list's and the extraction's commands on its selected page ----
+  scope.Bind("ThumbnailsDialog", [w, o, l, s] {
+    struct Host final : ThumbnailGridHost {
+      Host(frmMain& window, MainWindowOpening& opening, DialogLaunchers& launchers, MainWindowSideList& list)
+          : window_(window), opening_(opening), launchers_(launchers), list_(list) {}
+      int PageCount() const override { return opening_.Pages().ListCount(); }
+      int CurrentPage() const override { return folivant::CurrentPage; }
+      ThumbnailSource Thumbnails() override {
+        return DetachedPageThumbnails(opening_.Pages(), opening_.PageLoading());
+      }
+      void GoToPage(int page) override {
+        opening_.Viewer().GoToPage(page, 0, /*giveFocus=*/true, false, false, false, false, false, /*animate=*/true);
+      }
+      bool ItemEnabled(std::string_view item) const override { return window_.Table().Enabled(item); }
+      QString ItemText(std::string_view item) const override {
+        const QAction* action = window_.Item(item);
+        return action != nullptr ? action->text() : QString();
+      }
+      void RunPageCommand(GridPageCommand command, int page) override {
+        switch (command) {
+          case GridPageCommand::Extract:
+          case GridPageCommand::ExtractDirect:
+            opening_.PageOutput().ExtractFromPreviews = true;
+            opening_.PageOutput().PreviewSelectedPage = page;
+            if (command == GridPageCommand::Extract) {
+              window_.Table().Click("menuExtraerACarpeta");
+            } else {
+              window_.Table().Run("menuListFPExtraerDirect");
+            }
+            opening_.PageOutput().ExtractFromPreviews = false;
+            break;
+          case GridPageCommand::Remove:
+            list_.RemovePages(false, true, page);
+            break;
+          case GridPageCommand::DeleteFromDisk:
+            list_.DeletePageFiles(false, true, page);
+            break;
+          case GridPageCommand::Rename:
+          case GridPageCommand::RenameAll:
+            list_.RenamePages(true, command == GridPageCommand::RenameAll, page);
+            break;
+        }
+      }
+      void SetHideAfterPreviews() override { launchers_.HideAfterPreviews = true; }
+      const ConfigLineArray& ConfigLines() const override { return window_.Context().store->ConfigLines; }
+      frmMain& window_;
+      MainWindowOpening& opening_;
+      DialogLaunchers& launchers_;
+      MainWindowSideList& list_;
+    } host(*w, *o, *l, *s);
+    ShowThumbnailGrid(*w, host);
   });
 }
 

@@ -81,8 +81,7 @@ constexpr std::array<std::string_view, 26> kStepEntries = {
 // item is not built either.
 constexpr std::string_view kNotBuiltYet[] = {
     // The windows the dialog launchers and the bookmark commands open.
-    "ThumbnailsDialog", "RelatedToolsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog",
-    "AboutDialog",
+    "RelatedToolsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog", "AboutDialog",
     // The dialogs the reading commands open.
     "FilterDialog", "StyleDialog",
     // The media strip.

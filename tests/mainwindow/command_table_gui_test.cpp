@@ -88,16 +88,17 @@ TEST_F(CommandTableTest, AnEntryWithoutAHandlerRunsNothingElseAndSaysSoOnce) {
   scope.Bind("MenuSiguiente", [&] { ++next_pages; });
   // A command still to be built, a step and a control whose binding is
   // missing: none falls back to another command.
-  ASSERT_TRUE(CommandTable::IsNotBuiltYet("ThumbnailsDialog"));
+  ASSERT_FALSE(CommandTable::NotBuiltYet().empty());
+  const std::string later(CommandTable::NotBuiltYet().front());
   for (int i = 0; i < 2; ++i) {
-    Table().Run("ThumbnailsDialog");
+    Table().Run(later);
     Table().Run("PageNumberDialog");
     Table().Run("SaltoDeLinea");
   }
   EXPECT_EQ(next_pages, 0);
   const std::set<std::string> told(log.lines.begin(), log.lines.end());
   EXPECT_EQ(log.lines.size(), told.size()) << "each entry is told once";
-  EXPECT_TRUE(told.count("command ThumbnailsDialog: not built yet"));
+  EXPECT_TRUE(told.count("command " + later + ": not built yet"));
   EXPECT_TRUE(told.count("command SaltoDeLinea: no handler"));
 }
 

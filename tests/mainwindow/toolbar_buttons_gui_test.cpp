@@ -117,6 +117,9 @@ TEST_F(ToolbarButtonsTest, ClicksRunTheCommandAndParkTheFocus) {
       {"CmdGuardarGirada", [this] { window->Button("CmdGuardarGirada")->show(); }, [] {}},
   };
   QObject::connect(window->Item("mnuPreviews"), &QAction::triggered, window, [this] { ++previews; });
+  // The thumbnail window itself is not the subject here.
+  CommandTable::Scope stand_ins(window->Table());
+  stand_ins.Bind("ThumbnailsDialog", [] {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     c.before();
