@@ -80,7 +80,7 @@ constexpr std::string_view kNotBuiltYet[] = {
     "ThumbnailsDialog", "RelatedToolsDialog", "StatisticsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog",
     "AboutDialog", "DeleteBookmarkDialog",
     // The dialogs the reading commands open.
-    "FilterDialog", "StyleDialog",
+    "FilterDialog",
     // Creating containers, extracting, copying, printing, associations.
     "menuCrearComprimido", "menuExtraerACarpeta", "ExtractDirect", "mnuCopiarPortapapeles",
     "mnuPopupCopyClipboard", "menuImprimir",
