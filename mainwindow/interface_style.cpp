@@ -78,12 +78,17 @@ void frmMain::ApplyMenuStyle(int style) {
   painter->SetMenuType(style, font, icon, CustomStyleColoursOf(context_.store->ConfigLines));
   // Style 0 leaves the menus to the desktop's own drawing.
   QStyle* drawing = style == kDefaultStyle ? nullptr : painter;
-  menuBar()->setStyle(drawing);
+  // Only a change of drawing is passed on: resetting a widget that already
+  // draws with the desktop's style would restyle it for nothing.
+  const auto draw_with = [drawing](QWidget* widget) {
+    if (widget->style() != (drawing != nullptr ? drawing : QApplication::style())) widget->setStyle(drawing);
+  };
+  draw_with(menuBar());
   // The bar would otherwise take the window's own background, which is the
   // page background: it keeps the desktop's colours instead.
   menuBar()->setPalette(style == kDefaultStyle ? SystemMenuBarPalette() : QPalette());
   menuBar()->update();
-  for (const auto& [name, menu] : menus_) menu->setStyle(drawing);
+  for (const auto& [name, menu] : menus_) draw_with(menu);
   for (const char* popup : kPopupMenus) {
     if (QAction* action = Item(popup)) action->setVisible(false);
   }
