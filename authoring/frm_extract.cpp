@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -23,6 +22,7 @@
 #include "authoring/extract_dialog_history.h"
 #include "authoring/page_extraction_engine.h"
 #include "authoring/page_extraction_folders.h"
+#include "platform/folder_dialog.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"
@@ -285,11 +285,13 @@ void frmExtract::Command1_Click() {
     if (parts_.pick_folder) {
       chosen = parts_.pick_folder(this, title, start);
     } else {
-      chosen = QFileDialog::getExistingDirectory(this, QString::fromStdString(title), QString::fromStdString(start),
-                                                 QFileDialog::ShowDirsOnly)
-                   .toStdString();
+      platform::PickFolderRequest request;
+      request.title = title;
+      request.start_folder = start;
+      request.new_style = true;
+      chosen = platform::PickFolder(request, this).folder;
     }
-    if (chosen.empty()) return;
+    if (chosen.empty() || !PathExists(chosen)) return;
     Text1->setEditText(QString::fromStdString(chosen));
     if (parts_.job) parts_.job->ExtractTargetFolder = chosen;
   } catch (const std::exception&) {

@@ -454,7 +454,7 @@ void frmSearchCb::optNoGlobal_Click() {
 void frmSearchCb::cmdFolder_Click() {
   const std::string chosen =
       host_.PickFolder(this, LanguageCatalogue().GetString("FRMSEARCH_SELECTFOLDER"), txtPath->text().toStdString());
-  if (chosen.empty()) return;
+  if (chosen.empty() || !PathExists(chosen)) return;
   txtPath->setText(QString::fromStdString(chosen));
   state_.LibrarySearchFolder = chosen;
 }

@@ -34,6 +34,7 @@
 #include "printing/page_thumbnails.h"
 #include "settings/frm_go_to_page.h"
 #include "settings/frm_line_jump.h"
+#include "settings/frm_main_screen_style.h"
 #include "settings/frm_slideshow_interval.h"
 #include "viewer/magnifier.h"
 
@@ -95,6 +96,23 @@ void BindWindowCommands(CommandTable::Scope& scope, frmMain& window) {
   scope.Bind("menuAsociarcb", associate(&AssociateComicFileTypes));
   scope.Bind("menuAsociarImagenes", associate(&AssociatePictureFileTypes));
   scope.Bind("menuAsociarTodo", associate(&AssociateAllFileTypes));
+
+  // ---- The screen style dialog: every change previews on this window ----
+  scope.Bind("StyleDialog", [w] {
+    struct Host final : ScreenStyleHost {
+      explicit Host(frmMain& window) : window_(window) {}
+      void UpdateCustomizedConf(int style, bool change_back_colour) override {
+        window_.UpdateCustomizedConf(style, change_back_colour);
+      }
+      void SetAutoBackColourMarks(bool on) override {
+        for (const char* name : {"menuCambiarColorAutomatic", "mnuPopupCambiarColorAutomatic"}) {
+          if (QAction* item = window_.Item(name)) item->setChecked(on);
+        }
+      }
+      frmMain& window_;
+    } host(*w);
+    ShowScreenStyleDialog(*w, host, *w->Context().store);
+  });
 }
 
 void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindowOpening& opening) {

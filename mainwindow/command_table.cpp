@@ -83,7 +83,7 @@ constexpr std::string_view kNotBuiltYet[] = {
     // The windows the dialog launchers and the bookmark commands open.
     "RelatedToolsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog", "AboutDialog",
     // The dialogs the reading commands open.
-    "FilterDialog", "StyleDialog",
+    "FilterDialog",
     // The media strip.
     "CmdWinampPlay", "CmdWinampPause", "CmdWinampStop", "CmdWinampRev", "CmdWinampFw", "CmdWinampVolumeDown",
     "CmdWinampVolumeUp", "ShowMediaStrip", "HideMediaStrip",

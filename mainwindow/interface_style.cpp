@@ -2,11 +2,12 @@
 // menus, control bar, side page list, media strip, page-number badge and
 // page background (frmMain::UpdateCustomizedConf and ApplyMenuStyle).
 //
-// Qt draws the menus itself, so a style reaches them as a style sheet made
-// from the style's colour table (settings/style_colours.h) and its font;
-// the other controls take the colours through their palettes.
+// The menus are drawn by the window's menu painter (settings/menu_painter.h)
+// in the style's colours, font and check glyph; the other controls take the
+// colours through their palettes.
 #include <QApplication>
 #include <QFont>
+#include <QImage>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include "app/document_state.h"
 #include "mainwindow/frm_main.h"
 #include "settings/control_colours.h"
+#include "settings/menu_painter.h"
 #include "settings/resources_window.h"
 #include "settings/style_colours.h"
 #include "viewer/page_view.h"
@@ -32,37 +34,6 @@ constexpr std::uint32_t kSystemWindowText = 0x80000008u;
 // The two menus that pop up over the page and the page list; they belong
 // to the window but never show in its bar.
 constexpr const char* kPopupMenus[] = {"MenuListFPPopUp", "mnuPopup"};
-
-QString SheetColour(std::uint32_t colour) { return ToQColor(colour).name(QColor::HexRgb); }
-
-// The font part of a style sheet rule; empty for a font that names no
-// family.
-QString SheetFont(const QFont& font) {
-  if (font.family().isEmpty()) return {};
-  QString rule = QStringLiteral("font-family: \"%1\";").arg(font.family());
-  if (font.pointSizeF() > 0) rule += QStringLiteral(" font-size: %1pt;").arg(font.pointSizeF());
-  rule += font.bold() ? QStringLiteral(" font-weight: bold;") : QStringLiteral(" font-weight: normal;");
-  rule += font.italic() ? QStringLiteral(" font-style: italic;") : QStringLiteral(" font-style: normal;");
-  return rule;
-}
-
-// The menu bar's and the menus' look in `style` (1 to 6): background, text,
-// highlighted item and disabled text from the style's table, the style's
-// font.
-QString MenuStyleSheet(int style, const CustomStyleColours& custom, const QString& font) {
-  const QString back = SheetColour(StyleColour(style, kStyleMenuBack, custom));
-  const QString text = SheetColour(StyleColour(style, kStyleText, custom));
-  const QString selected_back = SheetColour(StyleColour(style, kStyleSelectedBack, custom));
-  const QString selected_text = SheetColour(StyleColour(style, kStyleSelectedText, custom));
-  const QString disabled = SheetColour(StyleColour(style, kStyleDisabledText, custom));
-  return QStringLiteral(
-             "QMenuBar, QMenu { background-color: %1; color: %2; %6 }\n"
-             "QMenuBar::item { background-color: transparent; color: %2; }\n"
-             "QMenuBar::item:selected, QMenu::item:selected { background-color: %3; color: %4; }\n"
-             "QMenu::item:disabled { color: %5; }\n"
-             "QMenu::separator { height: 1px; background-color: %2; margin: 3px 6px; }\n")
-      .arg(back, text, selected_back, selected_text, disabled, font);
-}
 
 // The colour of a page-area control's background (its Window role only:
 // the window's buttons and lists keep their own colours).
@@ -95,19 +66,29 @@ QPalette SystemMenuBarPalette() {
 void frmMain::ApplyMenuStyle(int style) {
   if (!IsInterfaceStyle(style)) style = kDefaultStyle;
   menu_style_ = style;
-  QString sheet;
-  if (style != kDefaultStyle) {
-    QString font;
-    if (frmResources* resources = context_.resources) {
-      if (QWidget* label = resources->GetLblFont(style)) font = SheetFont(label->font());
-    }
-    sheet = MenuStyleSheet(style, CustomStyleColoursOf(context_.store->ConfigLines), font);
+  // The one menu painter of the window, made at the first style.
+  auto* painter = findChild<MenuPainter*>("MenuPainter", Qt::FindDirectChildrenOnly);
+  if (painter == nullptr) painter = new MenuPainter(this);
+  QFont font;
+  QImage icon;
+  if (frmResources* resources = context_.resources) {
+    if (PictureBox* label = resources->GetLblFont(style)) font = label->font();
+    if (PictureBox* picture = resources->GetpctIcon(style)) icon = picture->Picture();
   }
-  menuBar()->setStyleSheet(sheet);
-  // Without a sheet the bar would take the window's own background, which
-  // is the page background: it keeps the desktop's colours instead.
+  painter->SetMenuType(style, font, icon, CustomStyleColoursOf(context_.store->ConfigLines));
+  // Style 0 leaves the menus to the desktop's own drawing.
+  QStyle* drawing = style == kDefaultStyle ? nullptr : painter;
+  // Only a change of drawing is passed on: resetting a widget that already
+  // draws with the desktop's style would restyle it for nothing.
+  const auto draw_with = [drawing](QWidget* widget) {
+    if (widget->style() != (drawing != nullptr ? drawing : QApplication::style())) widget->setStyle(drawing);
+  };
+  draw_with(menuBar());
+  // The bar would otherwise take the window's own background, which is the
+  // page background: it keeps the desktop's colours instead.
   menuBar()->setPalette(style == kDefaultStyle ? SystemMenuBarPalette() : QPalette());
-  for (const auto& [name, menu] : menus_) menu->setStyleSheet(sheet);
+  menuBar()->update();
+  for (const auto& [name, menu] : menus_) draw_with(menu);
   for (const char* popup : kPopupMenus) {
     if (QAction* action = Item(popup)) action->setVisible(false);
   }

@@ -131,14 +131,19 @@ void OpenCommands::MenuDirectorio_Click() {
       request.with_recursive_option = true;
       request.recursive_caption = Text(kIncludeSubfoldersKey);
       request.recursive = Line(CfgIncludeSubfolders) != "0";
-      const platform::PickFolderResult chosen = platform::PickFolder(request, window_);
-      if (!window_) return;
       // The check box stores its state as the reader sets it, whatever
       // the dialog's end.
-      if (chosen.recursive != request.recursive) {
+      ConfigStore* store = state_.store;
+      request.recursive_changed = [store](bool on) { store->ChangeLine(CfgIncludeSubfolders, on ? "1" : "0"); };
+      const platform::PickFolderResult chosen = platform::PickFolder(request, window_);
+      if (!window_) return;
+      if (chosen.recursive != (Line(CfgIncludeSubfolders) != "0")) {
         state_.store->ChangeLine(CfgIncludeSubfolders, chosen.recursive ? "1" : "0");
       }
       if (chosen.folder.empty()) break;
+      // A typed folder comes back as typed: one that does not exist brings
+      // the dialog back.
+      if (!IsFolder(chosen.folder)) continue;
       const bool opened = engine_.OpenFolderAsBook(chosen.folder, "", Line(CfgIncludeSubfolders) != "0", false);
       if (!window_) return;
       if (PathExists(chosen.folder)) start = chosen.folder;

@@ -18,7 +18,11 @@ ColourDialogAnswerer& Answerer() {
 
 std::optional<std::uint32_t> PickColour(std::uint32_t initial, QWidget* parent) {
   if (Answerer()) return Answerer()(initial & 0x00FFFFFFu);
+  // The reader's custom colours are not kept between calls: every dialog
+  // starts with all of them black.
+  for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(Qt::black));
   QColorDialog dialog(ColourFromBgr(initial), parent);
+  dialog.setObjectName("PickColourDialog");
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return BgrFromColour(dialog.selectedColor());
 }

@@ -13,7 +13,8 @@ namespace folivant::platform {
 
 // Shows the colour dialog fully opened at `initial` (0x00BBGGRR, window
 // order), owned by `parent`; the colour chosen in the same order, or
-// nothing when cancelled.
+// nothing when cancelled. Its sixteen custom colours start black at every
+// call.
 std::optional<std::uint32_t> PickColour(std::uint32_t initial, QWidget* parent = nullptr);
 
 using ColourDialogAnswerer = std::function<std::optional<std::uint32_t>(std::uint32_t initial)>;

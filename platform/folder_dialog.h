@@ -1,7 +1,15 @@
 #pragma once
-// The folder-browse dialog (PickFolder). Tests install an answerer that sees
-// each request and returns a scripted choice, so the dialog never blocks a
-// test run.
+// The folder picker (PickFolder): a modal dialog with the folder tree and,
+// on request, a path line (txtBrowseInfo) and an include-subfolders check
+// box (chkRecursive). Tests install an answerer that sees each request and
+// returns a scripted choice, so the dialog never blocks a test run.
+//
+// The path line follows the tree's selection, and a typed existing folder
+// of more than two characters moves the selection there. With the option,
+// OK returns the path line's text as typed whenever the reader's last act
+// was typing, even a folder that does not exist: callers given the option
+// test the result before they use it. Without the option the result is the
+// tree's selection, an existing folder.
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,13 +20,19 @@ namespace folivant::platform {
 
 struct PickFolderRequest {
   std::string title;
-  // The folder selected first; empty for the dialog's own choice.
+  // The folder selected first; an empty or missing one starts at the
+  // process's current directory.
   std::string start_folder;
-  // Shows the include-subfolders check box (chkRecursive) with this caption
-  // and state.
+  // Adds the path line and the include-subfolders check box (chkRecursive)
+  // with this caption and state.
   bool with_recursive_option = false;
   std::string recursive_caption;
   bool recursive = false;
+  // A resizable dialog rather than a fixed one.
+  bool new_style = false;
+  // Told every state the check box takes, the first one included when the
+  // box starts ticked, at once and whatever the dialog's end.
+  std::function<void(bool)> recursive_changed;
 };
 
 struct PickFolderResult {
@@ -31,9 +45,16 @@ struct PickFolderResult {
 
 PickFolderResult PickFolder(const PickFolderRequest& request, QWidget* parent = nullptr);
 
+// The folder of the latest selection in the tree, or the text last typed
+// into the path line. It outlives a call: the next dialog's path line
+// starts with it.
+const std::string& BrowseCurrentPath();
+
 // For tests: while alive, the dialog is not shown; each request is recorded
 // and answered from the script in order (the last answer repeats; a cancel
-// keeping the box's state when none given).
+// keeping the box's state when none given). The request's recursive_changed
+// hears the box open ticked and move to the answer's state, as it would in
+// the dialog.
 class ScopedPickFolderAnswerer {
  public:
   explicit ScopedPickFolderAnswerer(std::vector<PickFolderResult> answers = {});

@@ -311,6 +311,7 @@ TEST_F(FrmExtractTest, KeysAndInputFilters) {
 TEST_F(FrmExtractTest, BrowseTakesThePickedFolder) {
   std::vector<std::string> asked;
   std::string answer = dir.File("picked");
+  std::filesystem::create_directory(answer);
   parts.pick_folder = [&](QWidget*, const std::string& title, const std::string& start) {
     asked.push_back(title + "|" + start);
     return answer;
@@ -322,9 +323,13 @@ TEST_F(FrmExtractTest, BrowseTakesThePickedFolder) {
   EXPECT_EQ(asked[0], "Extract images to folder|" + dir.File("out"));
   EXPECT_EQ(dialog.Text1->currentText().toStdString(), dir.File("picked"));
   EXPECT_EQ(job.ExtractTargetFolder, dir.File("picked"));
-  answer.clear();  // cancelled: nothing changes
-  QTest::mouseClick(dialog.Command1, Qt::LeftButton);
-  EXPECT_EQ(dialog.Text1->currentText().toStdString(), dir.File("picked"));
+  // Cancelled, or a folder that is not there: nothing changes.
+  for (const std::string& other : {std::string(), dir.File("gone")}) {
+    answer = other;
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    EXPECT_EQ(dialog.Text1->currentText().toStdString(), dir.File("picked"));
+    EXPECT_EQ(job.ExtractTargetFolder, dir.File("picked"));
+  }
 }
 
 TEST_F(FrmExtractTest, QuickExtractStoresThePageOrTellsTheFolderIsMissing) {

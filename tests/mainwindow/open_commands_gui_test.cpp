@@ -269,6 +269,28 @@ TEST_F(OpenCommandsTest, FolderWithoutPicturesBringsTheDialogBackThere) {
   EXPECT_EQ(GetActiveWindowHandle(), testing::kTestWindowHandle) << "loose pictures take hand-offs";
 }
 
+// A typed folder that does not exist opens nothing and brings the dialog
+// back; the box is stored as it opens ticked ("1") and as the reader sets it.
+TEST_F(OpenCommandsTest, TypedMissingFolderBringsTheDialogBack) {
+  harness.store.ConfigLines[CfgIncludeSubfolders] = "7";
+  ScopedMessageBoxAnswerer boxes;
+  ScopedPickFolderAnswerer folders({{docs.File("missing"), true}, {"", false}});
+  window->Table().Click("MenuDirectorio");
+  ASSERT_EQ(folders.shown().size(), 2u);
+  EXPECT_TRUE(boxes.shown().empty()) << "nothing is opened, nothing reported";
+  ExpectNothingOpen();
+  EXPECT_EQ(Line(CfgIncludeSubfolders), "0");
+
+  // Opening ticks the box for anything but "0", which stores "1" even when
+  // the dialog is cancelled.
+  harness.store.ConfigLines[CfgIncludeSubfolders] = "7";
+  harness.store.ConfigLineChanged[CfgIncludeSubfolders] = false;
+  ScopedPickFolderAnswerer cancelled;
+  window->Table().Click("MenuDirectorio");
+  EXPECT_EQ(Line(CfgIncludeSubfolders), "1");
+  EXPECT_TRUE(harness.store.ConfigLineChanged[CfgIncludeSubfolders]);
+}
+
 TEST_F(OpenCommandsTest, CancelledFolderDialogPublishesOnlyWithoutAContainer) {
   {
     ScopedPickFolderAnswerer folders;

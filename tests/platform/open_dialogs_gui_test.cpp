@@ -1,7 +1,6 @@
-// The open commands' file dialog and the folder dialog, shown for real
+// The open commands' file dialog, shown for real
 // offscreen and answered through their controls.
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -15,7 +14,6 @@
 #include <string>
 
 #include "platform/file_dialog.h"
-#include "platform/folder_dialog.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
@@ -72,43 +70,6 @@ TEST(OpenFilesDialog, ChoosesSeveralFilesAndTellsTheFilterLeftSelected) {
   EXPECT_EQ(result.paths, (std::vector<std::string>{dir.File("a.cbz"), dir.File("b.cbr")}));
   EXPECT_EQ(result.folder, dir.path());
   EXPECT_EQ(result.filter_index, 1);
-}
-
-TEST(PickFolderDialog, ReturnsTheFolderAndTheSubfolderBoxEvenWhenCancelled) {
-  testing::TempDir dir;
-  std::filesystem::create_directory(dir.File("inner"));
-  for (const bool choose : {true, false}) {
-    SCOPED_TRACE(choose);
-    PickFolderRequest request;
-    request.title = "Folder";
-    request.start_folder = dir.path();
-    request.with_recursive_option = true;
-    request.recursive_caption = "And its subfolders";
-    request.recursive = true;
-    QString caption;
-    bool was_checked = false;
-    QTimer poll;
-    AnswerDialog(poll, [&](QFileDialog& dialog) {
-      auto* box = dialog.findChild<QCheckBox*>("chkRecursive");
-      ASSERT_NE(box, nullptr);
-      caption = box->text();
-      was_checked = box->isChecked();
-      box->click();
-      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-      ASSERT_NE(name, nullptr);
-      if (choose) {
-        name->setText(QString::fromStdString(dir.File("inner")));
-        QTest::keyClick(name, Qt::Key_Return);
-      } else {
-        QTest::keyClick(name, Qt::Key_Escape);
-      }
-    });
-    const PickFolderResult result = PickFolder(request);
-    EXPECT_EQ(caption, "And its subfolders");
-    EXPECT_TRUE(was_checked);
-    EXPECT_FALSE(result.recursive);
-    EXPECT_EQ(result.folder, choose ? dir.File("inner") : "");
-  }
 }
 
 }  // namespace

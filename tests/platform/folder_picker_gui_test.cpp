@@ -1,0 +1,252 @@
+// The folder picker and the colour picker, shown for real offscreen and
+// answered through their controls: the start folder, the path line that
+// follows the tree and moves it, the typed text returned only with the
+// subfolder option, the check box's state told at once, and the colour
+// dialog's custom colours starting black at every call.
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/colour_dialog.h"
+#include "platform/folder_dialog.h"
+#include "tests/support/test_support.h"
+
+namespace folivant::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs `answer` on the modal dialog named `name` once it is up.
+void AnswerDialog(QTimer& poll, const char* name, const std::function<void(QDialog&)>& answer) {
+  poll.setInterval(5);
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  QObject::connect(&poll, &QTimer::timeout, [&poll, name, answer, give_up] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || dialog->objectName() != name) {
+      if (std::chrono::steady_clock::now() < give_up) return;
+      poll.stop();
+      ADD_FAILURE() << "no dialog came up";
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* open = qobject_cast<QDialog*>(widget)) open->reject();
+      }
+      return;
+    }
+    poll.stop();
+    answer(*dialog);
+  });
+  poll.start();
+}
+
+QLineEdit& PathLine(QDialog& dialog) { return *dialog.findChild<QLineEdit*>("txtBrowseInfo"); }
+
+std::string Selected(QDialog& dialog) {
+  auto* tree = dialog.findChild<QTreeView*>("tvwFolders");
+  return tree->currentIndex().isValid() ? tree->currentIndex().data(Qt::UserRole + 1).toString().toStdString() : "";
+}
+
+void Click(QDialog& dialog, const char* button) { dialog.findChild<QPushButton*>(button)->click(); }
+
+// Types `text` into the path line as the reader does, replacing what it
+// held.
+void Type(QDialog& dialog, const QString& text) {
+  QLineEdit& line = PathLine(dialog);
+  line.selectAll();
+  QTest::keyClick(&line, Qt::Key_Delete);
+  QTest::keyClicks(&line, text);
+}
+
+class FolderPickerTest : public ::testing::Test {
+ protected:
+  FolderPickerTest() {
+    std::filesystem::create_directories(dir.File("comics/inner"));
+    request.title = "Select folder";
+    request.start_folder = dir.File("comics");
+    request.with_recursive_option = true;
+    request.recursive_caption = "Open folder and subfolders";
+    request.recursive = true;
+  }
+
+  // Shows the picker, lets `answer` act on it and returns its result.
+  PickFolderResult Run(const std::function<void(QDialog&)>& answer) {
+    QTimer poll;
+    AnswerDialog(poll, "PickFolderDialog", answer);
+    return PickFolder(request);
+  }
+
+  testing::TempDir dir;
+  PickFolderRequest request;
+};
+
+TEST_F(FolderPickerTest, StartsAtTheStartFolderOrTheCurrentDirectory) {
+  struct Case {
+    std::string start;
+    std::string selected;
+  };
+  const std::string current = QDir::currentPath().toStdString();
+  for (const Case& c : {Case{dir.File("comics"), dir.File("comics")}, Case{"", current},
+                        Case{dir.File("gone"), current}}) {
+    SCOPED_TRACE(c.start);
+    request.start_folder = c.start;
+    std::string selected, line;
+    const PickFolderResult result = Run([&](QDialog& dialog) {
+      selected = Selected(dialog);
+      line = PathLine(dialog).text().toStdString();
+      Click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(line, c.selected) << "the path line shows the selection";
+    EXPECT_EQ(result.folder, c.selected);
+  }
+}
+
+// What OK returns after the reader typed into the path line, with the
+// option: the typed text whenever typing was the last act.
+TEST_F(FolderPickerTest, TypedPathCases) {
+  struct Case {
+    QString typed;
+    std::string selected_after;  // the tree's selection once typed
+    std::string line_after;
+    std::string result;
+  };
+  const std::string comics = dir.File("comics");
+  const std::string inner = dir.File("comics/inner");
+  const std::string missing = dir.File("comics/missing");
+  const Case cases[] = {
+      // An existing folder moves the selection and is returned.
+      {QString::fromStdString(inner), inner, inner, inner},
+      // A trailing "/" stays in the line; the result is the folder as the
+      // tree reports it.
+      {QString::fromStdString(inner + "/"), inner, inner + "/", inner},
+      // A folder that does not exist leaves the selection and comes back
+      // as typed.
+      {QString::fromStdString(missing), comics, missing, missing},
+      // An existing folder of two characters does not move the selection.
+      {"..", comics, "..", ".."},
+      // An emptied line gives the tree's selection.
+      {"", comics, "", comics},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    std::string selected, line;
+    const PickFolderResult result = Run([&](QDialog& dialog) {
+      Type(dialog, c.typed);
+      selected = Selected(dialog);
+      line = PathLine(dialog).text().toStdString();
+      Click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(selected, c.selected_after);
+    EXPECT_EQ(line, c.line_after);
+    EXPECT_EQ(result.folder, c.result);
+  }
+}
+
+TEST_F(FolderPickerTest, WithoutTheOptionTheResultIsTheTreesSelection) {
+  request.with_recursive_option = false;
+  const std::string missing = dir.File("comics/missing");
+  bool line_visible = true;
+  bool has_box = true;
+  const PickFolderResult result = Run([&](QDialog& dialog) {
+    line_visible = PathLine(dialog).isVisible();
+    has_box = dialog.findChild<QCheckBox*>("chkRecursive") != nullptr;
+    PathLine(dialog).setText(QString::fromStdString(missing));
+    Click(dialog, "cmdOK");
+  });
+  EXPECT_FALSE(line_visible);
+  EXPECT_FALSE(has_box);
+  EXPECT_EQ(result.folder, dir.File("comics"));
+}
+
+TEST_F(FolderPickerTest, CancelReturnsNothingEvenWithTextInTheLine) {
+  for (const char* how : {"button", "Esc"}) {
+    SCOPED_TRACE(how);
+    const PickFolderResult result = Run([&](QDialog& dialog) {
+      Type(dialog, QString::fromStdString(dir.File("comics/inner")));
+      if (std::string(how) == "Esc") {
+        QTest::keyClick(&PathLine(dialog), Qt::Key_Escape);
+      } else {
+        Click(dialog, "cmdCancel");
+      }
+    });
+    EXPECT_EQ(result.folder, "");
+  }
+}
+
+// The box starts ticked with the request's state (telling it, as ticking
+// stores the line), and every change is told at once, so it stays even
+// when the dialog is cancelled.
+TEST_F(FolderPickerTest, CheckBoxStatesAreToldAtOnce) {
+  for (const bool start : {true, false}) {
+    SCOPED_TRACE(start);
+    std::vector<bool> told;
+    request.recursive = start;
+    request.recursive_changed = [&](bool on) { told.push_back(on); };
+    bool shown_ticked = !start;
+    QString caption;
+    const PickFolderResult result = Run([&](QDialog& dialog) {
+      auto* box = dialog.findChild<QCheckBox*>("chkRecursive");
+      shown_ticked = box->isChecked();
+      caption = box->text();
+      box->click();
+      Click(dialog, "cmdCancel");
+    });
+    EXPECT_EQ(shown_ticked, start);
+    EXPECT_EQ(caption, "Open folder and subfolders");
+    EXPECT_EQ(told, (start ? std::vector<bool>{true, false} : std::vector<bool>{true}));
+    EXPECT_EQ(result.recursive, !start);
+    EXPECT_EQ(result.folder, "");
+  }
+}
+
+// The path last seen outlives the call and opens the next path line.
+TEST_F(FolderPickerTest, TheLastPathOutlivesTheCall) {
+  const std::string missing = dir.File("comics/missing");
+  Run([&](QDialog& dialog) {
+    Type(dialog, QString::fromStdString(missing));
+    Click(dialog, "cmdCancel");
+  });
+  EXPECT_EQ(BrowseCurrentPath(), missing);
+}
+
+TEST(ColourPicker, CustomColoursStartBlackAtEveryCall) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    QColorDialog::setCustomColor(3, QColor(200, 10, 10));
+    std::vector<QColor> custom;
+    QColor initial;
+    QTimer poll;
+    AnswerDialog(poll, "PickColourDialog", [&](QDialog& dialog) {
+      for (int i = 0; i < QColorDialog::customCount(); ++i) custom.push_back(QColorDialog::customColor(i));
+      auto& colours = static_cast<QColorDialog&>(dialog);
+      initial = colours.currentColor();
+      colours.setCurrentColor(QColor(0x12, 0x34, 0x56));
+      colours.accept();
+    });
+    const std::optional<std::uint32_t> chosen = PickColour(0x00C08040u);
+    ASSERT_EQ(custom.size(), 16u);
+    for (const QColor& colour : custom) EXPECT_EQ(colour, QColor(Qt::black));
+    // 0x00BBGGRR in and out.
+    EXPECT_EQ(initial, QColor(0x40, 0x80, 0xC0));
+    EXPECT_EQ(chosen, (std::optional<std::uint32_t>(0x00563412u)));
+  }
+  QTimer poll;
+  AnswerDialog(poll, "PickColourDialog", [](QDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(PickColour(0), std::nullopt) << "a cancel is told apart from black";
+}
+
+}  // namespace
+}  // namespace folivant::platform
