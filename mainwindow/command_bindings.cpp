@@ -24,8 +24,13 @@
 #include "mainwindow/open_commands.h"
 #include "mainwindow/rotation_commands.h"
 #include "platform/folder_dialog.h"
+#include "settings/frm_about.h"
+#include "settings/frm_filter.h"
 #include "settings/frm_go_to_page.h"
 #include "settings/frm_line_jump.h"
+#include "settings/frm_mouse_config.h"
+#include "settings/frm_related_packages.h"
+#include "settings/frm_short_keys_custom.h"
 #include "settings/frm_slideshow_interval.h"
 #include "viewer/magnifier.h"
 
@@ -308,6 +313,33 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
       MainWindowOpening& opening_;
     } host(*w, *o);
     w->m_sOpenFileSearched = ShowLibraryDialog(host, *w->Context().store, w);
+  });
+
+  // ---- Settings windows: shortcuts, mouse, image improvement, about ----
+  scope.Bind("KeyboardSettingsDialog", [w] { ShowShortcutDialog(*w, *w->Context().store); });
+  scope.Bind("MouseSettingsDialog", [w] { ShowMouseDialog(*w, *w->Context().store, GetMouseActionTables()); });
+  scope.Bind("AboutDialog", [w] { ShowAboutDialog(*w); });
+  scope.Bind("RelatedToolsDialog", [w] { ShowRelatedToolsDialog(*w); });
+  // The improvement settings apply live: the improvement item, the page
+  // cache and the run's palette of this window.
+  scope.Bind("FilterDialog", [w, o] {
+    struct Host final : FilterDialogHost {
+      Host(frmMain& window, MainWindowOpening& opening) : window_(window), opening_(opening) {}
+      bool ImprovementOn() const override { return window_.ItemChecked("mnuNormColor"); }
+      void ToggleImprovement() override { window_.Table().Click("mnuNormColor"); }
+      int DocumentKind() const override { return folivant::DocumentKind; }
+      std::string ContainerPath() const override { return opening_.Pages().Tag(); }
+      int PaletteMode() const override { return opening_.PaletteMode(); }
+      void SetPaletteMode(int mode) override { opening_.SetPaletteMode(mode); }
+      void ReloadCurrentPage() override {
+        for (PictureCache& slot : opening_.Viewer().Cache()) slot.Reset();
+        opening_.Viewer().GoToPage(folivant::CurrentPage, 0, false, false, /*forceRedraw=*/true, false,
+                                   /*keepScroll=*/true, /*skipPreload=*/true, false);
+      }
+      frmMain& window_;
+      MainWindowOpening& opening_;
+    } host(*w, *o);
+    ShowFilterDialog(*w, *w->Context().store, host);
   });
 }
 

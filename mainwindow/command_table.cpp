@@ -77,10 +77,10 @@ constexpr std::array<std::string_view, 23> kStepEntries = {
 // item is not built either.
 constexpr std::string_view kNotBuiltYet[] = {
     // The windows the dialog launchers and the bookmark commands open.
-    "ThumbnailsDialog", "RelatedToolsDialog", "StatisticsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog",
-    "AboutDialog", "DeleteBookmarkDialog",
+    "ThumbnailsDialog", "StatisticsDialog",
+    "DeleteBookmarkDialog",
     // The dialogs the reading commands open.
-    "FilterDialog", "StyleDialog",
+    "StyleDialog",
     // Creating containers, extracting, copying, printing, associations.
     "menuCrearComprimido", "menuExtraerACarpeta", "ExtractDirect", "mnuCopiarPortapapeles",
     "mnuPopupCopyClipboard", "menuImprimir",

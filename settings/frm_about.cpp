@@ -111,6 +111,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
   OnClick(imageFacebook, [] { platform::OpenWebPage(kSocialNetworkPage); });
   // Key preview: Esc and Enter close the window whatever has the focus.
   for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
+  installEventFilter(this);
 
   // The program's icon, else the main window's.
   setWindowIcon(!QApplication::windowIcon().isNull() || owner == nullptr ? QApplication::windowIcon()

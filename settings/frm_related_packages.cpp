@@ -60,6 +60,7 @@ frmRelatedPackages::frmRelatedPackages(QWidget* owner) : QDialog(owner) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
   connect(cmdAceptar, &QPushButton::clicked, this, &QDialog::accept);
   for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
+  installEventFilter(this);
 
   setWindowIcon(!QApplication::windowIcon().isNull() || owner == nullptr ? QApplication::windowIcon()
                                                                          : owner->windowIcon());
