@@ -128,7 +128,9 @@ TEST_F(SettingsDialogsTest, TheMouseDialogRoundTripsEveryCodeAndSpreadsMovingThe
       Press(dialog, "cmdAceptar");
     }));
     EXPECT_EQ(Store().Line(CfgClickMiddleButton), std::to_string(code));
-    if (code != kActionDragImage) EXPECT_EQ(Store().Line(CfgDoubleClickRightButtonRightHalf), std::to_string(code));
+    if (code != kActionDragImage) {
+      EXPECT_EQ(Store().Line(CfgDoubleClickRightButtonRightHalf), std::to_string(code));
+    }
   }
 
   GetMouseActionTables().MouseClickActions[kMouseLeft][0] = kActionNextPage;
