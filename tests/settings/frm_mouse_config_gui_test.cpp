@@ -112,7 +112,8 @@ TEST_F(MouseConfigTest, MovingTheImageSpreadsToBothHalves) {
   dialog->lists[kListMiddle][1]->setCurrentIndex(kMoveImageItem);
   EXPECT_EQ(dialog->lists[kListMiddle][0]->currentIndex(), kMoveImageItem);
   QTest::mouseClick(dialog->cmdAceptar, Qt::LeftButton);
-  EXPECT_EQ(store.Line(CfgClickLeftButton), "5");
+  // Ticking spread the left button's side-1 choice back to side 0 too.
+  EXPECT_EQ(store.Line(CfgClickLeftButton), "3");
   EXPECT_EQ(store.Line(CfgClickLeftButtonRightHalf), "3");
   EXPECT_EQ(store.Line(CfgClickRightButton), "3");
   EXPECT_EQ(store.Line(CfgClickMiddleButtonRightHalf), "3");
