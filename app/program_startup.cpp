@@ -40,6 +40,7 @@
 #include "containers/zip_backend.h"
 #include "containers/zip/zip_messages.h"
 #include "imaging/viewing_state.h"
+#include "mainwindow/dialog_launchers.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_opening.h"
@@ -190,7 +191,7 @@ class ProgramStartupSteps final : public StartupSteps {
   void ShowSplashWindow() override {
     frmMain& window = MainWindow();
     MainWindowSplashHost::Hooks hooks;
-    hooks.remind_new_version = [this] { documents_.RemindNewVersion(); };
+    hooks.remind_new_version = [this] { RemindNewVersion(); };
     hooks.document_kind = [] { return DocumentKind; };
     // The library dialog is not part of the program yet.
     hooks.open_library_dialog = [] {};
@@ -204,7 +205,10 @@ class ProgramStartupSteps final : public StartupSteps {
                     int page, bool append) override {
     documents_.OpenDocument(path, from_this_window, bring_to_front, image_mode, page, append);
   }
-  void RemindNewVersion() override { documents_.RemindNewVersion(); }
+  // The reminder asks over the main window and may close it.
+  void RemindNewVersion() override {
+    if (opening_window_) opening_window_->Launchers().RemindNewVersion();
+  }
 
  private:
   // The main window, made (not yet shown) at its first use; its load runs

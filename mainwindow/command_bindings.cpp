@@ -7,12 +7,12 @@
 #include "app/config_placement.h"
 #include "app/config_validation.h"
 #include "app/document_state.h"
+#include "app/shared_document_lists.h"
 #include "authoring/create_container_command.h"
 #include "authoring/desktop_file_associations.h"
 #include "authoring/file_associations_menu.h"
 #include "authoring/file_list_picker.h"
 #include "authoring/frm_rename_file.h"
-#include "app/shared_document_lists.h"
 #include "library/frm_delete_slots.h"
 #include "library/frm_search_cb.h"
 #include "library/frm_statistics.h"
@@ -32,9 +32,14 @@
 #include "platform/folder_dialog.h"
 #include "printing/frm_preview.h"
 #include "printing/page_thumbnails.h"
+#include "settings/frm_about.h"
+#include "settings/frm_filter.h"
 #include "settings/frm_go_to_page.h"
 #include "settings/frm_line_jump.h"
 #include "settings/frm_main_screen_style.h"
+#include "settings/frm_mouse_config.h"
+#include "settings/frm_related_packages.h"
+#include "settings/frm_short_keys_custom.h"
 #include "settings/frm_slideshow_interval.h"
 #include "viewer/magnifier.h"
 
@@ -460,6 +465,33 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
       MainWindowSideList& list_;
     } host(*w, *o, *l, *s);
     ShowThumbnailGrid(*w, host);
+  });
+
+  // ---- Settings windows: shortcuts, mouse, image improvement, about ----
+  scope.Bind("KeyboardSettingsDialog", [w] { ShowShortcutDialog(*w, *w->Context().store); });
+  scope.Bind("MouseSettingsDialog", [w] { ShowMouseDialog(*w, *w->Context().store, GetMouseActionTables()); });
+  scope.Bind("AboutDialog", [w] { ShowAboutDialog(*w); });
+  scope.Bind("RelatedToolsDialog", [w] { ShowRelatedToolsDialog(*w); });
+  // The improvement settings apply live: the improvement item, the page
+  // cache and the run's palette of this window.
+  scope.Bind("FilterDialog", [w, o] {
+    struct Host final : FilterDialogHost {
+      Host(frmMain& window, MainWindowOpening& opening) : window_(window), opening_(opening) {}
+      bool ImprovementOn() const override { return window_.ItemChecked("mnuNormColor"); }
+      void ToggleImprovement() override { window_.Table().Click("mnuNormColor"); }
+      int DocumentKind() const override { return folivant::DocumentKind; }
+      std::string ContainerPath() const override { return opening_.Pages().Tag(); }
+      int PaletteMode() const override { return opening_.PaletteMode(); }
+      void SetPaletteMode(int mode) override { opening_.SetPaletteMode(mode); }
+      void ReloadCurrentPage() override {
+        for (PictureCache& slot : opening_.Viewer().Cache()) slot.Reset();
+        opening_.Viewer().GoToPage(folivant::CurrentPage, 0, false, false, /*forceRedraw=*/true, false,
+                                   /*keepScroll=*/true, /*skipPreload=*/true, false);
+      }
+      frmMain& window_;
+      MainWindowOpening& opening_;
+    } host(*w, *o);
+    ShowFilterDialog(*w, *w->Context().store, host);
   });
 }
 

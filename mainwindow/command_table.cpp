@@ -80,10 +80,6 @@ constexpr std::array<std::string_view, 26> kStepEntries = {
 // element of its control array; a twin or button that forwards to a listed
 // item is not built either.
 constexpr std::string_view kNotBuiltYet[] = {
-    // The windows the dialog launchers and the bookmark commands open.
-    "RelatedToolsDialog", "MouseSettingsDialog", "KeyboardSettingsDialog", "AboutDialog",
-    // The dialogs the reading commands open.
-    "FilterDialog",
     // The media strip.
     "CmdWinampPlay", "CmdWinampPause", "CmdWinampStop", "CmdWinampRev", "CmdWinampFw", "CmdWinampVolumeDown",
     "CmdWinampVolumeUp", "ShowMediaStrip", "HideMediaStrip",

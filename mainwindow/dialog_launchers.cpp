@@ -1,5 +1,6 @@
 #include "mainwindow/dialog_launchers.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
 
@@ -8,6 +9,9 @@
 #include "viewer/page_view.h"
 #include "platform/message_box.h"
 #include "platform/web_page.h"
+#include "settings/new_version_reminder.h"
+#include "app/manage_files.h"
+#include "app/read_write_file.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -73,6 +77,29 @@ void DialogLaunchers::mnuNewVersion_Click() {
   if (answer != platform::MsgResult::Yes || !window_) return;
   platform::OpenWebPage(NewVersionDownloadAddress(LanguageCatalogue().GetLanguageSelected()));
   if (window_) window_->close();
+}
+
+void DialogLaunchers::RemindNewVersion() {
+  if (!window_) return;
+  QPointer<frmMain> window = window_;
+  NewVersionReminderHooks hooks;
+  hooks.store = window->Context().store;
+  hooks.owner = window;
+  hooks.show_menu_item = [window] {
+    if (!window) return;
+    if (QAction* item = window->Item("mnuNewVersion")) {
+      item->setEnabled(true);
+      item->setVisible(true);
+    }
+  };
+  hooks.settings_file_read_only = [window] {
+    const CReadWriteFile* file = window ? window->Context().settings_file : nullptr;
+    return file != nullptr && !file->GetPath().empty() && IsReadOnlyFile(file->GetPath());
+  };
+  hooks.close_main_window = [window] {
+    if (window) window->close();
+  };
+  folivant::RemindNewVersion(hooks);
 }
 
 }  // namespace folivant

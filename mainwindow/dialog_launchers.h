@@ -36,6 +36,10 @@ class DialogLaunchers {
   void MenuTeclasRapidas_Click();
   void MenuAcerca_Click();
   void mnuNewVersion_Click();
+  // The new-version reminder at the end of start-up: from its date on it
+  // shows mnuNewVersion and, while line 208 allows, asks whether to open
+  // the product's page (Yes also closes the window).
+  void RemindNewVersion();
 
   // Set by the thumbnail window when the reader pressed the hide-program
   // shortcut there: the program hides once that window has closed.

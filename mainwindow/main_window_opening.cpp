@@ -416,6 +416,13 @@ void MainWindowOpening::OpenViewingSession(int page, bool skip_preload) {
   viewer_->OpenViewingSession(page, skip_preload);
 }
 
+int MainWindowOpening::PaletteMode() const { return state_.globals->PaletteMode; }
+
+void MainWindowOpening::SetPaletteMode(int mode) {
+  state_.globals->PaletteMode = static_cast<std::uint8_t>(mode);
+  if (filter_context_) filter_context_->palette_mode = mode;
+}
+
 void MainWindowOpening::GoToPage(int page) {
   if (window_) viewer_->GoToPage(page);
 }

@@ -165,6 +165,11 @@ class MainWindowOpening final : public OpeningWindow {
   // action and the slide show all run (the SaltoDeLinea step).
   void SaltoDeLinea();
 
+  // The run's palette (PaletteMode); a new one reaches the page filters at
+  // once, so the next page loaded uses it.
+  int PaletteMode() const;
+  void SetPaletteMode(int mode);
+
  private:
   std::string Text(const char* key) const;
   // Gives the window's keyboard the document's page count, page changes,

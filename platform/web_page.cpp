@@ -15,7 +15,16 @@ std::function<void(const std::string&)>& Opener() {
 
 }  // namespace
 
+bool IsWebAddress(const std::string& address) {
+  const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+  if (!url.isValid()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == "mailto") return !url.path().isEmpty();
+  return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
 void OpenWebPage(const std::string& address) {
+  if (!IsWebAddress(address)) return;
   if (Opener()) {
     Opener()(address);
     return;

@@ -9,7 +9,14 @@
 
 namespace folivant::platform {
 
+// True for the addresses OpenWebPage hands on: an http or https address
+// with a host, or a mailto address. Anything else (a file, a program, an
+// address of another scheme) could start a local program instead of a
+// browser.
+bool IsWebAddress(const std::string& address);
+
 // Hands `address` to the desktop's default browser; failures are ignored.
+// An address that is no web address is dropped without a word.
 void OpenWebPage(const std::string& address);
 
 // For tests: while alive, OpenWebPage records each address instead of

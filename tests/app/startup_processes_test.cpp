@@ -393,6 +393,15 @@ TEST_F(StartupProcessTest, StartInAnotherFolderHandsOverItsNamesAbsoluteAndWhole
 }
 
 TEST_F(StartupProcessTest, RunningViewerOpensARelativeNameGivenInAnotherFolder) {
+  // A reader who turned the new-version question off: no box is up in the
+  // first viewer when the hand-off comes.
+  std::filesystem::create_directory(dir_.File("config/folivant"));
+  std::string configuration;
+  for (int line = 0; line < kConfigLineCount; ++line) {
+    configuration += line == CfgProgramVersion ? "231" : line == CfgNewVersionNotices ? "5" : "";
+    configuration += "\r\n";
+  }
+  WriteBytes(ConfigFile(), configuration);
   QProcess& first = StartPublishedViewer({}, dir_.File("home"));
   // The container reaches the first viewer, which withdraws its window as it
   // opens it; a name it could not find would have left the window published
