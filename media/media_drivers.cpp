@@ -17,7 +17,7 @@ std::int64_t KeyUpParam(std::uint32_t scan) { return KeyDownParam(scan) | (1LL <
 
 }  // namespace
 
-MediaDrivers::MediaDrivers(DesktopWindows& windows, MediaHost& host) : windows_(windows), host_(host) {}
+MediaDrivers::MediaDrivers(PlayerWindows& windows, MediaHost& host) : windows_(windows), host_(host) {}
 MediaDrivers::~MediaDrivers() = default;
 
 void MediaDrivers::FailureBox(const char* title) { host_.ShowNoPlayerBox(title); }

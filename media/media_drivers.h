@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "media/desktop_windows.h"
+#include "media/player_windows.h"
 #include "media/title_text.h"
 
 namespace folivant {
@@ -35,7 +35,7 @@ inline constexpr float kPlayerStartWait = 6.0f;
 
 class MediaDrivers {
  public:
-  MediaDrivers(DesktopWindows& windows, MediaHost& host);
+  MediaDrivers(PlayerWindows& windows, MediaHost& host);
   ~MediaDrivers();
   MediaDrivers(const MediaDrivers&) = delete;
   MediaDrivers& operator=(const MediaDrivers&) = delete;
@@ -113,7 +113,7 @@ class MediaDrivers {
   void PlayWithStart(PlayerWindow& window, bool (MediaDrivers::*launch)(), bool (MediaDrivers::*find)(),
                      std::uint64_t id, const char* box_title);
 
-  DesktopWindows& windows_;
+  PlayerWindows& windows_;
   MediaHost& host_;
   // Expires when the object is destroyed: waits look at it afterwards.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

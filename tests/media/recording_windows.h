@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "media/desktop_windows.h"
+#include "media/player_windows.h"
 #include "media/media_host.h"
 
 namespace folivant::testing {
 
-class RecordingWindows final : public DesktopWindows, public MediaHost {
+class RecordingWindows final : public PlayerWindows, public MediaHost {
  public:
   struct Window {
     std::string window_class;
@@ -73,9 +73,9 @@ class RecordingWindows final : public DesktopWindows, public MediaHost {
 
 // Hands every call to a recording layer owned elsewhere, for owners that
 // take the layer over.
-class ForwardWindows final : public DesktopWindows {
+class ForwardWindows final : public PlayerWindows {
  public:
-  explicit ForwardWindows(DesktopWindows& to) : to_(to) {}
+  explicit ForwardWindows(PlayerWindows& to) : to_(to) {}
   PlayerWindow FindWindow(std::string_view c) override { return to_.FindWindow(c); }
   bool IsWindow(PlayerWindow w) override { return to_.IsWindow(w); }
   std::u16string GetWindowText(PlayerWindow w) override { return to_.GetWindowText(w); }
@@ -89,7 +89,7 @@ class ForwardWindows final : public DesktopWindows {
   int ShellExecute(std::string_view name) override { return to_.ShellExecute(name); }
 
  private:
-  DesktopWindows& to_;
+  PlayerWindows& to_;
 };
 
 }  // namespace folivant::testing

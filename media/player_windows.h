@@ -51,9 +51,9 @@ inline constexpr int kShellFileNotFound = 2;
 inline constexpr int kShellPathNotFound = 3;
 inline constexpr int kShellStarted = 42;
 
-class DesktopWindows {
+class PlayerWindows {
  public:
-  virtual ~DesktopWindows() = default;
+  virtual ~PlayerWindows() = default;
   // The first main window of that class; 0 when none.
   virtual PlayerWindow FindWindow(std::string_view window_class) = 0;
   // The window still exists.
