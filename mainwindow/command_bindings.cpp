@@ -23,6 +23,7 @@
 #include "mainwindow/menu_table.h"
 #include "mainwindow/open_commands.h"
 #include "mainwindow/rotation_commands.h"
+#include "media/media_strip.h"
 #include "platform/folder_dialog.h"
 #include "settings/frm_go_to_page.h"
 #include "settings/frm_line_jump.h"
@@ -73,6 +74,18 @@ void BindWindowCommands(CommandTable::Scope& scope, frmMain& window) {
   scope.Bind("menuAsociarcb", associate(&AssociateComicFileTypes));
   scope.Bind("menuAsociarImagenes", associate(&AssociatePictureFileTypes));
   scope.Bind("menuAsociarTodo", associate(&AssociateAllFileTypes));
+
+  // ---- The media strip: its buttons and its auto-hide ----
+  MediaStrip* media = &window.Media();
+  scope.Bind("CmdWinampPlay", [media] { media->CmdWinampPlay_Click(); });
+  scope.Bind("CmdWinampPause", [media] { media->CmdWinampPause_Click(); });
+  scope.Bind("CmdWinampStop", [media] { media->CmdWinampStop_Click(); });
+  scope.Bind("CmdWinampRev", [media] { media->CmdWinampRev_Click(); });
+  scope.Bind("CmdWinampFw", [media] { media->CmdWinampFw_Click(); });
+  scope.Bind("CmdWinampVolumeDown", [media] { media->CmdWinampVolumeDown_Click(); });
+  scope.Bind("CmdWinampVolumeUp", [media] { media->CmdWinampVolumeUp_Click(); });
+  scope.Bind("ShowMediaStrip", [media] { media->SacarPctWinamp(); });
+  scope.Bind("HideMediaStrip", [media] { media->MeterPctWinamp(); });
 }
 
 void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindowOpening& opening) {

@@ -84,9 +84,6 @@ constexpr std::string_view kNotBuiltYet[] = {
     // Creating containers, extracting, copying, printing, associations.
     "menuCrearComprimido", "menuExtraerACarpeta", "ExtractDirect", "mnuCopiarPortapapeles",
     "mnuPopupCopyClipboard", "menuImprimir",
-    // The media strip.
-    "CmdWinampPlay", "CmdWinampPause", "CmdWinampStop", "CmdWinampRev", "CmdWinampFw", "CmdWinampVolumeDown",
-    "CmdWinampVolumeUp", "ShowMediaStrip", "HideMediaStrip",
 };
 
 // "Name(3)" -> "Name".

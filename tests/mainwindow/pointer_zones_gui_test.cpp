@@ -23,6 +23,7 @@
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/run_state.h"
+#include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "viewer/page_view.h"
 
@@ -147,6 +148,8 @@ TEST_F(PointerZonesTest, MovesOverTheViewportAndThePageReachTheBarThroughThePlat
 }
 
 TEST_F(PointerZonesTest, TheMediaStripFollowsThePointerOnlyInItsAutoHideModes) {
+  // No player runs here: choosing a mode says so in a box.
+  platform::ScopedMessageBoxAnswerer boxes;
   std::vector<std::string> strip;
   CommandTable::Scope media(window->Table());
   media.Bind("ShowMediaStrip", [&] { strip.push_back("show"); });
