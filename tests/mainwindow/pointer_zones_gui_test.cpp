@@ -173,6 +173,9 @@ TEST_F(PointerZonesTest, TheMediaStripFollowsThePointerOnlyInItsAutoHideModes) {
     SCOPED_TRACE(c.mode);
     window->Item(c.mode)->trigger();
     ASSERT_TRUE(window->Item(c.mode)->isChecked());
+    // The mode's search sizes the strip for its (empty) title: back to the
+    // size the zone below is worked out for.
+    window->pctWinamp->resize(200, 40);
     strip.clear();
     // The viewport left of the page, then the page, each in and out.
     SendMove(Viewport(), QPoint(10, zone_top + 2));
