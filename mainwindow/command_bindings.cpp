@@ -29,6 +29,7 @@
 #include "mainwindow/open_commands.h"
 #include "mainwindow/page_output_commands.h"
 #include "mainwindow/rotation_commands.h"
+#include "media/media_strip.h"
 #include "platform/folder_dialog.h"
 #include "printing/frm_preview.h"
 #include "printing/page_thumbnails.h"
@@ -118,6 +119,18 @@ void BindWindowCommands(CommandTable::Scope& scope, frmMain& window) {
     } host(*w);
     ShowScreenStyleDialog(*w, host, *w->Context().store);
   });
+
+  // ---- The media strip: its buttons and its auto-hide ----
+  MediaStrip* media = &window.Media();
+  scope.Bind("CmdWinampPlay", [media] { media->CmdWinampPlay_Click(); });
+  scope.Bind("CmdWinampPause", [media] { media->CmdWinampPause_Click(); });
+  scope.Bind("CmdWinampStop", [media] { media->CmdWinampStop_Click(); });
+  scope.Bind("CmdWinampRev", [media] { media->CmdWinampRev_Click(); });
+  scope.Bind("CmdWinampFw", [media] { media->CmdWinampFw_Click(); });
+  scope.Bind("CmdWinampVolumeDown", [media] { media->CmdWinampVolumeDown_Click(); });
+  scope.Bind("CmdWinampVolumeUp", [media] { media->CmdWinampVolumeUp_Click(); });
+  scope.Bind("ShowMediaStrip", [media] { media->SacarPctWinamp(); });
+  scope.Bind("HideMediaStrip", [media] { media->MeterPctWinamp(); });
 }
 
 void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindowOpening& opening) {

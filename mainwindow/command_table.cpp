@@ -76,15 +76,6 @@ constexpr std::array<std::string_view, 26> kStepEntries = {
     "ExtractDialog", "QuickExtractJob", "PrintDialog",
 };
 
-// Commands whose features are not built yet. A name stands for every
-// element of its control array; a twin or button that forwards to a listed
-// item is not built either.
-constexpr std::string_view kNotBuiltYet[] = {
-    // The media strip.
-    "CmdWinampPlay", "CmdWinampPause", "CmdWinampStop", "CmdWinampRev", "CmdWinampFw", "CmdWinampVolumeDown",
-    "CmdWinampVolumeUp", "ShowMediaStrip", "HideMediaStrip",
-};
-
 // "Name(3)" -> "Name".
 std::string_view BaseName(std::string_view name) {
   if (!name.empty() && name.back() == ')') {
@@ -105,14 +96,7 @@ const CommandForward* FindForward(std::string_view from) {
 
 std::span<const CommandForward> CommandTable::Forwards() { return kForwards; }
 std::span<const std::string_view> CommandTable::StepEntries() { return kStepEntries; }
-std::span<const std::string_view> CommandTable::NotBuiltYet() { return kNotBuiltYet; }
 
-bool CommandTable::IsNotBuiltYet(std::string_view name) {
-  const std::string_view base = BaseName(name);
-  if (std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), base) != std::end(kNotBuiltYet)) return true;
-  const CommandForward* forward = FindForward(name);
-  return forward != nullptr && IsNotBuiltYet(forward->to);
-}
 
 CommandTable::CommandTable(frmMain& window) : QObject(&window), window_(&window) {
   setObjectName("CommandTable");
@@ -241,11 +225,7 @@ void CommandTable::ParkFocus() {
 
 void CommandTable::Unreached(std::string_view name) {
   if (!told_.insert(std::string(name)).second) return;
-  if (IsNotBuiltYet(name)) {
-    qCInfo(lcCommands, "command %.*s: not built yet", static_cast<int>(name.size()), name.data());
-  } else {
-    qCWarning(lcCommands, "command %.*s: no handler", static_cast<int>(name.size()), name.data());
-  }
+  qCWarning(lcCommands, "command %.*s: no handler", static_cast<int>(name.size()), name.data());
 }
 
 bool CommandTable::eventFilter(QObject* watched, QEvent* event) {

@@ -21,8 +21,8 @@
 //   its command runs, whatever the item's enabled state (each caller applies
 //   its own condition).
 // An entry with no handler never falls back to another command: it does
-// nothing visible and says so once in the log, as "not built yet" when it
-// is on NotBuiltYet(), the list of commands whose features come later.
+// nothing visible and says so once in the log. (Outside tests that unbind
+// one, every entry has a handler while the document side is up.)
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -111,10 +111,6 @@ class CommandTable final : public QObject {
   static std::span<const CommandForward> Forwards();
   // The named steps that are no control of the window.
   static std::span<const std::string_view> StepEntries();
-  // Commands whose features are not built yet; each later feature takes
-  // its names off this list.
-  static std::span<const std::string_view> NotBuiltYet();
-  static bool IsNotBuiltYet(std::string_view name);
 
  private:
   bool eventFilter(QObject* watched, QEvent* event) override;

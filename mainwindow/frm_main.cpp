@@ -19,6 +19,7 @@
 
 #include "app/caption_fitting.h"
 #include "app/config_lines.h"
+#include "app/document_state.h"
 #include "mainwindow/command_bindings.h"
 #include "mainwindow/main_window_keyboard.h"
 #include "mainwindow/main_window_services.h"
@@ -26,6 +27,11 @@
 #include "mainwindow/menu_table.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_geometry.h"
+#include "media/player_windows.h"
+#include "media/media_host.h"
+#include "media/media_strip.h"
+#include "media/mpris_windows.h"
+#include "settings/resources_window.h"
 #include "platform/form_controls.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -102,6 +108,7 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
   command_table_ = new CommandTable(*this);
   keyboard_ = new MainWindowKeyboard(*this);
   side_panel_ = new MainWindowSidePanel(*this);
+  CreateMediaStrip();
   window_bindings_ = std::make_unique<CommandTable::Scope>(*command_table_);
   BindWindowCommands(*window_bindings_, *this);
   const double tpx = TwipsPerPixelX();
@@ -111,7 +118,34 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
   RegisterLoadedWindow(this);
 }
 
-frmMain::~frmMain() { UnregisterLoadedWindow(this); }
+frmMain::~frmMain() {
+  media_strip_.reset();
+  UnregisterLoadedWindow(this);
+}
+
+void frmMain::CreateMediaStrip() {
+  MediaStripControls controls;
+  controls.client = centralWidget();
+  controls.pctWinamp = pctWinamp;
+  controls.LblWinamptitulo = LblWinamptitulo;
+  controls.imgWinamp = imgWinamp;
+  controls.button = [this](std::string_view name) { return Button(name); };
+  controls.HScroll1 = HScroll1;
+  controls.cmdHaveFocus = cmdHaveFocus;
+  if (frmResources* resources = context_.resources) {
+    controls.tmrWinampStart = &resources->tmrWinampStart();
+    controls.tmrWinampCaption = &resources->tmrWinampCaption();
+    controls.tmrShowTitle = &resources->tmrShowTitle();
+  }
+  MediaStripHooks hooks;
+  hooks.item_checked = [this](std::string_view item) { return ItemChecked(item); };
+  hooks.full_screen = [this] { return m_bFullScreen; };
+  hooks.horizontal_scroll_unit = [this] { return ScrollUnit(Qt::Horizontal); };
+  hooks.document_open = [] { return DocumentKind != -1; };
+  hooks.loading_mode = [this] { return m_bLoading; };
+  media_strip_ = std::make_unique<MediaStrip>(std::move(controls), std::move(hooks), MakePlayerWindows(),
+                                              ProgramMediaHost());
+}
 
 void frmMain::BuildControls() {
   auto* client = MakeControl<QWidget>(this, "frmMainClient");
@@ -411,21 +445,11 @@ void frmMain::Form_Resize() {
   if (m_bBossKeyActive) EndBossState();
   const int width = client->width();
   const int height = client->height();
-  int bottom = height;
-  if (pctWinamp->isVisibleTo(this)) {
-    const int strip = 22;
-    pctWinamp->setGeometry(0, height - strip, width, strip);
-    int x = 2;
-    for (const MediaButton& spec : kMediaButtons) {
-      buttons_.at(spec.name)->setGeometry(x, 2, 18, 18);
-      x += 19;
-    }
-    imgWinamp->setGeometry(x + 4, 2, 18, 18);
-    LblWinamptitulo->setGeometry(x + 26, 2, std::max(0, pctWinamp->width() - x - 28), 18);
-    bottom -= strip;
-  }
+  const int bottom = height;
   if (side_panel_) side_panel_->LayoutFilePanel();
   ArrangeClientArea(width, bottom);
+  // The media strip stands over the page, at the bottom edge.
+  if (media_strip_) media_strip_->AjustarPosicionPctWinamp();
   // While the menu bar changes only the controls are placed; the window's
   // size has not changed then.
   if (!m_bChangingMenuBar) SaveWindowGeometry();

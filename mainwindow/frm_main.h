@@ -68,6 +68,7 @@ class MainWindowServices;
 class PageView;
 class frmResources;
 class MainWindowKeyboard;
+class MediaStrip;
 class MainWindowSidePanel;
 struct ConfigStore;
 struct RunFolders;
@@ -417,6 +418,10 @@ class frmMain : public QMainWindow {
   // The side page-list panel: showing, hiding, docking and its edge drag.
   MainWindowSidePanel& SidePanel() const { return *side_panel_; }
 
+  // The media strip: its buttons, modes, timers and the players it drives
+  // (media/media_strip.h).
+  MediaStrip& Media() const { return *media_strip_; }
+
   // Turns off (false) or back on the taking of dropped files by the window
   // and its page and list controls, around a modal dialog.
   void SetDropping(bool on);
@@ -438,6 +443,7 @@ class frmMain : public QMainWindow {
 
  private:
   void BuildControls();
+  void CreateMediaStrip();
   // Frame helpers (main_window_frame.cpp): the bar's position line, the edge
   // a right-hand bar stands against (twips), the viewport, scroll bars and
   // badge for a client area of the given pixels, the toolbar's inputs and
@@ -501,6 +507,8 @@ class frmMain : public QMainWindow {
   std::unique_ptr<CommandTable::Scope> window_bindings_;
   MainWindowKeyboard* keyboard_ = nullptr;  // a child of the window
   MainWindowSidePanel* side_panel_ = nullptr;  // a child of the window
+  // Goes before the controls it is handed (a member, not a child).
+  std::unique_ptr<MediaStrip> media_strip_;
   std::unordered_map<std::string, QAction*> actions_;
   std::unordered_map<std::string, QMenu*> menus_;
   std::unordered_map<std::string, QToolButton*> buttons_;

@@ -16,6 +16,7 @@
 #include "app/shortcut_tables.h"
 #include "app/window_helpers.h"
 #include "mainwindow/frm_main.h"
+#include "media/media_strip.h"
 #include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/window_geometry.h"
 
@@ -149,17 +150,25 @@ void MainWindowKeyboard::UpdateMenuReduceMargin() {
   if (window_) window_->UpdateMenuReduceMargin();
 }
 
-bool MainWindowKeyboard::PlayerConnected(MediaPlayer) const {
-  // No media-player link is in place yet: no player counts as connected.
+bool MainWindowKeyboard::PlayerConnected(MediaPlayer player) const {
+  if (!window_) return false;
+  const MediaDrivers& drivers = window_->Media().Drivers();
+  switch (player) {
+    case MediaPlayer::Winamp: return drivers.IsWinampConnected();
+    case MediaPlayer::Spotify: return drivers.IsSpotifyConnected();
+    case MediaPlayer::WinMedia: return drivers.IsWinMediaConnected();
+  }
   return false;
 }
 
 void MainWindowKeyboard::ClickButton(std::string_view button) {
-  if (QToolButton* control = window_ ? window_->Button(button) : nullptr) control->click();
+  // A window closed during the media keys' wait sends no command afterwards.
+  if (!window_ || window_->IsUnloaded()) return;
+  if (QToolButton* control = window_->Button(button)) control->click();
 }
 
 void MainWindowKeyboard::RefreshMediaStrip() {
-  // The strip's title and highlights are refreshed by the media-player link.
+  if (window_ && !window_->IsUnloaded()) window_->Media().tmrWinampCaption_Timer();
 }
 
 bool MainWindowKeyboard::ButtonHighlighted(std::string_view button) const {

@@ -22,6 +22,7 @@
 #include "mainwindow/main_window_start.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_geometry.h"
+#include "media/media_strip.h"
 #include "platform/form_controls.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -327,12 +328,8 @@ void frmMain::Form_Load() {
 
   // 30. Background timers: the deferred configuration writer first.
   if (ConfigWriter* writer = Writer()) writer->tmrReWriteCfg().start();
-  if (resources) {
-    resources->tmrWinampStart().start();
-    resources->tmrWinampCaption().start();
-    resources->tmrShowTitle().start();
-    resources->TimerCursorNull().start();
-  }
+  Media().StartTimersAtLoad();
+  if (resources) resources->TimerCursorNull().start();
 
   // 31. Height of the zone that brings the menu bar back in full screen:
   // half of what the frame and the menu bar take above the client area.
@@ -376,20 +373,26 @@ void frmMain::SetMediaBarMode(const char* item, int mode) {
   context_.store->ChangeLine(CfgMediaBarMode, std::to_string(mode));
 }
 
+// The player search, the strip and the message when no player answers
+// belong to the media strip.
 void frmMain::mnuWinampNone_Click() {
   SetMediaBarMode("mnuWinampNone", 0);
-  if (context_.resources) {
-    context_.resources->tmrWinampStart().stop();
-    context_.resources->tmrWinampCaption().stop();
-  }
-  pctWinamp->hide();
+  Media().ApplyMode(MediaStripMode::None);
 }
 
-// The three modes that follow a media player: the player search (and the
-// strip shown once one is found, or the message when none is) belongs to
-// the media-player control.
-void frmMain::mnuWinampAutohide_Click() { SetMediaBarMode("mnuWinampAutohide", 1); }
-void frmMain::mnuWinampAutohideEvents_Click() { SetMediaBarMode("mnuWinampAutohideEvents", 2); }
-void frmMain::mnuWinampVisible_Click() { SetMediaBarMode("mnuWinampVisible", 3); }
+void frmMain::mnuWinampAutohide_Click() {
+  SetMediaBarMode("mnuWinampAutohide", 1);
+  Media().ApplyMode(MediaStripMode::AutoHide);
+}
+
+void frmMain::mnuWinampAutohideEvents_Click() {
+  SetMediaBarMode("mnuWinampAutohideEvents", 2);
+  Media().ApplyMode(MediaStripMode::AutoHideEvents);
+}
+
+void frmMain::mnuWinampVisible_Click() {
+  SetMediaBarMode("mnuWinampVisible", 3);
+  Media().ApplyMode(MediaStripMode::Visible);
+}
 
 }  // namespace folivant

@@ -21,6 +21,7 @@
 #include "mainwindow/document_list_commands.h"
 #include "mainwindow/frm_file_info_output.h"
 #include "mainwindow/frm_main.h"
+#include "media/media_strip.h"
 #include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_keyboard.h"
 #include "mainwindow/main_window_magnifier.h"
@@ -186,6 +187,7 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   SidePanelViewerHooks side_panel;
   side_panel.reset_magnifier = [this] { commands_->Magnifier().Lens().ResetLupa(); };
   window.SidePanel().SetViewerHooks(std::move(side_panel));
+  window.Media().SetResetLupa([this] { commands_->Magnifier().Lens().ResetLupa(); });
   window.scroll_unit = [this](Qt::Orientation orientation) {
     const PageLayoutState& layout = viewer_window_->PageDisplay().Layout().State();
     return orientation == Qt::Vertical ? layout.VerticalScrollUnit : layout.HorizontalScrollUnit;
@@ -253,6 +255,7 @@ MainWindowOpening::~MainWindowOpening() {
   if (window_) window_->drop_files = nullptr;
   open_.reset();
   if (window_) window_->SidePanel().SetViewerHooks({});
+  if (window_) window_->Media().SetResetLupa({});
   rotation_.reset();
   commands_.reset();
   QObject::disconnect(timer_connection_);

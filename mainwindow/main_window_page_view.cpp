@@ -20,6 +20,7 @@
 #include "imaging/filter_library.h"
 #include "imaging/page_filters.h"
 #include "mainwindow/frm_main.h"
+#include "media/media_strip.h"
 #include "mainwindow/main_window_scrolling.h"
 #include "mainwindow/window_geometry.h"
 #include "platform/bgr_colour.h"
@@ -431,8 +432,10 @@ void MainWindowPageView::ApplyAutoBackColour() { folivant::ApplyAutoBackColour(*
 void MainWindowPageView::RecargarLupa() {
   if (reload_magnifier) reload_magnifier();
 }
-// The window's layout keeps the media strip at the bottom of the client area.
-void MainWindowPageView::AjustarPosicionPctWinamp() {}
+// A visible media strip follows the scroll bars to the bottom edge.
+void MainWindowPageView::AjustarPosicionPctWinamp() {
+  if (window_) window_->Media().AjustarPosicionPctWinamp();
+}
 
 // ---- Showing pages ------------------------------------------------------------------------------
 

@@ -86,20 +86,18 @@ TEST_F(CommandTableTest, AnEntryWithoutAHandlerRunsNothingElseAndSaysSoOnce) {
   int next_pages = 0;
   CommandTable::Scope scope(Table());
   scope.Bind("MenuSiguiente", [&] { ++next_pages; });
-  // A command still to be built, a step and a control whose binding is
-  // missing: none falls back to another command.
-  ASSERT_FALSE(CommandTable::NotBuiltYet().empty());
-  const std::string later(CommandTable::NotBuiltYet().front());
+  // Steps and an item whose bindings are missing (this window has no
+  // document side): none falls back to another command.
   for (int i = 0; i < 2; ++i) {
-    Table().Run(later);
     Table().Run("PageNumberDialog");
     Table().Run("SaltoDeLinea");
+    Table().Run("MenuAnterior");
   }
   EXPECT_EQ(next_pages, 0);
   const std::set<std::string> told(log.lines.begin(), log.lines.end());
   EXPECT_EQ(log.lines.size(), told.size()) << "each entry is told once";
-  EXPECT_TRUE(told.count("command " + later + ": not built yet"));
   EXPECT_TRUE(told.count("command SaltoDeLinea: no handler"));
+  EXPECT_TRUE(told.count("command MenuAnterior: no handler"));
 }
 
 TEST_F(CommandTableTest, TwinsAndButtonsRunTheirTargetUnderTheirConditionAndButtonsParkTheFocus) {
@@ -178,7 +176,7 @@ TEST_F(CommandTableTest, TheAssociationItemsMakeThisProgramTheOpenerInTheUsersOw
 
 using CommandWiringTest = testing::RealOpeningTest;
 
-TEST_F(CommandWiringTest, EveryCommandReachesAHandlerOrIsListedAsNotBuiltYet) {
+TEST_F(CommandWiringTest, EveryCommandReachesAHandler) {
   CommandTable& table = window->Table();
   std::set<std::string> names;
   for (const std::string& item : window->CommandItemNames()) names.insert(item);
@@ -192,22 +190,11 @@ TEST_F(CommandWiringTest, EveryCommandReachesAHandlerOrIsListedAsNotBuiltYet) {
   }
 
   std::vector<std::string> unreached;
-  std::vector<std::string> listed_but_built;
   for (const std::string& name : names) {
-    const bool reached = table.Reaches(name);
-    if (!reached && !CommandTable::IsNotBuiltYet(name)) unreached.push_back(name);
-    if (reached && CommandTable::IsNotBuiltYet(name)) listed_but_built.push_back(name);
+    if (!table.Reaches(name)) unreached.push_back(name);
     EXPECT_LE(table.BindingCount(name), 1) << name << " is bound more than once";
   }
   EXPECT_EQ(unreached, std::vector<std::string>{}) << "commands that reach no handler";
-  EXPECT_EQ(listed_but_built, std::vector<std::string>{}) << "built commands still listed as not built yet";
-
-  // Every listed name is a command of the window, a step or a button.
-  for (std::string_view listed : CommandTable::NotBuiltYet()) {
-    const bool known = window->Item(listed) != nullptr || window->Item(listed, 0) != nullptr ||
-                       window->Button(listed) != nullptr || names.count(std::string(listed)) > 0;
-    EXPECT_TRUE(known) << listed << " is no command of the window";
-  }
   // Every forward joins two controls of the window.
   for (const CommandForward& forward : CommandTable::Forwards()) {
     EXPECT_TRUE(window->Item(forward.from) != nullptr || window->Button(forward.from) != nullptr) << forward.from;

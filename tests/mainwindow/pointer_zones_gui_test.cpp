@@ -23,6 +23,7 @@
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_viewer.h"
 #include "mainwindow/run_state.h"
+#include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "viewer/page_view.h"
 
@@ -147,6 +148,8 @@ TEST_F(PointerZonesTest, MovesOverTheViewportAndThePageReachTheBarThroughThePlat
 }
 
 TEST_F(PointerZonesTest, TheMediaStripFollowsThePointerOnlyInItsAutoHideModes) {
+  // No player runs here: choosing a mode says so in a box.
+  platform::ScopedMessageBoxAnswerer boxes;
   std::vector<std::string> strip;
   CommandTable::Scope media(window->Table());
   media.Bind("ShowMediaStrip", [&] { strip.push_back("show"); });
@@ -170,6 +173,9 @@ TEST_F(PointerZonesTest, TheMediaStripFollowsThePointerOnlyInItsAutoHideModes) {
     SCOPED_TRACE(c.mode);
     window->Item(c.mode)->trigger();
     ASSERT_TRUE(window->Item(c.mode)->isChecked());
+    // The mode's search sizes the strip for its (empty) title: back to the
+    // size the zone below is worked out for.
+    window->pctWinamp->resize(200, 40);
     strip.clear();
     // The viewport left of the page, then the page, each in and out.
     SendMove(Viewport(), QPoint(10, zone_top + 2));
