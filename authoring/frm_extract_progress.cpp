@@ -12,6 +12,7 @@
 
 #include "app/window_helpers.h"
 #include "platform/form_controls.h"
+#include "settings/dialog_frame.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -141,18 +142,7 @@ void frmProgressExtract::cmdAceptar_Click() {
 }
 
 void frmProgressExtract::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    if (cmdAceptar->isEnabled()) cmdAceptar_Click();
-    return;
-  }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    // Enter presses the focused button, never a default one.
-    event->accept();
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) button->click();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  if (!ProgressWindowKey(*this, *event, *cmdAceptar, [this] { cmdAceptar_Click(); })) QDialog::keyPressEvent(event);
 }
 
 void frmProgressExtract::closeEvent(QCloseEvent* event) {

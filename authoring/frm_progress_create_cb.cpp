@@ -177,18 +177,7 @@ void frmProgressCreateCb::cmdAceptar_Click() {
 }
 
 void frmProgressCreateCb::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    if (cmdAceptar->isEnabled()) cmdAceptar_Click();
-    return;
-  }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    // Enter presses the focused button, never a default one.
-    event->accept();
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) button->click();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  if (!ProgressWindowKey(*this, *event, *cmdAceptar, [this] { cmdAceptar_Click(); })) QDialog::keyPressEvent(event);
 }
 
 void frmProgressCreateCb::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include "app/window_helpers.h"
 #include "platform/bgr_colour.h"
 #include "platform/form_controls.h"
+#include "settings/dialog_frame.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -91,16 +92,7 @@ void frmRankingStats::Uploadlanguage() {
 void frmRankingStats::cmdAceptar_Click() { accept(); }
 
 void frmRankingStats::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      event->accept();
-      cmdAceptar_Click();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
+  if (!CloseKey(*event, [this] { cmdAceptar_Click(); })) QDialog::keyPressEvent(event);
 }
 
 }  // namespace folivant

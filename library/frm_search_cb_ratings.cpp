@@ -32,15 +32,6 @@ std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
 
 constexpr char kRatingsFilePattern[] = "*.flr";
 
-// The record index of the selected row, if a row is selected.
-std::optional<std::size_t> SelectedIndex(const QListWidget& list, const LibraryState& state) {
-  const int row = list.currentRow();
-  if (row < 0 || list.item(row) == nullptr || !list.item(row)->isSelected()) return std::nullopt;
-  const std::size_t index = list.item(row)->data(Qt::UserRole).toULongLong();
-  if (index >= state.LibraryResults.size()) return std::nullopt;
-  return index;
-}
-
 }  // namespace
 
 void frmSearchCb::ConnectRatingCommands() {
@@ -57,7 +48,7 @@ void frmSearchCb::ConnectRatingCommands() {
 }
 
 bool frmSearchCb::ChangeSelectedRating(std::int16_t rating) {
-  const std::optional<std::size_t> index = SelectedIndex(*listVisible, state_);
+  const std::optional<std::size_t> index = SelectedIndex();
   if (!index) return false;
   const LibraryResult& r = state_.LibraryResults[*index];
   if (r.Rating == rating) return false;
@@ -78,7 +69,7 @@ void frmSearchCb::cmbRating_Click() {
   if (ComboUpdating) return;
   if (!ChangeSelectedRating(static_cast<std::int16_t>(cmbRating->currentIndex()))) {
     // A change that was not stored leaves the box on the stored rating.
-    const std::optional<std::size_t> index = SelectedIndex(*listVisible, state_);
+    const std::optional<std::size_t> index = SelectedIndex();
     if (!index) return;
     const int stored = state_.LibraryResults[*index].Rating;
     ComboUpdating = true;
@@ -90,7 +81,7 @@ void frmSearchCb::cmbRating_Click() {
 void frmSearchCb::mnuChangeRating1_Click(int index) {
   if (index < 0 || index > kHighestRating) return;
   ChangeSelectedRating(static_cast<std::int16_t>(index));
-  const std::optional<std::size_t> selected = SelectedIndex(*listVisible, state_);
+  const std::optional<std::size_t> selected = SelectedIndex();
   if (!selected) return;
   const int stored = state_.LibraryResults[*selected].Rating;
   cmbRating->setCurrentIndex(stored >= 0 && stored <= kHighestRating ? stored : kRatingNotSeen);
@@ -108,7 +99,7 @@ void frmSearchCb::cmdClearRatings_Click() {
     return;
   }
   if (state_.LibraryResultsLoaded) state_.ClearRatings();
-  if (SelectedIndex(*listVisible, state_)) cmbRating->setCurrentIndex(kRatingNotSeen);
+  if (SelectedIndex()) cmbRating->setCurrentIndex(kRatingNotSeen);
   cmbOrdenar_Click();
 }
 
@@ -169,7 +160,7 @@ void frmSearchCb::cmdImport_Click() {
       for (const auto& [key, rating] : result.taken) state_.SetRatingOfKey(key, rating);
     }
     cmbOrdenar_Click();
-    if (const std::optional<std::size_t> index = SelectedIndex(*listVisible, state_)) {
+    if (const std::optional<std::size_t> index = SelectedIndex()) {
       const int stored = state_.LibraryResults[*index].Rating;
       cmbRating->setCurrentIndex(stored >= 0 && stored <= kHighestRating ? stored : kRatingNotSeen);
     }

@@ -7,6 +7,7 @@
 #include "app/window_helpers.h"
 #include "platform/clock.h"
 #include "platform/form_controls.h"
+#include "settings/dialog_frame.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 
@@ -83,16 +84,7 @@ frmStatistics::frmStatistics(StatisticsParts parts, QWidget* parent) : QDialog(p
 void frmStatistics::cmdAceptar_Click() { accept(); }
 
 void frmStatistics::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      event->accept();
-      cmdAceptar_Click();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
+  if (!CloseKey(*event, [this] { cmdAceptar_Click(); })) QDialog::keyPressEvent(event);
 }
 
 void ShowStatisticsDialog(StatisticsParts parts, QWidget* owner) {

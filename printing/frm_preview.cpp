@@ -66,22 +66,6 @@ void Place(QWidget* control, int left, int top, int width, int height) {
 
 QString ControlName(const char* name, int index) { return QStringLiteral("%1(%2)").arg(name).arg(index); }
 
-QFont BoldFont(QFont font) {
-  font.setBold(true);
-  font.setPointSizeF(8.25);
-  return font;
-}
-
-QPushButton* ArrowButton(QWidget* parent, const char* name, int icon) {
-  QPushButton* button = MakeDialogButton(parent, name);
-  const QImage picture = DrawToolbarIcon(icon, false);
-  button->setIcon(QIcon(QPixmap::fromImage(picture)));
-  button->setIconSize(picture.size());
-  // The button takes its picture's size.
-  button->resize(picture.width() + 6, picture.height() + 6);
-  return button;
-}
-
 }  // namespace
 
 frmPreview::frmPreview(ThumbnailGridHost& host, QWidget* owner) : QDialog(owner), host_(host), owner_(owner) {
@@ -116,8 +100,8 @@ frmPreview::frmPreview(ThumbnailGridHost& host, QWidget* owner) : QDialog(owner)
   const int range_left = kCellLefts[6] + (kCellWidth - kPageRangeWidth) / 2;
   const int range_top = kCellTops[2] + kCellHeight;
   Place(txtPagina, range_left, range_top, kPageRangeWidth, kPageRangeHeight);
-  cmdAnt = ArrowButton(this, "cmdAnt", 2);
-  cmdSig = ArrowButton(this, "cmdSig", 1);
+  cmdAnt = MakePictureButton(this, "cmdAnt", 2);
+  cmdSig = MakePictureButton(this, "cmdSig", 1);
   const int arrows_top = txtPagina->y() + txtPagina->height() * 105 / 100;
   cmdAnt->move(txtPagina->x(), arrows_top);
   cmdSig->move(txtPagina->x() + txtPagina->width() - cmdSig->width(), arrows_top);
@@ -125,7 +109,7 @@ frmPreview::frmPreview(ThumbnailGridHost& host, QWidget* owner) : QDialog(owner)
   const int buttons_top = arrows_top + (cmdSig->height() - button_height) / 2;
   cmdAceptar->setGeometry(Pixels(4740, true), buttons_top, Pixels(kButtonWidth, true), button_height);
   cmdCancelar->setGeometry(Pixels(6300, true), buttons_top, Pixels(kButtonWidth, true), button_height);
-  for (QWidget* label : {static_cast<QWidget*>(txtPagina)}) label->setFont(BoldFont(label->font()));
+  for (QWidget* label : {static_cast<QWidget*>(txtPagina)}) label->setFont(BoldFormFont(label->font()));
 
   TimerUnload = new QTimer(this);
   TimerUnload->setObjectName("TimerUnload");
@@ -179,8 +163,8 @@ void frmPreview::Uploadlanguage() {
   }
   if (frmResources* resources = LoadedResources()) resources->ApplyCommonFonts(*this);
   // The page numbers keep their bold design font.
-  for (QLabel* label : Label1) label->setFont(BoldFont(label->font()));
-  txtPagina->setFont(BoldFont(txtPagina->font()));
+  for (QLabel* label : Label1) label->setFont(BoldFormFont(label->font()));
+  txtPagina->setFont(BoldFormFont(txtPagina->font()));
 }
 
 int frmPreview::CellPage(int cell) const { return cell >= 0 && cell < kCells ? cell_page_[cell] : 0; }

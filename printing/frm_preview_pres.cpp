@@ -39,21 +39,6 @@ void Place(QWidget* control, int left, int top, int width, int height) {
   control->setGeometry(Pixels(left, true), Pixels(top, false), Pixels(width, true), Pixels(height, false));
 }
 
-QFont BoldFont(QFont font) {
-  font.setBold(true);
-  font.setPointSizeF(8.25);
-  return font;
-}
-
-QPushButton* ArrowButton(QWidget* parent, const char* name, int icon) {
-  QPushButton* button = MakeDialogButton(parent, name);
-  const QImage picture = DrawToolbarIcon(icon, false);
-  button->setIcon(QIcon(QPixmap::fromImage(picture)));
-  button->setIconSize(picture.size());
-  button->resize(picture.width() + 6, picture.height() + 6);
-  return button;
-}
-
 // The window's own 100 ms timer.
 class TimerTicker final : public PlayerTicker {
  public:
@@ -98,8 +83,8 @@ frmPreviewPres::frmPreviewPres(SlideshowPlayerParts parts, QWidget* owner)
   txtTime->setObjectName("txtTime");
   txtTime->setAlignment(Qt::AlignCenter);
   txtTime->setReadOnly(true);
-  cmdAnt = ArrowButton(this, "cmdAnt", 2);
-  cmdSig = ArrowButton(this, "cmdSig", 1);
+  cmdAnt = MakePictureButton(this, "cmdAnt", 2);
+  cmdSig = MakePictureButton(this, "cmdSig", 1);
   cmdClose = MakeDialogButton(this, "cmdClose");
   Place(cmdClose, 720, 3000, 1140, 340);
 
@@ -143,8 +128,8 @@ void frmPreviewPres::Uploadlanguage() {
   setWindowTitle(CatalogueText("FRMPREVIEWPRESENTATION"));
   cmdClose->setText(CatalogueText("CLOSE"));
   if (frmResources* resources = LoadedResources()) resources->ApplyCommonFonts(*this);
-  Label1->setFont(BoldFont(Label1->font()));
-  txtTime->setFont(BoldFont(txtTime->font()));
+  Label1->setFont(BoldFormFont(Label1->font()));
+  txtTime->setFont(BoldFormFont(txtTime->font()));
 }
 
 double frmPreviewPres::PageTime(int page) const {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/window_helpers.h"
+#include "settings/icons/resource_pictures.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -46,6 +47,45 @@ bool TypedCharacterAllowed(const QLineEdit& box, const QKeyEvent& event, const Q
   if (!allowed.contains(c)) return false;
   const int kept = box.text().size() - box.selectedText().size();
   return kept + 1 <= max_length;
+}
+
+QPushButton* MakePictureButton(QWidget* parent, const char* name, int icon) {
+  QPushButton* button = MakeDialogButton(parent, name);
+  const QImage picture = DrawToolbarIcon(icon, false);
+  button->setIcon(QIcon(QPixmap::fromImage(picture)));
+  button->setIconSize(picture.size());
+  button->resize(picture.width() + 6, picture.height() + 6);
+  return button;
+}
+
+QFont BoldFormFont(QFont font) {
+  font.setBold(true);
+  font.setPointSizeF(8.25);
+  return font;
+}
+
+bool CloseKey(QKeyEvent& key, const std::function<void()>& close) {
+  if (key.key() != Qt::Key_Escape && key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return false;
+  key.accept();
+  close();
+  return true;
+}
+
+bool ProgressWindowKey(const QDialog& window, QKeyEvent& key, const QPushButton& close_button,
+                       const std::function<void()>& close) {
+  if (key.key() == Qt::Key_Escape) {
+    key.accept();
+    if (close_button.isEnabled()) close();
+    return true;
+  }
+  if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+    key.accept();
+    if (auto* button = qobject_cast<QPushButton*>(window.focusWidget()); button && button->isEnabled()) {
+      button->click();
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace folivant

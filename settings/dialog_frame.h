@@ -2,8 +2,10 @@
 // What the small modal settings dialogs share: a fixed frame with a title
 // and no system buttons, the main window's always-on-top state and the
 // characters a text box lets the reader type.
+#include <QFont>
 #include <QString>
 #include <Qt>
+#include <functional>
 
 class QDialog;
 class QKeyEvent;
@@ -27,6 +29,23 @@ QString CatalogueText(const char* key);
 // A push button named `name` that never acts as the default button: Enter
 // belongs to the dialog's own key handling.
 QPushButton* MakeDialogButton(QWidget* parent, const char* name);
+
+// A dialog button showing toolbar picture `icon` (resource_pictures'
+// DrawToolbarIcon), sized to its picture.
+QPushButton* MakePictureButton(QWidget* parent, const char* name, int icon);
+
+// `font` in bold at the forms' 8.25 points.
+QFont BoldFormFont(QFont font);
+
+// The keys of a window whose one button closes it: Esc, Return and Enter
+// run `close`. True when the key was one of them (the caller stops there).
+bool CloseKey(QKeyEvent& key, const std::function<void()>& close);
+
+// The keys of a progress window: Esc runs `close` only while `close_button`
+// is enabled; Return and Enter press the focused enabled button, never a
+// default one. True when the key was handled.
+bool ProgressWindowKey(const QDialog& window, QKeyEvent& key, const QPushButton& close_button,
+                       const std::function<void()>& close);
 
 // True when a text box losing the focus for `reason` counts as the reader
 // leaving it for another control of the window, which validates the box;

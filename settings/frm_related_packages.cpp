@@ -81,12 +81,8 @@ void frmRelatedPackages::Uploadlanguage() {
 }
 
 bool frmRelatedPackages::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
-      accept();
-      return true;
-    }
+  if (event->type() == QEvent::KeyPress && CloseKey(*static_cast<QKeyEvent*>(event), [this] { accept(); })) {
+    return true;
   }
   return QDialog::eventFilter(watched, event);
 }
