@@ -30,6 +30,7 @@
 #include "platform/save_file_dialog.h"
 #include "tests/authoring/authoring_fixtures.h"
 #include "tests/authoring/modal_answers.h"
+#include "tests/support/program_output.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -46,18 +47,6 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-// Standard output of a program, with its exit status.
-struct Output {
-  int status = -1;
-  std::string text;
-};
-Output Capture(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(60000);
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardOutput().toStdString()};
-}
 
 TEST(CreateTargetNameTest, CompletesTheExtension) {
   struct Case {
@@ -284,9 +273,11 @@ TEST_F(CreateCommandTest, ProtectedContainerReplacesTheOldOneInOneStep) {
 
   EXPECT_EQ(testing::RunProgram({"unzip", "-t", "-q", "-P", "pw", book}), 0);
   EXPECT_NE(testing::RunProgram({"unzip", "-t", "-q", "-P", "wrong", book}), 0);
-  const Output members = Capture("unzip", {"-p", QString::fromStdString(book), "FileInfo.txt"});
+  const testing::ProgramOutput members =
+      testing::CaptureProgram("unzip", {"-p", QString::fromStdString(book), "FileInfo.txt"});
   EXPECT_NE(members.text.find("Ann"), std::string::npos) << "the description needs no password";
-  const Output page = Capture("unzip", {"-p", "-P", "pw", QString::fromStdString(book), "p07.jpg"});
+  const testing::ProgramOutput page =
+      testing::CaptureProgram("unzip", {"-p", "-P", "pw", QString::fromStdString(book), "p07.jpg"});
   EXPECT_EQ(page.text, testing::PageBytes(7));
 }
 

@@ -28,6 +28,7 @@
 #include "tests/authoring/modal_answers.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/program_output.h"
 
 namespace folivant {
 namespace {
@@ -37,22 +38,11 @@ using platform::ScopedMessageBoxAnswerer;
 using platform::ScopedSaveFileDialogAnswerer;
 using testing::ModalAnswers;
 
-struct Output {
-  int status = -1;
-  std::string text;
-};
-Output Capture(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(60000);
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardOutput().toStdString()};
-}
 
 // The entry names `unzip -Z1` lists, in the archive's order.
 std::vector<std::string> Entries(const std::string& archive) {
   std::vector<std::string> names;
-  std::istringstream lines(Capture("unzip", {"-Z1", QString::fromStdString(archive)}).text);
+  std::istringstream lines(testing::CaptureProgram("unzip", {"-Z1", QString::fromStdString(archive)}).text);
   for (std::string line; std::getline(lines, line);) names.push_back(line);
   return names;
 }
@@ -166,14 +156,15 @@ TEST_F(CreateContainerWindowTest, FolderBecomesAProtectedComicWithItsDescription
   }
   for (int i : {1, 10, 25}) {
     const std::string name = (i < 10 ? "p0" : "p") + std::to_string(i) + ".png";
-    EXPECT_EQ(Capture("unzip", {"-p", "-P", "pw", QString::fromStdString(book), QString::fromStdString(name)}).text,
-              testing::ReadBytes(staging.File(name)))
-        << name;
+    const QStringList arguments = {"-p", "-P", "pw", QString::fromStdString(book), QString::fromStdString(name)};
+    EXPECT_EQ(testing::CaptureProgram("unzip", arguments).text, testing::ReadBytes(staging.File(name))) << name;
   }
   // The members need no password.
-  const std::string description = Capture("unzip", {"-p", QString::fromStdString(book), "FileInfo.txt"}).text;
+  const std::string description =
+      testing::CaptureProgram("unzip", {"-p", QString::fromStdString(book), "FileInfo.txt"}).text;
   EXPECT_NE(description.find("AUTHOR-> Ann\r\n"), std::string::npos) << description;
-  const std::string timings = Capture("unzip", {"-p", QString::fromStdString(book), "ConfigPresentation.txt"}).text;
+  const std::string timings =
+      testing::CaptureProgram("unzip", {"-p", QString::fromStdString(book), "ConfigPresentation.txt"}).text;
   EXPECT_NE(timings.find('3'), std::string::npos) << timings;
 }
 
