@@ -32,6 +32,7 @@
 #include "media/media_strip.h"
 #include "platform/folder_dialog.h"
 #include "printing/frm_preview.h"
+#include "printing/frm_preview_pres.h"
 #include "printing/page_thumbnails.h"
 #include "settings/frm_about.h"
 #include "settings/frm_filter.h"
@@ -42,6 +43,7 @@
 #include "settings/frm_related_packages.h"
 #include "settings/frm_short_keys_custom.h"
 #include "settings/frm_slideshow_interval.h"
+#include "settings/frm_slideshow_times.h"
 #include "viewer/magnifier.h"
 
 namespace folivant {
@@ -421,6 +423,16 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
     CreateContainerParts parts = ProgramCreateContainerParts(
         w, w->Context().store != nullptr ? *w->Context().store : GetConfigStore(), o->Pages(),
         o->PageLoading().backends, std::move(hooks));
+    // The time editor's preview button plays the edited times over the
+    // pages on view.
+    const int page_count = o->Pages().ListCount();
+    parts.editor = [o, page_count](QWidget& dialog) {
+      SlideshowEditGlobals& edit = GetSlideshowEditGlobals();
+      return ShowSlideshowTimesEditor(
+          dialog, GetConfigGlobals(), edit, page_count,
+          MakeSlideshowPreview(edit, [o] { return o->Pages().ListCount(); },
+                               LivePageThumbnails(o->Pages(), o->PageLoading())));
+    };
     menuCrearComprimido_Click(parts);
     if (window) cp->Dialogs().EndModalDialog(run, RepublishRule::Strict);
   });

@@ -24,6 +24,7 @@
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "platform/save_file_dialog.h"
+#include "printing/frm_preview_pres.h"
 #include "settings/frm_slideshow_times.h"
 #include "tests/authoring/modal_answers.h"
 #include "tests/containers/zip_fixtures.h"
@@ -123,6 +124,7 @@ TEST_F(CreateContainerWindowTest, FolderBecomesAProtectedComicWithItsDescription
   const long long created_before = usage.RunContainersCreated;
   ScopedSaveFileDialogAnswerer dialogs({{out.File("book"), 1}});
   ScopedMessageBoxAnswerer boxes;
+  std::pair<int, std::string> played;
   ModalAnswers windows;
   windows.Then("frmPassword", Password("pw"))
       .Then("frmFileInfo", Description("Ann", true))
@@ -134,11 +136,21 @@ TEST_F(CreateContainerWindowTest, FolderBecomesAProtectedComicWithItsDescription
               common->selectAll();
               QTest::keyClicks(common, "3");
               QTest::keyClick(common, Qt::Key_Return);
+              // The preview plays the edited times over the pages on view.
+              QTest::mouseClick(editor.cmdPreview, Qt::LeftButton);
               QTest::mouseClick(editor.cmdAceptar, Qt::LeftButton);
+              return true;
+            })
+      .Then("frmPreviewPres",
+            [&played](QWidget& window) {
+              auto& player = static_cast<frmPreviewPres&>(window);
+              played = {player.ShownPage(), player.txtTime->text().toStdString()};
+              QTest::mouseClick(player.cmdClose, Qt::LeftButton);
               return true;
             })
       .Then("frmProgressCreateCb", Progress());
   Choose();
+  EXPECT_EQ(played, (std::pair<int, std::string>{1, "3"}));
 
   EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
   EXPECT_EQ(windows.unexpected, std::vector<std::string>{});
