@@ -58,9 +58,17 @@ TEST_F(LibraryRatingsTest, TheRatingBoxStoresTheSelectedResultsRatingAndRenewsIt
   EXPECT_EQ(ReadBytes(StorePath()), before + "junk\r\n");
 
   // A context-menu item stores its rating and the box follows.
-  dialog->mnuChangeRating1_Click(7);
+  dialog->mnuChangeRating1[7]->trigger();
+  EXPECT_EQ(GetRatingsStore().GetRating(Key(a)), 7);
   EXPECT_EQ(dialog->cmbRating->currentIndex(), 7);
   EXPECT_EQ(RowOf(*dialog, a), RatingGlyph(7, false) + "a.cbz");
+
+  // The list's digit keys run the same items: "1" is rating 3.
+  dialog->listVisible->setFocus();
+  QTest::keyClick(dialog->listVisible, Qt::Key_1);
+  EXPECT_EQ(GetRatingsStore().GetRating(Key(a)), 3);
+  EXPECT_EQ(dialog->cmbRating->currentIndex(), 3);
+  EXPECT_EQ(RowOf(*dialog, a), RatingGlyph(3, false) + "a.cbz");
 }
 
 TEST_F(LibraryRatingsTest, ARatingThatCannotBeStoredIsReportedAndTheRowAndBoxKeepTheStoredOne) {
