@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,15 @@ bool TypedCharacterAllowed(const QLineEdit& box, const QKeyEvent& event, const Q
   if (!allowed.contains(c)) return false;
   const int kept = box.text().size() - box.selectedText().size();
   return kept + 1 <= max_length;
+}
+
+QHBoxLayout* MakeOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {
+  ok = MakeDialogButton(parent, "cmdAceptar");
+  cancel = MakeDialogButton(parent, "cmdCancelar");
+  auto* row = new QHBoxLayout;
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
 }
 
 QPushButton* MakePictureButton(QWidget* parent, const char* name, int icon) {

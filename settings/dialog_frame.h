@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDialog;
+class QHBoxLayout;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,10 @@ QString CatalogueText(const char* key);
 // A push button named `name` that never acts as the default button: Enter
 // belongs to the dialog's own key handling.
 QPushButton* MakeDialogButton(QWidget* parent, const char* name);
+
+// The row of a small dialog's OK and Cancel buttons (cmdAceptar and
+// cmdCancelar, made with MakeDialogButton), side by side.
+QHBoxLayout* MakeOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
 
 // A dialog button showing toolbar picture `icon` (resource_pictures'
 // DrawToolbarIcon), sized to its picture.

@@ -46,11 +46,7 @@ frmPagNumber::frmPagNumber(GoToPageHost& host, QWidget* owner) : QDialog(owner),
   column->addWidget(txtPagina);
   column->addWidget(HScrollPag);
 
-  cmdAceptar = MakeDialogButton(this, "cmdAceptar");
-  cmdCancelar = MakeDialogButton(this, "cmdCancelar");
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cmdAceptar);
-  buttons->addWidget(cmdCancelar);
+  QHBoxLayout* buttons = MakeOkCancelRow(this, cmdAceptar, cmdCancelar);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(frame);
   layout->addLayout(buttons);

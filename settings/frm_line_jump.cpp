@@ -88,11 +88,7 @@ frmNivelSalto::frmNivelSalto(ConfigStore& store, QWidget* owner) : QDialog(owner
     keys_grid->addWidget(lblHt3[i], i, 1);
   }
 
-  cmdAceptar = MakeDialogButton(this, "cmdAceptar");
-  cmdCancelar = MakeDialogButton(this, "cmdCancelar");
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cmdAceptar);
-  buttons->addWidget(cmdCancelar);
+  QHBoxLayout* buttons = MakeOkCancelRow(this, cmdAceptar, cmdCancelar);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(level_frame);
   layout->addWidget(boxes_frame);

@@ -48,11 +48,7 @@ frmAutoTime::frmAutoTime(ConfigStore& store, ConfigGlobals& globals, QWidget* ow
   row->addWidget(txtTime);
   row->addWidget(cmdMas);
 
-  cmdAceptar = MakeDialogButton(this, "cmdAceptar");
-  cmdCancelar = MakeDialogButton(this, "cmdCancelar");
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cmdAceptar);
-  buttons->addWidget(cmdCancelar);
+  QHBoxLayout* buttons = MakeOkCancelRow(this, cmdAceptar, cmdCancelar);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(frame);
   layout->addLayout(buttons);
