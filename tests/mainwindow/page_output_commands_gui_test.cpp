@@ -489,15 +489,35 @@ class PrivateCupsServer {
     scheduler_.setStandardInputFile(QProcess::nullDevice());
     scheduler_.setStandardOutputFile(QProcess::nullDevice());
     scheduler_.setStandardErrorFile(QProcess::nullDevice());
-    scheduler_.start(kScheduler, {"-f", "-c", Q(root_.File("conf/cupsd.conf")), "-s", Q(root_.File("conf/cups-files.conf"))});
-    started_ = scheduler_.waitForStarted(10000) &&
-               testing::WaitUntil([&] { return Client("/usr/bin/lpstat", {"-r"}) == 0; }, std::chrono::seconds(20),
-                                  std::chrono::milliseconds(50)) &&
-               Client(kAdmin, {"-p", kQueue, "-E", "-v", Q("file://" + Output()), "-m", kPdfDriver}) == 0 &&
-               Client(kAdmin, {"-d", kQueue}) == 0;
+    // The scheduler is an outside daemon: on a busy machine its first start
+    // can fail before it logs anything, so it gets a second chance; what
+    // failed is kept for the test's message.
+    for (int attempt = 0; attempt < 2 && !started_; ++attempt) {
+      Stop();
+      started_ = StartOnce();
+    }
   }
 
-  ~PrivateCupsServer() {
+  bool StartOnce() {
+    scheduler_.start(kScheduler, {"-f", "-c", Q(root_.File("conf/cupsd.conf")), "-s", Q(root_.File("conf/cups-files.conf"))});
+    if (!scheduler_.waitForStarted(10000)) return Failed("cupsd did not start");
+    if (!testing::WaitUntil([&] { return Client("/usr/bin/lpstat", {"-r"}) == 0; }, std::chrono::seconds(20),
+                            std::chrono::milliseconds(50))) {
+      return Failed("cupsd never answered lpstat -r");
+    }
+    if (Client(kAdmin, {"-p", kQueue, "-E", "-v", Q("file://" + Output()), "-m", kPdfDriver}) != 0) {
+      return Failed("lpadmin could not add the queue");
+    }
+    if (Client(kAdmin, {"-d", kQueue}) != 0) return Failed("lpadmin could not make the queue the default");
+    return true;
+  }
+
+  bool Failed(const std::string& what) {
+    failures_ += what + "; ";
+    return false;
+  }
+
+  void Stop() {
     if (scheduler_.state() == QProcess::NotRunning) return;
     scheduler_.terminate();
     if (!scheduler_.waitForFinished(10000)) {
@@ -505,6 +525,11 @@ class PrivateCupsServer {
       scheduler_.waitForFinished(5000);
     }
   }
+
+  ~PrivateCupsServer() { Stop(); }
+
+  // What failed in each start, for the test's message.
+  const std::string& Failures() const { return failures_; }
 
   bool Started() const { return started_; }
   std::string Socket() const { return root_.File("cups.sock"); }
@@ -546,6 +571,7 @@ class PrivateCupsServer {
   testing::TempDir root_;
   QProcess scheduler_;
   bool started_ = false;
+  std::string failures_;
 };
 
 // The same odd two-up run as to the PDF file, on the desktop's printers
@@ -556,7 +582,7 @@ TEST_F(PageOutputCommandsTest, OddTwoUpSheetsThroughARealCupsQueue) {
     GTEST_SKIP() << "CUPS is not installed here (" << missing << " is missing; Debian package cups)";
   }
   PrivateCupsServer cups;
-  ASSERT_TRUE(cups.Started()) << cups.ErrorLog();
+  ASSERT_TRUE(cups.Started()) << cups.Failures() << cups.ErrorLog();
   // Before the print support first asks for the printers.
   testing::ScopedEnv server("CUPS_SERVER", cups.Socket());
 
