@@ -1,0 +1,46 @@
+#include "imaging/background_work.h"
+
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace folivant {
+
+QThreadPool& PageWorkers() {
+  static QThreadPool* pool = [] {
+    auto* made = new QThreadPool();
+    made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
+    // Idle workers give their stacks back after a while of no pages.
+    made->setExpiryTimeout(30000);
+    return made;
+  }();
+  return *pool;
+}
+
+void RunOnPageWorker(std::function<void()> job) { PageWorkers().start(std::move(job)); }
+
+void PostToInterface(QObject* context, std::function<void()> done) {
+  // invokeMethod with a context object drops the call when the object is
+  // gone by the time the event is delivered.
+  QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+}
+
+void WaitWithWindowPainting(const std::function<bool()>& ready) {
+  if (ready()) return;
+  QEventLoop loop;
+  // A short timer wakes the loop, so a result that arrives as a plain flag
+  // set by a worker is seen within 2 ms even when no event comes.
+  QTimer wake;
+  wake.setInterval(2);
+  QObject::connect(&wake, &QTimer::timeout, &loop, [] {});
+  wake.start();
+  while (!ready()) loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void WaitForPageWorkers() { PageWorkers().waitForDone(); }
+
+}  // namespace folivant

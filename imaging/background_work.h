@@ -1,0 +1,38 @@
+#pragma once
+// Work that is too heavy for the interface thread (decoding, turning and
+// filtering pages, sampling pages, building enlargement windows) runs on a
+// small pool of worker threads; its result comes back to the interface
+// thread as a queued call, which only swaps finished pictures into place.
+//
+// The pool is small on purpose: each job holds one or two page-sized
+// pictures, so more workers would mostly add resident memory.
+#include <QObject>
+#include <QThreadPool>
+
+#include <functional>
+
+namespace folivant {
+
+// The pool every page job runs on (two threads, or one on a one-core
+// machine). Its threads outlive no job: WaitForPageWorkers drains it.
+QThreadPool& PageWorkers();
+
+// Runs `job` on a page worker.
+void RunOnPageWorker(std::function<void()> job);
+
+// Runs `done` on the thread of `context` (the interface thread for a
+// widget) once the event loop gets to it; nothing runs when `context` is
+// destroyed before then.
+void PostToInterface(QObject* context, std::function<void()> done);
+
+// Runs the event loop until `ready()` is true, without user input (keys,
+// clicks and wheel wait until the loop ends), so the window keeps painting,
+// resizing and running its timers while a page the reader asked for is
+// still being prepared. `ready` is checked after every batch of events.
+void WaitWithWindowPainting(const std::function<bool()>& ready);
+
+// Waits for every queued and running page job to end (the window closing,
+// tests between cases).
+void WaitForPageWorkers();
+
+}  // namespace folivant
