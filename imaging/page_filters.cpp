@@ -260,24 +260,28 @@ bool PageFiltersChangePages(const PageFilterContext& context) {
          (context.controls.ColourImprovementTicked() && !s.ColourNeutral());
 }
 
-bool ApplyPageFilters(QImage& picture, const PageFilterContext& context) {
-  const PageFilterSettings s = ReadPageFilterSettings(context.config, context.palette_mode);
-  const bool crop = MarginCropApplies(s, context.document_kind, context.container_path);
-  const bool colour = context.controls.ColourImprovementTicked();
-  // Two whole pages of kept memory pay off only page after page of the
-  // colour chain: with it off they are given back, and a crop alone works
-  // in memory that lasts for this call.
-  if (!colour && context.buffers != nullptr) context.buffers->Release();
-  if (!crop && (!colour || s.ColourNeutral())) return true;
+PageFilterSnapshot SnapshotPageFilters(const PageFilterContext& context) {
+  PageFilterSnapshot snapshot;
+  snapshot.settings = ReadPageFilterSettings(context.config, context.palette_mode);
+  snapshot.crop = MarginCropApplies(snapshot.settings, context.document_kind, context.container_path);
+  snapshot.colour = context.controls.ColourImprovementTicked();
+  return snapshot;
+}
 
-  FilterLibrary& library = context.library;
+std::optional<PageFilterFailure> RunPageFilterSteps(QImage& picture, const PageFilterSnapshot& snapshot,
+                                                    FilterLibrary& library, PageFilterBuffers* kept) {
+  const PageFilterSettings& s = snapshot.settings;
+  const bool crop = snapshot.crop;
+  const bool colour = snapshot.colour;
+  if (!crop && (!colour || s.ColourNeutral())) return std::nullopt;
+
   PageFilterBuffers call_buffers;
-  PageFilterBuffers& buffers = colour && context.buffers != nullptr ? *context.buffers : call_buffers;
+  PageFilterBuffers& buffers = colour && kept != nullptr ? *kept : call_buffers;
   // The picture a new one replaces stays alive to the end: the steps may
   // read its memory.
   QImage previous;
   bool crop_complete = !crop;
-  std::string description;
+  PageFilterFailure failure;
   try {
     CheckPagePicture(picture);
     int width = picture.width(), height = picture.height();
@@ -309,13 +313,26 @@ bool ApplyPageFilters(QImage& picture, const PageFilterContext& context) {
     crop_complete = true;
 
     if (colour) RunColourChain(s, library, width, height, pixels, buffers, picture, previous);
-    return true;
+    return std::nullopt;
   } catch (const std::bad_alloc&) {
-    description = "Out of memory";
+    failure.description = "Out of memory";
   } catch (const std::exception& e) {
-    description = e.what();
+    failure.description = e.what();
   }
-  SwitchOff(context, crop && !crop_complete, description);
+  failure.crop_failed = crop && !crop_complete;
+  return failure;
+}
+
+bool ApplyPageFilters(QImage& picture, const PageFilterContext& context) {
+  const PageFilterSnapshot snapshot = SnapshotPageFilters(context);
+  // Two whole pages of kept memory pay off only page after page of the
+  // colour chain: with it off they are given back, and a crop alone works
+  // in memory that lasts for this call.
+  if (!snapshot.colour && context.buffers != nullptr) context.buffers->Release();
+  const std::optional<PageFilterFailure> failure =
+      RunPageFilterSteps(picture, snapshot, context.library, context.buffers);
+  if (!failure) return true;
+  SwitchOff(context, failure->crop_failed, failure->description);
   if (context.buffers != nullptr && !context.controls.ColourImprovementTicked()) context.buffers->Release();
   return false;
 }

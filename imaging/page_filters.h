@@ -11,6 +11,7 @@
 // them. ApplyPageFilters reports these failures itself, so the library's
 // ColourFilterFallback is not used on this path.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <QImage>
@@ -50,6 +51,8 @@ struct PageFilterSettings {
   double SaturationFactor() const;
   // Every colour setting neutral and no palette.
   bool ColourNeutral() const;
+
+  bool operator==(const PageFilterSettings&) const = default;
 };
 
 // Reads the settings from `config` (lines 87-89, 212, 216, 232, 290) and
@@ -104,6 +107,32 @@ struct PageFilterContext {
 // Whether ApplyPageFilters would change a page: the margin crop applies, or
 // mnuNormColor is ticked with a colour setting that is not neutral.
 bool PageFiltersChangePages(const PageFilterContext& context);
+
+// What the improvement step reads of the program, taken at one moment, so
+// that the steps themselves can run away from the interface thread.
+struct PageFilterSnapshot {
+  PageFilterSettings settings;
+  bool crop = false;    // the margin crop applies
+  bool colour = false;  // mnuNormColor is ticked
+
+  bool operator==(const PageFilterSnapshot&) const = default;
+};
+PageFilterSnapshot SnapshotPageFilters(const PageFilterContext& context);
+
+// Why the steps stopped: the library's or the memory's description, and
+// whether the crop was the failing step.
+struct PageFilterFailure {
+  std::string description;
+  bool crop_failed = false;
+};
+
+// The steps of `snapshot` on `picture`, touching nothing but the picture
+// and `buffers` (null: buffers of this call alone; used only with the
+// colour chain): no menu, line or message. Nothing on success or when
+// there is nothing to do; the failure otherwise, the picture keeping the
+// last stage that completed. Safe on any thread with buffers of its own.
+std::optional<PageFilterFailure> RunPageFilterSteps(QImage& picture, const PageFilterSnapshot& snapshot,
+                                                    FilterLibrary& library, PageFilterBuffers* buffers);
 
 // Improves `picture`, a loaded page in its final orientation: the margin
 // crop when it applies, then the colour chain while mnuNormColor is ticked.

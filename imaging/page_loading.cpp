@@ -1,5 +1,6 @@
 #include "imaging/page_loading.h"
 
+#include <memory>
 #include <utility>
 
 #include "app/code_page.h"
@@ -176,31 +177,76 @@ void ApplyExifOrientation(QImage& picture, const std::string& path, FilterLibrar
   if (RotatePicture(picture, turned, code, false, true, library)) picture = std::move(turned);
 }
 
-bool LoadPageImage(QImage& picture, const std::string& page_name, const std::string& container_path,
-                   bool report_errors, std::int32_t thumb_size, bool apply_filters, bool skip_exif,
-                   PageLoadEnvironment& env) {
-  ExtractedCopy copy;
+LocatedPage LocatePage(const std::string& page_name, const std::string& container_path, bool report_errors,
+                       std::int32_t thumb_size, PageLoadEnvironment& env) {
+  LocatedPage located;
+  auto copy = std::make_shared<ExtractedCopy>();
   ExtractFailure failure = ExtractFailure::kPage;
-  const std::string file = LocatePageFile(page_name, container_path, report_errors, env, copy, failure);
+  located.file = LocatePageFile(page_name, container_path, report_errors, env, *copy, failure);
   // A failure that is not the page's own keeps the page, shown as a page
   // that cannot be read; a thumbnail is left out instead, so that it
   // teaches nothing about the page's shape.
-  if (file.empty() && (failure == ExtractFailure::kPage || thumb_size != 0)) return false;
+  located.found = !located.file.empty() || (failure != ExtractFailure::kPage && thumb_size == 0);
+  located.extension = GetExtension(page_name);
+  located.extracted = std::move(copy);
+  return located;
+}
+
+PageFinishing FinishingOf(const PageLoadEnvironment& env, std::int32_t thumb_size, bool apply_filters,
+                          bool skip_exif) {
+  PageFinishing finishing;
+  finishing.thumb_size = thumb_size;
+  finishing.exif = !skip_exif && env.config && env.config->ConfigLines[CfgUseExifOrientation] == "1";
+  if (thumb_size == 0 && apply_filters && env.filters) finishing.filters = SnapshotPageFilters(*env.filters);
+  finishing.library = env.library ? env.library : &ProgramFilterLibrary();
+  finishing.not_valid_placeholder = Placeholder(env, false);
+  finishing.needs_decoder_placeholder = Placeholder(env, true);
+  return finishing;
+}
+
+namespace {
+
+// Decodes a located page into `work` (or puts the placeholder there) and
+// turns it by its EXIF orientation; the result code of the decode.
+int DecodeLocatedPage(QImage& work, const LocatedPage& located, const PageFinishing& finishing) {
+  int code = kPictureNotValid;
+  if (!located.file.empty()) {
+    code = finishing.thumb_size != 0
+               ? LoadThumbnailPicture(work, located.file, located.extension, finishing.thumb_size)
+               : LoadPictureFile(work, located.file, located.extension);
+  }
+  if (code != kPictureLoaded)
+    work = code == kPictureNeedsDecoder ? finishing.needs_decoder_placeholder : finishing.not_valid_placeholder;
+  if (finishing.exif && code == kPictureLoaded) ApplyExifOrientation(work, located.file, *finishing.library);
+  return code;
+}
+
+}  // namespace
+
+FinishedPage FinishPage(const LocatedPage& located, const PageFinishing& finishing, QImage spare) {
+  FinishedPage finished;
+  QImage& work = finished.picture;
+  work = std::move(spare);
+  const int code = DecodeLocatedPage(work, located, finishing);
+  finished.width = work.width();
+  finished.height = work.height();
+  if (code == kPictureLoaded && finishing.filters)
+    finished.filter_failure = RunPageFilterSteps(work, *finishing.filters, *finishing.library, nullptr);
+  return finished;
+}
+
+bool LoadPageImage(QImage& picture, const std::string& page_name, const std::string& container_path,
+                   bool report_errors, std::int32_t thumb_size, bool apply_filters, bool skip_exif,
+                   PageLoadEnvironment& env) {
+  const LocatedPage located = LocatePage(page_name, container_path, report_errors, thumb_size, env);
+  if (!located.found) return false;
 
   // The page is built in the spare buffer and only swapped into `picture`
-  // once complete, so an error on the way leaves `picture` as it was.
+  // once complete, so an error on the way leaves `picture` as it was. The
+  // filters run here, not in FinishPage, so that a failing step switches
+  // its options off and tells the reader.
   QImage work = std::move(env.spare);
-  const std::string extension = GetExtension(page_name);
-  int code = kPictureNotValid;
-  if (!file.empty()) {
-    code = thumb_size != 0 ? LoadThumbnailPicture(work, file, extension, thumb_size)
-                           : LoadPictureFile(work, file, extension);
-  }
-  if (code != kPictureLoaded) work = Placeholder(env, code == kPictureNeedsDecoder);
-
-  FilterLibrary& library = env.library ? *env.library : ProgramFilterLibrary();
-  const bool exif_wanted = env.config && env.config->ConfigLines[CfgUseExifOrientation] == "1";
-  if (exif_wanted && code == kPictureLoaded && !skip_exif) ApplyExifOrientation(work, file, library);
+  const int code = DecodeLocatedPage(work, located, FinishingOf(env, thumb_size, false, skip_exif));
 
   const std::int32_t width = work.width(), height = work.height();
   if (thumb_size == 0 && code == kPictureLoaded && apply_filters && env.filters)

@@ -17,6 +17,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/config_lines.h"
@@ -111,6 +113,56 @@ void ApplyExifOrientation(QImage& picture, const std::string& path, FilterLibrar
 bool LoadPageImage(QImage& picture, const std::string& page_name, const std::string& container_path,
                    bool report_errors, std::int32_t thumb_size, bool apply_filters, bool skip_exif,
                    PageLoadEnvironment& env);
+
+// A page's file as found on the interface thread (where the back-ends, the
+// password prompts and the messages live); what is left of a load can then
+// run on a worker thread (FinishPage).
+struct LocatedPage {
+  // False: LoadPageImage would answer false (the page is not found).
+  bool found = false;
+  // The file to decode; empty while found: a failure that is not the page's
+  // own, shown as the placeholder of a picture that cannot be read.
+  std::string file;
+  std::string extension;  // of the page's name, without the dot
+  // Holds an extracted copy of the page; the last holder deletes it.
+  std::shared_ptr<void> extracted;
+};
+
+// LoadPageImage's first half: finds or extracts the page's file, telling
+// the reader what fails as LoadPageImage does.
+LocatedPage LocatePage(const std::string& page_name, const std::string& container_path, bool report_errors,
+                       std::int32_t thumb_size, PageLoadEnvironment& env);
+
+// What the rest of a load reads of the environment, copied so that it can
+// run on another thread: the EXIF choice, the filters' settings at this
+// moment (none: no filters), the turning library and the placeholders.
+struct PageFinishing {
+  std::int32_t thumb_size = 0;
+  bool exif = false;
+  std::optional<PageFilterSnapshot> filters;
+  FilterLibrary* library = nullptr;
+  QImage not_valid_placeholder;
+  QImage needs_decoder_placeholder;
+};
+PageFinishing FinishingOf(const PageLoadEnvironment& env, std::int32_t thumb_size, bool apply_filters,
+                          bool skip_exif);
+
+// A finished page: the picture, its size after the EXIF turn and before
+// the filters, and a failure of the filters (the picture then keeps the
+// last stage that completed; only the interface thread can switch the
+// options off and tell the reader).
+struct FinishedPage {
+  QImage picture;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::optional<PageFilterFailure> filter_failure;
+};
+
+// LoadPageImage's second half for a found page: decodes (into `spare` when
+// it fits), puts the placeholder in place of an unreadable file, turns by
+// EXIF and runs the filters of the snapshot. Reads nothing of the program:
+// safe on a worker thread.
+FinishedPage FinishPage(const LocatedPage& located, const PageFinishing& finishing, QImage spare);
 
 // The name under which a container entry is extracted into the work folder:
 // the entry's own file name with ".fltmp." before its extension
