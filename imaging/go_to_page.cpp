@@ -33,7 +33,7 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
                           bool restoreScroll, bool keepScroll, bool skipPreload, bool animate,
                           const TransitionOverride& transition) {
   ViewerGlobals& viewer = *state_.viewer;
-  if (viewer.PageChangeBusy) return true;
+  if (viewer.PageChangeBusy || waiting_for_page_) return true;
 
   ShowTryMeHint(page, transition);
   if (window_.Closed()) return false;
@@ -46,6 +46,11 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
   }
 
   const unsigned session = session_;
+  // Pages prepared meanwhile go into the cache once the change is over.
+  struct PlaceOnExit {
+    PageViewer& viewer;
+    ~PlaceOnExit() { viewer.PlaceArrivedPages(); }
+  } place_on_exit{*this};
   // However the change ends, the side list's rows of pages that could not
   // be loaded are renumbered once.
   struct RenumberOnExit {
@@ -99,7 +104,7 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
         return slot != -1 && services_.is_double_page_spread &&
                services_.is_double_page_spread((*cache_)[static_cast<std::size_t>(slot)].getSizeRatio());
       };
-      const int asked = Slot(page - 3, page + 3, page, false, 0);
+      const int asked = ShownSlot(page - 3, page + 3, page, false, 0, session);
       CheckStillWanted(session);
       if (is_spread(asked)) {
         // The pairing of the rest of the document turns over with it; the
@@ -110,7 +115,7 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
         viewer.KnownSpreadPages.emplace(pages_.List(page - 1), 1);
       } else {
         const int other = page == second ? first : second;
-        const int other_slot = Slot(page - 3, page + 3, other, false, 0);
+        const int other_slot = ShownSlot(page - 3, page + 3, other, false, 0, session);
         CheckStillWanted(session);
         if (is_spread(other_slot)) {
           first = page;
@@ -147,7 +152,8 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
           // page alone when it has no partner or stands as a spread.
           caption = window_.GetFileNameCaption(first, second);
           window_.SetFrmMainCaption(caption, true, first, second);
-          slot1 = Slot(first - behind, partner + ahead, first, first == current, viewer.FirstPageRotation);
+          slot1 = ShownSlot(first - behind, partner + ahead, first, first == current, viewer.FirstPageRotation,
+                            session);
           CheckStillWanted(session);
           if (slot1 != -1) break;
           RemoveUnloadablePage(first);
@@ -166,7 +172,8 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
         if (!(first >= count() || second == -1 || (first_page_alone != "0" && first == 1))) {
           const int p = first + 1;
           while (p <= count()) {
-            slot2 = Slot(first - behind, p + ahead, p, second == shown_second, viewer.SecondPageRotation);
+            slot2 = ShownSlot(first - behind, p + ahead, p, second == shown_second, viewer.SecondPageRotation,
+                              session);
             CheckStillWanted(session);
             if (slot2 != -1) {
               last = p;
@@ -212,44 +219,11 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
       // before the shown pages moves them down with it (first and last
       // follow CurrentPage).
       bool removed_while_preloading = false;
-      const auto remove = [&](int unloadable) {
-        removed_while_preloading = true;
-        if (RemoveUnloadablePage(unloadable)) {
-          --first;
-          --last;
-        }
-      };
       if (!skipPreload) {
         const int low = first - behind;
         const int high = last + ahead;
-        int loaded = 0;
-        int j = last + 1;
-        if (j > count()) j = 1;
-        while (loaded < ahead && j != first && count() > 0) {
-          const std::int16_t slot = Slot(low, high, j, false, 0);
-          CheckStillWanted(session);
-          if (slot == -1) {
-            remove(j);
-          } else {
-            ++loaded;
-            ++j;
-          }
-          if (j > count()) j = 1;
-        }
-        loaded = 0;
-        j = first - 1;
-        if (j < 1) j = count();
-        while (loaded < behind && j != last && count() > 0) {
-          const std::int16_t slot = Slot(low, high, j, false, 0);
-          CheckStillWanted(session);
-          if (slot == -1) {
-            remove(j);
-          } else {
-            ++loaded;
-          }
-          --j;
-          if (j < 1) j = count();
-        }
+        preload_ = {true, low, high, ahead, behind};
+        removed_while_preloading = PreloadAround(first, last, low, high, ahead, behind, session);
       }
 
       // The numbers shown moved, or the page count changed.
@@ -263,6 +237,9 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
         for (PictureCache& slot : *cache_) {
           if (slot.mPagNumber != -1 && !PageInsideWindow(slot.mPagNumber, low, high, count())) slot.Reset();
         }
+        // Pages still being prepared are kept only inside this window.
+        preload_.low = low;
+        preload_.high = high;
       }
       if (giveFocus) {
         try {

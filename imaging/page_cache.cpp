@@ -36,13 +36,7 @@ bool PictureCache::LoadPct(std::int16_t PageNumber, const PageListSource& Source
     return false;
   const double ratio = static_cast<double>(LoadedPictureWidth) / static_cast<double>(LoadedPictureHeight);
 
-  int wanted = 0;
-  if (ForceGirado)
-    wanted = ForceGiradoNum;
-  else if (env.turn_menus && env.turn_menus->TurnAllClockwiseChecked())
-    wanted = 1;
-  else if (env.turn_menus && env.turn_menus->TurnAllAnticlockwiseChecked())
-    wanted = 3;
+  const int wanted = WantedCacheRotation(ForceGirado, ForceGiradoNum, env.turn_menus);
   // From the upright load: state 1 one clockwise turn, 2 two, 3 one
   // anticlockwise; the first failed turn ends it and the state reached is
   // the one recorded.
@@ -62,6 +56,21 @@ bool PictureCache::LoadPct(std::int16_t PageNumber, const PageListSource& Source
   return true;
 }
 
+void PictureCache::Put(QImage& picture, std::int16_t PageNumber, double ratio, std::int16_t girada) {
+  std::swap(mPictureData, picture);
+  mPagNumber = PageNumber;
+  mGiradaOriginal = 0;
+  mSizeRatio = ratio;
+  mGirada = girada;
+}
+
+std::uint8_t WantedCacheRotation(bool ForceGirado, std::uint8_t ForceGiradoNum, const TurnAllMenus* menus) {
+  if (ForceGirado) return ForceGiradoNum;
+  if (menus && menus->TurnAllClockwiseChecked()) return 1;
+  if (menus && menus->TurnAllAnticlockwiseChecked()) return 3;
+  return 0;
+}
+
 bool PageInsideWindow(int p, int low, int high, int count) {
   if (high > count && low < 0) return true;
   if (low < 1) return p <= high || p >= low + count;
@@ -69,16 +78,27 @@ bool PageInsideWindow(int p, int low, int high, int count) {
   return low <= p && p <= high;
 }
 
+std::size_t ChooseCacheSlot(int windowLow, int windowHigh, int page, const PageCacheArray& cache, int count,
+                            bool& held) {
+  std::size_t candidate = 0;
+  held = false;
+  for (std::size_t i = 0; i < cache.size(); ++i) {
+    const int p = cache[i].mPagNumber;
+    if (p == page) {
+      held = true;
+      return i;
+    }
+    if (p == -1 || !PageInsideWindow(p, windowLow, windowHigh, count)) candidate = i;
+  }
+  return candidate;
+}
+
 std::int16_t GetCacheSlot(std::int16_t windowLow, std::int16_t windowHigh, std::int16_t page,
                           PageCacheArray& cache, const PageListSource& pages, bool forceRotation,
                           std::uint8_t forcedState, PageCacheEnvironment& env) {
-  const int count = pages.ListCount();
-  std::size_t candidate = 0;
-  for (std::size_t i = 0; i < cache.size(); ++i) {
-    const int p = cache[i].mPagNumber;
-    if (p == page) return static_cast<std::int16_t>(i);
-    if (p == -1 || !PageInsideWindow(p, windowLow, windowHigh, count)) candidate = i;
-  }
+  bool held = false;
+  const std::size_t candidate = ChooseCacheSlot(windowLow, windowHigh, page, cache, pages.ListCount(), held);
+  if (held) return static_cast<std::int16_t>(candidate);
   if (!cache[candidate].LoadPct(page, pages, forceRotation, forcedState, env)) return -1;
   return static_cast<std::int16_t>(candidate);
 }

@@ -95,6 +95,10 @@ class PictureCache {
   // slot as it was.
   bool LoadPct(std::int16_t PageNumber, const PageListSource& Source, bool ForceGirado,
                std::uint8_t ForceGiradoNum, PageCacheEnvironment& env);
+  // Puts a page finished elsewhere into the slot, as LoadPct would have:
+  // `picture` already turned to `girada`, `ratio` its width / height before
+  // the turns. The picture the slot held is handed back in `picture`.
+  void Put(QImage& picture, std::int16_t PageNumber, double ratio, std::int16_t girada);
   // Remembers the slot's index (slot i of the cache is initialised with
   // i + 1) and empties the slot.
   void Init(std::int16_t Index);
@@ -126,6 +130,15 @@ PageCacheArray& PageCache();
 std::int16_t GetCacheSlot(std::int16_t windowLow, std::int16_t windowHigh, std::int16_t page,
                           PageCacheArray& cache, const PageListSource& pages, bool forceRotation,
                           std::uint8_t forcedState, PageCacheEnvironment& env);
+
+// The slot GetCacheSlot uses for `page`: the one holding it (`held` set),
+// else the slot a load of it goes into.
+std::size_t ChooseCacheSlot(int windowLow, int windowHigh, int page, const PageCacheArray& cache, int count,
+                            bool& held);
+
+// The turn state a page loaded now takes: the forced one, else the
+// turn-all menus' (1 clockwise, 3 anticlockwise), else upright.
+std::uint8_t WantedCacheRotation(bool ForceGirado, std::uint8_t ForceGiradoNum, const TurnAllMenus* menus);
 
 // Whether page `p` lies inside the window [low, high] with wrap-around
 // over `count` pages.

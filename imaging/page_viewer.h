@@ -22,10 +22,12 @@
 //   SecondPage, the caption and the side list selection with it, so the
 //   reader stays on the page they were reading.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "containers/page_list_control.h"
 #include "imaging/page_cache.h"
+#include "imaging/prepared_pages.h"
 #include "imaging/viewer_window.h"
 #include "imaging/viewing_state.h"
 
@@ -63,6 +65,7 @@ struct PageViewerParts {
 class PageViewer {
  public:
   explicit PageViewer(PageViewerParts parts);
+  ~PageViewer();
 
   // The services it calls; the program fills them once the parts they
   // reach exist.
@@ -100,6 +103,22 @@ class PageViewer {
   // at its menus' rotation); -1 when it cannot be loaded.
   std::int16_t ShownPageSlot(int page) { return Slot(page, page, page, false, 0); }
 
+  // From now on the pages are decoded, turned and filtered by the page
+  // workers (the program's window): the interface thread finds their files,
+  // waits for a shown page with the window painting, and puts finished
+  // pages into the cache in the order they were asked for. Off (the
+  // default), every page loads on the interface thread.
+  void PreparePagesOnWorkers(bool on);
+  bool PreparesPagesOnWorkers() const { return prepared_ != nullptr; }
+  // Waits, with the window painting, until no page is being prepared, and
+  // puts every finished one into the cache.
+  void FinishPreparedPages();
+  // Forgets the pages being prepared: the cache was emptied, or what its
+  // pages are made with changed.
+  void ForgetPreparedPages();
+  // Pages asked for and not yet in the cache.
+  int PagesBeingPrepared() const { return prepared_ ? static_cast<int>(prepared_->Jobs().size()) : 0; }
+
   PageCacheArray& Cache() { return *cache_; }
   const ViewingState& State() const { return state_; }
 
@@ -111,6 +130,30 @@ class PageViewer {
   // since the page change began.
   void CheckStillWanted(unsigned session) const;
   std::int16_t Slot(int low, int high, int page, bool keep_rotation, int rotation);
+  // Slot for a page about to be shown: with workers, its job is waited for
+  // (started first when there is none); throws Abandoned when the window
+  // closed or another document started meanwhile.
+  std::int16_t ShownSlot(int low, int high, int page, bool keep_rotation, int rotation, unsigned session);
+  // Loads the neighbours of the pages first..last (ahead after, behind
+  // before, with wrap-around) into the window [low, high], removing pages
+  // that cannot be loaded (first and last follow a removal before them).
+  // True when a page was removed.
+  bool PreloadAround(int& first, int& last, int low, int high, int ahead, int behind, unsigned session);
+  enum class Preload { kHeld, kStarted, kUnloadable };
+  // A neighbour: held in the cache or by a job, started, or not found.
+  Preload RequestPreload(int low, int high, int page);
+  // The job preparing `page` for the turn state `wanted`, or null.
+  std::shared_ptr<PageJob> LiveJob(int page, std::uint8_t wanted) const;
+  std::shared_ptr<PageJob> StartJob(int page, LocatedPage located, std::uint8_t wanted, bool urgent);
+  // Whether a finished job still fits: same document and cache generation,
+  // the same settings as a load now would use. `page` gets its number now.
+  bool JobStillFits(const PageJob& job, int& page) const;
+  // Puts a finished job's page into the cache (into the slot a load would
+  // use); a job whose preparation failed is loaded again here.
+  std::int16_t PlaceJob(PageJob& job, int page, int low, int high, bool keep_rotation, int rotation);
+  // Puts the finished jobs into the cache, in the order they started,
+  // unless a page change is running; then asks again for neighbours lost.
+  void PlaceArrivedPages();
   // RemovePageFromList without the renumbering of the side list's rows.
   void TakePagesOut(int page, int how_many);
   // Removes an unloadable page; pages before the shown ones shift the
@@ -137,6 +180,17 @@ class PageViewer {
   // Unloadable pages left the side list and its rows still carry their old
   // numbers.
   bool side_rows_stale_ = false;
+  // With workers: the jobs, and the last preload window asked for.
+  std::unique_ptr<PreparedPages> prepared_;
+  std::uint64_t cache_generation_ = 0;
+  struct PreloadWindow {
+    bool known = false;
+    int low = 0, high = 0, ahead = 0, behind = 0;
+  } preload_;
+  // A shown page is being waited for: page changes asked meanwhile (a
+  // timer's) are refused as during a running change.
+  bool waiting_for_page_ = false;
+  bool placing_ = false;
   struct PendingStart {
     bool wanted = false;
     int page = 1;

@@ -54,6 +54,9 @@ void PageViewer::OpenViewingSession(int startPage, bool skipPreload) {
   const int kind = *state_.DocumentKind;
   // A page change of the document being left stops at its next look.
   const unsigned session = ++session_;
+  // Pages prepared for the document before are of no use now.
+  if (prepared_) prepared_->DropAll();
+  preload_ = {};
   pending_start_ = {};
 
   // The previous document's slide show.

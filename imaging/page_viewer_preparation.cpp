@@ -1,0 +1,258 @@
+// The page viewer with page workers: neighbours are asked for, prepared on
+// the workers and put into the cache as they arrive; a page about to be
+// shown is waited for with the window painting.
+//
+// The cache ends up as it would with every page loaded on the interface
+// thread: finished pages go into the slot GetCacheSlot would load them
+// into, in the order they were asked for; a page whose preparation failed
+// is loaded again on the interface thread, where its errors and messages
+// are handled as always; a page that left the preload window, a job of an
+// earlier document or cache, or one made with settings that changed since
+// (turn-all menus, EXIF, filters) is dropped and asked for again.
+#include <utility>
+
+#include "imaging/background_work.h"
+#include "imaging/page_viewer.h"
+
+namespace folivant {
+
+PageViewer::~PageViewer() = default;
+
+void PageViewer::PreparePagesOnWorkers(bool on) {
+  if (on && !prepared_) {
+    prepared_ = std::make_unique<PreparedPages>([this] { PlaceArrivedPages(); });
+  } else if (!on) {
+    prepared_.reset();
+  }
+}
+
+void PageViewer::ForgetPreparedPages() {
+  ++cache_generation_;
+  if (prepared_) prepared_->DropAll();
+}
+
+void PageViewer::FinishPreparedPages() {
+  while (prepared_ && !prepared_->Jobs().empty() && !window_.Closed()) {
+    const std::shared_ptr<PageJob> last = prepared_->Jobs().back();
+    WaitWithWindowPainting([&] { return last->done.load(std::memory_order_acquire) || window_.Closed(); });
+    PlaceArrivedPages();
+    if (state_.viewer->PageChangeBusy || waiting_for_page_) break;
+  }
+}
+
+std::shared_ptr<PageJob> PageViewer::LiveJob(int page, std::uint8_t wanted) const {
+  if (!prepared_ || page < 1 || page > pages_.ListCount()) return nullptr;
+  const std::string name = pages_.List(page - 1);
+  for (const std::shared_ptr<PageJob>& job : prepared_->Jobs()) {
+    if (job->session == session_ && job->generation == cache_generation_ && job->name == name &&
+        job->wanted_rotation == wanted)
+      return job;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<PageJob> PageViewer::StartJob(int page, LocatedPage located, std::uint8_t wanted, bool urgent) {
+  auto job = std::make_shared<PageJob>();
+  job->page = page;
+  job->name = pages_.List(page - 1);
+  job->tag = pages_.Tag();
+  job->session = session_;
+  job->generation = cache_generation_;
+  job->wanted_rotation = wanted;
+  job->located = std::move(located);
+  job->finishing = FinishingOf(cache_env_.loading, 0, true, false);
+  // The one spare picture goes with the job, as it would with a load here.
+  return prepared_->Start(std::move(job), std::move(cache_env_.loading.spare), urgent);
+}
+
+bool PageViewer::JobStillFits(const PageJob& job, int& page) const {
+  if (job.session != session_ || job.generation != cache_generation_ || job.tag != pages_.Tag()) return false;
+  const int count = pages_.ListCount();
+  page = 0;
+  if (job.page >= 1 && job.page <= count && pages_.List(job.page - 1) == job.name) {
+    page = job.page;
+  } else {
+    // The list changed around the page while it was prepared.
+    for (int i = 0; i < count && page == 0; ++i) {
+      if (pages_.List(i) == job.name) page = i + 1;
+    }
+    if (page == 0) return false;
+  }
+  const PageFinishing now = FinishingOf(cache_env_.loading, 0, true, false);
+  return now.exif == job.finishing.exif && now.filters == job.finishing.filters;
+}
+
+std::int16_t PageViewer::PlaceJob(PageJob& job, int page, int low, int high, bool keep_rotation, int rotation) {
+  if (job.failed || job.finished.filter_failure) return Slot(low, high, page, keep_rotation, rotation);
+  bool held = false;
+  const std::size_t slot = ChooseCacheSlot(low, high, page, *cache_, pages_.ListCount(), held);
+  if (held) return static_cast<std::int16_t>(slot);
+  QImage picture = std::move(job.finished.picture);
+  const double ratio = static_cast<double>(job.finished.width) / static_cast<double>(job.finished.height);
+  (*cache_)[slot].Put(picture, static_cast<std::int16_t>(page), ratio, job.reached_rotation);
+  // The page replaced lends its memory to the next load.
+  if (cache_env_.loading.spare.isNull()) cache_env_.loading.spare = std::move(picture);
+  LoadedPictureWidth = job.finished.width;
+  LoadedPictureHeight = job.finished.height;
+  return static_cast<std::int16_t>(slot);
+}
+
+std::int16_t PageViewer::ShownSlot(int low, int high, int page, bool keep_rotation, int rotation,
+                                   unsigned session) {
+  if (!prepared_) return Slot(low, high, page, keep_rotation, rotation);
+  bool held = false;
+  const std::size_t slot = ChooseCacheSlot(low, high, page, *cache_, pages_.ListCount(), held);
+  if (held) return static_cast<std::int16_t>(slot);
+  if (page < 1 || page > pages_.ListCount()) return -1;
+
+  const std::uint8_t wanted =
+      WantedCacheRotation(keep_rotation, static_cast<std::uint8_t>(rotation), cache_env_.turn_menus);
+  std::shared_ptr<PageJob> job = LiveJob(page, wanted);
+  int now = 0;
+  if (job && job->done.load(std::memory_order_acquire) && !JobStillFits(*job, now)) job.reset();
+  if (!job) {
+    LocatedPage located = LocatePage(pages_.List(page - 1), pages_.Tag(), true, 0, cache_env_.loading);
+    CheckStillWanted(session);
+    if (!located.found) return -1;
+    job = StartJob(page, std::move(located), wanted, /*urgent=*/true);
+  }
+
+  struct Waiting {
+    bool& flag;
+    explicit Waiting(bool& f) : flag(f) { flag = true; }
+    ~Waiting() { flag = false; }
+  };
+  {
+    const Waiting waiting(waiting_for_page_);
+    WaitWithWindowPainting([&] {
+      return job->done.load(std::memory_order_acquire) || window_.Closed() || session != session_;
+    });
+  }
+  CheckStillWanted(session);
+  auto& jobs = prepared_->Jobs();
+  for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+    if (*it == job) {
+      jobs.erase(it);
+      break;
+    }
+  }
+  if (!JobStillFits(*job, now) || now != page) return Slot(low, high, page, keep_rotation, rotation);
+  return PlaceJob(*job, page, low, high, keep_rotation, rotation);
+}
+
+PageViewer::Preload PageViewer::RequestPreload(int low, int high, int page) {
+  bool held = false;
+  ChooseCacheSlot(low, high, page, *cache_, pages_.ListCount(), held);
+  if (held) return Preload::kHeld;
+  const std::uint8_t wanted = WantedCacheRotation(false, 0, cache_env_.turn_menus);
+  if (LiveJob(page, wanted)) return Preload::kHeld;
+  LocatedPage located = LocatePage(pages_.List(page - 1), pages_.Tag(), true, 0, cache_env_.loading);
+  if (!located.found) return Preload::kUnloadable;
+  StartJob(page, std::move(located), wanted, /*urgent=*/false);
+  return Preload::kStarted;
+}
+
+bool PageViewer::PreloadAround(int& first, int& last, int low, int high, int ahead, int behind,
+                               unsigned session) {
+  auto count = [this] { return pages_.ListCount(); };
+  bool removed = false;
+  const auto remove = [&](int unloadable) {
+    removed = true;
+    if (RemoveUnloadablePage(unloadable)) {
+      --first;
+      --last;
+    }
+  };
+  // A neighbour is held once it is in the cache or being prepared.
+  const auto load = [&](int page) {
+    if (!prepared_) return Slot(low, high, page, false, 0) != -1;
+    return RequestPreload(low, high, page) != Preload::kUnloadable;
+  };
+  int loaded = 0;
+  int j = last + 1;
+  if (j > count()) j = 1;
+  while (loaded < ahead && j != first && count() > 0) {
+    const bool held = load(j);
+    CheckStillWanted(session);
+    if (!held) {
+      remove(j);
+    } else {
+      ++loaded;
+      ++j;
+    }
+    if (j > count()) j = 1;
+  }
+  loaded = 0;
+  j = first - 1;
+  if (j < 1) j = count();
+  while (loaded < behind && j != last && count() > 0) {
+    const bool held = load(j);
+    CheckStillWanted(session);
+    if (!held) {
+      remove(j);
+    } else {
+      ++loaded;
+    }
+    --j;
+    if (j < 1) j = count();
+  }
+  return removed;
+}
+
+void PageViewer::PlaceArrivedPages() {
+  if (!prepared_ || placing_ || waiting_for_page_ || state_.viewer->PageChangeBusy || window_.Closed()) return;
+  placing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{placing_};
+  auto& jobs = prepared_->Jobs();
+  bool lost = false;
+  bool removed = false;
+  const unsigned session = session_;
+  try {
+    while (!jobs.empty() && jobs.front()->done.load(std::memory_order_acquire)) {
+      const std::shared_ptr<PageJob> job = jobs.front();
+      jobs.pop_front();
+      int page = 0;
+      if (job->session != session_) continue;
+      if (!preload_.known || !JobStillFits(*job, page) ||
+          job->wanted_rotation != WantedCacheRotation(false, 0, cache_env_.turn_menus)) {
+        lost = true;
+        continue;
+      }
+      // A page the reader moved away from meanwhile would have been freed.
+      if (!PageInsideWindow(page, preload_.low, preload_.high, pages_.ListCount())) continue;
+      if (PlaceJob(*job, page, preload_.low, preload_.high, false, 0) == -1) {
+        RemoveUnloadablePage(page);
+        removed = true;
+      }
+      if (window_.Closed() || session != session_) return;
+    }
+    // The numbers shown moved, or the page count changed.
+    const auto show_numbers = [this] {
+      ViewerGlobals& viewer = *state_.viewer;
+      viewer.PageCaption = window_.GetFileNameCaption(*state_.CurrentPage, *state_.SecondPage);
+      window_.SetFrmMainCaption(viewer.PageCaption, false, *state_.CurrentPage, *state_.SecondPage);
+      window_.SelectSidePages(*state_.CurrentPage, *state_.SecondPage);
+      RenumberSideListAfterRemovals();
+    };
+    if (removed) show_numbers();
+    if ((lost || removed) && preload_.known && *state_.CurrentPage >= 1) {
+      // Ask again for the neighbours of the pages shown now.
+      int first = *state_.CurrentPage;
+      int last = *state_.SecondPage != -1 ? *state_.SecondPage : first;
+      const int low = first - preload_.behind;
+      const int high = last + preload_.ahead;
+      preload_.low = low;
+      preload_.high = high;
+      if (PreloadAround(first, last, low, high, preload_.ahead, preload_.behind, session)) show_numbers();
+    }
+  } catch (const Abandoned&) {
+    // The window closed or another document started: nothing more to place.
+  } catch (const std::exception&) {
+    // A preload that fails leaves the shown pages as they are.
+  }
+}
+
+}  // namespace folivant

@@ -1,0 +1,89 @@
+#include "imaging/prepared_pages.h"
+
+#include <QCoreApplication>
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <utility>
+
+#include "imaging/background_work.h"
+#include "imaging/picture_rotation.h"
+
+namespace folivant {
+
+// Shared by the owner and its running jobs: the count of jobs not yet
+// ended, and the owner's arrival call while the owner lives.
+struct PreparedPages::Core {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+  // Read and cleared on the interface thread only.
+  bool alive = true;
+  std::function<void()> arrived;
+};
+
+void PreparePageJob(PageJob& job, QImage spare) {
+  try {
+    job.finished = FinishPage(job.located, job.finishing, std::move(spare));
+    FilterLibrary& library = job.finishing.library ? *job.finishing.library : ProgramFilterLibrary();
+    ApplyCachedRotation(0, job.wanted_rotation, job.finished.picture, job.reached_rotation,
+                        [&library](const QImage& source, QImage& target, int code) {
+                          return RotatePicture(source, target, code, false, false, library);
+                        });
+  } catch (const std::exception&) {
+    job.failed = true;
+  }
+}
+
+PreparedPages::PreparedPages(std::function<void()> arrived) : core_(std::make_shared<Core>()) {
+  core_->arrived = std::move(arrived);
+}
+
+PreparedPages::~PreparedPages() {
+  core_->alive = false;
+  DropAll();
+  WaitForRunning();
+}
+
+std::shared_ptr<PageJob> PreparedPages::Start(std::shared_ptr<PageJob> job, QImage spare, bool urgent) {
+  {
+    const std::lock_guard<std::mutex> lock(core_->mutex);
+    ++core_->running;
+  }
+  jobs_.push_back(job);
+  auto run = [core = core_, job, spare = std::move(spare)]() mutable {
+    if (!job->cancelled.load(std::memory_order_acquire)) {
+      PreparePageJob(*job, std::move(spare));
+    } else {
+      job->failed = true;
+    }
+    // The extracted copy goes with the job's last holder; the picture
+    // stays until the interface thread takes it.
+    job->done.store(true, std::memory_order_release);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      std::weak_ptr<Core> weak = core;
+      PostToInterface(app, [weak] {
+        const std::shared_ptr<Core> owner = weak.lock();
+        if (owner && owner->alive && owner->arrived) owner->arrived();
+      });
+    }
+    const std::lock_guard<std::mutex> lock(core->mutex);
+    --core->running;
+    core->ended.notify_all();
+  };
+  PageWorkers().start(std::move(run), urgent ? 1 : 0);
+  return job;
+}
+
+void PreparedPages::DropAll() {
+  for (const std::shared_ptr<PageJob>& job : jobs_) job->cancelled.store(true, std::memory_order_release);
+  jobs_.clear();
+}
+
+void PreparedPages::WaitForRunning() {
+  std::unique_lock<std::mutex> lock(core_->mutex);
+  core_->ended.wait(lock, [this] { return core_->running == 0; });
+}
+
+}  // namespace folivant
