@@ -3,9 +3,11 @@
 // 1600 x 1000 with the page fitted whole (menuVerAmbos), its configuration
 // validated as at start-up (first page alone, no transition, no native
 // double pages), and the window's side of opening and viewing a document
-// whose pages `pages` lists. A QApplication must exist.
+// whose pages `pages` lists, read through `backends` (indexed by
+// ContainerFormat; none by default). A QApplication must exist.
 #include <QAction>
 #include <QApplication>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -27,7 +29,8 @@ class BenchValidationEnvironment : public ConfigValidationEnvironment {
 
 struct RealMainWindow {
   // A document of kind `kind` (DocumentKind) that nothing shows yet.
-  RealMainWindow(PageListControl& pages, int kind) : kind(kind) {
+  RealMainWindow(PageListControl& pages, int kind, const std::array<ContainerBackend*, 4>& backends = {})
+      : kind(kind) {
     ValidateConfigLines(store.ConfigLines, globals, mouse, environment);
     store.ConfigLines[CfgFirstPageAlone] = "1";
     store.ConfigLines[CfgNativeDoublePages] = "0";
@@ -51,6 +54,7 @@ struct RealMainWindow {
     OpeningEngineParts parts;
     parts.state = opening_state;
     parts.page_list = &pages;
+    parts.backends = backends;
     engine = std::make_unique<OpeningEngine>(std::move(parts));
     opening = std::make_unique<MainWindowOpening>(*window, *engine, pages, opening_state);
     GetViewerGlobals().DocumentShownBefore = true;
