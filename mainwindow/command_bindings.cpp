@@ -509,6 +509,7 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
       int PaletteMode() const override { return opening_.PaletteMode(); }
       void SetPaletteMode(int mode) override { opening_.SetPaletteMode(mode); }
       void ReloadCurrentPage() override {
+        opening_.Viewer().ForgetPreparedPages();
         for (PictureCache& slot : opening_.Viewer().Cache()) slot.Reset();
         opening_.Viewer().GoToPage(folivant::CurrentPage, 0, false, false, /*forceRedraw=*/true, false,
                                    /*keepScroll=*/true, /*skipPreload=*/true, false);

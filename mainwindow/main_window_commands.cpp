@@ -293,6 +293,7 @@ void MainWindowCommands::Redraw() {
   if (window_) opening_.ViewerSide().PageDisplay().Relayout();
 }
 void MainWindowCommands::ResetPageCache() {
+  opening_.Viewer().ForgetPreparedPages();
   for (PictureCache& slot : opening_.Viewer().Cache()) slot.Reset();
 }
 void MainWindowCommands::ReloadPage(int page) {

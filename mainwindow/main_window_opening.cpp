@@ -159,6 +159,9 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   parts.state = viewing;
   parts.services = std::move(services);
   viewer_ = std::make_unique<PageViewer>(std::move(parts));
+  // Pages are decoded, turned and filtered by the page workers, so a page
+  // turn never waits for its neighbours.
+  viewer_->PreparePagesOnWorkers(true);
 
   commands_ = std::make_unique<MainWindowCommands>(window, *this, pages_, viewing, engine_.Handle());
   rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);

@@ -97,7 +97,11 @@ class RotationCommandsTest : public testing::RealOpeningTest {
     for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}) WriteCameraJpeg(docs.File(name));
   }
 
-  void OpenFolder(int page = 1) { Open(docs.path(), page); }
+  // Opens the test folder and lets the page workers finish the neighbours.
+  void OpenFolder(int page = 1) {
+    Open(docs.path(), page);
+    opening->Viewer().FinishPreparedPages();
+  }
 
   void Trigger(const char* item) { window->Item(item)->trigger(); }
 

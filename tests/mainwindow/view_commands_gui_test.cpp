@@ -312,6 +312,9 @@ TEST_F(ViewCommandsTest, FilterAndTransitionButtonsAndTheEXIFItem) {
 // size behind.
 TEST_F(ViewCommandsTest, TheNextDocumentStartsWithoutTheFilterBuffersOfTheLast) {
   ASSERT_TRUE(testing::LoadFilterLibraryOfTheBuild()) << "colours are improved by the filter library";
+  // The kept buffers serve the pages loaded on the interface thread; page
+  // workers use buffers of their own job.
+  opening->Viewer().PreparePagesOnWorkers(false);
   harness.store.ConfigLines[CfgImproveOnlyComics] = "0";
   harness.store.ConfigLines[CfgColourImprovement] = "1";
   harness.store.ConfigLines[CfgSmoothLevel] = "1";
