@@ -1,5 +1,7 @@
 #include "imaging/page_loading.h"
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -37,6 +39,7 @@ class ExtractedCopy {
   ExtractedCopy(const ExtractedCopy&) = delete;
   ExtractedCopy& operator=(const ExtractedCopy&) = delete;
   void Mark(std::string path) { path_ = std::move(path); }
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
@@ -187,6 +190,19 @@ LocatedPage LocatePage(const std::string& page_name, const std::string& containe
   // that cannot be read; a thumbnail is left out instead, so that it
   // teaches nothing about the page's shape.
   located.found = !located.file.empty() || (failure != ExtractFailure::kPage && thumb_size == 0);
+  // An extracted copy gets a name of its own, so that a worker still
+  // reading or deleting an earlier copy of the same entry never meets this
+  // one.
+  if (!located.file.empty() && located.file == copy->Path()) {
+    static std::atomic<unsigned> next_copy{0};
+    const std::size_t slash = located.file.rfind('/');
+    const std::string own = located.file.substr(0, slash + 1) + std::to_string(++next_copy) + "." +
+                            located.file.substr(slash + 1);
+    if (::rename(located.file.c_str(), own.c_str()) == 0) {
+      copy->Mark(own);
+      located.file = own;
+    }
+  }
   located.extension = GetExtension(page_name);
   located.extracted = std::move(copy);
   return located;

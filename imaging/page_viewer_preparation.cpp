@@ -156,11 +156,16 @@ bool PageViewer::PreloadAround(int& first, int& last, int low, int high, int ahe
                                unsigned session) {
   auto count = [this] { return pages_.ListCount(); };
   bool removed = false;
+  // A page removed before the shown ones moves them, and the window around
+  // them, down by one: a window left where it was would count a shown page
+  // as outside it and let a neighbour take its slot.
   const auto remove = [&](int unloadable) {
     removed = true;
     if (RemoveUnloadablePage(unloadable)) {
       --first;
       --last;
+      --low;
+      --high;
     }
   };
   // A neighbour is held once it is in the cache or being prepared.

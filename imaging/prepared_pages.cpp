@@ -58,8 +58,9 @@ std::shared_ptr<PageJob> PreparedPages::Start(std::shared_ptr<PageJob> job, QIma
     } else {
       job->failed = true;
     }
-    // The extracted copy goes with the job's last holder; the picture
-    // stays until the interface thread takes it.
+    // The extracted copy is deleted before the job counts as done; the
+    // picture stays until the interface thread takes it.
+    job->located.extracted.reset();
     job->done.store(true, std::memory_order_release);
     if (QCoreApplication* app = QCoreApplication::instance()) {
       std::weak_ptr<Core> weak = core;

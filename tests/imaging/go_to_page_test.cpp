@@ -265,6 +265,24 @@ TEST_F(GoToPageTest, RemovalBeforeTheShownPagesKeepsTheReaderOnTheirPage) {
   }
 }
 
+// With a full cache, a neighbour loaded after a removal before the shown
+// pages takes a slot outside the moved window, never a shown page's.
+TEST_F(GoToPageTest, AFullCacheKeepsTheShownPagesWhenAPageBehindLeaves) {
+  SetPages(14);
+  DoublePage(true, "1");
+  for (PictureCache& slot : cache) slot.Reset();
+  const int cached[] = {10, 11, 1, 14, 13, 12};
+  for (std::size_t i = 0; i < std::size(cached); ++i)
+    ASSERT_TRUE(cache[i].LoadPct(static_cast<std::int16_t>(cached[i]), PageListOf<VectorPageList>(pages), false, 0,
+                                 cache_env));
+  current_page = 12;
+  second_page = 13;
+  backend.fail = {"page9.png"};
+  EXPECT_TRUE(Viewer().GoToPage(11));
+  EXPECT_EQ(std::make_pair(current_page, second_page), std::make_pair(9, 10));
+  EXPECT_EQ(Held(), (std::vector<int>{7, 8, 9, 10, 11, 12}));
+}
+
 TEST_F(GoToPageTest, CallDuringAPageChangeReturnsTrueAndChangesNothing) {
   ASSERT_TRUE(Viewer().GoToPage(3));
   const auto calls = window.calls;

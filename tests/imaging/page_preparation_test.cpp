@@ -1,0 +1,384 @@
+// Pages prepared by the page workers: the cache ends up exactly as when
+// every page is loaded on the interface thread (which pages, which slots,
+// turn states, ratios and pixels, the pages removed, the caption and the
+// side list), and a page change, a new document, a closed window or the
+// viewer going away while a worker is busy is handled safely.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imaging/background_work.h"
+#include "imaging/page_viewer.h"
+#include "tests/imaging/viewer_fakes.h"
+
+namespace folivant {
+namespace {
+
+using namespace folivant::testing;
+
+class FakeTurnMenus : public TurnAllMenus {
+ public:
+  bool TurnAllClockwiseChecked() const override { return state == 1; }
+  bool TurnAllAnticlockwiseChecked() const override { return state == 3; }
+  int state = 0;
+};
+
+class FakeFilterControls : public PageFilterControls {
+ public:
+  bool ColourImprovementTicked() const override { return ticked; }
+  void UntickMarginCrop() override {}
+  void SwitchOffColourImprovement() override { ticked = false; }
+  bool ticked = false;
+};
+
+// One side of a comparison: a viewer over a scripted container, with the
+// turn-all menus and the page filters of its own.
+struct Side : ViewerSetup {
+  explicit Side(bool workers, int page_count) : ViewerSetup(page_count) {
+    catalogue.SetLanguageSelected(0);
+    cache_env.turn_menus = &menus;
+    Viewer().PreparePagesOnWorkers(workers);
+  }
+  void Filters(bool on) {
+    if (on) {
+      filter_context = std::make_unique<PageFilterContext>(
+          PageFilterContext{config, controls, catalogue, library, 0, kDocumentContainer, pages.tag});
+      env.filters = filter_context.get();
+    } else {
+      env.filters = nullptr;
+    }
+  }
+  // Runs a step and, with workers, lets them finish the pages asked for.
+  void Step(const std::function<void(Side&)>& step) {
+    step(*this);
+    Viewer().FinishPreparedPages();
+  }
+
+  FakeTurnMenus menus;
+  FakeFilterControls controls;
+  CLanguage catalogue;
+  std::unique_ptr<PageFilterContext> filter_context;
+};
+
+void ExpectSameOutcome(Side& plain, Side& workers) {
+  for (std::size_t i = 0; i < plain.cache.size(); ++i) {
+    SCOPED_TRACE("slot " + std::to_string(i));
+    const PictureCache& a = plain.cache[i];
+    const PictureCache& b = workers.cache[i];
+    EXPECT_EQ(a.mPagNumber, b.mPagNumber);
+    EXPECT_EQ(a.mGirada, b.mGirada);
+    if (a.mPagNumber == -1) continue;
+    EXPECT_EQ(a.mSizeRatio, b.mSizeRatio);
+    EXPECT_TRUE(a.mPictureData == b.mPictureData) << "the same pixels";
+  }
+  EXPECT_EQ(plain.current_page, workers.current_page);
+  EXPECT_EQ(plain.second_page, workers.second_page);
+  EXPECT_EQ(plain.pages.items, workers.pages.items);
+  EXPECT_EQ(plain.window.side_list, workers.window.side_list);
+  EXPECT_EQ(plain.window.caption, workers.window.caption);
+  EXPECT_EQ(plain.window.selected, workers.window.selected);
+  EXPECT_EQ(plain.viewer_globals.FirstPageRotation, workers.viewer_globals.FirstPageRotation);
+  EXPECT_EQ(plain.viewer_globals.SecondPageRotation, workers.viewer_globals.SecondPageRotation);
+  EXPECT_FALSE(workers.viewer_globals.PageChangeBusy);
+  EXPECT_EQ(workers.Viewer().PagesBeingPrepared(), 0);
+}
+
+void Go(Side& side, int page, bool no_preload_behind = false, bool force_redraw = false) {
+  side.Viewer().GoToPage(page, 0, false, no_preload_behind, force_redraw);
+}
+
+struct Scenario {
+  const char* name;
+  int page_count;
+  std::function<void(Side&)> setup;
+  std::vector<std::function<void(Side&)>> steps;
+};
+
+TEST(PagePreparation, TheCacheEndsUpAsWithLoadsOnTheInterfaceThread) {
+  const auto dp = [](Side& s) { s.DoublePage(true, "1"); };
+  const auto go = [](int page) { return [page](Side& s) { Go(s, page); }; };
+  const Scenario scenarios[] = {
+      {"single pages forward, wrapping at the end", 8, nullptr, {go(1), go(2), go(3), go(7), go(8), go(1)}},
+      {"single pages backward and a jump", 30, nullptr, {go(20), go(19), go(18), go(5), go(30)}},
+      {"double page forward with wrap", 12, dp, {go(1), go(2), go(4), go(6), go(10), go(12), go(1)}},
+      {"double page, first page paired", 9, [](Side& s) { s.DoublePage(true, "0"); }, {go(1), go(3), go(9), go(2)}},
+      {"no preload behind", 20, nullptr, {[](Side& s) { Go(s, 10, true); }, [](Side& s) { Go(s, 11, true); }}},
+      {"a document of two pages", 2, dp, {go(1), go(2), go(1)}},
+      {"turn-all clockwise", 10, [](Side& s) { s.menus.state = 1; }, {go(1), go(2), go(3)}},
+      {"turn-all switched on midway", 10, nullptr,
+       {go(1), [](Side& s) { s.menus.state = 3; }, go(2), go(3), go(4)}},
+      {"a shown page turned and redrawn keeps its turn", 10, nullptr,
+       {go(4),
+        [](Side& s) {
+          for (PictureCache& slot : s.cache) slot.Reset();
+          s.Viewer().ForgetPreparedPages();
+          s.viewer_globals.FirstPageRotation = 2;
+          Go(s, 4, false, true);
+        },
+        go(5)}},
+      {"EXIF turns", 6,
+       [](Side& s) {
+         const std::string turned = JpegWithOrientation(Encoded(TwoHalvesPage(30, 40), "jpg"), 6);
+         s.backend.contents = [turned](const std::string&) { return turned; };
+       },
+       {go(1), go(2), go(4)}},
+      {"filters on", 8,
+       [](Side& s) {
+         s.config.ConfigLines[CfgReduceMargins] = "0";
+         s.config.ConfigLines[CfgBrightness] = "8";
+         s.config.ConfigLines[CfgSaturation] = "2";
+         s.controls.ticked = true;
+         s.Filters(true);
+       },
+       {go(1), go(2), go(5)}},
+      {"filters switched on midway", 8, nullptr,
+       {go(1),
+        [](Side& s) {
+          s.config.ConfigLines[CfgBrightness] = "2";
+          s.controls.ticked = true;
+          s.Filters(true);
+        },
+        go(2), go(3)}},
+      {"unreadable pages become placeholders", 10,
+       [](Side& s) {
+         s.backend.contents = [](const std::string& entry) {
+           return entry == "page3.png" || entry == "page5.png" ? std::string("not a picture")
+                                                               : Encoded(TwoHalvesPage(30, 40), "png");
+         };
+       },
+       {go(2), go(3), go(4), go(6)}},
+      {"pages that cannot be extracted leave the list", 12,
+       [](Side& s) { s.backend.fail = {"page3.png", "page5.png", "page11.png"}; },
+       {go(1), go(2), go(6), go(10), go(12), go(1)}},
+      {"a neighbour before the shown page cannot be extracted", 12,
+       [](Side& s) {
+         s.DoublePage(true, "1");
+         s.backend.fail = {"page5.png"};
+       },
+       {go(6), go(8), go(4)}},
+  };
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    Side plain(false, scenario.page_count);
+    Side workers(true, scenario.page_count);
+    if (scenario.setup) {
+      scenario.setup(plain);
+      scenario.setup(workers);
+    }
+    for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      plain.Step(scenario.steps[i]);
+      workers.Step(scenario.steps[i]);
+      ExpectSameOutcome(plain, workers);
+    }
+  }
+}
+
+// Occupies every page worker until released, so that jobs wait in the
+// queue while the test acts.
+class BusyWorkers {
+ public:
+  BusyWorkers() {
+    const int threads = PageWorkers().maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+      RunOnPageWorker([this] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++started_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+      });
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this, threads] { return started_ == threads; });
+  }
+  ~BusyWorkers() { Release(); }
+  void Release() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int started_ = 0;
+  bool released_ = false;
+};
+
+// A page asked for while the workers are busy is waited for with events
+// running: a timer fires meanwhile, and the result is the same as without
+// workers.
+TEST(PagePreparation, AShownPageIsWaitedForWithTheEventLoopRunning) {
+  Side plain(false, 10);
+  Side workers(true, 10);
+  plain.Step([](Side& s) { Go(s, 2); });
+  workers.Step([](Side& s) { Go(s, 2); });
+
+  auto busy = std::make_unique<BusyWorkers>();
+  bool timer_ran = false;
+  QTimer::singleShot(20, [&] {
+    timer_ran = true;
+    busy->Release();
+  });
+  EXPECT_TRUE(workers.Viewer().GoToPage(7));
+  EXPECT_TRUE(timer_ran) << "the event loop ran while the page was prepared";
+  workers.Viewer().FinishPreparedPages();
+  plain.Step([](Side& s) { Go(s, 7); });
+  ExpectSameOutcome(plain, workers);
+}
+
+// Page changes asked while a shown page is waited for (a timer's) are
+// refused, as during any running change; the next page change goes on.
+TEST(PagePreparation, APageChangeDuringTheWaitIsRefusedAndTheReaderCanGoOn) {
+  Side workers(true, 10);
+  workers.Step([](Side& s) { Go(s, 1); });
+  auto busy = std::make_unique<BusyWorkers>();
+  bool refused_answer = false;
+  QTimer::singleShot(10, [&] {
+    refused_answer = workers.Viewer().GoToPage(9);
+    busy->Release();
+  });
+  EXPECT_TRUE(workers.Viewer().GoToPage(5));
+  EXPECT_TRUE(refused_answer) << "a change already running is answered true";
+  EXPECT_EQ(workers.current_page, 5);
+  workers.Step([](Side& s) { Go(s, 6); });
+  EXPECT_EQ(workers.current_page, 6);
+  EXPECT_EQ(workers.Held(), (std::vector<int>{5, 6, 7}));
+}
+
+// A new document started while the old one's page is prepared: the old
+// change gives up, the new document's start page shows, and nothing of the
+// old document reaches the cache.
+TEST(PagePreparation, ANewDocumentDuringTheWaitShowsItsOwnStartPage) {
+  Side workers(true, 10);
+  workers.Step([](Side& s) { Go(s, 2); });
+  auto busy = std::make_unique<BusyWorkers>();
+  QTimer::singleShot(10, [&] {
+    workers.SetPages(4);
+    workers.pages.tag = "/books/other.cbz";
+    workers.backend.contents = [](const std::string&) { return Encoded(TwoHalvesPage(50, 20), "png"); };
+    workers.Viewer().OpenViewingSession(3, false);
+    busy->Release();
+  });
+  EXPECT_FALSE(workers.Viewer().GoToPage(8)) << "the old document's page change gives up";
+  workers.Viewer().FinishPreparedPages();
+  WaitForPageWorkers();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(workers.current_page, 3);
+  EXPECT_EQ(workers.window.caption, "page3.png 3/4");
+  EXPECT_FALSE(workers.viewer_globals.PageChangeBusy);
+  EXPECT_EQ(workers.Held(), (std::vector<int>{3, 4})) << "the start page shows without preloading behind";
+  for (const PictureCache& slot : workers.cache) {
+    if (slot.mPagNumber != -1) EXPECT_EQ(slot.mPictureData.width(), 50) << "page " << slot.mPagNumber << " is new";
+  }
+}
+
+// The window closing while a page is prepared ends the change; the jobs
+// still running end on their own and nothing more reaches the cache.
+TEST(PagePreparation, TheWindowClosingDuringTheWaitEndsTheChange) {
+  Side workers(true, 10);
+  workers.Step([](Side& s) { Go(s, 2); });
+  const std::vector<int> before = workers.Held();
+  auto busy = std::make_unique<BusyWorkers>();
+  QTimer::singleShot(10, [&] {
+    workers.window.closed = true;
+    busy->Release();
+  });
+  EXPECT_FALSE(workers.Viewer().GoToPage(8));
+  WaitForPageWorkers();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(workers.Held(), before);
+  EXPECT_FALSE(workers.viewer_globals.PageChangeBusy);
+}
+
+// The viewer going away with jobs queued and running waits for them; their
+// arrivals afterwards reach nothing.
+TEST(PagePreparation, TheViewerGoingAwayWithJobsInFlight) {
+  auto workers = std::make_unique<Side>(true, 10);
+  workers->Step([](Side& s) { Go(s, 2); });
+  // The page to show is cached; its neighbours go to busy workers.
+  ASSERT_NE(workers->Viewer().ShownPageSlot(5), -1);
+  auto busy = std::make_unique<BusyWorkers>();
+  ASSERT_TRUE(workers->Viewer().GoToPage(5));
+  EXPECT_GT(workers->Viewer().PagesBeingPrepared(), 0);
+  std::atomic<bool> released{false};
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    released = true;
+    busy->Release();
+  });
+  workers.reset();
+  EXPECT_TRUE(released) << "the viewer waited for the jobs that were running";
+  release.join();
+  WaitForPageWorkers();
+  // Their arrivals are delivered now and reach nothing (the sanitizers
+  // watch this).
+  QCoreApplication::processEvents();
+}
+
+// A random walk of page changes, view changes, list changes and settings,
+// done both ways, compared after every step.
+TEST(PagePreparation, RandomReadingGivesTheSameCache) {
+  // A failing seed is replayed with PAGE_PREPARATION_SEED=<seed>.
+  const char* replay = std::getenv("PAGE_PREPARATION_SEED");
+  const unsigned seed = replay ? static_cast<unsigned>(std::stoul(replay)) : std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  const int count = 6 + static_cast<int>(random() % 20);
+  Side plain(false, count);
+  Side workers(true, count);
+  const std::string unloadable = "page" + std::to_string(1 + random() % count) + ".png";
+  for (Side* s : {&plain, &workers}) s->backend.fail = {unloadable};
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int i = 0; i < 40; ++i) {
+    const int kind = pick(10);
+    const int value = pick(40) + 1;
+    const bool flag = pick(2) == 1;
+    const auto step = [&](Side& s) {
+      const int pages = s.pages.ListCount();
+      if (pages == 0) return;
+      switch (kind) {
+        case 0:
+          s.DoublePage(flag, flag ? "1" : "0");
+          Go(s, 1 + value % pages);
+          break;
+        case 1:
+          s.menus.state = flag ? 1 : 0;
+          break;
+        case 2:
+          Go(s, 1 + value % pages, flag);
+          break;
+        case 3:
+          s.Viewer().RemovePageFromList(1 + value % pages);
+          break;
+        default:
+          Go(s, flag ? std::min(pages, s.current_page + 1) : std::max(1, s.current_page - 1));
+          break;
+      }
+    };
+    SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(kind) + " value " + std::to_string(value) +
+                 " flag " + std::to_string(flag));
+    plain.Step(step);
+    workers.Step(step);
+    ExpectSameOutcome(plain, workers);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace folivant
