@@ -139,8 +139,7 @@ void PageView::PaintArea(QPainter& painter, const QRect& area, WindowMaking maki
       const QImage& page = Page(place.element);
       const bool grows = place.width > page.width() || place.height > page.height();
       if (!visible.isEmpty() && !page.isNull() && grows)
-        RequestWindow(place.element, {place.width, place.height},
-                      visible.translated(-place.x, -place.y));
+        RequestWindow(place.element, place, visible.translated(-place.x, -place.y));
     }
   } else if (resample) {
     // Every enlarged page in view gets its window first: if one cannot be
@@ -241,21 +240,31 @@ bool PageView::EnsureWindow(int element, const PagePlacement& place, const QRect
   return true;
 }
 
-void PageView::RequestWindow(int element, QSize drawn, const QRect& part) {
+QRect PageView::ShownPart(const PagePlacement& place) const {
+  QRect shown = rect();
+  if (parentWidget() != nullptr) shown &= parentWidget()->rect().translated(-pos());
+  return shown.translated(-place.x, -place.y) & QRect(0, 0, place.width, place.height);
+}
+
+void PageView::RequestWindow(int element, const PagePlacement& place, const QRect& part) {
+  const QSize drawn(place.width, place.height);
   const Kept& kept = kept_[element];
   if (!kept.window.isNull() && kept.window_drawn_size == drawn &&
       kept.window_region.contains(part))
     return;
   WindowJob& job = jobs_[element];
-  if (job.running) {
-    // The window being made covers this exposure, or the exposure is made
-    // next (replacing an older one still waiting).
-    job.queued = !(job.generation == generation_ && job.drawn == drawn && job.region.contains(part));
-    job.next_drawn = drawn;
-    job.next_part = part;
+  if (!job.running) {
+    StartWindow(element, drawn, part);
     return;
   }
-  StartWindow(element, drawn, part);
+  if (job.generation == generation_ && job.drawn == drawn && job.region.contains(part)) return;
+  // Made next, together with what earlier exposures waiting meanwhile drew
+  // stretched, as far as that still shows (a scroll exposes strips).
+  QRect wanted = part;
+  if (job.queued && job.next_drawn == drawn) wanted |= job.next_part & ShownPart(place);
+  job.queued = true;
+  job.next_drawn = drawn;
+  job.next_part = wanted;
 }
 
 void PageView::StartWindow(int element, QSize drawn, const QRect& part) {
@@ -297,19 +306,21 @@ void PageView::WindowArrived(int element, std::uint64_t generation, QSize drawn,
                              const QRect& region, const QImage& window) {
   WindowJob& job = jobs_[element];
   job.running = false;
-  if (generation == generation_) {
-    if (window.isNull() || window.size() != region.size()) {
-      // The page cannot be resampled: every page is stretched until the
-      // pages or the zoom change.
-      resample_failed_ = true;
-      DropWindows();
-      update();
-      return;
-    }
-    const BlitPlan plan = Plan();
-    for (int i = 0; i < plan.count; ++i) {
-      const PagePlacement& place = plan.pages[i];
-      if (place.element != element || QSize(place.width, place.height) != drawn) continue;
+  const bool current = generation == generation_;
+  if (current && (window.isNull() || window.size() != region.size())) {
+    // The page cannot be resampled: every page is stretched until the
+    // pages or the zoom change.
+    resample_failed_ = true;
+    DropWindows();
+    update();
+    return;
+  }
+  const BlitPlan plan = Plan();
+  for (int i = 0; i < plan.count; ++i) {
+    const PagePlacement& place = plan.pages[i];
+    if (place.element != element) continue;
+    const QSize placed(place.width, place.height);
+    if (current && placed == drawn) {
       Kept& kept = kept_[element];
       kept.window = window;
       kept.window_region = region;
@@ -317,11 +328,13 @@ void PageView::WindowArrived(int element, std::uint64_t generation, QSize drawn,
       ++copies_made_;
       update(region.translated(place.x, place.y));
     }
+    if (job.queued && placed == job.next_drawn) {
+      job.queued = false;
+      const QRect part = job.next_part & ShownPart(place);
+      if (!part.isEmpty()) RequestWindow(element, place, part);
+    }
   }
-  if (job.queued) {
-    job.queued = false;
-    RequestWindow(element, job.next_drawn, job.next_part);
-  }
+  job.queued = false;
 }
 
 }  // namespace folivant

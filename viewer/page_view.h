@@ -128,9 +128,12 @@ class PageView : public QWidget {
   // The resampled window of `element` covering `visible`; false when the
   // page cannot be resampled.
   bool EnsureWindow(int element, const PagePlacement& place, const QRect& visible);
+  // The part of the page placed at `place` that its viewport (the parent)
+  // shows, in drawn-page coordinates.
+  QRect ShownPart(const PagePlacement& place) const;
   // Has the window of `element` covering `part` of the page drawn at
-  // `drawn` made on a worker, unless the kept one covers it.
-  void RequestWindow(int element, QSize drawn, const QRect& part);
+  // `place` made on a worker, unless the kept one covers it.
+  void RequestWindow(int element, const PagePlacement& place, const QRect& part);
   void StartWindow(int element, QSize drawn, const QRect& part);
   void WindowArrived(int element, std::uint64_t generation, QSize drawn, const QRect& region,
                      const QImage& window);

@@ -365,6 +365,55 @@ TEST(PageViewEnlargedOnWorkers, OneWindowInTheMakingPerPageAndOnlyTheLatestExpos
   EXPECT_LE(e.view->HeldBytes(), std::int64_t{656} * 656 * 4);
 }
 
+TEST(PageViewEnlargedOnWorkers, StripsExposedMeanwhileAreMadeTogetherAsFarAsTheyStillShow) {
+  // A scroll repaints only the strips it uncovers. Each strip drawn
+  // stretched while a window is being made must get its resampled pixels,
+  // but not a strip scrolled out of sight again.
+  struct Scroll {
+    QPoint at;
+    std::vector<QRect> strips;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Scroll> scrolls;
+    QPoint last;
+    QRect next_window;
+  };
+  const Case cases[] = {
+      {"two strips of one view",
+       {{{1700, 900}, {{1700, 900, 400, 200}, {1700, 1100, 400, 200}}}},
+       {1700, 900},
+       {1700 - 128, 900 - 128, 656, 656}},
+      {"a view scrolled away from",
+       {{{1700, 900}, {{1700, 900, 400, 200}, {1700, 1100, 400, 200}}},
+        {{100, 950}, {{100, 950, 400, 100}, {100, 1050, 400, 300}}}},
+       {100, 950},
+       {0, 950 - 128, 100 + 400 + 128, 656}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto gate = std::make_shared<ResizerGate>();
+    Enlarged e(true, {1700, 300});
+    e.view->SetResizer(ResizerGate::Resizer(gate));
+    QImage screen(3600, 2400, QImage::Format_RGB32);
+    QPainter painter(&screen);
+    e.view->PaintArea(painter, {1700, 300, 400, 400}, PageView::WindowMaking::OnWorker);
+    gate->AwaitCalls(1);
+    for (const Scroll& scroll : c.scrolls) {
+      e.view->move(-scroll.at);
+      for (const QRect& strip : scroll.strips)
+        e.view->PaintArea(painter, strip, PageView::WindowMaking::OnWorker);
+    }
+    gate->Open();
+    AwaitWindows(*e.view);
+    const std::vector<QRect> regions = gate->Regions();
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[1], c.next_window);
+    EXPECT_EQ(Rgb(e.Grab()), Rgb(ResampledView(e.page, {3600, 2400}, c.last)));
+    EXPECT_FALSE(e.view->WindowsPending());
+  }
+}
+
 // What changes between the window's start and its arrival.
 struct LateWindowCase {
   const char* name;
