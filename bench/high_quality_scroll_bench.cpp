@@ -6,12 +6,15 @@
 //
 // Arg 1 is the view as it paints (windows made on page workers); arg 0
 // paints every exposure with the window made on the spot, as the view did
-// before the workers made them, for comparison in the same run.
+// before the workers made them, and arg 2 has high-quality enlarging off
+// (every paint stretched), for comparison in the same run.
 //
 // Counters: frames whose paint made a bicubic window itself (the reader
 // waited for it; the goal is none), the worst and the mean paint time of
-// every paint of the view (steps and the repaints of arriving windows), and
-// the windows kept.
+// every paint of the view (the first paint at the new zoom, the steps and
+// the repaints of arriving windows), the windows kept, and how long after
+// the last step the view showed only resampled pixels (settle_ms). The
+// shown view is then checked against the resampler's own output.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include <QWidget>
 
 #include "imaging/background_work.h"
+#include "imaging/bicubic_resampler.h"
 #include "viewer/page_view.h"
 
 namespace {
@@ -84,23 +88,32 @@ void BM_ScrollEnlargedPageHighQuality(benchmark::State& state) {
   for (auto _ : state) {
     QWidget viewport;
     viewport.resize(kScreenWidth, kScreenHeight);
-    auto* view = new TimedPageView(&viewport, state.range(0) == 1);
+    const bool high_quality = state.range(0) != 2;
+    auto* view = new TimedPageView(&viewport, state.range(0) != 0);
     view->SetPages(page, QImage(), BlitArrangement{});
     const int width = static_cast<int>(kPageWidth * kZoom), height = static_cast<int>(kPageHeight * kZoom);
     const int left = (width - kScreenWidth) / 2;
     int top = 0;
-    view->setGeometry(-left, -top, width, height);
-    view->SetZoom(kZoom, kZoom, true);
+    // The window first shows the page at 100 %, so that frame 0 below is
+    // the zoom's first paint, not the window's.
+    view->setGeometry(0, 0, kPageWidth, kPageHeight);
+    view->SetZoom(1, 1, high_quality);
     viewport.show();
+    viewport.repaint();
     QApplication::processEvents();
     view->paints = view->waited = 0;
     view->worst_ms = view->total_ms = 0;
+    view->setGeometry(-left, -top, width, height);
+    view->SetZoom(kZoom, kZoom, high_quality);
     int steps = 0, frame_waits = 0;
-    for (int frame = 0; frame < kFrames; ++frame) {
+    // Frame 0 is the first paint at the zoom; every later one a step.
+    for (int frame = 0; frame <= kFrames; ++frame) {
       QElapsedTimer clock;
       clock.start();
-      top = std::min(top + kStep, height - kScreenHeight);
-      view->move(-left, -top);
+      if (frame > 0) {
+        top = std::min(top + kStep, height - kScreenHeight);
+        view->move(-left, -top);
+      }
       const int waited_before = view->waited;
       viewport.repaint();
       ++steps;
@@ -110,17 +123,29 @@ void BM_ScrollEnlargedPageHighQuality(benchmark::State& state) {
                                     static_cast<int>(std::max<qint64>(1, (kFrameNs - clock.nsecsElapsed()) / 1'000'000)));
       if (view->waited != waited_before) ++frame_waits;
     }
-    folivant::WaitForPageWorkers();
+    QElapsedTimer settle;
+    settle.start();
+    folivant::WaitWithWindowPainting([&] { return !view->WindowsPending(); });
     QApplication::processEvents();
+    const double settle_ms = static_cast<double>(settle.nsecsElapsed()) / 1e6;
+    const int paints = view->paints, windows = view->CopiesMade();
+    const double worst_ms = view->worst_ms, total_ms = view->total_ms;
+    if (high_quality) {
+      const QImage shown = viewport.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage resampled = folivant::BicubicResampler().ResizeRegion(
+          page, width, height, QRect(left, top, kScreenWidth, kScreenHeight));
+      if (shown != resampled) state.SkipWithError("the view does not show the resampled page");
+    }
     state.counters["frames"] = steps;
+    state.counters["settle_ms"] = settle_ms;
     state.counters["frames_waited_for_window"] = frame_waits;
-    state.counters["paints"] = view->paints;
-    state.counters["worst_paint_ms"] = view->worst_ms;
-    state.counters["mean_paint_ms"] = view->total_ms / std::max(1, view->paints);
-    state.counters["windows_made"] = view->CopiesMade();
+    state.counters["paints"] = paints;
+    state.counters["worst_paint_ms"] = worst_ms;
+    state.counters["mean_paint_ms"] = total_ms / std::max(1, paints);
+    state.counters["windows_made"] = windows;
   }
 }
-BENCHMARK(BM_ScrollEnlargedPageHighQuality)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ScrollEnlargedPageHighQuality)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

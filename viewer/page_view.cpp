@@ -254,7 +254,7 @@ void PageView::RequestWindow(int element, const PagePlacement& place, const QRec
     return;
   WindowJob& job = jobs_[element];
   if (!job.running) {
-    StartWindow(element, drawn, part);
+    StartWindow(element, place, part);
     return;
   }
   if (job.generation == generation_ && job.drawn == drawn && job.region.contains(part)) return;
@@ -267,15 +267,23 @@ void PageView::RequestWindow(int element, const PagePlacement& place, const QRec
   job.next_part = wanted;
 }
 
-void PageView::StartWindow(int element, QSize drawn, const QRect& part) {
+void PageView::StartWindow(int element, const PagePlacement& place, const QRect& part) {
+  const QSize drawn(place.width, place.height);
   Kept& kept = kept_[element];
-  // A window that shows nothing of the exposure goes now rather than
-  // beside the new one.
-  if (!kept.window.isNull() &&
-      (kept.window_drawn_size != drawn || !kept.window_region.intersects(part)))
-    kept.window = QImage();
+  // The new window replaces the kept one, so it also covers what of the
+  // kept one still shows: a later repaint there keeps its resampled
+  // pixels. A kept window that shows nothing goes now rather than beside
+  // the new one.
+  QRect wanted = part;
+  if (!kept.window.isNull()) {
+    const QRect still_shown = kept.window_region & ShownPart(place);
+    if (kept.window_drawn_size == drawn && !still_shown.isEmpty())
+      wanted |= still_shown;
+    else
+      kept.window = QImage();
+  }
   const QRect region =
-      part.adjusted(-kWindowBorder, -kWindowBorder, kWindowBorder, kWindowBorder) &
+      wanted.adjusted(-kWindowBorder, -kWindowBorder, kWindowBorder, kWindowBorder) &
       QRect(QPoint(0, 0), drawn);
   WindowJob& job = jobs_[element];
   job.running = true;

@@ -134,7 +134,7 @@ class PageView : public QWidget {
   // Has the window of `element` covering `part` of the page drawn at
   // `place` made on a worker, unless the kept one covers it.
   void RequestWindow(int element, const PagePlacement& place, const QRect& part);
-  void StartWindow(int element, QSize drawn, const QRect& part);
+  void StartWindow(int element, const PagePlacement& place, const QRect& part);
   void WindowArrived(int element, std::uint64_t generation, QSize drawn, const QRect& region,
                      const QImage& window);
 

@@ -414,6 +414,28 @@ TEST(PageViewEnlargedOnWorkers, StripsExposedMeanwhileAreMadeTogetherAsFarAsThey
   }
 }
 
+TEST(PageViewEnlargedOnWorkers, ANewWindowAlsoCoversWhatTheOldOneStillShows) {
+  // A scroll by 200 pixels exposes only the strip below the old window's
+  // reach; the new window replaces the old one, so it must also cover the
+  // rest of the view for a later repaint of the whole view.
+  auto gate = std::make_shared<ResizerGate>();
+  gate->Open();
+  Enlarged e(true, {1700, 900});
+  e.view->SetResizer(ResizerGate::Resizer(gate));
+  e.Grab();
+  AwaitWindows(*e.view);
+  e.view->move(-1700, -1100);
+  QImage screen(400, 400, QImage::Format_RGB32);
+  QPainter painter(&screen);
+  painter.translate(-1700, -1100);
+  e.view->PaintArea(painter, {1700, 1300, 400, 200}, PageView::WindowMaking::OnWorker);
+  AwaitWindows(*e.view);
+  ASSERT_EQ(gate->Regions().size(), 2u);
+  EXPECT_EQ(gate->Regions()[1], QRect(1700 - 128, 1100 - 128, 656, 656));
+  EXPECT_EQ(Rgb(e.Grab()), Rgb(ResampledView(e.page, {3600, 2400}, {1700, 1100})));
+  EXPECT_EQ(gate->Regions().size(), 2u);
+}
+
 // What changes between the window's start and its arrival.
 struct LateWindowCase {
   const char* name;
