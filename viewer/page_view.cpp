@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
+#include <exception>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -297,10 +297,12 @@ void PageView::StartWindow(int element, const PagePlacement& place, const QRect&
   QPointer<PageView> self(this);
   RunOnPageWorker([self, element, generation, drawn, region, page = Page(element),
                    resize = resize_] {
+    // A resizer that throws has failed like one that gives no picture
+    // (nothing may escape a worker).
     QImage window;
     try {
       if (resize) window = resize(page, drawn, region);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
       window = QImage();
     }
     PostToInterface(QCoreApplication::instance(),
