@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <exception>
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 
+#include "imaging/background_work.h"
 #include "imaging/bicubic_resampler.h"
 #include "platform/bgr_colour.h"
 #include "platform/rounding.h"
@@ -40,9 +44,11 @@ PageView::PageView(QWidget* parent) : QWidget(parent) {
   setObjectName("ImageVisible");
   // Every exposed pixel is painted, background included.
   setAttribute(Qt::WA_OpaquePaintEvent, true);
-  auto resampler = std::make_shared<BicubicResampler>();
-  resize_ = [resampler](const QImage& page, QSize drawn_size, const QRect& region) {
-    return resampler->ResizeRegion(page, drawn_size.width(), drawn_size.height(), region);
+  // A resampler of its own per window: the two shown pages' windows may be
+  // made at once, and a window's weights fit only its own region anyway.
+  resize_ = [](const QImage& page, QSize drawn_size, const QRect& region) {
+    return BicubicResampler().ResizeRegion(page, drawn_size.width(), drawn_size.height(),
+                                           region);
   };
 }
 
@@ -62,6 +68,7 @@ void PageView::SetZoom(double zoom_x, double zoom_y, bool high_quality_enlarge) 
     zoom_y_ = zoom_y;
     high_quality_ = high_quality_enlarge;
     resample_failed_ = false;
+    DropWindows();
   }
   update();
 }
@@ -79,7 +86,28 @@ void PageView::SetResizer(RegionResizer resize) {
 }
 
 void PageView::DropKept() {
-  for (Kept& kept : kept_) kept = Kept{};
+  for (Kept& kept : kept_) kept.shrunk = QImage();
+  DropWindows();
+}
+
+void PageView::DropWindows() {
+  for (Kept& kept : kept_) {
+    kept.window = QImage();
+    kept.window_region = QRect();
+    kept.window_drawn_size = QSize();
+  }
+  for (WindowJob& job : jobs_) job.queued = false;
+  ++generation_;
+}
+
+bool PageView::WindowsPending() const {
+  return std::any_of(std::begin(jobs_), std::end(jobs_),
+                     [](const WindowJob& job) { return job.running || job.queued; });
+}
+
+BlitPlan PageView::Plan() const {
+  return PlanBlitPages({first_.width(), first_.height()}, {second_.width(), second_.height()},
+                       arrangement_, width(), height(), zoom_x_, zoom_y_, 1, 1);
 }
 
 std::int64_t PageView::HeldBytes() const {
@@ -92,21 +120,28 @@ void PageView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
 
 void PageView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  PaintArea(painter, event->rect());
+  PaintArea(painter, event->rect(), WindowMaking::OnWorker);
   if (first_page_report_.Pending() && (!first_.isNull() || !second_.isNull())) {
     const QImage& page = first_.isNull() ? second_ : first_;
     first_page_report_.PagePainted(page.width(), page.height());
   }
 }
 
-void PageView::PaintArea(QPainter& painter, const QRect& area) {
+void PageView::PaintArea(QPainter& painter, const QRect& area, WindowMaking making) {
   painter.fillRect(area, ColourFromBgr(back_colour_));
-  const BlitPlan plan =
-      PlanBlitPages({first_.width(), first_.height()}, {second_.width(), second_.height()},
-                    arrangement_, width(), height(), zoom_x_, zoom_y_, 1, 1);
+  const BlitPlan plan = Plan();
   bool resample = HighQualityEnlargeApplies(high_quality_ ? "1" : "0", zoom_x_, zoom_y_) &&
                   !resample_failed_;
-  if (resample) {
+  if (resample && making == WindowMaking::OnWorker) {
+    for (int i = 0; i < plan.count; ++i) {
+      const PagePlacement& place = plan.pages[i];
+      const QRect visible = area & QRect(place.x, place.y, place.width, place.height);
+      const QImage& page = Page(place.element);
+      const bool grows = place.width > page.width() || place.height > page.height();
+      if (!visible.isEmpty() && !page.isNull() && grows)
+        RequestWindow(place.element, place, visible.translated(-place.x, -place.y));
+    }
+  } else if (resample) {
     // Every enlarged page in view gets its window first: if one cannot be
     // made, all pages are stretched alike.
     for (int i = 0; i < plan.count && resample; ++i) {
@@ -120,7 +155,7 @@ void PageView::PaintArea(QPainter& painter, const QRect& area) {
     }
     if (!resample) {
       resample_failed_ = true;
-      for (Kept& kept : kept_) kept.window = QImage();
+      DropWindows();
     }
   }
   for (int i = 0; i < plan.count; ++i) {
@@ -155,14 +190,20 @@ void PageView::DrawPage(QPainter& painter, const PagePlacement& place, const QRe
     return;
   }
   kept.shrunk = QImage();
-  if (resample && !kept.window.isNull() && kept.window_drawn_size == drawn &&
-      kept.window_region.contains(part)) {
+  const bool window_fits = resample && !kept.window.isNull() && kept.window_drawn_size == drawn;
+  if (window_fits && kept.window_region.contains(part)) {
     painter.drawImage(visible.topLeft(), kept.window,
                       part.translated(-kept.window_region.topLeft()));
     return;
   }
   if (!resample) kept.window = QImage();
   DrawStretched(painter, page, place, visible);
+  // While the next window is being made, the part the current one still
+  // covers keeps its resampled pixels.
+  const QRect covered = window_fits ? kept.window_region & part : QRect();
+  if (!covered.isEmpty())
+    painter.drawImage(covered.topLeft() + QPoint(place.x, place.y), kept.window,
+                      covered.translated(-kept.window_region.topLeft()));
 }
 
 void PageView::DrawStretched(QPainter& painter, const QImage& page, const PagePlacement& place,
@@ -197,6 +238,113 @@ bool PageView::EnsureWindow(int element, const PagePlacement& place, const QRect
   kept.window_drawn_size = drawn;
   ++copies_made_;
   return true;
+}
+
+QRect PageView::ShownPart(const PagePlacement& place) const {
+  QRect shown = rect();
+  if (parentWidget() != nullptr) shown &= parentWidget()->rect().translated(-pos());
+  return shown.translated(-place.x, -place.y) & QRect(0, 0, place.width, place.height);
+}
+
+void PageView::RequestWindow(int element, const PagePlacement& place, const QRect& part) {
+  const QSize drawn(place.width, place.height);
+  const Kept& kept = kept_[element];
+  if (!kept.window.isNull() && kept.window_drawn_size == drawn &&
+      kept.window_region.contains(part))
+    return;
+  WindowJob& job = jobs_[element];
+  if (!job.running) {
+    StartWindow(element, place, part);
+    return;
+  }
+  if (job.generation == generation_ && job.drawn == drawn && job.region.contains(part)) return;
+  // Made next, together with what earlier exposures waiting meanwhile drew
+  // stretched, as far as that still shows (a scroll exposes strips).
+  QRect wanted = part;
+  if (job.queued && job.next_drawn == drawn) wanted |= job.next_part & ShownPart(place);
+  job.queued = true;
+  job.next_drawn = drawn;
+  job.next_part = wanted;
+}
+
+void PageView::StartWindow(int element, const PagePlacement& place, const QRect& part) {
+  const QSize drawn(place.width, place.height);
+  Kept& kept = kept_[element];
+  // The new window replaces the kept one, so it also covers what of the
+  // kept one still shows: a later repaint there keeps its resampled
+  // pixels. A kept window that shows nothing goes now rather than beside
+  // the new one.
+  QRect wanted = part;
+  if (!kept.window.isNull()) {
+    const QRect still_shown = kept.window_region & ShownPart(place);
+    if (kept.window_drawn_size == drawn && !still_shown.isEmpty())
+      wanted |= still_shown;
+    else
+      kept.window = QImage();
+  }
+  const QRect region =
+      wanted.adjusted(-kWindowBorder, -kWindowBorder, kWindowBorder, kWindowBorder) &
+      QRect(QPoint(0, 0), drawn);
+  WindowJob& job = jobs_[element];
+  job.running = true;
+  job.queued = false;
+  job.generation = generation_;
+  job.drawn = drawn;
+  job.region = region;
+  // The job holds its inputs by value; its result goes back through the
+  // application object and finds the view only if it still exists.
+  const std::uint64_t generation = generation_;
+  QPointer<PageView> self(this);
+  RunOnPageWorker([self, element, generation, drawn, region, page = Page(element),
+                   resize = resize_] {
+    // A resizer that throws has failed like one that gives no picture
+    // (nothing may escape a worker).
+    QImage window;
+    try {
+      if (resize) window = resize(page, drawn, region);
+    } catch (const std::exception&) {
+      window = QImage();
+    }
+    PostToInterface(QCoreApplication::instance(),
+                    [self, element, generation, drawn, region, window = std::move(window)] {
+                      if (self) self->WindowArrived(element, generation, drawn, region, window);
+                    });
+  });
+}
+
+void PageView::WindowArrived(int element, std::uint64_t generation, QSize drawn,
+                             const QRect& region, const QImage& window) {
+  WindowJob& job = jobs_[element];
+  job.running = false;
+  const bool current = generation == generation_;
+  if (current && (window.isNull() || window.size() != region.size())) {
+    // The page cannot be resampled: every page is stretched until the
+    // pages or the zoom change.
+    resample_failed_ = true;
+    DropWindows();
+    update();
+    return;
+  }
+  const BlitPlan plan = Plan();
+  for (int i = 0; i < plan.count; ++i) {
+    const PagePlacement& place = plan.pages[i];
+    if (place.element != element) continue;
+    const QSize placed(place.width, place.height);
+    if (current && placed == drawn) {
+      Kept& kept = kept_[element];
+      kept.window = window;
+      kept.window_region = region;
+      kept.window_drawn_size = drawn;
+      ++copies_made_;
+      update(region.translated(place.x, place.y));
+    }
+    if (job.queued && placed == job.next_drawn) {
+      job.queued = false;
+      const QRect part = job.next_part & ShownPart(place);
+      if (!part.isEmpty()) RequestWindow(element, place, part);
+    }
+  }
+  job.queued = false;
 }
 
 }  // namespace folivant

@@ -23,6 +23,16 @@
 //   cannot be resampled, every page is stretched instead until the pages
 //   or the zoom change.
 // So memory stays near one viewport's worth at any zoom.
+//
+// A window takes long to make (about 160 ms for a 4K screen), so the paint
+// event never makes one: it draws what the current window does not cover
+// stretched, as with high-quality enlarging off, and has the window made on
+// a page worker. When it arrives, still for the same pages, zoom and
+// resizer, it is kept and the area it covers repainted. Each shown page has
+// at most one window in the making; an exposure outside it waits as the
+// next one, replacing any older waiting exposure, so a scroll never builds a
+// backlog. Callers of PaintArea that need the final pixels at once (the
+// clipboard, a transition's last frame) make the window on the spot.
 #include <cstdint>
 #include <functional>
 
@@ -55,20 +65,30 @@ class PageView : public QWidget {
   void SetBackColour(std::uint32_t colour);
   std::uint32_t BackColour() const { return back_colour_; }
   // The part `region` of `page` resampled to `drawn_size`; a null picture
-  // when it cannot be made. The bicubic resampler by default.
+  // when it cannot be made. The bicubic resampler by default. It runs on a
+  // page worker, possibly for both shown pages at once, with its own copy
+  // of the function: it must not share unguarded state between calls.
   using RegionResizer =
       std::function<QImage(const QImage& page, QSize drawn_size, const QRect& region)>;
   void SetResizer(RegionResizer resize);
 
+  // How a paint gets a resampled window the exposed area lacks.
+  enum class WindowMaking {
+    OnTheSpot,  // made before drawing: the final pixels at once
+    OnWorker,   // stretched now, the window made on a page worker
+  };
   // Paints `area` (widget coordinates) into `painter`, which draws in
-  // widget coordinates. The paint event calls it; so can a magnifier or a
-  // benchmark.
-  void PaintArea(QPainter& painter, const QRect& area);
+  // widget coordinates. The paint event calls it with OnWorker; so can a
+  // magnifier or a benchmark.
+  void PaintArea(QPainter& painter, const QRect& area,
+                 WindowMaking making = WindowMaking::OnTheSpot);
 
   // Bytes of the scaled copies and resampled windows held now, and how many
-  // have been made so far.
+  // have been made (kept) so far.
   std::int64_t HeldBytes() const;
   int CopiesMade() const { return copies_made_; }
+  // A window is being made on a worker or waits to be.
+  bool WindowsPending() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -84,14 +104,39 @@ class PageView : public QWidget {
     QRect window_region;      // where `window` lies in the drawn page
     QSize window_drawn_size;  // the drawn page size `window` was made for
   };
+  // The window being made for one shown page, and the exposure waiting
+  // for it to end.
+  struct WindowJob {
+    bool running = false;
+    std::uint64_t generation = 0;  // what `running` was made for
+    QSize drawn;
+    QRect region;
+    bool queued = false;
+    QSize next_drawn;
+    QRect next_part;  // the exposed part of the drawn page
+  };
   const QImage& Page(int element) const { return element == 0 ? first_ : second_; }
+  BlitPlan Plan() const;
+  // Drops every kept copy and window.
   void DropKept();
+  // The kept windows and queued exposures no longer apply; windows still
+  // being made are dropped on arrival.
+  void DropWindows();
   void DrawPage(QPainter& painter, const PagePlacement& place, const QRect& visible, bool resample);
   void DrawStretched(QPainter& painter, const QImage& page, const PagePlacement& place,
                      const QRect& visible);
   // The resampled window of `element` covering `visible`; false when the
   // page cannot be resampled.
   bool EnsureWindow(int element, const PagePlacement& place, const QRect& visible);
+  // The part of the page placed at `place` that its viewport (the parent)
+  // shows, in drawn-page coordinates.
+  QRect ShownPart(const PagePlacement& place) const;
+  // Has the window of `element` covering `part` of the page drawn at
+  // `place` made on a worker, unless the kept one covers it.
+  void RequestWindow(int element, const PagePlacement& place, const QRect& part);
+  void StartWindow(int element, const PagePlacement& place, const QRect& part);
+  void WindowArrived(int element, std::uint64_t generation, QSize drawn, const QRect& region,
+                     const QImage& window);
 
   QImage first_, second_;
   BlitArrangement arrangement_;
@@ -101,6 +146,9 @@ class PageView : public QWidget {
   std::uint32_t back_colour_ = 0;
   RegionResizer resize_;
   Kept kept_[2];
+  WindowJob jobs_[2];
+  // Changes with the pages, the zoom, the resizer and a failed resample.
+  std::uint64_t generation_ = 0;
   int copies_made_ = 0;
   FirstPageReport first_page_report_;
 };

@@ -1,17 +1,29 @@
 // The page picture as a widget: grabs of what the reader sees with the
 // automatic background colour, pairs in both orders and of different
-// heights, and enlargements drawn from windows of the resampled page.
+// heights, and enlargements drawn from windows of the resampled page, made
+// on page workers while the paint draws the stretched page.
 #include "viewer/page_view.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
+#include "imaging/background_work.h"
 #include "imaging/bicubic_resampler.h"
 #include "imaging/filter_library.h"
 #include "platform/bgr_colour.h"
@@ -192,8 +204,15 @@ struct Enlarged {
   QImage Grab() { return viewport.grab().toImage(); }
 };
 
+// Lets the windows being made on workers arrive.
+void AwaitWindows(const PageView& view) {
+  WaitWithWindowPainting([&] { return !view.WindowsPending(); });
+}
+
 TEST(PageViewEnlarged, HighQualityDrawsExactlyTheResampledPageFromAWindow) {
   Enlarged e(true, {1700, 900});
+  e.Grab();
+  AwaitWindows(*e.view);
   const QImage grab = e.Grab();
   const QImage whole = BicubicResize(e.page, 3600, 2400);
   for (const QPoint p : {QPoint(0, 0), QPoint(399, 399), QPoint(123, 321), QPoint(250, 7)})
@@ -204,16 +223,290 @@ TEST(PageViewEnlarged, HighQualityDrawsExactlyTheResampledPageFromAWindow) {
   // A small scroll stays inside the window; a long one makes another.
   e.view->move(-1750, -950);
   e.Grab();
+  EXPECT_FALSE(e.view->WindowsPending());
   EXPECT_EQ(e.view->CopiesMade(), 1);
   e.view->move(-100, -100);
+  e.Grab();
+  AwaitWindows(*e.view);
   const QImage far = e.Grab();
   EXPECT_EQ(e.view->CopiesMade(), 2);
   EXPECT_EQ(At(far, 10, 20), whole.pixel(110, 120) & 0xFFFFFFu);
+  // Only the new window is held.
+  EXPECT_LE(e.view->HeldBytes(), std::int64_t{656} * 656 * 4);
 }
 
+// A resizer that holds every call until the test opens it, then gives the
+// bicubic window. It outlives the view (the jobs hold it by value).
+class ResizerGate {
+ public:
+  static PageView::RegionResizer Resizer(const std::shared_ptr<ResizerGate>& gate) {
+    return [gate](const QImage& page, QSize drawn, const QRect& region) {
+      {
+        std::unique_lock lock(gate->mutex_);
+        gate->regions_.push_back(region);
+        gate->changed_.notify_all();
+        // Bounded, so that a view that waited for its window fails the
+        // test instead of hanging it.
+        gate->changed_.wait_for(lock, std::chrono::seconds(20), [&] { return gate->open_; });
+      }
+      return BicubicResampler().ResizeRegion(page, drawn.width(), drawn.height(), region);
+    };
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  std::vector<QRect> Regions() {
+    std::lock_guard lock(mutex_);
+    return regions_;
+  }
+  // Waits (the window painting) until `count` calls have started.
+  void AwaitCalls(std::size_t count) {
+    WaitWithWindowPainting([&] { return Regions().size() >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  std::vector<QRect> regions_;
+};
+
+// The resampled pixels a 400 x 400 viewport shows at `offset` of the page
+// enlarged to `drawn`, from the resampler's own output.
+QImage ResampledView(const QImage& page, QSize drawn, QPoint offset) {
+  return BicubicResampler().ResizeRegion(page, drawn.width(), drawn.height(),
+                                         QRect(offset, QSize(400, 400)));
+}
+
+QImage Rgb(const QImage& picture) { return picture.convertToFormat(QImage::Format_RGB32); }
+
+// Records the paints of a widget.
+class PaintWatcher : public QObject {
+ public:
+  explicit PaintWatcher(QWidget* widget) { widget->installEventFilter(this); }
+  std::vector<QRect> painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+    return false;
+  }
+};
+
+TEST(PageViewEnlargedOnWorkers, FirstPaintIsTheStretchThenTheArrivingWindowIsRepainted) {
+  auto gate = std::make_shared<ResizerGate>();
+  Enlarged e(true, {1700, 900});
+  e.view->SetResizer(ResizerGate::Resizer(gate));
+  e.viewport.show();
+  // The resizer is held shut: a paint that waited for it could not end.
+  const QImage first = e.Grab();
+  Enlarged stretched(false, {1700, 900});
+  EXPECT_EQ(Rgb(first), Rgb(stretched.Grab()));
+  EXPECT_EQ(e.view->CopiesMade(), 0);
+  gate->AwaitCalls(1);
+  EXPECT_TRUE(e.view->WindowsPending());
+  // One window: the exposure plus its border.
+  EXPECT_EQ(gate->Regions().at(0), QRect(1700 - 128, 900 - 128, 656, 656));
+
+  PaintWatcher watcher(e.view);
+  gate->Open();
+  AwaitWindows(*e.view);
+  QApplication::processEvents();
+  ASSERT_FALSE(watcher.painted.empty());
+  EXPECT_TRUE(watcher.painted.back().contains(QRect(1700, 900, 400, 400)))
+      << watcher.painted.back().x() << "," << watcher.painted.back().y();
+  EXPECT_EQ(e.view->CopiesMade(), 1);
+  const QImage after = e.Grab();
+  EXPECT_EQ(Rgb(after), Rgb(ResampledView(e.page, {3600, 2400}, {1700, 900})));
+  EXPECT_NE(Rgb(after), Rgb(first));
+}
+
+TEST(PageViewEnlargedOnWorkers, WhileTheNextWindowIsMadeTheOldOneKeepsWhatItCovers) {
+  Enlarged e(true, {1700, 900});
+  e.Grab();
+  AwaitWindows(*e.view);
+  // A scroll by 200 pixels: the old window (1572 ... 2227 across) still
+  // covers the left of the view. The new window arrives only through the
+  // event loop, so this paint has the old one alone.
+  e.view->move(-1900, -900);
+  const QImage grab = Rgb(e.Grab());
+  EXPECT_TRUE(e.view->WindowsPending());
+  const QImage resampled = Rgb(ResampledView(e.page, {3600, 2400}, {1900, 900}));
+  Enlarged stretched(false, {1900, 900});
+  const QImage plain = Rgb(stretched.Grab());
+  const int edge = 1572 + 656 - 1900;
+  EXPECT_EQ(grab.copy(0, 0, edge, 400), resampled.copy(0, 0, edge, 400));
+  EXPECT_EQ(grab.copy(edge, 0, 400 - edge, 400), plain.copy(edge, 0, 400 - edge, 400));
+  EXPECT_NE(resampled.copy(edge, 0, 400 - edge, 400), plain.copy(edge, 0, 400 - edge, 400));
+  AwaitWindows(*e.view);
+  EXPECT_EQ(Rgb(e.Grab()), resampled);
+  EXPECT_EQ(e.view->CopiesMade(), 2);
+}
+
+TEST(PageViewEnlargedOnWorkers, OneWindowInTheMakingPerPageAndOnlyTheLatestExposureNext) {
+  auto gate = std::make_shared<ResizerGate>();
+  Enlarged e(true, {0, 0});
+  e.view->SetResizer(ResizerGate::Resizer(gate));
+  e.Grab();
+  gate->AwaitCalls(1);
+  // Three long scrolls while the first window is being made.
+  for (const QPoint at : {QPoint(1000, 0), QPoint(2000, 1000), QPoint(3000, 1900)}) {
+    e.view->move(-at);
+    e.Grab();
+  }
+  gate->Open();
+  AwaitWindows(*e.view);
+  const std::vector<QRect> regions = gate->Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  EXPECT_EQ(regions[1], QRect(3000 - 128, 1900 - 128, 656, 628));  // clipped at the page's foot
+  EXPECT_EQ(Rgb(e.Grab()), Rgb(ResampledView(e.page, {3600, 2400}, {3000, 1900})));
+  EXPECT_LE(e.view->HeldBytes(), std::int64_t{656} * 656 * 4);
+}
+
+TEST(PageViewEnlargedOnWorkers, StripsExposedMeanwhileAreMadeTogetherAsFarAsTheyStillShow) {
+  // A scroll repaints only the strips it uncovers. Each strip drawn
+  // stretched while a window is being made must get its resampled pixels,
+  // but not a strip scrolled out of sight again.
+  struct Scroll {
+    QPoint at;
+    std::vector<QRect> strips;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Scroll> scrolls;
+    QPoint last;
+    QRect next_window;
+  };
+  const Case cases[] = {
+      {"two strips of one view",
+       {{{1700, 900}, {{1700, 900, 400, 200}, {1700, 1100, 400, 200}}}},
+       {1700, 900},
+       {1700 - 128, 900 - 128, 656, 656}},
+      {"a view scrolled away from",
+       {{{1700, 900}, {{1700, 900, 400, 200}, {1700, 1100, 400, 200}}},
+        {{100, 950}, {{100, 950, 400, 100}, {100, 1050, 400, 300}}}},
+       {100, 950},
+       {0, 950 - 128, 100 + 400 + 128, 656}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto gate = std::make_shared<ResizerGate>();
+    Enlarged e(true, {1700, 300});
+    e.view->SetResizer(ResizerGate::Resizer(gate));
+    QImage screen(3600, 2400, QImage::Format_RGB32);
+    QPainter painter(&screen);
+    e.view->PaintArea(painter, {1700, 300, 400, 400}, PageView::WindowMaking::OnWorker);
+    gate->AwaitCalls(1);
+    for (const Scroll& scroll : c.scrolls) {
+      e.view->move(-scroll.at);
+      for (const QRect& strip : scroll.strips)
+        e.view->PaintArea(painter, strip, PageView::WindowMaking::OnWorker);
+    }
+    gate->Open();
+    AwaitWindows(*e.view);
+    const std::vector<QRect> regions = gate->Regions();
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[1], c.next_window);
+    EXPECT_EQ(Rgb(e.Grab()), Rgb(ResampledView(e.page, {3600, 2400}, c.last)));
+    EXPECT_FALSE(e.view->WindowsPending());
+  }
+}
+
+TEST(PageViewEnlargedOnWorkers, ANewWindowAlsoCoversWhatTheOldOneStillShows) {
+  // A scroll by 200 pixels exposes only the strip below the old window's
+  // reach; the new window replaces the old one, so it must also cover the
+  // rest of the view for a later repaint of the whole view.
+  auto gate = std::make_shared<ResizerGate>();
+  gate->Open();
+  Enlarged e(true, {1700, 900});
+  e.view->SetResizer(ResizerGate::Resizer(gate));
+  e.Grab();
+  AwaitWindows(*e.view);
+  e.view->move(-1700, -1100);
+  QImage screen(400, 400, QImage::Format_RGB32);
+  QPainter painter(&screen);
+  painter.translate(-1700, -1100);
+  e.view->PaintArea(painter, {1700, 1300, 400, 200}, PageView::WindowMaking::OnWorker);
+  AwaitWindows(*e.view);
+  ASSERT_EQ(gate->Regions().size(), 2u);
+  EXPECT_EQ(gate->Regions()[1], QRect(1700 - 128, 1100 - 128, 656, 656));
+  EXPECT_EQ(Rgb(e.Grab()), Rgb(ResampledView(e.page, {3600, 2400}, {1700, 1100})));
+  EXPECT_EQ(gate->Regions().size(), 2u);
+}
+
+// What changes between the window's start and its arrival.
+struct LateWindowCase {
+  const char* name;
+  std::function<void(Enlarged&)> change;
+  QSize drawn;  // the enlarged page after the change
+};
+
+TEST(PageViewEnlargedOnWorkers, AWindowForOldPagesOrZoomIsDropped) {
+  const LateWindowCase cases[] = {
+      {"new page",
+       [](Enlarged& e) {
+         e.page = e.page.mirrored(true, true);
+         e.view->SetPages(e.page, QImage(), BlitArrangement{});
+       },
+       {3600, 2400}},
+      {"new zoom",
+       [](Enlarged& e) {
+         e.view->setGeometry(-1700, -900, 3000, 2000);
+         e.view->SetZoom(10, 10, true);
+       },
+       {3000, 2000}},
+      {"high quality off and on",
+       [](Enlarged& e) {
+         e.view->SetZoom(12, 12, false);
+         e.view->SetZoom(12, 12, true);
+       },
+       {3600, 2400}},
+  };
+  for (const LateWindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto gate = std::make_shared<ResizerGate>();
+    Enlarged e(true, {1700, 900});
+    e.view->SetResizer(ResizerGate::Resizer(gate));
+    e.Grab();
+    gate->AwaitCalls(1);
+    c.change(e);
+    gate->Open();
+    AwaitWindows(*e.view);
+    EXPECT_EQ(e.view->CopiesMade(), 0);
+    EXPECT_EQ(e.view->HeldBytes(), 0);
+    // The next paint has the window of the new state made.
+    e.Grab();
+    AwaitWindows(*e.view);
+    EXPECT_EQ(gate->Regions().size(), 2u);
+    EXPECT_EQ(Rgb(e.Grab()), Rgb(ResampledView(e.page, c.drawn, {1700, 900})));
+  }
+}
+
+TEST(PageViewEnlargedOnWorkers, AViewDestroyedWhileItsWindowIsMadeIsLeftAlone) {
+  auto gate = std::make_shared<ResizerGate>();
+  QImage page = testing::ColourfulPage(300, 200);
+  {
+    Enlarged e(true, {1700, 900});
+    e.page = page;
+    e.view->SetPages(page, QImage(), BlitArrangement{});
+    e.view->SetResizer(ResizerGate::Resizer(gate));
+    e.Grab();
+    gate->AwaitCalls(1);
+  }
+  gate->Open();
+  WaitForPageWorkers();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  // The job and its result are gone with their copies of the page.
+  EXPECT_TRUE(page.isDetached());
+  EXPECT_EQ(gate->Regions().size(), 1u);
+}
+
+// A pair painted at once (as for the clipboard): the second page cannot be
+// resampled, so the first is not resampled either.
 TEST(PageViewEnlarged, AFailedResampleStretchesEveryPage) {
-  // A pair: the second page cannot be resampled, so the first is not
-  // resampled either.
   QWidget viewport;
   viewport.resize(400, 400);
   PageView* view = new PageView(&viewport);
@@ -228,7 +521,15 @@ TEST(PageViewEnlarged, AFailedResampleStretchesEveryPage) {
     if (page.cacheKey() == second.cacheKey()) return QImage();
     return BicubicResampler().ResizeRegion(page, drawn.width(), drawn.height(), region);
   });
-  const QImage grab = viewport.grab().toImage();
+  const auto paint_at_once = [](PageView& painted) {
+    QImage picture(400, 400, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painted.PaintArea(painter, painted.rect());
+    return picture;
+  };
+  const QImage grab = paint_at_once(*view);
+  EXPECT_FALSE(view->WindowsPending());
   EXPECT_EQ(view->HeldBytes(), 0);
 
   // The same pair with resampling off is what the reader sees.
@@ -238,13 +539,56 @@ TEST(PageViewEnlarged, AFailedResampleStretchesEveryPage) {
   plain->SetPages(first, second, pair);
   plain->setGeometry(0, 0, 300, 400);
   plain->SetZoom(5, 5, false);
-  EXPECT_EQ(grab, plain_viewport.grab().toImage());
+  EXPECT_EQ(grab, paint_at_once(*plain));
   // And it differs from the resampled first page.
   const QImage resampled = BicubicResize(first, 150, 200);
   int differing = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 150; ++x) differing += At(grab, x, y) != (resampled.pixel(x, y) & 0xFFFFFFu);
   EXPECT_GT(differing, 1000);
+}
+
+TEST(PageViewEnlargedOnWorkers, AFailedWindowStretchesEveryPageUntilTheZoomChanges) {
+  QWidget viewport;
+  viewport.resize(400, 400);
+  PageView* view = new PageView(&viewport);
+  const QImage first = testing::ColourfulPage(30, 40);
+  const QImage second = testing::ColourfulPage(30, 40).mirrored(true, false);
+  BlitArrangement pair;
+  pair.double_page = pair.side_by_side = pair.second_shown = true;
+  view->SetPages(first, second, pair);
+  view->setGeometry(0, 0, 300, 400);
+  view->SetZoom(5, 5, true);
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  view->SetResizer([calls, key = second.cacheKey()](const QImage& page, QSize drawn,
+                                                     const QRect& region) {
+    ++*calls;
+    if (page.cacheKey() == key) return QImage();
+    return BicubicResampler().ResizeRegion(page, drawn.width(), drawn.height(), region);
+  });
+  QWidget plain_viewport;
+  plain_viewport.resize(400, 400);
+  PageView* plain = new PageView(&plain_viewport);
+  plain->SetPages(first, second, pair);
+  plain->setGeometry(0, 0, 300, 400);
+  plain->SetZoom(5, 5, false);
+  const QImage stretched = plain_viewport.grab().toImage();
+
+  viewport.grab();
+  AwaitWindows(*view);
+  EXPECT_EQ(view->HeldBytes(), 0);
+  EXPECT_EQ(viewport.grab().toImage(), stretched);
+  // Later paints ask for no window.
+  const int made = calls->load();
+  view->move(0, -10);
+  viewport.grab();
+  EXPECT_FALSE(view->WindowsPending());
+  EXPECT_EQ(calls->load(), made);
+  // A new zoom tries again.
+  view->SetZoom(6, 6, true);
+  viewport.grab();
+  EXPECT_TRUE(view->WindowsPending());
+  AwaitWindows(*view);
 }
 
 long VmHwmKiB() {
