@@ -1,6 +1,7 @@
 #include "imaging/spread_sampling.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <atomic>
@@ -135,6 +136,13 @@ SampleOutcome SampleRatiosOnWorkers(int budget_ms, int start_page, const SpreadS
     while (located < positions && located - step < lookahead) {
       ahead.push_back(Locate(pages, env));
       ++located;
+      // Finding a page may extract it: the window gets its events between
+      // two pages rather than after the whole run ahead.
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (!StillWanted(env)) {
+        outcome.abandoned = true;
+        return outcome;
+      }
     }
     const LocatedPosition position = std::move(ahead.front());
     ahead.pop_front();
