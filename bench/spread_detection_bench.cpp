@@ -4,14 +4,21 @@
 // viewer's own sample loader: each page extracted by the ZIP back-end into
 // the work folder and decoded as a 300-pixel thumbnail.
 //   build/<rel>/bench/spread_detection_bench
-// What to look at: BM_DetectDoublePages's time (goal: within the budget)
-// and its `samples` counter (goal: at least 13). BM_SamplePage is the cost
+// What to look at: BM_DetectDoublePages's time (goal: within the budget),
+// its `samples` counter (goal: at least 13) and `longest_gap_ms`, the
+// longest stretch the interface thread went without handling events during
+// a scan (a 1 ms timer's worst lateness): /0 loads every sample on the
+// interface thread, /1 decodes them on the page workers. BM_SamplePage is the cost
 // of one sample through the same loader, BM_ThumbnailFromDisk the scaled
 // decode of one page already on disk, its anchor.
 #include <benchmark/benchmark.h>
 
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +29,7 @@
 #include "bench/many_entry_archive.h"
 #include "bench/scanned_page.h"
 #include "containers/zip_backend.h"
+#include "imaging/background_work.h"
 #include "imaging/mem_dc.h"
 #include "imaging/page_cache.h"
 #include "imaging/spread_detection.h"
@@ -109,27 +117,85 @@ struct OpenDocument {
   folivant::PageLoadEnvironment loading;
 };
 
+// The longest time the interface thread went without handling events while
+// it was watched: the gaps between the ticks of a 1 ms timer, the first
+// from the start and the last to the end.
+class EventGapProbe {
+ public:
+  EventGapProbe() {
+    timer_.setInterval(1);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+  }
+  void Start() {
+    last_ = std::chrono::steady_clock::now();
+    timer_.start();
+  }
+  void Stop() {
+    Tick();
+    timer_.stop();
+  }
+  double LongestMs() const { return longest_ms_; }
+
+ private:
+  void Tick() {
+    const auto now = std::chrono::steady_clock::now();
+    longest_ms_ = std::max(longest_ms_, std::chrono::duration<double, std::milli>(now - last_).count());
+    last_ = now;
+  }
+  QTimer timer_;
+  std::chrono::steady_clock::time_point last_;
+  double longest_ms_ = 0;
+};
+
+// Argument 0: every sample loaded on the interface thread, one after the
+// other (as before the workers); 1: located on the interface thread and
+// decoded on the page workers while the event loop runs.
 void BM_DetectDoublePages(benchmark::State& state) {
   using namespace folivant;
+  const bool workers = state.range(0) != 0;
   OpenDocument doc;
   SpreadScanEnvironment env = MakeSpreadScanEnvironment(doc.pages, doc.loading, doc.config);
-  long long samples = 0, loads = 0;
-  env.load_sample = [loader = env.load_sample, &samples, &loads](int page) {
-    ++loads;
-    const std::optional<double> ratio = loader(page);
-    if (ratio) ++samples;
-    return ratio;
-  };
-  double typical = 0;
+  std::atomic<long long> samples = 0;
+  long long loads = 0;
+  if (workers) {
+    // Decodes located ahead of the stop and dropped are counted as loads.
+    env.locate_sample = [locate = env.locate_sample, &samples, &loads](int page) -> SampleDecode {
+      ++loads;
+      SampleDecode decode = locate(page);
+      if (!decode) return decode;
+      return [decode = std::move(decode), &samples] {
+        const std::optional<double> ratio = decode();
+        if (ratio) ++samples;
+        return ratio;
+      };
+    };
+  } else {
+    env.locate_sample = nullptr;
+    env.load_sample = [loader = env.load_sample, &samples, &loads](int page) {
+      ++loads;
+      const std::optional<double> ratio = loader(page);
+      if (ratio) ++samples;
+      return ratio;
+    };
+  }
+  double typical = 0, longest_gap_ms = 0;
   for (auto _ : state) {
     DoublePageScanDone = false;
+    EventGapProbe probe;
+    probe.Start();
     DetectDoublePages(true, kBudgetMs, kStartPage, env);
+    probe.Stop();
+    WaitForPageWorkers();
+    longest_gap_ms = std::max(longest_gap_ms, probe.LongestMs());
     typical = TypicalPageRatio;
   }
   if (typical == 0) state.SkipWithError("no typical ratio found");
-  state.counters["samples"] = benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kAvgIterations);
+  state.counters["samples"] =
+      benchmark::Counter(static_cast<double>(samples.load()), benchmark::Counter::kAvgIterations);
   state.counters["loads"] = benchmark::Counter(static_cast<double>(loads), benchmark::Counter::kAvgIterations);
   state.counters["typical"] = typical;
+  state.counters["longest_gap_ms"] = longest_gap_ms;
 }
 
 void BM_SamplePage(benchmark::State& state) {
@@ -154,7 +220,7 @@ void BM_ThumbnailFromDisk(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_DetectDoublePages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DetectDoublePages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SamplePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailFromDisk)->Unit(benchmark::kMillisecond);
 

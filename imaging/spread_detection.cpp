@@ -3,7 +3,11 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "imaging/page_loading.h"
+#include "imaging/spread_sampling.h"
 
 namespace folivant {
 
@@ -15,14 +19,6 @@ namespace {
 
 constexpr int kMinimumPages = 5;
 constexpr int kSampleThumbnailSize = 300;
-// Pages 1 and 2 (covers, title pages) often differ from the rest.
-constexpr int kLastUnsampledPage = 2;
-constexpr int kStopTestEvery = 3;
-// More than this many ratios covering more than half of the document is
-// sample enough.
-constexpr std::size_t kEnoughRatios = 30;
-// Past the budget, sampling stops as soon as more than this many are known.
-constexpr std::size_t kFewestRatiosAfterBudget = 12;
 // Fewer ratios than this are no sample at all.
 constexpr std::size_t kFewestRatiosScored = 5;
 constexpr double kClearWinnerPerRatio = 0.925;
@@ -77,29 +73,23 @@ class HourglassPointers {
 };
 
 // The ratios of pages start_page, start_page + 1, ... (wrapping to page 1,
-// never pages 1 and 2) until the stop tests say the sample is enough or
-// every position was visited once.
+// never pages 1 and 2), one after the other on this thread, until the stop
+// tests say the sample is enough or every position was visited once.
 std::vector<double> SampleRatios(int budget_ms, int start_page, const SpreadScanEnvironment& env) {
   const platform::Clock& clock = env.clock ? *env.clock : platform::GetClock();
   std::vector<double> ratios;
   const int positions = env.page_count();
-  int page = start_page;
-  const std::int64_t deadline = clock.MonotonicMs() + budget_ms;
+  SamplePositions pages(start_page);
+  const SampleStopRule stop(clock, budget_ms);
   for (int step = 1; step <= positions; ++step) {
-    if (page > env.page_count()) page = 1;
-    if (page > kLastUnsampledPage) {
+    if (const std::optional<int> page = pages.Next(env.page_count)) {
       // A page that fails to load is simply not sampled.
       try {
-        if (const std::optional<double> ratio = env.load_sample(page)) ratios.push_back(*ratio);
+        if (const std::optional<double> ratio = env.load_sample(*page)) ratios.push_back(*ratio);
       } catch (const std::exception&) {
       }
     }
-    ++page;
-    if (step % kStopTestEvery == 0) {
-      const std::size_t known = ratios.size();
-      if (known > kEnoughRatios && static_cast<double>(env.page_count()) / static_cast<double>(known) < 2) break;
-      if (clock.MonotonicMs() > deadline && known > kFewestRatiosAfterBudget) break;
-    }
+    if (stop.StopsAfter(step, ratios.size(), env.page_count)) break;
   }
   return ratios;
 }
@@ -142,7 +132,16 @@ void DetectDoublePages(bool force, int budget_ms, int start_page, const SpreadSc
   if (env.page_count() < kMinimumPages) return;
 
   const HourglassPointers hourglass(env.main_pointer, env.page_pointer);
-  std::vector<double> ratios = SampleRatios(budget_ms, start_page, env);
+  std::vector<double> ratios;
+  if (env.locate_sample) {
+    SampleOutcome outcome = SampleRatiosOnWorkers(budget_ms, start_page, env);
+    // The window closed or another document came meanwhile (its own scan
+    // may already have run): this scan's results belong to nothing now.
+    if (outcome.abandoned) return;
+    ratios = std::move(outcome.ratios);
+  } else {
+    ratios = SampleRatios(budget_ms, start_page, env);
+  }
   if (ratios.size() < kFewestRatiosScored) return;
 
   const bool stacked = env.stacked && env.stacked();
@@ -165,6 +164,18 @@ std::optional<double> PageSampleLoader::operator()(int page) {
   return static_cast<double>(picture_.width()) / static_cast<double>(picture_.height());
 }
 
+SampleDecode LocatePageSample(const PageListSource& pages, PageLoadEnvironment& loading, int page) {
+  if (page < 1 || page > pages.ListCount()) return {};
+  LocatedPage located = LocatePage(pages.List(page - 1), pages.Tag(), false, kSampleThumbnailSize, loading);
+  if (!located.found) return {};
+  return [located = std::move(located),
+          finishing = FinishingOf(loading, kSampleThumbnailSize, false, false)]() -> std::optional<double> {
+    const FinishedPage finished = FinishPage(located, finishing, QImage());
+    if (finished.picture.height() <= 0) return std::nullopt;
+    return static_cast<double>(finished.picture.width()) / static_cast<double>(finished.picture.height());
+  };
+}
+
 SpreadScanEnvironment MakeSpreadScanEnvironment(const PageListSource& pages, PageLoadEnvironment& loading,
                                                 const ConfigStore& config) {
   SpreadScanEnvironment env;
@@ -172,6 +183,7 @@ SpreadScanEnvironment MakeSpreadScanEnvironment(const PageListSource& pages, Pag
   env.load_sample = [loader = std::make_shared<PageSampleLoader>(pages, loading)](int page) {
     return (*loader)(page);
   };
+  env.locate_sample = [&pages, &loading](int page) { return LocatePageSample(pages, loading, page); };
   env.config = &config;
   return env;
 }

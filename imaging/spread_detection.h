@@ -11,7 +11,9 @@
 // In the stacked arrangement (the two pages one above the other) every
 // ratio is taken inverted, height/width, the typical one included.
 //
-// All of it runs on the interface thread.
+// The scan runs on the interface thread; when its environment can locate
+// samples, their decoding runs on the page workers meanwhile, with the
+// window painting while the scan waits for them.
 #include <QImage>
 
 #include <cstdint>
@@ -46,6 +48,11 @@ struct PointerAccess {
   std::function<void(MousePointer)> set;
 };
 
+// What is left of a sample once its page is found: run on a page worker, it
+// decodes the page and gives its width/height, or nothing. It holds what it
+// reads by value.
+using SampleDecode = std::function<std::optional<double>()>;
+
 // What a scan reads of the running program. The viewer binds it to its page
 // list, its page loader, the stacked-arrangement menu (menuDoublePageV), the
 // configuration store and its main window; tests bind fakes.
@@ -55,6 +62,15 @@ struct SpreadScanEnvironment {
   // Width/height of page `page` (1-based) as sampled, or nothing when the
   // page cannot be found or extracted. An exception counts as nothing.
   std::function<std::optional<double>(int page)> load_sample;
+  // Finds page `page` (1-based) on the interface thread and gives its
+  // decode, or an empty one when the page cannot be found (an exception
+  // counts as that too). When set, it is used in place of load_sample:
+  // the decodes run on the page workers, several at once.
+  std::function<SampleDecode(int page)> locate_sample;
+  // Asked after every wait for a worker: false (the window closed, another
+  // document came) ends the scan at once, leaving the ratio and the scan's
+  // state as they are then. Empty: always wanted.
+  std::function<bool()> still_wanted;
   // The stacked arrangement is on. Empty: off.
   std::function<bool()> stacked;
   // Line 245 (CfgNativeDoublePages) is read from here; null reads as off.
@@ -100,8 +116,14 @@ class PageSampleLoader {
   QImage picture_;
 };
 
+// The viewer's sample locator: page `page` found as a thumbnail of 300
+// pixels would be (nothing when it is out of the list or not found), its
+// decode and EXIF turn (line 242 read now) left for a worker.
+SampleDecode LocatePageSample(const PageListSource& pages, PageLoadEnvironment& loading, int page);
+
 // The environment over the viewer's page list and page loader, with line 245
-// read from `config` and time from the program's clock. The stacked flag
+// read from `config` and time from the program's clock; samples are
+// located by LocatePageSample and decoded on the page workers. The stacked flag
 // and the two pointers are left for the main window to fill in.
 // `pages`, `loading` and `config` must outlive every call made with it.
 SpreadScanEnvironment MakeSpreadScanEnvironment(const PageListSource& pages, PageLoadEnvironment& loading,

@@ -243,8 +243,17 @@ void MainWindowOpening::UseProgramServices() {
   services.start_background_extraction = [&pre_extraction](int start_page, const std::string& archive) {
     pre_extraction.StartBackgroundExtraction(start_page, archive);
   };
-  services.detect_double_pages = [this](bool force, int budget_ms, int start_page) {
-    DetectDoublePages(force, budget_ms, start_page, *spread_scan_);
+  // A scan lets events run while its samples decode; another scan started
+  // meanwhile (another document opening), another page list or a closed
+  // window ends it.
+  auto scans = std::make_shared<unsigned>(0);
+  services.detect_double_pages = [this, window, scans](bool force, int budget_ms, int start_page) {
+    const unsigned scan = ++*scans;
+    SpreadScanEnvironment env = *spread_scan_;
+    env.still_wanted = [this, window, scans, scan, document = spread_pages_->Tag()] {
+      return window && !window->IsUnloaded() && *scans == scan && spread_pages_->Tag() == document;
+    };
+    DetectDoublePages(force, budget_ms, start_page, env);
   };
   services.is_double_page_spread = [stacked](double ratio) {
     return IsDoublePageSpread(ratio, TypicalPageRatio, stacked());

@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <future>
+#include <set>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +22,7 @@
 #include <vector>
 
 #include "containers/zip_backend.h"
+#include "imaging/background_work.h"
 #include "tests/imaging/page_load_fixtures.h"
 
 namespace folivant {
@@ -23,28 +32,56 @@ using namespace folivant::testing;
 
 // A document of the test's own: a ratio (or nothing: the page is not found)
 // per page, a loader that records the pages asked for and moves a fake clock
-// on by `ms_per_load` per load, and two pointers.
+// on by `ms_per_load` per load, and two pointers. With `workers`, the pages
+// are located through the same records and decoded on the page workers,
+// where `on_decode` runs first.
 struct FakeDocument {
   explicit FakeDocument(std::vector<std::optional<double>> page_ratios) : ratios(std::move(page_ratios)) {
     config.ConfigLines[CfgNativeDoublePages] = "1";
   }
 
-  SpreadScanEnvironment Environment() {
+  SpreadScanEnvironment Environment(bool workers = false) {
+    SpreadScanEnvironment env = OneByOneEnvironment();
+    if (!workers) return env;
+    env.load_sample = [](int page) -> std::optional<double> {
+      ADD_FAILURE() << "page " << page << " loaded on the interface thread";
+      return std::nullopt;
+    };
+    env.locate_sample = [this](int page) -> SampleDecode {
+      const std::optional<double> ratio = Locate(page);
+      if (!ratio) return {};
+      return [this, page, ratio]() -> std::optional<double> {
+        if (on_decode) on_decode(page);
+        return ratio;
+      };
+    };
+    if (still_wanted) env.still_wanted = still_wanted;
+    return env;
+  }
+
+  // The records of a page asked for, and its ratio.
+  std::optional<double> Locate(int page) {
+    loaded.push_back(page);
+    pointers_while_loading.push_back({main, view});
+    clock.AdvanceMs(ms_per_load);
+    if (on_load) on_load(page);
+    return ratios.at(static_cast<std::size_t>(page - 1));
+  }
+
+  SpreadScanEnvironment OneByOneEnvironment() {
     SpreadScanEnvironment env;
     env.page_count = [this] {
       if (page_count_error) page_count_error();
       return static_cast<int>(ratios.size());
     };
     env.load_sample = [this](int page) -> std::optional<double> {
-      loaded.push_back(page);
-      pointers_while_loading.push_back({main, view});
-      clock.AdvanceMs(ms_per_load);
-      if (on_load) on_load(page);
-      return ratios.at(static_cast<std::size_t>(page - 1));
+      const std::optional<double> ratio = Locate(page);
+      if (ratio && on_decode) on_decode(page);
+      return ratio;
     };
     env.stacked = [this] { return stacked; };
     env.config = &config;
-    env.clock = &clock;
+    env.clock = other_clock ? other_clock : &clock;
     env.main_pointer = {[this] { return main; }, [this](MousePointer p) { main = p, ++pointer_sets; }};
     env.page_pointer = {[this] { return view; }, [this](MousePointer p) { view = p, ++pointer_sets; }};
     return env;
@@ -56,6 +93,10 @@ struct FakeDocument {
   platform::FakeClock clock;
   std::int64_t ms_per_load = 0;
   std::function<void(int page)> on_load;
+  // Runs on a page worker with the workers; after the load without.
+  std::function<void(int page)> on_decode;
+  std::function<bool()> still_wanted;
+  const platform::Clock* other_clock = nullptr;
   std::function<void()> page_count_error;
   std::vector<int> loaded;
   MousePointer main = MousePointer::Arrow;
@@ -72,7 +113,12 @@ std::vector<std::optional<double>> Pages(int count, double ratio) {
 class SpreadDetection : public ::testing::Test {
  protected:
   void SetUp() override { ResetScanState(); }
-  void TearDown() override { ResetScanState(); }
+  void TearDown() override {
+    // Samples dropped by a scan may still be decoding.
+    WaitForPageWorkers();
+    QCoreApplication::processEvents();
+    ResetScanState();
+  }
   static void ResetScanState() {
     TypicalPageRatio = 0;
     SavedTypicalPageRatio = 0;
@@ -355,6 +401,242 @@ TEST_F(SpreadDetection, PointersComeBackWhenAnErrorEndsTheScan) {
   EXPECT_FALSE(DoublePageScanDone);
 }
 
+// A clock that moves on by `tick_ms` at every reading, so that a budget runs
+// out after the same number of stop tests however long the decodes take.
+class TickingClock final : public platform::Clock {
+ public:
+  explicit TickingClock(std::int64_t tick_ms) : tick_ms_(tick_ms) {}
+  std::int64_t MonotonicMs() const override { return now_ms_ += tick_ms_; }
+  std::chrono::system_clock::time_point Now() const override { return {}; }
+
+ private:
+  std::int64_t tick_ms_;
+  mutable std::int64_t now_ms_ = 0;
+};
+
+// A sample decode that blocks on a worker until the test releases it, and
+// an event posted to the interface thread that runs once the decode is
+// blocked (it re-posts itself until then). Neither outlives the scan: the
+// decode gives up after ten seconds and the event goes with `context`.
+struct BlockedDecode {
+  explicit BlockedDecode(int blocked_page) : page(blocked_page), released(release.get_future().share()) {}
+
+  void Decode(int decoded) {
+    if (decoded != page) return;
+    blocked = true;
+    if (released.wait_for(std::chrono::seconds(10)) != std::future_status::ready) timed_out = true;
+  }
+  // `meanwhile` runs on the interface thread while page `page` decodes.
+  void WhileBlocked(std::function<void()> meanwhile) {
+    then = std::move(meanwhile);
+    Post();
+  }
+  void Post() {
+    QMetaObject::invokeMethod(
+        &context,
+        [this] {
+          if (!blocked) return Post();
+          ran = true;
+          then();
+          Release();
+        },
+        Qt::QueuedConnection);
+  }
+  void Release() {
+    if (!released_once) release.set_value();
+    released_once = true;
+  }
+
+  const int page;
+  std::promise<void> release;
+  std::shared_future<void> released;
+  std::atomic<bool> blocked{false};
+  std::atomic<bool> timed_out{false};
+  bool released_once = false;
+  bool ran = false;
+  std::function<void()> then;
+  QObject context;
+};
+
+class SpreadDetectionOnWorkers : public SpreadDetection {};
+
+TEST_F(SpreadDetectionOnWorkers, SameOutcomeAsOneByOne) {
+  std::vector<std::optional<double>> spreads = Pages(40, 0.7);
+  spreads[9] = spreads[24] = 1.4;
+  spreads[33] = 1.38;
+  std::vector<std::optional<double>> stacked_spreads = Pages(30, 0.7);
+  stacked_spreads[7] = stacked_spreads[20] = 0.35;
+  std::vector<std::optional<double>> missing = Pages(30, 0.7);
+  for (const int page : {4, 7, 8, 15}) missing[static_cast<std::size_t>(page - 1)] = std::nullopt;
+  // The budget stops the scan at its 15th page (17): 12 of the 15 agree,
+  // just enough. The pages after it are of another shape: the two or more
+  // located ahead would tip the sample over if they counted.
+  std::vector<std::optional<double>> tipping = Pages(100, 0.7);
+  for (const int page : {5, 9, 13}) tipping[static_cast<std::size_t>(page - 1)] = 3.0;
+  for (int page = 18; page <= 30; ++page) tipping[static_cast<std::size_t>(page - 1)] = 3.0;
+  std::vector<std::optional<double>> alternating;
+  for (int page = 1; page <= 30; ++page) alternating.push_back(page % 2 ? 0.7 : 1.0);
+
+  struct Case {
+    const char* name;
+    std::vector<std::optional<double>> pages;
+    int start;
+    std::int64_t tick_ms;          // 0: the clock stands still
+    std::set<int> unreadable;      // the decode raises an error
+    std::set<int> locate_errors;   // finding the page raises an error
+    bool stacked;
+    double typical;
+    bool done;
+  };
+  const Case cases[] = {
+      {"portrait pages", Pages(60, 0.7), 3, 0, {}, {}, false, 0.7, true},
+      {"a few spreads", spreads, 12, 0, {}, {}, false, 0.7, true},
+      {"stacked spreads", stacked_spreads, 5, 0, {}, {}, true, 1 / 0.7, true},
+      {"unreadable pages", Pages(25, 0.7), 20, 0, {4, 9, 10, 22}, {}, false, 0.7, true},
+      {"pages not found", missing, 1, 0, {}, {11, 12}, false, 0.7, true},
+      {"budget runs out", tipping, 3, 1000, {}, {}, false, 0.7, true},
+      {"too few readable", Pages(9, 0.7), 1, 0, {3, 4, 5}, {}, false, 0, false},
+      {"no clear winner", alternating, 3, 0, {}, {}, false, 0, true},
+  };
+  struct Outcome {
+    double typical, saved;
+    bool done;
+    std::vector<int> loaded;
+    std::vector<bool> spreads;
+  };
+  const auto scan = [this](const Case& c, bool workers) {
+    ResetScanState();
+    FakeDocument doc(c.pages);
+    doc.stacked = c.stacked;
+    TickingClock ticking(c.tick_ms);
+    if (c.tick_ms != 0) doc.other_clock = &ticking;
+    doc.on_load = [&c](int page) {
+      if (c.locate_errors.count(page) != 0) throw std::runtime_error("cannot extract");
+    };
+    doc.on_decode = [&c](int page) {
+      if (c.unreadable.count(page) != 0) throw std::runtime_error("broken picture");
+    };
+    DetectDoublePages(true, 1200, c.start, doc.Environment(workers));
+    WaitForPageWorkers();
+    Outcome outcome{TypicalPageRatio, SavedTypicalPageRatio, DoublePageScanDone, doc.loaded, {}};
+    for (const std::optional<double>& ratio : c.pages)
+      outcome.spreads.push_back(ratio && IsDoublePageSpread(*ratio, TypicalPageRatio, c.stacked));
+    return outcome;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome one_by_one = scan(c, false);
+    EXPECT_NEAR(one_by_one.typical, c.typical, 1e-12);
+    EXPECT_EQ(one_by_one.done, c.done);
+    const Outcome workers = scan(c, true);
+    EXPECT_EQ(workers.typical, one_by_one.typical);
+    EXPECT_EQ(workers.saved, one_by_one.saved);
+    EXPECT_EQ(workers.done, one_by_one.done);
+    EXPECT_EQ(workers.spreads, one_by_one.spreads);
+    // The same pages asked for in the same order; a few more may have been
+    // located ahead of the stop.
+    ASSERT_GE(workers.loaded.size(), one_by_one.loaded.size());
+    EXPECT_LE(workers.loaded.size(), one_by_one.loaded.size() + 4);
+    EXPECT_EQ(std::vector<int>(workers.loaded.begin(),
+                               workers.loaded.begin() + static_cast<std::ptrdiff_t>(one_by_one.loaded.size())),
+              one_by_one.loaded);
+  }
+}
+
+TEST_F(SpreadDetectionOnWorkers, TheWindowHandlesEventsWhileASampleDecodes) {
+  // The same pages as the budget case above: the budget runs out while page
+  // 10 decodes, which the 15th page must stop, not an earlier or later one.
+  std::vector<std::optional<double>> pages = Pages(100, 0.7);
+  for (const int page : {5, 9, 13}) pages[static_cast<std::size_t>(page - 1)] = 3.0;
+  for (int page = 18; page <= 30; ++page) pages[static_cast<std::size_t>(page - 1)] = 3.0;
+
+  FakeDocument doc(pages);
+  BlockedDecode slow(10);
+  doc.on_decode = [&slow](int page) { slow.Decode(page); };
+  std::pair<MousePointer, MousePointer> pointers_meanwhile;
+  slow.WhileBlocked([&] {
+    pointers_meanwhile = {doc.main, doc.view};
+    doc.clock.AdvanceMs(2000);
+  });
+  DetectDoublePages(true, 1200, 3, doc.Environment(true));
+  WaitForPageWorkers();
+
+  EXPECT_TRUE(slow.ran);
+  EXPECT_FALSE(slow.timed_out);
+  EXPECT_EQ(pointers_meanwhile, std::make_pair(MousePointer::Hourglass, MousePointer::Hourglass));
+  EXPECT_DOUBLE_EQ(TypicalPageRatio, 0.7);
+  EXPECT_TRUE(DoublePageScanDone);
+  EXPECT_EQ(doc.main, MousePointer::Arrow);
+  EXPECT_EQ(doc.view, MousePointer::Default);
+
+  // One by one, the same slow page gives the same scan.
+  ResetScanState();
+  FakeDocument one_by_one(pages);
+  one_by_one.on_load = [&one_by_one](int page) {
+    if (page == 10) one_by_one.clock.AdvanceMs(2000);
+  };
+  DetectDoublePages(true, 1200, 3, one_by_one.Environment());
+  EXPECT_EQ(one_by_one.loaded.size(), 15u);
+  EXPECT_DOUBLE_EQ(TypicalPageRatio, 0.7);
+}
+
+TEST_F(SpreadDetectionOnWorkers, AnotherDocumentOrAClosedWindowEndsTheScan) {
+  for (const bool another_document : {true, false}) {
+    SCOPED_TRACE(another_document ? "another document" : "window closed");
+    ResetScanState();
+    SavedTypicalPageRatio = 0.9;
+    FakeDocument doc(Pages(60, 0.7));
+    bool wanted = true;
+    doc.still_wanted = [&wanted] { return wanted; };
+    BlockedDecode slow(8);
+    doc.on_decode = [&slow](int page) { slow.Decode(page); };
+    std::size_t located_then = 0;
+    slow.WhileBlocked([&] {
+      located_then = doc.loaded.size();
+      // The outer scan's sample is let go first: a one-worker pool would
+      // otherwise have none left for this document's own scan.
+      slow.Release();
+      if (another_document) {
+        FakeDocument other(Pages(20, 0.5));
+        DetectDoublePages(true, 1200, 1, other.Environment(true));
+        WaitForPageWorkers();
+      }
+      wanted = false;
+    });
+    DetectDoublePages(true, 1200, 3, doc.Environment(true));
+    WaitForPageWorkers();
+
+    ASSERT_TRUE(slow.ran);
+    // Nothing located after the event, and the outer scan left the state
+    // as the event made it.
+    EXPECT_EQ(doc.loaded.size(), located_then);
+    EXPECT_DOUBLE_EQ(TypicalPageRatio, another_document ? 0.5 : 0);
+    EXPECT_DOUBLE_EQ(SavedTypicalPageRatio, another_document ? 0.5 : 0.9);
+    EXPECT_EQ(DoublePageScanDone, another_document);
+    EXPECT_EQ(doc.main, MousePointer::Arrow);
+    EXPECT_EQ(doc.view, MousePointer::Default);
+  }
+}
+
+TEST_F(SpreadDetectionOnWorkers, AnErrorOfAnotherKindReachesTheCaller) {
+  // Not a standard error: it is no failed page but a fault of the caller's,
+  // raised when the scan reaches the page, as it is one by one.
+  struct Fault {};
+  for (const bool in_decode : {false, true}) {
+    SCOPED_TRACE(in_decode ? "decode" : "locate");
+    ResetScanState();
+    FakeDocument doc(Pages(30, 0.7));
+    (in_decode ? doc.on_decode : doc.on_load) = [](int page) {
+      if (page == 7) throw Fault{};
+    };
+    EXPECT_THROW(DetectDoublePages(true, 1200, 3, doc.Environment(true)), Fault);
+    WaitForPageWorkers();
+    EXPECT_FALSE(DoublePageScanDone);
+    EXPECT_EQ(doc.main, MousePointer::Arrow);
+    EXPECT_EQ(doc.view, MousePointer::Default);
+  }
+}
+
 // The viewer's own sample loader over a ZIP of real pictures.
 class PageSampleLoading : public ::testing::Test, public LoadingSetup {
  protected:
@@ -403,6 +685,31 @@ TEST_F(PageSampleLoading, RatiosOfThumbnailsTurnedUpright) {
   EXPECT_DOUBLE_EQ(load(2).value_or(0), 1.5);
 }
 
+TEST_F(PageSampleLoading, TheLocatorGivesTheLoadersRatiosDecodedOnAWorker) {
+  const std::string landscape = Encoded(TwoHalvesPage(900, 600), "jpg");
+  AddPage("a/01.jpg", landscape);
+  AddPage("a/02.jpg", JpegWithOrientation(landscape, 6));
+  AddPage("a/03.png", Encoded(TwoHalvesPage(40, 80), "png"));
+  AddPage("a/04.jpg", "not a picture");
+  MakeZip();
+  names.names.push_back("a/missing.jpg");
+
+  for (const char* exif : {"1", "0"}) {
+    config.ConfigLines[CfgUseExifOrientation] = exif;
+    for (int page = 0; page <= 6; ++page) {
+      SCOPED_TRACE("page " + std::to_string(page) + ", EXIF line " + exif);
+      const std::optional<double> loaded = PageSampleLoader(names, env)(page);
+      const SampleDecode decode = LocatePageSample(names, env, page);
+      EXPECT_EQ(static_cast<bool>(decode), loaded.has_value());
+      if (!decode) continue;
+      std::optional<double> decoded;
+      RunOnPageWorker([&decode, &decoded] { decoded = decode(); });
+      WaitForPageWorkers();
+      EXPECT_EQ(decoded, loaded);
+    }
+  }
+}
+
 TEST_F(PageSampleLoading, TheViewersEnvironmentScansTheContainer) {
   const std::string page = Encoded(TwoHalvesPage(60, 90), "jpg");
   const std::string spread = Encoded(TwoHalvesPage(120, 90), "jpg");
@@ -416,6 +723,11 @@ TEST_F(PageSampleLoading, TheViewersEnvironmentScansTheContainer) {
   EXPECT_NEAR(TypicalPageRatio, 60.0 / 90.0, 1e-9);
   EXPECT_TRUE(DoublePageScanDone);
   EXPECT_TRUE(IsDoublePageSpread(120.0 / 90.0, TypicalPageRatio, false));
+  // Every extracted copy is gone once the samples are.
+  WaitForPageWorkers();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(work_folder.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(work_folder));
   TypicalPageRatio = SavedTypicalPageRatio = 0;
   DoublePageScanDone = false;
 }
