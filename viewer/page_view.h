@@ -25,6 +25,7 @@
 // So memory stays near one viewport's worth at any zoom.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <QImage>
 #include <QRect>
@@ -70,6 +71,12 @@ class PageView : public QWidget {
   std::int64_t HeldBytes() const;
   int CopiesMade() const { return copies_made_; }
 
+  // Runs `job` once, from the event loop right after the next paint that
+  // drew a page, so that work which can wait (the pre-extraction child)
+  // starts only once the page is on the screen. Jobs still waiting when the
+  // view goes are dropped.
+  void RunAfterNextPagePaint(std::function<void()> job);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   // A pointer move over the page stays the page's: the viewport under it
@@ -103,6 +110,7 @@ class PageView : public QWidget {
   Kept kept_[2];
   int copies_made_ = 0;
   FirstPageReport first_page_report_;
+  std::vector<std::function<void()>> after_page_paint_;
 };
 
 }  // namespace folivant
