@@ -84,8 +84,15 @@ void PreExtraction::StartBackgroundExtraction(int start_page, const std::string&
   if (folder.empty() || !PathExists(folder)) return;
   folder_ = folder;
   const std::string archive = AbsolutePath(archive_path);
-  if (!archive.empty() &&
-      env_.start_child(env_.program, {"-ext", archive, "-fol", folder_, "-pag", std::to_string(start_page)})) {
+  if (!archive.empty()) {
+    std::vector<std::string> arguments = {"-ext", archive, "-fol", folder_, "-pag", std::to_string(start_page)};
+    const std::uint64_t ticket = ++ticket_;
+    child_pending_ = true;
+    if (defer_) {
+      defer_([this, ticket, arguments = std::move(arguments)] { StartPendingChild(ticket, arguments); });
+    } else {
+      StartPendingChild(ticket, arguments);
+    }
     return;
   }
   // No child will ever use or delete the folder.
@@ -93,7 +100,23 @@ void PreExtraction::StartBackgroundExtraction(int start_page, const std::string&
   folder_.clear();
 }
 
+void PreExtraction::StartPendingChild(std::uint64_t ticket, const std::vector<std::string>& arguments) {
+  if (!child_pending_ || ticket != ticket_) return;
+  child_pending_ = false;
+  if (env_.start_child(env_.program, arguments)) return;
+  // No child will ever use or delete the folder.
+  DeleteCacheFolder(folder_);
+  folder_.clear();
+}
+
 void PreExtraction::StopBackgroundExtraction() {
+  if (child_pending_) {
+    // The child was never started: nobody else knows the folder.
+    child_pending_ = false;
+    if (!folder_.empty()) DeleteCacheFolder(folder_);
+    folder_.clear();
+    return;
+  }
   if (!folder_.empty() && PathExists(folder_)) {
     if (PathExists(folder_ + kEndMarker)) {
       DeleteCacheFolder(folder_);

@@ -59,8 +59,21 @@ class PreExtraction {
   void StartBackgroundExtraction(int start_page, const std::string& archive_path);
 
   // Deletes the folder of a finished run ("end" present), or asks a running
-  // child to stop ("cancel"); then forgets the run.
+  // child to stop ("cancel"); then forgets the run. A run whose child has
+  // not been started yet loses its folder and never starts.
   void StopBackgroundExtraction();
+
+  // How the start of a child is put off: `defer` gets the start and runs it
+  // later (the program: once the document's first page is on the screen,
+  // so that the fork and the child's own start-up do not hold that page
+  // back). Without it the child starts at once. The folder is made at
+  // once either way; a start that runs after a stop or a newer start does
+  // nothing. The start refers to this object, which must outlive it.
+  void SetChildStartDeferral(std::function<void(std::function<void()> start)> defer) {
+    defer_ = std::move(defer);
+  }
+  // True while a run's child waits for its deferred start.
+  bool ChildStartPending() const { return child_pending_; }
 
   // True when the page `entry` (exactly as in the page list) lies finished
   // in the current run's folder, as a regular file reached without a
@@ -75,9 +88,16 @@ class PreExtraction {
   std::uint16_t PreExtractRunCount() const { return run_count_; }
 
  private:
+  // Starts the child of the run `ticket` if it is still the current run
+  // and its child has not started.
+  void StartPendingChild(std::uint64_t ticket, const std::vector<std::string>& arguments);
+
   PreExtractionEnvironment env_;
+  std::function<void(std::function<void()> start)> defer_;
   std::string folder_;
   std::uint16_t run_count_ = 0;
+  std::uint64_t ticket_ = 0;
+  bool child_pending_ = false;
 };
 
 // The program's instance, over ProgramPreExtractionEnvironment.

@@ -223,6 +223,14 @@ void MainWindowOpening::SaltoDeLinea() {
   if (MainWindowScrolling* scrolling = window_ ? ScrollingOf(*window_) : nullptr) scrolling->SaltoDeLinea();
 }
 
+namespace {
+
+// The latest start of the pre-extraction child after its document opened,
+// when no page was painted before.
+constexpr int kChildStartLatestMs = 3000;
+
+}  // namespace
+
 void MainWindowOpening::UseProgramServices() {
   PreExtraction& pre_extraction = ProgramPreExtraction();
   loading_.find_cached_page = [&pre_extraction](const std::string& entry, std::string& path) {
@@ -238,6 +246,14 @@ void MainWindowOpening::UseProgramServices() {
                                 [this](MousePointer pointer) { SetMainPointer(pointer); }};
   spread_scan_->page_pointer = {[this] { return PagePointer(); },
                                 [this](MousePointer pointer) { SetPagePointer(pointer); }};
+
+  // The child (a fork and a whole program start) waits until the page is
+  // on the screen; should no page be painted (a hidden window), it starts
+  // a little later anyway.
+  pre_extraction.SetChildStartDeferral([window](std::function<void()> start) {
+    if (window && window->ImageVisible) window->ImageVisible->RunAfterNextPagePaint(start);
+    QTimer::singleShot(kChildStartLatestMs, QCoreApplication::instance(), std::move(start));
+  });
 
   ViewerServices& services = viewer_->Services();
   services.start_background_extraction = [&pre_extraction](int start_page, const std::string& archive) {

@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include "imaging/background_work.h"
 #include "imaging/bicubic_resampler.h"
@@ -125,6 +126,17 @@ void PageView::paintEvent(QPaintEvent* event) {
     const QImage& page = first_.isNull() ? second_ : first_;
     first_page_report_.PagePainted(page.width(), page.height());
   }
+  if (!after_page_paint_.empty() && (!first_.isNull() || !second_.isNull())) {
+    // Posted, not run here: the painted pixels go to the screen when this
+    // paint returns, before the jobs run.
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(after_page_paint_);
+    for (std::function<void()>& job : jobs) QTimer::singleShot(0, this, std::move(job));
+  }
+}
+
+void PageView::RunAfterNextPagePaint(std::function<void()> job) {
+  if (job) after_page_paint_.push_back(std::move(job));
 }
 
 void PageView::PaintArea(QPainter& painter, const QRect& area, WindowMaking making) {

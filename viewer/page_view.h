@@ -35,6 +35,7 @@
 // clipboard, a transition's last frame) make the window on the spot.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <QImage>
 #include <QRect>
@@ -89,6 +90,12 @@ class PageView : public QWidget {
   int CopiesMade() const { return copies_made_; }
   // A window is being made on a worker or waits to be.
   bool WindowsPending() const;
+
+  // Runs `job` once, from the event loop right after the next paint that
+  // drew a page, so that work which can wait (the pre-extraction child)
+  // starts only once the page is on the screen. Jobs still waiting when the
+  // view goes are dropped.
+  void RunAfterNextPagePaint(std::function<void()> job);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -151,6 +158,7 @@ class PageView : public QWidget {
   std::uint64_t generation_ = 0;
   int copies_made_ = 0;
   FirstPageReport first_page_report_;
+  std::vector<std::function<void()>> after_page_paint_;
 };
 
 }  // namespace folivant

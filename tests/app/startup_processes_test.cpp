@@ -502,6 +502,30 @@ TEST_F(StartupProcessTest, ACommandLineComicReopensAtItsRememberedPage) {
   }
 }
 
+// The pre-extraction child of an opened comic still runs: it starts once
+// the first page is painted and extracts the pages into the viewer's run
+// folder to the end.
+TEST_F(StartupProcessTest, OpenedComicStillGetsItsPreExtractionChild) {
+  const std::string comic = dir_.File("docs/Pages.cbz");
+  QStringList zip_arguments = {"-q", "-j", QString::fromStdString(comic)};
+  for (int page = 1; page <= 3; ++page) {
+    QImage picture(30 + page, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    const std::string file = dir_.File("tmp/p" + std::to_string(page) + ".jpg");
+    ASSERT_TRUE(picture.save(QString::fromStdString(file), "jpg"));
+    zip_arguments << QString::fromStdString(file);
+  }
+  ASSERT_EQ(QProcess::execute("/usr/bin/zip", zip_arguments), 0);
+
+  QProcess& viewer = Start({comic});
+  const std::string folder = CacheRoot() + "/FLCACHE_1_" + std::to_string(Pid(viewer));
+  EXPECT_TRUE(WaitUntil([&] { return Exists(folder + "/end"); })) << "the child never finished";
+  for (const char* page : {"p1.jpg", "p2.jpg", "p3.jpg"}) {
+    EXPECT_TRUE(Exists(folder + "/" + page)) << page;
+  }
+  EXPECT_TRUE(Running(viewer));
+}
+
 // A name without a folder part is the file in the folder the program runs
 // in, and the recent list holds it once, by its absolute path, however it
 // was named.

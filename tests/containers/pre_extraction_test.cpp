@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,63 @@ TEST_F(PreExtractionTest, LinksInTheFolderAreNeverTakenForPages) {
   EXPECT_FALSE(prex.FindCachedPage("p.jpg", path));
   EXPECT_FALSE(prex.FindCachedPage("sub/p.jpg", path));
   EXPECT_FALSE(prex.FindCachedPage("dir.jpg", path));
+}
+
+// With a deferral the folder is made at once and the child starts only when
+// the held start runs; a stop or a newer document before that makes the old
+// start do nothing and leaves no folder behind.
+TEST_F(PreExtractionTest, DeferredChildStartsLaterWithTheSameArgumentsOrNotAtAll) {
+  std::vector<std::function<void()>> held;
+  PreExtraction prex(Environment());
+  prex.SetChildStartDeferral([&held](std::function<void()> start) { held.push_back(std::move(start)); });
+
+  prex.StartBackgroundExtraction(300, "/c/Saga 01.cbz");
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_TRUE(starts.empty()) << "the child waits for its start";
+  EXPECT_TRUE(prex.ChildStartPending());
+  EXPECT_EQ(prex.PreExtractFolder(), Folder(1));
+  EXPECT_TRUE(Exists(Folder(1)));
+  std::string path;
+  EXPECT_FALSE(prex.FindCachedPage("page 01.jpg", path));
+  held[0]();
+  EXPECT_EQ(starts, (Strings{"/opt/folivant/folivant", "-ext", "/c/Saga 01.cbz", "-fol", Folder(1), "-pag", "300"}));
+  EXPECT_FALSE(prex.ChildStartPending());
+  held[0]();
+  EXPECT_EQ(starts.size(), 7u) << "a start runs once";
+
+  // A newer document before the start: only the newer child ever starts,
+  // and the first one's folder goes (nobody else knows it).
+  starts.clear();
+  held.clear();
+  prex.StartBackgroundExtraction(2, "/c/Saga 02.cbz");
+  prex.StartBackgroundExtraction(7, "/c/Saga 03.cbz");
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_FALSE(Exists(Folder(2)));
+  EXPECT_FALSE(Exists(Folder(2) + "cancel"));
+  held[1]();
+  held[0]();
+  EXPECT_EQ(starts, (Strings{"/opt/folivant/folivant", "-ext", "/c/Saga 03.cbz", "-fol", Folder(3), "-pag", "7"}));
+  EXPECT_EQ(prex.PreExtractFolder(), Folder(3));
+
+  // A stop before the start: no child, no folder.
+  starts.clear();
+  held.clear();
+  prex.StartBackgroundExtraction(1, "/c/Saga 04.cbz");
+  prex.StopBackgroundExtraction();
+  EXPECT_FALSE(prex.ChildStartPending());
+  EXPECT_EQ(prex.PreExtractFolder(), "");
+  EXPECT_FALSE(Exists(Folder(4)));
+  held[0]();
+  EXPECT_TRUE(starts.empty());
+
+  // A deferred child that cannot start leaves no folder behind either.
+  start_works = false;
+  held.clear();
+  prex.StartBackgroundExtraction(1, "/c/Saga 05.cbz");
+  held[0]();
+  EXPECT_EQ(starts.size(), 7u);
+  EXPECT_EQ(prex.PreExtractFolder(), "");
+  EXPECT_FALSE(Exists(Folder(5)));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -669,6 +670,44 @@ TEST(PageViewFirstPageReport, OneLineAtTheFirstPaintOfAPage) {
     EXPECT_GT(std::stol(after_page.substr(rss + 9)), 0);
     EXPECT_TRUE(after_page.ends_with(" page=50x50\n")) << after_page;
   }
+}
+
+// Work put off until the page is on the screen: it runs after the first
+// paint that drew a page (not during it, nor after a paint without one),
+// once, in the order it was asked for.
+TEST(PageViewAfterPagePaint, RunsOnceAfterThePaintThatDrewAPage) {
+  PageView view;
+  view.resize(40, 40);
+  std::vector<int> ran;
+  view.RunAfterNextPagePaint([&ran] { ran.push_back(1); });
+  view.RunAfterNextPagePaint([&ran] { ran.push_back(2); });
+  view.grab();  // no page yet
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran.empty()) << "a paint without a page does not count";
+
+  view.SetPages(Flat(40, 40, kRed), QImage(), {});
+  view.grab();
+  EXPECT_TRUE(ran.empty()) << "the jobs run after the paint, not inside it";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  view.grab();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "each job runs once";
+
+  // Jobs of a view that goes before its page was painted never run.
+  {
+    PageView gone;
+    gone.RunAfterNextPagePaint([&ran] { ran.push_back(3); });
+  }
+  {
+    PageView painted_then_gone;
+    painted_then_gone.resize(10, 10);
+    painted_then_gone.SetPages(Flat(10, 10, kBlue), QImage(), {});
+    painted_then_gone.RunAfterNextPagePaint([&ran] { ran.push_back(4); });
+    painted_then_gone.grab();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
 TEST(PagePictureSize, TwipsToWholePixels) {
