@@ -164,6 +164,10 @@ TEST_P(TransitionInputTest, InputDuringTheEffectNeverReachesFreedPictures) {
   QObject::connect(&input, &QTimer::timeout, [&] { SendRandomInput(random); });
   for (int change = 0; change < 6 && window; ++change) {
     SetTransition(code, change % 2 == 1);
+    // The neighbours are in the cache, so the change starts its effect at
+    // once (the test's input is sent straight to the widgets, so it would
+    // also reach them while a page is still being prepared).
+    if (window) opening->Viewer().FinishPreparedPages();
     input.start();
     window->Item(change % 3 == 2 ? "MenuAnterior" : "MenuSiguiente")->trigger();
     input.stop();
