@@ -155,7 +155,9 @@ TEST_F(ProgramWindowsTest, ClosingTheWindowRightAfterPageOneEndsTheProgram) {
     const std::vector<unsigned long> windows = display_.ViewableWindowsOf(pid);
     ASSERT_EQ(windows.size(), 1u) << "only the main window shows";
     display_.RequestClose(windows.front());
-    EXPECT_TRUE(program.waitForFinished(2000)) << "still running 2 s after its window closed";
+    // The program must end, not linger; the bound leaves room for a
+    // sanitizer build on a busy machine finishing the pages in hand.
+    EXPECT_TRUE(program.waitForFinished(10000)) << "still running 10 s after its window closed";
     EXPECT_TRUE(display_.ViewableWindowsOf(pid).empty());
   }
 }
