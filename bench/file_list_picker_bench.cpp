@@ -26,6 +26,7 @@
 #include "app/config_lines.h"
 #include "authoring/file_list_picker.h"
 #include "authoring/file_list_picker_choice.h"
+#include "bench/offscreen_application.h"
 
 namespace {
 
@@ -75,17 +76,8 @@ void BM_UnorderedSetInsertAnchor(benchmark::State& state) {
 }
 BENCHMARK(BM_UnorderedSetInsertAnchor)->Unit(benchmark::kMillisecond);
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "file_list_picker_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
 void BM_PickerAddAllWindow(benchmark::State& state) {
-  Application();
+  bench::OffscreenApplication();
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / ("file_list_picker_bench_" + std::to_string(::getpid()));
   fs::create_directories(folder);

@@ -30,6 +30,7 @@
 #include "imaging/background_work.h"
 #include "imaging/bicubic_resampler.h"
 #include "viewer/page_view.h"
+#include "bench/offscreen_application.h"
 
 namespace {
 
@@ -149,12 +150,4 @@ BENCHMARK(BM_ScrollEnlargedPageHighQuality)->Arg(0)->Arg(1)->Arg(2)->Unit(benchm
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return folivant::bench::OffscreenBenchmarkMain(argc, argv); }

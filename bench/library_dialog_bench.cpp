@@ -28,6 +28,7 @@
 #include "library/frm_search_cb.h"
 #include "library/library_search.h"
 #include "text/language.h"
+#include "bench/offscreen_application.h"
 
 namespace {
 
@@ -174,11 +175,5 @@ BENCHMARK(BM_DialogStop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  folivant::LanguageCatalogue().SetLanguageSelected(0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return folivant::bench::OffscreenBenchmarkMain(argc, argv, [] { folivant::LanguageCatalogue().SetLanguageSelected(0); });
 }

@@ -19,6 +19,7 @@
 
 #include "viewer/lens_render.h"
 #include "viewer/magnifier.h"
+#include "bench/offscreen_application.h"
 
 namespace {
 
@@ -97,12 +98,6 @@ BENCHMARK(BM_LensFrameLevel3)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  SharedPage();  // decoded once, before any figure is taken
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  // The page is decoded once, before any figure is taken.
+  return folivant::bench::OffscreenBenchmarkMain(argc, argv, [] { SharedPage(); });
 }

@@ -15,6 +15,7 @@
 
 #include "viewer/page_layout.h"
 #include "viewer/page_view.h"
+#include "bench/offscreen_application.h"
 
 namespace {
 
@@ -156,12 +157,4 @@ BENCHMARK(BM_MaxZoomSinglePage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return folivant::bench::OffscreenBenchmarkMain(argc, argv); }

@@ -29,6 +29,7 @@
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/main_window_viewer.h"
+#include "bench/offscreen_application.h"
 
 namespace {
 
@@ -76,17 +77,8 @@ struct VanishedFolder {
   bench::RealMainWindow real{pages, kDocumentImages};
 };
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "side_list_removal_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
 void BM_RemoveVanishedPagesFromShownList(benchmark::State& state) {
-  Application();
+  bench::OffscreenApplication();
   VanishedFolder folder;
   MainWindowViewer& side = folder.real.opening->ViewerSide();
   for (auto _ : state) {
@@ -106,7 +98,7 @@ void BM_RemoveVanishedPagesFromShownList(benchmark::State& state) {
 BENCHMARK(BM_RemoveVanishedPagesFromShownList)->Unit(benchmark::kMillisecond);
 
 void BM_VanishedFolderPageChange(benchmark::State& state) {
-  Application();
+  bench::OffscreenApplication();
   VanishedFolder folder;
   PageViewer& viewer = folder.real.opening->Viewer();
   for (auto _ : state) {

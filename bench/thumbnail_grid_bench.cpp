@@ -30,6 +30,7 @@
 #include "containers/zip_backend.h"
 #include "imaging/page_loading.h"
 #include "printing/frm_preview.h"
+#include "bench/offscreen_application.h"
 
 namespace {
 
@@ -166,13 +167,4 @@ BENCHMARK(BM_GridPageDownHandler)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Files();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return folivant::bench::OffscreenBenchmarkMain(argc, argv, [] { Files(); }); }
