@@ -13,6 +13,7 @@
 
 #include "imaging/background_work.h"
 #include "imaging/page_viewer.h"
+#include "imaging/picture_release.h"
 
 namespace folivant {
 
@@ -92,6 +93,7 @@ std::int16_t PageViewer::PlaceJob(PageJob& job, int page, int low, int high, boo
   (*cache_)[slot].Put(picture, static_cast<std::int16_t>(page), ratio, job.reached_rotation);
   // The page replaced lends its memory to the next load.
   if (cache_env_.loading.spare.isNull()) cache_env_.loading.spare = std::move(picture);
+  ReleasePicture(std::move(picture));
   LoadedPictureWidth = job.finished.width;
   LoadedPictureHeight = job.finished.height;
   return static_cast<std::int16_t>(slot);

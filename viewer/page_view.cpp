@@ -13,6 +13,7 @@
 
 #include "imaging/background_work.h"
 #include "imaging/bicubic_resampler.h"
+#include "imaging/picture_release.h"
 #include "platform/bgr_colour.h"
 #include "platform/rounding.h"
 
@@ -55,6 +56,9 @@ PageView::PageView(QWidget* parent) : QWidget(parent) {
 
 void PageView::SetPages(const QImage& first, const QImage& second,
                         const BlitArrangement& arrangement) {
+  // The pages shown until now may be the last holders of their memory.
+  ReleasePicture(std::move(first_));
+  ReleasePicture(std::move(second_));
   first_ = first;
   second_ = second;
   arrangement_ = arrangement;
