@@ -21,6 +21,12 @@
 //   found their pages in the cache.
 // The CBZ (16 pages of 4000 x 6000 JPEG, stored with `zip -0`) is made at
 // start-up in a private temporary folder and removed at the end.
+// As in the program, the window has the program's services: once the first
+// page is on the screen the pre-extraction child starts (this program run
+// with the child's arguments, which does what the program's child does) and
+// extracts the pages around it into a folder under the run's own cache root
+// (XDG_CACHE_HOME points to a private temporary folder, removed at the end),
+// where page loading then finds them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -41,13 +47,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/document_state.h"
+#include "app/startup.h"
 #include "bench/anchor_tool.h"
 #include "bench/real_main_window.h"
+#include "containers/background_extraction.h"
 #include "containers/container_kind.h"
+#include "containers/pre_extraction.h"
 #include "containers/page_list_control.h"
 #include "containers/zip_backend.h"
 #include "imaging/background_work.h"
@@ -265,6 +277,11 @@ void BM_ReadForwardDoublePage(benchmark::State& state) {
     backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
     bench::RealMainWindow real(pages, kDocumentNone, backends);
     real.folders.RunWorkFolder = folder.work;
+    real.opening->UseProgramServices();
+    // The pre-extraction asks the program's document kind, which this
+    // window keeps apart; the program's says a container is open, as it
+    // does once the CBZ opens.
+    DocumentKind = kDocumentContainer;
     frmMain& window = *real.window;
     const int& current = real.current;
     const int& second = real.second;
@@ -339,6 +356,7 @@ void BM_ReadForwardDoublePage(benchmark::State& state) {
     state.counters["preloaded_turns"] = preloaded_turns;
 
     // Nothing of the document may still be at work when the window goes.
+    ProgramPreExtraction().StopBackgroundExtraction();
     WaitForPageWorkers();
     real.opening.reset();
     for (PictureCache& slot : PageCache()) slot.Reset();
@@ -348,4 +366,37 @@ BENCHMARK(BM_ReadForwardDoublePage)->Iterations(1)->UseManualTime()->Unit(benchm
 
 }  // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+// The cache root of the run (the pre-extraction folder's parent), removed
+// at exit.
+struct PrivateCache {
+  std::string root;
+  PrivateCache() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/folivant-reading-cache-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    root = pattern;
+    ::setenv("XDG_CACHE_HOME", root.c_str(), 1);
+  }
+  ~PrivateCache() {
+    if (!root.empty()) std::filesystem::remove_all(root);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Run as the pre-extraction child: the program's child does its work at
+  // the first tick of a 1 s timer, then ends.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (const std::optional<folivant::PreExtractArguments> child = folivant::ParsePreExtractArguments(arguments)) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return folivant::RunBackgroundExtraction(*child);
+  }
+  const PrivateCache cache;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "imaging/picture_release.h"
 #include "imaging/picture_rotation.h"
 
 namespace folivant {
@@ -21,7 +22,8 @@ void PictureCache::Init(std::int16_t Index) {
 }
 
 void PictureCache::Reset() {
-  mPictureData = QImage();
+  // A freed page gives its memory back on a page worker.
+  ReleasePicture(std::move(mPictureData));
   mPagNumber = -1;
   mGirada = 0;
 }

@@ -154,6 +154,9 @@ class PageViewer {
   // Puts the finished jobs into the cache, in the order they started,
   // unless a page change is running; then asks again for neighbours lost.
   void PlaceArrivedPages();
+  // Tells the window which cached pictures the next turn forward shows, so
+  // that it can get ready to draw them.
+  void OfferNextPages();
   // RemovePageFromList without the renumbering of the side list's rows.
   void TakePagesOut(int page, int how_many);
   // Removes an unloadable page; pages before the shown ones shift the

@@ -13,6 +13,7 @@
 
 #include "imaging/background_work.h"
 #include "imaging/page_viewer.h"
+#include "imaging/picture_release.h"
 
 namespace folivant {
 
@@ -61,6 +62,14 @@ std::shared_ptr<PageJob> PageViewer::StartJob(int page, LocatedPage located, std
   job->wanted_rotation = wanted;
   job->located = std::move(located);
   job->finishing = FinishingOf(cache_env_.loading, 0, true, false);
+  // A page the next turn forward shows gets its shrunk copy made with it.
+  const int shown_second = *state_.SecondPage;
+  const int next = (shown_second != -1 ? shown_second : *state_.CurrentPage) + 1;
+  if (*state_.CurrentPage >= 1 && page == next) {
+    job->copy_plan = window_.PlanNextPageCopy(0);
+  } else if (*state_.CurrentPage >= 1 && shown_second != -1 && page == next + 1) {
+    job->copy_plan = window_.PlanNextPageCopy(1);
+  }
   // The one spare picture goes with the job, as it would with a load here.
   return prepared_->Start(std::move(job), std::move(cache_env_.loading.spare), urgent);
 }
@@ -90,8 +99,13 @@ std::int16_t PageViewer::PlaceJob(PageJob& job, int page, int low, int high, boo
   QImage picture = std::move(job.finished.picture);
   const double ratio = static_cast<double>(job.finished.width) / static_cast<double>(job.finished.height);
   (*cache_)[slot].Put(picture, static_cast<std::int16_t>(page), ratio, job.reached_rotation);
+  if (!job.copy.isNull()) {
+    const QImage copy = std::move(job.copy);
+    window_.AdoptPageCopy((*cache_)[slot].mPictureData, job.copy_plan, copy);
+  }
   // The page replaced lends its memory to the next load.
   if (cache_env_.loading.spare.isNull()) cache_env_.loading.spare = std::move(picture);
+  ReleasePicture(std::move(picture));
   LoadedPictureWidth = job.finished.width;
   LoadedPictureHeight = job.finished.height;
   return static_cast<std::int16_t>(slot);
@@ -219,6 +233,12 @@ void PageViewer::PlaceArrivedPages() {
     while (!jobs.empty() && jobs.front()->done.load(std::memory_order_acquire)) {
       const std::shared_ptr<PageJob> job = jobs.front();
       jobs.pop_front();
+      // A picture not placed (its page left the window, or the job no
+      // longer fits) gives its memory back on a worker.
+      struct ReleaseUnplaced {
+        PageJob& job;
+        ~ReleaseUnplaced() { ReleasePicture(std::move(job.finished.picture)); }
+      } release{*job};
       int page = 0;
       if (job->session != session_) continue;
       if (!preload_.known || !JobStillFits(*job, page) ||
@@ -253,11 +273,33 @@ void PageViewer::PlaceArrivedPages() {
       preload_.high = high;
       if (PreloadAround(first, last, low, high, preload_.ahead, preload_.behind, session)) show_numbers();
     }
+    if (!window_.Closed() && session == session_) OfferNextPages();
   } catch (const Abandoned&) {
     // The window closed or another document started: nothing more to place.
   } catch (const std::exception&) {
     // A preload that fails leaves the shown pages as they are.
   }
+}
+
+void PageViewer::OfferNextPages() {
+  const int current = *state_.CurrentPage;
+  const int count = pages_.ListCount();
+  if (current < 1 || current > count) return;
+  const int second = *state_.SecondPage;
+  const int next = (second != -1 ? second : current) + 1;
+  // A pair is followed by a pair, a page alone by a page alone; where that
+  // guess is wrong the window finds the sizes or pictures differ.
+  const int partner = second != -1 && next + 1 <= count ? next + 1 : -1;
+  const auto cached = [this](int page) {
+    for (const PictureCache& slot : *cache_)
+      if (page != -1 && slot.mPagNumber == page && !slot.mPictureData.isNull()) return slot.mPictureData;
+    return QImage();
+  };
+  if (next > count) {
+    window_.PagesComingNext(QImage(), QImage());
+    return;
+  }
+  window_.PagesComingNext(cached(next), cached(partner));
 }
 
 }  // namespace folivant

@@ -31,6 +31,9 @@ void PreparePageJob(PageJob& job, QImage spare) {
                         [&library](const QImage& source, QImage& target, int code) {
                           return RotatePicture(source, target, code, false, false, library);
                         });
+    const QImage& picture = job.finished.picture;
+    if (job.copy_plan.Wanted() && !picture.isNull() && picture.size() == job.copy_plan.page_size)
+      job.copy = ShrunkPageCopy(picture, job.copy_plan.drawn);
   } catch (const std::exception&) {
     job.failed = true;
   }

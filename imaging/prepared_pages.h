@@ -20,6 +20,7 @@
 
 #include <QImage>
 
+#include "imaging/page_copy.h"
 #include "imaging/page_loading.h"
 
 namespace folivant {
@@ -38,10 +39,15 @@ struct PageJob {
   std::uint8_t wanted_rotation = 0;
   LocatedPage located;
   PageFinishing finishing;
+  // The shrunk copy to make of the finished picture, when the next turn is
+  // to show it.
+  PageCopyPlan copy_plan;
 
   // Set by the worker before `done`.
   FinishedPage finished;
   std::uint8_t reached_rotation = 0;
+  // The copy of `copy_plan`, when the picture came out of the planned size.
+  QImage copy;
   // The decoding or turning raised an error: the page is loaded again on
   // the interface thread, where the error is handled as it always was.
   bool failed = false;

@@ -10,10 +10,13 @@
 // loop run (PauseWithEvents, ShowPages, ShowMessage, menu commands), and
 // the window may close meanwhile: the viewer asks Closed() after each of
 // them and then stops touching the window.
+#include <QImage>
+
 #include <string>
 #include <string_view>
 
 #include "containers/opening_window.h"
+#include "imaging/page_copy.h"
 #include "imaging/transition_choice.h"
 
 namespace folivant {
@@ -107,6 +110,25 @@ class ViewerWindow {
   // given, is played in place of the one the configuration names.
   virtual void ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward,
                          const TransitionOverride& transition) = 0;
+  // The pictures the next turn forward will likely show (either may be
+  // null), already in the page cache: the window may get ready to draw
+  // them. Nothing visible changes.
+  virtual void PagesComingNext(const QImage& first, const QImage& second) {
+    static_cast<void>(first);
+    static_cast<void>(second);
+  }
+  // The shrunk copy to make of a page prepared now that the next turn is to
+  // show as its first (element 0) or second (1) page; none by default.
+  virtual PageCopyPlan PlanNextPageCopy(int element) {
+    static_cast<void>(element);
+    return {};
+  }
+  // A copy made by that plan of `page`, which has just entered the cache.
+  virtual void AdoptPageCopy(const QImage& page, const PageCopyPlan& plan, const QImage& copy) {
+    static_cast<void>(page);
+    static_cast<void>(plan);
+    static_cast<void>(copy);
+  }
 
   // ---- Starting a document ----------------------------------------------------------
   virtual void UpdateMenuReduceMargin() = 0;

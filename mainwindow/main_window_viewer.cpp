@@ -18,6 +18,7 @@
 #include "mainwindow/main_window_page_view.h"
 #include "mainwindow/main_window_side_panel.h"
 #include "platform/message_box.h"
+#include "viewer/page_view.h"
 #include "printing/print_settings.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -186,6 +187,16 @@ void MainWindowViewer::PauseWithEvents(double seconds) { folivant::PauseWithEven
 void MainWindowViewer::ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward,
                                  const TransitionOverride& transition) {
   if (page_view_) page_view_->ShowSlots(cache_, slot1, slot2, restore_scroll, forward, backward, transition);
+}
+
+void MainWindowViewer::PagesComingNext(const QImage& first, const QImage& second) {
+  if (window_ && window_->ImageVisible) window_->ImageVisible->PrepareNextPages(first, second);
+}
+PageCopyPlan MainWindowViewer::PlanNextPageCopy(int element) {
+  return window_ && window_->ImageVisible ? window_->ImageVisible->PlanCopy(element) : PageCopyPlan{};
+}
+void MainWindowViewer::AdoptPageCopy(const QImage& page, const PageCopyPlan& plan, const QImage& copy) {
+  if (window_ && window_->ImageVisible) window_->ImageVisible->AdoptCopy(page, plan, copy);
 }
 
 // ---- Starting a document ---------------------------------------------------------------

@@ -78,6 +78,9 @@ class MainWindowViewer final : public ViewerWindow, public PageFilterControls, p
 
   void ShowPages(int slot1, int slot2, bool restore_scroll, bool forward, bool backward,
                  const TransitionOverride& transition) override;
+  void PagesComingNext(const QImage& first, const QImage& second) override;
+  PageCopyPlan PlanNextPageCopy(int element) override;
+  void AdoptPageCopy(const QImage& page, const PageCopyPlan& plan, const QImage& copy) override;
 
   void UpdateMenuReduceMargin() override;
   void CaptionOpenImageItem() override;

@@ -1,8 +1,10 @@
 #include "viewer/page_view.h"
 
 #include <algorithm>
-#include <memory>
 #include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -13,6 +15,8 @@
 
 #include "imaging/background_work.h"
 #include "imaging/bicubic_resampler.h"
+#include "imaging/page_copy.h"
+#include "imaging/picture_release.h"
 #include "platform/bgr_colour.h"
 #include "platform/rounding.h"
 
@@ -28,6 +32,10 @@ int WholePixelsAtLeastOne(double value) {
   if (!(rounded >= 1)) return 1;
   return static_cast<int>(std::min(rounded, 16777215.0));
 }
+
+// Copies made ahead run before queued page preparation (the pages they are
+// made of are already prepared) but not before the page a reader waits for.
+constexpr int kCopyPriority = 1;
 
 std::int64_t BytesOf(const QImage& picture) {
   return picture.isNull() ? 0 : std::int64_t{picture.bytesPerLine()} * picture.height();
@@ -55,11 +63,17 @@ PageView::PageView(QWidget* parent) : QWidget(parent) {
 
 void PageView::SetPages(const QImage& first, const QImage& second,
                         const BlitArrangement& arrangement) {
+  // The pages shown until now may be the last holders of their memory.
+  ReleasePicture(std::move(first_));
+  ReleasePicture(std::move(second_));
   first_ = first;
   second_ = second;
   arrangement_ = arrangement;
   resample_failed_ = false;
   DropKept();
+  // Copies made ahead for these pages wait for their first paint; those of
+  // any other picture will not be drawn.
+  KeepCopiesOf(first_.isNull() ? 0 : first_.cacheKey(), second_.isNull() ? 0 : second_.cacheKey());
   update();
 }
 
@@ -114,6 +128,7 @@ BlitPlan PageView::Plan() const {
 std::int64_t PageView::HeldBytes() const {
   std::int64_t bytes = 0;
   for (const Kept& kept : kept_) bytes += BytesOf(kept.shrunk) + BytesOf(kept.window);
+  for (const ReadyCopy& ready : ready_) bytes += BytesOf(ready.copy);
   return bytes;
 }
 
@@ -195,7 +210,8 @@ void PageView::DrawPage(QPainter& painter, const PagePlacement& place, const QRe
     kept.window = QImage();
     if (kept.shrunk.size() != drawn) {
       kept.shrunk = QImage();  // let the old copy go before the new one is made
-      kept.shrunk = page.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      kept.shrunk = TakeReadyCopy(page, drawn);
+      if (kept.shrunk.isNull()) kept.shrunk = ShrunkPageCopy(page, drawn);
       ++copies_made_;
     }
     painter.drawImage(visible.topLeft(), kept.shrunk, part);
@@ -357,6 +373,123 @@ void PageView::WindowArrived(int element, std::uint64_t generation, QSize drawn,
     }
   }
   job.queued = false;
+}
+
+PageView::CopyTarget PageView::TargetFor(const QImage& page, QSize drawn) const {
+  CopyTarget target;
+  target.page_key = page.cacheKey();
+  target.page_size = page.size();
+  target.drawn = drawn;
+  target.zoom_x = zoom_x_;
+  target.zoom_y = zoom_y_;
+  target.arrangement = arrangement_;
+  target.view_size = size();
+  return target;
+}
+
+QImage PageView::TakeReadyCopy(const QImage& page, QSize drawn) {
+  const CopyTarget target = TargetFor(page, drawn);
+  for (auto it = ready_.begin(); it != ready_.end(); ++it) {
+    if (it->target == target) {
+      QImage copy = std::move(it->copy);
+      ready_.erase(it);
+      return copy;
+    }
+  }
+  return QImage();
+}
+
+void PageView::KeepCopiesOf(qint64 first_key, qint64 second_key) {
+  const auto kept = [&](const CopyTarget& target) {
+    return target.page_key != 0 && (target.page_key == first_key || target.page_key == second_key);
+  };
+  std::erase_if(ready_, [&](const ReadyCopy& ready) { return !kept(ready.target); });
+  std::erase_if(copy_jobs_, [&](const CopyJob& job) { return !kept(job.target); });
+}
+
+void PageView::PrepareNextPages(const QImage& first, const QImage& second) {
+  // What the current layout would draw the pictures at, page by page.
+  std::vector<std::pair<CopyTarget, QImage>> wanted;
+  const BlitPlan plan = Plan();
+  for (int i = 0; i < plan.count; ++i) {
+    const PagePlacement& place = plan.pages[i];
+    const QImage& next = place.element == 0 ? first : second;
+    const QImage& shown = Page(place.element);
+    const QSize drawn(place.width, place.height);
+    if (next.isNull() || shown.isNull() || next.size() != shown.size()) continue;
+    if (drawn == next.size() || place.width > next.width() || place.height > next.height()) continue;
+    wanted.emplace_back(TargetFor(next, drawn), next);
+  }
+  const auto is_wanted = [&](const CopyTarget& target) {
+    return std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == target; });
+  };
+  std::erase_if(ready_, [&](const ReadyCopy& ready) { return !is_wanted(ready.target); });
+  std::erase_if(copy_jobs_, [&](const CopyJob& job) { return !is_wanted(job.target); });
+
+  for (const auto& [target, page] : wanted) {
+    const bool held = std::any_of(ready_.begin(), ready_.end(), [&](const ReadyCopy& r) { return r.target == target; }) ||
+                      std::any_of(copy_jobs_.begin(), copy_jobs_.end(), [&](const CopyJob& j) { return j.target == target; });
+    if (held) continue;
+    const std::uint64_t id = ++next_copy_job_;
+    copy_jobs_.push_back({id, target});
+    // The job holds the page by value; its result finds the view only if
+    // the view still exists.
+    QPointer<PageView> self(this);
+    PageWorkers().start(
+        [self, id, target, page] {
+          QImage copy = ShrunkPageCopy(page, target.drawn);
+          PostToInterface(QCoreApplication::instance(), [self, id, target, copy = std::move(copy)] {
+            if (self) self->CopyArrived(id, target, copy);
+          });
+        },
+        kCopyPriority);
+  }
+}
+
+void PageView::CopyArrived(std::uint64_t job, const CopyTarget& target, const QImage& copy) {
+  const auto it = std::find_if(copy_jobs_.begin(), copy_jobs_.end(), [&](const CopyJob& j) { return j.id == job; });
+  // Dropped meanwhile: the pictures to come changed.
+  if (it == copy_jobs_.end()) return;
+  copy_jobs_.erase(it);
+  if (copy.size() != target.drawn) return;
+  // The layout it was made for no longer holds: it would never be drawn.
+  if (target.zoom_x != zoom_x_ || target.zoom_y != zoom_y_ || !(target.arrangement == arrangement_) ||
+      target.view_size != size())
+    return;
+  ready_.push_back({target, copy});
+}
+
+std::uint64_t PageView::LayoutStamp() const {
+  const LayoutKey now{zoom_x_, zoom_y_, arrangement_, size()};
+  if (!(now == stamped_layout_)) {
+    stamped_layout_ = now;
+    ++layout_stamp_;
+  }
+  return layout_stamp_;
+}
+
+PageCopyPlan PageView::PlanCopy(int element) const {
+  const BlitPlan plan = Plan();
+  for (int i = 0; i < plan.count; ++i) {
+    const PagePlacement& place = plan.pages[i];
+    const QImage& shown = Page(place.element);
+    if (place.element != element || shown.isNull()) continue;
+    // Only a shrunk page is drawn from a copy.
+    if (place.width > shown.width() || place.height > shown.height() ||
+        (place.width == shown.width() && place.height == shown.height()))
+      return {};
+    return {shown.size(), QSize(place.width, place.height), LayoutStamp()};
+  }
+  return {};
+}
+
+void PageView::AdoptCopy(const QImage& page, const PageCopyPlan& plan, const QImage& copy) {
+  if (page.isNull() || page.size() != plan.page_size || copy.size() != plan.drawn || plan.layout != LayoutStamp())
+    return;
+  const CopyTarget target = TargetFor(page, plan.drawn);
+  std::erase_if(ready_, [&](const ReadyCopy& ready) { return ready.target == target; });
+  std::erase_if(copy_jobs_, [&](const CopyJob& job) { return job.target == target; });
+  ready_.push_back({target, copy});
 }
 
 }  // namespace folivant

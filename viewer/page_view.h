@@ -33,6 +33,15 @@
 // next one, replacing any older waiting exposure, so a scroll never builds a
 // backlog. Callers of PaintArea that need the final pixels at once (the
 // clipboard, a transition's last frame) make the window on the spot.
+//
+// The shrunk copies of a newly shown pair take tens of milliseconds for
+// pages of 24 MP, so the pages the next turn forward will show can have
+// theirs made on a page worker ahead of the turn (PrepareNextPages), at the
+// sizes the current layout draws pages of their size. Such a copy is used
+// at the first paint of its page only while the page's pixels, its drawn
+// size, the zoom, the arrangement and the view's size are all still those
+// it was made for; otherwise, or until it arrives, the paint makes the copy
+// itself as before. Both are the same smooth shrink of the same pixels.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -41,6 +50,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "imaging/page_copy.h"
 #include "viewer/first_page_report.h"
 #include "viewer/page_blit.h"
 #include "viewer/page_refresh.h"
@@ -91,6 +101,24 @@ class PageView : public QWidget {
   // A window is being made on a worker or waits to be.
   bool WindowsPending() const;
 
+  // The pictures the next turn is likely to show as the first and second
+  // page (either may be null): their shrunk copies are made on a page
+  // worker for the size the current layout draws a page of that size in
+  // that place. A page of another size than the one shown in its place, or
+  // one drawn at 1:1 or enlarged, gets none. Copies of other pictures,
+  // made or in the making, are dropped.
+  void PrepareNextPages(const QImage& first, const QImage& second);
+  // Copies made ahead and not yet used, and those still being made.
+  int CopiesReady() const { return static_cast<int>(ready_.size()); }
+  bool CopiesPending() const { return !copy_jobs_.empty(); }
+  // The copy to make of a page shown next as `element` (0 first, 1 second)
+  // while it is prepared: for a page of the size of the one shown there
+  // now, at the size it is drawn at; none when that page is not shrunk.
+  PageCopyPlan PlanCopy(int element) const;
+  // A copy made by `plan` of `page`: kept for the page's first paint while
+  // the layout is still the one planned for, else dropped.
+  void AdoptCopy(const QImage& page, const PageCopyPlan& plan, const QImage& copy);
+
   // Runs `job` once, from the event loop right after the next paint that
   // drew a page, so that work which can wait (the pre-extraction child)
   // starts only once the page is on the screen. Jobs still waiting when the
@@ -123,6 +151,27 @@ class PageView : public QWidget {
     QRect next_part;  // the exposed part of the drawn page
   };
   const QImage& Page(int element) const { return element == 0 ? first_ : second_; }
+  // What a copy made ahead was made for: all of it must still hold when
+  // the copy is drawn.
+  struct CopyTarget {
+    qint64 page_key = 0;  // the pixels' identity (QImage::cacheKey)
+    QSize page_size;
+    QSize drawn;
+    double zoom_x = 0, zoom_y = 0;
+    BlitArrangement arrangement;
+    QSize view_size;
+    bool operator==(const CopyTarget&) const = default;
+  };
+  struct ReadyCopy {
+    CopyTarget target;
+    QImage copy;
+  };
+  CopyTarget TargetFor(const QImage& page, QSize drawn) const;
+  // The copy made ahead for `page` drawn at `drawn` now; null when none.
+  QImage TakeReadyCopy(const QImage& page, QSize drawn);
+  void CopyArrived(std::uint64_t job, const CopyTarget& target, const QImage& copy);
+  // Keeps only the copies, made or in the making, of pictures in `keys`.
+  void KeepCopiesOf(qint64 first_key, qint64 second_key);
   BlitPlan Plan() const;
   // Drops every kept copy and window.
   void DropKept();
@@ -157,6 +206,24 @@ class PageView : public QWidget {
   // Changes with the pages, the zoom, the resizer and a failed resample.
   std::uint64_t generation_ = 0;
   int copies_made_ = 0;
+  std::vector<ReadyCopy> ready_;
+  struct CopyJob {
+    std::uint64_t id = 0;
+    CopyTarget target;
+  };
+  std::vector<CopyJob> copy_jobs_;
+  std::uint64_t next_copy_job_ = 0;
+  // Changes whenever the zoom, the arrangement or the view's size changed
+  // since it was last asked for.
+  std::uint64_t LayoutStamp() const;
+  struct LayoutKey {
+    double zoom_x = 0, zoom_y = 0;
+    BlitArrangement arrangement;
+    QSize size;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  mutable LayoutKey stamped_layout_;
+  mutable std::uint64_t layout_stamp_ = 0;
   FirstPageReport first_page_report_;
   std::vector<std::function<void()>> after_page_paint_;
 };

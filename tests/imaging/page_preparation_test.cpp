@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "imaging/background_work.h"
+#include "imaging/page_copy.h"
 #include "imaging/page_viewer.h"
 #include "tests/imaging/viewer_fakes.h"
 
@@ -241,6 +242,54 @@ class BusyWorkers {
 // A page asked for while the workers are busy is waited for with events
 // running: a timer fires meanwhile, and the result is the same as without
 // workers.
+// The pages the next turn forward shows are prepared with the shrunk copy
+// the window planned for them when their jobs started; the copy reaches the
+// window with the picture that entered the cache, and nothing else changes.
+TEST(PagePreparation, ThePagesOfTheNextTurnComeWithTheirPlannedCopies) {
+  Side plain(false, 10);
+  Side workers(true, 10);
+  for (Side* side : {&plain, &workers}) side->window.checked.insert("menuDoublePage");
+  const QSize page_size(30, 40);
+  workers.window.copy_plans[0] = {page_size, QSize(15, 20), 7};
+  workers.window.copy_plans[1] = {page_size, QSize(10, 13), 7};
+  plain.Step([](Side& s) { Go(s, 2); });
+  workers.Step([](Side& s) { Go(s, 2); });
+  ExpectSameOutcome(plain, workers);
+  ASSERT_EQ(workers.current_page, 2);
+  ASSERT_EQ(workers.second_page, 3);
+
+  const auto held = [&](int page) {
+    for (const PictureCache& slot : workers.cache)
+      if (slot.mPagNumber == page) return slot.mPictureData;
+    return QImage();
+  };
+  // Pages 4 and 5 come next, as first and second page; page 1 (behind)
+  // gets no copy.
+  ASSERT_EQ(workers.window.adopted.size(), 2u);
+  for (const auto& adopted : workers.window.adopted) {
+    const int element = adopted.page.cacheKey() == held(4).cacheKey() ? 0 : 1;
+    const int page = 4 + element;
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_EQ(adopted.page.cacheKey(), held(page).cacheKey()) << "the picture in the cache";
+    EXPECT_EQ(adopted.plan.drawn, workers.window.copy_plans[element].drawn);
+    EXPECT_EQ(adopted.plan.layout, 7u);
+    EXPECT_EQ(adopted.copy, ShrunkPageCopy(held(page), adopted.plan.drawn));
+  }
+  EXPECT_EQ(workers.window.coming_next.first.cacheKey(), held(4).cacheKey());
+  EXPECT_EQ(workers.window.coming_next.second.cacheKey(), held(5).cacheKey());
+  // Without workers nothing is planned.
+  EXPECT_TRUE(plain.window.adopted.empty());
+
+  // A plan for pages of another size makes no copy.
+  workers.window.adopted.clear();
+  workers.window.copy_plans[0].page_size = workers.window.copy_plans[1].page_size = QSize(40, 30);
+  plain.Step([](Side& s) { Go(s, 4); });
+  workers.Step([](Side& s) { Go(s, 4); });
+  ExpectSameOutcome(plain, workers);
+  EXPECT_TRUE(workers.window.adopted.empty());
+  EXPECT_EQ(workers.window.coming_next.first.cacheKey(), held(6).cacheKey());
+}
+
 TEST(PagePreparation, AShownPageIsWaitedForWithTheEventLoopRunning) {
   Side plain(false, 10);
   Side workers(true, 10);

@@ -115,6 +115,25 @@ class FakeViewerWindow : public ViewerWindow {
     RecordShownSlots(cache_, slot1, slot2, state_);
     if (on_show_pages) on_show_pages();
   }
+  // The copies planned for the pages the next turn shows, and those that
+  // arrived with their pages.
+  void PagesComingNext(const QImage& first, const QImage& second) override { coming_next = {first, second}; }
+  PageCopyPlan PlanNextPageCopy(int element) override {
+    planned_elements.push_back(element);
+    return copy_plans[element == 0 ? 0 : 1];
+  }
+  void AdoptPageCopy(const QImage& page, const PageCopyPlan& plan, const QImage& copy) override {
+    adopted.push_back({page, plan, copy});
+  }
+  struct Adopted {
+    QImage page;
+    PageCopyPlan plan;
+    QImage copy;
+  };
+  PageCopyPlan copy_plans[2];
+  std::vector<int> planned_elements;
+  std::vector<Adopted> adopted;
+  std::pair<QImage, QImage> coming_next;
 
   void UpdateMenuReduceMargin() override { Log("UpdateMenuReduceMargin"); }
   void CaptionOpenImageItem() override { Log("CaptionOpenImageItem"); }

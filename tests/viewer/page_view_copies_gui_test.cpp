@@ -1,0 +1,273 @@
+// Shrunk copies of the pages the next turn shows, made on page workers
+// ahead of the turn: used at the new pages' first paint only while the
+// pixels, the drawn size, the zoom, the arrangement and the view's size are
+// those they were made for, and always drawing the same pixels as the copy
+// the paint makes itself.
+#include "viewer/page_view.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <QApplication>
+#include <QPainter>
+
+#include "imaging/background_work.h"
+#include "imaging/page_copy.h"
+#include "tests/imaging/page_picture_fixtures.h"
+
+namespace folivant {
+namespace {
+
+// A pair of 400 x 600 pages side by side, shrunk to a quarter.
+BlitArrangement Pair() {
+  BlitArrangement arrangement;
+  arrangement.double_page = true;
+  arrangement.side_by_side = true;
+  arrangement.second_shown = true;
+  arrangement.screen_width = 1920;
+  arrangement.screen_height = 1080;
+  return arrangement;
+}
+
+constexpr double kZoom = 0.25;
+const QSize kViewSize(200, 150);
+
+// Pages of the same size and different pixels.
+QImage Page(int seed) {
+  QImage page = testing::ColourfulPage(400, 600);
+  QPainter painter(&page);
+  painter.fillRect(30 * seed, 50, 120, 200, QColor::fromRgb(0xFF102030u + 0x111111u * static_cast<unsigned>(seed)));
+  return page;
+}
+
+struct PairView {
+  PageView view;
+  PairView(const QImage& first, const QImage& second) {
+    view.resize(kViewSize);
+    view.SetPages(first, second, Pair());
+    view.SetZoom(kZoom, kZoom, false);
+  }
+  // What a paint of the whole view draws now.
+  QImage Paint() {
+    QImage canvas(view.size(), QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    view.PaintArea(painter, view.rect());
+    return canvas;
+  }
+};
+
+// What the view draws for `first` and `second` without any copy made ahead.
+QImage PaintedWithoutCopies(const QImage& first, const QImage& second, const BlitArrangement& arrangement,
+                            double zoom, QSize size) {
+  PageView view;
+  view.resize(size);
+  view.SetPages(first, second, arrangement);
+  view.SetZoom(zoom, zoom, false);
+  QImage canvas(size, QImage::Format_RGB32);
+  canvas.fill(Qt::black);
+  QPainter painter(&canvas);
+  view.PaintArea(painter, view.rect());
+  return canvas;
+}
+
+void AwaitCopies(const PageView& view) {
+  WaitWithWindowPainting([&] { return !view.CopiesPending(); });
+}
+
+// Holds every page worker until opened, so that jobs queued meanwhile wait.
+class BlockedWorkers {
+ public:
+  BlockedWorkers() {
+    const int workers = PageWorkers().maxThreadCount();
+    for (int i = 0; i < workers; ++i) {
+      PageWorkers().start(
+          [this] {
+            std::unique_lock lock(mutex_);
+            ++started_;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+          },
+          100);
+    }
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return started_ == workers; });
+  }
+  ~BlockedWorkers() { Open(); WaitForPageWorkers(); }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int started_ = 0;
+  bool open_ = false;
+};
+
+TEST(PageViewCopiesAhead, TheNextPairIsDrawnFromItsCopiesWithTheSamePixels) {
+  const QImage a = Page(1), b = Page(2), c = Page(3), d = Page(4);
+  PairView shown(a, b);
+  shown.Paint();
+  shown.view.PrepareNextPages(c, d);
+  AwaitCopies(shown.view);
+  ASSERT_EQ(shown.view.CopiesReady(), 2);
+  const int made = shown.view.CopiesMade();
+
+  shown.view.SetPages(c, d, Pair());
+  const QImage drawn = shown.Paint();
+  // Both copies were taken, none made at the paint.
+  EXPECT_EQ(shown.view.CopiesReady(), 0);
+  EXPECT_EQ(shown.view.CopiesMade(), made + 2);
+  EXPECT_EQ(drawn, PaintedWithoutCopies(c, d, Pair(), kZoom, kViewSize));
+  // A repaint reuses the kept copies.
+  EXPECT_EQ(shown.Paint(), drawn);
+  EXPECT_EQ(shown.view.CopiesMade(), made + 2);
+}
+
+TEST(PageViewCopiesAhead, ACopyForALayoutThatChangedIsNotUsed) {
+  struct Case {
+    std::string name;
+    std::function<void(PageView&)> change;
+    double zoom;
+    QSize size;
+    BlitArrangement arrangement;
+  };
+  BlitArrangement manga = Pair();
+  manga.manga = true;
+  const Case cases[] = {
+      {"zoom", [](PageView& view) { view.SetZoom(0.2, 0.2, false); }, 0.2, kViewSize, Pair()},
+      {"view size", [](PageView& view) { view.resize(260, 150); }, kZoom, QSize(260, 150), Pair()},
+      {"arrangement", [](PageView&) {}, kZoom, kViewSize, manga},
+  };
+  const QImage a = Page(1), b = Page(2), c = Page(3), d = Page(4);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PairView shown(a, b);
+    shown.view.PrepareNextPages(c, d);
+    AwaitCopies(shown.view);
+    ASSERT_EQ(shown.view.CopiesReady(), 2);
+    k.change(shown.view);
+    shown.view.SetPages(c, d, k.arrangement);
+    const int made = shown.view.CopiesMade();
+    const QImage drawn = shown.Paint();
+    // The paint made its own copies (those made ahead stay unused); the
+    // pixels are those of the plain path.
+    EXPECT_EQ(shown.view.CopiesReady(), 2);
+    EXPECT_EQ(shown.view.CopiesMade(), made + 2);
+    EXPECT_EQ(drawn, PaintedWithoutCopies(c, d, k.arrangement, k.zoom, k.size));
+  }
+}
+
+TEST(PageViewCopiesAhead, OnlyTheSamePixelsUseACopy) {
+  const QImage a = Page(1), b = Page(2), c = Page(3), d = Page(4);
+  PairView shown(a, b);
+  shown.view.PrepareNextPages(c, d);
+  AwaitCopies(shown.view);
+  // Other pixels of the same size (a page changed in place, or another
+  // page) in place of c: its copy is not drawn, d's is.
+  QImage changed = c;
+  changed.setPixel(10, 10, 0xFF000000u);
+  shown.view.SetPages(changed, d, Pair());
+  const QImage drawn = shown.Paint();
+  EXPECT_EQ(drawn, PaintedWithoutCopies(changed, d, Pair(), kZoom, kViewSize));
+  EXPECT_EQ(shown.view.CopiesReady(), 0);
+  EXPECT_EQ(shown.view.HeldBytes(), 2 * 100 * 150 * 4);
+}
+
+TEST(PageViewCopiesAhead, PagesOfAnotherSizeOrNotShrunkGetNoCopy) {
+  const QImage a = Page(1), b = Page(2);
+  PairView shown(a, b);
+  shown.view.PrepareNextPages(testing::ColourfulPage(300, 600), QImage());
+  EXPECT_FALSE(shown.view.CopiesPending());
+  EXPECT_EQ(shown.view.CopiesReady(), 0);
+  EXPECT_TRUE(shown.view.PlanCopy(0).Wanted());
+  // Enlarged: drawn from windows or stretched, never from a shrunk copy.
+  shown.view.SetZoom(2, 2, false);
+  shown.view.PrepareNextPages(Page(3), Page(4));
+  EXPECT_FALSE(shown.view.CopiesPending());
+  EXPECT_FALSE(shown.view.PlanCopy(0).Wanted());
+  EXPECT_FALSE(shown.view.PlanCopy(1).Wanted());
+}
+
+TEST(PageViewCopiesAhead, CopiesOfPagesNoLongerComingAreDroppedOnArrival) {
+  const QImage a = Page(1), b = Page(2), c = Page(3), d = Page(4);
+  PairView shown(a, b);
+  {
+    BlockedWorkers blocked;
+    shown.view.PrepareNextPages(c, d);
+    EXPECT_TRUE(shown.view.CopiesPending());
+    // Another document: other pages are shown while the copies are made.
+    shown.view.SetPages(Page(5), Page(6), Pair());
+    EXPECT_FALSE(shown.view.CopiesPending());
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(shown.view.CopiesReady(), 0);
+  EXPECT_EQ(shown.view.HeldBytes(), 0);
+
+  // The zoom changed while they were made: they arrive for nothing.
+  {
+    BlockedWorkers blocked;
+    shown.view.PrepareNextPages(c, d);
+    shown.view.SetZoom(0.2, 0.2, false);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(shown.view.CopiesReady(), 0);
+}
+
+TEST(PageViewCopiesAhead, AViewClosedWhileItsCopiesAreMadeIsLeftAlone) {
+  QImage c = Page(3), d = Page(4);
+  {
+    BlockedWorkers blocked;
+    PairView shown(Page(1), Page(2));
+    shown.view.PrepareNextPages(c, d);
+    EXPECT_TRUE(shown.view.CopiesPending());
+  }
+  WaitForPageWorkers();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  // The jobs and their results are gone with their references to the pages.
+  EXPECT_TRUE(c.isDetached());
+  EXPECT_TRUE(d.isDetached());
+}
+
+TEST(PageViewCopiesAhead, ACopyMadeByAPlanIsUsedOnlyWhileItsLayoutHolds) {
+  const QImage a = Page(1), b = Page(2), c = Page(3), d = Page(4);
+  PairView shown(a, b);
+  const PageCopyPlan first = shown.view.PlanCopy(0);
+  const PageCopyPlan second = shown.view.PlanCopy(1);
+  ASSERT_TRUE(first.Wanted());
+  EXPECT_EQ(first.page_size, QSize(400, 600));
+  EXPECT_EQ(first.drawn, QSize(100, 150));
+  // Made as a page worker makes it; the second arrives after a zoom change.
+  shown.view.AdoptCopy(c, first, ShrunkPageCopy(c, first.drawn));
+  EXPECT_EQ(shown.view.CopiesReady(), 1);
+  shown.view.SetZoom(0.2, 0.2, false);
+  shown.view.AdoptCopy(d, second, ShrunkPageCopy(d, second.drawn));
+  EXPECT_EQ(shown.view.CopiesReady(), 1);
+  shown.view.SetZoom(kZoom, kZoom, false);
+  // A copy of the wrong size, or of a page of another size, is never kept.
+  shown.view.AdoptCopy(d, shown.view.PlanCopy(1), ShrunkPageCopy(d, QSize(99, 150)));
+  shown.view.AdoptCopy(testing::ColourfulPage(300, 600), shown.view.PlanCopy(1), ShrunkPageCopy(d, QSize(100, 150)));
+  EXPECT_EQ(shown.view.CopiesReady(), 1);
+
+  shown.view.SetPages(c, d, Pair());
+  ASSERT_EQ(shown.view.CopiesReady(), 1);
+  const int made = shown.view.CopiesMade();
+  // c is drawn from its copy (taken), d from the paint's own.
+  EXPECT_EQ(shown.Paint(), PaintedWithoutCopies(c, d, Pair(), kZoom, kViewSize));
+  EXPECT_EQ(shown.view.CopiesMade(), made + 2);
+  EXPECT_EQ(shown.view.CopiesReady(), 0);
+}
+
+}  // namespace
+}  // namespace folivant
