@@ -57,6 +57,7 @@
 #include "app/startup.h"
 #include "bench/anchor_tool.h"
 #include "bench/real_main_window.h"
+#include "bench/offscreen_application.h"
 #include "containers/background_extraction.h"
 #include "containers/container_kind.h"
 #include "containers/pre_extraction.h"
@@ -157,15 +158,6 @@ struct ComicFolder {
   }
 };
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "reading_turns_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
 // Runs the event loop until `done()` holds or `cap_ms` passed; whether it
 // holds. The loop sleeps in the event dispatcher between events, so the
 // waiting itself adds no lateness.
@@ -264,7 +256,7 @@ class PaintWatch final : public QObject {
 };
 
 void BM_ReadForwardDoublePage(benchmark::State& state) {
-  Application();
+  bench::OffscreenApplication();
   static ComicFolder folder;
   if (!folder.made) {
     state.SkipWithError("could not make the CBZ (zip -0 and a JPEG writer are needed)");
