@@ -187,34 +187,29 @@ bool PageViewer::PreloadAround(int& first, int& last, int low, int high, int ahe
     if (!prepared_) return Slot(low, high, page, false, 0) != -1;
     return RequestPreload(low, high, page) != Preload::kUnloadable;
   };
-  int loaded = 0;
-  int j = last + 1;
-  if (j > count()) j = 1;
-  while (loaded < ahead && j != first && count() > 0) {
-    const bool held = load(j);
-    CheckStillWanted(session);
-    if (!held) {
-      remove(j);
-    } else {
-      ++loaded;
-      ++j;
+  // Walks from `start` one page at a time by `step` (+1 or -1), wrapping
+  // round the list, until `wanted` neighbours are held or it reaches `stop`
+  // (a shown page, which a removal may move). A removed page moves the
+  // pages after it down by one, so a forward walk looks at the same number
+  // again, a backward one at the next one behind.
+  const auto walk = [&](int wanted, int start, const int& stop, int step) {
+    const auto wrap = [&](int page) { return page > count() ? 1 : page < 1 ? count() : page; };
+    int held = 0;
+    int j = wrap(start);
+    while (held < wanted && j != stop && count() > 0) {
+      const bool in_hand = load(j);
+      CheckStillWanted(session);
+      if (in_hand) {
+        ++held;
+      } else {
+        remove(j);
+      }
+      if (in_hand || step < 0) j += step;
+      j = wrap(j);
     }
-    if (j > count()) j = 1;
-  }
-  loaded = 0;
-  j = first - 1;
-  if (j < 1) j = count();
-  while (loaded < behind && j != last && count() > 0) {
-    const bool held = load(j);
-    CheckStillWanted(session);
-    if (!held) {
-      remove(j);
-    } else {
-      ++loaded;
-    }
-    --j;
-    if (j < 1) j = count();
-  }
+  };
+  walk(ahead, last + 1, first, +1);
+  walk(behind, first - 1, last, -1);
   return removed;
 }
 
