@@ -737,8 +737,9 @@ TEST(PageLayoutWorkedOut, TheCurrentModeForOtherPagesIsWhatTheLayoutThenGives) {
       EXPECT_EQ(worked_out->zoom_y, w.layout.State().ZoomFactorHeight);
       EXPECT_EQ(worked_out->width, w.window.page_width);
       EXPECT_EQ(worked_out->height, w.window.page_height);
-      // The pages of another shape are laid out differently at all.
-      if (change[0].second_shown != change[1].second_shown) EXPECT_NE(worked_out->width, width);
+      // The other pages are laid out otherwise than the first ones.
+      EXPECT_TRUE(worked_out->width != width || worked_out->height != height ||
+                  worked_out->zoom_x != before.ZoomFactorWidth || worked_out->zoom_y != before.ZoomFactorHeight);
     }
   }
   // A minimised window is not laid out at all.

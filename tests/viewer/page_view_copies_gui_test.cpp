@@ -346,12 +346,12 @@ TEST(PageViewCopiesAhead, CopiesForATurnLaidOutOtherwiseThanWorkedOutAreNotUsed)
     std::string name;
     std::function<void(PageView::NextLayout&)> change;
   };
-  // The reader zoomed, resized the window, chose stacked pages or turned
-  // double-page view off before turning.
+  // The reader zoomed, resized the window, chose the right-to-left order
+  // or turned double-page view off before turning.
   const Case cases[] = {
       {"zoom", [](PageView::NextLayout& n) { n.zoom_x = n.zoom_y = 0.2; }},
       {"view size", [](PageView::NextLayout& n) { n.view_size = QSize(260, 150); }},
-      {"arrangement", [](PageView::NextLayout& n) { n.arrangement.side_by_side = false; }},
+      {"arrangement", [](PageView::NextLayout& n) { n.arrangement.manga = true; }},
       {"one page", [](PageView::NextLayout& n) { n.arrangement = Alone(); }},
   };
   const QImage c = Page(3), d = Page(4);
