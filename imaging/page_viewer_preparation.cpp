@@ -62,12 +62,13 @@ std::shared_ptr<PageJob> PageViewer::StartJob(int page, LocatedPage located, std
   job->wanted_rotation = wanted;
   job->located = std::move(located);
   job->finishing = FinishingOf(cache_env_.loading, 0, true, false);
-  // A page the next turn forward shows gets its shrunk copy made with it.
+  // A page the next turn forward shows gets its shrunk copy made with it;
+  // whether the page after it is shown with it the window knows.
   const int shown_second = *state_.SecondPage;
   const int next = (shown_second != -1 ? shown_second : *state_.CurrentPage) + 1;
   if (*state_.CurrentPage >= 1 && page == next) {
     job->copy_plan = window_.PlanNextPageCopy(0);
-  } else if (*state_.CurrentPage >= 1 && shown_second != -1 && page == next + 1) {
+  } else if (*state_.CurrentPage >= 1 && page == next + 1) {
     job->copy_plan = window_.PlanNextPageCopy(1);
   }
   // The one spare picture goes with the job, as it would with a load here.
@@ -282,9 +283,10 @@ void PageViewer::OfferNextPages() {
   if (current < 1 || current > count) return;
   const int second = *state_.SecondPage;
   const int next = (second != -1 ? second : current) + 1;
-  // A pair is followed by a pair, a page alone by a page alone; where that
-  // guess is wrong the window finds the sizes or pictures differ.
-  const int partner = second != -1 && next + 1 <= count ? next + 1 : -1;
+  // The page after the next one may be shown with it; the window knows
+  // whether the next turn shows one page or two, and where a guess is
+  // wrong it finds the sizes or pictures differ.
+  const int partner = next + 1 <= count ? next + 1 : -1;
   const auto cached = [this](int page) {
     for (const PictureCache& slot : *cache_)
       if (page != -1 && slot.mPagNumber == page && !slot.mPictureData.isNull()) return slot.mPictureData;
@@ -293,6 +295,15 @@ void PageViewer::OfferNextPages() {
   if (next > count) {
     window_.PagesComingNext(QImage(), QImage());
     return;
+  }
+  // Pages still being prepared get the copies the next turn needs now: the
+  // layout may have changed since their jobs started (double-page view
+  // switched on, say).
+  const std::uint8_t wanted = WantedCacheRotation(false, 0, cache_env_.turn_menus);
+  for (const int page : {next, partner}) {
+    const std::shared_ptr<PageJob> job = page != -1 ? LiveJob(page, wanted) : nullptr;
+    if (job && !job->done.load(std::memory_order_acquire))
+      job->ReplanCopy(window_.PlanNextPageCopy(page == next ? 0 : 1));
   }
   window_.PagesComingNext(cached(next), cached(partner));
 }

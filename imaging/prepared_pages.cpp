@@ -32,8 +32,9 @@ void PreparePageJob(PageJob& job, QImage spare) {
                           return RotatePicture(source, target, code, false, false, library);
                         });
     const QImage& picture = job.finished.picture;
-    if (job.copy_plan.Wanted() && !picture.isNull() && picture.size() == job.copy_plan.page_size)
-      job.copy = ShrunkPageCopy(picture, job.copy_plan.drawn);
+    const PageCopyPlan plan = job.TakeCopyPlan();
+    if (plan.Wanted() && !picture.isNull() && picture.size() == plan.page_size)
+      job.copy = ShrunkPageCopy(picture, plan.drawn);
   } catch (const std::exception&) {
     job.failed = true;
   }

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include <mutex>
+
 #include <QImage>
 
 #include "imaging/page_copy.h"
@@ -40,8 +42,24 @@ struct PageJob {
   LocatedPage located;
   PageFinishing finishing;
   // The shrunk copy to make of the finished picture, when the next turn is
-  // to show it.
+  // to show it. Set before the job starts; the interface thread may plan
+  // it again (the layout of the next turn changed) until the worker takes
+  // it, after which it is read only.
   PageCopyPlan copy_plan;
+  // Whether the plan was replaced (false: the worker took it already).
+  bool ReplanCopy(const PageCopyPlan& plan) {
+    const std::lock_guard<std::mutex> lock(plan_mutex);
+    if (plan_taken) return false;
+    copy_plan = plan;
+    return true;
+  }
+  PageCopyPlan TakeCopyPlan() {
+    const std::lock_guard<std::mutex> lock(plan_mutex);
+    plan_taken = true;
+    return copy_plan;
+  }
+  std::mutex plan_mutex;
+  bool plan_taken = false;
 
   // Set by the worker before `done`.
   FinishedPage finished;

@@ -189,6 +189,36 @@ void MainWindowPageView::Relayout() {
   relayout_running_ = false;
 }
 
+std::optional<PageView::NextLayout> MainWindowPageView::NextTurnLayout(QSize first, QSize second) const {
+  if (!window_ || first_.isNull()) return std::nullopt;
+  const int count = pages_.ListCount();
+  const int next = (*state_.SecondPage != -1 ? *state_.SecondPage : *state_.CurrentPage) + 1;
+  if (*state_.CurrentPage < 1 || next > count) return std::nullopt;
+  BlitArrangement arrangement = Arrangement();
+  const bool pair_next = arrangement.double_page && next + 1 <= count;
+  if (pair_next == arrangement.second_shown) return std::nullopt;
+  if (first.isEmpty()) first = first_.size();
+  if (second.isEmpty() || !pair_next) second = pair_next ? first_.size() : QSize();
+  ShownPages pages;
+  pages.first_width = first.width() * twips_x_;
+  pages.first_height = first.height() * twips_y_;
+  pages.second_shown = pair_next;
+  pages.second_width = second.width() * twips_x_;
+  pages.second_height = second.height() * twips_y_;
+  pages.first_rotation = state_.viewer->FirstPageRotation;
+  const std::optional<LaidOutSize> laid = layout_.CurrentModeFor(pages);
+  if (!laid) return std::nullopt;
+  arrangement.second_shown = pair_next;
+  PageView::NextLayout layout;
+  layout.first = first;
+  layout.second = second;
+  layout.arrangement = arrangement;
+  layout.zoom_x = laid->zoom_x;
+  layout.zoom_y = laid->zoom_y;
+  layout.view_size = PagePictureSizeInPixels(laid->width, laid->height, twips_x_, twips_y_);
+  return layout;
+}
+
 // ---- What is shown ----------------------------------------------------------------
 
 ShownPages MainWindowPageView::Pages() const {

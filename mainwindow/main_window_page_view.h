@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "containers/page_list_control.h"
@@ -28,6 +29,7 @@
 #include "viewer/page_layout.h"
 #include "viewer/page_refresh.h"
 #include "viewer/page_showing.h"
+#include "viewer/page_view.h"
 #include "viewer/transitions/transition_player.h"
 
 namespace folivant {
@@ -57,6 +59,13 @@ class MainWindowPageView final : public PageShowingWindow, public PageRefreshWin
   void Relayout();
 
   PageLayout& Layout() { return layout_; }
+  // The layout the next turn forward will have when it changes how many
+  // pages are shown (a page alone followed by a pair in double-page view,
+  // a pair followed by the last page alone): worked out by the layout's
+  // own computation for pages of `first` and `second` size (an empty size:
+  // that of the first page shown now), the window as it is now. Empty when
+  // the next turn keeps the number of pages, or nothing comes next.
+  std::optional<PageView::NextLayout> NextTurnLayout(QSize first, QSize second) const;
   // The bars' handlers, the arrow steps and the line jump.
   MainWindowScrolling& Scrolling() { return *scrolling_; }
   BackColourMeter& Meter() { return meter_; }

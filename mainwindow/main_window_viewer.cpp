@@ -189,11 +189,21 @@ void MainWindowViewer::ShowPages(int slot1, int slot2, bool restore_scroll, bool
   if (page_view_) page_view_->ShowSlots(cache_, slot1, slot2, restore_scroll, forward, backward, transition);
 }
 
+// A turn that changes how many pages are shown draws them at the sizes of
+// the layout it will have, not of the current one.
 void MainWindowViewer::PagesComingNext(const QImage& first, const QImage& second) {
-  if (window_ && window_->ImageVisible) window_->ImageVisible->PrepareNextPages(first, second);
+  if (!window_ || !window_->ImageVisible) return;
+  if (const std::optional<PageView::NextLayout> next = page_view_->NextTurnLayout(first.size(), second.size())) {
+    window_->ImageVisible->PrepareNextPages(first, second, *next);
+  } else {
+    window_->ImageVisible->PrepareNextPages(first, second);
+  }
 }
 PageCopyPlan MainWindowViewer::PlanNextPageCopy(int element) {
-  return window_ && window_->ImageVisible ? window_->ImageVisible->PlanCopy(element) : PageCopyPlan{};
+  if (!window_ || !window_->ImageVisible) return {};
+  if (const std::optional<PageView::NextLayout> next = page_view_->NextTurnLayout(QSize(), QSize()))
+    return window_->ImageVisible->PlanCopy(element, *next);
+  return window_->ImageVisible->PlanCopy(element);
 }
 void MainWindowViewer::AdoptPageCopy(const QImage& page, const PageCopyPlan& plan, const QImage& copy) {
   if (window_ && window_->ImageVisible) window_->ImageVisible->AdoptCopy(page, plan, copy);

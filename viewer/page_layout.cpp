@@ -39,7 +39,10 @@ double SnapToActualSize(double factor) { return std::abs(factor - 1.0) < 1e-9 ? 
 int WholeTwips(double value) { return platform::RoundHalfEvenToInt(value); }
 
 SpreadGeometry ComputeSpreadGeometry(const PageLayoutWindow& window) {
-  const ShownPages pages = window.Pages();
+  return ComputeSpreadGeometry(window, window.Pages());
+}
+
+SpreadGeometry ComputeSpreadGeometry(const PageLayoutWindow& window, const ShownPages& pages) {
   bool side_by_side = window.MenuChecked(LayoutMenu::menuDoublePageH);
   // A quarter turn of the first page turns the arrangement with it.
   if (pages.first_rotation == 1 || pages.first_rotation == 3) side_by_side = !side_by_side;
@@ -79,21 +82,9 @@ LayoutOutcome PageLayout::LayoutPages(int mode) {
   try {
     const SpreadGeometry spread = ComputeSpreadGeometry(window_);
 
-    // Room the control bar takes while it stays in place: its width at a
-    // side, its height on top. In full screen with the menu bar showing the
-    // available height counts from the window's outer height.
     int bar_x = 0;
     int bar_y = 0;
-    if (window_.ControlBarPinned()) {
-      if (window_.ControlBarPosition() != "2") {
-        bar_x = window_.ControlBarWidth();
-      } else {
-        bar_y = window_.ControlBarHeight();
-      }
-    }
-    if (window_.FullScreen() && window_.MenuBarVisible()) {
-      bar_y -= window_.WindowHeight() - window_.ClientHeight();
-    }
+    BarRoom(bar_x, bar_y);
 
     if (state_.LayoutBusy) return LayoutOutcome::Busy;
     state_.LayoutBusy = true;
@@ -126,6 +117,48 @@ LayoutOutcome PageLayout::LayoutPages(int mode) {
     }
     return LayoutOutcome::Failed;
   }
+}
+
+void PageLayout::BarRoom(int& bar_x, int& bar_y) const {
+  // Room the control bar takes while it stays in place: its width at a
+  // side, its height on top. In full screen with the menu bar showing the
+  // available height counts from the window's outer height.
+  bar_x = 0;
+  bar_y = 0;
+  if (window_.ControlBarPinned()) {
+    if (window_.ControlBarPosition() != "2") {
+      bar_x = window_.ControlBarWidth();
+    } else {
+      bar_y = window_.ControlBarHeight();
+    }
+  }
+  if (window_.FullScreen() && window_.MenuBarVisible()) {
+    bar_y -= window_.WindowHeight() - window_.ClientHeight();
+  }
+}
+
+std::optional<LaidOutSize> PageLayout::CurrentModeFor(const ShownPages& pages) const {
+  const SpreadGeometry spread = ComputeSpreadGeometry(window_, pages);
+  int bar_x = 0;
+  int bar_y = 0;
+  BarRoom(bar_x, bar_y);
+  if (window_.Minimised()) return std::nullopt;
+  const int side_panel = window_.SidePanelVisible() ? window_.SidePanelWidth() : 0;
+  const double available_width = static_cast<double>(window_.ClientWidth()) - bar_x - spread.gap_x - side_panel;
+  const double available_height = static_cast<double>(window_.ClientHeight()) - bar_y - spread.gap_y;
+  const double fw = available_width / spread.width;
+  const double fh = available_height / spread.height;
+  const Fit fit = CurrentModeFactors(spread, fw, fh, available_width, available_height);
+  return SizeAt(spread, fit.zoom_x, fit.zoom_y);
+}
+
+PageLayout::Fit PageLayout::CurrentModeFactors(const SpreadGeometry& spread, double fw, double fh,
+                                               double available_width, double available_height) const {
+  // The check marks are the record of the chosen mode.
+  if (window_.MenuChecked(LayoutMenu::menuVerAmbos)) return FitBothFactors(fw, fh);
+  if (window_.MenuChecked(LayoutMenu::MenuVerAlto)) return FitHeightFactors(spread, fw, fh, available_height);
+  if (!window_.MenuChecked(LayoutMenu::MenuVerAncho)) return KeptZoomFactors(spread);
+  return FitWidthFactors(spread, fw, fh, available_width);
 }
 
 void PageLayout::Run(int mode, const SpreadGeometry& spread, int bar_x, int bar_y, RememberedPointers& remembered) {
@@ -209,49 +242,83 @@ void PageLayout::MarkChosen(LayoutMenu checked, std::optional<LayoutButton> high
   }
 }
 
-void PageLayout::FitWidth(const SpreadGeometry& spread, double fw, double fh, double available_width) {
+PageLayout::Fit PageLayout::FitWidthFactors(const SpreadGeometry& spread, double fw, double fh,
+                                            double available_width) const {
+  Fit fit;
   double f = fw;
   // Taller than the window at this scale: leave room for the vertical bar
   // (full screen shows no scroll bars).
   if (!window_.FullScreen() && fh < fw) {
     f = (available_width - window_.VScrollBarWidth()) / spread.width;
-    state_.FitLeftRoomForVScroll = true;
+    fit.room_for_vscroll = true;
   }
   f = Limit(f);
-  Size(spread, f, f);
-  state_.ZoomFactorWidth = f;
-  state_.ZoomFactorHeight = f;
+  fit.zoom_x = f;
+  fit.zoom_y = f;
+  return fit;
 }
 
-void PageLayout::FitHeight(const SpreadGeometry& spread, double fw, double fh, double available_height) {
+void PageLayout::FitWidth(const SpreadGeometry& spread, double fw, double fh, double available_width) {
+  const Fit fit = FitWidthFactors(spread, fw, fh, available_width);
+  if (fit.room_for_vscroll) state_.FitLeftRoomForVScroll = true;
+  Size(spread, fit.zoom_x, fit.zoom_y);
+  state_.ZoomFactorWidth = fit.zoom_x;
+  state_.ZoomFactorHeight = fit.zoom_y;
+}
+
+PageLayout::Fit PageLayout::FitHeightFactors(const SpreadGeometry& spread, double fw, double fh,
+                                             double available_height) const {
+  Fit fit;
   double f = fh;
   if (!window_.FullScreen() && fw < fh) {
     f = (available_height - window_.HScrollBarHeight()) / spread.height;
-    state_.FitLeftRoomForHScroll = true;
+    fit.room_for_hscroll = true;
   }
   f = Limit(f);
-  Size(spread, f, f);
-  state_.ZoomFactorWidth = f;
-  state_.ZoomFactorHeight = f;
+  fit.zoom_x = f;
+  fit.zoom_y = f;
+  return fit;
+}
+
+void PageLayout::FitHeight(const SpreadGeometry& spread, double fw, double fh, double available_height) {
+  const Fit fit = FitHeightFactors(spread, fw, fh, available_height);
+  if (fit.room_for_hscroll) state_.FitLeftRoomForHScroll = true;
+  Size(spread, fit.zoom_x, fit.zoom_y);
+  state_.ZoomFactorWidth = fit.zoom_x;
+  state_.ZoomFactorHeight = fit.zoom_y;
+}
+
+PageLayout::Fit PageLayout::FitBothFactors(double fw, double fh) const {
+  Fit fit;
+  if (!window_.MenuChecked(LayoutMenu::menuPermitirDeformarAlAjustar)) {
+    // The aspect ratio is not kept: each direction fits on its own.
+    fit.zoom_x = Limit(fw);
+    fit.zoom_y = Limit(fh);
+    return fit;
+  }
+  const double f = Limit(fh < fw ? fh : fw);
+  fit.zoom_x = f;
+  fit.zoom_y = f;
+  return fit;
 }
 
 void PageLayout::FitBoth(const SpreadGeometry& spread, double fw, double fh) {
+  const Fit fit = FitBothFactors(fw, fh);
+  // Without the aspect ratio kept the factors are set before the size.
   if (!window_.MenuChecked(LayoutMenu::menuPermitirDeformarAlAjustar)) {
-    // The aspect ratio is not kept: each direction fits on its own.
-    state_.ZoomFactorWidth = Limit(fw);
-    state_.ZoomFactorHeight = Limit(fh);
+    state_.ZoomFactorWidth = fit.zoom_x;
+    state_.ZoomFactorHeight = fit.zoom_y;
     Size(spread, state_.ZoomFactorWidth, state_.ZoomFactorHeight);
     return;
   }
-  const double f = Limit(fh < fw ? fh : fw);
-  Size(spread, f, f);
-  state_.ZoomFactorWidth = f;
-  state_.ZoomFactorHeight = f;
+  Size(spread, fit.zoom_x, fit.zoom_y);
+  state_.ZoomFactorWidth = fit.zoom_x;
+  state_.ZoomFactorHeight = fit.zoom_y;
 }
 
-void PageLayout::KeepZoom(const SpreadGeometry& spread) {
-  double& zw = state_.ZoomFactorWidth;
-  double& zh = state_.ZoomFactorHeight;
+PageLayout::Fit PageLayout::KeptZoomFactors(const SpreadGeometry& spread) const {
+  double zw = state_.ZoomFactorWidth;
+  double zh = state_.ZoomFactorHeight;
   while (spread.width * zw > MaxImageWidth || spread.height * zh > MaxImageHeight) {
     zw = SnapToActualSize(zw / kZoomStep);
     zh = SnapToActualSize(zh / kZoomStep);
@@ -262,9 +329,17 @@ void PageLayout::KeepZoom(const SpreadGeometry& spread) {
     zw = std::min(1.0, SnapToActualSize(zw * kZoomStep));
     zh = std::min(1.0, SnapToActualSize(zh * kZoomStep));
   }
-  zw = std::clamp(zw, kSmallestFit, kLargestZoom);
-  zh = std::clamp(zh, kSmallestFit, kLargestZoom);
-  Size(spread, zw, zh);
+  Fit fit;
+  fit.zoom_x = std::clamp(zw, kSmallestFit, kLargestZoom);
+  fit.zoom_y = std::clamp(zh, kSmallestFit, kLargestZoom);
+  return fit;
+}
+
+void PageLayout::KeepZoom(const SpreadGeometry& spread) {
+  const Fit fit = KeptZoomFactors(spread);
+  state_.ZoomFactorWidth = fit.zoom_x;
+  state_.ZoomFactorHeight = fit.zoom_y;
+  Size(spread, fit.zoom_x, fit.zoom_y);
 }
 
 void PageLayout::ZoomStep(const SpreadGeometry& spread, bool zoom_in) {
@@ -317,10 +392,14 @@ double PageLayout::Limit(double f) const {
   return f;
 }
 
-void PageLayout::Size(const SpreadGeometry& spread, double fx, double fy) {
+LaidOutSize PageLayout::SizeAt(const SpreadGeometry& spread, double fx, double fy) {
   // The gaps between the pages are never scaled.
-  window_.SetPagePictureSize(WholeTwips(spread.width * fx + spread.gap_x),
-                             WholeTwips(spread.height * fy + spread.gap_y));
+  return {fx, fy, WholeTwips(spread.width * fx + spread.gap_x), WholeTwips(spread.height * fy + spread.gap_y)};
+}
+
+void PageLayout::Size(const SpreadGeometry& spread, double fx, double fy) {
+  const LaidOutSize size = SizeAt(spread, fx, fy);
+  window_.SetPagePictureSize(size.width, size.height);
 }
 
 }  // namespace folivant

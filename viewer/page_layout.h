@@ -75,6 +75,16 @@ struct SpreadGeometry {
 // screen width (side by side) or height (stacked) over the gap divisor, in
 // whole twips, halves to even.
 SpreadGeometry ComputeSpreadGeometry(const PageLayoutWindow& window);
+// The same for `pages` in place of the shown ones.
+SpreadGeometry ComputeSpreadGeometry(const PageLayoutWindow& window, const ShownPages& pages);
+
+// The zoom factors and the page picture's size (twips) a layout gives.
+struct LaidOutSize {
+  double zoom_x = 1;
+  double zoom_y = 1;
+  int width = 0;
+  int height = 0;
+};
 
 enum class LayoutOutcome {
   LaidOut,    // the request ran to the end
@@ -94,11 +104,33 @@ class PageLayout {
   // stays usable, and the result is Failed.
   LayoutOutcome LayoutPages(int mode);
 
+  // What re-applying the chosen mode (LayoutCurrentMode) would give if
+  // `pages` were shown, with the window as it is now: the same
+  // computation, with nothing changed. Empty while minimised, where the
+  // layout sizes nothing.
+  std::optional<LaidOutSize> CurrentModeFor(const ShownPages& pages) const;
+
   PageLayoutState& State() { return state_; }
   const PageLayoutState& State() const { return state_; }
 
  private:
   struct RememberedPointers;
+  // The factors of a fit, and whether it left room for a scroll bar.
+  struct Fit {
+    double zoom_x = 1;
+    double zoom_y = 1;
+    bool room_for_vscroll = false;
+    bool room_for_hscroll = false;
+  };
+  // The room the control bar takes (twips across, down).
+  void BarRoom(int& bar_x, int& bar_y) const;
+  Fit FitWidthFactors(const SpreadGeometry& spread, double fw, double fh, double available_width) const;
+  Fit FitHeightFactors(const SpreadGeometry& spread, double fw, double fh, double available_height) const;
+  Fit FitBothFactors(double fw, double fh) const;
+  Fit KeptZoomFactors(const SpreadGeometry& spread) const;
+  // The fit re-applying the chosen mode makes, by the check marks.
+  Fit CurrentModeFactors(const SpreadGeometry& spread, double fw, double fh, double available_width,
+                         double available_height) const;
   void Run(int mode, const SpreadGeometry& spread, int bar_x, int bar_y, RememberedPointers& remembered);
   void MarkChosen(LayoutMenu checked, std::optional<LayoutButton> highlighted);
   void FitWidth(const SpreadGeometry& spread, double fw, double fh, double available_width);
@@ -109,6 +141,7 @@ class PageLayout {
   void UpdateZoomAvailability();
   double Limit(double f) const;
   void Size(const SpreadGeometry& spread, double fx, double fy);
+  static LaidOutSize SizeAt(const SpreadGeometry& spread, double fx, double fy);
 
   PageLayoutWindow& window_;
   PageLayoutState state_;

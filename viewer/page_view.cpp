@@ -33,10 +33,6 @@ int WholePixelsAtLeastOne(double value) {
   return static_cast<int>(std::min(rounded, 16777215.0));
 }
 
-// Copies made ahead run before queued page preparation (the pages they are
-// made of are already prepared) but not before the page a reader waits for.
-constexpr int kCopyPriority = 1;
-
 std::int64_t BytesOf(const QImage& picture) {
   return picture.isNull() ? 0 : std::int64_t{picture.bytesPerLine()} * picture.height();
 }
@@ -211,6 +207,7 @@ void PageView::DrawPage(QPainter& painter, const PagePlacement& place, const QRe
     if (kept.shrunk.size() != drawn) {
       kept.shrunk = QImage();  // let the old copy go before the new one is made
       kept.shrunk = TakeReadyCopy(page, drawn);
+      if (kept.shrunk.isNull()) kept.shrunk = JoinCopyInTheMaking(page, drawn);
       if (kept.shrunk.isNull()) kept.shrunk = ShrunkPageCopy(page, drawn);
       ++copies_made_;
     }
@@ -376,15 +373,40 @@ void PageView::WindowArrived(int element, std::uint64_t generation, QSize drawn,
 }
 
 PageView::CopyTarget PageView::TargetFor(const QImage& page, QSize drawn) const {
+  return TargetFor(page, drawn, CurrentLayout());
+}
+
+PageView::CopyTarget PageView::TargetFor(const QImage& page, QSize drawn, const LayoutKey& layout) {
   CopyTarget target;
   target.page_key = page.cacheKey();
   target.page_size = page.size();
   target.drawn = drawn;
-  target.zoom_x = zoom_x_;
-  target.zoom_y = zoom_y_;
-  target.arrangement = arrangement_;
-  target.view_size = size();
+  target.zoom_x = layout.zoom_x;
+  target.zoom_y = layout.zoom_y;
+  target.arrangement = layout.arrangement;
+  target.view_size = layout.size;
   return target;
+}
+
+PageView::LayoutKey PageView::KeyOf(const CopyTarget& target) {
+  return {target.zoom_x, target.zoom_y, target.arrangement, target.view_size};
+}
+
+bool PageView::Expected(const LayoutKey& layout) const {
+  return layout == CurrentLayout() ||
+         std::any_of(planned_layouts_.begin(), planned_layouts_.end(),
+                     [&](const auto& planned) { return planned.second == layout; });
+}
+
+std::uint64_t PageView::PlannedStamp(const LayoutKey& layout) const {
+  for (const auto& [stamp, key] : planned_layouts_)
+    if (key == layout) return stamp;
+  // A few are enough: the next turn's, and the one before a late change.
+  constexpr std::size_t kPlannedLayouts = 4;
+  if (planned_layouts_.size() >= kPlannedLayouts) planned_layouts_.erase(planned_layouts_.begin());
+  constexpr std::uint64_t kPlannedBit = std::uint64_t{1} << 63;
+  planned_layouts_.emplace_back(kPlannedBit | ++planned_stamp_, layout);
+  return planned_layouts_.back().first;
 }
 
 QImage PageView::TakeReadyCopy(const QImage& page, QSize drawn) {
@@ -409,16 +431,32 @@ void PageView::KeepCopiesOf(qint64 first_key, qint64 second_key) {
 
 void PageView::PrepareNextPages(const QImage& first, const QImage& second) {
   // What the current layout would draw the pictures at, page by page.
+  PrepareCopies(first, second, Plan(), CurrentLayout(), first_.size(), second_.size());
+}
+
+void PageView::PrepareNextPages(const QImage& first, const QImage& second, const NextLayout& next) {
+  const LayoutKey layout{next.zoom_x, next.zoom_y, next.arrangement, next.view_size};
+  PlannedStamp(layout);
+  PrepareCopies(first, second,
+                PlanBlitPages({next.first.width(), next.first.height()},
+                              {next.second.width(), next.second.height()}, next.arrangement,
+                              next.view_size.width(), next.view_size.height(), next.zoom_x, next.zoom_y, 1, 1),
+                layout, next.first, next.second);
+}
+
+void PageView::PrepareCopies(const QImage& first, const QImage& second, const BlitPlan& plan,
+                             const LayoutKey& layout, QSize first_size, QSize second_size) {
+  // Only a page of the size the plan was made for in its place, drawn
+  // smaller than itself there, gets a copy.
   std::vector<std::pair<CopyTarget, QImage>> wanted;
-  const BlitPlan plan = Plan();
   for (int i = 0; i < plan.count; ++i) {
     const PagePlacement& place = plan.pages[i];
     const QImage& next = place.element == 0 ? first : second;
-    const QImage& shown = Page(place.element);
+    const QSize planned = place.element == 0 ? first_size : second_size;
     const QSize drawn(place.width, place.height);
-    if (next.isNull() || shown.isNull() || next.size() != shown.size()) continue;
+    if (next.isNull() || planned.isEmpty() || next.size() != planned) continue;
     if (drawn == next.size() || place.width > next.width() || place.height > next.height()) continue;
-    wanted.emplace_back(TargetFor(next, drawn), next);
+    wanted.emplace_back(TargetFor(next, drawn, layout), next);
   }
   const auto is_wanted = [&](const CopyTarget& target) {
     return std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == target; });
@@ -431,19 +469,51 @@ void PageView::PrepareNextPages(const QImage& first, const QImage& second) {
                       std::any_of(copy_jobs_.begin(), copy_jobs_.end(), [&](const CopyJob& j) { return j.target == target; });
     if (held) continue;
     const std::uint64_t id = ++next_copy_job_;
-    copy_jobs_.push_back({id, target});
-    // The job holds the page by value; its result finds the view only if
-    // the view still exists.
+    auto result = std::make_shared<CopyResult>();
+    copy_jobs_.push_back({id, target, result});
+    // The job holds the page and its result by value; its result finds the
+    // view only if the view still exists. It runs at once on a thread of
+    // the page workers' own beyond their usual number: the workers may be
+    // busy decoding for a tenth of a second, and the reader may turn
+    // before that.
     QPointer<PageView> self(this);
-    PageWorkers().start(
-        [self, id, target, page] {
-          QImage copy = ShrunkPageCopy(page, target.drawn);
-          PostToInterface(QCoreApplication::instance(), [self, id, target, copy = std::move(copy)] {
-            if (self) self->CopyArrived(id, target, copy);
-          });
-        },
-        kCopyPriority);
+    PageWorkers().reserveThread();
+    PageWorkers().startOnReservedThread([self, id, target, page, result] {
+      {
+        const std::lock_guard lock(result->mutex);
+        result->started = true;
+      }
+      // Nothing may escape a worker: a copy that cannot be made is none.
+      QImage copy;
+      try {
+        copy = ShrunkPageCopy(page, target.drawn);
+      } catch (const std::exception&) {
+        copy = QImage();
+      }
+      {
+        const std::lock_guard lock(result->mutex);
+        result->copy = copy;
+        result->done = true;
+      }
+      result->finished.notify_all();
+      PostToInterface(QCoreApplication::instance(), [self, id, target, copy = std::move(copy)] {
+        if (self) self->CopyArrived(id, target, copy);
+      });
+    });
   }
+}
+
+QImage PageView::JoinCopyInTheMaking(const QImage& page, QSize drawn) {
+  const CopyTarget target = TargetFor(page, drawn);
+  const auto it = std::find_if(copy_jobs_.begin(), copy_jobs_.end(), [&](const CopyJob& j) { return j.target == target; });
+  if (it == copy_jobs_.end()) return QImage();
+  // Its arrival finds no job and is dropped.
+  const std::shared_ptr<CopyResult> result = it->result;
+  copy_jobs_.erase(it);
+  std::unique_lock lock(result->mutex);
+  if (!result->started) return QImage();
+  result->finished.wait(lock, [&] { return result->done; });
+  return result->copy.size() == drawn ? result->copy : QImage();
 }
 
 void PageView::CopyArrived(std::uint64_t job, const CopyTarget& target, const QImage& copy) {
@@ -452,15 +522,14 @@ void PageView::CopyArrived(std::uint64_t job, const CopyTarget& target, const QI
   if (it == copy_jobs_.end()) return;
   copy_jobs_.erase(it);
   if (copy.size() != target.drawn) return;
-  // The layout it was made for no longer holds: it would never be drawn.
-  if (target.zoom_x != zoom_x_ || target.zoom_y != zoom_y_ || !(target.arrangement == arrangement_) ||
-      target.view_size != size())
-    return;
+  // The layout it was made for neither holds nor is to come: it would
+  // never be drawn.
+  if (!Expected(KeyOf(target))) return;
   ready_.push_back({target, copy});
 }
 
 std::uint64_t PageView::LayoutStamp() const {
-  const LayoutKey now{zoom_x_, zoom_y_, arrangement_, size()};
+  const LayoutKey now = CurrentLayout();
   if (!(now == stamped_layout_)) {
     stamped_layout_ = now;
     ++layout_stamp_;
@@ -483,10 +552,37 @@ PageCopyPlan PageView::PlanCopy(int element) const {
   return {};
 }
 
+PageCopyPlan PageView::PlanCopy(int element, const NextLayout& next) const {
+  const BlitPlan plan =
+      PlanBlitPages({next.first.width(), next.first.height()}, {next.second.width(), next.second.height()},
+                    next.arrangement, next.view_size.width(), next.view_size.height(), next.zoom_x, next.zoom_y, 1, 1);
+  const QSize page_size = element == 0 ? next.first : next.second;
+  for (int i = 0; i < plan.count; ++i) {
+    const PagePlacement& place = plan.pages[i];
+    if (place.element != element || page_size.isEmpty()) continue;
+    // Only a shrunk page is drawn from a copy.
+    if (place.width > page_size.width() || place.height > page_size.height() ||
+        (place.width == page_size.width() && place.height == page_size.height()))
+      return {};
+    return {page_size, QSize(place.width, place.height),
+            PlannedStamp({next.zoom_x, next.zoom_y, next.arrangement, next.view_size})};
+  }
+  return {};
+}
+
 void PageView::AdoptCopy(const QImage& page, const PageCopyPlan& plan, const QImage& copy) {
-  if (page.isNull() || page.size() != plan.page_size || copy.size() != plan.drawn || plan.layout != LayoutStamp())
-    return;
-  const CopyTarget target = TargetFor(page, plan.drawn);
+  if (page.isNull() || page.size() != plan.page_size || copy.size() != plan.drawn) return;
+  // Made for the current layout, or for one worked out for a coming turn.
+  LayoutKey layout;
+  if (plan.layout == LayoutStamp()) {
+    layout = CurrentLayout();
+  } else {
+    const auto planned = std::find_if(planned_layouts_.begin(), planned_layouts_.end(),
+                                      [&](const auto& known) { return known.first == plan.layout; });
+    if (planned == planned_layouts_.end()) return;
+    layout = planned->second;
+  }
+  const CopyTarget target = TargetFor(page, plan.drawn, layout);
   std::erase_if(ready_, [&](const ReadyCopy& ready) { return ready.target == target; });
   std::erase_if(copy_jobs_, [&](const CopyJob& job) { return job.target == target; });
   ready_.push_back({target, copy});

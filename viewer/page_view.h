@@ -42,8 +42,22 @@
 // size, the zoom, the arrangement and the view's size are all still those
 // it was made for; otherwise, or until it arrives, the paint makes the copy
 // itself as before. Both are the same smooth shrink of the same pixels.
+//
+// A turn that changes the layout (a page shown alone followed by a pair, or
+// the other way round) draws its pages at other sizes than the current
+// layout. For it the main window works out the layout the turn will have
+// (a NextLayout) and the copies are planned and made for that one instead;
+// the same checks decide at the paint whether they are used.
+//
+// A copy made ahead starts on a page worker at once, beside the pages being
+// prepared rather than behind them, so a reader who turns right after the
+// pages arrived finds it made or in the making; a paint that needs a copy
+// still in the making waits for it rather than making a second one.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QImage>
@@ -108,6 +122,21 @@ class PageView : public QWidget {
   // one drawn at 1:1 or enlarged, gets none. Copies of other pictures,
   // made or in the making, are dropped.
   void PrepareNextPages(const QImage& first, const QImage& second);
+  // The layout a coming turn is worked out to have: the sizes of the pages
+  // it was worked out for, how they are arranged, the zoom and the view's
+  // size then.
+  struct NextLayout {
+    QSize first, second;
+    BlitArrangement arrangement;
+    double zoom_x = 1, zoom_y = 1;
+    QSize view_size;
+  };
+  // As PrepareNextPages, for the next turn laid out as `next` rather than
+  // as now.
+  void PrepareNextPages(const QImage& first, const QImage& second, const NextLayout& next);
+  // As PlanCopy, for the next turn laid out as `next`: for a page of the
+  // size `next` has for `element`, at the size it is drawn at there.
+  PageCopyPlan PlanCopy(int element, const NextLayout& next) const;
   // Copies made ahead and not yet used, and those still being made.
   int CopiesReady() const { return static_cast<int>(ready_.size()); }
   bool CopiesPending() const { return !copy_jobs_.empty(); }
@@ -166,7 +195,25 @@ class PageView : public QWidget {
     CopyTarget target;
     QImage copy;
   };
+  struct LayoutKey {
+    double zoom_x = 0, zoom_y = 0;
+    BlitArrangement arrangement;
+    QSize size;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  LayoutKey CurrentLayout() const { return {zoom_x_, zoom_y_, arrangement_, size()}; }
   CopyTarget TargetFor(const QImage& page, QSize drawn) const;
+  static CopyTarget TargetFor(const QImage& page, QSize drawn, const LayoutKey& layout);
+  static LayoutKey KeyOf(const CopyTarget& target);
+  // The copies of `first` and `second` to make where `plan`, made for
+  // pages of `first_size` and `second_size`, places them in `layout`.
+  void PrepareCopies(const QImage& first, const QImage& second, const BlitPlan& plan, const LayoutKey& layout,
+                     QSize first_size, QSize second_size);
+  // A layout a copy may still be drawn in: the current one or one a plan
+  // was made for.
+  bool Expected(const LayoutKey& layout) const;
+  // The plan's number of a worked-out layout (kept for the last few).
+  std::uint64_t PlannedStamp(const LayoutKey& layout) const;
   // The copy made ahead for `page` drawn at `drawn` now; null when none.
   QImage TakeReadyCopy(const QImage& page, QSize drawn);
   void CopyArrived(std::uint64_t job, const CopyTarget& target, const QImage& copy);
@@ -207,23 +254,34 @@ class PageView : public QWidget {
   std::uint64_t generation_ = 0;
   int copies_made_ = 0;
   std::vector<ReadyCopy> ready_;
+  // What a copy job hands over to a paint that waits for it.
+  struct CopyResult {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool started = false;
+    bool done = false;
+    QImage copy;
+  };
   struct CopyJob {
     std::uint64_t id = 0;
     CopyTarget target;
+    std::shared_ptr<CopyResult> result;
   };
+  // The copy of `page` at `drawn` being made for the current layout: waited
+  // for when its job has started (it ends sooner than a copy made here
+  // would), else dropped. Null when there is none.
+  QImage JoinCopyInTheMaking(const QImage& page, QSize drawn);
   std::vector<CopyJob> copy_jobs_;
   std::uint64_t next_copy_job_ = 0;
   // Changes whenever the zoom, the arrangement or the view's size changed
   // since it was last asked for.
   std::uint64_t LayoutStamp() const;
-  struct LayoutKey {
-    double zoom_x = 0, zoom_y = 0;
-    BlitArrangement arrangement;
-    QSize size;
-    bool operator==(const LayoutKey&) const = default;
-  };
   mutable LayoutKey stamped_layout_;
   mutable std::uint64_t layout_stamp_ = 0;
+  // The worked-out layouts plans were made for, newest last, with their
+  // numbers (apart from those of the current layout: the top bit set).
+  mutable std::vector<std::pair<std::uint64_t, LayoutKey>> planned_layouts_;
+  mutable std::uint64_t planned_stamp_ = 0;
   FirstPageReport first_page_report_;
   std::vector<std::function<void()>> after_page_paint_;
 };

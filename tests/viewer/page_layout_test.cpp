@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -649,6 +651,101 @@ TEST_F(PageLayoutTest, FailureBeforeTheGuardLeavesAnOuterLayoutBusy) {
   nested.State().LayoutBusy = true;
   EXPECT_EQ(nested.LayoutPages(LayoutFitWidth), LayoutOutcome::Failed);
   EXPECT_TRUE(nested.State().LayoutBusy);
+}
+
+}  // namespace
+}  // namespace folivant
+
+namespace folivant {
+namespace {
+
+// A window and its layout of their own, for tables of cases.
+struct LaidOutWindow {
+  FakeLayoutWindow window;
+  PageLayout layout{window};
+  LaidOutWindow() { window.state = &layout.State(); }
+  void Check(LayoutMenu item, bool value) { window.checked[item] = value; }
+  void Request(int mode) {
+    layout.LayoutPages(mode);
+    window.page_visible = true;
+    layout.State().LayoutBusy = false;
+  }
+};
+
+// What re-applying the chosen mode would make of other pages is worked out
+// without changing anything, and is exactly what the layout then makes of
+// them: in every mode and with every part of the window that takes room.
+TEST(PageLayoutWorkedOut, TheCurrentModeForOtherPagesIsWhatTheLayoutThenGives) {
+  struct Case {
+    const char* name;
+    LayoutMenu mode;
+    bool enlarge = false;
+    bool keep_ratio = true;
+    std::function<void(LaidOutWindow&)> also;
+  };
+  const Case cases[] = {
+      {"fit width", LayoutMenu::MenuVerAncho},
+      {"fit height", LayoutMenu::MenuVerAlto},
+      {"fit both", LayoutMenu::menuVerAmbos},
+      {"fit both, ratio not kept", LayoutMenu::menuVerAmbos, false, false},
+      {"fit width, enlarging", LayoutMenu::MenuVerAncho, true},
+      {"fit height, full screen", LayoutMenu::MenuVerAlto, false, true,
+       [](LaidOutWindow& w) { w.window.full_screen = true; }},
+      {"fit both, control bar and side panel", LayoutMenu::menuVerAmbos, false, true,
+       [](LaidOutWindow& w) {
+         w.window.bar_pinned = true;
+         w.window.panel_visible = true;
+       }},
+      {"free zoom", LayoutMenu::MenuVista100, false, true,
+       [](LaidOutWindow& w) {
+         w.layout.State().ZoomFactorWidth = 0.37;
+         w.layout.State().ZoomFactorHeight = 0.37;
+       }},
+  };
+  ShownPages wide = kPair;
+  wide.second_width = 60000;
+  const ShownPages changes[][2] = {{kSingle, kPair}, {kPair, kSingle}, {kSingle, wide}};
+  for (const Case& c : cases) {
+    for (const auto& change : changes) {
+      SCOPED_TRACE(std::string(c.name) + (change[0].second_shown ? ", pair to " : ", page to ") +
+                   (change[1].second_shown ? "pair" : "page"));
+      LaidOutWindow w;
+      w.Check(LayoutMenu::menuDoublePage, true);
+      for (LayoutMenu m : {LayoutMenu::menuVerAmbos, LayoutMenu::MenuVerAncho, LayoutMenu::MenuVerAlto})
+        w.Check(m, m == c.mode);
+      w.Check(LayoutMenu::menuPermitirAmpliarAlAjustar, c.enlarge);
+      w.Check(LayoutMenu::menuPermitirDeformarAlAjustar, c.keep_ratio);
+      if (c.also) c.also(w);
+      w.window.pages = change[0];
+      w.Request(LayoutCurrentMode);
+      const PageLayoutState before = w.layout.State();
+      const int width = w.window.page_width, height = w.window.page_height, refreshes = w.window.refreshes;
+
+      const std::optional<LaidOutSize> worked_out = w.layout.CurrentModeFor(change[1]);
+      ASSERT_TRUE(worked_out.has_value());
+      // Nothing changed.
+      EXPECT_EQ(w.layout.State().ZoomFactorWidth, before.ZoomFactorWidth);
+      EXPECT_EQ(w.layout.State().ZoomFactorHeight, before.ZoomFactorHeight);
+      EXPECT_EQ(w.layout.State().FitLeftRoomForVScroll, before.FitLeftRoomForVScroll);
+      EXPECT_EQ(w.window.page_width, width);
+      EXPECT_EQ(w.window.page_height, height);
+      EXPECT_EQ(w.window.refreshes, refreshes);
+
+      w.window.pages = change[1];
+      w.Request(LayoutCurrentMode);
+      EXPECT_EQ(worked_out->zoom_x, w.layout.State().ZoomFactorWidth);
+      EXPECT_EQ(worked_out->zoom_y, w.layout.State().ZoomFactorHeight);
+      EXPECT_EQ(worked_out->width, w.window.page_width);
+      EXPECT_EQ(worked_out->height, w.window.page_height);
+      // The other pages are laid out otherwise than the first ones.
+      EXPECT_TRUE(worked_out->width != width || worked_out->height != height ||
+                  worked_out->zoom_x != before.ZoomFactorWidth || worked_out->zoom_y != before.ZoomFactorHeight);
+    }
+  }
+  // A minimised window is not laid out at all.
+  LaidOutWindow minimised;
+  minimised.window.minimised = true;
+  EXPECT_FALSE(minimised.layout.CurrentModeFor(kPair).has_value());
 }
 
 }  // namespace

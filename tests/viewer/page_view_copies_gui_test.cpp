@@ -269,5 +269,123 @@ TEST(PageViewCopiesAhead, ACopyMadeByAPlanIsUsedOnlyWhileItsLayoutHolds) {
   EXPECT_EQ(shown.view.CopiesReady(), 0);
 }
 
+// The page shown alone before the pair: the same zoom and view size as
+// the pair view here would not hold for it, so other ones.
+BlitArrangement Alone() {
+  BlitArrangement arrangement = Pair();
+  arrangement.second_shown = false;
+  return arrangement;
+}
+
+// The layout the turn to the pair will have, as the main window works it
+// out.
+PageView::NextLayout PairComing() {
+  PageView::NextLayout next;
+  next.first = next.second = QSize(400, 600);
+  next.arrangement = Pair();
+  next.zoom_x = next.zoom_y = kZoom;
+  next.view_size = kViewSize;
+  return next;
+}
+
+// A page shown alone in a view of its own size and zoom.
+struct AloneView {
+  PageView view;
+  explicit AloneView(const QImage& page) {
+    view.resize(120, 180);
+    view.SetPages(page, QImage(), Alone());
+    view.SetZoom(0.3, 0.3, false);
+  }
+  // The turn to the pair `first`, `second` laid out as PairComing says, and
+  // what its first paint draws.
+  QImage TurnTo(const QImage& first, const QImage& second, const PageView::NextLayout& next) {
+    view.resize(next.view_size);
+    view.SetPages(first, second, next.arrangement);
+    view.SetZoom(next.zoom_x, next.zoom_y, false);
+    QImage canvas(view.size(), QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    view.PaintArea(painter, view.rect());
+    return canvas;
+  }
+};
+
+TEST(PageViewCopiesAhead, APairAfterAPageAloneIsDrawnFromCopiesMadeForItsOwnLayout) {
+  const QImage c = Page(3), d = Page(4);
+  const QImage plain = PaintedWithoutCopies(c, d, Pair(), kZoom, kViewSize);
+  // Made with the pages by their plans, or by the view once they are in
+  // the cache.
+  for (const bool planned : {true, false}) {
+    SCOPED_TRACE(planned ? "planned with the pages" : "made once the pages are there");
+    AloneView shown(Page(1));
+    if (planned) {
+      const PageCopyPlan first = shown.view.PlanCopy(0, PairComing());
+      const PageCopyPlan second = shown.view.PlanCopy(1, PairComing());
+      ASSERT_TRUE(first.Wanted() && second.Wanted());
+      EXPECT_EQ(first.drawn, QSize(100, 150));
+      EXPECT_EQ(second.drawn, QSize(100, 150));
+      // The current layout would not draw the pages at that size.
+      EXPECT_NE(shown.view.PlanCopy(0).drawn, first.drawn);
+      EXPECT_FALSE(shown.view.PlanCopy(1).Wanted());
+      shown.view.AdoptCopy(c, first, ShrunkPageCopy(c, first.drawn));
+      shown.view.AdoptCopy(d, second, ShrunkPageCopy(d, second.drawn));
+    } else {
+      shown.view.PrepareNextPages(c, d, PairComing());
+      AwaitCopies(shown.view);
+    }
+    ASSERT_EQ(shown.view.CopiesReady(), 2);
+    const int made = shown.view.CopiesMade();
+    EXPECT_EQ(shown.TurnTo(c, d, PairComing()), plain);
+    EXPECT_EQ(shown.view.CopiesReady(), 0) << "both copies drawn";
+    EXPECT_EQ(shown.view.CopiesMade(), made + 2);
+  }
+}
+
+TEST(PageViewCopiesAhead, CopiesForATurnLaidOutOtherwiseThanWorkedOutAreNotUsed) {
+  struct Case {
+    std::string name;
+    std::function<void(PageView::NextLayout&)> change;
+  };
+  // The reader zoomed, resized the window, chose the right-to-left order
+  // or turned double-page view off before turning.
+  const Case cases[] = {
+      {"zoom", [](PageView::NextLayout& n) { n.zoom_x = n.zoom_y = 0.2; }},
+      {"view size", [](PageView::NextLayout& n) { n.view_size = QSize(260, 150); }},
+      {"arrangement", [](PageView::NextLayout& n) { n.arrangement.manga = true; }},
+      {"one page", [](PageView::NextLayout& n) { n.arrangement = Alone(); }},
+  };
+  const QImage c = Page(3), d = Page(4);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    AloneView shown(Page(1));
+    shown.view.PrepareNextPages(c, d, PairComing());
+    shown.view.AdoptCopy(c, shown.view.PlanCopy(0, PairComing()), ShrunkPageCopy(c, QSize(100, 150)));
+    AwaitCopies(shown.view);
+    ASSERT_EQ(shown.view.CopiesReady(), 2);
+    PageView::NextLayout actual = PairComing();
+    k.change(actual);
+    const QImage second = actual.arrangement.second_shown ? d : QImage();
+    const int made = shown.view.CopiesMade();
+    const QImage drawn = shown.TurnTo(c, second, actual);
+    EXPECT_EQ(drawn, PaintedWithoutCopies(c, second, actual.arrangement, actual.zoom_x, actual.view_size));
+    EXPECT_EQ(shown.view.CopiesMade(), made + (second.isNull() ? 1 : 2));
+    EXPECT_GE(shown.view.CopiesReady(), 1) << "the copies made ahead stay unused";
+  }
+}
+
+TEST(PageViewCopiesAhead, APaintWhileTheCopiesAreMadeDrawsTheSamePixelsAndLeavesNothingBehind) {
+  const QImage c = Page(3), d = Page(4);
+  AloneView shown(Page(1));
+  shown.view.PrepareNextPages(c, d, PairComing());
+  // The turn comes before the copies arrived: each is waited for or made
+  // again, and what arrives later is dropped.
+  EXPECT_EQ(shown.TurnTo(c, d, PairComing()), PaintedWithoutCopies(c, d, Pair(), kZoom, kViewSize));
+  EXPECT_FALSE(shown.view.CopiesPending());
+  WaitForPageWorkers();
+  QApplication::processEvents();
+  EXPECT_EQ(shown.view.CopiesReady(), 0);
+  EXPECT_EQ(shown.view.HeldBytes(), 2 * 100 * 150 * 4);
+}
+
 }  // namespace
 }  // namespace folivant
