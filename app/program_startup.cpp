@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/config_placement.h"
 #include "app/config_validation.h"
 #include "app/config_writer.h"
+#include "app/document_state.h"
 #include "app/file_associations.h"
 #include "app/instance_handoff.h"
 #include "app/language_choice.h"
@@ -39,6 +41,7 @@
 #include "containers/sevenz_backend.h"
 #include "containers/zip_backend.h"
 #include "containers/zip/zip_messages.h"
+#include "imaging/first_page_head_start.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/dialog_launchers.h"
 #include "mainwindow/frm_main.h"
@@ -188,6 +191,18 @@ class ProgramStartupSteps final : public StartupSteps {
   bool PathExists(const std::string& path) override { return folivant::PathExists(path); }
   int GetRememberedPage(const std::string& path) override { return documents_.GetRememberedPage(path); }
 
+  // The head start made ahead what the command line named; the page the
+  // document opens at is known now.
+  void StartDocumentChosen(const std::string& path, int page) override {
+    FirstPageHeadStart* head_start = ProgramHeadStart();
+    if (!head_start) return;
+    if (path.empty()) {
+      head_start->Forget();
+    } else {
+      head_start->Want(path, page);
+    }
+  }
+
   void ShowSplashWindow() override {
     frmMain& window = MainWindow();
     MainWindowSplashHost::Hooks hooks;
@@ -204,6 +219,8 @@ class ProgramStartupSteps final : public StartupSteps {
   void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
                     int page, bool append) override {
     documents_.OpenDocument(path, from_this_window, bring_to_front, image_mode, page, append);
+    // The first page has been asked for: what it did not take goes.
+    if (FirstPageHeadStart* head_start = ProgramHeadStart()) head_start->Forget();
   }
   // The reminder asks over the main window and may close it.
   void RemindNewVersion() override {
@@ -278,6 +295,31 @@ class ProgramStartupSteps final : public StartupSteps {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  // Every argument is the reader's; Qt sees none of them.
+  const std::vector<std::string> arguments = CommandArguments(argc, argv);
+  const bool extraction_child = ParsePreExtractArguments(arguments).has_value();
+  // The first page of a document named on the command line is made on a
+  // thread of its own while the rest of the start runs (a guess at page 1;
+  // the start tells the page once it has read the settings).
+  FirstPageHeadStart head_start(/*decode_after_application=*/true);
+  SetProgramHeadStart(extraction_child ? nullptr : &head_start);
+  if (!extraction_child) {
+    head_start.Want(AbsoluteCommandLine(JoinCommandLine(arguments), CurrentWorkingFolder(),
+                                        [](const std::string& path) { return PathExists(path); }),
+                    1);
+  }
+  struct HeadStartEnd {
+    FirstPageHeadStart& head_start;
+    ~HeadStartEnd() {
+      head_start.Stop();
+      SetProgramHeadStart(nullptr);
+      // A start that ended without taking the run's work folder (handed to
+      // the running viewer) leaves nothing of the head start behind.
+      const std::string folder = head_start.WorkFolderUsed();
+      if (!folder.empty() && GetRunFolders().RunWorkFolder.empty()) ::rmdir(folder.c_str());
+    }
+  };
+
   // Every box is framed from the start, so that a child never shows one.
   InstallMessageBoxFrame();
   // The ZIP reader titles its messages with the catalogue's error text.
@@ -292,12 +334,10 @@ int RunProgram(int argc, char** argv) {
   OpeningEngine engine(EngineParts(pages, zip, rar, ace, sevenz));
   EngineDocumentOpening documents(DocumentParts(engine));
 
-  // Every argument is the reader's; Qt sees none of them.
-  const std::vector<std::string> arguments = CommandArguments(argc, argv);
   const QtApplicationArguments qt = QtArgumentsFor(argc > 0 ? argv[0] : nullptr);
 
   // A child has no windows: it runs on a plain event loop.
-  if (ParsePreExtractArguments(arguments)) {
+  if (extraction_child) {
     QCoreApplication app(qt.argc, qt.argv);
     ProgramStartupSteps steps(documents, nullptr, nullptr, {});
     RunStartup(arguments, steps);
@@ -305,6 +345,9 @@ int RunProgram(int argc, char** argv) {
   }
 
   QApplication app(qt.argc, qt.argv);
+  // Ended before the application object: its decode may use Qt's readers.
+  const HeadStartEnd head_start_end{head_start};
+  head_start.ApplicationReady();
   QApplication::setApplicationName(kProductName);
   ProgramStartupSteps steps(documents, &engine, &pages, JoinCommandLine(arguments));
   // The start-up runs inside the event loop. Qt ends the program when its

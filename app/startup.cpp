@@ -185,6 +185,7 @@ StartupOutcome RunStartup(const std::vector<std::string>& arguments, StartupStep
   const StartDocument start = ChooseStartDocument(
       command_line, steps.ConfigLines(), [&](const std::string& path) { return steps.PathExists(path); },
       [&](const std::string& path) { return steps.GetRememberedPage(path); });
+  steps.StartDocumentChosen(start.path, start.page);
   if (start.path.empty()) {
     steps.ShowSplashWindow();
     return StartupOutcome::kViewer;

@@ -129,6 +129,10 @@ class StartupSteps {
   virtual bool PathExists(const std::string& path) = 0;
   virtual int GetRememberedPage(const std::string& path) = 0;
 
+  // The document the start opens and its page (an empty path: none), known
+  // before any window of the viewer is built.
+  virtual void StartDocumentChosen(const std::string& /*path*/, int /*page*/) {}
+
   // Shows the splash window, not modally; it shows the main window later.
   virtual void ShowSplashWindow() = 0;
   virtual void ShowMainWindow() = 0;

@@ -12,6 +12,7 @@
 #include "containers/archive_password.h"
 #include "containers/extract_failure.h"
 #include "imaging/exif_properties.h"
+#include "imaging/first_page_head_start.h"
 #include "imaging/mem_dc.h"
 #include "imaging/picture_decoder.h"
 #include "imaging/picture_rotation.h"
@@ -183,6 +184,17 @@ void ApplyExifOrientation(QImage& picture, const std::string& path, FilterLibrar
 LocatedPage LocatePage(const std::string& page_name, const std::string& container_path, bool report_errors,
                        std::int32_t thumb_size, PageLoadEnvironment& env) {
   LocatedPage located;
+  if (thumb_size == 0 && env.document_kind == kDocumentContainer && env.container_format == ContainerFormat::Zip &&
+      env.take_early_page) {
+    if (std::shared_ptr<EarlyPage> early = env.take_early_page(container_path, page_name)) {
+      located.found = true;
+      located.file = early->file();
+      located.extension = GetExtension(page_name);
+      located.extracted = early;
+      located.early = std::move(early);
+      return located;
+    }
+  }
   auto copy = std::make_shared<ExtractedCopy>();
   ExtractFailure failure = ExtractFailure::kPage;
   located.file = LocatePageFile(page_name, container_path, report_errors, env, *copy, failure);
@@ -226,7 +238,9 @@ namespace {
 // turns it by its EXIF orientation; the result code of the decode.
 int DecodeLocatedPage(QImage& work, const LocatedPage& located, const PageFinishing& finishing) {
   int code = kPictureNotValid;
-  if (!located.file.empty()) {
+  if (located.early && finishing.thumb_size == 0) {
+    code = located.early->TakePicture(work);
+  } else if (!located.file.empty()) {
     code = finishing.thumb_size != 0
                ? LoadThumbnailPicture(work, located.file, located.extension, finishing.thumb_size)
                : LoadPictureFile(work, located.file, located.extension);

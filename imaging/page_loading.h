@@ -28,6 +28,8 @@
 
 namespace folivant {
 
+class EarlyPage;
+
 // Size of the picture of the last LoadPageImage that found its page, after
 // the EXIF turn and before the filters (a margin crop does not change it).
 extern std::int32_t LoadedPictureWidth;
@@ -54,6 +56,11 @@ struct PageLoadEnvironment {
   // the background extraction already holds `entry`. Empty: nothing is
   // pre-extracted.
   std::function<bool(const std::string& entry, std::string& path)> find_cached_page;
+  // The first page made ahead (imaging/first_page_head_start.h): the entry
+  // of the container, extracted and being decoded, or null. Asked for
+  // full-size pages of ZIP containers only. Empty: nothing is made ahead.
+  std::function<std::shared_ptr<EarlyPage>(const std::string& container, const std::string& entry)>
+      take_early_page;
   // RunFolders.RunWorkFolder ("/" at its end, or empty): made on demand.
   std::string* run_work_folder = nullptr;
   // Line 242 (CfgUseExifOrientation) is read from here.
@@ -126,6 +133,9 @@ struct LocatedPage {
   std::string extension;  // of the page's name, without the dot
   // Holds an extracted copy of the page; the last holder deletes it.
   std::shared_ptr<void> extracted;
+  // The page made ahead, when it is this one: its picture is taken instead
+  // of decoding `file` again.
+  std::shared_ptr<EarlyPage> early;
 };
 
 // LoadPageImage's first half: finds or extracts the page's file, telling

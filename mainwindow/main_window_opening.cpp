@@ -15,6 +15,7 @@
 #include "containers/container_kind.h"
 #include "app/window_helpers.h"
 #include "containers/pre_extraction.h"
+#include "imaging/first_page_head_start.h"
 #include "imaging/spread_detection.h"
 #include "mainwindow/command_bindings.h"
 #include "mainwindow/dialog_launchers.h"
@@ -236,6 +237,11 @@ void MainWindowOpening::UseProgramServices() {
   loading_.find_cached_page = [&pre_extraction](const std::string& entry, std::string& path) {
     return pre_extraction.FindCachedPage(entry, path);
   };
+  if (FirstPageHeadStart* head_start = ProgramHeadStart()) {
+    loading_.take_early_page = [head_start](const std::string& container, const std::string& entry) {
+      return head_start->TakeExtracted(container, entry);
+    };
+  }
   spread_pages_ = std::make_unique<PageListOf<PageListControl>>(pages_);
   spread_scan_ = std::make_unique<SpreadScanEnvironment>(
       MakeSpreadScanEnvironment(*spread_pages_, loading_, *state_.store));

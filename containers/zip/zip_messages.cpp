@@ -17,9 +17,12 @@ std::function<std::string()>& TitleProvider() {
   return provider;
 }
 
+thread_local int silenced_scopes = 0;
+
 }  // namespace
 
 void ReportZipError(const std::string& text) {
+  if (silenced_scopes > 0) return;
   if (Sink()) {
     Sink()(text);
     return;
@@ -35,5 +38,8 @@ ScopedZipMessageSink::ScopedZipMessageSink(ZipMessageSink sink) : previous_(std:
 }
 
 ScopedZipMessageSink::~ScopedZipMessageSink() { Sink() = std::move(previous_); }
+
+ScopedZipThreadSilence::ScopedZipThreadSilence() { ++silenced_scopes; }
+ScopedZipThreadSilence::~ScopedZipThreadSilence() { --silenced_scopes; }
 
 }  // namespace folivant::zip

@@ -32,4 +32,15 @@ class ScopedZipMessageSink {
   ZipMessageSink previous_;
 };
 
+// Drops the reader's messages on the calling thread for the current scope:
+// a reader working ahead of need off the interface thread shows nothing (a
+// page it fails on is made again, with its messages, when it is needed).
+class ScopedZipThreadSilence {
+ public:
+  ScopedZipThreadSilence();
+  ~ScopedZipThreadSilence();
+  ScopedZipThreadSilence(const ScopedZipThreadSilence&) = delete;
+  ScopedZipThreadSilence& operator=(const ScopedZipThreadSilence&) = delete;
+};
+
 }  // namespace folivant::zip

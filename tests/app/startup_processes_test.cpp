@@ -241,8 +241,15 @@ TEST_F(StartupProcessTest, PathGoesToTheViewerShowingPicturesAndTheSecondStartEn
   EXPECT_EQ(Published(), Pid(first));
 
   // The first viewer opens what it is handed: a container makes it withdraw
-  // its window, so later starts run on their own.
-  EXPECT_EQ(RunToEnd({container_}), 0);
+  // its window, so later starts run on their own. The start that handed it
+  // over leaves no work folder, though it began on the container's first
+  // page before it knew of the viewer.
+  QProcess& third = Start({container_});
+  const int third_pid = Pid(third);
+  ASSERT_TRUE(third.waitForFinished(20000)) << "the container start became a viewer";
+  EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(third.exitCode(), 0);
+  EXPECT_FALSE(Exists(WorkFolder(third_pid)));
   EXPECT_TRUE(WaitUntil([&] { return Published() == 0; })) << "the container never reached the viewer";
   EXPECT_TRUE(Running(first));
 }

@@ -1,0 +1,270 @@
+#include "imaging/first_page_head_start.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "app/manage_files.h"
+#include "app/work_folders.h"
+#include "containers/container_members.h"
+#include "containers/page_order.h"
+#include "containers/signature_correction.h"
+#include "containers/zip/zip_messages.h"
+#include "containers/zip/zip_reader.h"
+#include "containers/zip_backend.h"
+#include "imaging/page_loading.h"
+
+namespace folivant {
+namespace {
+
+// The decode could not run on the head start: the holder decodes the file.
+constexpr int kDecodeLeftToHolder = -1;
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(st.st_dev);
+  identity.inode = static_cast<std::uint64_t>(st.st_ino);
+  identity.size = static_cast<std::int64_t>(st.st_size);
+  identity.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  return identity;
+}
+
+// ---- EarlyPage ----------------------------------------------------------------------------------
+
+EarlyPage::EarlyPage(std::string container, FileIdentity identity, std::string entry, std::string file)
+    : container_(std::move(container)), identity_(identity), entry_(std::move(entry)), file_(std::move(file)) {}
+
+EarlyPage::~EarlyPage() { DeleteFileIfExists(file_); }
+
+int EarlyPage::TakePicture(QImage& picture) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  decoded_changed_.wait(lock, [this] { return decoded_; });
+  // Taken before, or the decode could not run (out of memory): the file is
+  // decoded here, as any page is.
+  if (taken_ || result_ < 0) {
+    lock.unlock();
+    return LoadPictureFile(picture, file_, GetExtension(entry_));
+  }
+  taken_ = true;
+  picture = std::move(picture_);
+  picture_ = QImage();
+  return result_;
+}
+
+void EarlyPage::SetPicture(QImage picture, int result) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (decoded_) return;
+    picture_ = std::move(picture);
+    result_ = result;
+    decoded_ = true;
+  }
+  decoded_changed_.notify_all();
+}
+
+// ---- FirstPageHeadStart -------------------------------------------------------------------------
+
+FirstPageHeadStart::FirstPageHeadStart(bool decode_after_application)
+    : decode_allowed_(!decode_after_application) {}
+
+void FirstPageHeadStart::ApplicationReady() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    decode_allowed_ = true;
+  }
+  changed_.notify_all();
+}
+
+FirstPageHeadStart::~FirstPageHeadStart() { Stop(); }
+
+void FirstPageHeadStart::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    // A page taken but not decoded yet is decoded now.
+    decode_allowed_ = true;
+    pending_.reset();
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  std::shared_ptr<EarlyPage> dropped;
+  std::lock_guard<std::mutex> lock(mutex_);
+  dropped = std::exchange(made_, nullptr);
+}
+
+std::string FirstPageHeadStart::WorkFolderUsed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return work_folder_used_;
+}
+
+void FirstPageHeadStart::Want(const std::string& container, int page) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (forgotten_ || stopping_ || container.empty()) return;
+    pending_ = Request{container, page};
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  }
+  changed_.notify_all();
+}
+
+std::shared_ptr<EarlyPage> FirstPageHeadStart::TakeExtracted(const std::string& container,
+                                                             const std::string& entry) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Listing or extracting this container right now: a few milliseconds.
+  // A request not begun yet is not waited for (the thread may still be
+  // decoding another page): the caller loads the page itself.
+  changed_.wait(lock, [&] { return stopping_ || !busy_with_ || *busy_with_ != container; });
+  if (pending_ && pending_->container == container) pending_.reset();
+  if (!made_ || made_->container() != container || made_->entry() != entry) return nullptr;
+  // The file may have been replaced or written since it was listed.
+  const std::optional<FileIdentity> now = IdentityOfFile(container);
+  if (!now || *now != made_->identity()) return nullptr;
+  return std::exchange(made_, nullptr);
+}
+
+void FirstPageHeadStart::Forget() {
+  std::shared_ptr<EarlyPage> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    forgotten_ = true;
+    pending_.reset();
+    dropped = std::exchange(made_, nullptr);
+  }
+  changed_.notify_all();
+}
+
+bool FirstPageHeadStart::Superseded() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopping_ || forgotten_ || pending_.has_value();
+}
+
+void FirstPageHeadStart::Run() {
+  for (;;) {
+    Request request;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return stopping_ || forgotten_ || pending_.has_value(); });
+      if (stopping_ || forgotten_) break;
+      request = std::move(*pending_);
+      pending_.reset();
+      busy_with_ = request.container;
+    }
+    changed_.notify_all();
+    try {
+      Make(request);
+    } catch (...) {
+      // A page that cannot be made ahead is made when it is needed.
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      busy_with_.reset();
+    }
+    changed_.notify_all();
+  }
+  // The listing's memory goes with the thread's work.
+  reader_.reset();
+  ordered_.clear();
+}
+
+bool FirstPageHeadStart::ListPages(const std::string& container, const FileIdentity& identity) {
+  if (reader_ && listed_container_ == container && listed_identity_ == identity) return !ordered_.empty();
+  reader_.reset();
+  ordered_.clear();
+  listed_container_ = container;
+  listed_identity_ = identity;
+  // Only what the opening reads with the ZIP back-end: by its extension as
+  // corrected by its first bytes.
+  const std::string extension = CorrectExtensionBySignature(LowerExtension(container), container);
+  if (KindOfExtension(extension) != ExtensionKind::kContainer || FormatOfExtension(extension) != ContainerFormat::Zip)
+    return false;
+  auto reader = std::make_unique<zip::CZip>();
+  if (!reader->IsZipFile(container) || reader->FileCount() <= 0) return false;
+  PageListing listing(container, false, static_cast<std::size_t>(kZipListedEntryLimit), false, nullptr);
+  const int last = std::min(reader->FileCount(), kZipListedEntryLimit);
+  listing.Reserve(static_cast<std::size_t>(last));
+  for (int i = 1; i <= last; ++i) {
+    if (!listing.Add(reader->Entry(i)->name, reader->IsDir(i), reader->Encrypted(i))) return false;
+  }
+  PageEntries pages;
+  std::string info_entry;
+  std::string presentation_entry;
+  if (!listing.Finish(false, pages, info_entry, presentation_entry) || pages.empty()) return false;
+  std::vector<std::string> sorting_aid;
+  OrderPageList(pages, sorting_aid, ordered_);
+  reader_ = std::move(reader);
+  return !ordered_.empty();
+}
+
+void FirstPageHeadStart::Make(const Request& request) {
+  const zip::ScopedZipThreadSilence quiet;
+  const std::optional<FileIdentity> identity = IdentityOfFile(request.container);
+  if (!identity || !ListPages(request.container, *identity)) return;
+  const std::size_t count = ordered_.size();
+  const std::size_t page =
+      request.page >= 1 && static_cast<std::size_t>(request.page) <= count ? static_cast<std::size_t>(request.page) : 1;
+  const std::string& entry = ordered_[page - 1];
+  {
+    // The same page made already (asked again once its number was known).
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (made_ && made_->container() == request.container && made_->entry() == entry &&
+        made_->identity() == *identity)
+      return;
+  }
+  const int index = reader_->FindEntry(entry);
+  const zip::ZipEntryRecord* record = reader_->Entry(index);
+  // Encrypted pages need the reader's password, asked on the interface
+  // thread; oversized ones are refused there with a message.
+  if (record == nullptr || reader_->Encrypted(index) || reader_->IsDir(index) ||
+      record->uncompressed_size > zip::kZipEntrySizeLimit || record->compressed_size > zip::kZipEntrySizeLimit)
+    return;
+  if (Superseded()) return;
+  const std::string folder = GetTempWorkFolder("FL", false);
+  if (folder.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    work_folder_used_ = folder;
+  }
+  // "0." keeps the copy apart from the copies the page loading names
+  // "<n>.<name>" from 1 on.
+  const std::string name = "0." + WorkFileName(entry, ContainerFormat::Zip);
+  auto early = std::make_shared<EarlyPage>(request.container, *identity, entry, folder + name);
+  if (reader_->UnPackOneFile(request.container, entry, folder, name, std::string()) != zip::kZipDone) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_ || forgotten_) return;
+    made_ = early;
+    // What is left is the decode, which the holder waits for by itself.
+    busy_with_.reset();
+  }
+  changed_.notify_all();
+  {
+    // A program that ends before its application object is made (a start
+    // handed to the running viewer) never gets here: Stop allows it.
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return decode_allowed_; });
+  }
+  // Decoded whether or not it is taken meanwhile: a holder waits for it.
+  QImage picture;
+  int result = kDecodeLeftToHolder;
+  try {
+    result = LoadPictureFile(picture, early->file(), GetExtension(entry));
+  } catch (...) {
+    picture = QImage();
+    result = kDecodeLeftToHolder;
+  }
+  if (result != kPictureLoaded) picture = QImage();
+  early->SetPicture(std::move(picture), result);
+}
+
+namespace {
+FirstPageHeadStart* program_head_start = nullptr;
+}  // namespace
+
+FirstPageHeadStart* ProgramHeadStart() { return program_head_start; }
+void SetProgramHeadStart(FirstPageHeadStart* head_start) { program_head_start = head_start; }
+
+}  // namespace folivant

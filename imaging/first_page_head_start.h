@@ -1,0 +1,164 @@
+#pragma once
+// A head start on the first page. Before the program has its application
+// object, its settings and its windows (about 150 ms of the interface
+// thread's time), a thread of its own lists the ZIP container named on the
+// command line, extracts the page the document is expected to open at into
+// the run's work folder and decodes it: the two slowest steps of the first
+// page (the decode alone is as long as building the windows) then run while
+// the windows are built instead of after them.
+//
+// Nothing is decided here. When the opening asks for a page, the page
+// loading asks TakeExtracted for that entry of that container: only the
+// same entry of the same path, in a file that has not changed since (device,
+// inode, size and modification time), is handed over; the load then uses the
+// extracted copy and the decoded picture and runs the rest (EXIF turn,
+// filters) as for any page. Every other page, and this one when anything
+// differs, is loaded as always, and what the head start made is thrown away.
+// Only unencrypted ZIP entries are made ahead: the other back-ends and the
+// password state belong to the interface thread.
+//
+// The thread shows nothing and touches no setting: its reader messages are
+// silenced, and a page it cannot make is simply not offered.
+#include <QImage>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace folivant {
+
+namespace zip {
+class CZip;
+}
+
+// What tells one state of a file from another: a file replaced or written
+// since has another identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> IdentityOfFile(const std::string& path);
+
+// One page made ahead: its extracted copy, deleted when the last holder lets
+// go, and its picture once decoded.
+class EarlyPage {
+ public:
+  EarlyPage(std::string container, FileIdentity identity, std::string entry, std::string file);
+  ~EarlyPage();
+  EarlyPage(const EarlyPage&) = delete;
+  EarlyPage& operator=(const EarlyPage&) = delete;
+
+  const std::string& container() const { return container_; }
+  const FileIdentity& identity() const { return identity_; }
+  const std::string& entry() const { return entry_; }
+  // The extracted copy (complete: an early page exists only once it is).
+  const std::string& file() const { return file_; }
+
+  // Waits for the decode, then moves the picture into `picture` and gives
+  // the decode's result (kPictureLoaded, kPictureNotValid,
+  // kPictureNeedsDecoder); the picture is null unless loaded. The picture is
+  // handed over once: a second call decodes the file itself.
+  int TakePicture(QImage& picture);
+  // The head start's side: the decode ended.
+  void SetPicture(QImage picture, int result);
+
+ private:
+  const std::string container_;
+  const FileIdentity identity_;
+  const std::string entry_;
+  const std::string file_;
+  std::mutex mutex_;
+  std::condition_variable decoded_changed_;
+  bool decoded_ = false;
+  bool taken_ = false;
+  QImage picture_;
+  int result_ = 0;
+};
+
+class FirstPageHeadStart {
+ public:
+  // `decode_after_application`: the decode waits for ApplicationReady, so
+  // that Qt's picture readers are not set up while the application object
+  // is being made on the interface thread (listing and extraction need no
+  // Qt and start at once).
+  explicit FirstPageHeadStart(bool decode_after_application = false);
+  ~FirstPageHeadStart();
+  FirstPageHeadStart(const FirstPageHeadStart&) = delete;
+  FirstPageHeadStart& operator=(const FirstPageHeadStart&) = delete;
+
+  // Makes `page` (1-based; one outside the document stands for page 1, as
+  // the opening takes it) of `container` ahead. A later call replaces a
+  // request not yet begun; a page already made or being made for another
+  // request is dropped once the new one is made. Ignored after Forget.
+  void Want(const std::string& container, int page);
+
+  // The page made ahead for `entry` of `container`, or null. When the
+  // thread is still listing or extracting that container, waits for it
+  // (a few milliseconds: the work the caller would do itself). Handed over
+  // once.
+  std::shared_ptr<EarlyPage> TakeExtracted(const std::string& container, const std::string& entry);
+
+  // The first page has been asked for: what was not taken is dropped, no
+  // new request is taken, and the thread ends after the page in the making.
+  void Forget();
+
+  // The application object exists: the decode may begin.
+  void ApplicationReady();
+
+  // The work folder the head start extracted into ("" when none); it is the
+  // run's work folder, which a program that ends without a window (a start
+  // handed to the running viewer) removes itself.
+  std::string WorkFolderUsed() const;
+
+  // Takes no more requests, lets the page in the making finish (a holder
+  // may be waiting for its picture), joins the thread and drops what was
+  // not taken. The owner calls it before what the decode uses (the
+  // application object) goes.
+  void Stop();
+
+ private:
+  struct Request {
+    std::string container;
+    int page = 1;
+  };
+  void Run();
+  void Make(const Request& request);
+  // The document's pages in reading order, listed once per container
+  // state; false when the file is not a ZIP container with pages.
+  bool ListPages(const std::string& container, const FileIdentity& identity);
+  bool Superseded();
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string work_folder_used_;
+  std::optional<Request> pending_;
+  // The container the thread is working on until its page is extracted.
+  std::optional<std::string> busy_with_;
+  std::shared_ptr<EarlyPage> made_;
+  bool forgotten_ = false;
+  bool decode_allowed_ = true;
+  bool stopping_ = false;
+
+  // The thread's own: the listing of the last container.
+  std::unique_ptr<zip::CZip> reader_;
+  std::string listed_container_;
+  std::optional<FileIdentity> listed_identity_;
+  std::vector<std::string> ordered_;
+
+  std::thread thread_;
+};
+
+// The program's head start, owned by the program's entry point; null where
+// there is none (tests, benches, the pre-extraction child).
+FirstPageHeadStart* ProgramHeadStart();
+void SetProgramHeadStart(FirstPageHeadStart* head_start);
+
+}  // namespace folivant

@@ -1,0 +1,200 @@
+// The head start on the first page: which page of which container it makes,
+// that the page loading takes it only for the same entry of the same,
+// unchanged file, that the load then gives what an ordinary load gives, and
+// that nothing it made is left behind however it ends.
+#include "imaging/first_page_head_start.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/work_folders.h"
+#include "tests/imaging/page_load_fixtures.h"
+#include "tests/support/wait_until.h"
+
+namespace folivant {
+namespace {
+
+using namespace folivant::testing;
+
+class FirstPageHeadStartTest : public ::testing::Test, public LoadingSetup {
+ protected:
+  FirstPageHeadStartTest() {
+    jpeg_ = Encoded(TwoHalvesPage(), "jpg");
+    // Archive order is not reading order: p1, p2, p10 in reading order.
+    archive_ = MakeComic("comic.cbz", {{"p10.jpg", jpeg_}, {"p2.jpg", JpegWithOrientation(jpeg_, 6)},
+                                       {"p1.jpg", jpeg_}, {"notes.txt", "not a page"}});
+    env.take_early_page = [this](const std::string& container, const std::string& entry) {
+      ++asked_;
+      return head_.TakeExtracted(container, entry);
+    };
+    // Any extraction by the back-end means the page was not taken.
+    env.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &backend_;
+    backend_.contents = [this](const std::string&) { return jpeg_; };
+  }
+
+  std::string MakeComic(const std::string& name, const std::vector<std::pair<std::string, std::string>>& pages) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::filesystem::create_directories(dir.File("src"));
+    for (const auto& [entry, bytes] : pages) {
+      WriteBytes(dir.File("src/" + entry), bytes);
+      entries.push_back({dir.File("src/" + entry), entry});
+    }
+    const std::string archive = dir.File(name);
+    MakeStoredZip(archive, entries);
+    return archive;
+  }
+
+  // The run's work folder, where the head start extracts.
+  std::string WorkFolder() const { return GetTempWorkFolder("FL", false); }
+
+  // Waits until the head start has extracted `entry` (its copy is named
+  // "0.<name>"), so that TakeExtracted finds it made.
+  bool MadeAhead(const std::string& entry) {
+    const std::string copy = WorkFolder() + "0." + WorkFileName(entry, ContainerFormat::Zip);
+    return WaitUntil([&] { return std::filesystem::exists(copy); });
+  }
+
+  std::string jpeg_;
+  std::string archive_;
+  FirstPageHeadStart head_;
+  ScriptedBackend backend_;
+  int asked_ = 0;
+};
+
+// The page asked for, in reading order, is made ahead; the load takes its
+// copy and picture instead of extracting, still turns it by its EXIF
+// orientation, and deletes the copy when done. It is handed over once.
+TEST_F(FirstPageHeadStartTest, TheMadePageIsLoadedAsAnOrdinaryLoadWouldLoadIt) {
+  head_.Want(archive_, 2);
+  ASSERT_TRUE(MadeAhead("p2.jpg"));
+
+  QImage picture;
+  ASSERT_TRUE(LoadPageImage(picture, "p2.jpg", archive_, false, 0, false, false, env));
+  EXPECT_EQ(asked_, 1);
+  EXPECT_TRUE(backend_.calls.empty()) << "the page was extracted again";
+  EXPECT_EQ(picture.size(), QSize(30, 40)) << "the EXIF turn was not applied";
+  EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+  EXPECT_TRUE(NamesIn(WorkFolder()).empty());
+
+  // An ordinary load of the same page gives the same pixels.
+  env.take_early_page = nullptr;
+  QImage ordinary;
+  backend_.contents = [this](const std::string&) { return JpegWithOrientation(jpeg_, 6); };
+  ASSERT_TRUE(LoadPageImage(ordinary, "p2.jpg", archive_, false, 0, false, false, env));
+  EXPECT_EQ(ordinary, picture);
+
+  EXPECT_EQ(head_.TakeExtracted(archive_, "p2.jpg"), nullptr) << "handed over twice";
+}
+
+// A number outside the document stands for page 1, as the opening takes it.
+TEST_F(FirstPageHeadStartTest, APageOutsideTheDocumentMakesPageOne) {
+  for (int page : {0, 4, -3}) {
+    SCOPED_TRACE(page);
+    FirstPageHeadStart head;
+    head.Want(archive_, page);
+    ASSERT_TRUE(MadeAhead("p1.jpg"));
+    const std::shared_ptr<EarlyPage> early = head.TakeExtracted(archive_, "p1.jpg");
+    ASSERT_NE(early, nullptr);
+    QImage picture;
+    EXPECT_EQ(early->TakePicture(picture), kPictureLoaded);
+    EXPECT_EQ(picture.size(), QSize(40, 30));
+  }
+  EXPECT_TRUE(NamesIn(WorkFolder()).empty());
+}
+
+// Whatever differs from what was made is loaded the ordinary way, and what
+// was made is gone once the head start lets go.
+TEST_F(FirstPageHeadStartTest, OnlyTheSameEntryOfTheUnchangedFileIsTaken) {
+  head_.Want(archive_, 1);
+  ASSERT_TRUE(MadeAhead("p1.jpg"));
+  // Another entry, another path to the same file, a thumbnail.
+  EXPECT_EQ(head_.TakeExtracted(archive_, "p2.jpg"), nullptr);
+  EXPECT_EQ(head_.TakeExtracted(dir.File("./comic.cbz"), "p1.jpg"), nullptr);
+  QImage thumbnail;
+  ASSERT_TRUE(LoadPageImage(thumbnail, "p1.jpg", archive_, false, 20, false, false, env));
+  EXPECT_EQ(asked_, 0) << "a thumbnail asked for the page made ahead";
+
+  // The container written since it was listed.
+  MakeComic("comic.cbz", {{"p1.jpg", Encoded(TwoHalvesPage(60, 30), "jpg")}});
+  const std::size_t extracted = backend_.calls.size();
+  QImage picture;
+  ASSERT_TRUE(LoadPageImage(picture, "p1.jpg", archive_, false, 0, false, false, env));
+  EXPECT_EQ(asked_, 1);
+  EXPECT_EQ(backend_.calls.size(), extracted + 1) << "the page of the old file was taken";
+
+  head_.Forget();
+  EXPECT_TRUE(NamesIn(WorkFolder()).empty());
+  head_.Want(archive_, 1);  // ignored from now on
+  EXPECT_EQ(head_.TakeExtracted(archive_, "p1.jpg"), nullptr);
+}
+
+// Files the ZIP back-end does not read, and encrypted pages (their password
+// is asked on the interface thread), are not made ahead.
+TEST_F(FirstPageHeadStartTest, NothingIsMadeOfWhatTheZipBackEndWouldNotReadAlone) {
+  const std::string pdf = dir.File("paper.cbz");
+  WriteBytes(pdf, "%PDF-1.4\n%not a zip\n");
+  std::vector<std::pair<std::string, std::string>> cases = {{pdf, "p1.jpg"}, {dir.File("missing.cbz"), "p1.jpg"}};
+  if (QProcess::execute("zip", {"-v"}) == 0) {
+    const std::string locked = dir.File("locked.cbz");
+    ASSERT_EQ(QProcess::execute("zip", {"-q", "-j", "-P", "secret", QString::fromStdString(locked),
+                                        QString::fromStdString(dir.File("src/p1.jpg"))}),
+              0);
+    cases.push_back({locked, "p1.jpg"});
+  } else {
+    std::fprintf(stderr, "zip (Debian package zip) is missing: the encrypted page is not tried\n");
+  }
+  for (const auto& [container, entry] : cases) {
+    SCOPED_TRACE(container);
+    FirstPageHeadStart head;
+    head.Want(container, 1);
+    head.Forget();  // lets the thread end after the request
+    head.Stop();
+    EXPECT_EQ(head.TakeExtracted(container, entry), nullptr);
+  }
+  EXPECT_TRUE(NamesIn(WorkFolder()).empty());
+}
+
+// A later request replaces the first: the page made is the later one's,
+// and the earlier page leaves no copy behind.
+TEST_F(FirstPageHeadStartTest, ALaterRequestReplacesTheFirst) {
+  head_.Want(archive_, 1);
+  head_.Want(archive_, 3);
+  ASSERT_TRUE(MadeAhead("p10.jpg"));
+  const std::shared_ptr<EarlyPage> early = head_.TakeExtracted(archive_, "p10.jpg");
+  ASSERT_NE(early, nullptr);
+  QImage picture;
+  EXPECT_EQ(early->TakePicture(picture), kPictureLoaded);
+  head_.Forget();
+  EXPECT_EQ(NamesIn(WorkFolder()), std::set<std::string>{"0.p10.fltmp.jpg"});
+}
+
+// A taken page whose decode waits for the application object is decoded
+// when the head start stops, so a holder waiting for it is never stranded;
+// a second take decodes the copy itself.
+TEST_F(FirstPageHeadStartTest, StoppingDecodesAPageAHolderWaitsFor) {
+  FirstPageHeadStart head(/*decode_after_application=*/true);
+  head.Want(archive_, 1);
+  ASSERT_TRUE(MadeAhead("p1.jpg"));
+  const std::shared_ptr<EarlyPage> early = head.TakeExtracted(archive_, "p1.jpg");
+  ASSERT_NE(early, nullptr);
+  std::atomic<int> result{-10};
+  QImage picture;
+  std::thread holder([&] { result = early->TakePicture(picture); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(result, -10) << "decoded before the application object";
+  head.Stop();
+  holder.join();
+  EXPECT_EQ(result, kPictureLoaded);
+  EXPECT_EQ(picture.size(), QSize(40, 30));
+  QImage again;
+  EXPECT_EQ(early->TakePicture(again), kPictureLoaded);
+  EXPECT_EQ(again, picture);
+}
+
+}  // namespace
+}  // namespace folivant
