@@ -38,13 +38,14 @@ void RemindNewVersion(const NewVersionReminderHooks& hooks) {
   if (hooks.show_menu_item) hooks.show_menu_item();
   if (hooks.store == nullptr) return;
   ConfigStore& store = *hooks.store;
-  // A test that cannot run counts as connected.
-  const bool connected = IsInternetConnected(true);
   const std::string count = store.Line(CfgNewVersionNotices);
   if (count == kNoticesSwitchedOff) return;
   if (hooks.settings_file_read_only && hooks.settings_file_read_only()) return;
   const bool first_after_update = count.empty() || count == "0";
-  if (!first_after_update && !connected) return;
+  // The connection is tested only where it decides: the test loads the
+  // network libraries and asks the system's network service. A test that
+  // cannot run counts as connected.
+  if (!first_after_update && !IsInternetConnected(true)) return;
 
   const CLanguage& catalogue = LanguageCatalogue();
   const platform::MsgResult answer = platform::ShowMessageBox(
