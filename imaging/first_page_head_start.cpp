@@ -246,6 +246,10 @@ void FirstPageHeadStart::Make(const Request& request) {
     // handed to the running viewer) never gets here: Stop allows it.
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return decode_allowed_; });
+    // Not taken, and another page (or none) is wanted now: nobody waits
+    // for this decode.
+    if (made_ == early && (pending_ || forgotten_ || stopping_)) made_.reset();
+    if (made_ != early && early.use_count() == 1) return;
   }
   // Decoded whether or not it is taken meanwhile: a holder waits for it.
   QImage picture;
