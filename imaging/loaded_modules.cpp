@@ -10,4 +10,10 @@ const modules::PictureMetadataModule* PictureMetadataCalls() {
   return module.Get();
 }
 
+const modules::GifModule* GifCalls() {
+  static platform::ModuleTable<modules::GifModule> module(modules::kGifModuleFile,
+                                                          modules::kGifModuleEntry);
+  return module.Get();
+}
+
 }  // namespace folivant
