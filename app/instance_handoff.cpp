@@ -1,8 +1,6 @@
 #include "app/instance_handoff.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
@@ -133,12 +131,10 @@ class FdCloser {
   int fd_;
 };
 
-bool PeerIsUser(const QLocalSocket& socket, uid_t uid) {
-  const qintptr fd = socket.socketDescriptor();
-  if (fd < 0) return false;
+bool PeerIsUser(int fd, uid_t uid) {
   ucred cred{};
   socklen_t len = sizeof cred;
-  if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
   return len == sizeof cred && cred.uid == uid;
 }
 
@@ -296,73 +292,139 @@ HandoffServer::HandoffServer(WindowHandle handle, PathHandler handler, uid_t acc
 HandoffServer::HandoffServer(WindowHandle handle, PathHandler handler)
     : HandoffServer(handle, std::move(handler), ::geteuid()) {}
 
-HandoffServer::~HandoffServer() { Close(); }
+// One accepted connection. The server and a handler that is running share
+// it, so that either may end it and the other then finds it closed.
+struct HandoffServer::Connection {
+  int fd = -1;
+  std::unique_ptr<QSocketNotifier> readable;
+  std::string received;
+
+  void Close() {
+    StopWatching();
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  // The notifier may be the one whose signal is being delivered, so it is
+  // switched off now and deleted later.
+  void StopWatching() {
+    if (!readable) return;
+    readable->setEnabled(false);
+    readable.release()->deleteLater();
+  }
+  void SendByte(char c) const {
+    if (fd >= 0) (void)::send(fd, &c, 1, MSG_NOSIGNAL);
+  }
+};
+
+HandoffServer::~HandoffServer() {
+  Close();
+  // Connections still being answered are cut: their senders see the
+  // connection end without the last answer.
+  for (const std::shared_ptr<Connection>& connection : connections_) connection->Close();
+}
 
 bool HandoffServer::Listen() {
   if (listening()) return true;
   const std::string path = HandoffSocketPath(handle_);
   if (path.empty() || path.size() >= sizeof(sockaddr_un{}.sun_path)) return false;
-  if (!server_) {
-    server_ = std::make_unique<QLocalServer>();
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { AcceptPending(); });
-  }
   // A socket file of the same name can only be left by a dead process: the
   // handle is a process id, unique among live processes. Only a socket is
   // removed; anything else under the name (a link above all) stays, and
   // binding then fails rather than go through it.
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
-  return server_->listen(QString::fromStdString(path));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, SOMAXCONN) != 0) {
+    ::close(fd);
+    return false;
+  }
+  listen_fd_ = fd;
+  socket_path_ = path;
+  accept_notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(accept_notifier_.get(), &QSocketNotifier::activated, accept_notifier_.get(),
+                   [this] { AcceptPending(); });
+  return true;
 }
 
 void HandoffServer::Close() {
-  if (server_ && server_->isListening()) server_->close();  // also removes the socket file
+  if (listen_fd_ < 0) return;
+  // Close() may run inside the notifier's own signal (a handler that closes
+  // the server): it is switched off now and deleted later.
+  accept_notifier_->setEnabled(false);
+  accept_notifier_.release()->deleteLater();
+  ::close(listen_fd_);
+  listen_fd_ = -1;
+  ::unlink(socket_path_.c_str());
 }
 
-bool HandoffServer::listening() const { return server_ && server_->isListening(); }
+bool HandoffServer::listening() const { return listen_fd_ >= 0; }
 
 void HandoffServer::AcceptPending() {
-  while (server_->hasPendingConnections()) {
-    QLocalSocket* socket = server_->nextPendingConnection();
-    if (!socket) break;
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!PeerIsUser(*socket, accepted_uid_)) {
-      socket->abort();
-      socket->deleteLater();
+  while (listen_fd_ >= 0) {
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      break;
+    }
+    if (!PeerIsUser(fd, accepted_uid_)) {
+      ::close(fd);
       continue;
     }
-    Serve(socket);
+    auto connection = std::make_shared<Connection>();
+    connection->fd = fd;
+    connections_.push_back(connection);
+    Serve(connection);
   }
 }
 
-void HandoffServer::Serve(QLocalSocket* socket) {
-  auto received = std::make_shared<std::string>();
-  auto on_ready = [this, socket, received] {
+void HandoffServer::Drop(const std::shared_ptr<Connection>& connection) {
+  connection->Close();
+  std::erase(connections_, connection);
+}
+
+void HandoffServer::Serve(const std::shared_ptr<Connection>& connection) {
+  // The connection owns its notifier, whose slot holds it weakly.
+  std::weak_ptr<Connection> weak = connection;
+  auto on_ready = [this, weak] {
+    const std::shared_ptr<Connection> connection = weak.lock();
+    if (!connection || connection->fd < 0) return;
     // Read no more than the largest valid frame, so a peer cannot make the
     // buffer grow.
     constexpr size_t kMaxFrame = kHandoffHeaderBytes + kHandoffBufferBytes;
-    while (socket->bytesAvailable() > 0 && received->size() < kMaxFrame) {
-      const QByteArray chunk = socket->read(static_cast<qint64>(kMaxFrame - received->size()));
-      if (chunk.isEmpty()) break;
-      received->append(chunk.constData(), static_cast<size_t>(chunk.size()));
+    std::string& received = connection->received;
+    while (received.size() < kMaxFrame) {
+      char chunk[kMaxFrame];
+      const ssize_t n = ::recv(connection->fd, chunk, kMaxFrame - received.size(), 0);
+      if (n > 0) {
+        received.append(chunk, static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      // The sender went away (or the connection failed) before a whole frame.
+      Drop(connection);
+      return;
     }
     std::string path;
-    switch (ParseHandoffFrame(*received, &path)) {
+    switch (ParseHandoffFrame(received, &path)) {
       case HandoffFrameStatus::kIncomplete:
         return;
       case HandoffFrameStatus::kRefused:
-        socket->abort();
-        socket->deleteLater();
+        Drop(connection);
         return;
       case HandoffFrameStatus::kComplete:
         break;
     }
-    QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
-    socket->write(&kHandoffAccepted, 1);
-    socket->flush();
+    connection->StopWatching();
+    connection->SendByte(kHandoffAccepted);
     // The handler may run nested event loops (message boxes) in which this
-    // server or the connection can go away; keep what is needed locally.
-    QPointer<QLocalSocket> guard(socket);
+    // server can go away (closing the connection); keep what is needed
+    // locally and touch the server afterwards only when it is still open.
     const PathHandler handler = handler_;
     try {
       if (handler) handler(path);
@@ -370,13 +432,16 @@ void HandoffServer::Serve(QLocalSocket* socket) {
       // The sender only waits for the answer; an opening failure is the
       // viewer's to show, not the sender's.
     }
-    if (!guard) return;
-    guard->write(&kHandoffDone, 1);
-    guard->flush();
-    guard->disconnectFromServer();
+    if (connection->fd < 0) return;
+    connection->SendByte(kHandoffDone);
+    Drop(connection);
   };
-  QObject::connect(socket, &QLocalSocket::readyRead, socket, on_ready);
-  if (socket->bytesAvailable() > 0) on_ready();
+  connection->readable = std::make_unique<QSocketNotifier>(connection->fd, QSocketNotifier::Read);
+  // The notifier fires as soon as the socket is readable, also for bytes
+  // that arrived before it was made; the handler thus always runs from the
+  // connection's own notifier, never inside AcceptPending.
+  QObject::connect(connection->readable.get(), &QSocketNotifier::activated, connection->readable.get(),
+                   on_ready);
 }
 
 }  // namespace folivant

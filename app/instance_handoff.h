@@ -30,10 +30,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace folivant {
 
@@ -163,6 +163,7 @@ HandoffResult SendPathToRunningInstance(WindowHandle hwnd, std::string_view path
 // (the interface thread), and calls the handler with each path received,
 // answering only after the handler returns. Connections from processes of
 // another user are closed unanswered, as are frames larger than the buffer.
+// The sockets are plain Unix-domain sockets watched by the event loop.
 class HandoffServer {
  public:
   using PathHandler = std::function<void(const std::string& path)>;
@@ -185,13 +186,18 @@ class HandoffServer {
   WindowHandle handle() const { return handle_; }
 
  private:
+  struct Connection;
   void AcceptPending();
-  void Serve(QLocalSocket* socket);
+  void Serve(const std::shared_ptr<Connection>& connection);
+  void Drop(const std::shared_ptr<Connection>& connection);
 
   WindowHandle handle_;
   PathHandler handler_;
   uid_t accepted_uid_;
-  std::unique_ptr<QLocalServer> server_;
+  int listen_fd_ = -1;
+  std::string socket_path_;
+  std::unique_ptr<QSocketNotifier> accept_notifier_;
+  std::vector<std::shared_ptr<Connection>> connections_;
 };
 
 }  // namespace folivant

@@ -13,6 +13,9 @@ endfunction()
 # folivant_folder_tests(FOLDER LIBS ...)
 # One test executable per top-level folder: tests/FOLDER/*_test.cpp, and a second
 # one for the files named *_gui_test.cpp, which need widgets (label "gui").
+# The program's modules are found by name through the build folder (the
+# programs' run path); the sanitizer's dlopen wrapper hides the run path, so
+# the tests also get the folder on LD_LIBRARY_PATH.
 function(folivant_folder_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
@@ -31,6 +34,7 @@ function(folivant_folder_tests folder)
     target_link_libraries(${id}_tests PRIVATE ${ARG_LIBS} folivant_test_support)
     gtest_discover_tests(${id}_tests DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "FOLIVANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                 ENVIRONMENT_MODIFICATION "LD_LIBRARY_PATH=path_list_prepend:${CMAKE_BINARY_DIR}"
                  LABELS "plain")
   endif()
   if(gui AND FOLIVANT_GUI_TESTS)
@@ -38,6 +42,7 @@ function(folivant_folder_tests folder)
     target_link_libraries(${id}_gui_tests PRIVATE ${ARG_LIBS} folivant_test_support_gui)
     gtest_discover_tests(${id}_gui_tests DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "FOLIVANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                 ENVIRONMENT_MODIFICATION "LD_LIBRARY_PATH=path_list_prepend:${CMAKE_BINARY_DIR}"
                  LABELS "gui")
   endif()
 endfunction()

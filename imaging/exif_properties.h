@@ -6,15 +6,13 @@
 // The metadata is read with libexiv2, which parses only the file's headers
 // and metadata blocks (JPEG segments up to the scan data, PNG and WebP
 // chunks, TIFF directories) and skips the picture data, so the call is cheap
-// enough for every page load. Only the main picture's items count: those in
+// enough for every page load. exiv2 is reached through the metadata module,
+// loaded at the first call; where it cannot be loaded every file reads as
+// one without items. Only the main picture's items count: those in
 // the first directory (IFD0) and its Exif sub-directory, never the
 // thumbnail's. Nothing is ever thrown out of these functions and no message
 // is written anywhere (exiv2's own log is switched off, for the whole
-// process).
-//
-// exiv2's process-wide set-up (its log level, its XMP toolkit, which must be
-// started before two threads parse XMP) happens once, under a lock, at the
-// first call; each call then works on its own file object.
+// process). Safe from several threads at once.
 #include <cstdint>
 #include <string>
 
@@ -45,9 +43,5 @@ void ReadExifOrientationAndDate(const std::string& path, bool want_date, bool wa
 
 // The date text of ReadExifOrientationAndDate with only the date wanted.
 std::string GetDateTaken(const std::string& path);
-
-// The process-wide exiv2 set-up, done once: no log on stderr, the XMP
-// toolkit started. Every reader or writer of picture metadata calls it first.
-void PrepareExiv2();
 
 }  // namespace folivant

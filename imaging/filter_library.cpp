@@ -1,11 +1,7 @@
 #include "imaging/filter_library.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
 #include "filters/imfx.h"
 
@@ -18,28 +14,16 @@ constexpr const char* kExportNames[] = {
     "imfx_NormalizeColorsBrightSaturation",      "imfx_CropMarg",
 };
 
-std::string DlError(const std::string& fallback) {
-  const char* text = ::dlerror();
-  return text != nullptr ? std::string(text) : fallback;
-}
-
 }  // namespace
 
 std::vector<std::string> FilterLibrary::DefaultCandidates() {
-  std::vector<std::string> candidates;
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.push_back((exe.parent_path() / kFileName).string());
-  candidates.push_back(kFileName);
-  return candidates;
+  return platform::RuntimeModule::CandidatesFor(kFileName);
 }
 
 FilterLibrary::FilterLibrary(std::vector<std::string> candidates)
-    : candidates_(std::move(candidates)) {}
+    : module_(kFileName, std::move(candidates)) {}
 
-FilterLibrary::~FilterLibrary() {
-  if (handle_ != nullptr) ::dlclose(handle_);
-}
+FilterLibrary::~FilterLibrary() = default;
 
 void FilterLibrary::SetColourFilterFallback(ColourFilterFallback* fallback) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -51,46 +35,15 @@ std::string FilterLibrary::last_error() const {
   return last_error_;
 }
 
-std::string FilterLibrary::loaded_path() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return loaded_path_;
-}
+std::string FilterLibrary::loaded_path() const { return module_.loaded_path(); }
 
 void* FilterLibrary::Bind(Export which) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (bound_[which] != nullptr) return bound_[which];
-  if (handle_ == nullptr) {
-    // A library that is missing now may be installed later, so a failed
-    // load is tried again at the next call.
-    std::string error = "cannot load " + std::string(kFileName);
-    for (const std::string& candidate : candidates_) {
-      // A name without "/" goes through the dynamic linker's search; only
-      // an existing file is tried under a path, so that the error that
-      // remains is the search's own.
-      bool is_path = candidate.find('/') != std::string::npos;
-      std::error_code ec;
-      if (is_path && !std::filesystem::exists(candidate, ec)) continue;
-      ::dlerror();
-      void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (handle != nullptr) {
-        handle_ = handle;
-        loaded_path_ = candidate;
-        break;
-      }
-      error = DlError(error);
-    }
-    if (handle_ == nullptr) {
-      last_error_ = error;
-      return nullptr;
-    }
-  }
-  ::dlerror();
-  void* address = ::dlsym(handle_, kExportNames[which]);
-  if (address == nullptr) {
-    last_error_ = DlError(std::string("undefined symbol: ") + kExportNames[which]);
-    return nullptr;
-  }
-  bound_[which] = address;
+  // A library that is missing now may be installed later: the module tries
+  // a failed load again at the next call.
+  void* address = module_.Symbol(kExportNames[which], &last_error_);
+  if (address != nullptr) bound_[which] = address;
   return address;
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime_module.h"
+
 namespace folivant {
 
 // What the program does when a colour filter cannot reach the library.
@@ -92,10 +94,8 @@ class FilterLibrary {
   // Bind() for a colour filter: a failure also goes to the fallback.
   void* BindColourFilter(Export which);
 
+  platform::RuntimeModule module_;
   mutable std::mutex mutex_;
-  std::vector<std::string> candidates_;
-  void* handle_ = nullptr;
-  std::string loaded_path_;
   void* bound_[kExportCount] = {};
   std::string last_error_;
   ColourFilterFallback* fallback_ = nullptr;

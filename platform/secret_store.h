@@ -3,7 +3,9 @@
 // through QtKeychain), where the program keeps what must not lie in its own
 // files. Every call waits for the service's answer; a desktop that has no
 // service, or none that answers, is told apart from a key that holds
-// nothing, so that callers can keep the secret elsewhere.
+// nothing, so that callers can keep the secret elsewhere. QtKeychain is
+// loaded with the secrets module when the first store is made; where the
+// module cannot be loaded the store answers like a desktop without service.
 #include <memory>
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "settings/web_links.h"
 
-#include <QNetworkInformation>
-
 #include "app/product_web_address.h"
 #include "app/text_scrambler.h"
+#include "modules/network_module.h"
+#include "platform/runtime_module.h"
 #include "platform/web_page.h"
 #include "text/language.h"
 
@@ -36,18 +36,18 @@ void OpenProductWebPage() { platform::OpenWebPage(ProductWebPageFor(LanguageCata
 
 bool IsInternetConnected(bool valueOnError) {
   if (Override().active) return Override().answer.value_or(valueOnError);
-  if (QNetworkInformation::instance() == nullptr && !QNetworkInformation::loadDefaultBackend()) return valueOnError;
-  const QNetworkInformation* information = QNetworkInformation::instance();
-  if (information == nullptr) return valueOnError;
-  switch (information->reachability()) {
-    case QNetworkInformation::Reachability::Online:
+  // Qt Network is reached through the network module, loaded at the first
+  // question; without it no back-end loads.
+  using modules::NetworkModule;
+  static platform::ModuleTable<NetworkModule> module(modules::kNetworkModuleFile,
+                                                     modules::kNetworkModuleEntry);
+  const NetworkModule* network = module.Get();
+  if (network == nullptr) return valueOnError;
+  switch (network->reachability()) {
+    case NetworkModule::kOnline:
       return true;
-    case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local:
-    case QNetworkInformation::Reachability::Site:
+    case NetworkModule::kOffline:
       return false;
-    case QNetworkInformation::Reachability::Unknown:
-      break;
   }
   return valueOnError;
 }

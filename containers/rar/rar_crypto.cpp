@@ -1,7 +1,5 @@
 #include "containers/rar/rar_crypto.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -9,53 +7,86 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "modules/cipher_module.h"
+#include "platform/runtime_module.h"
+
 namespace folivant::rar {
 namespace {
 
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using modules::CipherModule;
 
-MdCtx NewMdCtx() {
-  MdCtx ctx(EVP_MD_CTX_new());
-  if (!ctx) throw std::runtime_error("out of memory");
-  return ctx;
+// libcrypto is reached through the cipher module, loaded at the first
+// encrypted entry; nullptr while it cannot be loaded.
+const CipherModule* Cipher() {
+  static platform::ModuleTable<CipherModule> module(modules::kCipherModuleFile,
+                                                    modules::kCipherModuleEntry);
+  return module.Get();
 }
 
-void Check(int ok) {
-  if (ok != 1) throw std::runtime_error("the cipher library failed");
+void Check(bool ok) {
+  if (!ok) throw std::runtime_error("the cipher library failed");
+}
+
+// The cipher module, or the cipher library's failure when it cannot be
+// loaded.
+const CipherModule& CipherOrThrow() {
+  const CipherModule* cipher = Cipher();
+  Check(cipher != nullptr);
+  return *cipher;
+}
+
+// A digest state of the cipher module, freed with its owner.
+class MdCtx {
+ public:
+  MdCtx() : cipher_(CipherOrThrow()), state_(cipher_.digest_new()) {
+    if (state_ == nullptr) throw std::runtime_error("out of memory");
+  }
+  ~MdCtx() { cipher_.digest_free(state_); }
+  MdCtx(const MdCtx&) = delete;
+  MdCtx& operator=(const MdCtx&) = delete;
+
+  void Init(int digest) { Check(cipher_.digest_init(state_, digest)); }
+  void Update(const void* data, std::size_t size) { Check(cipher_.digest_update(state_, data, size)); }
+  void Final(std::uint8_t* out) { Check(cipher_.digest_final(state_, out)); }
+  void CopyFrom(const MdCtx& other) { Check(cipher_.digest_copy(state_, other.state_)); }
+
+ private:
+  const CipherModule& cipher_;
+  void* state_;
+};
+
+void Sha256Of(const void* data, std::size_t size, std::uint8_t* out) {
+  Check(CipherOrThrow().digest_of(CipherModule::kSha256, data, size, out));
 }
 
 // HMAC-SHA-256 with one key over many messages: the inner and outer pads
 // are hashed once and each message starts from copies of those states.
 class HmacSha256 {
  public:
-  explicit HmacSha256(std::string_view key) : inner_(NewMdCtx()), outer_(NewMdCtx()), work_(NewMdCtx()) {
+  explicit HmacSha256(std::string_view key) {
     std::uint8_t block[64] = {};
     if (key.size() > sizeof block) {
-      unsigned int n = 0;
-      Check(EVP_Digest(key.data(), key.size(), block, &n, EVP_sha256(), nullptr));
+      Sha256Of(key.data(), key.size(), block);
     } else {
       std::memcpy(block, key.data(), key.size());
     }
     std::uint8_t pad[64];
     for (std::size_t i = 0; i < sizeof pad; ++i) pad[i] = block[i] ^ 0x36;
-    Check(EVP_DigestInit_ex(inner_.get(), EVP_sha256(), nullptr));
-    Check(EVP_DigestUpdate(inner_.get(), pad, sizeof pad));
+    inner_.Init(CipherModule::kSha256);
+    inner_.Update(pad, sizeof pad);
     for (std::size_t i = 0; i < sizeof pad; ++i) pad[i] = block[i] ^ 0x5C;
-    Check(EVP_DigestInit_ex(outer_.get(), EVP_sha256(), nullptr));
-    Check(EVP_DigestUpdate(outer_.get(), pad, sizeof pad));
+    outer_.Init(CipherModule::kSha256);
+    outer_.Update(pad, sizeof pad);
   }
 
   void Mac(const std::uint8_t* message, std::size_t size, std::uint8_t* out) {
     std::uint8_t inner[32];
-    Check(EVP_MD_CTX_copy_ex(work_.get(), inner_.get()));
-    Check(EVP_DigestUpdate(work_.get(), message, size));
-    Check(EVP_DigestFinal_ex(work_.get(), inner, nullptr));
-    Check(EVP_MD_CTX_copy_ex(work_.get(), outer_.get()));
-    Check(EVP_DigestUpdate(work_.get(), inner, sizeof inner));
-    Check(EVP_DigestFinal_ex(work_.get(), out, nullptr));
+    work_.CopyFrom(inner_);
+    work_.Update(message, size);
+    work_.Final(inner);
+    work_.CopyFrom(outer_);
+    work_.Update(inner, sizeof inner);
+    work_.Final(out);
   }
 
  private:
@@ -112,15 +143,15 @@ class KeyCache {
 
 CacheKey Fingerprint(char layout, std::string_view password, const std::uint8_t* salt, std::size_t salt_size,
                      std::uint32_t count) {
-  MdCtx ctx = NewMdCtx();
-  Check(EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr));
+  MdCtx ctx;
+  ctx.Init(CipherModule::kSha256);
   const std::uint64_t sizes[] = {password.size(), salt_size, count};
-  Check(EVP_DigestUpdate(ctx.get(), &layout, 1));
-  Check(EVP_DigestUpdate(ctx.get(), sizes, sizeof sizes));
-  Check(EVP_DigestUpdate(ctx.get(), password.data(), password.size()));
-  if (salt_size > 0) Check(EVP_DigestUpdate(ctx.get(), salt, salt_size));
+  ctx.Update(&layout, 1);
+  ctx.Update(sizes, sizeof sizes);
+  ctx.Update(password.data(), password.size());
+  if (salt_size > 0) ctx.Update(salt, salt_size);
   CacheKey key{};
-  Check(EVP_DigestFinal_ex(ctx.get(), key.data(), nullptr));
+  ctx.Final(key.data());
   return key;
 }
 
@@ -200,8 +231,7 @@ Rar5Keys DeriveRar5Keys(std::string_view password, const std::uint8_t* salt, int
 
 bool Rar5CheckValueIntact(const std::uint8_t* check) {
   std::uint8_t digest[32];
-  unsigned int n = 0;
-  Check(EVP_Digest(check, 8, digest, &n, EVP_sha256(), nullptr));
+  Sha256Of(check, 8, digest);
   return std::memcmp(digest, check + 8, 4) == 0;
 }
 
@@ -264,26 +294,26 @@ Rar3Keys DeriveRar3Keys(std::string_view password, const std::uint8_t* salt, std
   if (Rar3Cache().Find(cache_key, keys)) return keys;
   std::vector<std::uint8_t> raw = Utf16LeBytes(password);
   if (salt_size > 0) raw.insert(raw.end(), salt, salt + salt_size);
-  MdCtx ctx = NewMdCtx(), snapshot = NewMdCtx();
-  Check(EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr));
+  MdCtx ctx, snapshot;
+  ctx.Init(CipherModule::kSha1);
   std::uint8_t digest[20];
   const std::uint32_t step = rounds / 16;
   std::uint64_t hashed = 0;
   for (std::uint32_t i = 0; i < rounds; ++i) {
     const std::uint8_t counter[3] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
                                      static_cast<std::uint8_t>(i >> 16)};
-    if (!raw.empty()) Check(EVP_DigestUpdate(ctx.get(), raw.data(), raw.size()));
+    if (!raw.empty()) ctx.Update(raw.data(), raw.size());
     ChangeBlocksHashedInPlace(raw, static_cast<std::size_t>(hashed % 64));
     hashed += raw.size() + sizeof counter;
-    Check(EVP_DigestUpdate(ctx.get(), counter, sizeof counter));
+    ctx.Update(counter, sizeof counter);
     if (i % step == 0) {
       // Each byte of the initial vector is the last byte of the digest so far.
-      Check(EVP_MD_CTX_copy_ex(snapshot.get(), ctx.get()));
-      Check(EVP_DigestFinal_ex(snapshot.get(), digest, nullptr));
+      snapshot.CopyFrom(ctx);
+      snapshot.Final(digest);
       keys.iv[i / step] = digest[19];
     }
   }
-  Check(EVP_DigestFinal_ex(ctx.get(), digest, nullptr));
+  ctx.Final(digest);
   // The key is the first four digest words, each in little-endian order.
   for (std::size_t word = 0; word < 4; ++word) {
     for (std::size_t b = 0; b < 4; ++b) keys.key[word * 4 + b] = digest[word * 4 + 3 - b];
@@ -296,22 +326,8 @@ bool AesCbcDecrypt(const std::uint8_t* key, std::size_t key_size, const std::uin
                    std::size_t size, std::uint8_t* out) {
   if (size % 16 != 0 || (key_size != 16 && key_size != 32)) return false;
   if (size == 0) return true;
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  if (ctx == nullptr) return false;
-  const EVP_CIPHER* cipher = key_size == 16 ? EVP_aes_128_cbc() : EVP_aes_256_cbc();
-  int written = 0;
-  std::size_t total = 0;
-  bool ok = EVP_DecryptInit_ex(ctx, cipher, nullptr, key, iv) == 1 && EVP_CIPHER_CTX_set_padding(ctx, 0) == 1;
-  // The cipher's length argument is an int: large buffers go in pieces.
-  for (std::size_t done = 0; ok && done < size;) {
-    const std::size_t piece = std::min<std::size_t>(size - done, 1u << 30);
-    ok = EVP_DecryptUpdate(ctx, out + done, &written, in + done, static_cast<int>(piece)) == 1;
-    done += piece;
-    total += static_cast<std::size_t>(written);
-  }
-  ok = ok && EVP_DecryptFinal_ex(ctx, out + total, &written) == 1;
-  EVP_CIPHER_CTX_free(ctx);
-  return ok;
+  const CipherModule* cipher = Cipher();
+  return cipher != nullptr && cipher->aes_cbc_decrypt(key, key_size, iv, in, size, out);
 }
 
 }  // namespace folivant::rar

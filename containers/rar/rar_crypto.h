@@ -1,6 +1,8 @@
 #pragma once
 // The ciphers and key derivations of encrypted RAR archives, over OpenSSL's
-// libcrypto:
+// libcrypto, which is reached through the cipher module loaded at the first
+// call (where it cannot be loaded, every call fails as it does when the
+// library itself fails):
 // - the 5.0 layout: AES-256-CBC; the key, a checksum key and the password
 //   check value come from one PBKDF2-HMAC-SHA256 run over the UTF-8
 //   password (2^n iterations for the key, 16 more for the checksum key,
