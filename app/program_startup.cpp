@@ -26,6 +26,7 @@
 #include "app/remembered_lists.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
+#include "app/toolkit_warm_up.h"
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
 #include "authoring/desktop_file_associations.h"
@@ -305,6 +306,7 @@ int RunProgram(int argc, char** argv) {
   }
 
   QApplication app(qt.argc, qt.argv);
+  const ToolkitWarmUp warm_up;
   QApplication::setApplicationName(kProductName);
   ProgramStartupSteps steps(documents, &engine, &pages, JoinCommandLine(arguments));
   // The start-up runs inside the event loop. Qt ends the program when its
