@@ -52,6 +52,7 @@
 #include "mainwindow/reading_memory.h"
 #include "mainwindow/run_state.h"
 #include "platform/clock.h"
+#include "platform/pointer_preload.h"
 #include "platform/temp_root.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -200,7 +201,14 @@ class ProgramStartupSteps final : public StartupSteps {
     (new SplashWindow(splash_host_.get()))->show();
   }
 
-  void ShowMainWindow() override { MainWindow().show(); }
+  void ShowMainWindow() override {
+    frmMain& window = MainWindow();
+    // The document's opening sets the wait pointer right after the window's
+    // first paint; loaded then, it would wait for the display server to
+    // finish drawing that paint.
+    platform::PreloadPointer(Qt::WaitCursor);
+    window.show();
+  }
   void YieldToEvents() override { QCoreApplication::processEvents(); }
   void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
                     int page, bool append) override {
