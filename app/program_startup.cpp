@@ -28,6 +28,7 @@
 #include "app/remembered_lists.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
+#include "app/toolkit_warm_up.h"
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
 #include "authoring/desktop_file_associations.h"
@@ -54,6 +55,7 @@
 #include "mainwindow/reading_memory.h"
 #include "mainwindow/run_state.h"
 #include "platform/clock.h"
+#include "platform/pointer_preload.h"
 #include "platform/temp_root.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -214,7 +216,14 @@ class ProgramStartupSteps final : public StartupSteps {
     (new SplashWindow(splash_host_.get()))->show();
   }
 
-  void ShowMainWindow() override { MainWindow().show(); }
+  void ShowMainWindow() override {
+    frmMain& window = MainWindow();
+    // The document's opening sets the wait pointer right after the window's
+    // first paint; loaded then, it would wait for the display server to
+    // finish drawing that paint.
+    platform::PreloadPointer(Qt::WaitCursor);
+    window.show();
+  }
   void YieldToEvents() override { QCoreApplication::processEvents(); }
   void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
                     int page, bool append) override {
@@ -348,6 +357,7 @@ int RunProgram(int argc, char** argv) {
   // Ended before the application object: its decode may use Qt's readers.
   const HeadStartEnd head_start_end{head_start};
   head_start.ApplicationReady();
+  const ToolkitWarmUp warm_up;
   QApplication::setApplicationName(kProductName);
   ProgramStartupSteps steps(documents, &engine, &pages, JoinCommandLine(arguments));
   // The start-up runs inside the event loop. Qt ends the program when its
