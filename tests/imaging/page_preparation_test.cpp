@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "imaging/background_work.h"
+#include "tests/support/held_page_workers.h"
 #include "imaging/page_copy.h"
 #include "imaging/page_viewer.h"
 #include "tests/imaging/viewer_fakes.h"
@@ -208,37 +209,6 @@ TEST(PagePreparation, TheCacheEndsUpAsWithLoadsOnTheInterfaceThread) {
   }
 }
 
-// Occupies every page worker until released, so that jobs wait in the
-// queue while the test acts.
-class BusyWorkers {
- public:
-  BusyWorkers() {
-    const int threads = PageWorkers().maxThreadCount();
-    for (int i = 0; i < threads; ++i) {
-      RunOnPageWorker([this] {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ++started_;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
-      });
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this, threads] { return started_ == threads; });
-  }
-  ~BusyWorkers() { Release(); }
-  void Release() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int started_ = 0;
-  bool released_ = false;
-};
-
 // A page asked for while the workers are busy is waited for with events
 // running: a timer fires meanwhile, and the result is the same as without
 // workers.
@@ -296,7 +266,7 @@ TEST(PagePreparation, AShownPageIsWaitedForWithTheEventLoopRunning) {
   plain.Step([](Side& s) { Go(s, 2); });
   workers.Step([](Side& s) { Go(s, 2); });
 
-  auto busy = std::make_unique<BusyWorkers>();
+  auto busy = std::make_unique<testing::HeldPageWorkers>();
   bool timer_ran = false;
   QTimer::singleShot(20, [&] {
     timer_ran = true;
@@ -314,7 +284,7 @@ TEST(PagePreparation, AShownPageIsWaitedForWithTheEventLoopRunning) {
 TEST(PagePreparation, APageChangeDuringTheWaitIsRefusedAndTheReaderCanGoOn) {
   Side workers(true, 10);
   workers.Step([](Side& s) { Go(s, 1); });
-  auto busy = std::make_unique<BusyWorkers>();
+  auto busy = std::make_unique<testing::HeldPageWorkers>();
   bool refused_answer = false;
   QTimer::singleShot(10, [&] {
     refused_answer = workers.Viewer().GoToPage(9);
@@ -334,7 +304,7 @@ TEST(PagePreparation, APageChangeDuringTheWaitIsRefusedAndTheReaderCanGoOn) {
 TEST(PagePreparation, ANewDocumentDuringTheWaitShowsItsOwnStartPage) {
   Side workers(true, 10);
   workers.Step([](Side& s) { Go(s, 2); });
-  auto busy = std::make_unique<BusyWorkers>();
+  auto busy = std::make_unique<testing::HeldPageWorkers>();
   QTimer::singleShot(10, [&] {
     workers.SetPages(4);
     workers.pages.tag = "/books/other.cbz";
@@ -361,7 +331,7 @@ TEST(PagePreparation, TheWindowClosingDuringTheWaitEndsTheChange) {
   Side workers(true, 10);
   workers.Step([](Side& s) { Go(s, 2); });
   const std::vector<int> before = workers.Held();
-  auto busy = std::make_unique<BusyWorkers>();
+  auto busy = std::make_unique<testing::HeldPageWorkers>();
   QTimer::singleShot(10, [&] {
     workers.window.closed = true;
     busy->Release();
@@ -380,7 +350,7 @@ TEST(PagePreparation, TheViewerGoingAwayWithJobsInFlight) {
   workers->Step([](Side& s) { Go(s, 2); });
   // The page to show is cached; its neighbours go to busy workers.
   ASSERT_NE(workers->Viewer().ShownPageSlot(5), -1);
-  auto busy = std::make_unique<BusyWorkers>();
+  auto busy = std::make_unique<testing::HeldPageWorkers>();
   ASSERT_TRUE(workers->Viewer().GoToPage(5));
   EXPECT_GT(workers->Viewer().PagesBeingPrepared(), 0);
   std::atomic<bool> released{false};

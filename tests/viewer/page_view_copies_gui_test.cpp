@@ -19,6 +19,7 @@
 #include <QPainter>
 
 #include "imaging/background_work.h"
+#include "tests/support/held_page_workers.h"
 #include "imaging/page_copy.h"
 #include "tests/imaging/page_picture_fixtures.h"
 
@@ -81,38 +82,6 @@ QImage PaintedWithoutCopies(const QImage& first, const QImage& second, const Bli
 void AwaitCopies(const PageView& view) {
   WaitWithWindowPainting([&] { return !view.CopiesPending(); });
 }
-
-// Holds every page worker until opened, so that jobs queued meanwhile wait.
-class BlockedWorkers {
- public:
-  BlockedWorkers() {
-    const int workers = PageWorkers().maxThreadCount();
-    for (int i = 0; i < workers; ++i) {
-      PageWorkers().start(
-          [this] {
-            std::unique_lock lock(mutex_);
-            ++started_;
-            changed_.notify_all();
-            changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
-          },
-          100);
-    }
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return started_ == workers; });
-  }
-  ~BlockedWorkers() { Open(); WaitForPageWorkers(); }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int started_ = 0;
-  bool open_ = false;
-};
 
 TEST(PageViewCopiesAhead, TheNextPairIsDrawnFromItsCopiesWithTheSamePixels) {
   const QImage a = Page(1), b = Page(2), c = Page(3), d = Page(4);
@@ -203,7 +172,7 @@ TEST(PageViewCopiesAhead, CopiesOfPagesNoLongerComingAreDroppedOnArrival) {
   const QImage a = Page(1), b = Page(2), c = Page(3), d = Page(4);
   PairView shown(a, b);
   {
-    BlockedWorkers blocked;
+    testing::HeldPageWorkers blocked(/*wait_when_gone=*/true);
     shown.view.PrepareNextPages(c, d);
     EXPECT_TRUE(shown.view.CopiesPending());
     // Another document: other pages are shown while the copies are made.
@@ -216,7 +185,7 @@ TEST(PageViewCopiesAhead, CopiesOfPagesNoLongerComingAreDroppedOnArrival) {
 
   // The zoom changed while they were made: they arrive for nothing.
   {
-    BlockedWorkers blocked;
+    testing::HeldPageWorkers blocked(/*wait_when_gone=*/true);
     shown.view.PrepareNextPages(c, d);
     shown.view.SetZoom(0.2, 0.2, false);
   }
@@ -227,7 +196,7 @@ TEST(PageViewCopiesAhead, CopiesOfPagesNoLongerComingAreDroppedOnArrival) {
 TEST(PageViewCopiesAhead, AViewClosedWhileItsCopiesAreMadeIsLeftAlone) {
   QImage c = Page(3), d = Page(4);
   {
-    BlockedWorkers blocked;
+    testing::HeldPageWorkers blocked(/*wait_when_gone=*/true);
     PairView shown(Page(1), Page(2));
     shown.view.PrepareNextPages(c, d);
     EXPECT_TRUE(shown.view.CopiesPending());
