@@ -65,13 +65,8 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
     return false;
   }
 
-  // The cap counts entries, not pages.
   PageListing pages(archive, want_info, static_cast<std::size_t>(kZipListedEntryLimit), allow_prompt, prompt);
-  const int last = std::min(reader.FileCount(), kZipListedEntryLimit);
-  pages.Reserve(static_cast<std::size_t>(last));
-  for (int i = 1; i <= last; ++i) {
-    if (!pages.Add(reader.Entry(i)->name, reader.IsDir(i), reader.Encrypted(i))) return false;
-  }
+  if (!AddZipMembers(reader, pages)) return false;
   if (!pages.Finish(report_errors, list, info_entry, presentation_entry)) return false;
   // The listing reader holds exactly the directory the kept reader needs:
   // the two swap places instead of reading the directory once more. The
@@ -81,6 +76,16 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
 }
 
 }  // namespace
+
+bool AddZipMembers(const zip::CZip& reader, PageListing& listing) {
+  // The cap counts entries, not pages.
+  const int last = std::min(reader.FileCount(), kZipListedEntryLimit);
+  listing.Reserve(static_cast<std::size_t>(last));
+  for (int i = 1; i <= last; ++i) {
+    if (!listing.Add(reader.Entry(i)->name, reader.IsDir(i), reader.Encrypted(i))) return false;
+  }
+  return true;
+}
 
 bool ListZipPages(const std::string& archive, PageEntries& list, bool allow_prompt, bool report_errors,
                   bool want_info, std::string& info_entry, std::string& presentation_entry,

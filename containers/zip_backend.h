@@ -21,9 +21,19 @@
 
 namespace folivant {
 
+namespace zip {
+class CZip;
+}
+class PageListing;
+
 // At most this many directory entries are looked at by a listing; entries
 // after it are never pages.
 inline constexpr int kZipListedEntryLimit = 9999;
+
+// Walks the directory `reader` read (its first kZipListedEntryLimit
+// entries) through `listing`, the member choice of every listing; false
+// when the listing ended early (the password question was cancelled).
+bool AddZipMembers(const zip::CZip& reader, PageListing& listing);
 
 // Lists the pages of `archive` into `list`, in directory order, with names
 // exactly as the reader gives them.

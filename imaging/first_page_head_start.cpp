@@ -183,12 +183,9 @@ bool FirstPageHeadStart::ListPages(const std::string& container, const FileIdent
     return false;
   auto reader = std::make_unique<zip::CZip>();
   if (!reader->IsZipFile(container) || reader->FileCount() <= 0) return false;
+  // As the ZIP back-end lists it, without a password question.
   PageListing listing(container, false, static_cast<std::size_t>(kZipListedEntryLimit), false, nullptr);
-  const int last = std::min(reader->FileCount(), kZipListedEntryLimit);
-  listing.Reserve(static_cast<std::size_t>(last));
-  for (int i = 1; i <= last; ++i) {
-    if (!listing.Add(reader->Entry(i)->name, reader->IsDir(i), reader->Encrypted(i))) return false;
-  }
+  if (!AddZipMembers(*reader, listing)) return false;
   PageEntries pages;
   std::string info_entry;
   std::string presentation_entry;
