@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/run_flags.h"
 #include "platform/clock.h"
+#include "platform/installed_icon.h"
 #include "platform/message_box.h"
 #include "platform/screensaver.h"
 
@@ -221,8 +224,20 @@ void DesktopWindows::StopAlert(QWidget* window) {
 }
 
 QIcon DesktopWindows::LoadProgramIcon() {
-  const QIcon themed = QIcon::fromTheme(QStringLiteral("folivant"));
-  if (!themed.isNull()) return themed;
+  // Every installed bitmap size goes into one icon; a scalable icon only
+  // where no bitmap is installed (one icon holds bitmaps or a drawing, not
+  // both).
+  const std::vector<std::string> files = platform::FindInstalledIconFiles("folivant", platform::IconDataFolders());
+  QIcon icon;
+  for (const std::string& file : files) {
+    if (!file.ends_with(".svg")) icon.addFile(QString::fromStdString(file));
+  }
+  if (icon.isNull()) {
+    for (const std::string& file : files) {
+      if (file.ends_with(".svg")) return QIcon(QString::fromStdString(file));
+    }
+  }
+  if (!icon.isNull()) return icon;
   return QGuiApplication::windowIcon();
 }
 

@@ -13,6 +13,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "app/window_helpers.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "tests/support/test_support.h"
 
 namespace folivant {
 namespace {
@@ -284,6 +287,27 @@ TEST(WindowIconsGui, LoadsTheProgramIconOnlyWhenAnIconIsMissing) {
   desktop.program_icon = QIcon();
   QIcon a, b;
   EXPECT_FALSE(SetWindowIconsFromExe(&window, a, b));
+}
+
+// The real desktop reads the icon installed in the hicolor theme of the data
+// folders: every bitmap size, or nothing where none is installed.
+TEST(WindowIconsGui, TheProgramIconIsTheOneInstalledInTheDataFolders) {
+  testing::TempDir dir;
+  const testing::ScopedEnv data_home("XDG_DATA_HOME", dir.File("home"));
+  const testing::ScopedEnv data_dirs("XDG_DATA_DIRS", dir.File("system"));
+  EXPECT_TRUE(DesktopWindows().LoadProgramIcon().isNull());
+
+  for (const auto& [folder, size] : {std::pair{std::string("home"), 16}, std::pair{std::string("system"), 48}}) {
+    const std::string apps = dir.File(folder + "/icons/hicolor/" + std::to_string(size) + "x" +
+                                      std::to_string(size) + "/apps");
+    std::filesystem::create_directories(apps);
+    QPixmap picture(size, size);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString(apps + "/folivant.png"), "PNG"));
+  }
+  const QIcon icon = DesktopWindows().LoadProgramIcon();
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(48, 48)}));
+  EXPECT_EQ(icon.pixmap(48, 48).toImage().pixelColor(10, 10), QColor(Qt::green));
 }
 
 TEST(SetWindowAlphaGui, SetsTheClampedOpacity) {
