@@ -9,6 +9,7 @@
 #include "app/code_page.h"
 #include "app/value_helpers.h"
 
+#include "imaging/jpeg_exif_presence.h"
 #include "imaging/loaded_modules.h"
 
 namespace folivant {
@@ -38,9 +39,13 @@ void ReadExifOrientationAndDate(const std::string& path, bool want_date, bool wa
 
   // A file exiv2 cannot open or parse, or a metadata module that cannot be
   // loaded, simply gives no items.
+  // A JPEG without an Exif block has no items: the library is not loaded
+  // for it.
   modules::ExifItems found;
-  const modules::PictureMetadataModule* metadata = PictureMetadataCalls();
-  if (metadata != nullptr) metadata->read_exif_items(path, want_date, want_orientation, found);
+  if (!JpegSurelyWithoutExif(path)) {
+    const modules::PictureMetadataModule* metadata = PictureMetadataCalls();
+    if (metadata != nullptr) metadata->read_exif_items(path, want_date, want_orientation, found);
+  }
 
   if (want_orientation && !found.orientation_bytes.empty()) {
     const auto low_byte = static_cast<unsigned char>(found.orientation_bytes[0]);

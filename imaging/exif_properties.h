@@ -7,7 +7,8 @@
 // and metadata blocks (JPEG segments up to the scan data, PNG and WebP
 // chunks, TIFF directories) and skips the picture data, so the call is cheap
 // enough for every page load. exiv2 is reached through the metadata module,
-// loaded at the first call; where it cannot be loaded every file reads as
+// loaded at the first call that needs it (a JPEG whose segments show no
+// Exif block is answered without it); where it cannot be loaded every file reads as
 // one without items. Only the main picture's items count: those in
 // the first directory (IFD0) and its Exif sub-directory, never the
 // thumbnail's. Nothing is ever thrown out of these functions and no message
