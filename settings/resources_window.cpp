@@ -161,12 +161,8 @@ void frmResources::BuildControls() {
   };
   ImageFileNotValid_ = image("ImageFileNotValid");
   ImageFileNotValid_->SetStretch(true);
-  ImageFileNotValid_->SetPicture(DrawPagePlaceholder(false));
-  ImageFileNotValid_->resize(ImageFileNotValid_->Picture().size());
   ImageFileNotValidgdiplus_ = image("ImageFileNotValidgdiplus");
   ImageFileNotValidgdiplus_->SetStretch(true);
-  ImageFileNotValidgdiplus_->SetPicture(DrawPagePlaceholder(true));
-  ImageFileNotValidgdiplus_->resize(ImageFileNotValidgdiplus_->Picture().size());
   ImageAuxWidthMax_ = image("ImageAuxWidthMax");
   ImageAuxWidthMax_->SetStretch(true);
   ImageHandCursor2_ = image("ImageHandCursor2");
@@ -187,7 +183,6 @@ void frmResources::BuildControls() {
     style_icons_[k] = icon;
   }
   for (std::size_t k = 0; k < kStyleFonts.size(); ++k) {
-    DrawMissingFamilyInGeneralFont(QLatin1String(kStyleFonts[k].family));
     PictureBox* holder = MakePicture(QLatin1String(kStyleFonts[k].holder));
     holder->SetAutoSize(false);
     holder->resize(kFontHolderWidth, kFontHolderHeight);
@@ -215,9 +210,7 @@ void frmResources::BuildControls() {
   for (int n = 1; n <= 17; ++n) {
     const QString base = QStringLiteral("But%1").arg(n, 2, 10, QLatin1Char('0'));
     PictureBox* light = MakePicture(base);
-    light->SetPicture(DrawToolbarIcon(n, false));
     PictureBox* dark = MakePicture(base + QLatin1Char('b'));
-    dark->SetPicture(DrawToolbarIcon(n, true));
     light_icons_[static_cast<std::size_t>(n - 1)] = light;
     dark_icons_[static_cast<std::size_t>(n - 1)] = dark;
   }
@@ -324,7 +317,12 @@ PictureBox* frmResources::GetpctIcon(int iType) {
 
 PictureBox* frmResources::GetLblFont(int iType) {
   if (iType < 0 || iType > 6) return nullptr;
-  PictureBox* holder = style_fonts_[static_cast<std::size_t>(iType)];
+  const auto k = static_cast<std::size_t>(iType);
+  PictureBox* holder = style_fonts_[k];
+  if (!style_family_checked_[k]) {
+    DrawMissingFamilyInGeneralFont(QLatin1String(kStyleFonts[k].family));
+    style_family_checked_[k] = true;
+  }
   if (iType == 6) {
     const QString family = QString::fromStdString(store_.Line(CfgCustomFontName));
     if (!family.isEmpty()) {
@@ -339,7 +337,20 @@ PictureBox* frmResources::GetLblFont(int iType) {
 
 PictureBox& frmResources::But(int number, bool dark) {
   if (number < 1 || number > 17) throw std::out_of_range("frmResources::But: icons are 1 to 17");
-  return *(dark ? dark_icons_ : light_icons_)[static_cast<std::size_t>(number - 1)];
+  PictureBox& icon = *(dark ? dark_icons_ : light_icons_)[static_cast<std::size_t>(number - 1)];
+  if (icon.Picture().isNull()) icon.SetPicture(DrawToolbarIcon(number, dark));
+  return icon;
+}
+
+PictureBox& frmResources::ImageFileNotValid() { return Placeholder(*ImageFileNotValid_, false); }
+PictureBox& frmResources::ImageFileNotValidgdiplus() { return Placeholder(*ImageFileNotValidgdiplus_, true); }
+
+PictureBox& frmResources::Placeholder(PictureBox& box, bool decoder_missing) {
+  if (box.Picture().isNull()) {
+    box.SetPicture(DrawPagePlaceholder(decoder_missing));
+    box.resize(box.Picture().size());
+  }
+  return box;
 }
 
 void frmResources::SetCommonFont(QFont& font) const { CopyCommonFont(font, lblFont_->font()); }

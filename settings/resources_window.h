@@ -90,8 +90,11 @@ class frmResources : public QWidget, public ConfigValidationEnvironment {
   PictureBox& PictureTamanoControles() { return *PictureTamanoControles_; }
 
   // ---- Images: placeholders, pointers, neutral icon ---------------------------
-  PictureBox& ImageFileNotValid() { return *ImageFileNotValid_; }
-  PictureBox& ImageFileNotValidgdiplus() { return *ImageFileNotValidgdiplus_; }
+  // The placeholders are drawn at their first use, as are the toolbar icons
+  // (But) and, for the style fonts, the check of their families (GetLblFont):
+  // a start that shows a page needs few of them.
+  PictureBox& ImageFileNotValid();
+  PictureBox& ImageFileNotValidgdiplus();
   PictureBox& ImageAuxWidthMax() { return *ImageAuxWidthMax_; }
   // Their MouseIcon(): the open hand over a page that the left button
   // drags, the closed hand while it is dragged, and the empty pointer.
@@ -172,6 +175,7 @@ class frmResources : public QWidget, public ConfigValidationEnvironment {
   void Form_Load();
   QTimer* MakeTimer(const char* name, int interval_ms);
   PictureBox* MakePicture(const QString& name);
+  static PictureBox& Placeholder(PictureBox& box, bool decoder_missing);
 
   const ConfigStore& store_;
   QPointer<frmResources> previous_;
@@ -204,6 +208,7 @@ class frmResources : public QWidget, public ConfigValidationEnvironment {
 
   std::array<PictureBox*, 6> style_icons_;  // pctBat, pctSpider, pctHulk, pctPink, pctSky, pctCustom
   std::array<PictureBox*, 7> style_fonts_;  // lblDefault ... lblCustom, by style
+  std::array<bool, 7> style_family_checked_{};
   QLabel* lblOrigFont_;
   QLabel* lblFont_;
   QLabel* lblFontTest_;
