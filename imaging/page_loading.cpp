@@ -110,12 +110,15 @@ std::string LocatePageFile(const std::string& page_name, const std::string& cont
   return {};
 }
 
-const QImage& Placeholder(const PageLoadEnvironment& env, bool needs_decoder) {
+// The program's own placeholders, each drawn when a load first needs it
+// (on whichever thread that load runs): most readings never show one.
+const QImage& ProgramPlaceholder(bool needs_decoder) {
+  if (needs_decoder) {
+    static const QImage needs_decoder_picture = DrawPagePlaceholder(true);
+    return needs_decoder_picture;
+  }
   static const QImage not_valid = DrawPagePlaceholder(false);
-  static const QImage needs_decoder_picture = DrawPagePlaceholder(true);
-  if (needs_decoder)
-    return env.needs_decoder_placeholder.isNull() ? needs_decoder_picture : env.needs_decoder_placeholder;
-  return env.not_valid_placeholder.isNull() ? not_valid : env.not_valid_placeholder;
+  return not_valid;
 }
 
 }  // namespace
@@ -227,8 +230,8 @@ PageFinishing FinishingOf(const PageLoadEnvironment& env, std::int32_t thumb_siz
   finishing.exif = !skip_exif && env.config && env.config->ConfigLines[CfgUseExifOrientation] == "1";
   if (thumb_size == 0 && apply_filters && env.filters) finishing.filters = SnapshotPageFilters(*env.filters);
   finishing.library = env.library ? env.library : &ProgramFilterLibrary();
-  finishing.not_valid_placeholder = Placeholder(env, false);
-  finishing.needs_decoder_placeholder = Placeholder(env, true);
+  finishing.not_valid_placeholder = env.not_valid_placeholder;
+  finishing.needs_decoder_placeholder = env.needs_decoder_placeholder;
   return finishing;
 }
 
@@ -245,8 +248,11 @@ int DecodeLocatedPage(QImage& work, const LocatedPage& located, const PageFinish
                ? LoadThumbnailPicture(work, located.file, located.extension, finishing.thumb_size)
                : LoadPictureFile(work, located.file, located.extension);
   }
-  if (code != kPictureLoaded)
-    work = code == kPictureNeedsDecoder ? finishing.needs_decoder_placeholder : finishing.not_valid_placeholder;
+  if (code != kPictureLoaded) {
+    const bool needs_decoder = code == kPictureNeedsDecoder;
+    work = needs_decoder ? finishing.needs_decoder_placeholder : finishing.not_valid_placeholder;
+    if (work.isNull()) work = ProgramPlaceholder(needs_decoder);
+  }
   if (finishing.exif && code == kPictureLoaded) ApplyExifOrientation(work, located.file, *finishing.library);
   return code;
 }

@@ -151,6 +151,7 @@ struct PageFinishing {
   bool exif = false;
   std::optional<PageFilterSnapshot> filters;
   FilterLibrary* library = nullptr;
+  // Null for the program's own.
   QImage not_valid_placeholder;
   QImage needs_decoder_placeholder;
 };
