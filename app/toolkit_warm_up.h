@@ -9,7 +9,9 @@ namespace folivant {
 // thread: filling the font database (the font configuration, its caches
 // and the list of families), which the first text needs, and loading the
 // picture format plug-ins, which the first icon read from a file loads
-// every one of. Both are guarded for use from any thread: a window that
+// every one of; and starting the threads Qt's painter fills large areas
+// with, which the first window's paint would start. The first two are
+// guarded for use from any thread: a window that
 // needs them meanwhile waits for the loading in progress rather than doing
 // it again.
 //

@@ -13,6 +13,8 @@ namespace folivant {
 QThreadPool& PageWorkers() {
   static QThreadPool* pool = [] {
     auto* made = new QThreadPool();
+    // The workers' threads are named after their pool.
+    made->setObjectName(QStringLiteral("page worker"));
     made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
     // Idle workers give their stacks back after a while of no pages.
     made->setExpiryTimeout(30000);

@@ -1,10 +1,14 @@
+#include <dirent.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "app/toolkit_warm_up.h"
 #include "imaging/background_work.h"
@@ -24,6 +28,36 @@ TEST(ToolkitWarmUp, GoingWaitsForAJobStillQueued) {
   EXPECT_EQ(gone.wait_for(100ms), std::future_status::timeout);
   held.Release();
   EXPECT_EQ(gone.wait_for(20s), std::future_status::ready);
+}
+
+// Threads of this process whose name is `name`.
+int ThreadsNamed(const std::string& name) {
+  int count = 0;
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  while (const dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string thread_name;
+    std::getline(comm, thread_name);
+    count += thread_name == name;
+  }
+  ::closedir(tasks);
+  return count;
+}
+
+// Qt splits a large blended fill across a thread pool of its own and starts
+// the pool's threads at the first such fill; after the warm-up the first
+// window's paint finds them started. Qt names them after their pool, which
+// has no name ("Thread (pooled)"); the page workers carry theirs. (Each test
+// runs in a process of its own under CTest, where nothing has filled a
+// large picture before.)
+TEST(ToolkitWarmUp, StartsTheThreadsOfLargeFills) {
+  const std::string fill_thread = "Thread (pooled)";
+  if (ThreadsNamed(fill_thread) != 0) GTEST_SKIP() << "an earlier test in this process started them";
+  { const ToolkitWarmUp warm_up; }
+  EXPECT_GE(ThreadsNamed(fill_thread), 1);
+  EXPECT_GE(ThreadsNamed("page worker"), 1);
 }
 
 }  // namespace
