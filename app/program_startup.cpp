@@ -42,6 +42,7 @@
 #include "containers/sevenz_backend.h"
 #include "containers/zip_backend.h"
 #include "containers/zip/zip_messages.h"
+#include "imaging/background_work.h"
 #include "imaging/first_page_head_start.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/dialog_launchers.h"
@@ -55,6 +56,7 @@
 #include "mainwindow/reading_memory.h"
 #include "mainwindow/run_state.h"
 #include "platform/clock.h"
+#include "platform/free_heap.h"
 #include "platform/pointer_preload.h"
 #include "platform/temp_root.h"
 #include "settings/resources_window.h"
@@ -62,6 +64,9 @@
 
 namespace folivant {
 namespace {
+
+// How long after the first page is asked for the start counts as settled.
+constexpr int kStartSettledMs = 1500;
 
 // Whether `path` is absolute and free of "." and ".." parts.
 bool IsPlainAbsolutePath(std::string_view path) {
@@ -230,6 +235,12 @@ class ProgramStartupSteps final : public StartupSteps {
     documents_.OpenDocument(path, from_this_window, bring_to_front, image_mode, page, append);
     // The first page has been asked for: what it did not take goes.
     if (FirstPageHeadStart* head_start = ProgramHeadStart()) head_start->Forget();
+    // Once the start has settled (the first page's neighbours made, the
+    // settings written, the listings dropped), the heap pages its scratch
+    // memory left free go back to the system, on a page worker. A timer,
+    // not a step: the start-up's last step may hold a question box open.
+    QTimer::singleShot(kStartSettledMs, QCoreApplication::instance(),
+                       [] { RunOnPageWorker(platform::ReturnFreeHeapPages); });
   }
   // The reminder asks over the main window and may close it.
   void RemindNewVersion() override {
