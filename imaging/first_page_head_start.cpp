@@ -13,12 +13,19 @@
 #include "containers/zip/zip_reader.h"
 #include "containers/zip_backend.h"
 #include "imaging/page_loading.h"
+#include "imaging/plain_jpeg_decode.h"
 
 namespace folivant {
 namespace {
 
 // The decode could not run on the head start: the holder decodes the file.
 constexpr int kDecodeLeftToHolder = -1;
+
+// Entries the toolkit's readers take for JPEGs by their name.
+bool HasJpegName(const std::string& entry) {
+  const std::string extension = LowerExtension(entry);
+  return extension == "jpg" || extension == "jpeg";
+}
 
 }  // namespace
 
@@ -238,6 +245,11 @@ void FirstPageHeadStart::Make(const Request& request) {
     busy_with_.reset();
   }
   changed_.notify_all();
+  // A plain JPEG (nearly every comic page) is decoded at once, by libjpeg
+  // itself into memory of its own; only the picture's QImage, like the
+  // toolkit's readers, waits for the application object.
+  std::optional<PlainJpegPicture> plain;
+  if (HasJpegName(entry) && !Superseded()) plain = DecodePlainJpeg(early->file());
   {
     // A program that ends before its application object is made (a start
     // handed to the running viewer) never gets here: Stop allows it.
@@ -252,7 +264,12 @@ void FirstPageHeadStart::Make(const Request& request) {
   QImage picture;
   int result = kDecodeLeftToHolder;
   try {
-    result = LoadPictureFile(picture, early->file(), GetExtension(entry));
+    if (plain) {
+      picture = TakeAsImage(*plain);
+      result = kPictureLoaded;
+    } else {
+      result = LoadPictureFile(picture, early->file(), GetExtension(entry));
+    }
   } catch (...) {
     picture = QImage();
     result = kDecodeLeftToHolder;

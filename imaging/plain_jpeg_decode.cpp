@@ -3,7 +3,8 @@
 // decoded on a thread of its own while the application object is still being
 // made. The toolkit's image reader loads its format plug-ins through state
 // that the application's constructor resets, so it cannot start that early;
-// this decode needs nothing of the toolkit but QImage.
+// this decode needs nothing of the toolkit, and the QImage is made of its
+// memory once the application object exists.
 //
 // For every file it accepts, its picture equals the toolkit reader's byte for
 // byte, because it asks libjpeg for the same thing: the default
@@ -24,6 +25,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "imaging/picture_decoder.h"
 #include "platform/regular_file.h"
@@ -92,17 +94,11 @@ int DotsPerMetre(unsigned unit, unsigned density) {
 
 }  // namespace
 
-void SetDefaultDensity(QImage& image) {
-  const QImage fresh(1, 1, QImage::Format_RGB32);
-  image.setDotsPerMeterX(fresh.dotsPerMeterX());
-  image.setDotsPerMeterY(fresh.dotsPerMeterY());
-}
-
-bool DecodePlainJpeg(const std::string& path, QImage& out, bool* density_in_file) {
+std::optional<PlainJpegPicture> DecodePlainJpeg(const std::string& path) {
   platform::UniqueFd fd = platform::OpenRegularFile(path);
-  if (!fd.ok() || !StartsWithSoi(fd.get())) return false;
+  if (!fd.ok() || !StartsWithSoi(fd.get())) return std::nullopt;
   std::FILE* file = ::fdopen(fd.get(), "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return std::nullopt;
   fd.release();
 
   jpeg_decompress_struct info{};
@@ -111,37 +107,46 @@ bool DecodePlainJpeg(const std::string& path, QImage& out, bool* density_in_file
   errors.pub.error_exit = JumpOut;
   errors.pub.output_message = Silent;
 
-  QImage image;
+  PlainJpegPicture picture;
   bool accepted = ReadHeader(&info, &errors, file) && errors.pub.num_warnings == 0 &&
                   info.num_components == 3 &&
                   (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB) &&
-                  info.marker_list == nullptr &&
+                  info.marker_list == nullptr && info.image_width > 0 && info.image_height > 0 &&
                   static_cast<std::int64_t>(info.image_width) * info.image_height <=
                       kMaxDecodedPixels;
-  const int dpm_x = DotsPerMetre(info.density_unit, info.X_density);
-  const int dpm_y = DotsPerMetre(info.density_unit, info.Y_density);
+  picture.dots_per_metre_x = DotsPerMetre(info.density_unit, info.X_density);
+  picture.dots_per_metre_y = DotsPerMetre(info.density_unit, info.Y_density);
   // A density on one axis only would leave the other to a default that the
   // caller could not tell apart from the file's.
-  if ((dpm_x == 0) != (dpm_y == 0)) accepted = false;
+  if ((picture.dots_per_metre_x == 0) != (picture.dots_per_metre_y == 0)) accepted = false;
   if (accepted) {
     info.out_color_space = kRgb32ColorSpace;
-    image = QImage(static_cast<int>(info.image_width), static_cast<int>(info.image_height),
-                   QImage::Format_RGB32);
-    accepted = !image.isNull() &&
-               ReadPixels(&info, &errors, image.bits(),
-                          static_cast<std::size_t>(image.bytesPerLine())) &&
-               errors.pub.num_warnings == 0 && image.width() == static_cast<int>(info.output_width) &&
-               image.height() == static_cast<int>(info.output_height);
+    picture.width = static_cast<int>(info.image_width);
+    picture.height = static_cast<int>(info.image_height);
+    const std::size_t bytes_per_line = static_cast<std::size_t>(picture.width) * 4;
+    picture.bits.reset(new (std::nothrow) unsigned char[bytes_per_line * static_cast<std::size_t>(picture.height)]);
+    accepted = picture.bits != nullptr && ReadPixels(&info, &errors, picture.bits.get(), bytes_per_line) &&
+               errors.pub.num_warnings == 0 && picture.width == static_cast<int>(info.output_width) &&
+               picture.height == static_cast<int>(info.output_height);
   }
   jpeg_destroy_decompress(&info);
   std::fclose(file);
-  if (!accepted) return false;
+  if (!accepted) return std::nullopt;
+  return picture;
+}
 
-  image.setDotsPerMeterX(dpm_x);
-  image.setDotsPerMeterY(dpm_y);
-  if (density_in_file != nullptr) *density_in_file = dpm_x != 0;
-  out = std::move(image);
-  return true;
+QImage TakeAsImage(PlainJpegPicture& picture) {
+  if (!picture.bits) return QImage();
+  unsigned char* bits = picture.bits.release();
+  QImage image(
+      bits, picture.width, picture.height, static_cast<qsizetype>(picture.width) * 4, QImage::Format_RGB32,
+      [](void* memory) { delete[] static_cast<unsigned char*>(memory); }, bits);
+  if (picture.dots_per_metre_x != 0) {
+    image.setDotsPerMeterX(picture.dots_per_metre_x);
+    image.setDotsPerMeterY(picture.dots_per_metre_y);
+  }
+  picture = PlainJpegPicture();
+  return image;
 }
 
 }  // namespace folivant

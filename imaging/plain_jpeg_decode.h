@@ -1,33 +1,43 @@
 #pragma once
 // A JPEG decode straight through libjpeg, for the first page decoded while
-// the application object is still being made: it needs nothing of the
-// toolkit but QImage, which is plain data and safe before any application
-// object exists.
+// the application object is still being made. The decode needs nothing of
+// the toolkit: the pixels go into memory of its own, which becomes a QImage
+// only once the application object exists (making a QImage reads the
+// screens' resolution, which the application object is setting up).
 #include <QImage>
 
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace folivant {
 
-// Decodes the JPEG at `path` into `out` when the result is exactly the one
-// DecodePictureFile(path, 0xFFFFFF) gives: the same size, Format_RGB32, the
-// same bytes of every pixel and the same dots per metre. Returns false and
-// leaves `out` untouched for anything it does not reproduce that exactly
-// (not a regular file, not a JPEG, greyscale or CMYK, damaged or cut-short
-// data, a comment or colour profile in the file, more than
-// kMaxDecodedPixels pixels, no memory); the caller then decodes the normal
-// way.
-//
-// When the file gives no density (JFIF units 0, or none), `out` has
-// QImage's default dots per metre, which, as for every QImage, follows the
-// screen once the application object exists and is 100 dpi before. The same
-// holds for the normal decode made at the same moment; `*density_in_file`
-// (when given) tells the caller whether the file set it, so that a picture
-// decoded before the application existed can take the default of the
-// screen afterwards (SetDefaultDensity).
-bool DecodePlainJpeg(const std::string& path, QImage& out, bool* density_in_file = nullptr);
+// Pixels as Format_RGB32 holds them (rows of width * 4 bytes, no padding)
+// and the file's density in dots per metre (0: the file gives none).
+struct PlainJpegPicture {
+  std::unique_ptr<unsigned char[]> bits;
+  int width = 0;
+  int height = 0;
+  int dots_per_metre_x = 0;
+  int dots_per_metre_y = 0;
+};
 
-// Gives `image` the dots per metre a QImage made now has by default.
-void SetDefaultDensity(QImage& image);
+// Decodes the JPEG at `path` when the picture it gives, made a QImage by
+// TakeAsImage, is exactly the one DecodePictureFile(path, 0xFFFFFF) gives
+// at the same moment: the same size, Format_RGB32, the same bytes of every
+// pixel and the same dots per metre. Nothing for anything it does not
+// reproduce that exactly (not a regular file, not a JPEG, greyscale or
+// CMYK, damaged or cut-short data, a comment or colour profile in the
+// file, more than kMaxDecodedPixels pixels, no memory); the caller then
+// decodes the normal way. Safe on any thread, before any application
+// object exists.
+std::optional<PlainJpegPicture> DecodePlainJpeg(const std::string& path);
+
+// The picture as a QImage that takes its memory over (no copy), with the
+// file's density or, where it gives none, QImage's default of this moment
+// (the screen's once the application object exists). Leaves `picture`
+// empty.
+QImage TakeAsImage(PlainJpegPicture& picture);
 
 }  // namespace folivant

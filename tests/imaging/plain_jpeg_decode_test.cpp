@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,43 +220,48 @@ TEST(PlainJpegDecode, GivesTheNormalDecodesPictureOrRefuses) {
     // A name the normal decode does not take for a JPEG's: both go by the contents.
     const std::string path = dir.File("case.png");
     WriteBytes(path, bytes);
-    const QImage sentinel(3, 2, QImage::Format_RGB32);
-    QImage plain = sentinel;
-    bool density_in_file = false;
-    const bool accepted = DecodePlainJpeg(path, plain, &density_in_file);
-    EXPECT_EQ(accepted, c.decoded);
-    if (!accepted) {
-      EXPECT_EQ(plain.cacheKey(), sentinel.cacheKey()) << "a refusal changed the picture";
-      continue;
+    std::optional<PlainJpegPicture> decoded = DecodePlainJpeg(path);
+    EXPECT_EQ(decoded.has_value(), c.decoded);
+    if (!decoded) continue;
+    if (c.density_in_file >= 0) {
+      EXPECT_EQ(decoded->dots_per_metre_x != 0, c.density_in_file == 1);
     }
+    const QImage plain = TakeAsImage(*decoded);
+    EXPECT_EQ(decoded->bits, nullptr);
     const DecodedPicture normal = DecodePictureFile(Q(path), 0xFFFFFF);
     ASSERT_EQ(normal.status, PictureStatus::kLoaded);
     ExpectSamePicture(plain, normal.image);
     EXPECT_EQ(plain.size(), QSize(kWidth, kHeight));
-    if (c.density_in_file >= 0) {
-      EXPECT_EQ(density_in_file, c.density_in_file == 1);
-    }
   }
 }
 
 TEST(PlainJpegDecode, RefusesWhatIsNoRegularFile) {
   const TempDir dir;
-  QImage out(2, 2, QImage::Format_RGB32);
-  const qint64 key = out.cacheKey();
-  EXPECT_FALSE(DecodePlainJpeg(dir.File("missing.jpg"), out));
+  EXPECT_FALSE(DecodePlainJpeg(dir.File("missing.jpg")).has_value());
   QDir().mkpath(Q(dir.File("folder.jpg")));
-  EXPECT_FALSE(DecodePlainJpeg(dir.File("folder.jpg"), out));
-  EXPECT_EQ(out.cacheKey(), key);
+  EXPECT_FALSE(DecodePlainJpeg(dir.File("folder.jpg")).has_value());
 }
 
-TEST(PlainJpegDecode, DefaultDensityFollowsTheTimeOfUse) {
-  QImage image(2, 2, QImage::Format_RGB32);
-  image.setDotsPerMeterX(1234);
-  image.setDotsPerMeterY(5678);
-  SetDefaultDensity(image);
-  const QImage fresh(1, 1, QImage::Format_RGB32);
-  EXPECT_EQ(image.dotsPerMeterX(), fresh.dotsPerMeterX());
-  EXPECT_EQ(image.dotsPerMeterY(), fresh.dotsPerMeterY());
+// The image owns the decoded memory: it is written in place, copied on a
+// write to a shared copy, and freed with the last copy (the sanitizer build
+// sees a leak or a double free).
+TEST(PlainJpegDecode, TheImageTakesTheMemoryOver) {
+  const TempDir dir;
+  const std::string path = dir.File("page.jpg");
+  WriteBytes(path, QtJpeg(dir, SamplePicture(), 90));
+  std::optional<PlainJpegPicture> decoded = DecodePlainJpeg(path);
+  ASSERT_TRUE(decoded.has_value());
+  const unsigned char* memory = decoded->bits.get();
+  QImage image = TakeAsImage(*decoded);
+  EXPECT_TRUE(TakeAsImage(*decoded).isNull()) << "taken once";
+  EXPECT_EQ(image.constBits(), memory);
+  image.setPixel(0, 0, qRgb(1, 2, 3));
+  EXPECT_EQ(image.constBits(), memory) << "written in place";
+  const QImage shared = image;
+  image.setPixel(1, 0, qRgb(4, 5, 6));
+  EXPECT_NE(image.constBits(), memory);
+  EXPECT_EQ(shared.pixel(0, 0), qRgb(1, 2, 3));
+  EXPECT_NE(shared.pixel(1, 0), qRgb(4, 5, 6));
 }
 
 }  // namespace
