@@ -144,9 +144,22 @@ void FirstPageHeadStart::Forget() {
   changed_.notify_all();
 }
 
-bool FirstPageHeadStart::Superseded() {
+const std::string& FirstPageHeadStart::EntryOfPage(int page) const {
+  // The opening takes a page outside the document for page 1.
+  const std::size_t count = ordered_.size();
+  const std::size_t index = page >= 1 && static_cast<std::size_t>(page) <= count ? static_cast<std::size_t>(page) : 1;
+  return ordered_[index - 1];
+}
+
+bool FirstPageHeadStart::WantsOtherThanLocked(const std::string& container, const std::string& entry) const {
+  if (stopping_ || forgotten_) return true;
+  // The page asked for again once its number is known is the same page.
+  return pending_ && (pending_->container != container || EntryOfPage(pending_->page) != entry);
+}
+
+bool FirstPageHeadStart::WantsOtherThan(const std::string& container, const std::string& entry) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return stopping_ || forgotten_ || pending_.has_value();
+  return WantsOtherThanLocked(container, entry);
 }
 
 void FirstPageHeadStart::Run() {
@@ -207,10 +220,7 @@ void FirstPageHeadStart::Make(const Request& request) {
   const zip::ScopedZipThreadSilence quiet;
   const std::optional<FileIdentity> identity = IdentityOfFile(request.container);
   if (!identity || !ListPages(request.container, *identity)) return;
-  const std::size_t count = ordered_.size();
-  const std::size_t page =
-      request.page >= 1 && static_cast<std::size_t>(request.page) <= count ? static_cast<std::size_t>(request.page) : 1;
-  const std::string& entry = ordered_[page - 1];
+  const std::string& entry = EntryOfPage(request.page);
   {
     // The same page made already (asked again once its number was known).
     std::lock_guard<std::mutex> lock(mutex_);
@@ -225,7 +235,7 @@ void FirstPageHeadStart::Make(const Request& request) {
   if (record == nullptr || reader_->Encrypted(index) || reader_->IsDir(index) ||
       record->uncompressed_size > zip::kZipEntrySizeLimit || record->compressed_size > zip::kZipEntrySizeLimit)
     return;
-  if (Superseded()) return;
+  if (WantsOtherThan(request.container, entry)) return;
   const std::string folder = GetTempWorkFolder("FL", false);
   if (folder.empty()) return;
   {
@@ -249,7 +259,7 @@ void FirstPageHeadStart::Make(const Request& request) {
   // itself into memory of its own; only the picture's QImage, like the
   // toolkit's readers, waits for the application object.
   std::optional<PlainJpegPicture> plain;
-  if (HasJpegName(entry) && !Superseded()) plain = DecodePlainJpeg(early->file());
+  if (HasJpegName(entry) && !WantsOtherThan(request.container, entry)) plain = DecodePlainJpeg(early->file());
   {
     // A program that ends before its application object is made (a start
     // handed to the running viewer) never gets here: Stop allows it.
@@ -257,7 +267,7 @@ void FirstPageHeadStart::Make(const Request& request) {
     changed_.wait(lock, [this] { return decode_allowed_; });
     // Not taken, and another page (or none) is wanted now: nobody waits
     // for this decode.
-    if (made_ == early && (pending_ || forgotten_ || stopping_)) made_.reset();
+    if (made_ == early && WantsOtherThanLocked(request.container, entry)) made_.reset();
     if (made_ != early && early.use_count() == 1) return;
   }
   // Decoded whether or not it is taken meanwhile: a holder waits for it.

@@ -134,7 +134,12 @@ class FirstPageHeadStart {
   // The document's pages in reading order, listed once per container
   // state; false when the file is not a ZIP container with pages.
   bool ListPages(const std::string& container, const FileIdentity& identity);
-  bool Superseded();
+  // The entry the opening shows for `page` of the listed container.
+  const std::string& EntryOfPage(int page) const;
+  // Whether the head start stops or another page than `entry` of
+  // `container` is asked for meanwhile (the Locked form with mutex_ held).
+  bool WantsOtherThan(const std::string& container, const std::string& entry);
+  bool WantsOtherThanLocked(const std::string& container, const std::string& entry) const;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -4,6 +4,10 @@
 // that nothing it made is left behind however it ends.
 #include "imaging/first_page_head_start.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -171,6 +175,34 @@ TEST_F(FirstPageHeadStartTest, ALaterRequestReplacesTheFirst) {
   EXPECT_EQ(early->TakePicture(picture), kPictureLoaded);
   head_.Forget();
   EXPECT_EQ(NamesIn(WorkFolder()), std::set<std::string>{"0.p10.fltmp.jpg"});
+}
+
+// The start asks again for the page it guessed, once the settings tell its
+// number: the page being made is kept, not dropped and made again.
+TEST_F(FirstPageHeadStartTest, AskedAgainForTheSamePageItIsMadeOnce) {
+  FirstPageHeadStart head(/*decode_after_application=*/true);
+  head.Want(archive_, 1);
+  ASSERT_TRUE(MadeAhead("p1.jpg"));
+  const std::string copy = WorkFolder() + "0." + WorkFileName("p1.jpg", ContainerFormat::Zip);
+  const int first = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  head.Want(archive_, 1);
+  head.Want(archive_, 99);  // outside the document: page 1 as well
+  head.ApplicationReady();
+  // Time for a head start that dropped its page to delete the copy (it
+  // never does so when right; the wait only makes a wrong one show).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::shared_ptr<EarlyPage> early = head.TakeExtracted(archive_, "p1.jpg");
+  ASSERT_NE(early, nullptr);
+  QImage picture;
+  EXPECT_EQ(early->TakePicture(picture), kPictureLoaded);
+  struct stat kept {};
+  ASSERT_EQ(::fstat(first, &kept), 0);
+  ::close(first);
+  EXPECT_EQ(kept.st_nlink, 1u) << "the first copy was deleted and the page made again";
+  struct stat now {};
+  ASSERT_EQ(::stat(early->file().c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, kept.st_ino);
 }
 
 // A taken page whose decode waits for the application object is decoded
