@@ -1,8 +1,5 @@
 #include "containers/rar_backend.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -46,7 +43,7 @@ class RarReader {
 
   enum class Next { kEntry, kEnd, kBroken, kDamaged };
   Next NextEntry() {
-    const int code = archive_read_next_header(handle_, &entry_);
+    const int code = calls().read_next_header(handle_, &entry_);
     // The decrypted view ends before a header that would not open: the
     // archive is damaged there, not at its end.
     if (code == ARCHIVE_EOF) return plain() != nullptr && plain()->damaged() ? Next::kDamaged : Next::kEnd;
@@ -54,19 +51,22 @@ class RarReader {
   }
 
   std::string Name() const {
-    const char* name = archive_entry_pathname_utf8(entry_);
-    if (name == nullptr) name = archive_entry_pathname(entry_);
+    const char* name = calls().entry_pathname_utf8(entry_);
+    if (name == nullptr) name = calls().entry_pathname(entry_);
     return name != nullptr ? name : "";
   }
   // A hard link comes as a regular file naming its target.
   bool IsRegularFile() const {
-    return archive_entry_filetype(entry_) == AE_IFREG && archive_entry_hardlink(entry_) == nullptr;
+    return calls().entry_filetype(entry_) == AE_IFREG && calls().entry_hardlink(entry_) == nullptr;
   }
-  bool FlaggedEncrypted() const { return archive_entry_is_encrypted(entry_) != 0; }
+  bool FlaggedEncrypted() const { return calls().entry_is_encrypted(entry_) != 0; }
 
-  bool SkipData() { return archive_read_data_skip(handle_) == ARCHIVE_OK; }
+  bool SkipData() { return calls().read_data_skip(handle_) == ARCHIVE_OK; }
 
  private:
+  // The calls of the open handle: only after a successful Open.
+  const modules::ArchiveModule& calls() const { return opened_->calls(); }
+
   std::unique_ptr<rar::RarArchiveHandle> opened_;
   struct archive* handle_ = nullptr;
   struct archive_entry* entry_ = nullptr;

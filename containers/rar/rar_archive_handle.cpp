@@ -1,11 +1,10 @@
 #include "containers/rar/rar_archive_handle.h"
 
-#include <archive.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include "containers/archive_calls.h"
 #include "platform/regular_file.h"
 
 namespace folivant::rar {
@@ -19,7 +18,7 @@ struct HandleAccess {
     self->buffer_.resize(64 * 1024);
     const std::int64_t got = self->stream_->Read(self->position_, self->buffer_.data(), self->buffer_.size());
     if (got < 0) {
-      archive_set_error(a, EIO, "the archive cannot be read");
+      self->calls_->set_error(a, EIO, "the archive cannot be read");
       return ARCHIVE_FATAL;
     }
     self->position_ += static_cast<std::uint64_t>(got);
@@ -43,7 +42,7 @@ struct HandleAccess {
     if (whence == SEEK_CUR) base = static_cast<la_int64_t>(self->position_);
     if (whence == SEEK_END) base = size;
     if ((offset > 0 && base > size - offset) || base + offset < 0) {
-      archive_set_error(a, EIO, "seek outside the archive");
+      self->calls_->set_error(a, EIO, "seek outside the archive");
       return ARCHIVE_FATAL;
     }
     self->position_ = static_cast<std::uint64_t>(base + offset);
@@ -51,17 +50,24 @@ struct HandleAccess {
   }
 
   static struct archive*& Handle(RarArchiveHandle& h) { return h.handle_; }
+  static const modules::ArchiveModule*& Calls(RarArchiveHandle& h) { return h.calls_; }
   static platform::UniqueFd& File(RarArchiveHandle& h) { return h.file_; }
   static std::unique_ptr<RarPlainStream>& Stream(RarArchiveHandle& h) { return h.stream_; }
 };
 
 namespace {
 
-struct archive* NewRarReader() {
-  struct archive* a = archive_read_new();
+// A reader of both RAR layouts for `opened`, kept in it; nullptr when
+// libarchive gives none or its module cannot be loaded.
+struct archive* NewRarReader(RarArchiveHandle& opened) {
+  const modules::ArchiveModule* calls = ArchiveCalls();
+  if (calls == nullptr) return nullptr;
+  struct archive* a = calls->read_new();
   if (a != nullptr) {
-    archive_read_support_format_rar(a);
-    archive_read_support_format_rar5(a);
+    calls->read_support_format_rar(a);
+    calls->read_support_format_rar5(a);
+    HandleAccess::Calls(opened) = calls;
+    HandleAccess::Handle(opened) = a;
   }
   return a;
 }
@@ -70,7 +76,7 @@ struct archive* NewRarReader() {
 
 RarArchiveHandle::~RarArchiveHandle() {
   // The handle reads the view: it goes first.
-  if (handle_ != nullptr) archive_read_free(handle_);
+  if (handle_ != nullptr) calls_->read_free(handle_);
 }
 
 RarOpenResult OpenRarArchiveHandle(std::unique_ptr<RarPlainStream> stream, std::unique_ptr<RarArchiveHandle>& handle) {
@@ -84,12 +90,13 @@ RarOpenResult OpenRarArchiveHandle(std::unique_ptr<RarPlainStream> stream, std::
   }
   std::unique_ptr<RarArchiveHandle> opened(HandleAccess::New());
   HandleAccess::Stream(*opened) = std::move(stream);
-  struct archive* a = NewRarReader();
-  HandleAccess::Handle(*opened) = a;
-  if (a == nullptr || archive_read_set_read_callback(a, &HandleAccess::Read) != ARCHIVE_OK ||
-      archive_read_set_skip_callback(a, &HandleAccess::Skip) != ARCHIVE_OK ||
-      archive_read_set_seek_callback(a, &HandleAccess::Seek) != ARCHIVE_OK ||
-      archive_read_set_callback_data(a, opened.get()) != ARCHIVE_OK || archive_read_open1(a) != ARCHIVE_OK) {
+  struct archive* a = NewRarReader(*opened);
+  if (a == nullptr) return RarOpenResult::kUnknownFormat;
+  const modules::ArchiveModule& calls = opened->calls();
+  if (calls.read_set_read_callback(a, &HandleAccess::Read) != ARCHIVE_OK ||
+      calls.read_set_skip_callback(a, &HandleAccess::Skip) != ARCHIVE_OK ||
+      calls.read_set_seek_callback(a, &HandleAccess::Seek) != ARCHIVE_OK ||
+      calls.read_set_callback_data(a, opened.get()) != ARCHIVE_OK || calls.read_open1(a) != ARCHIVE_OK) {
     return RarOpenResult::kUnknownFormat;
   }
   handle = std::move(opened);
@@ -105,9 +112,8 @@ RarOpenResult OpenRarArchiveHandle(const std::string& path, const std::string* p
   platform::UniqueFd& file = HandleAccess::File(*opened);
   file = platform::OpenRegularFile(path);
   if (!file.ok()) return RarOpenResult::kOpenError;
-  struct archive* a = NewRarReader();
-  HandleAccess::Handle(*opened) = a;
-  if (a == nullptr || archive_read_open_fd(a, file.get(), 64 * 1024) != ARCHIVE_OK) {
+  struct archive* a = NewRarReader(*opened);
+  if (a == nullptr || opened->calls().read_open_fd(a, file.get(), 64 * 1024) != ARCHIVE_OK) {
     return RarOpenResult::kUnknownFormat;
   }
   handle = std::move(opened);

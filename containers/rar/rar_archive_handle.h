@@ -3,15 +3,16 @@
 // is, or over its decrypted view (rar_plain_stream.h), which libarchive
 // reads through our callbacks as if the archive had never been encrypted.
 // Every reader of RAR archives in the program opens its handles here.
+// libarchive is reached through its module: when the module cannot be
+// loaded, an open fails as when libarchive gives no handle.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "containers/rar/rar_plain_stream.h"
+#include "modules/archive_module.h"
 #include "platform/unique_fd.h"
-
-struct archive;
 
 namespace folivant::rar {
 
@@ -23,6 +24,9 @@ class RarArchiveHandle {
 
   // The handle, opened and ready for archive_read_next_header.
   struct archive* get() const { return handle_; }
+  // The libarchive calls (containers/archive_calls.h) to make on the handle
+  // and its entries; there while get() is not null.
+  const modules::ArchiveModule& calls() const { return *calls_; }
   // The decrypted view the handle reads; null when it reads the file.
   RarPlainStream* plain_stream() const { return stream_.get(); }
 
@@ -33,6 +37,7 @@ class RarArchiveHandle {
   // The archive file when the handle reads it as it is; closed after the
   // handle is freed.
   platform::UniqueFd file_;
+  const modules::ArchiveModule* calls_ = nullptr;
   struct archive* handle_ = nullptr;
   std::unique_ptr<RarPlainStream> stream_;
   std::uint64_t position_ = 0;
@@ -42,7 +47,7 @@ class RarArchiveHandle {
 enum class RarOpenResult {
   kOk,
   kOpenError,      // the file cannot be opened
-  kUnknownFormat,  // not a RAR archive
+  kUnknownFormat,  // not a RAR archive (or no libarchive handle)
   kWrongPassword,  // the encrypted headers do not open with the password
   kDamaged,        // the encrypted headers cannot be walked
 };

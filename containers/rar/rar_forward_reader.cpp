@@ -1,8 +1,5 @@
 #include "containers/rar/rar_forward_reader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <utility>
 
 namespace folivant::rar {
@@ -64,7 +61,7 @@ const RarHeaderScan& RarForwardReader::HeaderScan(const std::string& path) {
 
 RarForwardReader::Next RarForwardReader::NextEntry() {
   if (handle_ == nullptr) return Next::kBroken;
-  const int code = archive_read_next_header(handle_, &entry_);
+  const int code = calls().read_next_header(handle_, &entry_);
   if (code == ARCHIVE_EOF) {
     const bool damaged = plain() != nullptr && plain()->damaged();
     Close();
@@ -81,25 +78,25 @@ RarForwardReader::Next RarForwardReader::NextEntry() {
 
 std::string RarForwardReader::Name() const {
   if (entry_ == nullptr) return "";
-  const char* name = archive_entry_pathname_utf8(entry_);
-  if (name == nullptr) name = archive_entry_pathname(entry_);
+  const char* name = calls().entry_pathname_utf8(entry_);
+  if (name == nullptr) name = calls().entry_pathname(entry_);
   return name != nullptr ? name : "";
 }
 
 bool RarForwardReader::IsRegularFile() const {
   // A hard link comes as a regular file naming its target.
-  return entry_ != nullptr && archive_entry_filetype(entry_) == AE_IFREG && archive_entry_hardlink(entry_) == nullptr;
+  return entry_ != nullptr && calls().entry_filetype(entry_) == AE_IFREG && calls().entry_hardlink(entry_) == nullptr;
 }
 
 bool RarForwardReader::FlaggedEncrypted() const {
-  return entry_ != nullptr && archive_entry_is_encrypted(entry_) != 0;
+  return entry_ != nullptr && calls().entry_is_encrypted(entry_) != 0;
 }
 
 RarForwardReader::Read RarForwardReader::ReadData(std::vector<std::uint8_t>& out) {
   out.clear();
   if (handle_ == nullptr || entry_ == nullptr) return Read::kFailed;
-  if (archive_entry_size_is_set(entry_) && archive_entry_size(entry_) > 0) {
-    const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry_));
+  if (calls().entry_size_is_set(entry_) && calls().entry_size(entry_) > 0) {
+    const auto declared = static_cast<std::uint64_t>(calls().entry_size(entry_));
     if (declared > kRarEntrySizeLimit) {
       Close();
       return Read::kBeyondLimit;
@@ -112,7 +109,7 @@ RarForwardReader::Read RarForwardReader::ReadData(std::vector<std::uint8_t>& out
   std::size_t size = 0;
   la_int64_t offset = 0;
   for (;;) {
-    const int code = archive_read_data_block(handle_, &block, &size, &offset);
+    const int code = calls().read_data_block(handle_, &block, &size, &offset);
     if (code == ARCHIVE_EOF) return Read::kDone;
     if (code != ARCHIVE_OK && code != ARCHIVE_WARN) {
       Close();

@@ -25,9 +25,6 @@
 #include "containers/rar/rar_headers.h"
 #include "platform/file_identity.h"
 
-struct archive;
-struct archive_entry;
-
 namespace folivant::rar {
 
 // Opens a reading handle over the RAR file at `path`, ready for its first
@@ -95,6 +92,9 @@ class RarForwardReader {
 
  private:
   using FileIdentity = platform::FileIdentity;
+
+  // The calls of the open handle: only while handle_ is not null.
+  const modules::ArchiveModule& calls() const { return opened_->calls(); }
 
   RarHandleOpener open_;
   std::unique_ptr<RarArchiveHandle> opened_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/archive_calls.h"
 #include "containers/archive_password.h"
 #include "tests/containers/backend_test_support.h"
 #include "tests/containers/rar_encrypted_fixtures.h"
@@ -425,6 +426,59 @@ TEST_F(RarBackendTest, UnreadableUnknownAndDamagedArchivesReportAndFail) {
   PageEntries pages;
   EXPECT_FALSE(List(dir_.File("zip.cbr"), pages));
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"zip.cbr: Unknown file format"});
+}
+
+// libarchive comes from a module loaded at the first read: without it, an
+// archive that needs the reader fails as one libarchive cannot open, with
+// the usual message, and works again once the module can be loaded.
+TEST_F(RarBackendTest, WithoutTheArchiveModuleReadingFailsAsAnUnknownFormat) {
+  struct MissingModule {
+    MissingModule() { SimulateMissingArchiveModule(true); }
+    ~MissingModule() { SimulateMissingArchiveModule(false); }
+  };
+  const std::string plain = MakeRar("plain.cbr", {Rar5Member::File("a.jpg", "A"), Rar5Member::File("b.jpg", "BB")});
+  const std::vector<std::pair<std::string, std::string>> entries = {{"p1.jpg", "one"}, {"p2.jpg", "two"}};
+  const std::string encrypted = dir_.File("locked.cbr");
+  WriteBytes(encrypted, BuildEncryptedRar5(entries, "pw", {true, true, true, 2}).bytes);
+  {
+    MissingModule missing;
+    // A clean archive lists from its headers alone, without the reader.
+    PageEntries pages;
+    ASSERT_TRUE(List(plain, pages));
+    EXPECT_EQ(pages, (PageEntries{"a.jpg", "b.jpg"}));
+    EXPECT_TRUE(boxes_.Texts().empty());
+
+    // Reading the file as it is, and through the decrypted view.
+    struct Case {
+      std::string archive, entry, password;
+    };
+    for (const Case& c : {Case{plain, "b.jpg", ""}, Case{encrypted, "p2.jpg", "pw"}}) {
+      SCOPED_TRACE(c.archive);
+      GetArchivePasswordState().ArchivePassword = c.password;
+      boxes_.Clear();
+      EXPECT_FALSE(ExtractRarEntry(c.archive, c.entry, out_.path() + "/", "x.jpg", true));
+      EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{
+                                    RarErrorText(std::filesystem::path(c.archive).filename().string(), kRarUnknownFormat)});
+      EXPECT_FALSE(testing::Exists(out_.File("x.jpg")));
+      boxes_.Clear();
+      EXPECT_FALSE(ExtractRarEntry(c.archive, c.entry, out_.path() + "/", "x.jpg", false));
+      EXPECT_TRUE(boxes_.Texts().empty());
+    }
+    // Encrypted headers are listed by the reader.
+    GetArchivePasswordState() = {};
+    boxes_.Clear();
+    ScriptedPrompt prompt("pw");
+    EXPECT_FALSE(List(encrypted, pages, &prompt));
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"locked.cbr: Unknown file format"});
+  }
+  boxes_.Clear();
+  GetArchivePasswordState().ArchivePassword = "";
+  ASSERT_TRUE(ExtractRarEntry(plain, "b.jpg", out_.path() + "/", "b.jpg", true));
+  EXPECT_EQ(ReadBytes(out_.File("b.jpg")), "BB");
+  GetArchivePasswordState().ArchivePassword = "pw";
+  ASSERT_TRUE(ExtractRarEntry(encrypted, "p2.jpg", out_.path() + "/", "p2.jpg", true));
+  EXPECT_EQ(ReadBytes(out_.File("p2.jpg")), "two");
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 // An entry is read whole into memory: one whose header declares more than
