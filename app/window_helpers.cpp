@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/run_flags.h"
+#include "app/xdg_folders.h"
 #include "platform/clock.h"
 #include "platform/installed_icon.h"
 #include "platform/message_box.h"
@@ -227,7 +228,10 @@ QIcon DesktopWindows::LoadProgramIcon() {
   // Every installed bitmap size goes into one icon; a scalable icon only
   // where no bitmap is installed (one icon holds bitmaps or a drawing, not
   // both).
-  const std::vector<std::string> files = platform::FindInstalledIconFiles("folivant", platform::IconDataFolders());
+  const XdgFolders xdg = XdgFoldersFromEnvironment();
+  std::vector<std::string> data_folders{xdg.data_home};
+  data_folders.insert(data_folders.end(), xdg.data_dirs.begin(), xdg.data_dirs.end());
+  const std::vector<std::string> files = platform::FindInstalledIconFiles("folivant", data_folders);
   QIcon icon;
   for (const std::string& file : files) {
     if (!file.ends_with(".svg")) icon.addFile(QString::fromStdString(file));

@@ -18,19 +18,9 @@
 #include <vector>
 
 #include "app/file_associations.h"
+#include "app/xdg_folders.h"
 
 namespace folivant {
-
-// The base folders of the XDG Base Directory rules.
-struct XdgFolders {
-  std::string data_home;
-  std::string config_home;
-  std::vector<std::string> data_dirs;
-  std::vector<std::string> config_dirs;
-};
-
-// The folders this process's environment names (with the rules' defaults).
-XdgFolders XdgFoldersFromEnvironment();
 
 // The MIME type the desktop knows an extension (without the dot, any case)
 // by; empty for an extension the program does not associate.

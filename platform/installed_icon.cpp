@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace folivant::platform {
 namespace {
@@ -28,33 +27,7 @@ std::vector<std::string> SubfolderNames(const std::string& folder) {
   return names;
 }
 
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 }  // namespace
-
-std::vector<std::string> IconDataFolders() {
-  std::vector<std::string> folders;
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  if (data_home != nullptr && data_home[0] == '/') {
-    folders.push_back(WithoutTrailingSlashes(data_home));
-  } else if (home != nullptr && home[0] == '/') {
-    folders.push_back(WithoutTrailingSlashes(home) + "/.local/share");
-  }
-  const char* data_dirs = std::getenv("XDG_DATA_DIRS");
-  const std::string_view list = data_dirs != nullptr && data_dirs[0] != '\0' ? data_dirs : "/usr/local/share:/usr/share";
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const std::size_t end = std::min(list.find(':', start), list.size());
-    const std::string_view entry = list.substr(start, end - start);
-    if (!entry.empty() && entry.front() == '/') folders.push_back(WithoutTrailingSlashes(std::string(entry)));
-    start = end + 1;
-  }
-  return folders;
-}
 
 std::vector<std::string> FindInstalledIconFiles(std::string_view name, const std::vector<std::string>& data_folders) {
   std::vector<std::string> files;

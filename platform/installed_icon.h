@@ -1,7 +1,7 @@
 #pragma once
 // Where an application's icon is installed, found the way the desktop finds
 // it for the program's launcher: the hicolor theme of every XDG data folder
-// ($XDG_DATA_HOME, then $XDG_DATA_DIRS) and the old pixmaps folder.
+// and the old pixmaps folder.
 //
 // Qt's theme lookup would find the same files, but its first use reads and
 // parses the index of every installed theme, a cost of about 10 ms paid by
@@ -12,12 +12,6 @@
 #include <vector>
 
 namespace folivant::platform {
-
-// The data folders searched, in order: $XDG_DATA_HOME (else
-// $HOME/.local/share), then the entries of $XDG_DATA_DIRS (else
-// /usr/local/share and /usr/share). Relative entries are skipped, as the
-// XDG rules ask.
-std::vector<std::string> IconDataFolders();
 
 // The icon files named `name` (no extension; a name with a '/' or that is
 // "." or ".." finds nothing): <data>/icons/hicolor/<size>/apps/<name>.png

@@ -10,7 +10,6 @@
 namespace folivant::platform {
 namespace {
 
-using folivant::testing::ScopedEnv;
 using folivant::testing::TempDir;
 using folivant::testing::WriteBytes;
 
@@ -48,27 +47,6 @@ TEST(InstalledIconTest, NamesThatCouldLeaveTheIconFoldersFindNothing) {
   Touch(dir.File("pixmaps/...png"));
   for (const char* name : {"", ".", "..", "../x", "apps/../x"}) {
     EXPECT_TRUE(FindInstalledIconFiles(name, {dir.path()}).empty()) << name;
-  }
-}
-
-TEST(InstalledIconTest, DataFoldersFollowTheXdgRules) {
-  struct Case {
-    const char* data_home;
-    const char* data_dirs;
-    std::vector<std::string> expected;
-  };
-  const std::vector<Case> cases = {
-      {"/d/home/", "/a:/b/", {"/d/home", "/a", "/b"}},
-      {nullptr, nullptr, {"/h/.local/share", "/usr/local/share", "/usr/share"}},
-      {"relative", "", {"/h/.local/share", "/usr/local/share", "/usr/share"}},
-      {"/d", "rel:/a::/b", {"/d", "/a", "/b"}},
-  };
-  const ScopedEnv home("HOME", "/h");
-  for (const Case& c : cases) {
-    const ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
-    const ScopedEnv data_dirs("XDG_DATA_DIRS", c.data_dirs);
-    EXPECT_EQ(IconDataFolders(), c.expected) << (c.data_home ? c.data_home : "(unset)") << " | "
-                                             << (c.data_dirs ? c.data_dirs : "(unset)");
   }
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// The base folders of the XDG Base Directory rules, as this process's
+// environment names them.
+#include <string>
+#include <vector>
+
+namespace folivant {
+
+struct XdgFolders {
+  std::string data_home;
+  std::string config_home;
+  std::vector<std::string> data_dirs;
+  std::vector<std::string> config_dirs;
+};
+
+// The folders this process's environment names, with the rules' defaults:
+// a home variable that is unset or relative gives $HOME/<default>, a list
+// that is unset, empty or holds only relative entries its default list
+// (relative entries are ignored).
+XdgFolders XdgFoldersFromEnvironment();
+
+}  // namespace folivant
