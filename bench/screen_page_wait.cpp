@@ -4,9 +4,16 @@
 // the screen, not to the program's own report of having painted: what the
 // reader sees is the pixels. This polls a block of the root window with
 // XGetImage (well under a millisecond per poll for the block used) and
-// keeps every new content of the block with the time of the poll that saw
-// it, until a line arrives on standard input: by then the page has long
-// settled. The answer is the first poll whose content matches the settled
+// keeps every new content of the block with the time its poll's answer
+// came back, until a line arrives on standard input: by then the page has
+// long settled.
+//
+// The answer's time, not the time the poll was sent: the X server handles
+// one request at a time, so a poll sent while it is still drawing a
+// program's pixels waits until they are drawn and then shows them. A
+// program's first paint into a new window keeps this server busy for 20 to
+// 30 ms; dated by its sending, that poll would put the pixels on the screen
+// before the server had drawn them. The answer is the first poll whose content matches the settled
 // one, within a small tolerance so that a later sharper repaint of the same
 // page (a high-quality enlargement replacing the smooth one) does not count
 // as the page arriving.
@@ -85,15 +92,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Window root = DefaultRootWindow(display);
-  // Every content the block took, with the time of the poll that saw it.
+  // Every content the block took, with the time the poll that saw it was
+  // answered.
   std::vector<std::pair<double, Block>> seen;
   seen.emplace_back(Now(), Grab(display, root, x, y, width, height));
   std::printf("READY\n");
   std::fflush(stdout);
   while (!LineWaiting()) {
-    const double polled = Now();
     Block block = Grab(display, root, x, y, width, height);
-    if (block != seen.back().second) seen.emplace_back(polled, std::move(block));
+    const double answered = Now();
+    if (block != seen.back().second) seen.emplace_back(answered, std::move(block));
   }
   XCloseDisplay(display);
   // Smooth and bicubic scaling of one page differ by a few units; another
