@@ -26,6 +26,7 @@
 #include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/menu_table.h"
 #include "mainwindow/run_state.h"
+#include "mainwindow/stacking_order.h"
 #include "mainwindow/window_geometry.h"
 #include "media/player_windows.h"
 #include "media/media_host.h"
@@ -454,8 +455,9 @@ void frmMain::Form_Resize() {
   // size has not changed then.
   if (!m_bChangingMenuBar) SaveWindowGeometry();
   MeasureMenuBarHeight();
-  // A right-hand bar out of view rests under the panel.
-  pct_FP->raise();
+  // The bar lies over the page and the scroll bars, the badge over the
+  // page; a right-hand bar out of view rests under the panel.
+  RaiseInOrder({VScroll1, HScroll1, frmControles, pctNumeroImagen, pct_FP});
   // A page on view: its caption, fitted to the room the window has now.
   if (refresh_caption && !ImageVisible->isHidden()) refresh_caption();
 }

@@ -167,11 +167,6 @@ void frmMain::ArrangeClientArea(int client_width, int client_height) {
   VScroll1->setGeometry(PixelsX(out.vscroll.left), 0, PixelsX(out.vscroll.width), PixelsY(out.vscroll.height));
   HScroll1->setGeometry(0, PixelsY(out.hscroll.top), PixelsX(out.hscroll.width), PixelsY(out.hscroll.height));
   pctNumeroImagen->move(PixelsX(out.badge_left), PixelsY(out.badge_top));
-  // The bar lies over the page and the scroll bars; the badge over the page.
-  VScroll1->raise();
-  HScroll1->raise();
-  frmControles->raise();
-  pctNumeroImagen->raise();
 }
 
 ToolbarLayoutInput frmMain::ToolbarInput() const {

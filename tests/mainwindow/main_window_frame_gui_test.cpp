@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "mainwindow/frm_main.h"
 #include "mainwindow/run_state.h"
@@ -189,6 +190,39 @@ TEST_F(MainWindowFrameTest, TheAutoHideItemsTwinsRunTheMainItems) {
   window.Item("mnupopupBloquearBarraSoloFullScreen")->trigger();
   EXPECT_FALSE(window.Item("mnuBloquearBarraSoloFullScreen")->isChecked());
   EXPECT_EQ(harness.store.ConfigLines[CfgControlBarLock], "0");
+}
+
+// Each layout restacks the bar, the scroll bars, the badge and the page
+// list; once they lie so, another layout repaints none of them.
+TEST_F(MainWindowFrameTest, LayingOutAgainRepaintsNoControl) {
+  frmMain& window = Open("0", "0");
+  window.pct_FP->show();
+  window.Form_Resize();
+  QApplication::processEvents();
+
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  for (QWidget* control : {static_cast<QWidget*>(window.frmControles), static_cast<QWidget*>(window.pct_FP),
+                           static_cast<QWidget*>(window.VScroll1)}) {
+    control->installEventFilter(&counter);
+  }
+  window.Form_Resize();
+  QApplication::processEvents();
+  EXPECT_EQ(counter.paints, 0);
+
+  // The stacking is the one the layout asks for.
+  std::vector<QWidget*> stacked;
+  for (QObject* child : window.centralWidget()->children()) {
+    if (child->isWidgetType()) stacked.push_back(static_cast<QWidget*>(child));
+  }
+  ASSERT_GE(stacked.size(), 4u);
+  EXPECT_EQ(std::vector<QWidget*>(stacked.end() - 4, stacked.end()),
+            (std::vector<QWidget*>{window.VScroll1, window.HScroll1, window.frmControles, window.pct_FP}));
 }
 
 TEST_F(MainWindowFrameTest, PageBadgeSitsAtTheBottomRightOfThePageArea) {
