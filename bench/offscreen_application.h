@@ -15,14 +15,16 @@ inline void UseOffscreenPlatformUnlessSet() {
 }
 
 // For benches run by BENCHMARK_MAIN(): made on first use, so a bench that
-// needs widgets calls it before making any.
+// needs widgets calls it before making any. It is never destroyed: as a
+// static object it went at exit before objects of Qt's own that still use
+// it, and the bench crashed on its way out after reporting.
 inline QApplication& OffscreenApplication() {
   static int argc = 1;
   static char name[] = "folivant_bench";
   static char* argv[] = {name, nullptr};
   UseOffscreenPlatformUnlessSet();
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* const app = new QApplication(argc, argv);
+  return *app;
 }
 
 // A GUI bench's main(): the application, Google Benchmark's own arguments,
