@@ -304,27 +304,42 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
       bound_to_fallback ? ScrambleTextA(kFallbackMarkerText) : ConfigMarkerLineText();
 }
 
-void WriteWholeConfiguration(ConfigStore& store, const CReadWriteFile& settings_file) {
-  bool written = false;
-  {
-    const auto lock = LockFile(settings_file);
-    written = !settings_file.GetPath().empty() && WriteConfigLines(settings_file, store.ConfigLines);
-  }
-  if (written) {
-    store.ClearChangeMarks();
-  } else {
-    store.ConfigLineChanged.fill(true);
-    store.ConfigDirty = true;
-  }
+std::function<bool()> BeginWholeConfigurationWrite(ConfigStore& store, const CReadWriteFile& settings_file) {
+  // Taken now and given up by the job: no other write of the file, another
+  // instance's or this one's deferred writer, comes between the copy and
+  // its write.
+  std::shared_ptr<platform::ScopedFileLock> lock = LockFile(settings_file);
+  std::shared_ptr<const ConfigLineArray> lines = std::make_shared<const ConfigLineArray>(store.ConfigLines);
+  store.ClearChangeMarks();
   store.AssociationRefreshPending = true;
+  return [lock = std::move(lock), lines = std::move(lines), file = settings_file]() mutable {
+    const bool written = !file.GetPath().empty() && WriteConfigLines(file, *lines);
+    lock.reset();
+    return written;
+  };
+}
+
+void ConcludeWholeConfigurationWrite(ConfigStore& store, bool written) {
+  if (written) return;
+  store.ConfigLineChanged.fill(true);
+  store.ConfigDirty = true;
+}
+
+void WriteWholeConfiguration(ConfigStore& store, const CReadWriteFile& settings_file) {
+  ConcludeWholeConfigurationWrite(store, BeginWholeConfigurationWrite(store, settings_file)());
 }
 
 void LoadConfiguration(const ConfigFolders& folders, ConfigStore& store, ConfigFileState& state,
-                       const std::function<void(ConfigStore&)>& prepare) {
+                       const std::function<void(ConfigStore&)>& prepare,
+                       const std::function<void(std::function<bool()>)>& run_write) {
   PlaceConfigurationFile(folders, store, state);
   if (prepare) prepare(store);
+  // A message about an unusable user file waits with the settings stored.
+  if (run_write && !state.UnusableUserFile) {
+    run_write(BeginWholeConfigurationWrite(store, state.SettingsFile));
+    return;
+  }
   WriteWholeConfiguration(store, state.SettingsFile);
-  // After the write, so the settings are stored while the message waits.
   if (state.UnusableUserFile) ShowUnusableUserConfiguration(*state.UnusableUserFile);
 }
 

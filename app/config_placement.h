@@ -110,11 +110,25 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
 // write fails, every line stays marked, so the deferred writer retries.
 void WriteWholeConfiguration(ConfigStore& store, const CReadWriteFile& settings_file);
 
+// The same write in two halves, so that the file is written (and flushed to
+// the disk) on another thread while the start goes on. The first half, on
+// the store's thread, takes the file's lock, copies the lines, clears the
+// marks and asks for the association refresh; a line changed after it stays
+// marked. It returns the second half: a job that writes the copy, gives the
+// lock up and answers whether the file was written, on any thread. Its
+// answer then goes to ConcludeWholeConfigurationWrite on the store's thread,
+// which marks every line again when the write failed.
+std::function<bool()> BeginWholeConfigurationWrite(ConfigStore& store, const CReadWriteFile& settings_file);
+void ConcludeWholeConfigurationWrite(ConfigStore& store, bool written);
+
 // The configuration part of the start, in its order: placement, then
 // `prepare` (the language choice and the validation pass of the lines),
 // then the full write, then the message about an unusable user file when
-// the placement asked for one.
+// the placement asked for one. With `run_write`, the full write's job is
+// handed to it (the caller concludes it before any window shows), unless a
+// message is to be shown, which waits with the file written.
 void LoadConfiguration(const ConfigFolders& folders, ConfigStore& store, ConfigFileState& state,
-                       const std::function<void(ConfigStore&)>& prepare);
+                       const std::function<void(ConfigStore&)>& prepare,
+                       const std::function<void(std::function<bool()>)>& run_write = {});
 
 }  // namespace folivant

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -134,6 +135,7 @@ class ProgramStartupSteps final : public StartupSteps {
       : documents_(documents), engine_(engine), pages_(pages), command_line_(std::move(command_line)) {}
 
   ~ProgramStartupSteps() override {
+    FinishConfigurationWrite();
     // The main window goes before the resource window it uses, and the
     // engine's side of it before the window.
     opening_window_.reset();
@@ -177,11 +179,23 @@ class ProgramStartupSteps final : public StartupSteps {
   void LoadConfiguration() override {
     ConfigFileState& state = GetConfigFileState();
     const ConfigFolders folders = CurrentConfigFolders();
-    folivant::LoadConfiguration(folders, GetConfigStore(), state, [&](ConfigStore& store) {
-      LanguageCatalogue().Init();
-      ChooseInterfaceLanguage(store.ConfigLines, LanguageCatalogue(), folders.program_folder);
-      ValidateConfigLines(*resources_);
-    });
+    // The full write flushes the file to the disk on a thread of its own
+    // while the main window is built; it ends before any window shows.
+    folivant::LoadConfiguration(
+        folders, GetConfigStore(), state,
+        [&](ConfigStore& store) {
+          LanguageCatalogue().Init();
+          ChooseInterfaceLanguage(store.ConfigLines, LanguageCatalogue(), folders.program_folder);
+          ValidateConfigLines(*resources_);
+        },
+        [this](std::function<bool()> write) {
+          try {
+            config_write_ = std::async(std::launch::async, write);
+          } catch (const std::system_error&) {
+            // No thread to be had: the write is made here.
+            ConcludeWholeConfigurationWrite(GetConfigStore(), write());
+          }
+        });
     resources_->AttachConfigWriter(std::make_unique<ConfigWriter>(
         GetConfigStore(), state.SettingsFile, associations_, CurrentProgramLocation()));
   }
@@ -211,6 +225,7 @@ class ProgramStartupSteps final : public StartupSteps {
   }
 
   void ShowSplashWindow() override {
+    FinishConfigurationWrite();
     frmMain& window = MainWindow();
     MainWindowSplashHost::Hooks hooks;
     hooks.remind_new_version = [this] { RemindNewVersion(); };
@@ -223,6 +238,7 @@ class ProgramStartupSteps final : public StartupSteps {
 
   void ShowMainWindow() override {
     frmMain& window = MainWindow();
+    FinishConfigurationWrite();
     // The document's opening sets the wait pointer right after the window's
     // first paint; loaded then, it would wait for the display server to
     // finish drawing that paint.
@@ -248,6 +264,10 @@ class ProgramStartupSteps final : public StartupSteps {
   }
 
  private:
+  // The start's full configuration write, when it runs on its own thread.
+  void FinishConfigurationWrite() {
+    if (config_write_.valid()) ConcludeWholeConfigurationWrite(GetConfigStore(), config_write_.get());
+  }
   // The main window, made (not yet shown) at its first use; its load runs
   // when it first shows.
   frmMain& MainWindow() {
@@ -307,6 +327,7 @@ class ProgramStartupSteps final : public StartupSteps {
                     if (opening_window_) opening_window_->Commands().PageMouse().DblClick(PressControlOf(view));
                   }}};
   std::unique_ptr<frmResources> resources_;
+  std::future<bool> config_write_;
   std::unique_ptr<frmMain> main_window_;
   std::unique_ptr<MainWindowOpening> opening_window_;
   std::unique_ptr<MainWindowSplashHost> splash_host_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/config_validation.h"
@@ -20,6 +22,7 @@
 #include "app/value_helpers.h"
 #include "app/work_folders.h"
 #include "platform/clock.h"
+#include "platform/file_io.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "tests/support/test_support.h"
@@ -445,6 +448,62 @@ TEST_F(ConfigLoadTest, FailedFullWriteLeavesEveryLineMarkedForTheWriter) {
   writer.tmrReWriteCfg_Timer();
   EXPECT_EQ(ReadConfig(UserFile()), store_.ConfigLines);
   EXPECT_FALSE(store_.ConfigDirty);
+}
+
+// The full write in two halves, as the start runs it on a thread of its
+// own: the file gets the lines of the moment the write began, a line
+// changed after that stays marked for the deferred writer, and no other
+// write of the file comes between.
+TEST_F(ConfigLoadTest, AWriteRunElsewhereWritesTheLinesOfItsBeginning) {
+  std::function<bool()> job;
+  LoadConfiguration(folders_, store_, state_, Validate, [&](std::function<bool()> write) { job = std::move(write); });
+  ASSERT_TRUE(job) << "a usable user file: the write is handed over";
+  const ConfigLineArray begun = store_.ConfigLines;
+  EXPECT_FALSE(store_.ConfigDirty);
+  EXPECT_TRUE(store_.AssociationRefreshPending);
+
+  // Changed while the write waits to run.
+  store_.ChangeLine(CfgLanguage, "5");
+
+  // Another writer of the file waits for the lock until the job has run.
+  std::atomic<bool> other_wrote{false};
+  std::thread other([&] {
+    const platform::ScopedFileLock lock(ConfigLockPath(state_.SettingsFile.GetPath()));
+    other_wrote = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(other_wrote) << "the lock is held from the write's beginning";
+
+  std::thread writer([&] { ConcludeWholeConfigurationWrite(store_, job()); });
+  writer.join();
+  other.join();
+  EXPECT_TRUE(other_wrote);
+  EXPECT_EQ(ReadConfig(UserFile()), begun);
+  EXPECT_TRUE(store_.ConfigDirty);
+  EXPECT_TRUE(store_.ConfigLineChanged[CfgLanguage]);
+  EXPECT_FALSE(store_.ConfigLineChanged[CfgRecentFile1]);
+
+  // The deferred writer then stores the change.
+  NoFileAssociations associations;
+  ConfigWriter deferred(store_, state_.SettingsFile, associations, ProgramLocation{});
+  deferred.tmrReWriteCfg_Timer();
+  deferred.tmrReWriteCfg_Timer();
+  EXPECT_EQ(ReadConfig(UserFile())[CfgLanguage], "5");
+}
+
+TEST_F(ConfigLoadTest, AFailedWriteRunElsewhereMarksEveryLine) {
+  std::function<bool()> job;
+  LoadConfiguration(folders_, store_, state_, Validate, [&](std::function<bool()> write) { job = std::move(write); });
+  ASSERT_TRUE(job);
+  bool written = true;
+  {
+    ScopedFsFault fault([&](FsOp op, const std::string&) { return op == FsOp::Write ? EIO : 0; });
+    written = job();
+  }
+  EXPECT_FALSE(written);
+  ConcludeWholeConfigurationWrite(store_, written);
+  EXPECT_TRUE(store_.ConfigDirty);
+  EXPECT_TRUE(store_.ConfigLineChanged[CfgRecentFile1]);
 }
 
 // The settings of a start that could not use the user's file go to a file in
