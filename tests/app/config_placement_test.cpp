@@ -376,6 +376,14 @@ class ConfigLoadTest : public ConfigPlacementTest {
     FixedFont font;
     ValidateConfigLines(store.ConfigLines, globals, mouse_tables, font);
   }
+
+  // Two ticks of the deferred writer: the marked lines reach the file.
+  void RunDeferredWriter() {
+    NoFileAssociations associations;
+    ConfigWriter writer(store_, state_.SettingsFile, associations, ProgramLocation{});
+    writer.tmrReWriteCfg_Timer();
+    writer.tmrReWriteCfg_Timer();
+  }
 };
 
 TEST_F(ConfigLoadTest, FreshHomeGetsAFullFileAndCountsStarts) {
@@ -442,10 +450,7 @@ TEST_F(ConfigLoadTest, FailedFullWriteLeavesEveryLineMarkedForTheWriter) {
   EXPECT_TRUE(store_.ConfigLineChanged[CfgLanguage]);
   EXPECT_TRUE(store_.ConfigLineChanged[CfgRecentFile1]);
 
-  NoFileAssociations associations;
-  ConfigWriter writer(store_, state_.SettingsFile, associations, ProgramLocation{});
-  writer.tmrReWriteCfg_Timer();
-  writer.tmrReWriteCfg_Timer();
+  RunDeferredWriter();
   EXPECT_EQ(ReadConfig(UserFile()), store_.ConfigLines);
   EXPECT_FALSE(store_.ConfigDirty);
 }
@@ -484,10 +489,7 @@ TEST_F(ConfigLoadTest, AWriteRunElsewhereWritesTheLinesOfItsBeginning) {
   EXPECT_FALSE(store_.ConfigLineChanged[CfgRecentFile1]);
 
   // The deferred writer then stores the change.
-  NoFileAssociations associations;
-  ConfigWriter deferred(store_, state_.SettingsFile, associations, ProgramLocation{});
-  deferred.tmrReWriteCfg_Timer();
-  deferred.tmrReWriteCfg_Timer();
+  RunDeferredWriter();
   EXPECT_EQ(ReadConfig(UserFile())[CfgLanguage], "5");
 }
 
