@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/named_pipe.h"
+#include "tests/support/quiet_configuration.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_display.h"
@@ -130,7 +131,9 @@ TEST_F(ProgramWindowsTest, NamedPipeIsToldUnreadableAtOnce) {
 
 // Closing the main window ends the program, also when it is closed right
 // after the first page shows, while the start-up may still be running (a
-// fresh start each time; a comic and a folder of pictures).
+// fresh start each time; a comic and a folder of pictures). The reader has
+// turned the new-version question off: at the end of the start it would
+// come up over the window and, being modal, hold the window's close.
 TEST_F(ProgramWindowsTest, ClosingTheWindowRightAfterPageOneEndsTheProgram) {
   const std::string comic = dir_.File("docs/Saga 01.cbz");
   std::filesystem::copy_file(FOLIVANT_SAMPLE_COMIC, comic);
@@ -144,11 +147,13 @@ TEST_F(ProgramWindowsTest, ClosingTheWindowRightAfterPageOneEndsTheProgram) {
     std::chrono::milliseconds delay;
   };
   const Case cases[] = {{comic, 0ms}, {comic, 0ms}, {comic, 50ms}, {comic, 100ms}, {comic, 200ms},
-                        {comic, 500ms}, {folder, 0ms}, {folder, 100ms}};
+                        {comic, 500ms}, {comic, 1000ms}, {folder, 0ms}, {folder, 100ms}};
   int run = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document + " closed after " + std::to_string(c.delay.count()) + " ms");
-    QProcess& program = Start(c.document, "run" + std::to_string(run++));
+    const std::string name = "run" + std::to_string(run++);
+    folivant::testing::WriteQuietConfiguration(dir_.File(name + "/config/folivant/folivant.cfg"));
+    QProcess& program = Start(c.document, name);
     ASSERT_TRUE(WaitUntil([&] { return FirstPageShown(program); }, 20s, 5ms)) << "page 1 never showed";
     QThread::msleep(static_cast<unsigned long>(c.delay.count()));
     const pid_t pid = Pid(program);

@@ -24,6 +24,7 @@
 #include "app/last_page_memory.h"
 #include "app/text_scrambler.h"
 #include "containers/container_kind.h"
+#include "tests/support/quiet_configuration.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wait_until.h"
 
@@ -402,13 +403,7 @@ TEST_F(StartupProcessTest, StartInAnotherFolderHandsOverItsNamesAbsoluteAndWhole
 TEST_F(StartupProcessTest, RunningViewerOpensARelativeNameGivenInAnotherFolder) {
   // A reader who turned the new-version question off: no box is up in the
   // first viewer when the hand-off comes.
-  std::filesystem::create_directory(dir_.File("config/folivant"));
-  std::string configuration;
-  for (int line = 0; line < kConfigLineCount; ++line) {
-    configuration += line == CfgProgramVersion ? "231" : line == CfgNewVersionNotices ? "5" : "";
-    configuration += "\r\n";
-  }
-  WriteBytes(ConfigFile(), configuration);
+  folivant::testing::WriteQuietConfiguration(ConfigFile());
   QProcess& first = StartPublishedViewer({}, dir_.File("home"));
   // The container reaches the first viewer, which withdraws its window as it
   // opens it; a name it could not find would have left the window published

@@ -499,10 +499,15 @@ class PrivateCupsServer {
   }
 
   bool StartOnce() {
+    last_client_errors_.clear();
     scheduler_.start(kScheduler, {"-f", "-c", Q(root_.File("conf/cupsd.conf")), "-s", Q(root_.File("conf/cups-files.conf"))});
     if (!scheduler_.waitForStarted(10000)) return Failed("cupsd did not start");
-    if (!testing::WaitUntil([&] { return Client("/usr/bin/lpstat", {"-r"}) == 0; }, std::chrono::seconds(20),
-                            std::chrono::milliseconds(50))) {
+    // lpstat -r ends with 0 whether or not the scheduler answers; only its
+    // words tell. A client started before the scheduler listens fails.
+    const auto answers = [&] {
+      return Client("/usr/bin/lpstat", {"-r"}) == 0 && last_client_output_ == "scheduler is running";
+    };
+    if (!testing::WaitUntil(answers, std::chrono::seconds(20), std::chrono::milliseconds(50))) {
       return Failed("cupsd never answered lpstat -r");
     }
     if (Client(kAdmin, {"-p", kQueue, "-E", "-v", Q("file://" + Output()), "-m", kPdfDriver}) != 0) {
@@ -513,7 +518,7 @@ class PrivateCupsServer {
   }
 
   bool Failed(const std::string& what) {
-    failures_ += what + "; ";
+    failures_ += what + (last_client_errors_.empty() ? "" : " (" + last_client_errors_ + ")") + "; ";
     return false;
   }
 
@@ -537,33 +542,31 @@ class PrivateCupsServer {
   std::string Output() const { return root_.File("out/queue.pdf"); }
   std::string ErrorLog() const { return testing::ReadBytes(root_.File("log/ErrorLog")); }
 
-  // Runs a CUPS client program against this scheduler; its exit status.
+  // Runs a CUPS client program against this scheduler, in the C locale;
+  // its exit status. What it printed is kept.
   int Client(const char* program, const QStringList& arguments) {
     QProcess client;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CUPS_SERVER", Q(Socket()));
+    env.insert("LC_ALL", "C");
     client.setProcessEnvironment(env);
     client.setStandardInputFile(QProcess::nullDevice());
-    client.setStandardOutputFile(QProcess::nullDevice());
-    client.setStandardErrorFile(QProcess::nullDevice());
+    last_client_output_.clear();
+    last_client_errors_.clear();
     client.start(program, arguments);
     if (!client.waitForFinished(20000)) {
       client.kill();
       client.waitForFinished(5000);
       return -1;
     }
+    last_client_output_ = client.readAllStandardOutput().trimmed().toStdString();
+    // What the client said, for the test's message when a step fails.
+    last_client_errors_ = client.readAllStandardError().trimmed().toStdString();
     return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
   }
 
   // True when the queue has no job left to do.
-  bool Idle() {
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("CUPS_SERVER", Q(Socket()));
-    client.setProcessEnvironment(env);
-    client.start("/usr/bin/lpstat", {"-o", kQueue});
-    return client.waitForFinished(20000) && client.exitCode() == 0 && client.readAllStandardOutput().trimmed().isEmpty();
-  }
+  bool Idle() { return Client("/usr/bin/lpstat", {"-o", kQueue}) == 0 && last_client_output_.empty(); }
 
  private:
   static QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -572,6 +575,8 @@ class PrivateCupsServer {
   QProcess scheduler_;
   bool started_ = false;
   std::string failures_;
+  std::string last_client_output_;
+  std::string last_client_errors_;
 };
 
 // The same odd two-up run as to the PDF file, on the desktop's printers
