@@ -229,7 +229,8 @@ QIcon DesktopWindows::LoadProgramIcon() {
   // where no bitmap is installed (one icon holds bitmaps or a drawing, not
   // both).
   const XdgFolders xdg = XdgFoldersFromEnvironment();
-  std::vector<std::string> data_folders{xdg.data_home};
+  std::vector<std::string> data_folders;
+  if (!xdg.data_home.empty()) data_folders.push_back(xdg.data_home);
   data_folders.insert(data_folders.end(), xdg.data_dirs.begin(), xdg.data_dirs.end());
   const std::vector<std::string> files = platform::FindInstalledIconFiles("folivant", data_folders);
   QIcon icon;

@@ -27,8 +27,11 @@ std::vector<std::string> PathList(const char* variable, std::vector<std::string>
 std::string HomeFolder(const char* variable, std::string_view below_home) {
   const char* value = std::getenv(variable);
   if (value != nullptr && value[0] == '/') return RemoveTrailingSeparator(value);
+  // Without an absolute home there is no such folder: a relative one would
+  // put the user's files below whatever folder the program runs in.
   const char* home = std::getenv("HOME");
-  return AddTrailingBackslash(home != nullptr ? home : "") + std::string(below_home);
+  if (home == nullptr || home[0] != '/') return {};
+  return AddTrailingBackslash(home) + std::string(below_home);
 }
 
 }  // namespace

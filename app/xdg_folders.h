@@ -14,7 +14,8 @@ struct XdgFolders {
 };
 
 // The folders this process's environment names, with the rules' defaults:
-// a home variable that is unset or relative gives $HOME/<default>, a list
+// a home variable that is unset or relative gives $HOME/<default> (empty
+// when $HOME is unset or relative: the caller has no such folder), a list
 // that is unset, empty or holds only relative entries its default list
 // (relative entries are ignored).
 XdgFolders XdgFoldersFromEnvironment();

@@ -44,5 +44,20 @@ TEST(XdgFoldersTest, FollowTheRulesAndTheirDefaults) {
   }
 }
 
+// Without an absolute $HOME the home folders are empty (the desktop
+// associations then write nothing), never relative to the working folder;
+// absolute variables still count.
+TEST(XdgFoldersTest, NoHomeFolderWithoutAnAbsoluteHome) {
+  const ScopedEnv data_home("XDG_DATA_HOME", nullptr);
+  const ScopedEnv config_home("XDG_CONFIG_HOME", "/c");
+  for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    SCOPED_TRACE(home ? home : "(unset)");
+    const ScopedEnv home_variable("HOME", home);
+    const XdgFolders folders = XdgFoldersFromEnvironment();
+    EXPECT_EQ(folders.data_home, "");
+    EXPECT_EQ(folders.config_home, "/c");
+  }
+}
+
 }  // namespace
 }  // namespace folivant

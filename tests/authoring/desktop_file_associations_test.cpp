@@ -199,6 +199,26 @@ class DesktopAssociationsTest : public ::testing::Test {
   XdgFolders folders_;
 };
 
+// A $HOME that is unset or relative, with no XDG home variables: the user
+// has no folders to write to, and nothing lands below the working folder.
+TEST_F(DesktopAssociationsTest, WithoutAnAbsoluteHomeNothingIsWrittenBelowTheWorkingFolder) {
+  const std::string working = dir_.File("working");
+  fs::create_directories(working);
+  const fs::path before = fs::current_path();
+  fs::current_path(working);
+  const ScopedEnv data_home("XDG_DATA_HOME", nullptr);
+  const ScopedEnv config_home("XDG_CONFIG_HOME", nullptr);
+  for (const char* home : {static_cast<const char*>(nullptr), "home"}) {
+    SCOPED_TRACE(home ? home : "(unset)");
+    const ScopedEnv home_variable("HOME", home);
+    DesktopFileAssociations store(XdgFoldersFromEnvironment());
+    Associate(store, "cbz");
+    EXPECT_EQ(store.GetExtensionProgId("cbz"), "");
+  }
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(working));
+}
+
 TEST_F(DesktopAssociationsTest, ComicTypeIsRegisteredTheDesktopsWay) {
   if (!ToolsPresent()) GTEST_SKIP() << "xdg-mime, mimetype or update-mime-database missing (xdg-utils, libfile-mimeinfo-perl, shared-mime-info)";
   const std::map<std::string, std::string> system_before = SystemFiles();
