@@ -73,6 +73,30 @@ static colour side_block(const search_params* sp, const side_geometry* g, int64_
   return sum_block_channels(sp->im, along, along_len, across, across_len);
 }
 
+/* Whether the positions [first, end) along the walk hold only margin: in
+ * every band, each single column (left and right sides) or row (top and
+ * bottom) lies within the allowance the walk gives its first block of one
+ * of the margin colours, `margin` or, when `other_margin` is set, `other`.
+ * Single lines rather than blocks, because a block can straddle the edge
+ * between two margins (a scanner's dark border and the paper) and match
+ * neither. An empty stretch holds only margin. */
+static int stretch_is_margin(const search_params* sp, const side_geometry* g, colour margin,
+                             int other_margin, colour other, int64_t first, int64_t end) {
+  double allowance = 2.0 * sp->threshold;
+  /* Scan positions outside the range the caller is given can start a line
+   * outside the picture; only the part of the stretch inside it is read. */
+  if (first < 0) first = 0;
+  if (end > g->n) end = g->n;
+  for (int64_t band = g->across_first; band + sp->v < g->across_end; band += sp->v)
+    for (int64_t along = first; along < end; ++along) {
+      colour c = side_block(sp, g, along, 1, band, sp->v);
+      if (distance(c, margin) > allowance &&
+          (!other_margin || distance(c, other) > allowance))
+        return 0;
+    }
+  return 1;
+}
+
 /* Scan position i along a side of length n. */
 static int64_t scan_position(const search_params* sp, int64_t n, int64_t i) {
   double p = i == 0 ? sp->scan_start * (double)n
@@ -89,6 +113,10 @@ static int64_t search_side(const search_params* sp, const side_geometry* g) {
                                            : (int64_t)(0.6 * (double)n) + u;
   int64_t no_margin = g->toward_higher ? 0 : n - 1;
   int64_t result = no_margin;
+  /* The margin colour of the scan line that set the result, when that line
+   * found a margin. */
+  int result_margin = 0;
+  colour result_reference = {0, 0, 0};
   /* Before any walk there is no stop position, and no scan line is skipped. */
   int have_stop = 0;
   int64_t stop = 0;
@@ -129,12 +157,23 @@ static int64_t search_side(const search_params* sp, const side_geometry* g) {
       have_stop = 1;
     }
 
-    int64_t candidate = (g->toward_higher ? limit > y0 : limit < y0) ? limit : no_margin;
-    if (i == 0) {
+    int found_margin = g->toward_higher ? limit > y0 : limit < y0;
+    int64_t candidate = found_margin ? limit : no_margin;
+    /* A later scan line starts inside the page, past the edge found so far,
+     * and its walk never sees the stretch between that edge and its start.
+     * Its margin replaces the result only when that stretch is margin too,
+     * of its own colour or of the colour beyond the edge: otherwise content
+     * there (a frame, the first row of panels) would be cut with it. */
+    int64_t reach = u * sp->min_steps;
+    if (i == 0 ||
+        ((g->toward_higher ? candidate > y0 + reach : candidate < y0 - reach) &&
+         (g->toward_higher
+              ? stretch_is_margin(sp, g, reference, result_margin, result_reference, result, y0)
+              : stretch_is_margin(sp, g, reference, result_margin, result_reference, y0,
+                                  result + 1)))) {
       result = candidate;
-    } else {
-      int64_t reach = u * sp->min_steps;
-      if (g->toward_higher ? candidate > y0 + reach : candidate < y0 - reach) result = candidate;
+      result_margin = found_margin && have_reference;
+      result_reference = reference;
     }
   }
   if (g->toward_higher ? result >= initial_limit : result <= initial_limit) result = no_margin;

@@ -133,6 +133,37 @@ TEST(ImfxCropMarg, LaterScanLineStartsPastADarkEdge) {
   EXPECT_EQ(RunCrop(200, 100, src, a).new_width, 140 - 4 + 1);
 }
 
+TEST(ImfxCropMarg, LaterScanLineKeepsContentBeforeItsStart) {
+  // Along the long side of 200: black lines at 10-13 and 186-189 (a frame)
+  // and a black block at 60-139, across columns or across rows. Scan line
+  // 0 (start 2, end 197) finds the lines: edges 10 and 190. Scan line 1
+  // starts at 20 (end 179), past the lines, and finds the block at 60 (end
+  // 140) more than 4 steps away; the lines between keep the edges at 10
+  // and 190.
+  const Args a = {.scan_start = 0.01, .scan_spread = 0.1, .scan_count = 1, .min_steps = 4,
+                  .step = 0, .block = 0.1};
+  for (bool columns : {true, false}) {
+    SCOPED_TRACE(columns ? "columns" : "rows");
+    const int w = columns ? 200 : 100, h = columns ? 100 : 200;
+    Pixels src = Page(w, h, 0xFFFFFF);
+    for (auto [from, to] : {std::pair{10, 13}, {186, 189}, {60, 139}})
+      for (int along = from; along <= to; ++along)
+        for (int across = 0; across < 100; ++across)
+          src[columns ? static_cast<std::size_t>(across) * w + along
+                      : static_cast<std::size_t>(along) * w + across] = 0x000000;
+    Crop c = RunCrop(w, h, src, a);
+    ASSERT_EQ(c.result, 1);
+    EXPECT_EQ(c.new_width, columns ? 181 : 100);
+    EXPECT_EQ(c.new_height, columns ? 100 : 181);
+    Pixels expected;
+    for (int y = columns ? 0 : 10; y <= (columns ? 99 : 190); ++y)
+      for (int x = columns ? 10 : 0; x <= (columns ? 190 : 99); ++x)
+        expected.push_back(src[static_cast<std::size_t>(y) * w + x]);
+    c.destination.resize(expected.size());
+    EXPECT_EQ(c.destination, expected);
+  }
+}
+
 TEST(ImfxCropMarg, TopAndBottomMargins) {
   // 80 x 120 white with a black block on rows 30-89 over all columns.
   Pixels src = Page(80, 120, 0xFFFFFF);
@@ -182,6 +213,10 @@ TEST(ImfxCropMarg, ArgumentsOutsideTheRangesStayInsideThePicture) {
       {.scan_start = 0.01, .scan_count = 1000, .min_steps = INT32_MAX, .keep = INT32_MAX,
        .step = 0, .block = 0.1, .edge_factor = INT32_MIN},
       {.scan_start = 0.01, .min_steps = INT32_MIN, .step = 0, .block = 0, .threshold = -1},
+      {.scan_start = 5, .scan_spread = 50, .scan_count = 3, .min_steps = INT32_MIN, .step = 0,
+       .block = 0.1},
+      {.scan_start = 0.001, .scan_spread = 5, .scan_count = 2, .min_steps = INT32_MIN, .step = 0,
+       .block = 0.1},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);

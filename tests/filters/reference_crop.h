@@ -1,7 +1,10 @@
 #pragma once
 // Plain reference of the margin crop: one routine per side, written from
 // the side table (positions, strips, bands, blocks, limits) without the
-// library's shared geometry. Arguments are taken inside the ranges the
+// library's shared geometry. A later scan line's margin counts only when
+// every single column (row) between the edge found and its start, in every
+// band, lies within 2 x threshold of its margin colour or of the margin
+// colour of the line that found the edge. Arguments are taken inside the ranges the
 // viewer uses (positive sides, scan count and kept pixels 0 or more).
 #include <cstdint>
 #include <vector>
@@ -61,6 +64,11 @@ inline CropResult CropMarg(int w, int h, const Pixels& px, const CropArgs& a) {
   auto content = [&](Mean c, Mean prev, Mean ref, double allowance) {
     return Dist(c, prev) > allowance || Dist(c, ref) > allowance * a.edge_factor;
   };
+  // Margin colours a stretch may hold: the later line's, and the one of the
+  // line that set the result when that line found a margin.
+  auto near_margin = [&](Mean c, Mean later, bool have_earlier, Mean earlier) {
+    return Dist(c, later) <= 2 * a.threshold || (have_earlier && Dist(c, earlier) <= 2 * a.threshold);
+  };
 
   // Left: walk to higher columns over bands of rows.
   int left;
@@ -69,13 +77,16 @@ inline CropResult CropMarg(int w, int h, const Pixels& px, const CropArgs& a) {
     int result = 0;
     bool stopped = false;
     int stop = 0;
+    bool have_earlier = false;  // the result's line found a margin
+    Mean earlier{};
     for (int i = 0; i <= a.scan_count; ++i) {
       int p = pos(w, i);
       if (i >= 1 && stopped && stop > p) continue;
       int limit = cap;
+      Mean ref{};
       for (int k = 0; ev + k * v + v < h - ev; ++k) {
         if (p >= limit) break;
-        Mean ref = SumBlockChannels(px, w, ev, h - 2 * ev, p, u);
+        ref = SumBlockChannels(px, w, ev, h - 2 * ev, p, u);
         Mean prev = ref;
         double allowance = 2 * a.threshold;
         int y = p;
@@ -93,7 +104,17 @@ inline CropResult CropMarg(int w, int h, const Pixels& px, const CropArgs& a) {
         stopped = true;
       }
       int candidate = limit > p ? limit : 0;
-      if (i == 0 || candidate > p + u * a.min_steps) result = candidate;
+      auto stretch_is_margin = [&] {
+        for (int k = 0; ev + k * v + v < h - ev; ++k)
+          for (int x = result; x < p; ++x)
+            if (!near_margin(SumBlockChannels(px, w, ev + k * v, v, x, 1), ref, have_earlier, earlier)) return false;
+        return true;
+      };
+      if (i == 0 || (candidate > p + u * a.min_steps && stretch_is_margin())) {
+        result = candidate;
+        have_earlier = limit > p;
+        earlier = ref;
+      }
     }
     left = result >= cap ? 0 : result;
     left = left - a.keep < 0 ? 0 : left - a.keep;
@@ -106,14 +127,17 @@ inline CropResult CropMarg(int w, int h, const Pixels& px, const CropArgs& a) {
     int result = w - 1;
     bool stopped = false;
     int stop = 0;
+    bool have_earlier = false;  // the result's line found a margin
+    Mean earlier{};
     for (int i = 0; i <= a.scan_count; ++i) {
       int p = pos(w, i);
       int y0 = w - p - 1;
       if (i >= 1 && stopped && stop < y0) continue;
       int limit = cap;
+      Mean ref{};
       for (int k = 0; ev + k * v + v < h - ev; ++k) {
         if (y0 <= limit) break;
-        Mean ref = SumBlockChannels(px, w, ev, h - 2 * ev, w - p - u - 1, u);
+        ref = SumBlockChannels(px, w, ev, h - 2 * ev, w - p - u - 1, u);
         Mean prev = ref;
         double allowance = 2 * a.threshold;
         int y = y0;
@@ -131,7 +155,18 @@ inline CropResult CropMarg(int w, int h, const Pixels& px, const CropArgs& a) {
         stopped = true;
       }
       int candidate = limit < y0 ? limit : w - 1;
-      if (i == 0 || candidate < y0 - u * a.min_steps) result = candidate;
+      // Columns y0 to the edge found: the walk's first block ends before y0.
+      auto stretch_is_margin = [&] {
+        for (int k = 0; ev + k * v + v < h - ev; ++k)
+          for (int x = y0; x < result + 1; ++x)
+            if (!near_margin(SumBlockChannels(px, w, ev + k * v, v, x, 1), ref, have_earlier, earlier)) return false;
+        return true;
+      };
+      if (i == 0 || (candidate < y0 - u * a.min_steps && stretch_is_margin())) {
+        result = candidate;
+        have_earlier = limit < y0;
+        earlier = ref;
+      }
     }
     right = result <= cap ? w - 1 : result;
     right = right + a.keep > w - 1 ? w - 1 : right + a.keep;
@@ -147,13 +182,16 @@ inline CropResult CropMarg(int w, int h, const Pixels& px, const CropArgs& a) {
     int result = 0;
     bool stopped = false;
     int stop = 0;
+    bool have_earlier = false;  // the result's line found a margin
+    Mean earlier{};
     for (int i = 0; i <= a.scan_count; ++i) {
       int p = pos(h, i);
       if (i >= 1 && stopped && stop > p) continue;
       int limit = cap;
+      Mean ref{};
       for (int k = 0; cs + k * v + v < ce; ++k) {
         if (p >= limit) break;
-        Mean ref = SumBlockChannels(px, w, p, u, cs, ce - cs);
+        ref = SumBlockChannels(px, w, p, u, cs, ce - cs);
         Mean prev = ref;
         double allowance = 2 * a.threshold;
         int y = p;
@@ -171,7 +209,17 @@ inline CropResult CropMarg(int w, int h, const Pixels& px, const CropArgs& a) {
         stopped = true;
       }
       int candidate = limit > p ? limit : 0;
-      if (i == 0 || candidate > p + u * a.min_steps) result = candidate;
+      auto stretch_is_margin = [&] {
+        for (int k = 0; cs + k * v + v < ce; ++k)
+          for (int x = result; x < p; ++x)
+            if (!near_margin(SumBlockChannels(px, w, x, 1, cs + k * v, v), ref, have_earlier, earlier)) return false;
+        return true;
+      };
+      if (i == 0 || (candidate > p + u * a.min_steps && stretch_is_margin())) {
+        result = candidate;
+        have_earlier = limit > p;
+        earlier = ref;
+      }
     }
     top = result >= cap ? 0 : result;
     top = top - a.keep < 0 ? 0 : top - a.keep;
@@ -183,14 +231,17 @@ inline CropResult CropMarg(int w, int h, const Pixels& px, const CropArgs& a) {
     int result = h - 1;
     bool stopped = false;
     int stop = 0;
+    bool have_earlier = false;  // the result's line found a margin
+    Mean earlier{};
     for (int i = 0; i <= a.scan_count; ++i) {
       int p = pos(h, i);
       int y0 = h - p - 1;
       if (i >= 1 && stopped && stop < y0) continue;
       int limit = cap;
+      Mean ref{};
       for (int k = 0; cs + k * v + v < ce; ++k) {
         if (y0 <= limit) break;
-        Mean ref = SumBlockChannels(px, w, h - p - u - 1, u, cs, ce - cs);
+        ref = SumBlockChannels(px, w, h - p - u - 1, u, cs, ce - cs);
         Mean prev = ref;
         double allowance = 2 * a.threshold;
         int y = y0;
@@ -208,7 +259,17 @@ inline CropResult CropMarg(int w, int h, const Pixels& px, const CropArgs& a) {
         stopped = true;
       }
       int candidate = limit < y0 ? limit : h - 1;
-      if (i == 0 || candidate < y0 - u * a.min_steps) result = candidate;
+      auto stretch_is_margin = [&] {
+        for (int k = 0; cs + k * v + v < ce; ++k)
+          for (int x = y0; x < result + 1; ++x)
+            if (!near_margin(SumBlockChannels(px, w, x, 1, cs + k * v, v), ref, have_earlier, earlier)) return false;
+        return true;
+      };
+      if (i == 0 || (candidate < y0 - u * a.min_steps && stretch_is_margin())) {
+        result = candidate;
+        have_earlier = limit < y0;
+        earlier = ref;
+      }
     }
     bottom = result <= cap ? h - 1 : result;
     bottom = bottom + a.keep > h - 1 ? h - 1 : bottom + a.keep;
