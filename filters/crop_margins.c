@@ -8,6 +8,11 @@
  * "along" is the direction of the walk (columns for the left and right
  * sides, rows for the top and bottom), "across" the direction of the bands.
  *
+ * Later scan lines start further in, so that a dark scanner border at the
+ * edge does not pass for content; such a line moves the edge only across a
+ * stretch that holds nothing but margin, never across a frame or a row of
+ * panels that an earlier line stopped at.
+ *
  * Every position is kept in 64-bit integers and every size derived from a
  * caller's fraction is clamped before conversion, so no argument makes the
  * search read outside the picture: a walk runs only while its blocks lie
