@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/file_io.h"
+
 namespace folivant {
 namespace {
 
@@ -138,8 +140,10 @@ ComicInfo ParseComicInfo(std::string_view content, bool with_text) {
 bool ReadComicInfo(const CReadWriteFile& file, std::string& text, ContainerInfo& fields, bool with_text) {
   text.clear();
   for (std::string& field : fields) field.clear();
+  // Only the member's start is read: a member of any size costs no more.
   std::string content;
-  if (!file.b_GetFileContent(content)) return false;
+  bool cut = false;
+  if (file.GetPath().empty() || !platform::ReadFileStart(file.GetPath(), kMemberByteCap, content, cut)) return false;
   ComicInfo info = ParseComicInfo(content, with_text);
   text = std::move(info.text);
   fields = std::move(info.fields);

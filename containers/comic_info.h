@@ -32,9 +32,9 @@ struct ComicInfo {
 // text stays "" and the element lines are not looked for.
 ComicInfo ParseComicInfo(std::string_view content, bool with_text);
 
-// Reads the member bound to `file` (b_GetFileContent) into `text` and
-// `fields`. False, with both emptied, when the file cannot be read;
-// otherwise true, whatever the content holds.
+// Reads the member bound to `file` (its first kMemberByteCap bytes, as
+// stored) into `text` and `fields`. False, with both emptied, when the file
+// cannot be read; otherwise true, whatever the content holds.
 bool ReadComicInfo(const CReadWriteFile& file, std::string& text, ContainerInfo& fields, bool with_text);
 
 }  // namespace folivant

@@ -3,6 +3,7 @@
 // 7z): list the page entries of a container, and extract one entry to a
 // file. A back-end reports its own failures to the reader (message boxes)
 // when asked to, so its callers act on the Boolean alone.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,19 @@ class ContainerBackend {
   // document.
   virtual bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                        const std::string& dest_name, bool report_errors) = 0;
+
+  // Extracts the start of `entry`, for readers that use no more of it: as
+  // Extract without error reports, but the file holds at most the first
+  // `max_bytes` bytes of the content. A back-end that can stop decoding
+  // there does, so a member of any size costs no more than that; its cut
+  // content is not checked against the entry's checksum, which covers the
+  // whole. By default the whole entry is extracted, for back-ends that
+  // cannot stop early (their own entry size caps still hold); the reader
+  // then still reads no more than it uses.
+  virtual bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                            const std::string& dest_name, std::uint64_t /*max_bytes*/) {
+    return Extract(archive, entry, dest_folder, dest_name, false);
+  }
 
   // Asks the reader again for the password of `archive`, after the one
   // given failed to open a page. False when cancelled, or when the back-end

@@ -1,9 +1,9 @@
 #include "containers/container_description.h"
 
-#include <algorithm>
 #include <iterator>
 #include <string_view>
 
+#include "app/bounded_line_reader.h"
 #include "app/code_page.h"
 #include "containers/container_banners.h"
 #include "platform/utf8.h"
@@ -53,39 +53,38 @@ std::optional<std::string> FormatContainerDescription(const ContainerInfo& field
   return text;
 }
 
-ContainerDescription ParseContainerDescription(const std::vector<std::string>& member_lines) {
+void DescriptionParser::AddLine(std::string_view line) {
+  // Labels are ASCII and Windows-1252 keeps ASCII as it is, so a line is
+  // sorted the same before and after the code-page reading that Finish may
+  // apply to everything at once.
+  if (all_utf8_ && !platform::IsValidUtf8(line)) all_utf8_ = false;
+  const std::string_view text = WithoutLeadingBlanks(line);
+  for (std::size_t j = 0; j < std::size(kDescriptionLabels); ++j) {
+    const std::string_view label = kDescriptionLabels[j];
+    if (text.starts_with(label)) {
+      // The label's length counted from the line's own start: leading
+      // blanks shift the cut (see the header).
+      description_.fields[j].assign(line.substr(label.size()));
+      return;
+    }
+  }
+  description_.comment += line;
+  description_.comment += kLineEnd;
+}
+
+ContainerDescription DescriptionParser::Finish() {
+  ContainerDescription description = std::move(description_);
+  description_ = ContainerDescription();
   // Descriptions written by older tools and other editors come in the
   // Windows ANSI code page: a member whose text is not UTF-8 throughout is
   // read as Windows-1252, every line alike.
-  std::vector<std::string> ansi_lines;
-  if (!std::all_of(member_lines.begin(), member_lines.end(),
-                   [](const std::string& line) { return platform::IsValidUtf8(line); })) {
-    ansi_lines.reserve(member_lines.size());
-    for (const std::string& line : member_lines) ansi_lines.push_back(Cp1252ToUtf8(line));
+  if (!all_utf8_) {
+    description.comment = Cp1252ToUtf8(description.comment);
+    for (std::string& field : description.fields) field = Cp1252ToUtf8(field);
   }
-  const std::vector<std::string>& lines = ansi_lines.empty() ? member_lines : ansi_lines;
+  all_utf8_ = true;
 
-  ContainerDescription description;
   std::string& comment = description.comment;
-  for (const std::string& line : lines) {
-    const std::string_view text = WithoutLeadingBlanks(line);
-    bool is_field = false;
-    for (std::size_t j = 0; j < std::size(kDescriptionLabels); ++j) {
-      const std::string_view label = kDescriptionLabels[j];
-      if (text.starts_with(label)) {
-        // The label's length counted from the line's own start: leading
-        // blanks shift the cut (see the header).
-        description.fields[j].assign(std::string_view(line).substr(label.size()));
-        is_field = true;
-        break;
-      }
-    }
-    if (!is_field) {
-      comment += line;
-      comment += kLineEnd;
-    }
-  }
-
   std::size_t cut = FindText(comment, DescriptionBanner());
   if (cut == std::string::npos) cut = FindText(comment, OlderDescriptionBanner());
   if (cut != std::string::npos) comment.resize(cut);
@@ -94,10 +93,21 @@ ContainerDescription ParseContainerDescription(const std::vector<std::string>& m
   return description;
 }
 
+ContainerDescription ParseContainerDescription(const std::vector<std::string>& member_lines) {
+  DescriptionParser parser;
+  for (const std::string& line : member_lines) parser.AddLine(line);
+  return parser.Finish();
+}
+
 bool ReadContainerDescription(const CReadWriteFile& file, std::string& comment, ContainerInfo& fields) {
-  LineArray lines;
-  if (!file.b_ReadAllLinesFile(lines)) return false;
-  ContainerDescription description = ParseContainerDescription(lines.items);
+  // Only the member's start is read (kMemberByteCap), line by line: a
+  // member of any size costs no more than that.
+  DescriptionParser parser;
+  if (!ReadLinesBounded(file.GetPath(), LineLimits{kMemberByteCap, kMemberByteCap + 1},
+                        [&](std::string_view line) { parser.AddLine(line); })) {
+    return false;
+  }
+  ContainerDescription description = parser.Finish();
   comment = std::move(description.comment);
   fields = std::move(description.fields);
   return true;

@@ -20,9 +20,11 @@
 //
 // Any number of lines of any length are read in linear time; the comment is
 // then cut to kMemberTextCap characters and each field to kMemberFieldCap
-// (member_text.h).
+// (member_text.h). From a file only the first kMemberByteCap bytes are
+// read.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/read_write_file.h"
@@ -38,8 +40,20 @@ struct ContainerDescription {
   std::string comment;
 };
 
-// The pure reader over the member's lines (as b_ReadAllLinesFile gives
-// them, without line ends).
+// The reader fed one line at a time (without its line end), so that no
+// line needs to be kept once it is sorted.
+class DescriptionParser {
+ public:
+  void AddLine(std::string_view line);
+  // The description of the lines added so far; the parser starts afresh.
+  ContainerDescription Finish();
+
+ private:
+  ContainerDescription description_;
+  bool all_utf8_ = true;
+};
+
+// The pure reader over the member's lines (without line ends).
 ContainerDescription ParseContainerDescription(const std::vector<std::string>& lines);
 
 // The member's text as the container tool writes it, from the author, date
@@ -52,7 +66,8 @@ ContainerDescription ParseContainerDescription(const std::vector<std::string>& l
 std::optional<std::string> FormatContainerDescription(const ContainerInfo& fields, const std::string& comment,
                                                       bool add_banner);
 
-// Reads the member bound to `file` into `comment` and `fields`. False, with
+// Reads the member bound to `file` into `comment` and `fields`: its first
+// kMemberByteCap bytes, split into lines at CR LF, LF or CR. False, with
 // both untouched, when the file cannot be read.
 bool ReadContainerDescription(const CReadWriteFile& file, std::string& comment, ContainerInfo& fields);
 

@@ -3,9 +3,13 @@
 // description window once the container opens at its first page, and the
 // slide-show times ("ConfigPresentation.txt") that make it a slide show.
 // A member lives in the work folder only while it is read; one that cannot
-// be extracted or read is skipped without a word.
+// be extracted or read is skipped without a word. Members come from
+// archives made by anyone, so only their start is extracted and read
+// (kMemberByteCap), and running out of memory while reading one counts as
+// a member that cannot be read, never as the end of the program.
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <optional>
 
 #include "app/code_page.h"
@@ -13,6 +17,7 @@
 #include "app/work_folders.h"
 #include "containers/comic_info.h"
 #include "containers/container_description.h"
+#include "containers/member_text.h"
 #include "containers/opening_engine.h"
 #include "containers/slideshow_timings.h"
 
@@ -43,9 +48,14 @@ void OpeningEngine::ReadWorkFolderMember(
   }
   if (local_name.empty() || local_name == "." || local_name == "..") return;
 
-  if (backend.Extract(archive, entry, folder, local_name, false)) {
-    CReadWriteFile file;
-    if (file.b_SetFile(folder, local_name, true, true)) read(file, local_name);
+  try {
+    if (backend.ExtractStart(archive, entry, folder, local_name, kMemberByteCap)) {
+      CReadWriteFile file;
+      if (file.b_SetFile(folder, local_name, true, true)) read(file, local_name);
+    }
+  } catch (const std::bad_alloc&) {
+    // Nothing of the member is used: `read` stores its results only once
+    // they are whole.
   }
   DeleteFileIfExists(AddTrailingBackslash(folder) + local_name);
 }

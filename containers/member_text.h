@@ -22,6 +22,14 @@ inline constexpr std::size_t kInfoType = 2;
 inline constexpr std::size_t kMemberTextCap = 10000;
 inline constexpr std::size_t kMemberFieldCap = 1000;
 
+// What is extracted and read of a member, in bytes from its start. The
+// container tool writes at most about 41 KB of description (10,000
+// characters of comment, three short fields, the banner) and about 300 KB
+// of slide-show times (9,999 lines of a time each); a comic metadata file
+// with a long page list stays well within this too. Past it a member is
+// read as its first kMemberByteCap bytes.
+inline constexpr std::size_t kMemberByteCap = std::size_t{1} << 20;
+
 // Position of the first occurrence of `pattern` in `text` at or after
 // `from`, or npos. Knuth-Morris-Pratt: each byte of `text` is looked at a
 // bounded number of times whatever the bytes are, so a hostile member

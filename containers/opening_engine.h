@@ -132,8 +132,10 @@ class OpeningEngine {
                            const std::string& entry);
   void LoadSlideShowStep(const std::string& archive, ContainerFormat format, ContainerBackend& backend,
                          const std::string& entry);
-  // Extracts `entry` into the work folder, hands the bound file and its
-  // local name to `read`, and deletes the file again, whatever happened.
+  // Extracts the start of `entry` (kMemberByteCap bytes) into the work
+  // folder, hands the bound file and its local name to `read`, and deletes
+  // the file again, whatever happened. An allocation failure on the way
+  // ends the member's reading only.
   void ReadWorkFolderMember(const std::string& archive, ContainerFormat format, ContainerBackend& backend,
                             const std::string& entry,
                             const std::function<void(const CReadWriteFile& file, const std::string& local_name)>& read);

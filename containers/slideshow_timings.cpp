@@ -1,5 +1,6 @@
 #include "containers/slideshow_timings.h"
 
+#include "app/bounded_line_reader.h"
 #include "app/config_validation.h"
 #include "app/value_helpers.h"
 #include "containers/container_banners.h"
@@ -11,6 +12,9 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 // Line 0, the flag, and one line per page.
 constexpr std::size_t kLinesUsed = 2 + static_cast<std::size_t>(kMaxPageTimes);
+// What the container tool writes: the banner's six lines before line 0,
+// then the lines used.
+constexpr std::size_t kLinesRead = 6 + kLinesUsed;
 
 // The text's pieces between CR LF, as far as the first `max_lines`. An
 // empty text has no piece; otherwise n line ends give n + 1 pieces, the
@@ -82,8 +86,16 @@ std::optional<SlideshowTimings> ParseSlideshowTimings(std::string_view text, dou
 }
 
 std::optional<SlideshowTimings> ReadSlideshowTimings(const CReadWriteFile& file, double page1_time) {
+  // The member's start, each line followed by CR LF, as far as the lines
+  // the parser can use: a member of any size or any number of lines costs
+  // no more than that.
   std::string text;
-  if (!file.b_ReadFileToString(text)) return std::nullopt;
+  if (!ReadLinesBounded(file.GetPath(), LineLimits{kMemberByteCap, kLinesRead}, [&](std::string_view line) {
+        text += line;
+        text += kLineEnd;
+      })) {
+    return std::nullopt;
+  }
   return ParseSlideshowTimings(text, page1_time);
 }
 

@@ -49,8 +49,11 @@ std::optional<SlideshowTimings> ParseSlideshowTimings(std::string_view text, dou
 // ends in CR LF. A page beyond `page_times` repeats the last time given.
 std::string FormatSlideshowTimings(bool loop_pages, const std::vector<double>& page_times, int page_count);
 
-// Reads the member bound to `file` as one text (b_ReadFileToString) and
-// parses it; nullopt also when the file cannot be read. The caller stores
+// Reads the member bound to `file` as one text, every line (ended by CR LF,
+// LF or CR) followed by CR LF, and parses it; nullopt also when the file
+// cannot be read. Only its first kMemberByteCap bytes (member_text.h) and
+// first 10,007 lines are read: the banner's six lines and the lines the
+// parser uses. The caller stores
 // the result (PageTimes, LoopPages) and marks the presentation active.
 std::optional<SlideshowTimings> ReadSlideshowTimings(const CReadWriteFile& file, double page1_time);
 

@@ -97,10 +97,11 @@ bool ListZipPages(const std::string& archive, PageEntries& list, bool allow_prom
 }
 
 bool ExtractZipEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-                     const std::string& dest_name, bool report_errors, bool use_third_reader) {
+                     const std::string& dest_name, bool report_errors, bool use_third_reader,
+                     std::uint64_t max_bytes) {
   zip::CZip& reader = *KeptReader(use_third_reader);
-  const std::int16_t code =
-      reader.UnPackOneFile(archive, entry, dest_folder, dest_name, GetArchivePasswordState().ArchivePassword);
+  const std::int16_t code = reader.UnPackOneFile(archive, entry, dest_folder, dest_name,
+                                                 GetArchivePasswordState().ArchivePassword, max_bytes);
   const int index = reader.FindEntry(entry);
   const bool encrypted = index != 0 && reader.Encrypted(index);
   if (code == zip::kZipDone) {
@@ -155,6 +156,11 @@ bool ZipBackend::List(const std::string& archive, PageEntries& pages, const List
 bool ZipBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                          const std::string& dest_name, bool report_errors) {
   return ExtractZipEntry(archive, entry, dest_folder, dest_name, report_errors, reader_ == Reader::kPreview);
+}
+
+bool ZipBackend::ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                              const std::string& dest_name, std::uint64_t max_bytes) {
+  return ExtractZipEntry(archive, entry, dest_folder, dest_name, false, reader_ == Reader::kPreview, max_bytes);
 }
 
 bool ZipBackend::AskPasswordAgain(const std::string& archive) { return AskArchivePassword(archive, prompt_); }

@@ -18,12 +18,10 @@
 
 #include "containers/archive_password.h"
 #include "containers/container_backend.h"
+#include "containers/zip/zip_reader.h"
 
 namespace folivant {
 
-namespace zip {
-class CZip;
-}
 class PageListing;
 
 // At most this many directory entries are looked at by a listing; entries
@@ -59,10 +57,13 @@ bool ListZipPages(const std::string& archive, PageEntries& list, bool allow_prom
 // dest_folder + dest_name, reading it with ArchivePassword from the preview
 // reader when use_third_reader is true, else from the document reader: the
 // container whose directory that reader holds. `archive` only names the
-// container in messages. True only when the entry was written. A run-time
-// error while reading or writing reaches the caller.
+// container in messages. Of an entry larger than `max_bytes` only its first
+// `max_bytes` bytes are decoded and written (zip::CZip::UnPackOneFile).
+// True only when the entry was written. A run-time error while reading or
+// writing reaches the caller.
 bool ExtractZipEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-                     const std::string& dest_name, bool report_errors, bool use_third_reader);
+                     const std::string& dest_name, bool report_errors, bool use_third_reader,
+                     std::uint64_t max_bytes = zip::kZipNoByteCap);
 
 // True when the names of the container in the document reader are stored in
 // the Windows ANSI code page (its first entry was made with version 0x0B17);
@@ -103,6 +104,8 @@ class ZipBackend : public ContainerBackend {
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
   bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                const std::string& dest_name, bool report_errors) override;
+  bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                    const std::string& dest_name, std::uint64_t max_bytes) override;
   bool AskPasswordAgain(const std::string& archive) override;
 
  private:

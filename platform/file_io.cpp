@@ -89,6 +89,41 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
+bool ReadFileStart(const std::string& path, std::size_t max_bytes, std::string& out, bool& cut) {
+  if (CheckFsFault(FsOp::Open, path)) return false;
+  const int fd = OpenRegularFile(path).release();
+  if (fd < 0) return false;
+  std::string data;
+  char buf[kChunk];
+  bool more = false;
+  // One byte past the limit is asked for, so a file of exactly max_bytes
+  // does not count as cut.
+  while (data.size() <= max_bytes) {
+    if (CheckFsFault(FsOp::Read, path)) {
+      ::close(fd);
+      return false;
+    }
+    const std::size_t room = max_bytes - data.size();
+    const std::size_t wanted = room < sizeof buf ? room + 1 : sizeof buf;
+    const ssize_t r = ::read(fd, buf, wanted);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (r == 0) break;
+    data.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  if (data.size() > max_bytes) {
+    data.resize(max_bytes);
+    more = true;
+  }
+  out = std::move(data);
+  cut = more;
+  return true;
+}
+
 bool IsMissingFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);

@@ -6,6 +6,7 @@
 // crash, a full disk or an injected fault therefore leaves either the old
 // file or the new one, never a file cut short. All operations consult the
 // fault hook of fs_fault.h.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ namespace folivant::platform {
 // or read (a folder, a named pipe or a device at the path counts as
 // unreadable, and is never waited on).
 bool ReadWholeFile(const std::string& path, std::string& out);
+
+// At most the first `max_bytes` bytes of the file, read as ReadWholeFile
+// reads (the same refusals); `cut` tells whether the file went on past them.
+// Readers that use only the start of a file of any size hold no more.
+bool ReadFileStart(const std::string& path, std::size_t max_bytes, std::string& out, bool& cut);
 
 // True when no file is at the path (a dangling link counts as none). False
 // when something is there or the path cannot be examined: a read that failed

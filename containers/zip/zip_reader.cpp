@@ -342,33 +342,65 @@ struct DecodedEntry {
   std::size_t size = 0;
 };
 
+// The most one step of a decoder adds to its output: a Deflate64 match
+// (65,538 bytes) is the longest; a stored Deflate block and a Reduce match
+// add less.
+constexpr std::uint64_t kLongestDecodeStep = 65538;
+
 // Decodes an entry's (decrypted) data and checks it against the entry's CRC
 // and size. The output buffer is of the entry's size, or of the most the
 // data can expand to when the stated size is larger than that.
+//
+// An entry larger than `max_bytes` is decoded only as far as its first
+// `max_bytes` bytes (a step's length more, so that a step that would not
+// fit is known to start past them) and cut there: the rest is never
+// decoded, so its CRC and size cannot be checked, and the cut content is
+// taken as it comes. An entry whose stream ends within that room is
+// checked as always.
 DecodedEntry DecodeEntry(const ZipEntryRecord& e, const std::uint8_t* payload, std::size_t payload_size,
-                         CCRC32& crc) {
+                         CCRC32& crc, std::uint64_t max_bytes) {
   DecodedEntry out;
   out.content = payload;
   out.size = payload_size;
-  if (e.method != 0) {
+  const bool may_cut = e.uncompressed_size > max_bytes;
+  if (e.method == 0) {
+    if (may_cut) {
+      out.size = static_cast<std::size_t>(std::min<std::uint64_t>(payload_size, max_bytes));
+      return out;
+    }
+  } else {
     // UnPackOneFile refused entries beyond kZipEntrySizeLimit already.
-    const std::uint64_t capacity =
-        std::min<std::uint64_t>(e.uncompressed_size, ExpansionBound(e.method, payload_size));
+    std::uint64_t capacity = std::min<std::uint64_t>(e.uncompressed_size, ExpansionBound(e.method, payload_size));
+    if (may_cut) capacity = std::min(capacity, max_bytes + kLongestDecodeStep);
+    const bool room_cut = may_cut && capacity < e.uncompressed_size;
     out.buffer.reset(new (std::nothrow) std::uint8_t[capacity ? capacity : 1]);
     if (!out.buffer) {
       out.failure = DecodeFailure::OutOfMemory;
       return out;
     }
     bool decoded_ok;
+    bool cut = false;
     if (e.method == 8 || e.method == 9) {
       const InflateResult r = Inflate(payload, payload_size, out.buffer.get(), capacity, e.method == 9);
       decoded_ok = InflateSucceeded(r.status);
       out.size = r.produced;
+      // A step that did not fit starts past max_bytes when the room was
+      // cut to max_bytes plus the longest step.
+      cut = room_cut && r.status == InflateStatus::OutputOverflow && r.produced >= max_bytes;
     } else {
-      decoded_ok = Unreduce(payload, payload_size, e.method, out.buffer.get(), capacity) == UnreduceStatus::Ok;
+      const UnreduceStatus r = Unreduce(payload, payload_size, e.method, out.buffer.get(), capacity);
+      decoded_ok = r == UnreduceStatus::Ok;
       out.size = capacity;
+      // Unreduce fills the room whole when it succeeds, and a match that
+      // does not fit starts less than a step before its end.
+      cut = room_cut && ((r == UnreduceStatus::Ok && capacity >= max_bytes) ||
+                         (r == UnreduceStatus::OutputOverflow && capacity >= max_bytes + kLongestDecodeStep));
     }
     out.content = out.buffer.get();
+    if (cut) {
+      out.size = static_cast<std::size_t>(max_bytes);
+      return out;
+    }
     if (!decoded_ok) {
       out.failure = DecodeFailure::Stream;
       return out;
@@ -379,6 +411,7 @@ DecodedEntry DecodeEntry(const ZipEntryRecord& e, const std::uint8_t* payload, s
   } else if (out.size != e.uncompressed_size) {
     out.failure = DecodeFailure::Size;
   }
+  if (out.size > max_bytes) out.size = static_cast<std::size_t>(max_bytes);
   return out;
 }
 
@@ -569,7 +602,7 @@ std::string CZip::MethodName(int method) {
 
 std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string& file_to_extract,
                                  const std::string& dest_folder, const std::string& dest_file,
-                                 const std::string& password) {
+                                 const std::string& password, std::uint64_t max_bytes) {
   (void)zip_file;  // the archive is the one whose directory was read
   if (entries_.empty()) return kZipNotFound;
   const int index = FindEntry(file_to_extract);
@@ -581,8 +614,10 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
   // password.
   if (!MethodSupported(e.method)) return kZipMethodNotSupported;
   // The whole entry is held in memory, compressed and decoded: one larger
-  // than the cap is refused before the archive is even opened.
-  if (e.uncompressed_size > kZipEntrySizeLimit || e.compressed_size > kZipEntrySizeLimit) {
+  // than the cap is refused before the archive is even opened. Of an entry
+  // cut at max_bytes no more than that is decoded.
+  const bool whole = e.uncompressed_size <= max_bytes;
+  if ((whole && e.uncompressed_size > kZipEntrySizeLimit) || e.compressed_size > kZipEntrySizeLimit) {
     ReportZipError(e.name + ": Error in decompressed size");
     return kZipNotFound;
   }
@@ -605,9 +640,16 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
   // could tell: it must still end before the next entry.
   if (EntryRecordEnd(e, data_start) > entry_limits_[index - 1]) return kZipNotFound;
 
+  // A stored entry that is cut needs only its first bytes (after the
+  // encryption header, when there is one).
+  std::uint64_t read_size = e.compressed_size;
+  if (e.method == 0 && !whole) {
+    const std::uint64_t header = (e.flags & 1u) ? kEncryptionHeaderSize : 0;
+    read_size = std::min<std::uint64_t>(read_size, max_bytes + header);
+  }
   std::vector<std::uint8_t> data;
   try {
-    data.resize(e.compressed_size);
+    data.resize(read_size);
   } catch (const std::bad_alloc&) {
     return kZipNotFound;
   }
@@ -680,7 +722,7 @@ std::int16_t CZip::UnPackOneFile(const std::string& zip_file, const std::string&
       encrypt_->ZipDecryptArray(bytes + kEncryptionHeaderSize, data.size() - kEncryptionHeaderSize);
       payload_offset = kEncryptionHeaderSize;
     }
-    const DecodedEntry decoded = DecodeEntry(e, bytes + payload_offset, data.size() - payload_offset, *crc_);
+    const DecodedEntry decoded = DecodeEntry(e, bytes + payload_offset, data.size() - payload_offset, *crc_, max_bytes);
     if (decoded.failure == DecodeFailure::OutOfMemory) return attempt.suspected ? kZipPasswordSuspected : kZipNotFound;
     if (decoded.failure != DecodeFailure::None) {
       if (a == reported) reported_failure = decoded.failure;

@@ -58,6 +58,9 @@ inline constexpr std::int16_t kZipMethodNotSupported = -10;
 // takes (its largest picture is 1 GiB of pixels).
 inline constexpr std::uint64_t kZipEntrySizeLimit = std::uint64_t{1} << 30;
 
+// UnPackOneFile's byte cap when the whole entry is wanted.
+inline constexpr std::uint64_t kZipNoByteCap = ~std::uint64_t{0};
+
 class CZip {
  public:
   CZip();
@@ -83,9 +86,12 @@ class CZip {
   // local header that is not the entry's (another signature or name) or
   // whose data reaches the next entry counts as not found. An entry beyond
   // kZipEntrySizeLimit is reported as a size error and counts as not found.
+  // Of an entry larger than `max_bytes` only its first `max_bytes` bytes
+  // are decoded and written, unchecked (its CRC covers the whole); such an
+  // entry is limited only by its compressed size.
   std::int16_t UnPackOneFile(const std::string& zip_file, const std::string& file_to_extract,
                              const std::string& dest_folder, const std::string& dest_file,
-                             const std::string& password);
+                             const std::string& password, std::uint64_t max_bytes = kZipNoByteCap);
 
   bool CanUnpack() const { return true; }
   int FileCount() const { return static_cast<int>(entries_.size()); }
