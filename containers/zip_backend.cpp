@@ -105,7 +105,11 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
   const int index = reader.FindEntry(entry);
   const bool encrypted = index != 0 && reader.Encrypted(index);
   if (code == zip::kZipDone) {
-    if (encrypted) PasswordOpenedAPage();
+    // A page whose content was checked against its CRC proves the password;
+    // an entry cut at max_bytes was not checked, and proves nothing.
+    const zip::ZipEntryRecord* record = reader.Entry(index);
+    const bool whole = record != nullptr && record->uncompressed_size <= max_bytes;
+    if (encrypted && whole) PasswordOpenedAPage();
     return true;
   }
   ExtractFailure cause = ExtractFailure::kPage;

@@ -1,6 +1,7 @@
 #include "library/library_preview.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -17,8 +18,10 @@
 #include "containers/comic_info.h"
 #include "containers/container_description.h"
 #include "containers/container_kind.h"
+#include "containers/member_text.h"
 #include "containers/rar_backend.h"
 #include "containers/zip_backend.h"
+#include "containers/zip/zip_reader.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_loading.h"
 #include "platform/rounding.h"
@@ -83,11 +86,14 @@ bool ListPages(ContainerFormat format, const std::string& path, PageEntries& pag
   }
 }
 
+// A ZIP entry larger than max_bytes is decoded and written only that far;
+// the other formats extract the whole entry within their own size caps.
 bool ExtractEntry(ContainerFormat format, const std::string& path, const std::string& entry,
-                  const std::string& folder, const std::string& name) {
+                  const std::string& folder, const std::string& name,
+                  std::uint64_t max_bytes = zip::kZipNoByteCap) {
   switch (format) {
     case ContainerFormat::Zip:
-      return ExtractZipEntry(path, entry, folder, name, false, true);
+      return ExtractZipEntry(path, entry, folder, name, false, true, max_bytes);
     case ContainerFormat::Ace:
       return ExtractAceEntry(path, entry, folder, name, false);
     default:
@@ -107,8 +113,9 @@ void ReadDescription(ContainerFormat format, LibraryResult& r, const std::string
   if (name.empty() || name == "." || name == "..") return;
   WorkFile copy;
   copy.Name(AddTrailingBackslash(folder) + name);
-  // The member is read with the password the shared state holds.
-  if (!ExtractEntry(format, r.Path, entry, folder, name)) return;
+  // The member is read with the password the shared state holds, and only
+  // as far as its readers use: it comes from an archive made by anyone.
+  if (!ExtractEntry(format, r.Path, entry, folder, name, kMemberByteCap)) return;
   CReadWriteFile file;
   if (!file.b_SetFile(folder, name, true, false)) return;
   ContainerInfo fields;
