@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -137,16 +138,24 @@ bool ExtractAroundStart(int start_page, const PageEntries& pages, const std::str
 }  // namespace
 
 BackgroundExtractionEnvironment ProgramBackgroundExtractionEnvironment() {
+  // No prompt: an encrypted page ends the listing, as a cancelled prompt
+  // would. The back-ends of the other formats join here as they are written.
+  struct Backends {
+    ZipBackend zip{nullptr};
+    RarBackend rar{nullptr};
+    AceBackend ace{nullptr};
+  };
+  // Owned by the environment rather than kept in statics: the RAR and ACE
+  // back-ends keep their reading handle open after the last page, and the
+  // RAR handle must be freed while libarchive's module is loaded. A static
+  // back-end made before the module's own static would be destroyed after
+  // it at exit, calling into the unloaded module.
+  auto backends = std::make_shared<Backends>();
   BackgroundExtractionEnvironment env;
-  env.backend = [](ContainerFormat format) -> ContainerBackend* {
-    // No prompt: an encrypted page ends the listing, as a cancelled prompt
-    // would. The back-ends of the other formats join here as they are written.
-    static ZipBackend zip(nullptr);
-    static RarBackend rar(nullptr);
-    static AceBackend ace(nullptr);
-    if (format == ContainerFormat::Zip) return &zip;
-    if (format == ContainerFormat::Rar) return &rar;
-    if (format == ContainerFormat::Ace) return &ace;
+  env.backend = [backends](ContainerFormat format) -> ContainerBackend* {
+    if (format == ContainerFormat::Zip) return &backends->zip;
+    if (format == ContainerFormat::Rar) return &backends->rar;
+    if (format == ContainerFormat::Ace) return &backends->ace;
     return nullptr;
   };
   env.pause = [](float seconds) { PauseWithEvents(seconds); };
@@ -154,7 +163,9 @@ BackgroundExtractionEnvironment ProgramBackgroundExtractionEnvironment() {
 }
 
 int RunBackgroundExtraction(const PreExtractArguments& arguments) {
-  return RunBackgroundExtraction(arguments, ProgramBackgroundExtractionEnvironment());
+  // The back-ends, and the archives they hold open, end with this run.
+  const BackgroundExtractionEnvironment env = ProgramBackgroundExtractionEnvironment();
+  return RunBackgroundExtraction(arguments, env);
 }
 
 int RunBackgroundExtraction(const PreExtractArguments& arguments, const BackgroundExtractionEnvironment& env) {

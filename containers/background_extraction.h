@@ -43,12 +43,15 @@ struct BackgroundExtractionEnvironment {
   std::function<void(float seconds)> pause;
 };
 
-// The program's own: the ZIP back-end (the only one so far) and
-// PauseWithEvents.
+// The program's own: the ZIP, RAR and ACE back-ends, without prompts, and
+// PauseWithEvents. The back-ends belong to the environment (shared by its
+// copies) and go with the last of them, closing the archives they keep open.
 BackgroundExtractionEnvironment ProgramBackgroundExtractionEnvironment();
 
 // The child's whole work; its result is the process's exit status: 0, or 1
 // when the page argument is not a 16-bit whole number (nothing is done then).
+// The first form runs with the program's environment, made for this run
+// alone: every archive it opened is closed when it returns.
 int RunBackgroundExtraction(const PreExtractArguments& arguments);
 int RunBackgroundExtraction(const PreExtractArguments& arguments, const BackgroundExtractionEnvironment& env);
 
