@@ -1,30 +1,40 @@
 #include "media/mpris_title.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace folivant {
 namespace {
 
-// Metadata is the players' text, shown and compared but never acted on:
-// line breaks and other control characters become blanks so that the
-// title stays one line.
-std::u16string OneLine(const std::u16string& text) {
-  std::u16string out = text;
-  for (char16_t& c : out) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = u' ';
-  }
-  return out;
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// Appends `text` to `song` up to kMaxSongText characters in all, so that
+// the song never grows past what the readers can show, however long the
+// player's metadata. Metadata is the players' text, shown and compared but
+// never acted on: line breaks and other control characters become blanks
+// so that the title stays one line. A cut never leaves half a surrogate
+// pair.
+void AppendCapped(std::u16string& song, std::u16string_view text) {
+  if (song.size() >= kMaxSongText) return;
+  std::size_t take = std::min(text.size(), kMaxSongText - song.size());
+  if (take < text.size() && take > 0 && IsHighSurrogate(text[take - 1])) --take;
+  for (char16_t c : text.substr(0, take)) song += IsControl(c) ? u' ' : c;
 }
 
 std::u16string ArtistAndTitle(const PlayerProperties& p) {
-  std::u16string artists;
+  std::u16string song;
   for (const std::u16string& artist : p.artists) {
+    // Past the cap nothing more is joined.
+    if (song.size() >= kMaxSongText) break;
     if (artist.empty()) continue;
-    if (!artists.empty()) artists += u", ";
-    artists += OneLine(artist);
+    if (!song.empty()) AppendCapped(song, u", ");
+    AppendCapped(song, artist);
   }
-  const std::u16string title = OneLine(p.title);
-  if (artists.empty()) return title;
-  if (title.empty()) return artists;
-  return artists + u" - " + title;
+  if (p.title.empty()) return song;
+  if (!song.empty()) AppendCapped(song, u" - ");
+  AppendCapped(song, p.title);
+  return song;
 }
 
 std::u16string Number(int value) {

@@ -4,10 +4,20 @@
 // reader expects: "N. Artist - Title - Winamp [Paused]" for the players
 // driven as Winamp, "Artist - Title" or "Spotify" alone for those driven as
 // Spotify. Plain C++: the fuzz target runs it without a bus.
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "media/title_text.h"
+
 namespace folivant {
+
+// The longest song text (artists and title) put into a composed title.
+// The readers show at most kMaxShownTitle characters of it, after a track
+// number's blank and with one " - " joined; a song cut at twice that
+// shows the same caption, and a player's long metadata costs no more than
+// this on each read.
+inline constexpr std::size_t kMaxSongText = 2 * kMaxShownTitle;
 
 struct PlayerProperties {
   std::u16string playback_status;  // "Playing", "Paused", "Stopped" or other

@@ -1,8 +1,6 @@
 #include "media/mpris_windows.h"
 
-#include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
@@ -10,6 +8,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+
+#include "media/mpris_values.h"
 
 namespace folivant {
 namespace {
@@ -29,22 +29,14 @@ bool Matches(const QString& name, const std::string& wanted) {
 
 std::u16string ToText(const QString& text) { return text.toStdU16String(); }
 
-// A value of a{sv} arrives either demarshalled already or as a
-// QDBusArgument still to be read.
-QVariantMap AsMap(const QVariant& value) {
-  if (value.canConvert<QDBusArgument>()) return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
-  return value.toMap();
-}
-
-QStringList AsStrings(const QVariant& value) {
-  if (value.canConvert<QDBusArgument>()) return qdbus_cast<QStringList>(value.value<QDBusArgument>());
-  if (value.typeId() == QMetaType::QString) return {value.toString()};
-  return value.toStringList();
-}
-
-QVariant Unwrapped(const QVariant& value) {
-  if (value.canConvert<QDBusVariant>()) return value.value<QDBusVariant>().variant();
-  return value;
+// Metadata replaces the song as a whole: a field missing from it, or of
+// another type, or larger than a player's text may be, is empty.
+void ApplyMetadata(PlayerProperties& p, const QVariantMap& metadata) {
+  p.title = ToText(ReadText(Unwrapped(metadata.value("xesam:title"))).value_or(QString()));
+  p.artists.clear();
+  for (const QString& artist : ReadTextList(Unwrapped(metadata.value("xesam:artist"))).value_or(QStringList()))
+    p.artists.push_back(ToText(artist));
+  p.track_number = ReadInteger(Unwrapped(metadata.value("xesam:trackNumber"))).value_or(0);
 }
 
 std::function<std::unique_ptr<PlayerWindows>()>& WindowsFactory() {
@@ -162,27 +154,31 @@ void MprisWindows::FetchProperties(const QString& owner) {
 
 void MprisWindows::PropertiesChanged(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
-  if (args.size() < 2 || args[0].toString() != kPlayerInterface) return;
-  ApplyProperties(message.service(), AsMap(args[1]));
+  if (args.size() < 2 || ReadText(args[0]) != kPlayerInterface) return;
+  // A signal of another shape is no announcement of ours.
+  const std::optional<QVariantMap> changed = ReadVariantMap(args[1]);
+  if (!changed) return;
+  ApplyProperties(message.service(), *changed);
   // Properties announced only as changed, without their values.
-  if (args.size() >= 3 && !AsStrings(args[2]).isEmpty()) FetchProperties(message.service());
+  if (args.size() < 3) return;
+  const std::optional<QStringList> invalidated = ReadTextList(args[2]);
+  if (invalidated && !invalidated->isEmpty()) FetchProperties(message.service());
 }
 
+// Each property is read only when it has the type MPRIS gives it; one of
+// another type is taken as not sent, so the value known before stays.
 void MprisWindows::ApplyProperties(const QString& owner, const QVariantMap& changed) {
   for (auto& [handle, player] : players_) {
     if (player.owner != owner) continue;
     PlayerProperties& p = player.properties;
     if (const auto it = changed.find("PlaybackStatus"); it != changed.end()) {
-      p.playback_status = ToText(Unwrapped(*it).toString());
+      if (const std::optional<QString> status = ReadText(Unwrapped(*it))) p.playback_status = ToText(*status);
     }
-    if (const auto it = changed.find("Volume"); it != changed.end()) p.volume = Unwrapped(*it).toDouble();
+    if (const auto it = changed.find("Volume"); it != changed.end()) {
+      if (const std::optional<double> volume = ReadDouble(Unwrapped(*it))) p.volume = *volume;
+    }
     if (const auto it = changed.find("Metadata"); it != changed.end()) {
-      const QVariantMap metadata = AsMap(Unwrapped(*it));
-      p.title = ToText(Unwrapped(metadata.value("xesam:title")).toString());
-      p.artists.clear();
-      for (const QString& artist : AsStrings(Unwrapped(metadata.value("xesam:artist"))))
-        p.artists.push_back(ToText(artist));
-      p.track_number = Unwrapped(metadata.value("xesam:trackNumber")).toInt();
+      if (const std::optional<QVariantMap> metadata = ReadVariantMap(Unwrapped(*it))) ApplyMetadata(p, *metadata);
     }
   }
 }

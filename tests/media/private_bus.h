@@ -49,7 +49,8 @@ class FakePlayer {
     options << "--address" << bus.address() << "--name" << name << "--log" << log_;
     process_.start(FOLIVANT_FAKE_MPRIS_PLAYER, options);
     process_.waitForStarted(5000);
-    QTest::qWaitFor([&] { return Calls().contains("ready"); }, 5000);
+    // Whether it got ready is the test's to check, through Ready().
+    (void)QTest::qWaitFor([&] { return Calls().contains("ready"); }, 5000);
   }
   ~FakePlayer() { Quit(); }
   void Quit() {
