@@ -6,6 +6,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "app/line_split.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/rounding.h"
@@ -14,28 +15,6 @@ namespace folivant {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-// Calls visit(line) for each line of `data`, in order, until it returns
-// false. The end of the data is tested before every line, so empty data has
-// no line at all and a final CR LF does not start another one. One pass over
-// the data: each byte is looked at once.
-template <typename Visit>
-void ForEachLine(std::string_view data, Visit visit) {
-  std::size_t pos = 0;
-  while (pos < data.size()) {
-    const std::size_t cr = data.find('\r', pos);
-    std::string_view line;
-    if (cr == std::string_view::npos) {
-      line = data.substr(pos);
-      pos = data.size();
-    } else {
-      line = data.substr(pos, cr - pos);
-      pos = cr + 1;
-      if (pos < data.size() && data[pos] == '\n') ++pos;
-    }
-    if (!visit(line)) return;
-  }
-}
 
 // The text without its leading blanks.
 std::string_view WithoutLeadingBlanks(std::string_view text) {
@@ -93,7 +72,7 @@ bool CReadWriteFile::b_ReadOneLine(std::int32_t i, std::string& data) const {
   // costs no memory.
   std::int64_t index = 0;
   std::string_view found;
-  ForEachLine(bytes, [&](std::string_view line) {
+  ForEachLine(bytes, LineEnds::kAny, [&](std::string_view line) {
     if (index == i) {
       found = line;
       return false;
@@ -110,7 +89,7 @@ bool CReadWriteFile::b_ReadLinesRequested(LineArray& lines) const {
   if (!ReadBytes(bytes)) return false;
   std::vector<std::string> filled(lines.size());
   std::size_t next = 0;
-  ForEachLine(bytes, [&](std::string_view line) {
+  ForEachLine(bytes, LineEnds::kAny, [&](std::string_view line) {
     if (next == filled.size()) return false;
     filled[next++].assign(line);
     return true;
@@ -123,7 +102,7 @@ bool CReadWriteFile::b_ReadAllLinesFile(LineArray& lines) const {
   std::string bytes;
   if (!ReadBytes(bytes)) return false;
   std::vector<std::string> all;
-  ForEachLine(bytes, [&](std::string_view line) {
+  ForEachLine(bytes, LineEnds::kAny, [&](std::string_view line) {
     all.emplace_back(line);
     return true;
   });
@@ -136,7 +115,7 @@ bool CReadWriteFile::b_ReadAllLinesNotemptyFile(LineArray& lines) const {
   std::string bytes;
   if (!ReadBytes(bytes)) return false;
   std::vector<std::string> kept;
-  ForEachLine(bytes, [&](std::string_view line) {
+  ForEachLine(bytes, LineEnds::kAny, [&](std::string_view line) {
     // The first line is kept even when empty: callers read it by position.
     if (kept.empty() || !line.empty()) kept.emplace_back(line);
     return true;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/code_page.h"
+#include "app/line_split.h"
 #include "containers/container_banners.h"
 #include "platform/utf8.h"
 
@@ -95,9 +96,13 @@ ContainerDescription ParseContainerDescription(const std::vector<std::string>& m
 }
 
 bool ReadContainerDescription(const CReadWriteFile& file, std::string& comment, ContainerInfo& fields) {
-  LineArray lines;
-  if (!file.b_ReadAllLinesFile(lines)) return false;
-  ContainerDescription description = ParseContainerDescription(lines.items);
+  // The member's own line rule: only a carriage return ends a line (a lone
+  // line feed stays in the line's text), unlike the stored list files.
+  std::string content;
+  if (!file.b_GetFileContent(content)) return false;
+  std::vector<std::string> lines = SplitLines(content, LineEnds::kCarriageReturn);
+  if (lines.empty()) lines.emplace_back();  // an empty member reads as one empty line
+  ContainerDescription description = ParseContainerDescription(lines);
   comment = std::move(description.comment);
   fields = std::move(description.fields);
   return true;

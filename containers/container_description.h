@@ -38,8 +38,8 @@ struct ContainerDescription {
   std::string comment;
 };
 
-// The pure reader over the member's lines (as b_ReadAllLinesFile gives
-// them, without line ends).
+// The pure reader over the member's lines, without line ends. A line of the
+// member ends at CR or CR LF only: a lone LF stays in the line's text.
 ContainerDescription ParseContainerDescription(const std::vector<std::string>& lines);
 
 // The member's text as the container tool writes it, from the author, date

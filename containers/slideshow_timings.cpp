@@ -1,6 +1,7 @@
 #include "containers/slideshow_timings.h"
 
 #include "app/config_validation.h"
+#include "app/line_split.h"
 #include "app/value_helpers.h"
 #include "containers/container_banners.h"
 #include "containers/member_text.h"
@@ -82,9 +83,11 @@ std::optional<SlideshowTimings> ParseSlideshowTimings(std::string_view text, dou
 }
 
 std::optional<SlideshowTimings> ReadSlideshowTimings(const CReadWriteFile& file, double page1_time) {
-  std::string text;
-  if (!file.b_ReadFileToString(text)) return std::nullopt;
-  return ParseSlideshowTimings(text, page1_time);
+  // The member's own line rule: only a carriage return ends a line (a lone
+  // line feed stays in the line's text), unlike the stored list files.
+  std::string content;
+  if (!file.b_GetFileContent(content)) return std::nullopt;
+  return ParseSlideshowTimings(WithCrLfLineEnds(content, LineEnds::kCarriageReturn), page1_time);
 }
 
 }  // namespace folivant

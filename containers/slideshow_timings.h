@@ -49,8 +49,8 @@ std::optional<SlideshowTimings> ParseSlideshowTimings(std::string_view text, dou
 // ends in CR LF. A page beyond `page_times` repeats the last time given.
 std::string FormatSlideshowTimings(bool loop_pages, const std::vector<double>& page_times, int page_count);
 
-// Reads the member bound to `file` as one text (b_ReadFileToString) and
-// parses it; nullopt also when the file cannot be read. The caller stores
+// Reads the member bound to `file` as one text, every line (ended at CR or
+// CR LF only; a lone LF stays in its line) followed by CR LF, and parses it; nullopt also when the file cannot be read. The caller stores
 // the result (PageTimes, LoopPages) and marks the presentation active.
 std::optional<SlideshowTimings> ReadSlideshowTimings(const CReadWriteFile& file, double page1_time);
 

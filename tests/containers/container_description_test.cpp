@@ -149,6 +149,20 @@ TEST(ContainerDescriptionTest, ReadsTheBoundFile) {
   EXPECT_EQ(fields, (ContainerInfo{"Ann", "2020", "Comic"}));
 }
 
+// A member's lines end at CR only: a lone LF is part of the text, unlike in
+// the program's own list files, so an LF-only member is one comment line.
+TEST(ContainerDescriptionTest, ALoneLineFeedDoesNotEndAMemberLine) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir.File("FileInfo.txt"), "Hello\nAUTHOR-> Ann\nthere\r\nTYPE-> Comic\r\n");
+  CReadWriteFile file;
+  ASSERT_TRUE(file.b_SetFile(dir.path(), "FileInfo.txt", true, false));
+  std::string comment;
+  ContainerInfo fields;
+  ASSERT_TRUE(ReadContainerDescription(file, comment, fields));
+  EXPECT_EQ(comment, "Hello\nAUTHOR-> Ann\nthere\r\n");
+  EXPECT_EQ(fields, (ContainerInfo{"", "", "Comic"}));
+}
+
 TEST(ContainerDescriptionTest, ReadsABoundFileInWindows1252) {
   testing::TempDir dir;
   testing::WriteBytes(dir.File("FileInfo.txt"), "AUTHOR-> Ana Mar\xED" "a\r\nDescripci\xF3n del c\xF3mic" +

@@ -131,6 +131,10 @@ TEST(SlideshowTimingsTest, ReadsTheBoundFileByItsLines) {
   CReadWriteFile missing;
   missing.b_SetFile(dir.path(), "missing.txt", true, false);
   EXPECT_FALSE(ReadSlideshowTimings(missing, kPage1).has_value());
+
+  // A lone line feed does not end a member's line: these are two lines only.
+  testing::WriteBytes(dir.File("ConfigPresentation.txt"), "\n0\n2.5\n4\r\n");
+  EXPECT_FALSE(ReadSlideshowTimings(file, kPage1).has_value());
 }
 
 
