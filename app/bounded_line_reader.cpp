@@ -1,22 +1,19 @@
 #include "app/bounded_line_reader.h"
 
+#include "app/line_split.h"
 #include "platform/file_io.h"
 
 namespace folivant {
 
 void ForEachLineOf(std::string_view data, std::size_t max_lines,
                    const std::function<void(std::string_view line)>& visit) {
-  std::size_t pos = 0;
-  for (std::size_t count = 0; pos < data.size() && count < max_lines; ++count) {
-    const std::size_t end = data.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) {
-      visit(data.substr(pos));
-      return;
-    }
-    visit(data.substr(pos, end - pos));
-    pos = end + 1;
-    if (data[end] == '\r' && pos < data.size() && data[pos] == '\n') ++pos;
-  }
+  std::size_t count = 0;
+  ForEachLine(data, [&](std::string_view line) {
+    if (count == max_lines) return false;
+    ++count;
+    visit(line);
+    return true;
+  });
 }
 
 std::string_view WithoutCutCharacter(std::string_view data) {

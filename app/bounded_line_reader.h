@@ -5,9 +5,9 @@
 // part of a file never holds more than that part, however large or however
 // many lines the file has.
 //
-// Line rule: CR LF, a lone LF and a lone CR each end one line; the end of
-// the data ends the last line. An empty file reads as one empty line, as
-// the line file (CReadWriteFile) reads it.
+// Line rule (app/line_split.h): CR LF, a lone LF and a lone CR each end one
+// line; the end of the data ends the last line. An empty file reads as one
+// empty line, as the line file (CReadWriteFile) reads it.
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 #include <system_error>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "app/ratings_store.h"
 #include "app/remembered_lists.h"
 #include "app/splash_window.h"
+#include "app/stale_temporaries.h"
 #include "app/startup.h"
 #include "app/toolkit_warm_up.h"
 #include "app/window_helpers.h"
@@ -208,6 +210,17 @@ class ProgramStartupSteps final : public StartupSteps {
   }
 
   void CreateRunWorkFolder() override { GetRunFolders().RunWorkFolder = GetTempWorkFolder("FL", false); }
+  void ScheduleStaleTemporaryCleanUp() override {
+    // Once the start has settled, and then on a page worker: the first page
+    // never waits for a folder listing. Only files last written before this
+    // process's start are candidates, so no save of this run is taken.
+    const timespec started = started_;
+    QTimer::singleShot(kStartSettledMs, QCoreApplication::instance(), [started] {
+      RunOnPageWorker([started, folders = OwnStoredFileFolders()] {
+        for (const std::string& folder : folders) RemoveStaleTemporaries(folder, started);
+      });
+    });
+  }
   void StartGdiPlus() override { documents_.StartGdiPlus(); }
   bool PathExists(const std::string& path) override { return folivant::PathExists(path); }
   int GetRememberedPage(const std::string& path) override { return documents_.GetRememberedPage(path); }
@@ -303,6 +316,13 @@ class ProgramStartupSteps final : public StartupSteps {
     return opening_window_ ? &opening_window_->ViewerSide().PageDisplay().Layout().State() : nullptr;
   }
 
+  // When this process's start-up began: files written since are its own.
+  static timespec Now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+  }
+  const timespec started_ = Now();
   DocumentOpening& documents_;
   OpeningEngine* engine_;
   PageListControl* pages_;

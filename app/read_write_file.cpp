@@ -6,6 +6,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "app/line_split.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/rounding.h"
@@ -14,28 +15,6 @@ namespace folivant {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-// Calls visit(line) for each line of `data`, in order, until it returns
-// false. The end of the data is tested before every line, so empty data has
-// no line at all and a final CR LF does not start another one. One pass over
-// the data: each byte is looked at once.
-template <typename Visit>
-void ForEachLine(std::string_view data, Visit visit) {
-  std::size_t pos = 0;
-  while (pos < data.size()) {
-    const std::size_t cr = data.find('\r', pos);
-    std::string_view line;
-    if (cr == std::string_view::npos) {
-      line = data.substr(pos);
-      pos = data.size();
-    } else {
-      line = data.substr(pos, cr - pos);
-      pos = cr + 1;
-      if (pos < data.size() && data[pos] == '\n') ++pos;
-    }
-    if (!visit(line)) return;
-  }
-}
 
 // The text without its leading blanks.
 std::string_view WithoutLeadingBlanks(std::string_view text) {

@@ -7,9 +7,11 @@
 // or writes the whole file and returns, so no file stays open between calls
 // and two running instances can share the same files.
 //
-// Line rules: a line ends at a carriage return; a line feed right after it is
-// skipped; a line feed alone does not end a line; the end of the file ends the
-// last line. Writing puts CR LF after every line, the last one included.
+// Line rules (app/line_split.h): CR LF, a lone LF and a lone CR each end one
+// line, so a list file edited by hand or copied from another system with LF
+// line ends keeps every entry; the end of the file ends the last line.
+// Writing puts CR LF after every line, the last one included, so a file
+// read in any style is written back with CR LF.
 // Text is UTF-8 and moved as bytes; nothing is converted.
 //
 // Every rewrite goes to a temporary file in the same folder that is renamed

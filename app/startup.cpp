@@ -179,6 +179,7 @@ StartupOutcome RunStartup(const std::vector<std::string>& arguments, StartupStep
   // 14-18.
   steps.LoadRememberedLists();
   steps.CreateRunWorkFolder();
+  steps.ScheduleStaleTemporaryCleanUp();
   steps.StartGdiPlus();
 
   // 19-20. The first window.

@@ -124,6 +124,10 @@ class StartupSteps {
   virtual void LoadRememberedLists() = 0;
   // Creates the run's work folder.
   virtual void CreateRunWorkFolder() = 0;
+  // Arranges for the temporaries that interrupted saves of earlier runs left
+  // in the program's folders to be removed later, off the first page's path.
+  // Locks on live temporaries keep it safe while another instance runs.
+  virtual void ScheduleStaleTemporaryCleanUp() = 0;
   virtual void StartGdiPlus() = 0;
 
   virtual bool PathExists(const std::string& path) = 0;

@@ -142,21 +142,44 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAt
 
   // mkstemp gives a unique name in the same folder, so the rename below
   // stays on one file system and is atomic. It creates the file new
-  // (O_EXCL), never through a link of the same name.
-  std::string tmp = target + ".XXXXXX";
+  // (O_EXCL), never through a link of the same name. The name carries the
+  // program's temporary mark, so the start-up clean-up can tell what an
+  // interrupted save left from anything else in the folder.
+  std::string tmp = target + std::string(kTemporaryMark) + "XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
+  // Held until the temporary is renamed into place: a clean-up that cannot
+  // take this lock knows a running write owns the file. Where the file
+  // system has no such locks the write goes on unlocked; the clean-up then
+  // cannot lock the file either and leaves it alone.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
 
   // The temporary file is created 0600, so a secret is never readable by
   // others, not even for the moment before the mode is set.
   bool ok = ::fchmod(fd, RewriteMode(existed ? &old : nullptr, access)) == 0 && WriteAll(fd, target, bytes);
   if (ok && CheckFsFault(FsOp::Sync, target)) ok = false;
   if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
   if (ok && CheckFsFault(FsOp::Rename, target)) ok = false;
   if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) ::unlink(tmp.c_str());
+  // Closed only now, which ends the lock: the data reached the disk with
+  // fsync, so a failing close changes nothing in what the rename put there.
+  ::close(fd);
   return ok;
+}
+
+bool IsWriteTemporaryName(std::string_view name) {
+  constexpr std::size_t kRandomLength = 6;  // the XXXXXX of mkstemp
+  if (name.size() <= kTemporaryMark.size() + kRandomLength) return false;  // the target's name is not empty
+  const std::string_view random = name.substr(name.size() - kRandomLength);
+  const std::string_view mark = name.substr(name.size() - kRandomLength - kTemporaryMark.size(), kTemporaryMark.size());
+  if (mark != kTemporaryMark) return false;
+  for (const char c : random) {
+    const bool letter_or_digit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit) return false;
+  }
+  return true;
 }
 
 bool ReplaceFileThrough(const std::string& path, const std::string& temporary, std::string_view bytes) {

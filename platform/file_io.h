@@ -49,8 +49,20 @@ enum class FileAccess {
   kOwnerOnly,
 };
 
+// The mark between a target's name and the six random letters and digits of
+// the temporary that WriteFileAtomically writes beside it
+// ("ratings.txt.fltmp-Ab12Cd").
+inline constexpr std::string_view kTemporaryMark = ".fltmp-";
+
+// True when `name` (a file name without folder) has exactly the form of a
+// WriteFileAtomically temporary: a non-empty target name, kTemporaryMark,
+// then six ASCII letters or digits and nothing more.
+bool IsWriteTemporaryName(std::string_view name);
+
 // Replaces the file's content with `bytes`, atomically, with the mode
-// `access` asks for. A symbolic link at the path is handled as `links`
+// `access` asks for. The temporary is held under an exclusive flock from its
+// creation until it has been renamed into place, so that a clean-up can
+// tell a live write from a temporary that an interrupted save left. A symbolic link at the path is handled as `links`
 // says. False when anything failed; the old file is then untouched and no
 // temporary is left.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,

@@ -437,6 +437,40 @@ TEST_F(ConfigLoadTest, FreshHomeGetsAFullFileAndCountsStarts) {
   if (saved_config) ::setenv("XDG_CONFIG_HOME", saved_config->c_str(), 1);
 }
 
+// A configuration file whose lines end in LF alone, or in CR alone, is
+// read as it stands, not reset to the defaults, and written back with CR LF.
+TEST_F(ConfigLoadTest, AConfigurationWithOtherLineEndsKeepsItsSettings) {
+  for (const std::string end : {"\n", "\r"}) {
+    SCOPED_TRACE(end == "\n" ? "LF" : "CR");
+    std::map<int, std::string> set = CurrentFile(40);
+    set[CfgMarkerLine] = ConfigMarkerLineText();
+    std::string bytes;
+    for (int k = 0; k < kConfigLineCount; ++k) {
+      const auto it = set.find(k);
+      if (it != set.end()) bytes += it->second;
+      bytes += end;
+    }
+    testing::WriteBytes(UserFile(), bytes);
+
+    store_ = ConfigStore{};
+    state_ = ConfigFileState{};
+    LoadConfiguration(folders_, store_, state_, Validate);
+    EXPECT_EQ(state_.SettingsFile.GetPath(), UserFile());
+    EXPECT_EQ(Count(Line(CfgStartCount)), "41") << "the start counter goes on";
+    EXPECT_EQ(Line(CfgUsingSince), "01.01.2020");
+    EXPECT_EQ(Line(CfgLanguage), "3");
+    EXPECT_EQ(Line(CfgCountContainersOpened), "12");
+
+    const std::string written = testing::ReadBytes(UserFile());
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), kConfigLineCount);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), kConfigLineCount);
+    std::size_t pairs = 0;
+    for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++pairs;
+    EXPECT_EQ(pairs, static_cast<std::size_t>(kConfigLineCount)) << "every line ends in CR LF";
+    EXPECT_EQ(ReadConfig(UserFile()), store_.ConfigLines);
+  }
+}
+
 TEST_F(ConfigLoadTest, FailedFullWriteLeavesEveryLineMarkedForTheWriter) {
   LoadConfiguration(folders_, store_, state_, Validate);
   const std::string before = testing::ReadBytes(UserFile());

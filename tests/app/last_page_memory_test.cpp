@@ -143,6 +143,24 @@ TEST_F(LastPageMemoryTest, NewEntriesGoAtTheEndAndTheArraysFollowTheFile) {
   EXPECT_EQ(RememberedPage(dir_.File("Saga.cbz"), lines_, lists_, fingerprint_), 8);
 }
 
+// A position list with LF line ends (edited by hand, or copied from another
+// system) keeps every entry when the next position is saved, written back
+// with CR LF.
+TEST_F(LastPageMemoryTest, AnLfEndedListKeepsEveryPosition) {
+  std::string lf;
+  std::string crlf;
+  for (int i = 0; i < 300; ++i) {
+    const std::string line = std::to_string(1000 + i) + " " + std::to_string(2 + i % 40);
+    lf += line + "\n";
+    crlf += line + "\r\n";
+  }
+  WriteBytes(File(), lf);
+  Leave("Saga.cbz", 20, 8);
+  EXPECT_EQ(ReadBytes(File()), crlf + "500 8\r\n");
+  EXPECT_EQ(lists_.PositionKeys.size(), 301u);
+  EXPECT_EQ(RememberedPage(dir_.File("Saga.cbz"), lines_, lists_, fingerprint_), 8);
+}
+
 #ifdef FOLIVANT_READING_MEMORY_PEER
 // Two viewers, as two real processes, leaving containers at the same time:
 // the entries of both land.

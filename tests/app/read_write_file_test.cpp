@@ -46,6 +46,9 @@ ScopedFsFault FailEvery(FsOp op) {
   return ScopedFsFault([op](FsOp o, const std::string&) { return o == op ? EIO : 0; });
 }
 
+// The same lines in every line-end style a list file may come in: CR LF as
+// the program writes it, LF from another system or an editor, a lone CR, and
+// mixtures; with and without a final line end, with empty lines between.
 TEST(CReadWriteFileRead, LineEndRules) {
   const struct {
     std::string bytes;
@@ -54,17 +57,25 @@ TEST(CReadWriteFileRead, LineEndRules) {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\r\nb\r\n\r\n", {"a", "b", ""}},
       {"a\r\nb", {"a", "b"}},
-      {"a\nb\n", {"a\nb\n"}},  // a line feed alone does not end a line
-      {"\n\n\n", {"\n\n\n"}},
+      {"a\nb\n", {"a", "b"}},  // a line feed alone ends a line
+      {"a\nb\n\n", {"a", "b", ""}},
+      {"a\nb", {"a", "b"}},
+      {"\n\n\n", {"", "", ""}},
+      {"a\n\nb\n", {"a", "", "b"}},
       {"", {""}},  // an empty file reads as one empty line
       {"\r\n", {""}},
+      {"\n", {""}},
       {"\r", {""}},
       {"a\rb\r", {"a", "b"}},  // a carriage return alone ends a line
+      {"a\rb", {"a", "b"}},
+      {"a\r\rb", {"a", "", "b"}},
       {"a\r\r\nb", {"a", "", "b"}},
-      {"a\r\n\nb", {"a", "\nb"}},  // only one line feed is skipped
-      {"a\n\r\nb", {"a\n", "b"}},
-      {std::string("x\0y\r\n\0", 6), {std::string("x\0y", 3), std::string("\0", 1)}},
-      {"\xff\xfe\xc3\r\n\xe9t\xc3\xa9", {"\xff\xfe\xc3", "\xe9t\xc3\xa9"}},  // bytes kept as they are
+      {"a\r\n\nb", {"a", "", "b"}},  // CR LF is one line end, the LF after it another
+      {"a\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF CR is two line ends, not one
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {std::string("x\0y\n\0", 5), {std::string("x\0y", 3), std::string("\0", 1)}},
+      {"\xff\xfe\xc3\n\xe9t\xc3\xa9", {"\xff\xfe\xc3", "\xe9t\xc3\xa9"}},  // bytes kept as they are
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -76,6 +87,37 @@ TEST(CReadWriteFileRead, LineEndRules) {
     EXPECT_EQ(read.lower, 0);
     EXPECT_EQ(read.items, c.lines);
 
+    // The same lines, the empty ones after the first left out.
+    Lines not_empty;
+    for (const std::string& line : c.lines) {
+      if (not_empty.empty() || !line.empty()) not_empty.push_back(line);
+    }
+    LineArray kept;
+    ASSERT_TRUE(file.b_ReadAllLinesNotemptyFile(kept));
+    EXPECT_EQ(kept.items, not_empty);
+
+    // By position: one element more than the file has lines, which stays empty.
+    LineArray requested(0, static_cast<std::int32_t>(c.lines.size()));
+    ASSERT_TRUE(file.b_ReadLinesRequested(requested));
+    Lines padded = c.lines;
+    padded.emplace_back();
+    EXPECT_EQ(requested.items, padded);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      std::string line;
+      ASSERT_TRUE(file.b_ReadOneLine(static_cast<std::int32_t>(i), line));
+      EXPECT_EQ(line, c.lines[i]) << i;
+    }
+
+    // Every line a header "a" does not match goes to the rest.
+    std::string rest_expected;
+    for (const std::string& line : c.lines) {
+      if (!line.starts_with("a")) rest_expected += line + "\r\n";
+    }
+    LineArray values;
+    std::string rest;
+    ASSERT_TRUE(file.b_ReadAllLinesFileByHeader(LineArray({"a"}), values, true, rest));
+    EXPECT_EQ(rest, rest_expected);
+
     std::string joined;
     for (const std::string& line : c.lines) joined += line + "\r\n";
     std::string text;
@@ -86,6 +128,26 @@ TEST(CReadWriteFileRead, LineEndRules) {
     ASSERT_TRUE(file.b_GetFileContent(content));
     EXPECT_EQ(content, c.bytes);  // exactly as stored
   }
+}
+
+// A file read in any line-end style is written back with CR LF.
+TEST(CReadWriteFileRead, LinesReadInAnyStyleAreWrittenBackWithCrLf) {
+  TempDir dir;
+  const std::string f = dir.File("f");
+  for (const std::string bytes : {"one\ntwo\nthree\n", "one\rtwo\rthree", "one\r\ntwo\nthree\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    WriteBytes(f, bytes);
+    LineArray lines;
+    ASSERT_TRUE(BoundTo(f).b_ReadAllLinesFile(lines));
+    ASSERT_TRUE(BoundTo(f).b_WriteLines(lines, true));
+    EXPECT_EQ(ReadBytes(f), "one\r\ntwo\r\nthree\r\n");
+  }
+  // A merge of one flagged line keeps the others of an LF-ended file.
+  WriteBytes(f, "k0\nk1\nk2\n");
+  FlagArray flags(0, 2);
+  flags[1] = true;
+  ASSERT_TRUE(BoundTo(f).b_Replacelines(LineArray({"", "new", ""}), flags, false));
+  EXPECT_EQ(ReadBytes(f), "k0\r\nnew\r\nk2\r\n");
 }
 
 TEST(CReadWriteFileRead, NotEmptyKeepsOnlyTheFirstEmptyLine) {

@@ -71,15 +71,15 @@ TEST(RememberedLists, PasswordLinesKeepTheScrambledTextWhole) {
 TEST(RememberedLists, LoadsBothFilesFromTheDataFolder) {
   TempDir dir;
   WriteBytes(dir.File("cbps.flp"), "111 9988\r\n\r\n222 7766\r\n");
-  // A line feed alone does not end a line; empty lines after the first are
-  // skipped.
+  // A line feed alone ends a line as CR LF does; empty lines after the
+  // first are skipped.
   WriteBytes(dir.File("cbpos.flp"), "\r\n333 4\r\n\r\n444 x\n555 6\r\n");
   RememberedLists lists;
   LoadRememberedLists(dir.path() + "/", lists);
   EXPECT_EQ(lists.PasswordKeys.items, (std::vector<std::string>{"111", "222"}));
   EXPECT_EQ(lists.PasswordValues.items, (std::vector<std::string>{"9988", "7766"}));
-  EXPECT_EQ(lists.PositionKeys.items, (std::vector<std::string>{"", "333", "444"}));
-  EXPECT_EQ(lists.PositionPages.items, (std::vector<std::int32_t>{0, 4, 1}));
+  EXPECT_EQ(lists.PositionKeys.items, (std::vector<std::string>{"", "333", "444", "555"}));
+  EXPECT_EQ(lists.PositionPages.items, (std::vector<std::int32_t>{0, 4, 1, 6}));
 }
 
 TEST(RememberedLists, MissingFilesLeaveEmptyListsAndCreateNothing) {

@@ -63,6 +63,7 @@ class RecordingSteps final : public StartupSteps {
   const ConfigLineArray& ConfigLines() override { return lines; }
   void LoadRememberedLists() override { calls.push_back("LoadRememberedLists"); }
   void CreateRunWorkFolder() override { calls.push_back("CreateRunWorkFolder"); }
+  void ScheduleStaleTemporaryCleanUp() override { calls.push_back("ScheduleStaleTemporaryCleanUp"); }
   void StartGdiPlus() override { calls.push_back("StartGdiPlus"); }
   bool PathExists(const std::string& path) override { return existing.contains(path); }
   int GetRememberedPage(const std::string& path) override {
@@ -83,7 +84,7 @@ class RecordingSteps final : public StartupSteps {
 
 const std::vector<std::string> kViewerPreparation = {
     "LoadResourceWindow", "BeginRun", "LoadConfiguration", "LoadRememberedLists", "CreateRunWorkFolder",
-    "StartGdiPlus"};
+    "ScheduleStaleTemporaryCleanUp", "StartGdiPlus"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());

@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(all.lower == 0 && !all.empty(), "all lines start at 0, at least one");
   for (const std::string& line : all.items) {
     Check(line.find('\r') == std::string::npos, "no carriage return inside a line");
+    Check(line.find('\n') == std::string::npos, "no line feed inside a line");
   }
 
   LineArray not_empty;

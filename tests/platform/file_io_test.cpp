@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/fs_fault.h"
@@ -65,6 +66,64 @@ TEST(WriteFileAtomically, FailureAtAnyStepLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadBytes(f), "previous\r\n") << int(failing);
     EXPECT_EQ(EntriesIn(dir.path()), 1u) << int(failing);
   }
+}
+
+// While the bytes go out, the temporary beside the target carries the
+// program's temporary mark and is held under an exclusive lock, so that a
+// start-up clean-up of another instance leaves a live write alone; once the
+// write is done the lock is gone with the temporary.
+TEST(WriteFileAtomically, TheTemporaryIsMarkedAndLockedWhileWritten) {
+  TempDir dir;
+  const std::string f = dir.File("folivant.cfg");
+  WriteBytes(f, "previous\r\n");
+  std::vector<std::string> temporaries;
+  int lock_result = 0;
+  int lock_error = 0;
+  ScopedFsFault watch([&](FsOp op, const std::string&) {
+    if (op != FsOp::Write || !temporaries.empty()) return 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "folivant.cfg") temporaries.push_back(name);
+    }
+    if (temporaries.size() != 1) return 0;
+    // Another open file description of the same file, as another process has.
+    const int fd = ::open(dir.File(temporaries[0]).c_str(), O_RDONLY | O_CLOEXEC);
+    lock_result = ::flock(fd, LOCK_EX | LOCK_NB);
+    lock_error = errno;
+    ::close(fd);
+    return 0;
+  });
+  ASSERT_TRUE(WriteFileAtomically(f, "new\r\n"));
+  ASSERT_EQ(temporaries.size(), 1u);
+  EXPECT_TRUE(temporaries[0].starts_with("folivant.cfg.fltmp-")) << temporaries[0];
+  EXPECT_TRUE(IsWriteTemporaryName(temporaries[0])) << temporaries[0];
+  EXPECT_EQ(lock_result, -1) << "the temporary was not locked";
+  EXPECT_EQ(lock_error, EWOULDBLOCK);
+  EXPECT_EQ(ReadBytes(f), "new\r\n");
+  EXPECT_EQ(EntriesIn(dir.path()), 1u);
+}
+
+TEST(WriteFileAtomically, TemporaryNamesHaveOneExactForm) {
+  const struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {"folivant.cfg.fltmp-Ab12Cd", true},
+      {"managcbstate.flr.fltmp-000000", true},
+      {"x.fltmp-zzzzzz", true},
+      {".fltmp-Ab12Cd", false},  // no target name before the mark
+      {"folivant.cfg.fltmp-Ab12C", false},  // five random characters
+      {"folivant.cfg.fltmp-Ab12Cde", false},  // seven
+      {"folivant.cfg.fltmp-Ab_2Cd", false},
+      {"folivant.cfg.fltmp-Ab12C.", false},
+      {"folivant.cfg.fltmp-Ab12C\xc3\xa9", false},
+      {"folivant.cfg.Ab12Cd", false},  // a plain mkstemp suffix says nothing
+      {"folivant.cfg.fltmp.Ab12Cd", false},
+      {"cover.fltmp.jpg", false},  // a page still being extracted
+      {"folivant.cfg", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWriteTemporaryName(c.name), c.temporary) << c.name;
 }
 
 TEST(WriteFileAtomically, WritesThroughASymlinkToItsTarget) {
