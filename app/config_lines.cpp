@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/one_line_text.h"
+
 namespace folivant {
 
 namespace {
@@ -18,11 +20,15 @@ const std::string& ConfigStore::Line(int line) const {
   return ConfigLines[line];
 }
 
-void ConfigStore::ChangeLine(int line, std::string text) {
+bool ConfigStore::ChangeLine(int line, std::string text) {
   CheckLine(line);
+  // Written as it stands, such a text would split into two lines of the file
+  // and move every line after it by one.
+  if (!FitsOneLine(text)) return false;
   ConfigLines[line] = std::move(text);
   ConfigLineChanged[line] = true;
   ConfigDirty = true;
+  return true;
 }
 
 void ConfigStore::ClearChangeMarks() {

@@ -359,9 +359,12 @@ struct ConfigStore {
 
   // The change protocol: the new text, the line's changed flag, the dirty
   // flag. Marks the line even when the text is unchanged, as a handler that
-  // stores a value expects it to reach the file. Throws std::out_of_range
-  // unless `line` names a configuration line.
-  void ChangeLine(int line, std::string text);
+  // stores a value expects it to reach the file. A text holding a carriage
+  // return or a line feed (a path whose name holds one) cannot be one line
+  // of the file: it is refused, and the line, its flag and the dirty flag
+  // stay as they were. True when the text was taken. Throws
+  // std::out_of_range unless `line` names a configuration line.
+  bool ChangeLine(int line, std::string text);
 
   // After the whole file was written: nothing is pending any more.
   void ClearChangeMarks();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/config_writer.h"
+#include "app/one_line_text.h"
 
 namespace folivant {
 namespace {
@@ -20,6 +21,9 @@ bool Update(ConfigStore& store, const CReadWriteFile* settings_file, int first, 
 
 bool AddRecentDocument(ConfigStore& store, const CReadWriteFile* settings_file, const std::string& path) {
   if (store.ConfigLines[CfgDoNotSaveRecent] == "1" || path.empty()) return false;
+  // Checked before the list moves: a path that cannot be one line of the
+  // file is not remembered, and the entries already there keep their places.
+  if (!FitsOneLine(path)) return false;
   Update(store, settings_file, CfgRecentFile1, CfgRecentFile10, true, [&path](ConfigStore& lines) {
     std::array<std::string, kRecentDocumentCount> recent;
     for (int i = 0; i < kRecentDocumentCount; ++i) recent[i] = lines.ConfigLines[CfgRecentFile1 + i];
@@ -53,6 +57,9 @@ bool ReloadBookmarks(ConfigStore& store, const CReadWriteFile* settings_file) {
 void StoreBookmark(ConfigStore& store, const CReadWriteFile* settings_file, int slot, const std::string& path,
                    int page) {
   if (slot < 0 || slot >= kBookmarkCount) return;
+  // The slot's path and page go together: neither changes for a path that
+  // cannot be one line of the file.
+  if (!FitsOneLine(path)) return;
   Update(store, settings_file, CfgBookmarkPath1, CfgBookmarkPage9, true, [&](ConfigStore& lines) {
     lines.ChangeLine(CfgBookmarkPath1 + slot, path);
     lines.ChangeLine(CfgBookmarkPage1 + slot, std::to_string(page));
@@ -75,6 +82,7 @@ bool ReloadFavouriteFolders(ConfigStore& store, const CReadWriteFile* settings_f
 void StoreFavouriteFolder(ConfigStore& store, const CReadWriteFile* settings_file, int slot,
                           const std::string& folder) {
   if (slot < 0 || slot >= kFavouriteFolderCount) return;
+  if (!FitsOneLine(folder)) return;
   Update(store, settings_file, CfgFavouriteFolder1, CfgFavouriteFolder9, true,
          [&](ConfigStore& lines) { lines.ChangeLine(CfgFavouriteFolder1 + slot, folder); });
 }

@@ -23,8 +23,8 @@ inline constexpr int kFavouriteFolderCount = 9;
 
 // Puts `path` at the top of the recent documents: an equal entry (exact
 // text) among the first nine closes up, the tenth falls off. Nothing
-// happens when `path` is empty or line 207 is "1". True when something was
-// added.
+// happens when `path` is empty, holds a carriage return or a line feed
+// (FitsOneLine), or line 207 is "1". True when something was added.
 bool AddRecentDocument(ConfigStore& store, const CReadWriteFile* settings_file, const std::string& path);
 
 // Empties the ten lines, whatever another viewer stored there (no re-read),
@@ -36,7 +36,8 @@ void ClearRecentDocuments(ConfigStore& store, const CReadWriteFile* settings_fil
 bool ReloadBookmarks(ConfigStore& store, const CReadWriteFile* settings_file);
 
 // Stores `path` at `page` in bookmark slot `slot` (0 to 8): the slot's two
-// lines only, after a re-read of the others.
+// lines only, after a re-read of the others. A path that is not FitsOneLine
+// changes nothing.
 void StoreBookmark(ConfigStore& store, const CReadWriteFile* settings_file, int slot, const std::string& path,
                    int page);
 
@@ -50,7 +51,8 @@ bool ClearBookmarkSlots(ConfigStore& store, const CReadWriteFile* settings_file,
 bool ReloadFavouriteFolders(ConfigStore& store, const CReadWriteFile* settings_file);
 
 // Stores `folder` exactly as given in favourite slot `slot` (0 to 8): that
-// line only, after a re-read of the others.
+// line only, after a re-read of the others. A folder that is not
+// FitsOneLine changes nothing.
 void StoreFavouriteFolder(ConfigStore& store, const CReadWriteFile* settings_file, int slot,
                           const std::string& folder);
 

@@ -5,6 +5,7 @@
 
 #include "app/config_writer.h"
 #include "app/manage_files.h"
+#include "app/one_line_text.h"
 #include "app/read_write_file.h"
 
 namespace folivant {
@@ -21,6 +22,9 @@ std::vector<std::string> ExtractDestinationList(const ConfigStore& store, const 
 }
 
 void UpdateExtractFolderHistory(ConfigStore& store, const CReadWriteFile* settings_file, const std::string& target) {
+  // A folder that cannot be one line of the file is not remembered; the
+  // history keeps its order.
+  if (!FitsOneLine(target)) return;
   if (settings_file) ReloadSharedListLines(store, *settings_file, CfgRecentExtractFolder1, CfgRecentExtractFolder10);
   std::array<std::string, 10> history;
   for (int i = 0; i < 10; ++i) history[i] = store.Line(CfgRecentExtractFolder1 + i);

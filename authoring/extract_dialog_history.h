@@ -22,7 +22,8 @@ std::vector<std::string> ExtractDestinationList(const ConfigStore& store, const 
 // the first nine equal to `target` (exact) is removed and the slots after
 // it move up; then every slot moves down by one, the tenth falls off, and
 // line 260 takes RemoveTrailingSeparator(target). All ten lines are marked
-// changed; the caller writes the configuration at once.
+// changed; the caller writes the configuration at once. A target holding a
+// carriage return or a line feed (not FitsOneLine) changes nothing.
 void UpdateExtractFolderHistory(ConfigStore& store, const CReadWriteFile* settings_file, const std::string& target);
 
 }  // namespace folivant

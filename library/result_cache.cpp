@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <optional>
+#include <sys/stat.h>
 
 #include "app/manage_files.h"
+#include "app/one_line_text.h"
 #include "app/read_write_file.h"
 #include "app/value_helpers.h"
 #include "containers/container_kind.h"
@@ -16,6 +18,15 @@ CReadWriteFile CacheFile(const std::string& data_folder, bool create) {
   CReadWriteFile file;
   file.b_SetFile(data_folder, kResultCacheFileName, false, create);
   return file;
+}
+
+// Only a document can be a result: a path from the root (a relative one
+// would be resolved against whatever the working folder happens to be) that
+// names, after symbolic links, a regular file (not a folder, a device or a
+// named pipe).
+bool IsAbsoluteRegularFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && path.front() == '/' && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::int16_t ModeFromLine(const std::string& line) {
@@ -93,7 +104,7 @@ bool LoadResultCache(LibraryState& state, const std::string& data_folder, const 
     if (line.empty()) continue;
     std::string path, key_text;
     SplitCacheLine(line, path, key_text);
-    if (!PathExists(path)) continue;
+    if (!IsAbsoluteRegularFile(path)) continue;
     std::optional<double> key = key_text.empty() ? std::nullopt : ParseDouble(key_text);
     if (!key) key = GetFileFingerprint(path);
     if (!key) continue;
@@ -108,10 +119,13 @@ bool SaveResultCache(const LibraryState& state, const std::string& data_folder) 
   // into the folder's line.
   LineArray lines;
   lines.items.push_back(std::to_string(state.LibrarySearchMode));
-  lines.items.push_back(state.LibrarySearchFolder);
+  // A path holding a line break would split into two lines and turn its
+  // second half into a record of its own: such a folder or result is left
+  // out (an empty folder line reads back as the default folder).
+  lines.items.push_back(FitsOneLine(state.LibrarySearchFolder) ? state.LibrarySearchFolder : std::string());
   if (state.LibraryResultsLoaded) {
     for (const LibraryResult& r : state.LibraryResults) {
-      if (!r.Path.empty()) lines.items.push_back(r.Path + "*" + FingerprintText(r.Key));
+      if (!r.Path.empty() && FitsOneLine(r.Path)) lines.items.push_back(r.Path + "*" + FingerprintText(r.Key));
     }
   }
   return CacheFile(data_folder, false).b_WriteLines(lines, false);

@@ -48,10 +48,11 @@ void SplitCacheLine(const std::string& line, std::string& path, std::string& key
 //   folder;
 // - folder: the second line when the file has at least three lines and the
 //   folder exists, else DefaultSearchFolder;
-// - records: each non-empty line from the third on whose path exists; its
-//   key is the stored one when it is a number, else the file's fingerprint;
-//   a line whose path cannot be fingerprinted either (a folder, an
-//   unreadable file) is dropped, as is a missing path. The file is not
+// - records: each non-empty line from the third on whose path is absolute
+//   and names a regular file (after symbolic links); a relative or missing
+//   path, a folder, a device or a named pipe is dropped. Its key is the
+//   stored one when it is a number, else the file's fingerprint; a line
+//   whose file cannot be fingerprinted either is dropped. The file is not
 //   rewritten.
 // Progress: 0.2 after the mode; once during the records, at the line index
 // i = n / 14 (n the last index, halves to even) when that is at least 2,
@@ -63,7 +64,9 @@ bool LoadResultCache(LibraryState& state, const std::string& data_folder, const 
                      const RatingLookup& rating, ResultCacheProgress& progress);
 
 // Rewrites the cache in `data_folder` from `state`; false when the write
-// failed (the previous file then stays whole).
+// failed (the previous file then stays whole). A result whose path holds a
+// carriage return or a line feed (not FitsOneLine) is left out, and such a
+// search folder is written as an empty line.
 bool SaveResultCache(const LibraryState& state, const std::string& data_folder);
 
 }  // namespace folivant

@@ -10,6 +10,7 @@
 #include "app/config_writer.h"
 #include "app/file_associations.h"
 #include "app/manage_files.h"
+#include "app/one_line_text.h"
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
 #include "authoring/desktop_file_associations.h"
@@ -73,6 +74,9 @@ void frmMain::SaveDocumentToResume() {
     path = OpenPdfPath;
     page = std::to_string(CurrentPage);
   }
+  // A document whose path cannot be one line of the file is not remembered:
+  // the path and page lines keep what they held, as a pair.
+  if (!FitsOneLine(path)) return;
   store.ChangeLine(CfgLastDocumentPath, path);
   store.ChangeLine(CfgLastDocumentPage, page);
 }

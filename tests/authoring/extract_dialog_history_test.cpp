@@ -90,6 +90,23 @@ TEST(ExtractDialogHistoryTest, HistoryIsReadFromTheFileFirst) {
   EXPECT_EQ(History(other), (std::vector<std::string>{"/b", "/a", "", "", "", "", "", "", "", ""}));
 }
 
+// A folder whose name holds a line break cannot be one line of the
+// configuration file: it is not remembered, and the history keeps its
+// order (without the check every folder moved down and the tenth was lost).
+TEST(ExtractDialogHistoryTest, AFolderWithALineBreakLeavesTheHistoryAsItWas) {
+  const std::vector<std::string> full = {"/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9", "/10"};
+  for (const char* target : {"/out/evil\rname", "/out/evil\nname"}) {
+    ConfigStore store;
+    SetHistory(store, full);
+    UpdateExtractFolderHistory(store, nullptr, target);
+    EXPECT_EQ(History(store), full);
+    for (int line = CfgRecentExtractFolder1; line <= CfgRecentExtractFolder10; ++line) {
+      EXPECT_FALSE(store.ConfigLineChanged[line]) << line;
+    }
+    EXPECT_FALSE(store.ConfigDirty);
+  }
+}
+
 TEST(ExtractDialogHistoryTest, DestinationListShowsEachFolderOnce) {
   ConfigStore store;
   SetHistory(store, {"/a", "/out", "", "/b/", "/a"});

@@ -142,20 +142,68 @@ TEST_F(ResultCacheTest, RecordLinesFallBackToTheFingerprintOrAreDropped) {
   WriteCache("3\r\n" + folder_ + "\r\n" + a + "*abc\r\n" + b + "\r\n\r\n" + gone + "*5\r\n" + folder_ +
              "/Sub*9\r\n" + folder_ + "/Sub\r\n" + c + "*77*x\r\n");
   ASSERT_TRUE(Load());
-  ASSERT_EQ(state_.LibraryResults.size(), 4u);
+  ASSERT_EQ(state_.LibraryResults.size(), 3u);
   EXPECT_EQ(state_.LibraryResults[0].Path, a);
   EXPECT_EQ(state_.LibraryResults[0].Key, *GetFileFingerprint(a));
   EXPECT_EQ(state_.LibraryResults[1].Path, b);
   EXPECT_EQ(state_.LibraryResults[1].Key, *GetFileFingerprint(b));
-  // A folder with a key is an existing path and kept with that key; a
-  // folder without a usable key cannot be fingerprinted and is dropped.
+  // A folder is no document, with a key or without one: dropped.
   // "c.cbz*77" is no file: the line splits at its first "*" instead.
   std::vector<std::string> paths;
   for (const LibraryResult& r : state_.LibraryResults) paths.push_back(r.Path);
-  EXPECT_EQ(paths, (std::vector<std::string>{a, b, folder_ + "/Sub", c}));
-  EXPECT_EQ(state_.LibraryResults[3].Key, 77);
+  EXPECT_EQ(paths, (std::vector<std::string>{a, b, c}));
+  EXPECT_EQ(state_.LibraryResults[2].Key, 77);
   // The file is not rewritten by a load.
   EXPECT_NE(testing::ReadBytes(CachePath()).find(gone), std::string::npos);
+}
+
+// Only absolute paths of regular files are results: anything else in the
+// file (edited by hand or left by another program) is dropped at the load,
+// with a key or without one.
+TEST_F(ResultCacheTest, OnlyAbsolutePathsOfRegularFilesAreListed) {
+  const std::string good = Container("good.cbz");
+  const std::string gone = Container("gone.cbz");
+  std::filesystem::remove(gone);
+  // A relative path that does exist from the working folder of the test.
+  const std::string relative = std::filesystem::relative(good).string();
+  ASSERT_TRUE(PathExists(relative)) << relative;
+  ASSERT_NE(relative.front(), '/');
+  const std::string linked = folder_ + "/linked.cbz";
+  std::filesystem::create_symlink(good, linked);
+  for (const std::string& key : {std::string("*5"), std::string()}) {
+    SCOPED_TRACE(key.empty() ? "without keys" : "with keys");
+    WriteCache("3\r\n" + folder_ + "\r\n" + relative + key + "\r\n/dev/null" + key + "\r\n" + folder_ + "/Sub" + key +
+               "\r\n" + gone + key + "\r\n" + good + key + "\r\n" + linked + key + "\r\n");
+    state_ = LibraryState{};
+    ASSERT_TRUE(Load());
+    std::vector<std::string> paths;
+    for (const LibraryResult& r : state_.LibraryResults) paths.push_back(r.Path);
+    EXPECT_EQ(paths, (std::vector<std::string>{good, linked})) << "a link to a regular file is one";
+  }
+}
+
+// A result whose path holds a line break would become two lines, the second
+// half read back as a result of its own (resolved against the working
+// folder): such results are left out, and such a search folder is written
+// empty. The lines around them stay as a plain path leaves them.
+TEST_F(ResultCacheTest, PathsWithALineBreakAreNotWritten) {
+  const std::string before = Container("before.cbz");
+  const std::string after = Container("after.cbz");
+  std::vector<std::string> evil;
+  for (const char* name : {"evil\rname.cbz", "evil\nname.cbz"}) evil.push_back(Container(name));
+  state_.LibrarySearchMode = kSearchModeFolder;
+  state_.LibrarySearchFolder = folder_;
+  state_.AppendResult(before, 1, 0);
+  for (const std::string& path : evil) state_.AppendResult(path, 2, 0);
+  state_.AppendResult(after, 3, 0);
+  ASSERT_TRUE(SaveResultCache(state_, data_.File("cfg")));
+  EXPECT_EQ(testing::ReadBytes(CachePath()),
+            "3\r\n" + folder_ + "\r\n" + before + "*1\r\n" + after + "*3\r\n");
+
+  std::filesystem::create_directories(comics_.File("odd\nfolder"));
+  state_.LibrarySearchFolder = comics_.File("odd\nfolder");
+  ASSERT_TRUE(SaveResultCache(state_, data_.File("cfg")));
+  EXPECT_EQ(testing::ReadBytes(CachePath()), "3\r\n\r\n" + before + "*1\r\n" + after + "*3\r\n");
 }
 
 TEST_F(ResultCacheTest, ProgressMovesOnceAndAStopThereKeepsWhatWasRead) {
