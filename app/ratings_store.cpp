@@ -1,14 +1,16 @@
 #include "app/ratings_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "app/fingerprint_range.h"
+#include "app/sorted_key_search.h"
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
-#include "platform/rounding.h"
 
 namespace folivant {
 namespace {
@@ -37,6 +39,32 @@ std::string KeyText(double key) {
     return text;
   }
   return FormatDouble(key);
+}
+
+// Puts the loaded pairs in ascending key order with each key once, the
+// later line of a key winning, as a change of that key would have left it.
+// A file this program wrote is in order already and is only checked; a
+// hand-edited one is sorted, so that the lookup, which relies on the order,
+// finds every key, and the next save writes the file in order.
+void SortByKeyLaterLineWins(std::vector<double>& keys, std::vector<std::int16_t>& values) {
+  const auto not_ascending = [](double a, double b) { return !(a < b); };
+  if (std::adjacent_find(keys.begin(), keys.end(), not_ascending) == keys.end()) return;
+  std::vector<std::pair<double, std::int16_t>> pairs;
+  pairs.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) pairs.emplace_back(keys[i], values[i]);
+  // Stable, so the lines of one key keep their file order and the last of
+  // them is the later line.
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  keys.clear();
+  values.clear();
+  for (const auto& [key, rating] : pairs) {
+    if (!keys.empty() && keys.back() == key) {
+      values.back() = rating;
+    } else {
+      keys.push_back(key);
+      values.push_back(rating);
+    }
+  }
 }
 
 std::string StoreLockPath(const std::string& store_path) { return store_path + ".lock"; }
@@ -91,21 +119,23 @@ bool RatingsStore::LoadRatings(const std::string& data_folder) {
     // no save may replace it with what little is in memory.
     unread_file_ = !file_.GetPath().empty() && !platform::IsMissingFile(file_.GetPath());
   }
-  keys_.assign(1, 0.0);
-  values_.assign(1, 0);
-  bool first = true;
+  keys_.clear();
+  values_.clear();
   for (const std::string& line : lines.items) {
     double key = 0;
     std::int16_t rating = 0;
     if (!ParseRatingLine(line, key, rating)) continue;
-    if (first) {
-      keys_[0] = key;
-      values_[0] = rating;
-      first = false;
-    } else {
-      keys_.push_back(key);
-      values_.push_back(rating);
-    }
+    // No container has a key outside the fingerprint range: such a line is
+    // skipped like any line that is not a rating.
+    if (!IsInFingerprintRange(key)) continue;
+    keys_.push_back(key);
+    values_.push_back(rating);
+  }
+  SortByKeyLaterLineWins(keys_, values_);
+  // Without a rating line the store is the sentinel alone.
+  if (keys_.empty()) {
+    keys_.assign(1, 0.0);
+    values_.assign(1, 0);
   }
   return !unread_file_;
 }
@@ -119,60 +149,13 @@ bool RatingsStore::SaveRatings() const {
   return file_.b_WriteLines(lines, /*ignore_empty=*/true);
 }
 
-bool RatingsStore::FindRatingKey(double key, std::int32_t& position, std::int16_t& rating) const {
-  rating = 0;
-  position = 0;
-  if (keys_.empty()) return false;
-  const std::int32_t last = static_cast<std::int32_t>(keys_.size()) - 1;
-  std::int32_t i = 0;
-  if (last >= 2) {
-    // Interpolation from element 1. A hand-edited store may hold equal or
-    // descending keys there, or keys so far apart that the quotient is not
-    // finite: the guess then starts at 0, and any guess is clamped before it
-    // becomes an index.
-    const double step = (keys_[last] - keys_[1]) / static_cast<double>(last - 1);
-    const double guess = step > 0 ? (key - keys_[1]) / step : 0.0;
-    if (std::isnan(guess) || guess <= 0) {
-      i = 0;
-    } else if (guess >= last) {
-      i = last;
-    } else {
-      i = static_cast<std::int32_t>(platform::RoundHalfEven(guess));
-    }
-  }
-  if (key == keys_[i]) {
-    position = i;
-    rating = values_[i];
-    return true;
-  }
-  if (key > keys_[i]) {
-    for (std::int32_t j = i + 1; j <= last; ++j) {
-      if (keys_[j] == key) {
-        position = j;
-        rating = values_[j];
-        return true;
-      }
-      if (keys_[j] > key) {
-        position = j;
-        return false;
-      }
-    }
-    position = last + 1;
-    return false;
-  }
-  for (std::int32_t j = i - 1; j >= 0; --j) {
-    if (keys_[j] == key) {
-      position = j;
-      rating = values_[j];
-      return true;
-    }
-    if (keys_[j] < key) {
-      position = j + 1;
-      return false;
-    }
-  }
-  position = 0;
-  return false;
+bool RatingsStore::FindRatingKey(double key, std::int32_t& position, std::int16_t& rating,
+                                 std::int32_t* probes) const {
+  const SortedKeySearch search = FindSortedKey(keys_, key);
+  if (probes != nullptr) *probes = search.probes;
+  position = search.position;
+  rating = search.found ? values_[static_cast<std::size_t>(search.position)] : std::int16_t{0};
+  return search.found;
 }
 
 std::int16_t RatingsStore::GetRating(double key) const {
@@ -254,9 +237,10 @@ RatingsStore::ImportResult RatingsStore::ImportRatings(const std::string& data_f
     double key = 0;
     std::int16_t rating = 0;
     if (!ParseRatingLine(line, key, rating)) continue;
-    // Fingerprints are whole numbers above 0. A key of 0 is the sentinel;
-    // a negative key would sort before it and take its place in element 0.
-    if (!(key > 0) || !std::isfinite(key) || std::floor(key) != key) continue;
+    // Fingerprints are whole numbers above 0 and within their range. A key
+    // of 0 is the sentinel; a negative key would sort before it and take its
+    // place in element 0.
+    if (!(key > 0) || !IsInFingerprintRange(key) || std::floor(key) != key) continue;
     if (!ImportRating(key, rating)) continue;
     ++result.count;
     result.taken.emplace_back(key, rating);

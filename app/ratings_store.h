@@ -59,10 +59,13 @@ class RatingsStore {
 
   // Binds the store to "managcbstate.flr" in `data_folder`, creating the
   // file empty when it is missing, and reads it. An unreadable or empty file
-  // leaves only the sentinel. Lines that are not ratings are skipped; the
-  // others are taken in file order without sorting, the first one into
-  // element 0. False when a file is there but could not be read: saves are
-  // then refused until a load succeeds.
+  // leaves only the sentinel. Lines that are not ratings, and keys outside
+  // the range of a fingerprint (below 0, or above any file's key), are
+  // skipped. A file out of key order (edited by hand) is sorted, and of a
+  // key given on several lines the later line wins, so every key is stored
+  // once and in order; element 0 holds the smallest key, the sentinel in
+  // every file this code wrote. False when a file is there but could not be
+  // read: saves are then refused until a load succeeds.
   bool LoadRatings(const std::string& data_folder);
 
   // Rewrites the store file from the arrays; false when that failed (the
@@ -72,9 +75,11 @@ class RatingsStore {
 
   // True with the position and rating of `key` when it is stored; otherwise
   // false, rating 0 and the position at which the key would be inserted.
-  // The search starts at a position guessed by interpolating between element
-  // 1 and the last element, then walks.
-  bool FindRatingKey(double key, std::int32_t& position, std::int16_t& rating) const;
+  // The search guesses positions by interpolation and falls back to
+  // bisection (FindSortedKey), so it takes O(log n) steps whatever the keys.
+  // With `probes`, that gets the number of keys compared.
+  bool FindRatingKey(double key, std::int32_t& position, std::int16_t& rating,
+                     std::int32_t* probes = nullptr) const;
 
   // The stored rating of `key`; 0 when it is not stored.
   std::int16_t GetRating(double key) const;
@@ -118,8 +123,9 @@ class RatingsStore {
 
   // Imports the lines of an exported ratings file as one step under the
   // store's lock: reload the store from `data_folder`, take every line that
-  // is a rating of a real container (a whole key above 0, so the sentinel
-  // and anything that could sort before it are skipped) with a rating 0-7,
+  // is a rating of a real container (a whole key above 0 and within the
+  // range of a fingerprint, so the sentinel, anything that could sort before
+  // it and keys no file can have are skipped) with a rating 0-7,
   // and save once when something was taken. When the save fails the store
   // is read back from the file, so memory never shows ratings the file
   // lacks.

@@ -26,6 +26,7 @@ bool HasArchiveSignature(const std::string& path);
 // waiting on a named pipe or a device): callers then store or look up
 // nothing. The value is a whole number held exactly in a double for every
 // length below 2^39 bytes; files of 2 GiB and more keep their real length.
+// No file gets a key above kLargestFingerprint (app/fingerprint_range.h).
 std::optional<double> GetFileFingerprint(const std::string& path);
 
 // The stored form of a key: its whole decimal digits ("10004659").

@@ -32,6 +32,19 @@ std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
 
 constexpr char kRatingsFilePattern[] = "*.flr";
 
+// The question every save of the program asks before it replaces a file:
+// the catalogue's overwrite question and the path, Yes and No, No the
+// default.
+bool MayReplace(const std::string& path, const std::string& title, QWidget* owner) {
+  platform::MessageBoxRequest question;
+  question.title = title;
+  question.text = Text("FRMMSGBOX_DELETEFILETOOVERWRITE") + "\n" + path;
+  question.icon = platform::MsgIcon::Question;
+  question.buttons = platform::MsgButtons::YesNo;
+  question.default_button = 1;
+  return platform::ShowMessageBox(question, owner) == platform::MsgResult::Yes;
+}
+
 }  // namespace
 
 void frmSearchCb::ConnectRatingCommands() {
@@ -107,7 +120,8 @@ void frmSearchCb::cmdExport_Click() {
   platform::SaveFileDialogRequest request;
   request.title = Text("FRMSEARCH_EXPORT");
   request.filters = {{kRatingsFilePattern, kRatingsFilePattern}};
-  // An existing file is replaced without a question (the dialog asks none).
+  // The dialog asks nothing about an existing file; the question comes
+  // once the name is complete.
   std::string path = platform::ShowSaveFileDialog(request, this).path;
   QPointer<frmSearchCb> alive(this);
   setEnabled(false);
@@ -119,6 +133,9 @@ void frmSearchCb::cmdExport_Click() {
     while (!path.empty() && path.back() == ' ') path.pop_back();
     path += ".flr";
   }
+  // The copy below replaces the file without asking: ask here, before the
+  // empty target is made, so that only a file that was there is asked about.
+  if (PathExists(path) && !MayReplace(path, Text("FRMSEARCH_EXPORT"), this)) return;
   CReadWriteFile target;
   target.b_SetPath(path, /*has_to_exist=*/false, /*create_file=*/true);
   // The store file as it is on disk now.
@@ -147,7 +164,15 @@ void frmSearchCb::cmdImport_Click() {
   CReadWriteFile source;
   source.b_SetPath(path, /*has_to_exist=*/true, /*create_file=*/false);
   LineArray lines;
-  if (!source.b_ReadAllLinesFile(lines)) lines = LineArray(std::vector<std::string>{""});
+  // A file that is missing or cannot be read, or anything but a regular
+  // file (a folder; a named pipe, which the read refuses rather than wait
+  // on), imports nothing: that is an error, not "0 ratings imported", and
+  // the store is left as it is.
+  if (!source.b_ReadAllLinesFile(lines)) {
+    platform::ShowMessageBox(Text("FRMSEARCH_IMPORT"), "Error", platform::MsgIcon::Exclamation,
+                             platform::MsgButtons::Ok, this);
+    return;
+  }
   const RatingsStore::ImportResult result = GetRatingsStore().ImportRatings(host_.DataFolder(), lines);
   if (!result.saved) {
     // The store file could not take them: nothing was imported.

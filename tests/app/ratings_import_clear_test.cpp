@@ -44,6 +44,7 @@ TEST(RatingsImportTest, TakesOnlyWholePositiveKeysWithRatingsZeroToSevenAndTheLa
                       "0*0",      // the sentinel of the exported file
                       "-5*3",     // would sort before the sentinel and displace it
                       "12.5*4",   // no fingerprint is a fraction
+                      "100000000000000000000000000000*5",  // above any file's key
                       "100*9",    // no such rating
                       "100*-1",   // no such rating
                       "junk",     // not a rating line

@@ -4,7 +4,11 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -12,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fingerprint_range.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "tests/support/test_support.h"
@@ -166,39 +171,88 @@ TEST(RatingsStore, LookupGuessesAndWalks) {
   EXPECT_EQ(Find(close, 5e12), (Found{false, 3, 0})) << "guess clamped to the last element";
 }
 
-TEST(RatingsStore, HandEditedStoresNeverBreakTheLookup) {
+// A hand-edited store, out of order and with a key on two lines: every
+// stored key reads back, a change replaces its line and a removal removes
+// it, and the later of two lines of one key wins.
+TEST(RatingsStore, AStoreOutOfOrderWithDuplicatesIsSortedAtLoadAndTheLaterLineWins) {
   TempDir dir;
-  // First and last keys equal: the interpolation step is zero.
+  const std::string file = dir.File(kRatingsStoreFileName);
+  const std::string edited = "0*0\r\n3000*5\r\n1000*3\r\n2000*4\r\n1000*6\r\n";
+  RatingsStore store = LoadedFrom(dir, edited);
+  EXPECT_EQ(store.RatingKeys(), (std::vector<double>{0, 1000, 2000, 3000}));
+  EXPECT_EQ(store.RatingValues(), (std::vector<std::int16_t>{0, 6, 4, 5}));
+  EXPECT_EQ(Find(store, 2000), (Found{true, 2, 4})) << "a stored rating reads as stored";
+  EXPECT_EQ(Find(store, 1000), (Found{true, 1, 6})) << "the later line wins";
+  EXPECT_EQ(Find(store, 2500), (Found{false, 3, 0}));
+
+  // Each change reloads the edited file, as every writer does.
+  ASSERT_TRUE(store.SetRatingOfKey(dir.path(), 7, "2000", false));
+  EXPECT_EQ(ReadBytes(file), "0*0\r\n1000*6\r\n2000*7\r\n3000*5\r\n") << "changed, not added twice";
+  WriteBytes(file, edited);
+  ASSERT_TRUE(store.SetRatingOfKey(dir.path(), 0, "2000", false));
+  EXPECT_EQ(ReadBytes(file), "0*0\r\n1000*6\r\n3000*5\r\n") << "the old rating is gone";
+  WriteBytes(file, edited);
+  ASSERT_TRUE(store.SetRatingOfKey(dir.path(), 0, "1000", false));
+  EXPECT_EQ(ReadBytes(file), "0*0\r\n2000*4\r\n3000*5\r\n") << "both lines of the key are gone";
+
+  // Equal keys only, and keys in descending order.
   const RatingsStore equal = LoadedFrom(dir, "0*0\r\n5*1\r\n5*2\r\n5*3\r\n");
-  EXPECT_EQ(Find(equal, 5), (Found{true, 1, 1}));
-  EXPECT_EQ(Find(equal, 7), (Found{false, 4, 0}));
-  EXPECT_EQ(Find(equal, 3), (Found{false, 1, 0}));
-  // Descending keys: the step is negative; the walk stays within bounds.
-  const RatingsStore descending = LoadedFrom(dir, "0*0\r\n9000*1\r\n50*2\r\n10*3\r\n");
-  for (double key : {-5.0, 0.0, 10.0, 20.0, 50.0, 9000.0, 1e18}) {
-    SCOPED_TRACE(key);
-    const Found f = Find(descending, key);
-    EXPECT_GE(f.position, 0);
-    EXPECT_LE(f.position, 4);
-  }
-  // Keys that span the whole double range: the step is infinite.
-  const std::string e308 = "1" + std::string(308, '0');
-  const RatingsStore huge = LoadedFrom(dir, "0*0\r\n-" + e308 + "*1\r\n0*2\r\n" + e308 + "*3\r\n");
-  ASSERT_EQ(huge.RatingKeys().size(), 4u);
-  EXPECT_EQ(Find(huge, 1e308), (Found{true, 3, 3}));
+  EXPECT_EQ(equal.RatingKeys(), (std::vector<double>{0, 5}));
+  EXPECT_EQ(Find(equal, 5), (Found{true, 1, 3}));
+  const RatingsStore descending = LoadedFrom(dir, "9000*1\r\n50*2\r\n10*3\r\n0*0\r\n");
+  EXPECT_EQ(descending.RatingKeys(), (std::vector<double>{0, 10, 50, 9000}));
+  EXPECT_EQ(Find(descending, 50), (Found{true, 2, 2}));
   // A rating outside 0-7 is kept as it is and shown with the glyph of 0.
   const RatingsStore odd = LoadedFrom(dir, "0*0\r\n44*300\r\n");
   EXPECT_EQ(odd.GetRating(44), 300);
   EXPECT_EQ(RatingGlyph(odd.GetRating(44), true), "");
 }
 
-TEST(RatingsStore, LoadKeepsTheFileOrderAndTheFirstLineInElementZero) {
+// The whole decimal digits of a key, as the store writes it.
+std::string Digits(double key) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", key);
+  return text;
+}
+
+TEST(RatingsStore, KeysNoFileCanHaveAreSkippedAtLoad) {
   TempDir dir;
-  RatingsStore store = LoadedFrom(dir, "junk\r\n\r\n500*3\r\n700*9\r\nnan*2\r\n900*4\r\n");
-  EXPECT_EQ(store.RatingKeys(), (std::vector<double>{500, 700, 900}));
-  EXPECT_EQ(store.RatingValues(), (std::vector<std::int16_t>{3, 9, 4}));
-  ASSERT_TRUE(store.SaveRatings());
-  EXPECT_EQ(ReadBytes(dir.File(kRatingsStoreFileName)), "500*3\r\n700*9\r\n900*4\r\n");
+  const double above = std::nextafter(kLargestFingerprint, std::numeric_limits<double>::infinity());
+  const RatingsStore store = LoadedFrom(dir, "0*0\r\n-5*1\r\n20*2\r\n1" + std::string(29, '0') + "*3\r\n" +
+                                                 Digits(kLargestFingerprint) + "*4\r\n" + Digits(above) + "*5\r\n" +
+                                                 "-1" + std::string(308, '0') + "*6\r\n");
+  EXPECT_EQ(store.RatingKeys(), (std::vector<double>{0, 20, kLargestFingerprint}));
+  EXPECT_EQ(store.RatingValues(), (std::vector<std::int16_t>{0, 2, 4}));
+}
+
+// One key far above the others (the largest a file can have) among many
+// evenly spread ones: every lookup, hit or miss, stays within a logarithmic
+// number of probes and lands where the order puts it.
+TEST(RatingsStore, LookupsStayLogarithmicWithAFarOffKey) {
+  TempDir dir;
+  constexpr int kKeys = 200'000;
+  std::string content = "0*0\r\n";
+  for (int i = 1; i <= kKeys; ++i) content += std::to_string(10'000'000 + 20 * std::int64_t{i}) + "*3\r\n";
+  content += Digits(kLargestFingerprint) + "*5\r\n";
+  const RatingsStore store = LoadedFrom(dir, content);
+  ASSERT_EQ(store.RatingKeys().size(), static_cast<std::size_t>(kKeys) + 2);
+  // 3 + 2 x ceil(log2(200,002)) = 39.
+  constexpr std::int32_t kMostProbes = 39;
+  std::int32_t worst = 0;
+  for (int i = 1; i <= kKeys; ++i) {
+    const double key = 10'000'000 + 20.0 * i;
+    std::int32_t position = 0;
+    std::int16_t rating = 0;
+    std::int32_t probes = 0;
+    ASSERT_TRUE(store.FindRatingKey(key, position, rating, &probes)) << key;
+    ASSERT_EQ(position, i);
+    worst = std::max(worst, probes);
+    ASSERT_FALSE(store.FindRatingKey(key + 7, position, rating, &probes)) << key + 7;
+    ASSERT_EQ(position, i + 1);
+    worst = std::max(worst, probes);
+  }
+  EXPECT_LE(worst, kMostProbes);
+  EXPECT_EQ(store.GetRating(kLargestFingerprint), 5);
 }
 
 TEST(RatingsStore, ChangesWriteOnlyWhatChanged) {

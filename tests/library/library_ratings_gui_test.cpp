@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "app/ratings_store.h"
@@ -161,7 +163,38 @@ TEST_F(LibraryRatingsTest, ImportCountsOnlyValidKeysUpdatesTheListAndAlwaysRepor
   EXPECT_EQ(ReadBytes(StorePath()), before);
 }
 
-TEST_F(LibraryRatingsTest, ExportCopiesTheStoreAddingFlrAndReplacesAnExistingFile) {
+// A file that cannot be read as lines (none there, a folder, a named pipe,
+// which must not hold the import) is an error: the store and its file stay.
+TEST_F(LibraryRatingsTest, AFailedImportSaysErrorAndChangesNothing) {
+  const std::string a = Container("a.cbz", 10);
+  AddResult(a, 4);
+  const std::string stored = "0*0\r\n" + StoreLine(a, 4);
+  WriteBytes(StorePath(), stored);
+  const std::string folder = tree_.File("folder.flr");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string fifo = tree_.File("pipe.flr");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto dialog = Open();
+  Select(*dialog, a);
+  // The program's store as this library window knows it.
+  GetRatingsStore().LoadRatings(data_.path());
+  for (const std::string& chosen : {tree_.File("missing.flr"), folder, fifo}) {
+    SCOPED_TRACE(chosen);
+    platform::ScopedOpenFileDialogAnswerer files({chosen});
+    ScopedMessageBoxAnswerer boxes;
+    dialog->cmdImport->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Error");
+    EXPECT_EQ(boxes.shown()[0].title, "Import ratings from file");
+    EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(ReadBytes(StorePath()), stored);
+    EXPECT_EQ(GetRatingsStore().GetRating(Key(a)), 4);
+    EXPECT_EQ(RowOf(*dialog, a), RatingGlyph(4, false) + "a.cbz");
+    EXPECT_EQ(dialog->cmbRating->currentIndex(), 4);
+  }
+}
+
+TEST_F(LibraryRatingsTest, ExportCopiesTheStoreAddingFlrAndAsksBeforeReplacingAFile) {
   WriteBytes(StorePath(), "0*0\r\n150*4\r\n");
   auto dialog = Open();
   struct Case {
@@ -181,14 +214,27 @@ TEST_F(LibraryRatingsTest, ExportCopiesTheStoreAddingFlrAndReplacesAnExistingFil
     EXPECT_TRUE(boxes.shown().empty()) << c.chosen;
     EXPECT_EQ(ReadBytes(c.written), "0*0\r\n150*4\r\n") << c.chosen;
   }
-  // Over an existing file, without a question.
-  WriteBytes(tree_.File("ratings.flr"), "old\r\n");
+  // Over an existing file only after the overwrite question: No keeps the
+  // file, Yes replaces it.
+  const std::string existing = tree_.File("ratings.flr");
+  WriteBytes(existing, "old\r\n");
   WriteBytes(StorePath(), "0*0\r\n150*5\r\n");
   platform::ScopedSaveFileDialogAnswerer save({{tree_.File("ratings"), 1}});
-  ScopedMessageBoxAnswerer boxes;
+  {
+    ScopedMessageBoxAnswerer boxes({MsgResult::No});
+    dialog->cmdExport->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Export ratings to file");
+    EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + existing);
+    EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(boxes.shown()[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(boxes.shown()[0].default_button, 1) << "No is the default";
+    EXPECT_EQ(ReadBytes(existing), "old\r\n");
+  }
+  ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
   dialog->cmdExport->trigger();
-  EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(ReadBytes(tree_.File("ratings.flr")), "0*0\r\n150*5\r\n");
+  EXPECT_EQ(boxes.shown().size(), 1u) << "the question, and no error";
+  EXPECT_EQ(ReadBytes(existing), "0*0\r\n150*5\r\n");
 }
 
 TEST_F(LibraryRatingsTest, ClearingEmptiesTheStoreAndShowsEveryRowNotSeen) {
