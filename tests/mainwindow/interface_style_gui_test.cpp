@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -217,6 +218,42 @@ TEST_F(InterfaceStyleTest, StyleOutsideTheTableIsTheSystemLook) {
   EXPECT_EQ(harness.store.Line(CfgInterfaceStyle), "0");
   EXPECT_EQ(Role(window->frmControles, QPalette::Window),
             QApplication::palette(window->frmControles).color(QPalette::Button));
+}
+
+// The page's vertical scroll bar, shown with its slider at the top of a
+// long track, drawn as the window draws it.
+QImage DrawnScrollBar(QScrollBar& bar) {
+  bar.setEnabled(true);
+  bar.setRange(0, 1000);
+  bar.setPageStep(50);
+  bar.setValue(0);
+  bar.resize(bar.sizeHint().width(), 240);
+  bar.show();
+  return bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(InterfaceStyleTest, StylesColourTheTrackOfThePageScrollBars) {
+  struct Row {
+    int style;
+    std::uint32_t bar_back;
+  };
+  const Row rows[] = {{1, 0x000000}, {2, 0x6060FF}, {3, 0xC0FFC0}, {4, 0xFF80FF}, {5, 0xFF9090}, {6, 0x996633}};
+  auto* bar = window->findChild<QScrollBar*>("VScroll1");
+  ASSERT_NE(bar, nullptr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE("style " + std::to_string(row.style));
+    window->UpdateCustomizedConf(row.style, false);
+    const QImage image = DrawnScrollBar(*bar);
+    // The track below the slider, across its middle, has the control bar's colour.
+    for (int y : {image.height() / 2, image.height() * 3 / 4}) {
+      EXPECT_EQ(image.pixelColor(image.width() / 2, y).name().toStdString(), Rgb(row.bar_back).name().toStdString())
+          << "y " << y;
+    }
+  }
+  // Style 0 draws the scroll bar as the desktop draws one.
+  window->UpdateCustomizedConf(0, false);
+  QScrollBar desktop(Qt::Vertical, bar->parentWidget());
+  EXPECT_EQ(DrawnScrollBar(*bar), DrawnScrollBar(desktop));
 }
 
 using StyleDialogTest = testing::RealOpeningTest;
