@@ -13,10 +13,12 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
@@ -254,6 +256,46 @@ TEST_F(InterfaceStyleTest, StylesColourTheTrackOfThePageScrollBars) {
   window->UpdateCustomizedConf(0, false);
   QScrollBar desktop(Qt::Vertical, bar->parentWidget());
   EXPECT_EQ(DrawnScrollBar(*bar), DrawnScrollBar(desktop));
+}
+
+// The first and last columns of `rect` in `image` that hold `colour`.
+std::pair<int, int> ColumnsWith(const QImage& image, const QRect& rect, const QColor& colour) {
+  int first = -1, last = -1;
+  for (int x = rect.left(); x <= rect.right(); ++x) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      if (image.pixelColor(x, y) == colour) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+TEST_F(InterfaceStyleTest, PressedMenuBarTitleShowsItsWholeCaption) {
+  window->UpdateCustomizedConf(1, false);
+  window->show();
+  QMenuBar* bar = window->menuBar();
+  QMenu* config = window->Menu("MenuConfig");
+  ASSERT_NE(config, nullptr);
+  ASSERT_FALSE(config->title().isEmpty());
+  const QRect item = bar->actionGeometry(config->menuAction());
+  ASSERT_TRUE(item.isValid());
+
+  // Bat: yellow text on the bar, the selected text colour when pressed.
+  const auto [first, last] = ColumnsWith(bar->grab().toImage(), item, QColor(255, 255, 0));
+  ASSERT_GE(first, item.left());
+  EXPECT_LT(last, item.right() - 1) << "room on the right for the pressed text";
+
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, item.center());
+  ASSERT_TRUE(config->isVisible()) << "the menu opened";
+  const auto [pressed_first, pressed_last] = ColumnsWith(bar->grab().toImage(), item, QColor(128, 255, 255));
+  config->hide();
+  // The whole caption, moved 2 pixels right.
+  EXPECT_EQ(pressed_first, first + 2);
+  EXPECT_EQ(pressed_last, last + 2);
+  EXPECT_LE(pressed_last, item.right());
 }
 
 using StyleDialogTest = testing::RealOpeningTest;
