@@ -5,12 +5,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +26,7 @@
 #include "app/window_helpers.h"
 #include "library/frm_progress_search_cb.h"
 #include "library/result_cache.h"
+#include "library/search_button_pictures.h"
 #include "library/search_patterns.h"
 #include "platform/form_controls.h"
 #include "settings/resources_window.h"
@@ -43,6 +46,14 @@ constexpr int kInsertBudgetMs = 5;
 
 // Height of the menu bar above the designed form, in twips.
 constexpr int kMenuTwips = 330;
+
+// The chart, delete and rename buttons carry only a picture; their tool
+// tips say what they do.
+void SetButtonPicture(QPushButton* button, SearchButtonPicture picture) {
+  const QImage image = DrawSearchButtonPicture(picture);
+  button->setIcon(QIcon(QPixmap::fromImage(image)));
+  button->setIconSize(image.size());
+}
 
 }  // namespace
 
@@ -137,6 +148,7 @@ void frmSearchCb::BuildControls() {
   PlaceControl(cmbOrdenar, 1740, 2025, 4500, 315);
   cmdRatingStats = MakeControl<QPushButton>(body, "cmdRatingStats");
   PlaceControl(cmdRatingStats, 6360, 2025, 1095, 315);
+  SetButtonPicture(cmdRatingStats, SearchButtonPicture::RatingChart);
   listVisible = MakeControl<QListWidget>(body, "listVisible");
   PlaceControl(listVisible, 120, 2400, 7335, 4560);
   // Every row is one line of text: the view need not measure each row again
@@ -173,6 +185,8 @@ void frmSearchCb::BuildControls() {
   PlaceControl(cmdRemove, 3240, 7035, 555, 375);
   cmdRename = MakeControl<QPushButton>(body, "cmdRename");
   PlaceControl(cmdRename, 3855, 7035, 555, 375);
+  SetButtonPicture(cmdRemove, SearchButtonPicture::DeleteFile);
+  SetButtonPicture(cmdRename, SearchButtonPicture::RenameFile);
 
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
 

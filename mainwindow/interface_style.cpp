@@ -3,8 +3,9 @@
 // page background (frmMain::UpdateCustomizedConf and ApplyMenuStyle).
 //
 // The menus are drawn by the window's menu painter (settings/menu_painter.h)
-// in the style's colours, font and check glyph; the other controls take the
-// colours through their palettes.
+// in the style's colours, font and check glyph, and the painter draws the
+// tracks of the page's scroll bars in the style's control colour; the other
+// controls take the colours through their palettes.
 #include <QApplication>
 #include <QFont>
 #include <QImage>
@@ -89,6 +90,8 @@ void frmMain::ApplyMenuStyle(int style) {
   menuBar()->setPalette(style == kDefaultStyle ? SystemMenuBarPalette() : QPalette());
   menuBar()->update();
   for (const auto& [name, menu] : menus_) draw_with(menu);
+  // The page's scroll bars take the style's control colour on their track.
+  for (QScrollBar* bar : {VScroll1, HScroll1}) draw_with(bar);
   for (const char* popup : kPopupMenus) {
     if (QAction* action = Item(popup)) action->setVisible(false);
   }

@@ -114,10 +114,12 @@ frmPrint::frmPrint(PrintDialogParts& parts, QWidget* parent) : QDialog(parent), 
   cmdZoomMenos = button(framePlacement, "cmdZoomMenos", 2050, 1100, 380, 340);
   cmdZoomMas = button(framePlacement, "cmdZoomMas", 2480, 1100, 380, 340);
 
-  cmdAceptar = button(this, "cmdAceptar", 1500, 6350, 1140, 340);
-  cmdCancelar = button(this, "cmdCancelar", 2920, 6350, 1140, 340);
+  // OK and Cancel stand in the strip below the preview face (6480 of the
+  // window's 6950 twips), so the face never covers part of them.
+  cmdAceptar = button(this, "cmdAceptar", 1500, 6540, 1140, 340);
+  cmdCancelar = button(this, "cmdCancelar", 2920, 6540, 1140, 340);
 
-  // The preview face, over the whole window.
+  // The preview face, over the settings.
   frmVerPosicion = MakeControl<QWidget>(this, "frmVerPosicion", 0, 0, 5565, 6480);
   frmVerPosicion->setAutoFillBackground(true);
   auto* border = MakeControl<QFrame>(frmVerPosicion, "frmBorde", 640, 360, 4245, 5445);

@@ -1,9 +1,11 @@
 #include "settings/frm_related_packages.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,6 +32,21 @@ constexpr char kScrambledPdfPrinterPage[] =
     "346192510302327543270477453";
 
 constexpr const char* kDescriptionKeys[3] = {"FRMPACK_CBXSHELLDESC", "FRMPACK_PDFTOHTMLDESC", "FRMPACK_PDFCREATOR"};
+
+// A line edit keeps 2 pixels between its contents rectangle and the text on
+// either side, and 1 more for the text cursor at the end.
+constexpr int kLineEditTextMargins = 2 * 2 + 1;
+
+// Makes `box` wide enough for its whole address in its present font and
+// shows the address from its start: a line edit given a text puts its
+// cursor, and so its view, at the end.
+void ShowWholeAddress(QLineEdit& box) {
+  const QMargins text = box.textMargins();
+  const QMargins contents = box.contentsMargins();
+  box.setMinimumWidth(box.fontMetrics().horizontalAdvance(box.text()) + kLineEditTextMargins + text.left() +
+                      text.right() + contents.left() + contents.right());
+  box.setCursorPosition(0);
+}
 
 }  // namespace
 
@@ -68,7 +85,10 @@ frmRelatedPackages::frmRelatedPackages(QWidget* owner) : QDialog(owner) {
   Uploadlanguage();
   FollowOwnerAlwaysOnTop(*this, owner);
   const std::array<std::string, 3> pages = RelatedToolPages();
-  for (int i = 0; i < 3; ++i) lblweb[i]->setText(QString::fromStdString(pages[i]));
+  for (int i = 0; i < 3; ++i) {
+    lblweb[i]->setText(QString::fromStdString(pages[i]));
+    ShowWholeAddress(*lblweb[i]);
+  }
 }
 
 frmRelatedPackages::~frmRelatedPackages() { UnregisterLoadedWindow(this); }
@@ -78,6 +98,8 @@ void frmRelatedPackages::Uploadlanguage() {
   for (int i = 0; i < 3; ++i) lblDesc[i]->setText(CatalogueText(kDescriptionKeys[i]));
   cmdAceptar->setText(CatalogueText("CLOSE"));
   if (frmResources* resources = LoadedResources()) resources->ApplyCommonFonts(*this);
+  // A new font measures the addresses anew.
+  for (QLineEdit* box : lblweb) ShowWholeAddress(*box);
 }
 
 bool frmRelatedPackages::eventFilter(QObject* watched, QEvent* event) {

@@ -30,6 +30,9 @@ MenuSize MeasureMenuItem(bool separator, bool on_menu_bar, int text_width, int t
   // Room for the glyph column on both sides and 10 pixels between; this
   // covers the desktop's own check column too.
   if (!on_menu_bar) size.width += 2 * kMenuGlyphSize + 10;
+  // The bar clips each item to its own rectangle: without this room the
+  // pressed item's moved text loses its last pixels.
+  if (on_menu_bar) size.width += 2 * kMenuBarPressShift;
   return size;
 }
 
@@ -48,8 +51,8 @@ MenuRect TextRect(const MenuRect& item, bool on_menu_bar, bool selected) {
   MenuRect rect = item;
   if (on_menu_bar) {
     if (selected) {
-      rect.left += 2;
-      rect.right += 2;
+      rect.left += kMenuBarPressShift;
+      rect.right += kMenuBarPressShift;
       rect.top += 1;
       rect.bottom += 1;
     }

@@ -32,9 +32,14 @@ struct MenuSize {
   int height = 0;
 };
 
+// How far the text of a pressed menu-bar item moves right (and 1 down).
+inline constexpr int kMenuBarPressShift = 2;
+
 // The size of an item whose stored text measures `text_width` by
 // `text_height`. A separator is half a row high and has no width; a
-// drop-down item makes room for the glyph column on both sides.
+// drop-down item makes room for the glyph column on both sides; a menu-bar
+// item has kMenuBarPressShift pixels on either side of its centred text, so
+// the text of the pressed item still ends inside it.
 MenuSize MeasureMenuItem(bool separator, bool on_menu_bar, int text_width, int text_height, const MenuMetrics& metrics);
 
 struct MenuRect {
@@ -56,7 +61,8 @@ MenuPoint CheckGlyphPosition(const MenuRect& item);
 MenuRect HighlightRect(const MenuRect& item, bool marked);
 
 // The rectangle the text is drawn in: inside the glyph columns in a
-// drop-down menu; moved 2 right and 1 down on a pressed menu-bar item.
+// drop-down menu; moved kMenuBarPressShift right and 1 down on a pressed
+// menu-bar item.
 MenuRect TextRect(const MenuRect& item, bool on_menu_bar, bool selected);
 
 // The height of a separator's etched line.

@@ -7,6 +7,7 @@
 #include <QPolygon>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
 
@@ -182,6 +183,19 @@ QSize MenuPainter::sizeFromContents(ContentsType type, const QStyleOption* optio
   // A separator has no width of its own; the menu skips items of an empty
   // size, so it asks for one pixel.
   return QSize(std::max(result.width, 1), result.height);
+}
+
+void MenuPainter::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                     const QWidget* widget) const {
+  const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+  if (control != CC_ScrollBar || bar == nullptr) {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    return;
+  }
+  painter->fillRect(bar->rect, ToQColor(GetSysColor2(kStyleControlBack)));
+  QStyleOptionSlider rest = *bar;
+  rest.subControls &= ~(SC_ScrollBarGroove | SC_ScrollBarAddPage | SC_ScrollBarSubPage);
+  QProxyStyle::drawComplexControl(control, &rest, painter, widget);
 }
 
 int MenuPainter::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {

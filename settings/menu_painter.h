@@ -4,9 +4,9 @@
 // (GetSysColor2), its font (upright, without underline) and its icon as
 // the check mark, with the item geometry of settings/menu_geometry.h.
 //
-// It is a proxy over the desktop's style, set on the menus while a style
-// other than 0 is active; with style 0 the menus go back to the desktop's
-// own drawing.
+// It is a proxy over the desktop's style, set on the menus (and on the
+// window's scroll bars) while a style other than 0 is active; with style 0
+// they go back to the desktop's own drawing.
 #include <QFont>
 #include <QImage>
 #include <QProxyStyle>
@@ -44,6 +44,11 @@ class MenuPainter : public QProxyStyle {
                          const QWidget* widget = nullptr) const override;
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override;
+  // Scroll bars set to this style: their track is a solid fill of the
+  // style's control colour (41); the slider and the arrow buttons keep the
+  // desktop's drawing.
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget = nullptr) const override;
 
  private:
   void DrawMenuItem(const QStyleOption* option, QPainter* painter, bool on_menu_bar) const;

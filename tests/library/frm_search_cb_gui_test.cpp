@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -346,6 +348,47 @@ TEST_F(LibraryDialogTest, FolderPickerAndScopes) {
   QTest::mouseClick(dialog->optNoGlobal, Qt::LeftButton);
   EXPECT_TRUE(dialog->txtPath->isEnabled());
   EXPECT_TRUE(dialog->mnuFavoritesS->menuAction()->isEnabled());
+}
+
+
+// Pixels of the inside of `button` as drawn that differ from the same spot
+// of a blank button of the same size and style: its caption or picture.
+int DrawnContentPixels(QPushButton& button) {
+  QPushButton blank(button.parentWidget());
+  blank.setGeometry(button.geometry());
+  const QImage drawn = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage empty = blank.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int differing = 0;
+  // The frame is left out: only what stands on the button face counts.
+  for (int y = 3; y < drawn.height() - 3; ++y) {
+    for (int x = 3; x < drawn.width() - 3; ++x) {
+      const QColor a = drawn.pixelColor(x, y), b = empty.pixelColor(x, y);
+      if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60) {
+        ++differing;
+      }
+    }
+  }
+  return differing;
+}
+
+TEST_F(LibraryDialogTest, ChartDeleteAndRenameButtonsShowTheirPictures) {
+  auto dialog = Open();
+  std::vector<QImage> pictures;
+  for (const char* name : {"cmdRatingStats", "cmdRemove", "cmdRename"}) {
+    SCOPED_TRACE(name);
+    auto* button = dialog->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr);
+    ASSERT_FALSE(button->icon().isNull());
+    // The picture fits inside the button with room for its frame.
+    EXPECT_LE(button->iconSize().width(), button->width() - 4);
+    EXPECT_LE(button->iconSize().height(), button->height() - 4);
+    EXPECT_GE(DrawnContentPixels(*button), 20) << "the button is drawn blank";
+    pictures.push_back(button->icon().pixmap(button->iconSize()).toImage());
+  }
+  // Each command has a picture of its own.
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(pictures[0], pictures[2]);
+  EXPECT_NE(pictures[1], pictures[2]);
 }
 
 }  // namespace

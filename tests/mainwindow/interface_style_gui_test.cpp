@@ -12,10 +12,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
@@ -217,6 +220,82 @@ TEST_F(InterfaceStyleTest, StyleOutsideTheTableIsTheSystemLook) {
   EXPECT_EQ(harness.store.Line(CfgInterfaceStyle), "0");
   EXPECT_EQ(Role(window->frmControles, QPalette::Window),
             QApplication::palette(window->frmControles).color(QPalette::Button));
+}
+
+// The page's vertical scroll bar, shown with its slider at the top of a
+// long track, drawn as the window draws it.
+QImage DrawnScrollBar(QScrollBar& bar) {
+  bar.setEnabled(true);
+  bar.setRange(0, 1000);
+  bar.setPageStep(50);
+  bar.setValue(0);
+  bar.resize(bar.sizeHint().width(), 240);
+  bar.show();
+  return bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(InterfaceStyleTest, StylesColourTheTrackOfThePageScrollBars) {
+  struct Row {
+    int style;
+    std::uint32_t bar_back;
+  };
+  const Row rows[] = {{1, 0x000000}, {2, 0x6060FF}, {3, 0xC0FFC0}, {4, 0xFF80FF}, {5, 0xFF9090}, {6, 0x996633}};
+  auto* bar = window->findChild<QScrollBar*>("VScroll1");
+  ASSERT_NE(bar, nullptr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE("style " + std::to_string(row.style));
+    window->UpdateCustomizedConf(row.style, false);
+    const QImage image = DrawnScrollBar(*bar);
+    // The track below the slider, across its middle, has the control bar's colour.
+    for (int y : {image.height() / 2, image.height() * 3 / 4}) {
+      EXPECT_EQ(image.pixelColor(image.width() / 2, y).name().toStdString(), Rgb(row.bar_back).name().toStdString())
+          << "y " << y;
+    }
+  }
+  // Style 0 draws the scroll bar as the desktop draws one.
+  window->UpdateCustomizedConf(0, false);
+  QScrollBar desktop(Qt::Vertical, bar->parentWidget());
+  EXPECT_EQ(DrawnScrollBar(*bar), DrawnScrollBar(desktop));
+}
+
+// The first and last columns of `rect` in `image` that hold `colour`.
+std::pair<int, int> ColumnsWith(const QImage& image, const QRect& rect, const QColor& colour) {
+  int first = -1, last = -1;
+  for (int x = rect.left(); x <= rect.right(); ++x) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      if (image.pixelColor(x, y) == colour) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+TEST_F(InterfaceStyleTest, PressedMenuBarTitleShowsItsWholeCaption) {
+  window->UpdateCustomizedConf(1, false);
+  window->show();
+  QMenuBar* bar = window->menuBar();
+  QMenu* config = window->Menu("MenuConfig");
+  ASSERT_NE(config, nullptr);
+  ASSERT_FALSE(config->title().isEmpty());
+  const QRect item = bar->actionGeometry(config->menuAction());
+  ASSERT_TRUE(item.isValid());
+
+  // Bat: yellow text on the bar, the selected text colour when pressed.
+  const auto [first, last] = ColumnsWith(bar->grab().toImage(), item, QColor(255, 255, 0));
+  ASSERT_GE(first, item.left());
+  EXPECT_LT(last, item.right() - 1) << "room on the right for the pressed text";
+
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, item.center());
+  ASSERT_TRUE(config->isVisible()) << "the menu opened";
+  const auto [pressed_first, pressed_last] = ColumnsWith(bar->grab().toImage(), item, QColor(128, 255, 255));
+  config->hide();
+  // The whole caption, moved 2 pixels right.
+  EXPECT_EQ(pressed_first, first + 2);
+  EXPECT_EQ(pressed_last, last + 2);
+  EXPECT_LE(pressed_last, item.right());
 }
 
 using StyleDialogTest = testing::RealOpeningTest;

@@ -304,6 +304,40 @@ TEST_F(PrintDialogTest, PreviewCounterFollowsTheSheets) {
   dialog.cmdCancelar_Click();
 }
 
+// The preview face covers the settings but leaves OK and Cancel whole:
+// neither button shares a pixel with the face, both lie inside the window
+// and below the placement frame, and the window drawn with the face up shows
+// each button exactly as the button draws itself.
+TEST_F(PrintDialogTest, PreviewFaceLeavesOkAndCancelWhole) {
+  frmPrint dialog(parts);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  QTest::mouseClick(dialog.cmdVerPosicion, Qt::LeftButton);
+  ASSERT_TRUE(dialog.frmVerPosicion->isVisible());
+  const auto in_dialog = [&](const char* name) {
+    auto* control = dialog.findChild<QWidget*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control ? QRect(control->mapTo(&dialog, QPoint(0, 0)), control->size()) : QRect();
+  };
+  const QRect face = in_dialog("frmVerPosicion");
+  const QRect placement = in_dialog("framePlacement");
+  const QImage window = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (const char* name : {"cmdAceptar", "cmdCancelar"}) {
+    SCOPED_TRACE(name);
+    const QRect button = in_dialog(name);
+    EXPECT_FALSE(button.intersects(face)) << "face bottom " << face.bottom() << ", button top " << button.top();
+    EXPECT_FALSE(button.intersects(placement));
+    EXPECT_TRUE(dialog.rect().contains(button));
+    auto* widget = dialog.findChild<QPushButton*>(name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->isVisible());
+    const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(window.copy(button), own) << "the window draws something over the button";
+  }
+  QTest::mouseClick(dialog.cmdVolver, Qt::LeftButton);
+  dialog.cmdCancelar_Click();
+}
+
 // An 8-page comic container, pages 1 to 8, only odd sheets, two pages to a
 // sheet: the PDF holds two sheets, pages 1|2 and 5|6.
 TEST_F(PrintDialogTest, PrintsAContainerRunToPdfThroughThePrintCommand) {

@@ -5,6 +5,7 @@
 #include "settings/frm_about.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/product_web_address.h"
@@ -92,6 +94,45 @@ TEST_F(AboutTest, TheRelatedToolsOpenExactlyTheAddressesTheyShow) {
   for (const std::string& page : shown) EXPECT_TRUE(platform::IsWebAddress(page)) << page;
   QTest::mouseClick(tools->cmdAceptar, Qt::LeftButton);
   EXPECT_FALSE(tools->isVisible());
+}
+
+// The columns of `box` as drawn that hold its blue link text (underline
+// included): first and last, or -1 and -1 when none does.
+std::pair<int, int> DrawnTextColumns(QLineEdit& box) {
+  const QImage image = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.blue() > 150 && c.red() < 110 && c.green() < 110) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+TEST_F(AboutTest, TheRelatedToolsShowEachWholeAddressFromItsStart) {
+  auto tools = Open<frmRelatedPackages>();
+  for (const char* name : {"lblweb1", "lblweb2", "lblweb3"}) {
+    SCOPED_TRACE(name);
+    auto* box = tools->findChild<QLineEdit*>(name);
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->text().isEmpty());
+    EXPECT_EQ(box->cursorPosition(), 0);
+    const int text_width = box->fontMetrics().horizontalAdvance(box->text());
+    const auto [first, last] = DrawnTextColumns(*box);
+    ASSERT_GE(first, 0) << "no link text drawn";
+    // The text starts at the box's left margin and ends inside the box:
+    // all of it is drawn.
+    EXPECT_LE(first, 6);
+    EXPECT_LT(last, box->width() - 1);
+    EXPECT_GE(last - first + 1, text_width - 2) << "box " << box->width() << " px, text " << text_width << " px";
+    // The box lies inside the window.
+    EXPECT_TRUE(tools->rect().contains(QRect(box->mapTo(tools.get(), QPoint(0, 0)), box->size())));
+  }
 }
 
 TEST_F(AboutTest, EscAndEnterCloseBothWindows) {

@@ -50,8 +50,8 @@ TEST(MenuGeometry, ItemSizes) {
       {true, false, 80, 15, 20, 0, 10},
       {false, false, 80, 15, 19, 122, 19},  // 2 x 16 + 10 added in a drop-down
       {false, false, 80, 25, 19, 122, 25},  // a taller font makes the row
-      {false, true, 40, 15, 19, 40, 19},    // the bar item is its text
-      {false, true, 40, 22, 19, 40, 22},
+      {false, true, 40, 15, 19, 44, 19},    // the bar item is its text and room for the press
+      {false, true, 40, 22, 19, 44, 22},
   };
   for (const Case& c : cases) {
     const MenuSize size = MeasureMenuItem(c.separator, c.bar, c.text_width, c.text_height, MenuMetrics{c.row});
