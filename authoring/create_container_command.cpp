@@ -131,7 +131,8 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
   std::string final_path;
   while (final_path.empty() && !target.empty() && PathExists(target)) {
     platform::MessageBoxRequest question;
-    question.title = Text("FRM1_MENU_CREATECOMPRESSEDFILE");
+    // The question is its own title.
+    question.title = Text("FRMMSGBOX_DELETEFILETOOVERWRITE");
     question.text = Text("FRMMSGBOX_DELETEFILETOOVERWRITE") + "\n" + target;
     question.icon = platform::MsgIcon::Question;
     question.buttons = platform::MsgButtons::YesNo;

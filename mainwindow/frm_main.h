@@ -163,6 +163,8 @@ class frmMain : public QMainWindow {
   QLabel* lblNumeroImagen = nullptr;
 
   // ---- Public variables -------------------------------------------------
+  // The pages of the open list come from more than one folder (set when the
+  // side page list is filled): rows and extracted names carry the folder.
   bool b_show_last_folder = false;
   long XInit = 0;
   long Yinit = 0;

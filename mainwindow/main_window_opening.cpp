@@ -87,13 +87,15 @@ std::vector<std::string> ShownNames(const PageListControl& pages, const PageName
 
 }  // namespace
 
-void FillSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name) {
+bool FillSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name) {
   list.clear();
   QStringList rows;
-  const std::vector<std::string> texts = SidePageRowTexts(ShownNames(pages, shown_name));
+  const std::vector<std::string> names = ShownNames(pages, shown_name);
+  const std::vector<std::string> texts = SidePageRowTexts(names);
   rows.reserve(static_cast<qsizetype>(texts.size()));
   for (const std::string& text : texts) rows.push_back(FromUtf8(text));
   list.addItems(rows);
+  return EntriesSpanFolders(names);
 }
 
 void RefreshSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name) {
@@ -409,7 +411,7 @@ void MainWindowOpening::ShowSidePageList(const PageListControl& pages) {
   // The list inside the panel; the panel itself shows when viewing starts,
   // as the reader chose with menuVerLista.
   window_->List_FP->show();
-  FillSidePageList(*window_->List_FP, pages, shown_name_);
+  window_->b_show_last_folder = FillSidePageList(*window_->List_FP, pages, shown_name_);
 }
 
 int MainWindowOpening::GetRememberedPage(const std::string& path) const {

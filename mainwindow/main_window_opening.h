@@ -42,8 +42,11 @@ class RotationCommands;
 class frmMain;
 
 // One row of the side page list per page (mainwindow/side_page_list_text.h),
-// each naming its page as `shown_name` gives; without it, as listed.
-void FillSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name = {});
+// each naming its page as `shown_name` gives; without it, as listed. True
+// when the pages come from more than one folder, so that the rows carry
+// their folders: the window keeps it in frmMain::b_show_last_folder, and
+// extracted pages carry their folders in their names too.
+bool FillSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name = {});
 // After a reorder or after rows left: rewrites only the rows whose text
 // changed; rows are neither added nor removed.
 void RefreshSidePageList(QListWidget& list, const PageListControl& pages, const PageNamer& shown_name = {});

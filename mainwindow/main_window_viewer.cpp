@@ -87,7 +87,7 @@ void MainWindowViewer::SetFrmMainCaption(const std::string& caption, bool loadin
 // ---- Side page list ---------------------------------------------------------------
 
 void MainWindowViewer::FP_CargarListBox() {
-  if (window_) FillSidePageList(*window_->List_FP, pages_, shown_name_);
+  if (window_) window_->b_show_last_folder = FillSidePageList(*window_->List_FP, pages_, shown_name_);
 }
 
 void MainWindowViewer::RemoveSidePageRows(int page, int how_many) {

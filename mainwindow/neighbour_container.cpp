@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#include "containers/page_order.h"
+
 namespace folivant {
+
+std::vector<std::string> ContainersInNameOrder(const std::vector<std::string>& listed) {
+  // The page list's own ordering, so that issues and pages follow the same
+  // rule; its sort keys are not needed here.
+  std::vector<std::string> sorting_aid;
+  std::vector<std::string> ordered;
+  OrderPageList(listed, sorting_aid, ordered);
+  return ordered;
+}
 
 int NeighbourContainerRow(const std::vector<std::string>& rows, const std::string& name, bool next) {
   if (rows.empty()) return -1;

@@ -1,10 +1,17 @@
 #pragma once
 // Which container of the folder listing is the neighbour of the open one,
-// for the previous- and next-container commands.
+// for the previous- and next-container commands, and the order in which
+// the folder's containers follow one another.
 #include <string>
 #include <vector>
 
 namespace folivant {
+
+// The folder's listed container names (file names without folder) in the
+// order the page list gives pages: by name without regard to case, each run
+// of digits by its value, so that "Issue 2" comes before "Issue 10" as
+// readers expect of numbered issues.
+std::vector<std::string> ContainersInNameOrder(const std::vector<std::string>& listed);
 
 // The row of `rows` (the folder's listed containers, in list order) to open
 // after `name`, the open container's file name: the row before it, wrapping

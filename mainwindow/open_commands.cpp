@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
@@ -248,9 +249,10 @@ void OpenCommands::OpenNeighbourContainer(bool next) {
       const std::string folder = GetFolderPartOrPath(open);
       FileListBox& listed = resources->FileCbFilesInFolder();
       listed.SetPath(folder);
-      const int row = NeighbourContainerRow(listed.Items(), GetFileNamePart(open), next);
+      const std::vector<std::string> containers = ContainersInNameOrder(listed.Items());
+      const int row = NeighbourContainerRow(containers, GetFileNamePart(open), next);
       if (row >= 0) {
-        const std::string path = folder + listed.List(row);
+        const std::string path = folder + containers[static_cast<std::size_t>(row)];
         engine_.OpenDocument(path, true, false, kPictureQueued, RememberedPage(path), false);
         if (ShowsContainerOrPdf()) WithdrawActiveWindowHandleIfOwn(handle_);
       }

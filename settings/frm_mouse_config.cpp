@@ -235,12 +235,15 @@ void frmMouseConfig::Check1_Click() {
   SetFixedTwipsSize(this, ticked ? kTwoSideWidth : kOneSideWidth, kWindowHeight);
   Frame2->setVisible(ticked);
   Frame3->setTitle(ticked ? " " + CatalogueText("FRMMOUSECONFIG_LEFTSIDE") + " " : QString());
-  if (loading_) return;
-  // The window keeps its centre and the buttons stay centred under it.
+  // The buttons stay centred under the window, also when the box is ticked
+  // while the window loads: a later clear moves them back by the same step.
   const double shift = ticked ? kHalfWidthChange : -kHalfWidthChange;
   ok_left_ += shift;
   cancel_left_ += shift;
   PlaceButtons();
+  // A loading window is not placed yet: it opens centred on its owner.
+  if (loading_) return;
+  // The window keeps its centre.
   const int pixels = FormPixels(platform::RoundHalfEvenToInt(kHalfWidthChange), true);
   move(x() + (ticked ? -pixels : pixels), y());
 }

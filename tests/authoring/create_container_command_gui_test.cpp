@@ -200,7 +200,7 @@ TEST_F(CreateCommandTest, OpenContainerIsProposedAndItsReplacementAskedAbout) {
 
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + saga);
-  EXPECT_EQ(boxes.shown()[0].title, "Create cbz or cbr file");
+  EXPECT_EQ(boxes.shown()[0].title, "Overwrite this file?") << "the question is its own title";
   EXPECT_EQ(boxes.shown()[0].buttons, platform::MsgButtons::YesNo);
   EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Question);
   EXPECT_EQ(boxes.shown()[0].default_button, 1) << "No is the default";

@@ -34,5 +34,15 @@ TEST(NeighbourContainerRow, StepsWrapsAndSkipsTheOpenContainerItself) {
   }
 }
 
+// Names by their numbers' values and without regard to case; the names
+// come back as listed.
+TEST(ContainersInNameOrder, RunsOfDigitsCountByValue) {
+  EXPECT_EQ(ContainersInNameOrder({"Issue 10.cbz", "Issue 2.cbz", "issue 1.cbr", "Issue 9.cba", "Annual.cbz"}),
+            (std::vector<std::string>{"Annual.cbz", "issue 1.cbr", "Issue 2.cbz", "Issue 9.cba", "Issue 10.cbz"}));
+  EXPECT_EQ(ContainersInNameOrder({"v2 c10.cbz", "v10 c1.cbz", "v2 c9.cbz"}),
+            (std::vector<std::string>{"v2 c9.cbz", "v2 c10.cbz", "v10 c1.cbz"}));
+  EXPECT_TRUE(ContainersInNameOrder({}).empty());
+}
+
 }  // namespace
 }  // namespace folivant

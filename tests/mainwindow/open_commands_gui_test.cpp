@@ -434,6 +434,33 @@ TEST_F(NeighbourContainerTest, StepsThroughTheFolderAndWraps) {
   }
 }
 
+// Numbered issues follow one another by their numbers, as pages do, and the
+// wrap comes after the highest number: Issue 1, 2, 9, 10.
+TEST_F(NeighbourContainerTest, NumberedIssuesFollowTheirNumbers) {
+  testing::TempDir issues;
+  for (const char* name : {"Issue 1.cbz", "Issue 10.cbz", "Issue 2.cbr", "Issue 9.cba", "Issue 3.cb7"}) {
+    WriteComic(issues.File(name));
+  }
+  struct Case {
+    const char* open;
+    const char* command;
+    const char* opened;
+  };
+  for (const Case& c : {Case{"Issue 2.cbr", "mnuNextCBFile", "Issue 9.cba"},
+                        Case{"Issue 9.cba", "mnuNextCBFile", "Issue 10.cbz"},
+                        Case{"Issue 10.cbz", "mnuNextCBFile", "Issue 1.cbz"},
+                        Case{"Issue 1.cbz", "mnuPrevCBFile", "Issue 10.cbz"},
+                        Case{"Issue 10.cbz", "mnuPrevCBFile", "Issue 9.cba"},
+                        Case{"Issue 2.cbr", "mnuPrevCBFile", "Issue 1.cbz"},
+                        Case{"Issue 3.cb7", "mnuNextCBFile", "Issue 1.cbz"}}) {
+    SCOPED_TRACE(std::string(c.open) + " " + c.command);
+    Open(issues.File(c.open));
+    ASSERT_EQ(DocumentKind, kDocumentContainer);
+    window->Table().Click(c.command);
+    EXPECT_EQ(OpenName(), c.opened);
+  }
+}
+
 TEST_F(NeighbourContainerTest, NeighbourOpensAtItsRememberedPage) {
   harness.services.remembered_pages[shelf.File("c.cba")] = 2;
   Open(shelf.File("B.cbr"));

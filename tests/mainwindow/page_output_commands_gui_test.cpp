@@ -189,6 +189,55 @@ TEST_F(PageOutputCommandsTest, TheExtractDialogCopiesEveryPageOfTheOpenComic) {
   EXPECT_FALSE(GetExtractionJobState().ExtractRequestPending);
 }
 
+// The container's name as prefix: pages of one name in two folders carry
+// their folder too, so neither replaces the other and no question comes
+// up; pages of one folder carry the container's name alone, also right
+// after a comic whose pages came from two folders.
+TEST_F(PageOutputCommandsTest, PrefixedNamesCarryTheFolderWhenThePagesComeFromSeveral) {
+  struct Case {
+    const char* what;
+    testing::PageFiles pages;
+    std::vector<std::string> written;
+    bool folders;
+  };
+  const std::string page1 = testing::PlainPngPage(60, 80, Colour(1));
+  const std::string page2 = testing::PlainPngPage(60, 80, Colour(2));
+  const Case cases[] = {
+      {"two chapters", {{"Hero/ch1/p01.png", page1}, {"Hero/ch2/p01.png", page2}},
+       {"Hero 01_ch1_p01.png", "Hero 01_ch2_p01.png"}, true},
+      {"one folder", {{"Hero/p01.png", page1}, {"Hero/p02.png", page2}}, {"Hero 01_p01.png", "Hero 01_p02.png"},
+       false},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string comic = docs.File("set" + std::to_string(++run) + "/Hero 01.cbz");
+    std::filesystem::create_directories(std::filesystem::path(comic).parent_path());
+    ASSERT_TRUE(testing::MakeZip(comic, c.pages));
+    OpenAt(comic, 1, false);
+    EXPECT_EQ(window->b_show_last_folder, c.folders);
+    const std::string target = out.File("prefixed" + std::to_string(run));
+    std::filesystem::create_directories(target);
+
+    WindowAnswerer answer;
+    answer.extract = [&](frmExtract& dialog) {
+      dialog.Text1->setEditText(QString::fromStdString(target));
+      dialog.Option2->click();
+      dialog.Option6->click();
+      QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+    };
+    ScopedMessageBoxAnswerer boxes({platform::MsgResult::Yes});
+    window->Item("menuExtraerACarpeta")->trigger();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(boxes.shown().empty()) << "no page replaces another";
+    EXPECT_EQ(harness.store.Line(CfgExtractNaming), "1");
+    ASSERT_EQ(FilesIn(target), c.written);
+    EXPECT_EQ(testing::ReadBytes(target + "/" + c.written[0]), page1);
+    EXPECT_EQ(testing::ReadBytes(target + "/" + c.written[1]), page2);
+  }
+}
+
 // Cancelled from the side list's extract item, a twin of the menu item: no
 // job, no progress window, nothing written.
 TEST_F(PageOutputCommandsTest, CancellingTheDialogExtractsNothingAndShowsNoProgress) {

@@ -149,6 +149,40 @@ TEST_F(MouseConfigTest, TheSideBoxWidensTheWindowAndShiftsBackExactly) {
   EXPECT_FALSE(dialog->Frame2->isVisible());
 }
 
+// OK and Cancel stand centred under the window in either layout, whichever
+// layout it opened with: at 1560 and 3120 twips narrow, 2842.5 twips
+// further right wide (4402 and 5962, halves to even), and always inside it.
+TEST_F(MouseConfigTest, TheButtonsFollowTheLayoutWhicheverItOpenedWith) {
+  const auto expect_buttons = [](frmMouseConfig& dialog, bool wide) {
+    SCOPED_TRACE(wide ? "wide" : "narrow");
+    EXPECT_EQ(dialog.width(), FormPixels(wide ? 11595 : 5910, true));
+    EXPECT_EQ(dialog.cmdAceptar->x(), FormPixels(wide ? 4402 : 1560, true));
+    EXPECT_EQ(dialog.cmdCancelar->x(), FormPixels(wide ? 5962 : 3120, true));
+    EXPECT_EQ(dialog.cmdAceptar->y(), FormPixels(7320, false));
+    for (QPushButton* button : {dialog.cmdAceptar, dialog.cmdCancelar}) {
+      EXPECT_TRUE(dialog.rect().contains(button->geometry())) << button->objectName().toStdString();
+    }
+  };
+  const auto click_box = [](frmMouseConfig& dialog) {
+    QTest::mouseClick(dialog.Check1, Qt::LeftButton, Qt::NoModifier, QPoint(6, dialog.Check1->height() / 2));
+  };
+  for (const bool ticked_at_load : {true, false}) {
+    SCOPED_TRACE(ticked_at_load ? "ticked at load, then cleared" : "clear at load, then ticked");
+    store.ConfigLines[CfgMouseByScreenHalf] = ticked_at_load ? "1" : "0";
+    auto dialog = Open();
+    expect_buttons(*dialog, ticked_at_load);
+    click_box(*dialog);
+    ASSERT_EQ(dialog->Check1->isChecked(), !ticked_at_load);
+    expect_buttons(*dialog, !ticked_at_load);
+    click_box(*dialog);
+    expect_buttons(*dialog, ticked_at_load);
+    // OK stores the box as it was left.
+    QTest::mouseClick(dialog->cmdAceptar, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(store.Line(CfgMouseByScreenHalf), ticked_at_load ? "1" : "0");
+  }
+}
+
 TEST_F(MouseConfigTest, CancelAndEscLeaveTablesAndLines) {
   const MouseActionTables before = tables;
   const ConfigLineArray lines = store.ConfigLines;
