@@ -1,6 +1,7 @@
 #include "app/bounded_line_reader.h"
 
 #include "app/line_split.h"
+#include "app/value_helpers.h"
 #include "platform/file_io.h"
 
 namespace folivant {
@@ -23,14 +24,7 @@ std::string_view WithoutCutCharacter(std::string_view data) {
   for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
     const auto b = static_cast<unsigned char>(data[size - back]);
     if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    std::size_t length = 1;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-    }
+    const std::size_t length = Utf8SequenceLength(b);
     return length > back ? data.substr(0, size - back) : data;
   }
   return data;

@@ -178,31 +178,27 @@ bool IsCapsLockOn() { return platform::IsCapsLockOn(); }
 
 // ---- Texts ---------------------------------------------------------------
 
-namespace {
+std::size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
 
-// End of the character that starts at `i`: a lead byte takes the
-// continuation bytes that follow it, up to its length; any other byte
-// stands alone.
-std::size_t CharacterEnd(std::string_view text, std::size_t i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  std::size_t len = 1;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-  }
+std::size_t Utf8CharacterEnd(std::string_view text, std::size_t i) {
+  const std::size_t len = Utf8SequenceLength(static_cast<unsigned char>(text[i]));
   std::size_t end = i + 1;
   while (end < text.size() && end < i + len && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
   return end;
 }
 
+namespace {
+
 // Byte length of the first `count` characters (all of the text when it has
 // fewer), and whether the text has more characters than that.
 std::size_t PrefixBytes(std::string_view text, std::size_t count, bool& more) {
   std::size_t i = 0;
-  for (std::size_t n = 0; n < count && i < text.size(); ++n) i = CharacterEnd(text, i);
+  for (std::size_t n = 0; n < count && i < text.size(); ++n) i = Utf8CharacterEnd(text, i);
   more = i < text.size();
   return i;
 }
@@ -262,7 +258,7 @@ std::vector<Token> Tokenize(std::string_view pattern) {
     const char c = pattern[i];
     if (c == '\\') {
       if (i + 1 < pattern.size()) {
-        const std::size_t end = CharacterEnd(pattern, i + 1);
+        const std::size_t end = Utf8CharacterEnd(pattern, i + 1);
         literal(pattern.substr(i + 1, end - i - 1));
         i = end;
       } else {

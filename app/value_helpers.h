@@ -64,6 +64,16 @@ bool IsCapsLockOn();
 
 // ---- Texts ---------------------------------------------------------------
 
+// How many bytes the UTF-8 sequence led by `lead` has: 2 to 4 for a lead
+// byte, 1 for any other byte (ASCII, a continuation byte or one that starts
+// no valid character, each counted as a character of its own).
+std::size_t Utf8SequenceLength(unsigned char lead);
+
+// End of the character that starts at `i` (i < text.size()): a lead byte
+// takes the continuation bytes that follow it, up to its length; any other
+// byte stands alone.
+std::size_t Utf8CharacterEnd(std::string_view text, std::size_t i);
+
 // `text` itself when it has at most `max_length` characters (UTF-8 code
 // points; a byte that starts no valid character counts as one); otherwise
 // its first max_length - 2 characters followed by "..". Below 2 the result

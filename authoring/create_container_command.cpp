@@ -8,6 +8,7 @@
 #include "app/value_helpers.h"
 #include "authoring/create_archive_job.h"
 #include "authoring/frm_password.h"
+#include "authoring/overwrite_question.h"
 #include "authoring/rar_program.h"
 #include "containers/opening_state.h"
 #include "imaging/page_picture_writer.h"
@@ -130,14 +131,7 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
 
   std::string final_path;
   while (final_path.empty() && !target.empty() && PathExists(target)) {
-    platform::MessageBoxRequest question;
-    // The question is its own title.
-    question.title = Text("FRMMSGBOX_DELETEFILETOOVERWRITE");
-    question.text = Text("FRMMSGBOX_DELETEFILETOOVERWRITE") + "\n" + target;
-    question.icon = platform::MsgIcon::Question;
-    question.buttons = platform::MsgButtons::YesNo;
-    question.default_button = 1;
-    if (platform::ShowMessageBox(question, parts.owner) == platform::MsgResult::Yes) {
+    if (AskOverwriteFile(target, parts.owner)) {
       final_path = target;
       target = SaveTemporaryPath(target);
       DeleteFileIfExists(target);

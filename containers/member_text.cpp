@@ -2,29 +2,9 @@
 
 #include <vector>
 
+#include "app/value_helpers.h"
+
 namespace folivant {
-namespace {
-
-// End of the character that starts at `i`.
-std::size_t CharacterEnd(std::string_view text, std::size_t i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  std::size_t length = 1;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-  }
-  std::size_t end = i + 1;
-  while (end < text.size() && end < i + length &&
-         (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-    ++end;
-  }
-  return end;
-}
-
-}  // namespace
 
 std::size_t FindText(std::string_view text, std::string_view pattern, std::size_t from) {
   if (from > text.size()) return std::string_view::npos;
@@ -55,7 +35,7 @@ void CapCharacters(std::string& text, std::size_t max_characters) {
   // the cap cannot exceed it.
   if (text.size() <= max_characters) return;
   std::size_t end = 0;
-  for (std::size_t n = 0; n < max_characters && end < text.size(); ++n) end = CharacterEnd(text, end);
+  for (std::size_t n = 0; n < max_characters && end < text.size(); ++n) end = Utf8CharacterEnd(text, end);
   text.resize(end);
 }
 

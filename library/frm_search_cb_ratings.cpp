@@ -15,6 +15,7 @@
 #include "app/read_write_file.h"
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
+#include "authoring/overwrite_question.h"
 #include "containers/container_kind.h"
 #include "containers/fingerprint_text.h"
 #include "library/frm_ranking_stats.h"
@@ -31,19 +32,6 @@ namespace {
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
 
 constexpr char kRatingsFilePattern[] = "*.flr";
-
-// The question every save of the program asks before it replaces a file:
-// the catalogue's overwrite question and the path, Yes and No, No the
-// default.
-bool MayReplace(const std::string& path, const std::string& title, QWidget* owner) {
-  platform::MessageBoxRequest question;
-  question.title = title;
-  question.text = Text("FRMMSGBOX_DELETEFILETOOVERWRITE") + "\n" + path;
-  question.icon = platform::MsgIcon::Question;
-  question.buttons = platform::MsgButtons::YesNo;
-  question.default_button = 1;
-  return platform::ShowMessageBox(question, owner) == platform::MsgResult::Yes;
-}
 
 }  // namespace
 
@@ -135,7 +123,7 @@ void frmSearchCb::cmdExport_Click() {
   }
   // The copy below replaces the file without asking: ask here, before the
   // empty target is made, so that only a file that was there is asked about.
-  if (PathExists(path) && !MayReplace(path, Text("FRMSEARCH_EXPORT"), this)) return;
+  if (PathExists(path) && !AskOverwriteFile(path, this)) return;
   CReadWriteFile target;
   target.b_SetPath(path, /*has_to_exist=*/false, /*create_file=*/true);
   // The store file as it is on disk now.

@@ -192,7 +192,9 @@ class ExtractionChildExitTest : public ::testing::Test {
       ASSERT_TRUE(ended) << "the child " << copy << " was still running 20 s after the viewer ended";
       EXPECT_TRUE(WIFEXITED(status)) << "the child " << copy << " ended by signal "
                                      << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-      if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0) << "the child " << copy;
+      if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the child " << copy;
+      }
     }
   }
 

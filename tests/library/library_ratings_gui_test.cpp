@@ -224,7 +224,7 @@ TEST_F(LibraryRatingsTest, ExportCopiesTheStoreAddingFlrAndAsksBeforeReplacingAF
     ScopedMessageBoxAnswerer boxes({MsgResult::No});
     dialog->cmdExport->trigger();
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].title, "Export ratings to file");
+    EXPECT_EQ(boxes.shown()[0].title, "Overwrite this file?");
     EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + existing);
     EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Question);
     EXPECT_EQ(boxes.shown()[0].buttons, platform::MsgButtons::YesNo);
