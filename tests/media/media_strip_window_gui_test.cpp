@@ -1,5 +1,5 @@
 // The media strip as the real main window shows it, offscreen: the
-// pictures its buttons draw.
+// pictures its buttons draw and the captions of its four mode items.
 #include <QApplication>
 #include <QFrame>
 #include <QImage>
@@ -77,6 +77,17 @@ TEST_F(StripInWindow, EachButtonDrawsADistinctPicture) {
       }
     }
   }
+}
+
+TEST_F(StripInWindow, ModeItemsCarryTheirEnglishCaptions) {
+  const std::pair<const char*, const char*> captions[] = {
+      {"mnuWinampNone", "Not enabled"},
+      {"mnuWinampAutohide", "AutoHide"},
+      {"mnuWinampAutohideEvents", "AutoHide showing events (only Winamp/Spotify)"},
+      {"mnuWinampVisible", "Visible"},
+      {"mnuWinamp", "Winamp/Media Player/Spotify Control"},
+  };
+  for (const auto& [item, caption] : captions) EXPECT_EQ(harness.Caption(item), caption) << item;
 }
 
 }  // namespace
