@@ -1,5 +1,6 @@
 // The media strip as the real main window shows it, offscreen: the
-// pictures its buttons draw and the captions of its four mode items.
+// pictures its buttons draw, the captions of its four mode items, and its
+// place beside the control bar with a comic open.
 #include <QApplication>
 #include <QFrame>
 #include <QImage>
@@ -7,15 +8,18 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mainwindow/frm_main.h"
 #include "media/media_strip.h"
 #include "media/mpris_windows.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/main_window_harness.h"
+#include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/media/recording_windows.h"
 #include "text/language.h"
 
@@ -88,6 +92,69 @@ TEST_F(StripInWindow, ModeItemsCarryTheirEnglishCaptions) {
       {"mnuWinamp", "Winamp/Media Player/Spotify Control"},
   };
   for (const auto& [item, caption] : captions) EXPECT_EQ(harness.Caption(item), caption) << item;
+}
+
+// A comic open through the real engine, the window's default layout.
+class StripBesideTheBar : public testing::RealOpeningTest {
+ protected:
+  NoPlayers players;
+};
+
+// Whether each control is what the window shows at its middle and near
+// its corners: no other control lies over it.
+void ExpectUncovered(frmMain& window, const std::vector<QWidget*>& controls) {
+  for (QWidget* control : controls) {
+    const std::string name = control->objectName().toStdString();
+    const QRect inner = control->rect().adjusted(2, 2, -2, -2);
+    for (const QPoint at : {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+      const QPoint in_window = control->mapTo(&window, at);
+      QWidget* shown = window.childAt(in_window);
+      EXPECT_TRUE(shown == control || (shown && control->isAncestorOf(shown)))
+          << name << " is covered at " << in_window.x() << "," << in_window.y() << " by "
+          << (shown ? shown->objectName().toStdString() : std::string("nothing"));
+    }
+  }
+}
+
+// The strip's seven buttons and the bar's buttons on view.
+void ExpectStripAndBarUncovered(frmMain& window) {
+  std::vector<QWidget*> strip;
+  for (const char* name : kStripButtons) strip.push_back(window.Button(name));
+  ASSERT_EQ(std::count(strip.begin(), strip.end(), nullptr), 0);
+  ExpectUncovered(window, strip);
+  std::vector<QWidget*> bar;
+  for (QToolButton* button : window.frmControles->findChildren<QToolButton*>())
+    if (button->isVisible()) bar.push_back(button);
+  ExpectUncovered(window, bar);
+}
+
+TEST_F(StripBesideTheBar, TheBarAtItsDefaultPlaceLeavesTheStripsButtonsUncovered) {
+  ShowForReading();
+  // The first document of the run brings the control bar in.
+  GetViewerGlobals().DocumentShownBefore = false;
+  platform::ScopedMessageBoxAnswerer boxes;
+  window->Table().Click("mnuWinampVisible");
+  const std::string comic = docs.File("Three.cbz");
+  ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(3, [](int i) {
+                                 return testing::PlainPngPage(300, 400, qRgb(40 * i, 90, 160));
+                               })));
+  Open(comic);
+  QApplication::processEvents();
+
+  // The defaults: the bar is pinned at the left edge, down to the bottom,
+  // where the strip stands too.
+  ASSERT_TRUE(window->frmControles->isVisible());
+  ASSERT_TRUE(window->pctWinamp->isVisible());
+  const QRect bar(window->frmControles->mapTo(window, QPoint(0, 0)), window->frmControles->size());
+  const QRect strip(window->pctWinamp->mapTo(window, QPoint(0, 0)), window->pctWinamp->size());
+  ASSERT_TRUE(bar.intersects(strip)) << "the bar is not where it could cover the strip";
+  ExpectStripAndBarUncovered(*window);
+
+  // Each layout of the window keeps it so.
+  window->resize(800, 600);
+  QApplication::processEvents();
+  ASSERT_TRUE(window->pctWinamp->isVisible());
+  ExpectStripAndBarUncovered(*window);
 }
 
 }  // namespace
