@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "media/mpris_values.h"
+#include "platform/rounding.h"
 
 namespace folivant {
 namespace {
@@ -202,6 +203,14 @@ void MprisWindows::Call(const Player& player, const char* method) {
   const QDBusMessage call = QDBusMessage::createMethodCall(player.owner, kPlayerPath, kPlayerInterface, method);
   // The answer is not awaited; a player that hangs costs nothing here.
   bus_.asyncCall(call, config_.call_timeout_ms);
+}
+
+// MPRIS gives the volume as 0..1, and some players go above 1 (a player
+// amplifying past its full volume): Winamp's scale ends at its top then.
+std::optional<int> MprisWindows::GetVolume(PlayerWindow window) {
+  const Player* player = Live(window);
+  if (!player || player->properties.volume < 0) return std::nullopt;
+  return std::clamp(platform::RoundHalfEvenToInt(player->properties.volume * 255.0), 0, 255);
 }
 
 void MprisWindows::SetVolume(const Player& player, double volume) {
