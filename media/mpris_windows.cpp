@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cmath>
 
 #include "media/mpris_values.h"
 #include "platform/rounding.h"
@@ -207,10 +208,13 @@ void MprisWindows::Call(const Player& player, const char* method) {
 
 // MPRIS gives the volume as 0..1, and some players go above 1 (a player
 // amplifying past its full volume): Winamp's scale ends at its top then.
+// A value that is no volume (negative, not a number) counts as none.
 std::optional<int> MprisWindows::GetVolume(PlayerWindow window) {
   const Player* player = Live(window);
-  if (!player || player->properties.volume < 0) return std::nullopt;
-  return std::clamp(platform::RoundHalfEvenToInt(player->properties.volume * 255.0), 0, 255);
+  if (!player) return std::nullopt;
+  const double volume = player->properties.volume;
+  if (!std::isfinite(volume) || volume < 0) return std::nullopt;
+  return std::clamp(platform::RoundHalfEvenToInt(volume * 255.0), 0, 255);
 }
 
 void MprisWindows::SetVolume(const Player& player, double volume) {
