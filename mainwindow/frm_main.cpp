@@ -456,8 +456,11 @@ void frmMain::Form_Resize() {
   if (!m_bChangingMenuBar) SaveWindowGeometry();
   MeasureMenuBarHeight();
   // The bar lies over the page and the scroll bars, the badge over the
-  // page; a right-hand bar out of view rests under the panel.
-  RaiseInOrder({VScroll1, HScroll1, frmControles, pctNumeroImagen, pct_FP});
+  // page; a right-hand bar out of view rests under the panel. The media
+  // strip stands at the left edge, where a left-hand bar reaches down to
+  // the bottom: it lies over the bar, so that the bar never hides its
+  // buttons.
+  RaiseInOrder({VScroll1, HScroll1, frmControles, pctWinamp, pctNumeroImagen, pct_FP});
   // A page on view: its caption, fitted to the room the window has now.
   if (refresh_caption && !ImageVisible->isHidden()) refresh_caption();
 }

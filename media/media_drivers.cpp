@@ -94,11 +94,22 @@ void MediaDrivers::WinampPlay() {
   PlayWithStart(WinampWindow, &MediaDrivers::LaunchWinamp, &MediaDrivers::FindWinamp, kWinampPlay, kWinampBoxTitle);
 }
 
+// The program's own record of the volume knows nothing of changes made in
+// the player itself: a player at its full volume would be set to the
+// record's 165 of 255 by a volume-up step. A player that reports its volume
+// is stepped from what it reports; the record stays for one that does not.
+void MediaDrivers::TakeReportedWinampVolume() {
+  const std::optional<int> reported = windows_.GetVolume(WinampWindow);
+  if (!reported) return;
+  WinampVolume = static_cast<std::int16_t>(std::clamp<int>(*reported, 0, kVolumeMax));
+}
+
 bool MediaDrivers::WinampVolumeUp() {
   if (!windows_.IsWindow(WinampWindow)) {
     FailureBox(kWinampBoxTitle);
     return true;
   }
+  TakeReportedWinampVolume();
   if (WinampVolume < kVolumeMax) {
     WinampVolume = static_cast<std::int16_t>(std::min<int>(WinampVolume + kVolumeStep, kVolumeMax));
     windows_.SendMessage(WinampWindow, kWmUser, static_cast<std::uint64_t>(WinampVolume), kWinampSetVolume);
@@ -111,6 +122,7 @@ bool MediaDrivers::WinampVolumeDown() {
     FailureBox(kWinampBoxTitle);
     return true;
   }
+  TakeReportedWinampVolume();
   if (WinampVolume > 0) {
     WinampVolume = static_cast<std::int16_t>(std::max<int>(WinampVolume - kVolumeStep, 0));
     windows_.SendMessage(WinampWindow, kWmUser, static_cast<std::uint64_t>(WinampVolume), kWinampSetVolume);

@@ -56,7 +56,9 @@ class MediaDrivers {
   void WinampPlay();
   void WinampPause();
   void WinampStop();
-  // False when the volume stands at its bound after the call.
+  // One step of 35 on Winamp's scale from the volume the player reports,
+  // or from WinampVolume where it reports none. False when the volume
+  // stands at its bound after the call.
   bool WinampVolumeUp();
   bool WinampVolumeDown();
   bool LaunchWinamp();
@@ -94,6 +96,8 @@ class MediaDrivers {
 
   // ---- Driver state ----
   PlayerWindow WinampWindow = 0;
+  // The program's own record of Winamp's volume: 130 after each new find,
+  // replaced before each step by the volume the player reports, if any.
   std::int16_t WinampVolume = kWinampStartVolume;
   PlayerWindow WinMediaWindow = 0;
   PlayerWindow SpotifyWindow = 0;
@@ -102,6 +106,9 @@ class MediaDrivers {
 
  private:
   void FailureBox(const char* title);
+  // Takes the volume Winamp's window reports, where it reports one, as the
+  // start of the next step.
+  void TakeReportedWinampVolume();
   // Sends a command to a held window that still exists; the failure box
   // otherwise.
   void Command(PlayerWindow window, std::uint64_t id, const char* box_title);

@@ -2,14 +2,17 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <iterator>
 
 #include "media/player_windows.h"
 #include "media/media_host.h"
+#include "media/strip_glyphs.h"
 #include "platform/twips.h"
 #include "settings/control_colours.h"
 #include "settings/interface_theme.h"
@@ -20,6 +23,9 @@ namespace {
 // Design places in twips, relative to the strip.
 constexpr int kStripHeight = 270;
 constexpr int kButtonSize = 270;
+// The drawn picture inside a button, about the size of the design's
+// 9.75 point symbols.
+constexpr int kGlyphSize = 180;
 constexpr int kTitleLeft = 1905;
 constexpr int kTitleHeight = 195;
 constexpr int kPictureTop = -60;
@@ -28,6 +34,11 @@ constexpr int kPictureHeight = 300;
 
 constexpr const char* kButtonNames[] = {"CmdWinampPlay", "CmdWinampPause",      "CmdWinampStop",    "CmdWinampRev",
                                         "CmdWinampFw",   "CmdWinampVolumeDown", "CmdWinampVolumeUp"};
+// The picture of each button, in the order of kButtonNames.
+constexpr StripGlyph kButtonGlyphs[] = {StripGlyph::Play, StripGlyph::Pause,      StripGlyph::Stop,
+                                        StripGlyph::Previous, StripGlyph::Next, StripGlyph::VolumeDown,
+                                        StripGlyph::VolumeUp};
+static_assert(std::size(kButtonGlyphs) == std::size(kButtonNames));
 
 double Tx() { return platform::ScreenTwipsPerPixel(nullptr, true); }
 double Ty() { return platform::ScreenTwipsPerPixel(nullptr, false); }
@@ -40,6 +51,18 @@ QTimer* OwnTimer(QTimer* given, int interval, QObject* parent) {
   auto* timer = new QTimer(parent);
   timer->setInterval(interval);
   return timer;
+}
+
+// Gives the button its drawn picture, sharp at the screen's pixel ratio.
+void SetGlyph(QToolButton& button, StripGlyph glyph) {
+  const int size = Px(kGlyphSize);
+  const qreal ratio = button.devicePixelRatioF();
+  QImage picture = DrawStripGlyph(glyph, static_cast<int>(size * ratio + 0.5));
+  if (picture.isNull()) return;
+  picture.setDevicePixelRatio(ratio);
+  button.setIcon(QIcon(QPixmap::fromImage(picture)));
+  button.setIconSize(QSize(size, size));
+  button.setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 class StripLabel final : public TitleLabel {
@@ -76,11 +99,12 @@ MediaStrip::MediaStrip(MediaStripControls controls, MediaStripHooks hooks, std::
     w->setMouseTracking(true);
     w->installEventFilter(this);
   }
-  for (const char* name : kButtonNames) {
-    if (QToolButton* b = c_.button(name)) {
+  for (std::size_t i = 0; i < std::size(kButtonNames); ++i) {
+    if (QToolButton* b = c_.button(kButtonNames[i])) {
       b->setMouseTracking(true);
       b->installEventFilter(this);
       b->setAutoRaise(false);
+      SetGlyph(*b, kButtonGlyphs[i]);
     }
   }
   LayOut();

@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cmath>
 
 #include "media/mpris_values.h"
+#include "platform/rounding.h"
 
 namespace folivant {
 namespace {
@@ -202,6 +204,17 @@ void MprisWindows::Call(const Player& player, const char* method) {
   const QDBusMessage call = QDBusMessage::createMethodCall(player.owner, kPlayerPath, kPlayerInterface, method);
   // The answer is not awaited; a player that hangs costs nothing here.
   bus_.asyncCall(call, config_.call_timeout_ms);
+}
+
+// MPRIS gives the volume as 0..1, and some players go above 1 (a player
+// amplifying past its full volume): Winamp's scale ends at its top then.
+// A value that is no volume (negative, not a number) counts as none.
+std::optional<int> MprisWindows::GetVolume(PlayerWindow window) {
+  const Player* player = Live(window);
+  if (!player) return std::nullopt;
+  const double volume = player->properties.volume;
+  if (!std::isfinite(volume) || volume < 0) return std::nullopt;
+  return std::clamp(platform::RoundHalfEvenToInt(volume * 255.0), 0, 255);
 }
 
 void MprisWindows::SetVolume(const Player& player, double volume) {

@@ -58,6 +58,7 @@ class MprisWindows final : public QObject, public PlayerWindows {
   void SendMessage(PlayerWindow window, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam) override;
   void KeybdEvent(std::uint32_t virtual_key, std::uint32_t scan_code, std::uint32_t flags) override;
   std::uint32_t MapVirtualKey(std::uint32_t virtual_key) override;
+  std::optional<int> GetVolume(PlayerWindow window) override;
   int ShellExecute(std::string_view name) override;
 
   // The bus names known to have an owner now (for tests).

@@ -6,6 +6,7 @@
 // players are reached over MPRIS (mpris_windows.h); tests use a recording
 // fake.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,9 @@ class PlayerWindows {
                            std::int64_t lparam) = 0;
   // Presses (flags 0) or releases (kKeyEventKeyUp) a key.
   virtual void KeybdEvent(std::uint32_t virtual_key, std::uint32_t scan_code, std::uint32_t flags) = 0;
+  // The player's volume as it last reported it, on Winamp's scale 0..255;
+  // nothing when the player reports none.
+  virtual std::optional<int> GetVolume(PlayerWindow window) = 0;
   // The scan code of a virtual key.
   virtual std::uint32_t MapVirtualKey(std::uint32_t virtual_key) = 0;
   // Starts the program registered under `name`: kShellStarted, or

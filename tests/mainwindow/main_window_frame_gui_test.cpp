@@ -192,8 +192,8 @@ TEST_F(MainWindowFrameTest, TheAutoHideItemsTwinsRunTheMainItems) {
   EXPECT_EQ(harness.store.ConfigLines[CfgControlBarLock], "0");
 }
 
-// Each layout restacks the bar, the scroll bars, the badge and the page
-// list; once they lie so, another layout repaints none of them.
+// Each layout restacks the bar, the scroll bars, the media strip, the badge
+// and the page list; once they lie so, another layout repaints none of them.
 TEST_F(MainWindowFrameTest, LayingOutAgainRepaintsNoControl) {
   frmMain& window = Open("0", "0");
   window.pct_FP->show();
@@ -220,9 +220,10 @@ TEST_F(MainWindowFrameTest, LayingOutAgainRepaintsNoControl) {
   for (QObject* child : window.centralWidget()->children()) {
     if (child->isWidgetType()) stacked.push_back(static_cast<QWidget*>(child));
   }
-  ASSERT_GE(stacked.size(), 4u);
-  EXPECT_EQ(std::vector<QWidget*>(stacked.end() - 4, stacked.end()),
-            (std::vector<QWidget*>{window.VScroll1, window.HScroll1, window.frmControles, window.pct_FP}));
+  ASSERT_GE(stacked.size(), 5u);
+  EXPECT_EQ(std::vector<QWidget*>(stacked.end() - 5, stacked.end()),
+            (std::vector<QWidget*>{window.VScroll1, window.HScroll1, window.frmControles, window.pctWinamp,
+                                   window.pct_FP}));
 }
 
 TEST_F(MainWindowFrameTest, PageBadgeSitsAtTheBottomRightOfThePageArea) {

@@ -99,6 +99,38 @@ TEST_F(Drivers, WinampVolumeStepsByThirtyFiveBetweenItsBounds) {
   EXPECT_EQ(Take(), expected);
 }
 
+// A player that reports its volume is stepped from there, not from the
+// program's record of 130: one at its full volume stays there on a step up.
+TEST_F(Drivers, WinampVolumeStepsFromTheVolumeThePlayerReports) {
+  struct Case {
+    int reported;
+    bool up;
+    Log sent;
+    bool result;
+  };
+  const Case cases[] = {
+      {255, true, {}, false},             // full: nothing to raise
+      {250, true, {Volume(255)}, false},  // up to the top
+      {0, false, {}, false},              // silent: nothing to lower
+      {60, false, {Volume(25)}, true},    // below the record's 130: lowered from 60
+      {200, false, {Volume(165)}, true},  // above it: lowered from 200
+      {20, true, {Volume(55)}, true},
+  };
+  Open(kWinamp, kWinampClass);
+  ASSERT_TRUE(drivers.FindWinamp());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.reported) + (c.up ? " up" : " down"));
+    fake.volumes[kWinamp] = c.reported;
+    const bool result = c.up ? drivers.WinampVolumeUp() : drivers.WinampVolumeDown();
+    EXPECT_EQ(Take(), c.sent);
+    EXPECT_EQ(result, c.result);
+  }
+  // A player that stops reporting leaves the record where the last step put it.
+  fake.volumes.erase(kWinamp);
+  EXPECT_TRUE(drivers.WinampVolumeUp());
+  EXPECT_EQ(Take(), (Log{Volume(90)}));
+}
+
 TEST_F(Drivers, AClosedPlayerKeepsItsHandleUntilTheNextFind) {
   Open(kWinamp, kWinampClass);
   ASSERT_TRUE(drivers.FindWinamp());

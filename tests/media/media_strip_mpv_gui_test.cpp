@@ -1,7 +1,8 @@
 // The media strip of the real main window driving the real mpv (with its
 // MPRIS plugin) on a private session bus: the strip shows what mpv plays
 // with Play lit, the play-or-pause key really pauses it and lights Pause,
-// and mpv's end clears the strip and starts the search again.
+// the volume buttons step from mpv's own volume, and mpv's end clears the
+// strip and starts the search again.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "mainwindow/frm_main.h"
 #include "media/media_strip.h"
@@ -87,6 +90,19 @@ QString MpvStatus(QDBusConnection& bus, const QString& address, const QString& n
   return reply.arguments()[0].value<QDBusVariant>().variant().toString();
 }
 
+// mpv's volume as it reports it over the bus (1.0 for its 100 %); -1 when
+// it does not answer.
+double MpvVolume(QDBusConnection& bus, const QString& name) {
+  QDBusMessage get = QDBusMessage::createMethodCall(name, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
+                                                    "Get");
+  get << QString("org.mpris.MediaPlayer2.Player") << QString("Volume");
+  const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+  if (reply.arguments().isEmpty()) return -1;
+  bool ok = false;
+  const double volume = reply.arguments()[0].value<QDBusVariant>().variant().toDouble(&ok);
+  return ok ? volume : -1;
+}
+
 TEST(MediaStripWithMpv, ShowsPausesAndLosesTheRealPlayer) {
   const QString mpv = QStandardPaths::findExecutable("mpv");
   if (mpv.isEmpty()) GTEST_SKIP() << "mpv is not installed (Debian package mpv)";
@@ -136,6 +152,18 @@ TEST(MediaStripWithMpv, ShowsPausesAndLosesTheRealPlayer) {
   QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
   EXPECT_TRUE(QTest::qWaitFor([&] { return MpvStatus(test_bus, bus.address(), name) == "Paused"; }, 5000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return lit("CmdWinampPause") && !lit("CmdWinampPlay"); }, 5000));
+
+  // Volume up with mpv at its full volume leaves it there (and the button
+  // says so); volume down lowers it by one step of 35 of 255.
+  ASSERT_DOUBLE_EQ(MpvVolume(test_bus, name), 1.0);
+  QTest::mouseClick(window.Button("CmdWinampVolumeUp"), Qt::LeftButton);
+  QTest::qWait(300);
+  EXPECT_DOUBLE_EQ(MpvVolume(test_bus, name), 1.0);
+  EXPECT_FALSE(window.Button("CmdWinampVolumeUp")->isEnabled());
+  QTest::mouseClick(window.Button("CmdWinampVolumeDown"), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(MpvVolume(test_bus, name) - 220.0 / 255.0) < 0.001; }, 5000))
+      << MpvVolume(test_bus, name);
+  EXPECT_TRUE(window.Button("CmdWinampVolumeUp")->isEnabled());
 
   // mpv ends: the title clears, nothing is lit, the search starts again.
   player.kill();

@@ -5,6 +5,7 @@
 // is written to one log in order.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class RecordingWindows final : public PlayerWindows, public MediaHost {
   int shell_result = kShellStarted;
   std::map<std::string, std::pair<PlayerWindow, std::string>> opens;
   int text_reads = 0;
+  // The volume each window reports (0..255); windows not listed report none.
+  std::map<PlayerWindow, int> volumes;
 
   PlayerWindow FindWindow(std::string_view window_class) override {
     for (const auto& [handle, window] : windows)
@@ -57,6 +60,11 @@ class RecordingWindows final : public PlayerWindows, public MediaHost {
       default: return 0;
     }
   }
+  std::optional<int> GetVolume(PlayerWindow window) override {
+    const auto it = volumes.find(window);
+    if (it == volumes.end()) return std::nullopt;
+    return it->second;
+  }
   int ShellExecute(std::string_view name) override {
     log.push_back("start " + std::string(name));
     if (const auto it = opens.find(std::string(name)); it != opens.end() && shell_result == kShellStarted)
@@ -86,6 +94,7 @@ class ForwardWindows final : public PlayerWindows {
     to_.KeybdEvent(vk, scan, flags);
   }
   std::uint32_t MapVirtualKey(std::uint32_t vk) override { return to_.MapVirtualKey(vk); }
+  std::optional<int> GetVolume(PlayerWindow w) override { return to_.GetVolume(w); }
   int ShellExecute(std::string_view name) override { return to_.ShellExecute(name); }
 
  private:
