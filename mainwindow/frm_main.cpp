@@ -68,21 +68,13 @@ constexpr std::array<ToolbarButton, 17> kToolbarButtons = {{
     {"CmdGuardarGirada", "\u2B73", false},
 }};
 
-// The media strip's buttons, in their order from the left. The design
-// draws them in a symbol font; these are the same symbols as Unicode.
-struct MediaButton {
-  const char* name;
-  const char* glyph;
+// The media strip's buttons, in their order from the left. Their pictures
+// are drawn by the strip itself (media/strip_glyphs), so that they show
+// whatever fonts the desktop has.
+constexpr std::array<const char*, 7> kMediaButtons = {
+    "CmdWinampPlay", "CmdWinampPause", "CmdWinampStop", "CmdWinampRev",
+    "CmdWinampFw", "CmdWinampVolumeDown", "CmdWinampVolumeUp",
 };
-constexpr std::array<MediaButton, 7> kMediaButtons = {{
-    {"CmdWinampPlay", "\u25B6"},
-    {"CmdWinampPause", "\u23F8"},
-    {"CmdWinampStop", "\u25A0"},
-    {"CmdWinampRev", "\u23EE"},
-    {"CmdWinampFw", "\u23ED"},
-    {"CmdWinampVolumeDown", "\u25BC"},
-    {"CmdWinampVolumeUp", "\u25B2"},
-}};
 
 // Design geometry of the window, in twips.
 constexpr int kDesignLeft = 60;
@@ -219,11 +211,7 @@ void frmMain::BuildControls() {
 
   pctWinamp = MakeControl<QFrame>(client, "pctWinamp");
   pctWinamp->hide();
-  for (const MediaButton& spec : kMediaButtons) {
-    auto* button = MakeControl<QToolButton>(pctWinamp, spec.name);
-    button->setText(QString::fromUtf8(spec.glyph));
-    buttons_[spec.name] = button;
-  }
+  for (const char* name : kMediaButtons) buttons_[name] = MakeControl<QToolButton>(pctWinamp, name);
   imgWinamp = MakeControl<QLabel>(pctWinamp, "imgWinamp");
   imgWinamp->setText("\u266B");
   LblWinamptitulo = MakeControl<QLabel>(pctWinamp, "LblWinamptitulo");
