@@ -25,7 +25,7 @@
 #include "platform/message_box.h"
 #include "platform/save_file_dialog.h"
 #include "printing/frm_preview_pres.h"
-#include "settings/frm_slideshow_times.h"
+#include "printing/frm_slideshow_times.h"
 #include "tests/authoring/modal_answers.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
