@@ -17,9 +17,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/value_helpers.h"
 #include "containers/page_list_control.h"
@@ -347,6 +349,25 @@ TEST_F(SlideshowThumbnailsTest, EachTimeBoxHasItsPagesThumbnailAboveIt) {
   QTest::mouseClick(editor->cmdAceptar, Qt::LeftButton);
   EXPECT_TRUE(editor->RedrawsFinished());
   EXPECT_FALSE(edit.SlideshowEditCancelled);
+}
+
+// The preview stops the thumbnails being made (the player reads the same
+// document); the cells it left waiting are made once it has closed. The
+// pages come slowly here, so the preview starts while the screen fills.
+TEST_F(SlideshowThumbnailsTest, ThumbnailsLeftByThePreviewComeAfterIt) {
+  PageThumbnails comic = Comic();
+  PageThumbnails slow = [comic](int page, std::int32_t size, QImage& picture) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return comic(page, size, picture);
+  };
+  frmSlideshowTimes editor(globals, edit, kPages, [this](QWidget&) { ++previews; }, nullptr, slow);
+  editor.show();
+  editor.cmdPreview->click();
+  EXPECT_EQ(previews, 1);
+  ASSERT_TRUE(Drawn(editor));
+  for (int cell = 0; cell < frmSlideshowTimes::kCells; ++cell) {
+    EXPECT_EQ(Painted(editor, cell), Shade(cell + 1)) << "page " << cell + 1;
+  }
 }
 
 }  // namespace
