@@ -15,7 +15,7 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/save_file_dialog.h"
-#include "settings/frm_slideshow_times.h"
+#include "printing/frm_slideshow_times.h"
 #include "text/language.h"
 
 namespace folivant {

@@ -33,6 +33,7 @@
 #include "platform/folder_dialog.h"
 #include "printing/frm_preview.h"
 #include "printing/frm_preview_pres.h"
+#include "printing/frm_slideshow_times.h"
 #include "printing/page_thumbnails.h"
 #include "settings/frm_about.h"
 #include "settings/frm_filter.h"
@@ -43,7 +44,6 @@
 #include "settings/frm_related_packages.h"
 #include "settings/frm_short_keys_custom.h"
 #include "settings/frm_slideshow_interval.h"
-#include "settings/frm_slideshow_times.h"
 #include "viewer/magnifier.h"
 
 namespace folivant {
@@ -423,15 +423,16 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
     CreateContainerParts parts = ProgramCreateContainerParts(
         w, w->Context().store != nullptr ? *w->Context().store : GetConfigStore(), o->Pages(),
         o->PageLoading().backends, std::move(hooks));
-    // The time editor's preview button plays the edited times over the
-    // pages on view.
+    // The time editor shows the pages on view as thumbnails, and its
+    // preview button plays the edited times over them.
     const int page_count = o->Pages().ListCount();
     parts.editor = [o, page_count](QWidget& dialog) {
       SlideshowEditGlobals& edit = GetSlideshowEditGlobals();
       return ShowSlideshowTimesEditor(
           dialog, GetConfigGlobals(), edit, page_count,
           MakeSlideshowPreview(edit, [o] { return o->Pages().ListCount(); },
-                               LivePageThumbnails(o->Pages(), o->PageLoading())));
+                               LivePageThumbnails(o->Pages(), o->PageLoading())),
+          DetachedPageThumbnails(o->Pages(), o->PageLoading()));
     };
     menuCrearComprimido_Click(parts);
     if (window) cp->Dialogs().EndModalDialog(run, RepublishRule::Strict);

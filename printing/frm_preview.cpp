@@ -16,6 +16,7 @@
 
 #include "app/shortcut_tables.h"
 #include "platform/twips.h"
+#include "printing/thumbnail_cell_work.h"
 #include "printing/thumbnail_grid_rules.h"
 #include "settings/dialog_frame.h"
 #include "settings/icons/resource_pictures.h"
@@ -223,30 +224,9 @@ void frmPreview::StartLoading(std::vector<int> wanted) {
   // they use; the cells wait and are loaded once the command is over.
   if (closing_ || in_command_ > 0) return;
   ++generation_;
-  const int first = PageOfCell(screen_, 0);
-  const double tpp_x = TwipsPerPixel(true), tpp_y = TwipsPerPixel(false);
-  const std::int32_t size = std::max(platform::PixelsFromTwips(kCellWidth, tpp_x),
-                                     platform::PixelsFromTwips(kCellHeight, tpp_y));
-  ThumbnailSource source = host_.Thumbnails();
-  // Runs on the loader's thread: the page's thumbnail, fitted into its
-  // cell and scaled to the cell's pixels there, so the window only places
-  // it.
-  auto work = [source, first, size, tpp_x, tpp_y](int page) {
-    ThumbnailResult result;
-    QImage picture;
-    result.found = source && source(page, size, picture);
-    if (!result.found || picture.isNull()) return result;
-    const FittedSize fitted =
-        FitIntoBox(picture.width() * tpp_x, picture.height() * tpp_y, kCellWidth, kCellHeight);
-    const CellPlace place = PlaceFittedCell(page - first, fitted);
-    result.left = platform::PixelsFromTwips(place.left, tpp_x);
-    result.top = platform::PixelsFromTwips(place.top, tpp_y);
-    result.width = std::max(1, platform::PixelsFromTwips(place.width, tpp_x));
-    result.height = std::max(1, platform::PixelsFromTwips(place.height, tpp_y));
-    result.picture = picture.scaled(result.width, result.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_RGB32);
-    return result;
-  };
+  // The document as it is now (removed pages are seen), fitted into the
+  // cells of the shown screen on the loader's thread.
+  ThumbnailLoader::Work work = CellThumbnailWork(host_.Thumbnails(), PageOfCell(screen_, 0));
   loader_->Start(generation_, std::move(wanted), std::move(work));
 }
 

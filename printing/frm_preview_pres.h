@@ -24,9 +24,9 @@
 #include <memory>
 #include <vector>
 
+#include "printing/frm_slideshow_times.h"
 #include "printing/page_thumbnails.h"
 #include "printing/slideshow_player_rules.h"
-#include "settings/frm_slideshow_times.h"
 
 class QKeyEvent;
 class QLabel;

@@ -4,6 +4,7 @@
 // failing disk leaves it as it was.
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,7 +27,7 @@
 #include "platform/message_box.h"
 #include "platform/save_file_dialog.h"
 #include "printing/frm_preview_pres.h"
-#include "settings/frm_slideshow_times.h"
+#include "printing/frm_slideshow_times.h"
 #include "tests/authoring/modal_answers.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
@@ -129,8 +131,19 @@ TEST_F(CreateContainerWindowTest, FolderBecomesAProtectedComicWithItsDescription
   windows.Then("frmPassword", Password("pw"))
       .Then("frmFileInfo", Description("Ann", true))
       .Then("frmPreview",
-            [](QWidget& window) {
+            [deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20)](QWidget& window) {
               auto& editor = static_cast<frmSlideshowTimes&>(window);
+              // The pages on view come as thumbnails above their times. The
+              // step waits for them by being tried again at the next turn
+              // of the event loop, which delivers the loader's results.
+              if (!editor.RedrawsFinished() && std::chrono::steady_clock::now() < deadline) return false;
+              EXPECT_TRUE(editor.RedrawsFinished());
+              const QImage shown = editor.grab().toImage();
+              for (int cell : {0, 19}) {
+                const QPoint middle = editor.Picture1[cell]->geometry().center();
+                EXPECT_TRUE(editor.Picture1[cell]->isVisible()) << cell;
+                EXPECT_EQ(shown.pixel(middle) | 0xFF000000u, qRgb((cell + 1) * 9, 20, 30)) << cell;
+              }
               QLineEdit* common = editor.txtTime[frmSlideshowTimes::kCommonBox];
               common->setFocus();
               common->selectAll();

@@ -1,6 +1,7 @@
-#include "settings/frm_slideshow_times.h"
+#include "printing/frm_slideshow_times.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,12 +9,18 @@
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
 #include "platform/twips.h"
+#include "printing/thumbnail_cell_work.h"
+#include "printing/thumbnail_grid_rules.h"
 #include "settings/dialog_frame.h"
+#include "settings/picture_box.h"
 #include "settings/resources_window.h"
 #include "settings/slideshow_seconds.h"
 #include "text/loaded_windows.h"
@@ -25,15 +32,9 @@ constexpr double kShortestTime = 0.1;
 constexpr double kLongestTime = 999;
 constexpr int kTypedCharacters = 3;
 
-// The grid of the thumbnail window, in twips: the label lefts of the seven
-// columns and the label tops of the three rows.
-constexpr std::array<int, 7> kLabelLefts = {693, 2389, 4085, 5781, 7477, 9173, 10873};
-constexpr std::array<int, 3> kLabelTops = {2155, 4515, 6880};
-constexpr int kLabelWidth = 615;
-constexpr int kLabelHeight = 230;
-constexpr int kCellLeft13 = 10340;
-constexpr int kCellWidth = 1680;
-constexpr int kCellBottom19 = 4780 + 2095;
+// The thumbnail window's grid (printing/thumbnail_grid_rules.h), in twips.
+constexpr int kCellLeft13 = kCellLefts[6];
+constexpr int kCellBottom19 = kCellTops[2] + kCellHeight;
 constexpr int kBoxWidth = 400;
 constexpr int kBoxHeight = 285;
 constexpr int kPageRangeWidth = 1245;
@@ -42,15 +43,23 @@ constexpr int kArrowWidth = 420;
 constexpr int kArrowHeight = 340;
 constexpr int kButtonWidth = 1140;
 constexpr int kButtonHeight = 340;
+constexpr int kPreviewLeft = 10655;
+constexpr int kPreviewTop = 6240;
 constexpr int kFormWidth = 12200;
 constexpr int kFormHeight = 7900;
 
-int Pixels(int twips, bool horizontal) {
+int Pixels(std::int64_t twips, bool horizontal) {
   return platform::PixelsFromTwips(twips, platform::ScreenTwipsPerPixel(nullptr, horizontal));
 }
 
-void Place(QWidget* control, int left, int top, int width, int height) {
+void Place(QWidget* control, std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
   control->setGeometry(Pixels(left, true), Pixels(top, false), Pixels(width, true), Pixels(height, false));
+}
+
+// A cell at its design place, where it waits for its thumbnail.
+void PlaceDesignCell(QWidget* cell, int index) {
+  const CellPlace design = DesignCell(index);
+  Place(cell, design.left, design.top, design.width, design.height);
 }
 
 QString ControlName(const char* name, int index) { return QStringLiteral("%1(%2)").arg(name).arg(index); }
@@ -66,8 +75,13 @@ QString TimeText(double seconds) { return QString::fromStdString(FormatDouble(se
 }  // namespace
 
 frmSlideshowTimes::frmSlideshowTimes(ConfigGlobals& globals, SlideshowEditGlobals& edit, int page_count,
-                                     SlideshowPreview preview, QWidget* owner)
-    : QDialog(owner), globals_(globals), edit_(edit), page_count_(std::max(0, page_count)), preview_(std::move(preview)) {
+                                     SlideshowPreview preview, QWidget* owner, PageThumbnails thumbnails)
+    : QDialog(owner),
+      globals_(globals),
+      edit_(edit),
+      page_count_(std::max(0, page_count)),
+      preview_(std::move(preview)),
+      thumbnails_(std::move(thumbnails)) {
   setObjectName("frmPreview");
   SetFixedDialogFrame(*this);
   setFixedSize(Pixels(kFormWidth, true), Pixels(kFormHeight, false));
@@ -77,19 +91,27 @@ frmSlideshowTimes::frmSlideshowTimes(ConfigGlobals& globals, SlideshowEditGlobal
   cmdAceptar = MakeDialogButton(this, "cmdAceptar");
   cmdCancelar = MakeDialogButton(this, "cmdCancelar");
   for (int cell = 0; cell < kCells; ++cell) {
-    const int row = cell / 7;
-    const int column = cell % 7;
+    const auto row = static_cast<std::size_t>(cell / kThumbnailColumns);
+    const auto column = static_cast<std::size_t>(cell % kThumbnailColumns);
+    // The thumbnail cells are the thumbnail window's: a picture stretched
+    // over its cell, out of the tab order (clicks do nothing here).
+    Picture1[cell] = new PictureBox(ControlName("Picture1", cell), this);
+    Picture1[cell]->SetAutoSize(false);
+    Picture1[cell]->SetStretch(true);
+    Picture1[cell]->setFocusPolicy(Qt::NoFocus);
+    PlaceDesignCell(Picture1[cell], cell);
+    Picture1[cell]->hide();
     // Each label moves 300 twips left to make room for its box.
-    const int label_left = kLabelLefts[column] - 300;
-    const int label_top = kLabelTops[row];
+    const int label_left = kNumberLefts[column] - 300;
+    const int label_top = kNumberTops[row];
     Label1[cell] = new QLabel(this);
     Label1[cell]->setObjectName(ControlName("Label1", cell));
     Label1[cell]->setAlignment(Qt::AlignCenter);
-    Place(Label1[cell], label_left, label_top, kLabelWidth, kLabelHeight);
+    Place(Label1[cell], label_left, label_top, kNumberWidth, kNumberHeight);
     Label1[cell]->hide();
     txtTime[cell] = new QLineEdit(this);
     txtTime[cell]->setObjectName(ControlName("txtTime", cell));
-    Place(txtTime[cell], label_left + kLabelWidth - 100, label_top - (kBoxHeight - kLabelHeight) / 2, kBoxWidth,
+    Place(txtTime[cell], label_left + kNumberWidth - 100, label_top - (kBoxHeight - kNumberHeight) / 2, kBoxWidth,
           kBoxHeight);
     txtTime[cell]->hide();
   }
@@ -132,7 +154,7 @@ frmSlideshowTimes::frmSlideshowTimes(ConfigGlobals& globals, SlideshowEditGlobal
   lblInfiniteLoop->setWordWrap(true);
   Place(lblInfiniteLoop, 10365, 5520, 1215, 495);
   cmdPreview = MakeDialogButton(this, "cmdPreview");
-  Place(cmdPreview, 10655, 6240, kButtonWidth, kButtonHeight);
+  Place(cmdPreview, kPreviewLeft, kPreviewTop, kButtonWidth, kButtonHeight);
 
   connect(cmdAceptar, &QPushButton::clicked, this, &frmSlideshowTimes::cmdAceptar_Click);
   connect(cmdCancelar, &QPushButton::clicked, this, &frmSlideshowTimes::cmdCancelar_Click);
@@ -142,12 +164,19 @@ frmSlideshowTimes::frmSlideshowTimes(ConfigGlobals& globals, SlideshowEditGlobal
   connect(chkInfiniteLoop, &QCheckBox::toggled, this, &frmSlideshowTimes::chkInfiniteLoop_Click);
   // Key preview: the window sees every key before the focused control.
   for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
+  loader_ = std::make_unique<ThumbnailLoader>(
+      *this, [this](const ThumbnailResult& result) { ThumbnailArrived(result); },
+      [this](unsigned) { ++finished_; });
 
   RegisterLoadedWindow(this);
   Form_Load();
 }
 
-frmSlideshowTimes::~frmSlideshowTimes() { UnregisterLoadedWindow(this); }
+frmSlideshowTimes::~frmSlideshowTimes() {
+  // The loader's thread ends before the cells it reports to go.
+  loader_.reset();
+  UnregisterLoadedWindow(this);
+}
 
 void frmSlideshowTimes::Uploadlanguage() {
   setWindowTitle(CatalogueText("FRM2_TITLE"));
@@ -159,6 +188,17 @@ void frmSlideshowTimes::Uploadlanguage() {
   if (frmResources* resources = LoadedResources()) resources->ApplyCommonFonts(*this);
   // The time boxes keep their bold design font.
   for (QLineEdit* box : txtTime) box->setFont(BoldFont(box->font()));
+  FitPreviewButton();
+}
+
+void frmSlideshowTimes::FitPreviewButton() {
+  // The caption is never clipped: the button widens about its design
+  // centre, and stays inside the window.
+  const int design_width = Pixels(kButtonWidth, true);
+  const int width = std::min(std::max(design_width, cmdPreview->sizeHint().width()), this->width());
+  const int centre = Pixels(kPreviewLeft, true) + design_width / 2;
+  const int left = std::clamp(centre - width / 2, 0, this->width() - width);
+  cmdPreview->setGeometry(left, cmdPreview->y(), width, cmdPreview->height());
 }
 
 void frmSlideshowTimes::Form_Load() {
@@ -181,24 +221,59 @@ void frmSlideshowTimes::RedrawThumbnails(int screen) {
   for (int cell = 0; cell < kCells; ++cell) {
     Label1[cell]->hide();
     txtTime[cell]->hide();
+    Picture1[cell]->hide();
+    Picture1[cell]->ClearPicture();
     cell_page_[cell] = 0;
+    drawn_[cell] = false;
   }
-  const int first = kCells * screen_ + 1;
-  int last = page_count_;
-  const bool more = kCells * screen_ + kCells < page_count_;
-  if (more) last = kCells * screen_ + kCells;
-  cmdSig->setEnabled(more);
+  const ThumbnailScreen pages = ScreenPages(screen_, page_count_);
+  cmdSig->setEnabled(pages.has_next);
   cmdAnt->setEnabled(screen_ != 0);
-  txtPagina->setText(QString::number(first) + " - " + QString::number(last));
-  for (int page = first, cell = 0; page <= last && cell < kCells; ++page, ++cell) {
+  txtPagina->setText(QString::fromStdString(ThumbnailHeader(screen_, page_count_)));
+  std::vector<int> wanted;
+  for (int page = pages.first, cell = 0; page <= pages.last && cell < kCells; ++page, ++cell) {
     Label1[cell]->setText(QString::number(page) + ":");
     Label1[cell]->show();
+    // The cell waits, empty, at its design place for its thumbnail.
+    PlaceDesignCell(Picture1[cell], cell);
+    Picture1[cell]->show();
+    wanted.push_back(page);
     // A page past the time table has no time of its own to edit.
     if (page > kMaxPageTimes) continue;
     cell_page_[cell] = page;
     txtTime[cell]->setText(TimeText(edit_.EditedPageTimes[page]));
     txtTime[cell]->show();
   }
+  StartLoading(std::move(wanted));
+}
+
+void frmSlideshowTimes::StartLoading(std::vector<int> pages) {
+  if (closing_ || !thumbnails_) return;
+  ++generation_;
+  loader_->Start(generation_, std::move(pages), CellThumbnailWork(thumbnails_, PageOfCell(screen_, 0)));
+}
+
+void frmSlideshowTimes::StopLoading() {
+  loader_->Stop();
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void frmSlideshowTimes::ThumbnailArrived(const ThumbnailResult& result) {
+  // A result of an older redraw never reaches the screen shown now.
+  if (result.generation != generation_) return;
+  const int cell = result.page - PageOfCell(screen_, 0);
+  // The generation is this screen's, so the page lies on it.
+  if (cell < 0 || cell >= kCells) return;
+  PictureBox* box = Picture1[cell];
+  if (!result.found) {
+    box->hide();
+    return;
+  }
+  box->setGeometry(result.left, result.top, result.width, result.height);
+  box->SetPicture(result.picture);
+  drawn_[cell] = true;
+  box->show();
+  box->update();
 }
 
 double frmSlideshowTimes::StoredTime(int index) const {
@@ -234,8 +309,18 @@ void frmSlideshowTimes::chkInfiniteLoop_Click() { edit_.EditedLoopPages = chkInf
 
 void frmSlideshowTimes::cmdPreview_Click() {
   QPointer<frmSlideshowTimes> self(this);
+  // The player reads the document with the archive readers the loader
+  // uses: the page being made is finished first, the rest made afterwards.
+  StopLoading();
   if (preview_) preview_(*this);
   if (!self) return;
+  std::vector<int> waiting;
+  for (int cell = 0; cell < kCells; ++cell) {
+    if (!Label1[cell]->isHidden() && !drawn_[cell] && !Picture1[cell]->isHidden()) {
+      waiting.push_back(PageOfCell(screen_, cell));
+    }
+  }
+  if (!waiting.empty()) StartLoading(std::move(waiting));
   activateWindow();
   setFocus(Qt::OtherFocusReason);
 }
@@ -258,12 +343,16 @@ void frmSlideshowTimes::cmdSig_Click() {
 
 void frmSlideshowTimes::cmdAceptar_Click() {
   closing_ = true;
+  // The description dialog goes on to build the container from the
+  // same document: no page is being made once the window has closed.
+  StopLoading();
   accept();
 }
 
 void frmSlideshowTimes::cmdCancelar_Click() {
   edit_.SlideshowEditCancelled = true;
   closing_ = true;
+  StopLoading();
   QDialog::reject();
 }
 
@@ -334,11 +423,11 @@ void frmSlideshowTimes::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ShowSlideshowTimesEditor(QWidget& owner, ConfigGlobals& globals, SlideshowEditGlobals& edit, int page_count,
-                              SlideshowPreview preview) {
+                              SlideshowPreview preview, PageThumbnails thumbnails) {
   edit.EditingSlideshow = true;
   // Held by a guarded pointer: the owner may close meanwhile and take the
   // editor with it.
-  QPointer<frmSlideshowTimes> editor = new frmSlideshowTimes(globals, edit, page_count, std::move(preview), &owner);
+  QPointer<frmSlideshowTimes> editor = new frmSlideshowTimes(globals, edit, page_count, std::move(preview), &owner, std::move(thumbnails));
   editor->exec();
   delete editor.data();
   edit.EditingSlideshow = false;

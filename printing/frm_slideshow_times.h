@@ -7,8 +7,10 @@
 // (SlideshowEditGlobals) for the container writer; Cancel marks the edit
 // cancelled and the description dialog stays open.
 //
-// The thumbnail pictures themselves are the viewer mode's: this window
-// shows the page numbers in the cells' places.
+// The thumbnails are the thumbnail window's: the same cells, made off the
+// interface thread by the same loader and work (printing/thumbnail_cell_work.h),
+// each page's number and time box under its picture. A cell waits empty
+// until its thumbnail arrives and is hidden when its page cannot be found.
 //
 // A time box takes digits and one separator ("." or ","), three characters
 // at most. Leaving it for a control, or Enter in it, validates it: a text
@@ -19,8 +21,12 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/config_validation.h"
+#include "printing/page_thumbnails.h"
+#include "printing/thumbnail_loader.h"
 #include "settings/slideshow_edit_state.h"
 
 class QCheckBox;
@@ -30,6 +36,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace folivant {
+
+class PictureBox;
 
 // Plays the prepared slide show in the small preview player, modally over
 // the window it is given.
@@ -44,11 +52,12 @@ class frmSlideshowTimes : public QDialog {
   static constexpr int kCommonBox = kCells;
 
   // Loads the window: the times from `globals.PageTimes`, the loop box, the
-  // common interval, then the first screen. `owner` is the description
-  // dialog; the main window registered with SetMainWindowForHelpers decides
-  // the level (always on top or not).
+  // common interval, then the first screen. `thumbnails` makes the pages'
+  // pictures on the loader's thread (none: the cells stay empty). `owner`
+  // is the description dialog; the main window registered with
+  // SetMainWindowForHelpers decides the level (always on top or not).
   frmSlideshowTimes(ConfigGlobals& globals, SlideshowEditGlobals& edit, int page_count, SlideshowPreview preview,
-                    QWidget* owner = nullptr);
+                    QWidget* owner = nullptr, PageThumbnails thumbnails = nullptr);
   ~frmSlideshowTimes() override;
 
   Q_INVOKABLE void Uploadlanguage();
@@ -56,6 +65,8 @@ class frmSlideshowTimes : public QDialog {
   // Shows screen `screen` (pages 20 * screen + 1 to 20 * screen + 20).
   void RedrawThumbnails(int screen);
   int Screen() const { return screen_; }
+  // Every thumbnail redraw started has ended.
+  bool RedrawsFinished() const { return finished_ >= generation_; }
 
   // Validation of time box `index` (0 to 20).
   void txtTime_Validate(int index);
@@ -73,6 +84,7 @@ class frmSlideshowTimes : public QDialog {
   int FocusedTimeBox() const { return focused_box_; }
   double CommonInterval() const { return common_interval_; }
 
+  std::array<PictureBox*, kCells> Picture1{};
   std::array<QLabel*, kCells> Label1{};
   std::array<QLineEdit*, kCells + 1> txtTime{};
   QLabel* txtPagina = nullptr;
@@ -96,23 +108,38 @@ class frmSlideshowTimes : public QDialog {
   // The stored time of box `index`: its page's, or the common interval.
   double StoredTime(int index) const;
   void ValidateFocusedBox();
+  // Makes the thumbnails of `pages` of the shown screen as a new redraw.
+  void StartLoading(std::vector<int> pages);
+  // Waits for the page being made and takes in what the loader posted, so
+  // this thread may use the archive readers the loader uses.
+  void StopLoading();
+  void ThumbnailArrived(const ThumbnailResult& result);
+  // The preview button's width: its design width, or wider when its
+  // caption needs it in the current font.
+  void FitPreviewButton();
 
   ConfigGlobals& globals_;
   SlideshowEditGlobals& edit_;
   int page_count_;
   SlideshowPreview preview_;
+  PageThumbnails thumbnails_;
   int screen_ = 0;
   int focused_box_ = -1;
   double common_interval_ = 0;
   // Page shown by each cell's box, 0 when the cell is empty.
   std::array<int, kCells> cell_page_{};
+  // Whether each cell's thumbnail has arrived.
+  std::array<bool, kCells> drawn_{};
   bool closing_ = false;
+  unsigned generation_ = 0;
+  unsigned finished_ = 0;
+  std::unique_ptr<ThumbnailLoader> loader_;
 };
 
 // The description dialog's editing episode: sets edit.EditingSlideshow,
 // shows the editor modally over `owner`, clears the flag once the editor
 // has closed, and returns true for OK (edit.SlideshowEditCancelled false).
 bool ShowSlideshowTimesEditor(QWidget& owner, ConfigGlobals& globals, SlideshowEditGlobals& edit, int page_count,
-                              SlideshowPreview preview);
+                              SlideshowPreview preview, PageThumbnails thumbnails = nullptr);
 
 }  // namespace folivant
