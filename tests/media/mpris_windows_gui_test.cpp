@@ -26,9 +26,11 @@ struct Mpris : ::testing::Test {
   std::unique_ptr<MprisWindows> Layer() {
     return std::make_unique<MprisWindows>(bus.Connection(), DefaultMprisConfig());
   }
+  // Zero when no player of that class shows up in time; every caller asserts
+  // the window it gets.
   static PlayerWindow WaitFind(MprisWindows& layer, std::string_view window_class) {
     PlayerWindow found = 0;
-    QTest::qWaitFor([&] { return (found = layer.FindWindow(window_class)) != 0; }, 5000);
+    if (!QTest::qWaitFor([&] { return (found = layer.FindWindow(window_class)) != 0; }, 5000)) return 0;
     return found;
   }
   PrivateBus bus;
