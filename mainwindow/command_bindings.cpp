@@ -362,7 +362,10 @@ void BindReadingCommands(CommandTable::Scope& scope, frmMain& window, MainWindow
       bool AlwaysOnTopChecked() const override { return window_.ItemChecked("mnuSiempreEncima"); }
       std::string DataFolder() const override { return ProgramDataFolder(); }
       std::string PickFolder(QWidget* owner, const std::string& title, const std::string& start) override {
-        return platform::PickFolder({title, start}, owner).folder;
+        platform::PickFolderRequest request;
+        request.title = title;
+        request.start_folder = start;
+        return platform::PickFolder(request, owner).folder;
       }
       // Bookmarks and favourite folders.
       const CReadWriteFile* SettingsFile() const override { return window_.Context().settings_file; }

@@ -76,15 +76,6 @@ constexpr std::array<std::string_view, 26> kStepEntries = {
     "ExtractDialog", "QuickExtractJob", "PrintDialog",
 };
 
-// "Name(3)" -> "Name".
-std::string_view BaseName(std::string_view name) {
-  if (!name.empty() && name.back() == ')') {
-    const std::size_t open = name.rfind('(');
-    if (open != std::string_view::npos) return name.substr(0, open);
-  }
-  return name;
-}
-
 }  // namespace
 
 const CommandForward* FindForward(std::string_view from) {

@@ -321,7 +321,9 @@ TEST(PagePreparation, ANewDocumentDuringTheWaitShowsItsOwnStartPage) {
   EXPECT_FALSE(workers.viewer_globals.PageChangeBusy);
   EXPECT_EQ(workers.Held(), (std::vector<int>{3, 4})) << "the start page shows without preloading behind";
   for (const PictureCache& slot : workers.cache) {
-    if (slot.mPagNumber != -1) EXPECT_EQ(slot.mPictureData.width(), 50) << "page " << slot.mPagNumber << " is new";
+    if (slot.mPagNumber != -1) {
+      EXPECT_EQ(slot.mPictureData.width(), 50) << "page " << slot.mPagNumber << " is new";
+    }
   }
 }
 

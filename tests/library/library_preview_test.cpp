@@ -192,9 +192,10 @@ TEST_F(LibraryPreviewReadTest, TheRememberedPasswordReadsThePageAndTheSharedStat
 TEST_F(LibraryPreviewReadTest, ARarNamedCbzIsReadAsRarAndItsPageTurnedByExifWhenAsked) {
   const std::string jpeg = testing::JpegWithOrientation(testing::Encoded(testing::TwoHalvesPage(40, 30), "JPEG"), 6);
   const std::string path = dir_.File("really-rar.cbz");
-  testing::WriteBytes(path, testing::WriteRar5Archive({{"Scans/FileInfo.txt", "AUTHOR-> R\r\nTYPE-> Manga\r\n"},
-                                                       {"b.jpg", testing::PngBytes(8, 8, qRgb(0, 0, 255))},
-                                                       {"A.jpg", jpeg}}));
+  testing::WriteBytes(path, testing::WriteRar5Archive(
+                                {testing::Rar5Member::File("Scans/FileInfo.txt", "AUTHOR-> R\r\nTYPE-> Manga\r\n"),
+                                 testing::Rar5Member::File("b.jpg", testing::PngBytes(8, 8, qRgb(0, 0, 255))),
+                                 testing::Rar5Member::File("A.jpg", jpeg)}));
   ASSERT_EQ(PreviewFormatOf(path), ContainerFormat::Rar);
   // The program finds the turning library beside itself; the tests run one
   // folder below it, so it is loaded here first.

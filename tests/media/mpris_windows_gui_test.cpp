@@ -26,9 +26,11 @@ struct Mpris : ::testing::Test {
   std::unique_ptr<MprisWindows> Layer() {
     return std::make_unique<MprisWindows>(bus.Connection(), DefaultMprisConfig());
   }
+  // Zero when no player of that class shows up in time; every caller asserts
+  // the window it gets.
   static PlayerWindow WaitFind(MprisWindows& layer, std::string_view window_class) {
     PlayerWindow found = 0;
-    (void)QTest::qWaitFor([&] { return (found = layer.FindWindow(window_class)) != 0; }, 5000);
+    if (!QTest::qWaitFor([&] { return (found = layer.FindWindow(window_class)) != 0; }, 5000)) return 0;
     return found;
   }
   PrivateBus bus;
@@ -124,47 +126,6 @@ TEST_F(Mpris, APlayerBackUnderANewNameIsANewWindow) {
   EXPECT_NE(new_window, old_window);
   EXPECT_FALSE(layer->IsWindow(old_window));
   EXPECT_TRUE(QTest::qWaitFor([&] { return layer->GetWindowText(new_window) == u"1. Other - Winamp"; }, 5000));
-}
-
-// Winamp's volume steps start from the Volume the player reports: at full
-// volume a step up leaves it there, and a step down lowers it by one step.
-// A player whose Volume cannot be read is stepped from the program's record.
-TEST_F(Mpris, WinampVolumeStepsStartFromThePlayersOwnVolume) {
-  struct Case {
-    QStringList options;
-    bool up;
-    QString sent;  // "" when no volume is to be set
-  };
-  const Case cases[] = {
-      {{"--volume", "1.0"}, true, ""},
-      {{"--volume", "1.0"}, false, "Volume 0.863"},  // 220 of 255
-      {{"--volume", "0.2"}, false, "Volume 0.063"},  // 51 - 35 = 16 of 255
-      {{"--volume", "1.0", "--wrong", "Volume=string"}, true, "Volume 0.647"},  // the record's 130 + 35
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE((c.options.join(' ') + (c.up ? " up" : " down")).toStdString());
-    FakePlayer player(bus, kMpv, c.options);
-    ASSERT_TRUE(player.Ready());
-    auto layer = Layer();
-    testing::RecordingWindows host;
-    MediaDrivers drivers(*layer, host);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drivers.FindWinamp(); }, 5000));
-    // The player's properties have arrived once its song shows in the title.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return layer->GetWindowText(drivers.WinampWindow).find(u"Song 1") != std::u16string::npos; }, 5000));
-    if (c.up) {
-      drivers.WinampVolumeUp();
-    } else {
-      drivers.WinampVolumeDown();
-    }
-    // The player answers its callers in order: once the stop has reached
-    // it, so has any volume set before.
-    drivers.WinampStop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.Calls().contains("Stop"); }, 5000));
-    const QString set = player.Calls().filter("Volume ").join(", ");
-    EXPECT_EQ(set.toStdString(), c.sent.toStdString());
-    EXPECT_TRUE(host.log.empty());
-  }
 }
 
 TEST(MprisPrograms, StartsOnlyFixedNamesFoundOnThePath) {

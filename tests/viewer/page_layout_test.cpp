@@ -681,7 +681,7 @@ TEST(PageLayoutWorkedOut, TheCurrentModeForOtherPagesIsWhatTheLayoutThenGives) {
     LayoutMenu mode;
     bool enlarge = false;
     bool keep_ratio = true;
-    std::function<void(LaidOutWindow&)> also;
+    std::function<void(LaidOutWindow&)> also = nullptr;  // nothing more to set up
   };
   const Case cases[] = {
       {"fit width", LayoutMenu::MenuVerAncho},
