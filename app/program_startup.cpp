@@ -243,8 +243,11 @@ class ProgramStartupSteps final : public StartupSteps {
     MainWindowSplashHost::Hooks hooks;
     hooks.remind_new_version = [this] { RemindNewVersion(); };
     hooks.document_kind = [] { return DocumentKind; };
-    // The library dialog is not part of the program yet.
-    hooks.open_library_dialog = [] {};
+    // The same command as the search menu: the dialog, then the comic it
+    // chose.
+    hooks.open_library_dialog = [this] {
+      if (opening_window_) opening_window_->Launchers().menuSearch_Click();
+    };
     splash_host_ = std::make_unique<MainWindowSplashHost>(&window, std::move(hooks));
     (new SplashWindow(splash_host_.get()))->show();
   }

@@ -187,7 +187,12 @@ bool RatingsStore::SetRatingByKey(std::int16_t rating, const std::string& key_te
       values_.insert(values_.begin() + position, rating);
       changed = true;
     }
-    if (changed && save) ok = SaveRatings();
+    if (changed && save) {
+      ok = SaveRatings();
+      // Only a change the file holds is told: after a failed save the
+      // library keeps showing the rating the file has.
+      if (ok && listener_) listener_(*key, rating);
+    }
   }
   if (!ok && show_error) ReportSetRatingError();
   return ok;

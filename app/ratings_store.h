@@ -56,6 +56,16 @@ class RatingsStore {
  public:
   // A condition on the rating stored before a change.
   using StoredRatingTest = std::function<bool(std::int16_t stored)>;
+  // Told of a rating change once the store file holds it: the container's
+  // key and its new rating (0 when its rating was removed).
+  using RatingChangeListener = std::function<void(double key, std::int16_t rating)>;
+
+  // The one listener of the changes saved through SetRatingByKey (and so
+  // SetRatingOfKey and SetFileRating), replacing any earlier one: the
+  // library's result list, which keeps its records' ratings current
+  // whichever window rated. Imports and clearing all ratings tell nothing;
+  // their callers update what they show themselves.
+  void SetRatingChangeListener(RatingChangeListener listener) { listener_ = std::move(listener); }
 
   // Binds the store to "managcbstate.flr" in `data_folder`, creating the
   // file empty when it is missing, and reads it. An unreadable or empty file
@@ -150,6 +160,7 @@ class RatingsStore {
   CReadWriteFile file_;
   // The last load found a file it could not read.
   bool unread_file_ = false;
+  RatingChangeListener listener_;
 };
 
 // The program's store, shared by the reading state, the rating dialog and

@@ -1,6 +1,7 @@
 #include "library/library_results.h"
 
 #include "app/manage_files.h"
+#include "app/ratings_store.h"
 
 namespace folivant {
 
@@ -41,6 +42,17 @@ void LibraryState::ClearRatings() {
 
 LibraryState& GetLibraryState() {
   static LibraryState state;
+  // Ratings are set from several windows (the end-of-reading question, the
+  // automatic rating, the library's own commands); each one the store saves
+  // reaches every record of that container, found by its fingerprint, so
+  // rows, chart and sort orders show it and a later change compares against
+  // it. Subscribed at the first use: until then there are no records.
+  static const bool subscribed = [] {
+    GetRatingsStore().SetRatingChangeListener(
+        [](double key, std::int16_t rating) { state.SetRatingOfKey(key, rating); });
+    return true;
+  }();
+  (void)subscribed;
   return state;
 }
 

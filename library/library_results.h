@@ -60,7 +60,8 @@ struct LibraryState {
   void ClearRatings();
 };
 
-// The state of the running program.
+// The state of the running program. Its records follow every rating change
+// the program's ratings store saves, whichever window made it.
 LibraryState& GetLibraryState();
 
 }  // namespace folivant

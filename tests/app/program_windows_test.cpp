@@ -74,14 +74,17 @@ class ProgramWindowsTest : public ::testing::Test {
     return env;
   }
 
-  // Starts the program with `document`, in a configuration of its own
-  // (`run` names its folders), as a reader's first start.
+  // Starts the program with `document` (none when empty), in a
+  // configuration of its own (`run` names its folders), as a reader's first
+  // start.
   QProcess& Start(const std::string& document, const std::string& run = "run") {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(Environment(run));
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setWorkingDirectory(QString::fromStdString(dir_.File("docs")));
-    process->start(FOLIVANT_PROGRAM, {QString::fromStdString(document)});
+    QStringList arguments;
+    if (!document.empty()) arguments << QString::fromStdString(document);
+    process->start(FOLIVANT_PROGRAM, arguments);
     EXPECT_TRUE(process->waitForStarted(10000));
     processes_.push_back(std::move(process));
     errors_.clear();
@@ -165,6 +168,26 @@ TEST_F(ProgramWindowsTest, ClosingTheWindowRightAfterPageOneEndsTheProgram) {
     EXPECT_TRUE(program.waitForFinished(10000)) << "still running 10 s after its window closed";
     EXPECT_TRUE(display_.ViewableWindowsOf(pid).empty());
   }
+}
+
+// The reader asked for the library at start-up (line 214 = "1") and names
+// no document: once the splash window goes, the library window opens over
+// the main window.
+TEST_F(ProgramWindowsTest, LibraryOpensAtStartWhenAskedAndNoDocumentIsNamed) {
+  const std::string configuration = dir_.File("run/config/folivant/folivant.cfg");
+  folivant::testing::WriteQuietConfiguration(configuration);
+  std::string lines = folivant::testing::ReadBytes(configuration);
+  std::size_t at = 0;
+  for (int line = 0; line < CfgOpenLibraryAtStart; ++line) at = lines.find("\r\n", at) + 2;
+  lines.insert(at, "1");
+  folivant::testing::WriteBytes(configuration, lines);
+
+  QProcess& program = Start("");
+  const bool opened =
+      WaitUntil([&] { return WindowTitled(program, "Manage cbz, cbr, cba and cb7 files") != 0; }, 30s);
+  std::vector<std::string> titles;
+  for (const unsigned long window : display_.ViewableWindowsOf(Pid(program))) titles.push_back(display_.Title(window));
+  EXPECT_TRUE(opened) << "no library window; windows shown: " << ::testing::PrintToString(titles);
 }
 
 // Whether a grab of a message box shows its text: the box's face painted

@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/fingerprint_range.h"
@@ -301,6 +302,29 @@ TEST(RatingsStore, FailuresAreReportedOnlyWhenAsked) {
   EXPECT_EQ(answerer.shown().size(), 1u);
   EXPECT_EQ(store.GetRating(77), 4) << "the in-memory change stays";
   EXPECT_EQ(ReadBytes(file), "") << "the file stays whole";
+}
+
+// The listener hears each change the file now holds, removals as 0, and
+// nothing else: not the same rating again, not a change that was not saved
+// or not asked to be, not a conditional change that was held back.
+TEST(RatingsStore, TheListenerHearsOnlySavedChanges) {
+  TempDir dir;
+  WriteBytes(dir.File(kRatingsStoreFileName), "0*0\r\n10*5\r\n");
+  RatingsStore store;
+  std::vector<std::pair<double, std::int16_t>> told;
+  store.SetRatingChangeListener([&](double key, std::int16_t rating) { told.emplace_back(key, rating); });
+  const auto unrated = [](std::int16_t stored) { return stored == 0; };
+  EXPECT_TRUE(store.SetRatingOfKey(dir.path(), 6, "20", false));
+  EXPECT_TRUE(store.SetRatingOfKey(dir.path(), 6, "20", false)) << "the same rating again";
+  EXPECT_TRUE(store.SetRatingOfKey(dir.path(), 1, "10", false, unrated)) << "held back: 10 is rated";
+  EXPECT_TRUE(store.SetRatingOfKey(dir.path(), 0, "10", false));
+  EXPECT_TRUE(store.SetRatingByKey(3, "30", false, false)) << "no save asked";
+  {
+    ScopedFsFault full([](FsOp op, const std::string&) { return op == FsOp::Write ? ENOSPC : 0; });
+    EXPECT_FALSE(store.SetRatingOfKey(dir.path(), 4, "40", false));
+  }
+  const std::vector<std::pair<double, std::int16_t>> expected = {{20, 6}, {10, 0}};
+  EXPECT_EQ(told, expected);
 }
 
 // A store file that is there but cannot be read holds ratings the viewer
