@@ -1,6 +1,8 @@
 #include "platform/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -57,9 +59,13 @@ mode_t RewriteMode(const struct stat* old, FileAccess access) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+namespace {
+
+// The first `max_bytes` bytes of the regular file at `path` (all of it for
+// SIZE_MAX); `cut` tells whether the file holds more. Only regular files:
+// never waits on a named pipe or a device.
+bool ReadRegularFile(const std::string& path, std::size_t max_bytes, std::string& out, bool& cut) {
   if (CheckFsFault(FsOp::Open, path)) return false;
-  // Only regular files: never waits on a named pipe or a device.
   const int fd = OpenRegularFile(path).release();
   if (fd < 0) return false;
   struct stat st;
@@ -68,34 +74,8 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return false;
   }
   std::string data;
-  if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  if (st.st_size > 0) data.reserve(std::min(static_cast<std::size_t>(st.st_size), max_bytes));
   char buf[kChunk];
-  for (;;) {
-    if (CheckFsFault(FsOp::Read, path)) {
-      ::close(fd);
-      return false;
-    }
-    const ssize_t r = ::read(fd, buf, sizeof buf);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
-    }
-    if (r == 0) break;
-    data.append(buf, static_cast<size_t>(r));
-  }
-  ::close(fd);
-  out = std::move(data);
-  return true;
-}
-
-bool ReadFileStart(const std::string& path, std::size_t max_bytes, std::string& out, bool& cut) {
-  if (CheckFsFault(FsOp::Open, path)) return false;
-  const int fd = OpenRegularFile(path).release();
-  if (fd < 0) return false;
-  std::string data;
-  char buf[kChunk];
-  bool more = false;
   // One byte past the limit is asked for, so a file of exactly max_bytes
   // does not count as cut.
   while (data.size() <= max_bytes) {
@@ -115,13 +95,21 @@ bool ReadFileStart(const std::string& path, std::size_t max_bytes, std::string& 
     data.append(buf, static_cast<size_t>(r));
   }
   ::close(fd);
-  if (data.size() > max_bytes) {
-    data.resize(max_bytes);
-    more = true;
-  }
+  cut = data.size() > max_bytes;
+  if (cut) data.resize(max_bytes);
   out = std::move(data);
-  cut = more;
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  bool cut = false;
+  return ReadRegularFile(path, SIZE_MAX, out, cut);
+}
+
+bool ReadFileStart(const std::string& path, std::size_t max_bytes, std::string& out, bool& cut) {
+  return ReadRegularFile(path, max_bytes, out, cut);
 }
 
 bool IsMissingFile(const std::string& path) {
