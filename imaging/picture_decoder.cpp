@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+#include "imaging/page_memory.h"
+
 namespace folivant {
 namespace {
 
@@ -82,7 +84,16 @@ DecodedPicture DecodePictureFile(const QString& path, QRgb background, QImage bu
       static_cast<std::int64_t>(announced.width()) * announced.height() > kMaxDecodedPixels)
     return result;
 
+  // The reader writes into a target of the size and format it decodes to
+  // and allocates one of its own otherwise. A large picture gets one of
+  // page memory, so that the decoder does not wait on a page fault for
+  // every 4 KiB it writes.
   QImage decoded = std::move(buffer);
+  const QImage::Format format = reader.imageFormat();
+  if (announced.isValid() && format != QImage::Format_Invalid && !FitsAsDecodeTarget(decoded, announced, format)) {
+    decoded = QImage();
+    decoded = NewPagePicture(announced, format);
+  }
   if (!reader.read(&decoded)) decoded = QImage();
   if (decoded.isNull() ||
       static_cast<std::int64_t>(decoded.width()) * decoded.height() > kMaxDecodedPixels)

@@ -1,0 +1,74 @@
+#include "imaging/page_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace folivant {
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Where a picture's mapping starts and how long it is, for its unmapping.
+struct Mapping {
+  void* start;
+  std::size_t length;
+};
+
+void Unmap(void* info) {
+  const Mapping* mapping = static_cast<Mapping*>(info);
+  ::munmap(mapping->start, mapping->length);
+  delete mapping;
+}
+
+}  // namespace
+
+QImage NewPagePicture(QSize size, QImage::Format format) {
+  if (size.isEmpty() || format == QImage::Format_Invalid) return QImage();
+  const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+  // Rows are 32-bit aligned, as QImage's own are.
+  const std::int64_t row_bytes = ((static_cast<std::int64_t>(size.width()) * depth + 31) / 32) * 4;
+  const std::int64_t bytes = row_bytes * size.height();
+  if (row_bytes > std::numeric_limits<qsizetype>::max() || bytes >= std::numeric_limits<std::int64_t>::max() / 2)
+    return QImage();
+  if (bytes < kPageMemoryBytes) return QImage(size, format);
+
+  // Room for the pixels to start on a huge-page boundary: only whole huge
+  // pages inside the advised range can be backed by huge pages.
+  const auto pixel_bytes = static_cast<std::size_t>(bytes);
+  const std::size_t length = pixel_bytes + kHugePage;
+  void* start = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) return QImage();
+  const auto address = reinterpret_cast<std::uintptr_t>(start);
+  auto* pixels = reinterpret_cast<uchar*>((address + kHugePage - 1) & ~(kHugePage - 1));
+  // Advice only: a kernel without huge pages maps small ones as before.
+  ::madvise(pixels, pixel_bytes, MADV_HUGEPAGE);
+  auto* mapping = new Mapping{start, length};
+  QImage picture(pixels, size.width(), size.height(), static_cast<qsizetype>(row_bytes), format, Unmap, mapping);
+  if (picture.isNull()) Unmap(mapping);
+  return picture;
+}
+
+QImage NewMappedPagePicture(QSize size, QImage::Format format) {
+  QImage picture = NewPagePicture(size, format);
+  if (picture.isNull()) return picture;
+  uchar* bits = picture.bits();
+  const auto bytes = static_cast<std::size_t>(picture.sizeInBytes());
+  // One write per small page maps them all (each huge page at its first);
+  // asking the kernel to do it in one call is quicker where it can.
+#ifdef MADV_POPULATE_WRITE
+  const auto address = reinterpret_cast<std::uintptr_t>(bits);
+  const std::uintptr_t start = address & ~std::uintptr_t{4095};
+  if (::madvise(reinterpret_cast<void*>(start), bytes + (address - start), MADV_POPULATE_WRITE) == 0) return picture;
+#endif
+  for (std::size_t at = 0; at < bytes; at += 4096) bits[at] = 0;
+  return picture;
+}
+
+bool FitsAsDecodeTarget(const QImage& picture, QSize size, QImage::Format format) {
+  return !picture.isNull() && picture.size() == size && picture.format() == format && picture.isDetached();
+}
+
+}  // namespace folivant
