@@ -15,7 +15,9 @@ QThreadPool& PageWorkers() {
     auto* made = new QThreadPool();
     // The workers' threads are named after their pool.
     made->setObjectName(QStringLiteral("page worker"));
-    made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
+    // One core is left to the interface thread; at least two workers, so
+    // that a page and its neighbour are prepared side by side.
+    made->setMaxThreadCount(std::max(2, QThread::idealThreadCount() - 1));
     // Idle workers give their stacks back after a while of no pages.
     made->setExpiryTimeout(30000);
     return made;

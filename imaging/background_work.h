@@ -4,8 +4,10 @@
 // small pool of worker threads; its result comes back to the interface
 // thread as a queued call, which only swaps finished pictures into place.
 //
-// The pool is small on purpose: each job holds one or two page-sized
-// pictures, so more workers would mostly add resident memory.
+// Page jobs are started only for the pages a page change shows and the
+// neighbours of its preload window, so the number of page-sized pictures
+// held at a time does not depend on the number of workers; the workers
+// only let those pages be prepared side by side.
 #include <QObject>
 #include <QThreadPool>
 
@@ -13,8 +15,8 @@
 
 namespace folivant {
 
-// The pool every page job runs on (two threads, or one on a one-core
-// machine). Its threads outlive no job: WaitForPageWorkers drains it.
+// The pool every page job runs on (one thread per core but one, and at
+// least two). Its threads outlive no job: WaitForPageWorkers drains it.
 QThreadPool& PageWorkers();
 
 // Runs `job` on a page worker.

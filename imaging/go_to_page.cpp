@@ -1,8 +1,10 @@
 // GoToPage: the one way the shown pages change.
+#include <algorithm>
 #include <exception>
 #include <string>
 
 #include "app/manage_files.h"
+
 #include "imaging/page_viewer.h"
 #include "imaging/try_me_offer.h"
 
@@ -142,6 +144,20 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
         viewer.PageCaption = window_.GetFileNameCaption(first, second);
         window_.SetFrmMainCaption(viewer.PageCaption, true, first, second);
       } else {
+        // A step to the pages next to the ones shown (a reader paging
+        // through) gets the pages it shows and the neighbours on its way
+        // prepared at once, side by side; a jump only its own pages, so that
+        // no more pages are held at a time than the change holds anyway.
+        {
+          const int shown_last = shown_second != -1 ? shown_second : current;
+          const int new_last = second != -1 ? second : first;
+          const bool onward = current >= 1 && first == shown_last + 1;
+          const bool back = current >= 1 && new_last == current - 1;
+          // The window the first page is loaded into below.
+          const int partner = dp && first < count() && (first_page_alone == "0" || first != 1) ? first + 1 : first;
+          StartPagesOfWindow(first, new_last, first - behind, std::max(partner, new_last) + ahead,
+                             onward && !skipPreload ? ahead : 0, back && !skipPreload ? behind : 0, session);
+        }
         // The first page; an unloadable one leaves the list and the page
         // after it takes its place.
         std::int16_t slot1 = -1;

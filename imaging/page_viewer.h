@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "containers/page_list_control.h"
 #include "imaging/page_cache.h"
@@ -144,7 +145,22 @@ class PageViewer {
   Preload RequestPreload(int low, int high, int page);
   // The job preparing `page` for the turn state `wanted`, or null.
   std::shared_ptr<PageJob> LiveJob(int page, std::uint8_t wanted) const;
-  std::shared_ptr<PageJob> StartJob(int page, LocatedPage located, std::uint8_t wanted, bool urgent);
+  // `plan_after` is the last page shown when the job's page is wanted: the
+  // shrunk copy planned is the one the turn forward from there needs (0:
+  // the pages shown now).
+  std::shared_ptr<PageJob> StartJob(int page, LocatedPage located, std::uint8_t wanted, bool urgent,
+                                    int plan_after = 0);
+  // A page change about to wait for its pages first starts preparing, side
+  // by side on the workers, the pages it shows (first..last) and then
+  // `ahead` neighbours after them and `behind` before them (the caller
+  // passes those of its preload window [low, high] on the side it is
+  // paging to), so that a reader turning faster than pages are prepared
+  // waits for one preparation rather than for each page in turn. Pages
+  // already in the cache or being prepared, and pages whose file is not
+  // found without asking the reader, are left to the change's own steps,
+  // which load and report as always. When paging (neighbours asked for),
+  // the slots of pages outside [low, high] are emptied first.
+  void StartPagesOfWindow(int first, int last, int low, int high, int ahead, int behind, unsigned session);
   // Whether a finished job still fits: same document and cache generation,
   // the same settings as a load now would use. `page` gets its number now.
   bool JobStillFits(const PageJob& job, int& page) const;
@@ -157,6 +173,10 @@ class PageViewer {
   // Tells the window which cached pictures the next turn forward shows, so
   // that it can get ready to draw them.
   void OfferNextPages();
+  // Once every page asked for is in the cache: when no spare picture is
+  // kept, has one made on a worker, of the shown page's size and with its
+  // memory mapped, for the next page prepared to be decoded into.
+  void KeepSpareReady();
   // RemovePageFromList without the renumbering of the side list's rows.
   void TakePagesOut(int page, int how_many);
   // Removes an unloadable page; pages before the shown ones shift the
@@ -194,6 +214,11 @@ class PageViewer {
   // timer's) are refused as during a running change.
   bool waiting_for_page_ = false;
   bool placing_ = false;
+  // A spare picture is being made on a worker.
+  bool spare_coming_ = false;
+  // Pictures of pages that left the window while pages are being started,
+  // each decoded into by a page started after the spare went.
+  std::vector<QImage> leaving_;
   struct PendingStart {
     bool wanted = false;
     int page = 1;

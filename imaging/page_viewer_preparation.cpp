@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "imaging/background_work.h"
+#include "imaging/page_memory.h"
 #include "imaging/page_viewer.h"
 #include "imaging/picture_release.h"
 
@@ -21,6 +22,7 @@ PageViewer::~PageViewer() = default;
 
 void PageViewer::PreparePagesOnWorkers(bool on) {
   if (on && !prepared_) {
+    spare_coming_ = false;
     prepared_ = std::make_unique<PreparedPages>([this] { PlaceArrivedPages(); });
   } else if (!on) {
     prepared_.reset();
@@ -52,7 +54,8 @@ std::shared_ptr<PageJob> PageViewer::LiveJob(int page, std::uint8_t wanted) cons
   return nullptr;
 }
 
-std::shared_ptr<PageJob> PageViewer::StartJob(int page, LocatedPage located, std::uint8_t wanted, bool urgent) {
+std::shared_ptr<PageJob> PageViewer::StartJob(int page, LocatedPage located, std::uint8_t wanted, bool urgent,
+                                              int plan_after) {
   auto job = std::make_shared<PageJob>();
   job->page = page;
   job->name = pages_.List(page - 1);
@@ -65,14 +68,21 @@ std::shared_ptr<PageJob> PageViewer::StartJob(int page, LocatedPage located, std
   // A page the next turn forward shows gets its shrunk copy made with it;
   // whether the page after it is shown with it the window knows.
   const int shown_second = *state_.SecondPage;
-  const int next = (shown_second != -1 ? shown_second : *state_.CurrentPage) + 1;
+  const int after = plan_after >= 1 ? plan_after : shown_second != -1 ? shown_second : *state_.CurrentPage;
+  const int next = after + 1;
   if (*state_.CurrentPage >= 1 && page == next) {
     job->copy_plan = window_.PlanNextPageCopy(0);
   } else if (*state_.CurrentPage >= 1 && page == next + 1) {
     job->copy_plan = window_.PlanNextPageCopy(1);
   }
-  // The one spare picture goes with the job, as it would with a load here.
-  return prepared_->Start(std::move(job), std::move(cache_env_.loading.spare), urgent);
+  // The one spare picture goes with the job, as it would with a load here;
+  // failing that, a picture of a page that just left the window.
+  QImage buffer = std::move(cache_env_.loading.spare);
+  if (buffer.isNull() && !leaving_.empty()) {
+    buffer = std::move(leaving_.back());
+    leaving_.pop_back();
+  }
+  return prepared_->Start(std::move(job), std::move(buffer), urgent);
 }
 
 bool PageViewer::JobStillFits(const PageJob& job, int& page) const {
@@ -165,6 +175,61 @@ PageViewer::Preload PageViewer::RequestPreload(int low, int high, int page) {
   if (!located.found) return Preload::kUnloadable;
   StartJob(page, std::move(located), wanted, /*urgent=*/false);
   return Preload::kStarted;
+}
+
+void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int ahead, int behind,
+                                    unsigned session) {
+  const int count = pages_.ListCount();
+  if (!prepared_ || first < 1 || last < first || last > count) return;
+  // Paging on, the pages that leave the window are let go now rather than
+  // once the change is over: one lends its memory to the first page
+  // started here, the others give theirs back before the new pages need
+  // theirs. The change would empty these slots on its way out all the
+  // same, and a slot outside the window is as free to take as an empty
+  // one, so the cache ends up as it would.
+  if (ahead > 0 || behind > 0) {
+    for (PictureCache& slot : *cache_) {
+      if (slot.mPagNumber == -1 || PageInsideWindow(slot.mPagNumber, low, high, count)) continue;
+      if (slot.mPictureData.isDetached()) leaving_.push_back(std::move(slot.mPictureData));
+      slot.Reset();
+    }
+  }
+  // Pictures no page started here took: one stays the spare, the others
+  // give their memory back.
+  struct LetGo {
+    PageViewer& viewer;
+    ~LetGo() {
+      for (QImage& picture : viewer.leaving_) {
+        if (viewer.cache_env_.loading.spare.isNull()) {
+          viewer.cache_env_.loading.spare = std::move(picture);
+        } else {
+          ReleasePicture(std::move(picture));
+        }
+      }
+      viewer.leaving_.clear();
+    }
+  } let_go{*this};
+  const std::uint8_t wanted = WantedCacheRotation(false, 0, cache_env_.turn_menus);
+  const auto start = [&](int page, bool urgent) {
+    bool held = false;
+    ChooseCacheSlot(low, high, page, *cache_, count, held);
+    if (held || LiveJob(page, wanted)) return;
+    LocatedPage located = LocatePage(pages_.List(page - 1), pages_.Tag(), false, 0, cache_env_.loading);
+    CheckStillWanted(session);
+    // A page found only as one that cannot be read goes the usual way, so
+    // that its cause is told and its password asked for.
+    if (!located.found || located.file.empty()) return;
+    StartJob(page, std::move(located), wanted, urgent, last);
+  };
+  // The pages asked for go first: a worker free before the neighbours'
+  // turn takes them, and queued ones go ahead of queued neighbours.
+  for (int page = first; page <= last; ++page) start(page, true);
+  // The neighbours in the order the preload asks for them: forward from the
+  // last page, then back from the first, wrapping round the list.
+  const auto wrap = [count](int page) { return page > count ? page - count : page < 1 ? page + count : page; };
+  const int others = count - (last - first + 1);
+  for (int step = 1; step <= ahead && step <= others; ++step) start(wrap(last + step), false);
+  for (int step = 1; step <= behind && step <= others; ++step) start(wrap(first - step), false);
 }
 
 bool PageViewer::PreloadAround(int& first, int& last, int low, int high, int ahead, int behind,
@@ -269,7 +334,10 @@ void PageViewer::PlaceArrivedPages() {
       preload_.high = high;
       if (PreloadAround(first, last, low, high, preload_.ahead, preload_.behind, session)) show_numbers();
     }
-    if (!window_.Closed() && session == session_) OfferNextPages();
+    if (!window_.Closed() && session == session_) {
+      OfferNextPages();
+      KeepSpareReady();
+    }
   } catch (const Abandoned&) {
     // The window closed or another document started: nothing more to place.
   } catch (const std::exception&) {
@@ -306,6 +374,28 @@ void PageViewer::OfferNextPages() {
       job->ReplanCopy(window_.PlanNextPageCopy(page == next ? 0 : 1));
   }
   window_.PagesComingNext(cached(next), cached(partner));
+}
+
+// A reader who starts paging fast needs one page more than the window holds
+// at rest: the page after the next one is prepared while the next is still
+// on its way. Memory the process has not used before is slow to map in
+// (most of a large page's preparation where the system hands memory over
+// lazily), so the picture that page is decoded into is made beforehand, at
+// rest, and kept as the spare that the next page started is decoded into.
+void PageViewer::KeepSpareReady() {
+  if (!prepared_ || spare_coming_ || !prepared_->Jobs().empty() || !cache_env_.loading.spare.isNull()) return;
+  const QImage* shown = nullptr;
+  for (const PictureCache& slot : *cache_) {
+    if (slot.mPagNumber == *state_.CurrentPage && !slot.mPictureData.isNull()) shown = &slot.mPictureData;
+  }
+  // Small pages map quickly enough as they are decoded.
+  if (shown == nullptr || shown->sizeInBytes() < kPageMemoryBytes) return;
+  spare_coming_ = true;
+  const unsigned session = session_;
+  prepared_->MakeMappedPicture(shown->size(), shown->format(), [this, session](QImage picture) {
+    spare_coming_ = false;
+    if (session == session_ && cache_env_.loading.spare.isNull()) cache_env_.loading.spare = std::move(picture);
+  });
 }
 
 }  // namespace folivant

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "imaging/background_work.h"
+#include "imaging/page_memory.h"
+#include "imaging/picture_release.h"
 #include "imaging/picture_rotation.h"
 
 namespace folivant {
@@ -79,6 +81,28 @@ std::shared_ptr<PageJob> PreparedPages::Start(std::shared_ptr<PageJob> job, QIma
   };
   PageWorkers().start(std::move(run), urgent ? 1 : 0);
   return job;
+}
+
+void PreparedPages::MakeMappedPicture(QSize size, QImage::Format format, std::function<void(QImage)> made) {
+  {
+    const std::lock_guard<std::mutex> lock(core_->mutex);
+    ++core_->running;
+  }
+  auto run = [core = core_, size, format, made = std::move(made)]() mutable {
+    auto picture = std::make_shared<QImage>(NewMappedPagePicture(size, format));
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      std::weak_ptr<Core> weak = core;
+      PostToInterface(app, [weak, picture, made = std::move(made)] {
+        const std::shared_ptr<Core> owner = weak.lock();
+        if (owner && owner->alive) made(std::move(*picture));
+        ReleasePicture(std::move(*picture));
+      });
+    }
+    const std::lock_guard<std::mutex> lock(core->mutex);
+    --core->running;
+    core->ended.notify_all();
+  };
+  PageWorkers().start(std::move(run), 0);
 }
 
 void PreparedPages::DropAll() {

@@ -90,6 +90,11 @@ class PreparedPages {
   // `urgent` jobs (a page the reader waits for) go before queued ones.
   std::shared_ptr<PageJob> Start(std::shared_ptr<PageJob> job, QImage spare, bool urgent);
 
+  // Makes, on a worker, a picture of `size` and `format` whose memory is
+  // already mapped (NewMappedPagePicture), and hands it to `made` on the
+  // interface thread; not after this object is gone.
+  void MakeMappedPicture(QSize size, QImage::Format format, std::function<void(QImage)> made);
+
   // The jobs in the order they started, finished or not.
   std::deque<std::shared_ptr<PageJob>>& Jobs() { return jobs_; }
   // Cancels and forgets every job.

@@ -90,9 +90,11 @@ LocatedPosition Locate(SamplePositions& positions, const SpreadScanEnvironment& 
 
 bool StillWanted(const SpreadScanEnvironment& env) { return !env.still_wanted || env.still_wanted(); }
 
-// Positions located beyond the one awaited: twice the workers, so that
-// each has the next sample queued while the interface thread locates.
-int Lookahead() { return 2 * std::max(1, PageWorkers().maxThreadCount()); }
+// Positions located beyond the one awaited: enough for two workers to have
+// the next sample queued while the interface thread locates. Not more with
+// more workers: locating extracts the page on the interface thread, and
+// what is located past the point where sampling stops is thrown away.
+int Lookahead() { return 2 * std::min(2, std::max(1, PageWorkers().maxThreadCount())); }
 
 }  // namespace
 

@@ -370,6 +370,99 @@ TEST(PagePreparation, TheViewerGoingAwayWithJobsInFlight) {
   QCoreApplication::processEvents();
 }
 
+// Paging on faster than pages are prepared: the page asked for and the
+// next neighbour on the way are prepared side by side, the neighbour's job
+// starting before the page asked for is in the cache, both ways; the cache
+// holds what loads one after the other give.
+TEST(PagePreparation, PagingOnPreparesThePageAndItsNeighbourSideBySide) {
+  struct Case {
+    const char* name;
+    bool double_page;
+    int start;
+    std::vector<int> steps;
+    // Jobs running while the second step's page is waited for.
+    int jobs_during_wait;
+  };
+  const Case cases[] = {
+      {"single pages forward", false, 1, {2, 3}, 2},
+      {"single pages backward", false, 9, {8, 7}, 2},
+      {"double pages forward", true, 2, {4, 6}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Side plain(false, 12);
+    Side workers(true, 12);
+    for (Side* side : {&plain, &workers}) {
+      if (c.double_page) side->DoublePage(true, "1");
+      side->Step([&](Side& s) { Go(s, c.start); });
+    }
+    // The workers are held: the first step finds its page in the cache and
+    // only queues the next neighbour; the second waits for its page.
+    auto busy = std::make_unique<testing::HeldPageWorkers>();
+    EXPECT_TRUE(workers.Viewer().GoToPage(c.steps[0]));
+    int jobs_seen = -1;
+    QTimer::singleShot(10, [&] {
+      jobs_seen = workers.Viewer().PagesBeingPrepared();
+      busy->Release();
+    });
+    EXPECT_TRUE(workers.Viewer().GoToPage(c.steps[1]));
+    EXPECT_EQ(jobs_seen, c.jobs_during_wait) << "the pages shown and the neighbours on the way, waited for together";
+    workers.Viewer().FinishPreparedPages();
+    // The same pages, turns and pixels; a page that was still being
+    // prepared when the next change came goes into a slot of that change's
+    // window, which may be another than a load at its own change took.
+    for (const int page : c.steps) plain.Step([page](Side& s) { Go(s, page); });
+    ExpectSameOutcome(plain, workers, false);
+  }
+}
+
+// Large pages: at rest the viewer keeps a spare picture of the shown page's
+// size, its memory already mapped, and the next page prepared is decoded
+// into it; a page leaving the window as the reader pages on lends its
+// memory to the next spare, so paging on asks the system for no new memory.
+TEST(PagePreparation, LargePagesAreDecodedIntoMemoryMappedBeforehand) {
+  Side workers(true, 10);
+  // Above the size whose memory is mapped ahead (4 MiB).
+  const QSize size(1400, 1000);
+  QImage page(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) page.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, 90));
+  workers.normal_page = Encoded(page, "png");
+  // Whether the side keeps a spare picture within `ms` of events.
+  const auto spare_ready = [](Side& side, int ms) {
+    for (int waited = 0; waited < ms && side.cache_env.loading.spare.isNull(); waited += 10) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !side.cache_env.loading.spare.isNull();
+  };
+  const auto bits_of = [&](int page_number) -> const uchar* {
+    for (const PictureCache& slot : workers.cache)
+      if (slot.mPagNumber == page_number) return slot.mPictureData.constBits();
+    return nullptr;
+  };
+
+  workers.Step([](Side& s) { Go(s, 5); });
+  ASSERT_EQ(workers.Held(), (std::vector<int>{4, 5, 6}));
+  ASSERT_TRUE(spare_ready(workers, 5000)) << "a spare is made once the pages asked for are in";
+  const QImage& spare = workers.cache_env.loading.spare;
+  EXPECT_EQ(spare.size(), size);
+  EXPECT_EQ(spare.format(), QImage::Format_RGB32);
+  const uchar* spare_bits = spare.constBits();
+  const uchar* page4_bits = bits_of(4);
+
+  workers.Step([](Side& s) { Go(s, 6); });
+  ASSERT_EQ(workers.Held(), (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(bits_of(7), spare_bits) << "page 7 was decoded into the spare";
+  ASSERT_FALSE(workers.cache_env.loading.spare.isNull());
+  EXPECT_EQ(workers.cache_env.loading.spare.constBits(), page4_bits) << "page 4's memory is the next spare";
+
+  // Small pages map quickly as they are decoded: no spare is made for them.
+  Side small(true, 10);
+  small.Step([](Side& s) { Go(s, 5); });
+  EXPECT_FALSE(spare_ready(small, 300));
+}
+
 // A random walk of page changes, view changes, list changes and settings,
 // done both ways, compared after every step.
 TEST(PagePreparation, RandomReadingGivesTheSameCache) {
