@@ -28,24 +28,16 @@
 // (XDG_CACHE_HOME points to a private temporary folder, removed at the end),
 // where page loading then finds them.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QImage>
-#include <QPainter>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -55,9 +47,9 @@
 
 #include "app/document_state.h"
 #include "app/startup.h"
-#include "bench/anchor_tool.h"
 #include "bench/real_main_window.h"
 #include "bench/offscreen_application.h"
+#include "bench/reading_comic.h"
 #include "containers/background_extraction.h"
 #include "containers/container_kind.h"
 #include "containers/pre_extraction.h"
@@ -71,7 +63,10 @@
 namespace {
 
 using namespace folivant;
-using Clock = std::chrono::steady_clock;
+using bench::CachedPages;
+using bench::Clock;
+using bench::Ms;
+using bench::RunEventsUntil;
 
 constexpr int kPages = 16;
 constexpr int kDistinctPages = 4;
@@ -82,110 +77,6 @@ constexpr int kReadingMs = 400;
 constexpr int kPrepareCapMs = 5000;
 // How long a turn may take to reach the screen before the run is given up.
 constexpr int kTurnCapMs = 10000;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// A comic-like page: white margins, panels of shaded texture with dark
-// frames, a little noise so that its JPEG is about the size of a scan.
-QImage DrawnPage(int seed) {
-  QImage page(kPageWidth, kPageHeight, QImage::Format_RGB32);
-  std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
-  for (int y = 0; y < kPageHeight; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(page.scanLine(y));
-    for (int x = 0; x < kPageWidth; ++x) {
-      noise ^= noise << 13;
-      noise ^= noise >> 17;
-      noise ^= noise << 5;
-      const int grain = static_cast<int>(noise & 15);
-      const int r = ((x >> 3) + (y >> 4) + seed * 40) & 0xFF;
-      const int g = ((y >> 3) ^ (x >> 5)) & 0xFF;
-      const int b = ((x + y) / 24 + seed * 70) & 0xFF;
-      row[x] = qRgb(std::min(255, r / 2 + 100 + grain), std::min(255, g / 2 + 90 + grain),
-                    std::min(255, b / 2 + 80 + grain));
-    }
-  }
-  QPainter painter(&page);
-  const int margin = 200, gap = 120, columns = 2, rows = 3;
-  const int panel_w = (kPageWidth - 2 * margin - (columns - 1) * gap) / columns;
-  const int panel_h = (kPageHeight - 2 * margin - (rows - 1) * gap) / rows;
-  // White margins and gutters around the panels.
-  QRegion white(0, 0, kPageWidth, kPageHeight);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c)
-      white -= QRegion(margin + c * (panel_w + gap), margin + r * (panel_h + gap), panel_w, panel_h);
-  painter.setClipRegion(white);
-  painter.fillRect(page.rect(), Qt::white);
-  painter.setClipping(false);
-  painter.setPen(QPen(Qt::black, 14));
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c)
-      painter.drawRect(margin + c * (panel_w + gap), margin + r * (panel_h + gap), panel_w, panel_h);
-  return page;
-}
-
-// The CBZ in a private temporary folder, made once, removed at exit.
-struct ComicFolder {
-  std::string root;
-  std::string comic;
-  std::string work;
-  bool made = false;
-
-  ComicFolder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/folivant-reading-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    root = pattern;
-    work = root + "/work/";
-    std::filesystem::create_directories(root + "/pages");
-    std::filesystem::create_directories(work);
-    std::vector<std::string> zip = {"/usr/bin/zip", "-q", "-0", "-j", root + "/comic.cbz"};
-    std::vector<std::string> pictures;
-    for (int i = 0; i < kDistinctPages; ++i) {
-      pictures.push_back(root + "/pages/picture" + std::to_string(i) + ".jpg");
-      if (!DrawnPage(i).save(QString::fromStdString(pictures.back()), "JPG", 90)) return;
-    }
-    for (int i = 1; i <= kPages; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/pages/page%02d.jpg", i);
-      std::filesystem::copy_file(pictures[static_cast<std::size_t>((i - 1) % kDistinctPages)], root + name);
-      zip.push_back(root + name);
-    }
-    if (!bench::RunToolOnce(zip)) return;
-    comic = root + "/comic.cbz";
-    made = true;
-  }
-  ~ComicFolder() {
-    if (!root.empty()) std::filesystem::remove_all(root);
-  }
-};
-
-// Runs the event loop until `done()` holds or `cap_ms` passed; whether it
-// holds. The loop sleeps in the event dispatcher between events, so the
-// waiting itself adds no lateness.
-bool RunEventsUntil(const std::function<bool()>& done, int cap_ms) {
-  if (done()) return true;
-  QEventLoop loop;
-  QTimer check;
-  check.setTimerType(Qt::PreciseTimer);
-  check.setInterval(1);
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  QTimer cap;
-  cap.setSingleShot(true);
-  QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
-  check.start();
-  cap.start(cap_ms);
-  loop.exec();
-  return done();
-}
-
-// The pages whose pictures the page cache holds now.
-std::set<int> CachedPages() {
-  std::set<int> pages;
-  for (const PictureCache& slot : PageCache())
-    if (slot.mPagNumber != -1 && !slot.mPictureData.isNull()) pages.insert(slot.mPagNumber);
-  return pages;
-}
 
 // The time between consecutive timeouts of a precise 1 ms timer.
 class LatenessProbe {
@@ -219,45 +110,9 @@ class LatenessProbe {
   std::vector<double> intervals_ms_;
 };
 
-// Sees the page view's paints, and notes when the first paint that ends
-// with `shown()` true ends after it was armed.
-class PaintWatch final : public QObject {
- public:
-  explicit PaintWatch(QWidget& view) : view_(view) { view_.installEventFilter(this); }
-  ~PaintWatch() override { view_.removeEventFilter(this); }
-  void Arm(std::function<bool()> shown) {
-    shown_ = std::move(shown);
-    drawn_ = false;
-  }
-  bool Drawn() const { return drawn_; }
-  Clock::time_point End() const { return end_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != &view_ || event->type() != QEvent::Paint || inside_) return false;
-    // The widget paints inside this call, so the time after it is the end
-    // of the paint.
-    inside_ = true;
-    static_cast<QObject&>(view_).event(event);
-    inside_ = false;
-    if (!drawn_ && shown_ && shown_()) {
-      end_ = Clock::now();
-      drawn_ = true;
-    }
-    return true;
-  }
-
- private:
-  QWidget& view_;
-  std::function<bool()> shown_;
-  bool drawn_ = false;
-  bool inside_ = false;
-  Clock::time_point end_;
-};
-
 void BM_ReadForwardDoublePage(benchmark::State& state) {
   bench::OffscreenApplication();
-  static ComicFolder folder;
+  static bench::DrawnComic folder("reading", kPages, kDistinctPages, kPageWidth, kPageHeight);
   if (!folder.made) {
     state.SkipWithError("could not make the CBZ (zip -0 and a JPEG writer are needed)");
     return;
@@ -308,7 +163,7 @@ void BM_ReadForwardDoublePage(benchmark::State& state) {
     read_a_while();
 
     LatenessProbe lateness;
-    PaintWatch paints(*window.ImageVisible);
+    bench::PaintWatch paints(*window.ImageVisible);
     int turns = 0, preloaded_turns = 0;
     double worst_turn_ms = 0, worst_preloaded_turn_ms = 0;
     bool failed = false;
@@ -358,25 +213,6 @@ BENCHMARK(BM_ReadForwardDoublePage)->Iterations(1)->UseManualTime()->Unit(benchm
 
 }  // namespace
 
-namespace {
-
-// The cache root of the run (the pre-extraction folder's parent), removed
-// at exit.
-struct PrivateCache {
-  std::string root;
-  PrivateCache() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/folivant-reading-cache-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    root = pattern;
-    ::setenv("XDG_CACHE_HOME", root.c_str(), 1);
-  }
-  ~PrivateCache() {
-    if (!root.empty()) std::filesystem::remove_all(root);
-  }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   // Run as the pre-extraction child: the program's child does its work at
   // the first tick of a 1 s timer, then ends.
@@ -385,7 +221,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     return folivant::RunBackgroundExtraction(*child);
   }
-  const PrivateCache cache;
+  const folivant::bench::PrivateCacheRoot cache;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
