@@ -62,7 +62,17 @@ constexpr std::string_view kAppendedRows[] = {"FRM1_MENU_VIEW",
                                               "MSGBOX_PRINTERENDDOC",
                                               "MSGBOX_PRINTERABORTDOC",
                                               "FRM1_CBZFILEFILTER",
-                                              "FRM1_CBRFILEFILTER"};
+                                              "FRM1_CBRFILEFILTER",
+                                              "MSGBOX_NOSETTINGSFOLDER",
+                                              "MSGBOX_SETTINGSFILEUNUSABLE",
+                                              "MSGBOX_SETTINGSNOTCREATED",
+                                              "MSGBOX_SETTINGSISFOLDER",
+                                              "MSGBOX_SETTINGSNOTREGULAR",
+                                              "MSGBOX_SETTINGSREADONLY",
+                                              "MSGBOX_SETTINGSNOTWRITABLE",
+                                              "MSGBOX_SETTINGSNOTSAVED",
+                                              "MSGBOX_SETTINGSKEPTIN",
+                                              "MSGBOX_SETTINGSUSEDAGAIN"};
 
 // Keys these tables leave out on purpose: the statistics window and the main
 // window hide what they would label when the catalogue answers the marker.
