@@ -72,7 +72,10 @@ constexpr std::string_view kAppendedRows[] = {"FRM1_MENU_VIEW",
                                               "MSGBOX_SETTINGSNOTWRITABLE",
                                               "MSGBOX_SETTINGSNOTSAVED",
                                               "MSGBOX_SETTINGSKEPTIN",
-                                              "MSGBOX_SETTINGSUSEDAGAIN"};
+                                              "MSGBOX_SETTINGSUSEDAGAIN",
+                                              "MSGBOX_NOFREESPACE",
+                                              "MSGBOX_MBNEEDED",
+                                              "MSGBOX_MBFREE"};
 
 // Keys these tables leave out on purpose: the statistics window and the main
 // window hide what they would label when the catalogue answers the marker.
