@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
+#include "text/language.h"
 
 namespace folivant {
 namespace {
@@ -75,14 +76,16 @@ bool IsFallbackFile(const std::string& path) {
   return file.b_ReadOneLine(CfgMarkerLine, marker) && marker == ScrambleTextA(kFallbackMarkerText);
 }
 
-// Why the user's file at `path` failed its write test, as a clause.
+// Why the user's file at `path` failed its write test: the catalogue key of
+// a clause. The key, not the text, is kept: the language of the run is
+// chosen only after the file has been tested.
 std::string UnusableReason(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return "it cannot be created";
-  if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
-  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-  if (IsReadOnlyFile(path)) return "the file is read-only";
-  return "it cannot be written";
+  if (::stat(path.c_str(), &st) != 0) return "MSGBOX_SETTINGSNOTCREATED";
+  if (S_ISDIR(st.st_mode)) return "MSGBOX_SETTINGSISFOLDER";
+  if (!S_ISREG(st.st_mode)) return "MSGBOX_SETTINGSNOTREGULAR";
+  if (IsReadOnlyFile(path)) return "MSGBOX_SETTINGSREADONLY";
+  return "MSGBOX_SETTINGSNOTWRITABLE";
 }
 
 // `path` when a run can keep its settings there, else empty.
@@ -92,17 +95,20 @@ std::string SavedIn(const std::string& path) {
 
 // Tells the user that their settings file is not used, why, and where the
 // settings of this run go instead.
+// The texts are those of the language the run has chosen by now; the paths,
+// and the two folders searched in their order, are put in after them.
 void ShowUnusableUserConfiguration(const UnusableUserConfiguration& unusable) {
+  const CLanguage& catalogue = LanguageCatalogue();
   std::string text =
       unusable.user_file.empty()
-          ? "No folder for your settings could be found or made ($XDG_CONFIG_HOME/folivant, "
-            "else $HOME/.config/folivant)."
-          : "Your settings file \"" + unusable.user_file + "\" cannot be used: " +
-                unusable.reason + ".";
+          ? catalogue.GetString("MSGBOX_NOSETTINGSFOLDER") + " ($XDG_CONFIG_HOME/folivant, $HOME/.config/folivant)."
+          : catalogue.GetString("MSGBOX_SETTINGSFILEUNUSABLE") + " \"" + unusable.user_file + "\": " +
+                catalogue.GetString(unusable.reason) + ".";
+  text += "\n\n";
   text += unusable.fallback_file.empty()
-              ? "\n\nThe settings of this run cannot be saved."
-              : "\n\nThis run keeps its settings in \"" + unusable.fallback_file +
-                    "\" instead. Your own settings file is used again as soon as it can be.";
+              ? catalogue.GetString("MSGBOX_SETTINGSNOTSAVED")
+              : catalogue.GetString("MSGBOX_SETTINGSKEPTIN") + " \"" + unusable.fallback_file + "\". " +
+                    catalogue.GetString("MSGBOX_SETTINGSUSEDAGAIN");
   platform::ShowMessageBox(kProductName, text, platform::MsgIcon::Exclamation);
 }
 

@@ -52,7 +52,8 @@ ConfigFolders CurrentConfigFolders();
 struct UnusableUserConfiguration {
   // The user's file; empty when no user folder could be found or made.
   std::string user_file;
-  // Why it cannot be used, as a clause ("it is a folder, not a file").
+  // Why it cannot be used: the catalogue key of a clause
+  // ("MSGBOX_SETTINGSISFOLDER": "it is a folder, not a file").
   std::string reason;
   // Where this run keeps its settings; empty when they cannot be saved.
   std::string fallback_file;

@@ -9,6 +9,7 @@
 
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
+#include "text/language.h"
 
 namespace folivant {
 namespace {
@@ -44,9 +45,20 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
-void ShowFileError(QWidget* owner, const char* title, const char* verb, const std::string& path, int err) {
-  platform::ShowMessageBox(title, std::string("Cannot ") + verb + " \"" + path + "\": " + std::strerror(err) + ".",
+std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
+
+// The box title and the failed action ("Cannot delete") are texts of the
+// active language; the path and the system's own words for the failure
+// follow the action.
+void ShowFileError(QWidget* owner, const char* title_key, const char* action_key, const std::string& path, int err) {
+  platform::ShowMessageBox(Text(title_key), Text(action_key) + " \"" + path + "\": " + std::strerror(err) + ".",
                            platform::MsgIcon::Critical, platform::MsgButtons::Ok, owner);
+}
+
+// A question of the active language, then the name it is about on a line of
+// its own, so that the question reads whole in every language.
+std::string QuestionAbout(const char* question_key, const std::string& name) {
+  return Text(question_key) + "\n\"" + name + "\"";
 }
 
 bool AskYesNo(QWidget* owner, const std::string& title, const std::string& text) {
@@ -283,16 +295,16 @@ bool ShellDeleteFile(const std::string& path, bool confirm, QWidget* owner) {
   if (!PathExists(path)) return true;
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    ShowFileError(owner, "Error Deleting File", "delete", path, EISDIR);
+    ShowFileError(owner, "MSGBOX_ERRORDELETINGFILE", "MSGBOX_CANNOTDELETE", path, EISDIR);
     return false;
   }
   if (confirm &&
-      !AskYesNo(owner, "Delete File", "Are you sure you want to permanently delete \"" + GetFileNamePart(path) + "\"?")) {
+      !AskYesNo(owner, Text("MSGBOX_DELETEFILE"), QuestionAbout("MSGBOX_DELETEFILEASK", GetFileNamePart(path)))) {
     return false;
   }
   if (Faulted(FsOp::Remove, path) || ::unlink(path.c_str()) != 0) {
     if (errno == ENOENT) return true;  // gone meanwhile: nothing left to delete
-    ShowFileError(owner, "Error Deleting File", "delete", path, errno);
+    ShowFileError(owner, "MSGBOX_ERRORDELETINGFILE", "MSGBOX_CANNOTDELETE", path, errno);
     return false;
   }
   return true;
@@ -315,15 +327,15 @@ int ShellRenameFile(QWidget* owner, const std::string& folder, const std::string
   if (renamed) return kRenameDone;
   // The target appeared after the check above: it was not replaced.
   if (!overwrite && errno == EEXIST) return kRenameNotAttempted;
-  if (!no_error_dialog) ShowFileError(owner, "Error Renaming File", "rename", source, errno);
+  if (!no_error_dialog) ShowFileError(owner, "MSGBOX_ERRORRENAMINGFILE", "MSGBOX_CANNOTRENAME", source, errno);
   return kRenameFailed;
 }
 
 bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::string& destination,
                          bool /*simple_progress*/, bool confirm, bool move) {
   if (!PathExists(source)) return false;
-  const char* error_title = move ? "Error Moving File" : "Error Copying File";
-  const char* verb = move ? "move" : "copy";
+  const char* title_key = move ? "MSGBOX_ERRORMOVINGFILE" : "MSGBOX_ERRORCOPYINGFILE";
+  const char* action_key = move ? "MSGBOX_CANNOTMOVE" : "MSGBOX_CANNOTCOPY";
 
   const std::string source_folder = GetFolderPartOrPath(source);
   if (AddTrailingBackslash(source_folder) == AddTrailingBackslash(destination)) return true;
@@ -336,15 +348,15 @@ bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::s
 
   struct stat src_st;
   if (::stat(source.c_str(), &src_st) != 0) {
-    ShowFileError(owner, error_title, verb, source, errno);
+    ShowFileError(owner, title_key, action_key, source, errno);
     return false;
   }
   if (S_ISDIR(src_st.st_mode)) {  // single files only
-    ShowFileError(owner, error_title, verb, source, EISDIR);
+    ShowFileError(owner, title_key, action_key, source, EISDIR);
     return false;
   }
   if (!Usable(destination)) {
-    ShowFileError(owner, error_title, verb, source, ENOENT);
+    ShowFileError(owner, title_key, action_key, source, ENOENT);
     return false;
   }
 
@@ -357,12 +369,11 @@ bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::s
     struct stat followed;
     if (::stat(target.c_str(), &followed) == 0 && SameFile(followed, src_st)) return true;  // onto itself
     if (S_ISDIR(target_st.st_mode)) {
-      ShowFileError(owner, error_title, verb, target, EISDIR);
+      ShowFileError(owner, title_key, action_key, target, EISDIR);
       return false;
     }
-    if (confirm && !AskYesNo(owner, "Confirm File Replace",
-                             "This folder already contains a file named \"" + GetFileNamePart(target) +
-                                 "\".\nDo you want to replace it?")) {
+    if (confirm &&
+        !AskYesNo(owner, Text("MSGBOX_REPLACEFILE"), QuestionAbout("MSGBOX_REPLACEFILEASK", GetFileNamePart(target)))) {
       return false;
     }
   }
@@ -370,7 +381,7 @@ bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::s
   const bool done =
       move ? MoveFile(source, target, target_exists) : CopyThroughTemporary(source, target, target_exists);
   if (!done) {
-    ShowFileError(owner, error_title, verb, source, errno);
+    ShowFileError(owner, title_key, action_key, source, errno);
     return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include "containers/opening_state.h"
 #include "containers/pre_extraction.h"
 #include "platform/message_box.h"
+#include "text/language.h"
 
 namespace folivant {
 namespace {
@@ -78,7 +79,7 @@ CreateArchiveEnvironment ProgramCreateArchiveEnvironment(const std::array<Contai
     platform::ShowMessageBox(kProductTitle, text, platform::MsgIcon::Exclamation);
   };
   env.report_skipped_pages = [](const std::vector<std::string>& pages) {
-    std::string text = "These pages could not be added:";
+    std::string text = LanguageCatalogue().GetString("MSGBOX_PAGESNOTADDED");
     for (std::size_t i = 0; i < pages.size() && i < kSkippedPagesShown; ++i) text += "\n" + pages[i];
     if (pages.size() > kSkippedPagesShown) text += "\n(" + std::to_string(pages.size()) + ")";
     platform::ShowMessageBox(kProductTitle, text, platform::MsgIcon::Exclamation);

@@ -40,7 +40,7 @@ platform::SaveFileDialogResult AskTarget(CreateContainerParts& parts, const std:
                                          const std::string& start_folder) {
   platform::SaveFileDialogRequest request;
   request.title = Text("FRM1_MENU_CREATECOMPRESSEDFILE");
-  request.filters = {{"cbz file", " *.cbz"}, {"cbr file", "*.cbr"}};
+  request.filters = {{Text("FRM1_CBZFILEFILTER"), " *.cbz"}, {Text("FRM1_CBRFILEFILTER"), "*.cbr"}};
   request.filter_index = filter;
   request.proposed_name = proposal;
   if (parts.store->Line(CfgNoRememberedFolders) != "1") request.start_folder = start_folder;

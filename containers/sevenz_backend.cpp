@@ -30,6 +30,7 @@
 #include "app/work_folders.h"
 #include "containers/container_members.h"
 #include "containers/extract_failure.h"
+#include "containers/free_space_message.h"
 #include "containers/sevenz_program.h"
 #include "containers/sevenz_progress.h"
 #include "platform/clock.h"
@@ -395,7 +396,7 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   }
   if (const auto shortage = platform::FreeSpaceShortage(base, totals.bytes())) {
     if (request.report_errors) {
-      platform::ShowMessageBox(kProductName, archive + "\n" + *shortage, MsgIcon::Exclamation);
+      platform::ShowMessageBox(kProductName, archive + "\n" + FreeSpaceShortageText(*shortage), MsgIcon::Exclamation);
     }
     return false;
   }

@@ -206,9 +206,12 @@ void frmSearchCb::mnuDelete_Click() {
   const std::size_t i = *selected;
   const int row = listVisible->row(listVisible->selectedItems().front());
   const std::string path = state_.LibraryResults[i].Path;
-  // The question names the whole path: two results may share a file name.
+  // The question names the whole path, on a line of its own: two results
+  // may share a file name.
+  const CLanguage& catalogue = LanguageCatalogue();
   if (PathExists(path) &&
-      platform::ShowMessageBox("Delete File", "Are you sure you want to permanently delete \"" + path + "\"?",
+      platform::ShowMessageBox(catalogue.GetString("MSGBOX_DELETEFILE"),
+                               catalogue.GetString("MSGBOX_DELETEFILEASK") + "\n\"" + path + "\"",
                                platform::MsgIcon::Question, platform::MsgButtons::YesNo,
                                this) != platform::MsgResult::Yes) {
     return;

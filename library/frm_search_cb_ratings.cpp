@@ -95,7 +95,7 @@ void frmSearchCb::cmdClearRatings_Click() {
   if (answer != platform::MsgResult::Yes) return;
   if (!GetRatingsStore().ClearRatings(host_.DataFolder())) {
     // The file still holds the ratings: the list keeps showing them.
-    platform::ShowMessageBox(Text("FRMSEARCH_CLEARRATINGS"), "Error", platform::MsgIcon::Exclamation,
+    platform::ShowMessageBox(Text("FRMSEARCH_CLEARRATINGS"), Text("ERROR"), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, this);
     return;
   }
@@ -131,7 +131,7 @@ void frmSearchCb::cmdExport_Click() {
   ratings.LoadRatings(host_.DataFolder());
   if (!ShellCopyOrMoveFile(MainWindowForHelpers(), ratings.Path(), path, /*simple_progress=*/false,
                            /*confirm=*/false, /*move=*/false)) {
-    platform::ShowMessageBox(Text("FRMSEARCH_EXPORT"), "Error", platform::MsgIcon::Exclamation,
+    platform::ShowMessageBox(Text("FRMSEARCH_EXPORT"), Text("ERROR"), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, this);
   }
 }
@@ -157,14 +157,14 @@ void frmSearchCb::cmdImport_Click() {
   // on), imports nothing: that is an error, not "0 ratings imported", and
   // the store is left as it is.
   if (!source.b_ReadAllLinesFile(lines)) {
-    platform::ShowMessageBox(Text("FRMSEARCH_IMPORT"), "Error", platform::MsgIcon::Exclamation,
+    platform::ShowMessageBox(Text("FRMSEARCH_IMPORT"), Text("ERROR"), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, this);
     return;
   }
   const RatingsStore::ImportResult result = GetRatingsStore().ImportRatings(host_.DataFolder(), lines);
   if (!result.saved) {
     // The store file could not take them: nothing was imported.
-    platform::ShowMessageBox(Text("FRMSEARCH_IMPORT"), "Error", platform::MsgIcon::Exclamation,
+    platform::ShowMessageBox(Text("FRMSEARCH_IMPORT"), Text("ERROR"), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, this);
     return;
   }

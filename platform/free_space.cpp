@@ -42,7 +42,7 @@ bool HasFreeBytes(const std::string& path, std::uint64_t needed) {
   return !free || *free >= needed;
 }
 
-std::optional<std::string> FreeSpaceShortage(const std::string& folder, std::uint64_t expected) {
+std::optional<FreeSpaceShortfall> FreeSpaceShortage(const std::string& folder, std::uint64_t expected) {
   const std::uint64_t needed =
       expected > UINT64_MAX - kFreeSpaceFloorBytes ? UINT64_MAX : expected + kFreeSpaceFloorBytes;
   const std::optional<std::uint64_t> free = FreeBytes(folder);
@@ -50,8 +50,7 @@ std::optional<std::string> FreeSpaceShortage(const std::string& folder, std::uin
   // Whole megabytes, rounded up for what is needed and down for what is free.
   constexpr std::uint64_t kMb = 1 << 20;
   const std::uint64_t needed_mb = needed / kMb + (needed % kMb != 0 ? 1 : 0);
-  return "Not enough free disk space in " + folder + ": " + std::to_string(needed_mb) + " MB are needed, " +
-         std::to_string(*free / kMb) + " MB are free.";
+  return FreeSpaceShortfall{folder, needed_mb, *free / kMb};
 }
 
 ScopedFreeSpace::ScopedFreeSpace(FreeSpaceQuery query) {

@@ -25,10 +25,18 @@ std::optional<std::uint64_t> FreeBytes(const std::string& path);
 // write errors still hold.
 bool HasFreeBytes(const std::string& path, std::uint64_t needed);
 
-// The reader's message when `expected` bytes plus the floor do not fit in
-// the free space of `folder`; nullopt when they fit (or the space is not
-// known).
-std::optional<std::string> FreeSpaceShortage(const std::string& folder, std::uint64_t expected);
+// What a write that does not fit needs and finds, in whole megabytes
+// (rounded up for what is needed, down for what is free).
+struct FreeSpaceShortfall {
+  std::string folder;
+  std::uint64_t needed_mb = 0;
+  std::uint64_t free_mb = 0;
+};
+
+// The shortfall when `expected` bytes plus the floor do not fit in the free
+// space of `folder`; nullopt when they fit (or the space is not known). The
+// caller words it for the reader.
+std::optional<FreeSpaceShortfall> FreeSpaceShortage(const std::string& folder, std::uint64_t expected);
 
 // Installs a query for the current scope; the previous one comes back after.
 class ScopedFreeSpace {

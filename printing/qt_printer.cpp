@@ -2,6 +2,8 @@
 
 #include <QPageLayout>
 
+#include "text/language.h"
+
 namespace folivant {
 
 QtPrinter::QtPrinter(QPrinter& printer) : printer_(printer) { printer_.setFullPage(true); }
@@ -15,30 +17,30 @@ std::string QtPrinter::DeviceName() const {
   return printer_.printerName().toStdString();
 }
 
-bool QtPrinter::Fail(const std::string& what) {
-  error_ = what + " (" + DeviceName() + ")";
+bool QtPrinter::Fail(const char* what_key) {
+  error_ = LanguageCatalogue().GetString(what_key) + " (" + DeviceName() + ")";
   return false;
 }
 
 bool QtPrinter::PageSizeTwips(double& width, double& height) {
   const QPageLayout layout = printer_.pageLayout();
-  if (!layout.isValid()) return Fail("The printer's paper size cannot be read");
+  if (!layout.isValid()) return Fail("MSGBOX_PRINTERPAPERSIZE");
   const QRectF paper = layout.fullRect(QPageLayout::Point);
-  if (paper.width() <= 0 || paper.height() <= 0) return Fail("The printer's paper size cannot be read");
+  if (paper.width() <= 0 || paper.height() <= 0) return Fail("MSGBOX_PRINTERPAPERSIZE");
   width = paper.width() * 20;
   height = paper.height() * 20;
   return true;
 }
 
 bool QtPrinter::SetCopies(int copies) {
-  if (copies < 1) return Fail("The printer refused the number of copies");
+  if (copies < 1) return Fail("MSGBOX_PRINTERCOPIES");
   printer_.setCopyCount(copies);
   return true;
 }
 
 bool QtPrinter::SetOrientation(int orientation) {
   const auto wanted = orientation == kPrintLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-  if (!printer_.setPageOrientation(wanted)) return Fail("The printer refused the orientation");
+  if (!printer_.setPageOrientation(wanted)) return Fail("MSGBOX_PRINTERORIENTATION");
   return true;
 }
 
@@ -46,14 +48,14 @@ bool QtPrinter::BeginDocument() {
   if (painter_.isActive()) return true;
   if (!painter_.begin(&printer_)) {
     start_failed_ = true;
-    return Fail("The printer cannot start the document");
+    return Fail("MSGBOX_PRINTERSTARTDOC");
   }
   return true;
 }
 
 bool QtPrinter::NewPage() {
   if (!BeginDocument()) return false;
-  if (!printer_.newPage()) return Fail("The printer cannot start a new page");
+  if (!printer_.newPage()) return Fail("MSGBOX_PRINTERNEWPAGE");
   return true;
 }
 
@@ -73,8 +75,8 @@ bool QtPrinter::EndDoc() {
   // A document that never started is a failure, not an empty success.
   if (start_failed_) return false;
   if (!painter_.isActive()) return true;
-  if (!painter_.end()) return Fail("The printer cannot finish the document");
-  if (printer_.printerState() == QPrinter::Error) return Fail("The printer cannot finish the document");
+  if (!painter_.end()) return Fail("MSGBOX_PRINTERENDDOC");
+  if (printer_.printerState() == QPrinter::Error) return Fail("MSGBOX_PRINTERENDDOC");
   return true;
 }
 
@@ -82,7 +84,7 @@ bool QtPrinter::KillDoc() {
   if (!painter_.isActive()) return true;
   const bool aborted = printer_.abort();
   painter_.end();
-  if (!aborted && printer_.printerState() != QPrinter::Aborted) return Fail("The printer cannot discard the document");
+  if (!aborted && printer_.printerState() != QPrinter::Aborted) return Fail("MSGBOX_PRINTERABORTDOC");
   return true;
 }
 

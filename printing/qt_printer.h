@@ -28,7 +28,9 @@ class QtPrinter final : public Printer {
   std::string ErrorText() const override { return error_; }
 
  private:
-  bool Fail(const std::string& what);
+  // Keeps the catalogue text of `what_key` with the printer's name as the
+  // error text, and returns false.
+  bool Fail(const char* what_key);
   bool BeginDocument();
 
   QPrinter& printer_;

@@ -6,6 +6,7 @@
 #include "app/work_folders.h"
 #include "containers/backends/pdf_converter_run.h"
 #include "containers/backends/pdf_image_names.h"
+#include "containers/free_space_message.h"
 #include "platform/free_space.h"
 #include "text/language.h"
 
@@ -90,7 +91,7 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
   std::error_code size_error;
   const std::uintmax_t pdf_bytes = std::filesystem::file_size(request.pdf_path, size_error);
   if (const auto shortage = platform::FreeSpaceShortage(request.image_folder, size_error ? 0 : pdf_bytes)) {
-    report.AppendOutput(*shortage + kCrLf);
+    report.AppendOutput(FreeSpaceShortageText(*shortage) + kCrLf);
     return Abandon(request, report, PdfImportEnd::NoImages);
   }
 

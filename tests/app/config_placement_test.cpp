@@ -18,6 +18,7 @@
 
 #include "app/config_validation.h"
 #include "app/config_writer.h"
+#include "app/language_choice.h"
 #include "app/text_scrambler.h"
 #include "app/value_helpers.h"
 #include "app/work_folders.h"
@@ -26,6 +27,7 @@
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "tests/support/test_support.h"
+#include "text/language.h"
 
 namespace folivant {
 namespace {
@@ -550,14 +552,20 @@ class ConfigFallbackTest : public ConfigLoadTest {
  protected:
   std::string SetAsideFile() const { return folders_.program_folder + "/folivant_fallback.cfg"; }
 
-  // One start as the program makes it; the messages it showed.
+  // One start as the program makes it, the language of the run chosen from
+  // the file read; the messages it showed.
   std::vector<platform::MessageBoxRequest> Start() {
     ScopedMessageBoxAnswerer answerer;
     store_ = ConfigStore{};
     state_ = ConfigFileState{};
-    LoadConfiguration(folders_, store_, state_, Validate);
+    LoadConfiguration(folders_, store_, state_, [this](ConfigStore& store) {
+      LanguageCatalogue().Init();
+      ChooseInterfaceLanguage(store.ConfigLines, LanguageCatalogue(), folders_.program_folder);
+      Validate(store);
+    });
     return answerer.shown();
   }
+  void TearDown() override { LanguageCatalogue().SetLanguageSelected(0); }
 
   // A setting changed during the run, as the deferred writer stores it.
   void ChangeLanguage(const std::string& index) {
@@ -571,6 +579,26 @@ class ConfigFallbackTest : public ConfigLoadTest {
     return lines;
   }
 };
+
+// The message speaks the language the run has chosen: here German, found
+// through the language marker beside the program, as no usable file names
+// one. Only the paths stay as they are.
+TEST_F(ConfigFallbackTest, TheMessageIsInTheLanguageOfTheRun) {
+  std::filesystem::create_directories(folders_.program_folder);
+  testing::WriteBytes(folders_.program_folder + "/def_lang_de.txt", "");
+  std::filesystem::create_directories(UserFile());
+  const std::vector<platform::MessageBoxRequest> shown = Start();
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(LanguageCatalogue().GetLanguageSelected(), 5);
+  const CLanguage& german = LanguageCatalogue();
+  EXPECT_EQ(shown[0].text, german.GetString("MSGBOX_SETTINGSFILEUNUSABLE") + " \"" + UserFile() + "\": " +
+                               german.GetString("MSGBOX_SETTINGSISFOLDER") + ".\n\n" +
+                               german.GetString("MSGBOX_SETTINGSKEPTIN") + " \"" + ProgramFile() + "\". " +
+                               german.GetString("MSGBOX_SETTINGSUSEDAGAIN"));
+  for (const char* english : {"settings", "folder", "cannot", "instead", "run"}) {
+    EXPECT_EQ(shown[0].text.find(english), std::string::npos) << english << " in " << shown[0].text;
+  }
+}
 
 TEST_F(ConfigFallbackTest, FallbackGivesWayToTheUsersFileOnceItIsUsable) {
   struct Case {

@@ -109,8 +109,11 @@ class PdfImportTest : public ::testing::Test {
 };
 
 // The PDF's size plus the floor must be free on the image folder's disk;
-// short of that, nothing runs and the reader is told why.
+// short of that, nothing runs and the reader is told why, in the language
+// of the interface (German here).
 TEST_F(PdfImportTest, RefusedBeforeAnyRunWhenTheDiskIsShort) {
+  LanguageCatalogue().SetLanguageSelected(5);
+  const CLanguage& german = LanguageCatalogue();
   const std::string pdf = dir.File("two.pdf");
   testing::WriteImagePdf(pdf, 2);
   const std::uint64_t needed = std::filesystem::file_size(pdf) + platform::kFreeSpaceFloorBytes;
@@ -132,11 +135,16 @@ TEST_F(PdfImportTest, RefusedBeforeAnyRunWhenTheDiskIsShort) {
     }
     EXPECT_EQ(result.end, PdfImportEnd::NoImages);
     EXPECT_TRUE(result.pages.empty());
-    EXPECT_NE(report.output.find("Not enough free disk space in " + dir.File("FLPDF1/")), std::string::npos)
-        << report.output;
+    constexpr std::uint64_t kMb = 1 << 20;
+    const std::string told = german.GetString("MSGBOX_NOFREESPACE") + " " + dir.File("FLPDF1/") + ": " +
+                             std::to_string((needed + kMb - 1) / kMb) + " " + german.GetString("MSGBOX_MBNEEDED") +
+                             ", " + std::to_string(free / kMb) + " " + german.GetString("MSGBOX_MBFREE") + ".";
+    EXPECT_NE(report.output.find(told), std::string::npos) << report.output;
+    EXPECT_EQ(report.output.find("Not enough"), std::string::npos) << report.output;
     EXPECT_FALSE(std::filesystem::exists(ran));
     EXPECT_FALSE(std::filesystem::exists(dir.File("FLPDF1")));
   }
+  LanguageCatalogue().SetLanguageSelected(0);
 }
 
 TEST_F(PdfImportTest, ConvertsEveryPageInPageOrder) {

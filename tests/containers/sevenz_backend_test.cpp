@@ -414,9 +414,11 @@ TEST_F(SevenZipBackendTest, PageCapCountsPagesNotFiles) {
 }
 
 // The archive's size plus the floor must be free on the unpack folder's
-// disk; short of it the reader is told so, nothing is unpacked and the
-// container on view stays.
+// disk; short of it the reader is told so (in Czech here), nothing is
+// unpacked and the container on view stays.
 TEST_F(SevenZipBackendTest, ShortDiskIsToldBeforeUnpacking) {
+  LanguageCatalogue().SetLanguageSelected(6);
+  const CLanguage& czech = LanguageCatalogue();
   const std::string shown = MakeArchive("shown.cb7", {{"one.jpg", "first page"}});
   const std::string big = MakeArchive("big.cb7", {{"a.jpg", std::string(100000, 'a')}});
   SevenZipBackend backend = Backend();
@@ -445,10 +447,14 @@ TEST_F(SevenZipBackendTest, ShortDiskIsToldBeforeUnpacking) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Exclamation);
     EXPECT_NE(boxes.shown()[0].text.find(big), std::string::npos);
-    EXPECT_NE(boxes.shown()[0].text.find("Not enough free disk space in " + base()), std::string::npos)
-        << boxes.shown()[0].text;
+    constexpr std::uint64_t kMb = 1 << 20;
+    EXPECT_EQ(boxes.shown()[0].text,
+              big + "\n" + czech.GetString("MSGBOX_NOFREESPACE") + " " + base() + ": " +
+                  std::to_string((needed + kMb - 1) / kMb) + " " + czech.GetString("MSGBOX_MBNEEDED") + ", " +
+                  std::to_string(free / kMb) + " " + czech.GetString("MSGBOX_MBFREE") + ".");
     EXPECT_EQ(TreeOf(base()), (std::set<std::string>{"FL7Z", "FL7Z/one.jpg"}));
   }
+  LanguageCatalogue().SetLanguageSelected(0);
 }
 
 // Opening the next archive never holds two unpacked archives: the one on

@@ -251,7 +251,8 @@ TEST_F(LibraryActionsTest, DeleteAsksWithTheFullPathAndKeepsListAndRecordsInStep
     ScopedMessageBoxAnswerer boxes({MsgResult::No});
     QTest::keyClick(dialog->listVisible, Qt::Key_Delete);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "Are you sure you want to permanently delete \"" + b + "\"?");
+    EXPECT_EQ(boxes.shown()[0].title, "Delete File");
+    EXPECT_EQ(boxes.shown()[0].text, "Are you sure you want to permanently delete this file?\n\"" + b + "\"");
     EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Question);
   }
   EXPECT_TRUE(testing::Exists(b));

@@ -729,9 +729,10 @@ TEST(TableRules, WebAddressRowsNameTheSameSitesEverywhere) {
   EXPECT_NE(tools.find(site), std::string::npos) << "the tools page lies on the product's site";
 }
 
-// The keys that a source passes literally to GetString, with "file:line".
+// The keys that a source passes literally to GetString, or to the small
+// Text/Catalogue helpers that the windows wrap it in, with "file:line".
 std::vector<std::pair<std::string, std::string>> LiteralKeysIn(const std::string& source, const std::string& where) {
-  static const std::regex call(R"re(GetString\s*\(\s*"([^"\\]*)")re");
+  static const std::regex call(R"re(\b(?:GetString|Text|Catalogue|text)\s*\(\s*"([^"\\]*)")re");
   std::vector<std::pair<std::string, std::string>> keys;
   std::istringstream lines(source);
   std::string line;
@@ -747,12 +748,15 @@ TEST(TableRules, LiteralKeyScannerFindsTheCalls) {
   const auto keys = LiteralKeysIn(
       "a = LanguageCatalogue().GetString(\"FRM1_MENU_FILE\");\n"
       "b = catalogue.GetString( \"Error\" ) + x.GetString(\"OK\");\n"
-      "c = GetStringList(\"NOT_A_KEY\"); d = GetString(name);\n",
+      "c = GetStringList(\"NOT_A_KEY\"); d = GetString(name);\n"
+      "e = Text(\"MSGBOX_DELETEFILE\"); f = label->setText(\"Not a key\"); g = Catalogue(\"STOP\");\n",
       "f.cpp");
-  ASSERT_EQ(keys.size(), 3u);
+  ASSERT_EQ(keys.size(), 5u);
   EXPECT_EQ(keys[0], (std::pair<std::string, std::string>{"FRM1_MENU_FILE", "f.cpp:1"}));
   EXPECT_EQ(keys[1].first, "ERROR");
   EXPECT_EQ(keys[2], (std::pair<std::string, std::string>{"OK", "f.cpp:2"}));
+  EXPECT_EQ(keys[3], (std::pair<std::string, std::string>{"MSGBOX_DELETEFILE", "f.cpp:4"}));
+  EXPECT_EQ(keys[4], (std::pair<std::string, std::string>{"STOP", "f.cpp:4"}));
 }
 
 // Every key that the program's code asks for with a literal is in the English
