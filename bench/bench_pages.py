@@ -5,8 +5,9 @@ A page is drawn as a binary PPM and compressed with Debian's cjpeg: white
 margins, three rows of panels of shaded noise with dark frames, so that its
 JPEG is about the size of a scanned page (1600 x 2400 at quality 85: about
 0.7 MiB; 4000 x 6000 at quality 90: about 6 MiB). A page may carry a flat
-band of a colour of its own across its upper part, by which a screen poller
-tells which page is on the screen.
+band of a colour of its own in the middle of its upper part, by which a
+screen poller tells which page is on the screen; the band covers a small
+share of the page, so that the page stays about as large.
 """
 
 import colorsys
@@ -16,7 +17,8 @@ import subprocess
 import zipfile
 
 MARGIN, GUTTER = 60, 40
-# The band's place: from the top margin down to this share of the page.
+# The band's place: from the top margin down to this share of the page's
+# height, across the middle half of its width.
 BAND_BOTTOM_FRACTION = 0.16
 
 
@@ -32,7 +34,7 @@ def band_colour(number):
 
 def drawn_page(number, width, height, band=None):
     """A binary PPM of a comic-like page; `band` an (r, g, b) colour drawn
-    flat across the page's upper part."""
+    flat over the middle of the page's upper part."""
     rng = random.Random(number)
     row_bytes = width * 3
     noise = bytes(rng.randrange(256) for _ in range(row_bytes * 2))
@@ -53,33 +55,35 @@ def drawn_page(number, width, height, band=None):
         panel_rows.append((top, top + panel_height, split, tables))
         top += panel_height + GUTTER
 
-    band_row = None
     band_bottom = MARGIN
+    band_left, band_right = width // 4, width - width // 4
+    band_run = b""
     if band is not None:
-        band_row = white[:MARGIN * 3] + bytes(band) * (width - 2 * MARGIN) + white[:MARGIN * 3]
         band_bottom = int(height * BAND_BOTTOM_FRACTION)
+        band_run = bytes(band) * (band_right - band_left)
 
     out = bytearray(b"P6\n%d %d\n255\n" % (width, height))
     for y in range(height):
         row = None
+        for (y0, y1, split, tables) in panel_rows:
+            if y0 <= y < y1:
+                start = (y * 7919 + (y // 16) * 131) % row_bytes
+                texture = noise[start:start + row_bytes]
+                if y in (y0, y0 + 1, y1 - 2, y1 - 1):
+                    row = (white[:MARGIN * 3] + frame * (width - 2 * MARGIN)
+                           + white[:MARGIN * 3])
+                else:
+                    left = texture[MARGIN * 3:split * 3].translate(tables[0])
+                    right = texture[(split + GUTTER) * 3:(width - MARGIN) * 3].translate(tables[1])
+                    row = (white[:MARGIN * 3] + frame + left[3:-3] + frame
+                           + white[:GUTTER * 3] + frame + right[3:-3] + frame
+                           + white[:MARGIN * 3])
+                break
+        if row is None:
+            row = white
         if MARGIN <= y < band_bottom:
-            row = band_row
-        else:
-            for (y0, y1, split, tables) in panel_rows:
-                if y0 <= y < y1:
-                    start = (y * 7919 + (y // 16) * 131) % row_bytes
-                    texture = noise[start:start + row_bytes]
-                    if y in (y0, y0 + 1, y1 - 2, y1 - 1):
-                        row = (white[:MARGIN * 3] + frame * (width - 2 * MARGIN)
-                               + white[:MARGIN * 3])
-                    else:
-                        left = texture[MARGIN * 3:split * 3].translate(tables[0])
-                        right = texture[(split + GUTTER) * 3:(width - MARGIN) * 3].translate(tables[1])
-                        row = (white[:MARGIN * 3] + frame + left[3:-3] + frame
-                               + white[:GUTTER * 3] + frame + right[3:-3] + frame
-                               + white[:MARGIN * 3])
-                    break
-        out += row if row is not None else white
+            row = row[:band_left * 3] + band_run + row[band_right * 3:]
+        out += row
     return bytes(out)
 
 

@@ -15,7 +15,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "release")
 DATA = os.path.join(BUILD, "bench-data")
 PROGRAM = os.path.join(BUILD, "folivant")
-SCREEN = "1600x1000x24"
+SCREEN_SIZE = (1600, 1000)
 # Set in the bench's own environment once it runs inside xvfb-run.
 UNDER_XVFB = "FOLIVANT_BENCH_UNDER_XVFB"
 
@@ -49,7 +49,7 @@ def rerun_under_xvfb(script, arguments):
     1600 x 1000 screen, no window manager); its exit code."""
     env = dict(os.environ)
     env[UNDER_XVFB] = "1"
-    command = ["xvfb-run", "-a", "-s", "-screen 0 %s -nolisten tcp -br" % SCREEN,
+    command = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24 -nolisten tcp -br" % SCREEN_SIZE,
                sys.executable, os.path.abspath(script)] + list(arguments)
     return subprocess.run(command, env=env).returncode
 
