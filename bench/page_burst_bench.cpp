@@ -5,6 +5,10 @@
 // times, each press as soon as the page view has drawn the pages of the one
 // before.
 //   build/<rel>/bench/page_burst_bench
+// This is the quick in-process view of what bench/page_burst measures on
+// the screen (the Release program under Xvfb, pixels polled from the X
+// server): here the turn ends with the page view's paint, so the times
+// leave out the X server's part, and the goals below are checked there.
 // Cases: 4000 x 6000 (24 MP) pages and 1600 x 2400 pages, single and
 // double page. Goal: the 24 MP burst's median turn at most 1.25 times the
 // 1600 x 2400 burst's, and no 24 MP turn over 200 ms.
