@@ -1,6 +1,7 @@
 #include "app/new_instance.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -8,6 +9,8 @@
 
 #include <cerrno>
 #include <climits>
+
+extern char** environ;
 
 namespace folivant {
 namespace {
@@ -20,62 +23,57 @@ auto Retry(Call call) {
   return result;
 }
 
-// Runs in the grandchild, after fork: only async-signal-safe calls.
-[[noreturn]] void ExecProgram(const char* program, char* const* argv, int report_fd) {
-  sigset_t none;
-  ::sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  const int null_fd = ::open("/dev/null", O_RDONLY);
-  if (null_fd >= 0 && null_fd != STDIN_FILENO) {
-    ::dup2(null_fd, STDIN_FILENO);
-    ::close(null_fd);
-  }
-  ::execv(program, argv);
-  const int failure = errno;
-  [[maybe_unused]] const ssize_t written = ::write(report_fd, &failure, sizeof failure);
-  ::_exit(127);
-}
+// The session starter of util-linux (an essential package): it forks once
+// more, starts the program in a session of its own in that fork and ends
+// at once, so the program belongs to no process of ours.
+constexpr const char* kSessionStarter = "/usr/bin/setsid";
 
 }  // namespace
 
-bool StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments) {
-  if (program.empty()) return false;
-  // Everything the children use is made before fork.
-  std::vector<std::string> texts;
-  texts.reserve(arguments.size() + 1);
-  texts.push_back(program);
+// Started through posix_spawn, which makes the new process without copying
+// this one's memory (as fork would, marking every page of it copy-on-write:
+// with page pictures of hundreds of megabytes held, the next writes into
+// them would then take a fault per 4 KiB page, a stall of a second or so
+// in the middle of a reader's page turns).
+bool StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          DetachedOutput output) {
+  // An absolute path, so that it cannot pass for an option of the starter;
+  // whether it can run is checked here, as the starter's fork would tell
+  // nobody.
+  if (program.empty() || program.front() != '/' || ::access(program.c_str(), X_OK) != 0) return false;
+  std::vector<std::string> texts = {kSessionStarter, "--fork", program};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
-  // The grandchild reports a failed exec through the pipe; a successful one
-  // closes it unwritten.
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return false;
-
-  const pid_t middle = ::fork();
-  if (middle < 0) {
-    ::close(report[0]);
-    ::close(report[1]);
+  posix_spawn_file_actions_t files;
+  posix_spawnattr_t attributes;
+  if (::posix_spawn_file_actions_init(&files) != 0) return false;
+  if (::posix_spawnattr_init(&attributes) != 0) {
+    ::posix_spawn_file_actions_destroy(&files);
     return false;
   }
-  if (middle == 0) {
-    // The middle process ends at once, so the program it starts belongs to
-    // no process of ours.
-    ::setsid();
-    const pid_t child = ::fork();
-    if (child == 0) ExecProgram(argv[0], argv.data(), report[1]);
-    ::_exit(child < 0 ? 1 : 0);
+  ::posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (output == DetachedOutput::kDiscarded) {
+    ::posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
-  ::close(report[1]);
+  // No signal of this process's handling or blocking reaches the program.
+  sigset_t none, all;
+  ::sigemptyset(&none);
+  ::sigfillset(&all);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  ::posix_spawnattr_setsigdefault(&attributes, &all);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t middle = -1;
+  const int spawned = ::posix_spawn(&middle, kSessionStarter, &files, &attributes, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
+  ::posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return false;
   int status = 0;
   Retry([&] { return ::waitpid(middle, &status, 0); });
-  bool started = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  int failure = 0;
-  if (started && Retry([&] { return ::read(report[0], &failure, sizeof failure); }) > 0) started = false;
-  ::close(report[0]);
-  return started;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string OwnExecutablePath() {

@@ -1,15 +1,13 @@
 #include "containers/pre_extraction.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QString>
-#include <QStringList>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
 
 #include "app/document_state.h"
+#include "app/new_instance.h"
 #include "app/manage_files.h"
 #include "app/work_folders.h"
 #include "containers/archive_password.h"
@@ -35,12 +33,6 @@ std::string OwnExecutable() {
   return error || target.empty() ? std::string("/proc/self/exe") : target.native();
 }
 
-std::optional<QString> Utf8Text(const std::string& bytes) {
-  QString text = QString::fromStdString(bytes);
-  if (text.toStdString() != bytes) return std::nullopt;
-  return text;
-}
-
 }  // namespace
 
 PreExtractionEnvironment ProgramPreExtractionEnvironment() {
@@ -55,21 +47,7 @@ PreExtractionEnvironment ProgramPreExtractionEnvironment() {
 }
 
 bool StartDetachedChild(const std::string& program, const std::vector<std::string>& arguments) {
-  const std::optional<QString> executable = Utf8Text(program);
-  if (!executable) return false;
-  QStringList list;
-  for (const std::string& argument : arguments) {
-    const std::optional<QString> text = Utf8Text(argument);
-    if (!text) return false;
-    list << *text;
-  }
-  QProcess process;
-  process.setProgram(*executable);
-  process.setArguments(list);
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.setStandardOutputFile(QProcess::nullDevice());
-  process.setStandardErrorFile(QProcess::nullDevice());
-  return process.startDetached();
+  return StartDetachedProgram(program, arguments, DetachedOutput::kDiscarded);
 }
 
 void PreExtraction::StartBackgroundExtraction(int start_page, const std::string& archive_path) {

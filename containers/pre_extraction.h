@@ -41,10 +41,10 @@ struct PreExtractionEnvironment {
 // (/proc/self/exe, resolved) and StartDetachedChild.
 PreExtractionEnvironment ProgramPreExtractionEnvironment();
 
-// Starts `program` detached (QProcess::startDetached: the process is handed
-// to the system, so no zombie of it stays with us), with its standard
-// channels on /dev/null. Arguments that are not UTF-8 text cannot be handed
-// over intact, and nothing is started for them.
+// Starts `program` detached (StartDetachedProgram: the process is handed to
+// the system, so no zombie of it stays with us, and this process's memory
+// is not copied on the way), with its standard channels on /dev/null and
+// its arguments' bytes as they are.
 bool StartDetachedChild(const std::string& program, const std::vector<std::string>& arguments);
 
 class PreExtraction {
