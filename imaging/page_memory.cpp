@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace folivant {
@@ -54,16 +55,12 @@ QImage NewPagePicture(QSize size, QImage::Format format) {
 QImage NewMappedPagePicture(QSize size, QImage::Format format) {
   QImage picture = NewPagePicture(size, format);
   if (picture.isNull()) return picture;
-  uchar* bits = picture.bits();
-  const auto bytes = static_cast<std::size_t>(picture.sizeInBytes());
-  // One write per small page maps them all (each huge page at its first);
-  // asking the kernel to do it in one call is quicker where it can.
-#ifdef MADV_POPULATE_WRITE
-  const auto address = reinterpret_cast<std::uintptr_t>(bits);
-  const std::uintptr_t start = address & ~std::uintptr_t{4095};
-  if (::madvise(reinterpret_cast<void*>(start), bytes + (address - start), MADV_POPULATE_WRITE) == 0) return picture;
-#endif
-  for (std::size_t at = 0; at < bytes; at += 4096) bits[at] = 0;
+  // Written through, not only mapped: the kernel may split a huge page
+  // that is mostly zeros and give its zero parts back when memory runs
+  // short (a picture made ahead of need can sit unused for a while), and
+  // the decode would then fault them in one small page at a time again.
+  // Opaque white, so that nothing of it passes for zeros.
+  std::memset(picture.bits(), 0xFF, static_cast<std::size_t>(picture.sizeInBytes()));
   return picture;
 }
 

@@ -25,9 +25,10 @@ inline constexpr qsizetype kPageMemoryBytes = qsizetype{4} << 20;
 // where the memory cannot be had.
 QImage NewPagePicture(QSize size, QImage::Format format);
 
-// NewPagePicture with every page of its memory mapped now, so that the
-// first writes into it wait on nothing: made ahead of need on a worker,
-// such a picture takes a page's decoding at its plain speed.
+// NewPagePicture with every page of its memory mapped and written now (its
+// pixels opaque white), so that the first writes into it wait on nothing:
+// made ahead of need on a worker, such a picture takes a page's decoding
+// at its plain speed.
 QImage NewMappedPagePicture(QSize size, QImage::Format format);
 
 // Whether `picture` can be decoded into as it is for a picture of `size`
