@@ -1,11 +1,13 @@
 #include "app/new_instance.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -37,6 +39,27 @@ TEST(NewInstanceTest, ProgramThatCannotStartIsReported) {
   TempDir dir;
   EXPECT_FALSE(StartDetachedProgram(dir.File("no such program"), {"x"}));
   EXPECT_FALSE(StartDetachedProgram("", {"x"}));
+}
+
+// Starting a program copies nothing of this process's memory: memory it
+// holds is written afterwards without a fault per page (as a copy-on-write
+// fork would leave it, all 16,384 pages of 64 MiB).
+TEST(NewInstanceTest, StartingAProgramCopiesNothingOfThisProcess) {
+  TempDir dir;
+  constexpr std::size_t kBytes = std::size_t{64} << 20;
+  std::vector<char> held(kBytes, 1);
+  const auto faults_writing = [&held] {
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    for (std::size_t at = 0; at < held.size(); at += 4096) held[at] = static_cast<char>(held[at] + 1);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    return after.ru_minflt - before.ru_minflt;
+  };
+  const std::string made = dir.File("started");
+  ASSERT_TRUE(StartDetachedProgram("/usr/bin/touch", {made}));
+  ASSERT_TRUE(WaitForFile(made));
+  EXPECT_LT(faults_writing(), 1000) << "the held memory was marked copy-on-write";
 }
 
 TEST(NewInstanceTest, OwnExecutableIsThisTestProgram) {
