@@ -174,8 +174,9 @@ class PageViewer {
   // that it can get ready to draw them.
   void OfferNextPages();
   // Once every page asked for is in the cache: when no spare picture is
-  // kept, has one made on a worker, of the shown page's size and with its
-  // memory mapped, for the next page prepared to be decoded into.
+  // kept and the shown page is large, has one made on a worker, of the
+  // shown page's size and with its memory mapped, for the next page
+  // prepared to be decoded into.
   void KeepSpareReady();
   // RemovePageFromList without the renumbering of the side list's rows.
   void TakePagesOut(int page, int how_many);

@@ -382,14 +382,22 @@ void PageViewer::OfferNextPages() {
 // (most of a large page's preparation where the system hands memory over
 // lazily), so the picture that page is decoded into is made beforehand, at
 // rest, and kept as the spare that the next page started is decoded into.
+namespace {
+
+// Pages from this size (about 8 MP) get a spare made ahead.
+constexpr qsizetype kSpareAheadBytes = qsizetype{32} << 20;
+
+}  // namespace
+
 void PageViewer::KeepSpareReady() {
   if (!prepared_ || spare_coming_ || !prepared_->Jobs().empty() || !cache_env_.loading.spare.isNull()) return;
   const QImage* shown = nullptr;
   for (const PictureCache& slot : *cache_) {
     if (slot.mPagNumber == *state_.CurrentPage && !slot.mPictureData.isNull()) shown = &slot.mPictureData;
   }
-  // Small pages map quickly enough as they are decoded.
-  if (shown == nullptr || shown->sizeInBytes() < kPageMemoryBytes) return;
+  // Smaller pages map quickly enough as they are decoded, and a spare kept
+  // at rest is memory the reader pays for all the time.
+  if (shown == nullptr || shown->sizeInBytes() < kSpareAheadBytes) return;
   spare_coming_ = true;
   const unsigned session = session_;
   prepared_->MakeMappedPicture(shown->size(), shown->format(), [this, session](QImage picture) {

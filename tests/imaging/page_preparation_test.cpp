@@ -422,11 +422,11 @@ TEST(PagePreparation, PagingOnPreparesThePageAndItsNeighbourSideBySide) {
 // memory to the next spare, so paging on asks the system for no new memory.
 TEST(PagePreparation, LargePagesAreDecodedIntoMemoryMappedBeforehand) {
   Side workers(true, 10);
-  // Above the size whose memory is mapped ahead (4 MiB).
-  const QSize size(1400, 1000);
+  // Above the size whose memory is mapped ahead (32 MiB).
+  const QSize size(3000, 3000);
   QImage page(size, QImage::Format_RGB32);
-  for (int y = 0; y < size.height(); ++y)
-    for (int x = 0; x < size.width(); ++x) page.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, 90));
+  page.fill(qRgb(200, 120, 90));
+  for (int i = 0; i < size.height(); ++i) page.setPixel(i, i, qRgb(0, 0, 0));
   workers.normal_page = Encoded(page, "png");
   // Whether the side keeps a spare picture within `ms` of events.
   const auto spare_ready = [](Side& side, int ms) {
@@ -457,7 +457,8 @@ TEST(PagePreparation, LargePagesAreDecodedIntoMemoryMappedBeforehand) {
   ASSERT_FALSE(workers.cache_env.loading.spare.isNull());
   EXPECT_EQ(workers.cache_env.loading.spare.constBits(), page4_bits) << "page 4's memory is the next spare";
 
-  // Small pages map quickly as they are decoded: no spare is made for them.
+  // Smaller pages map quickly as they are decoded: no spare is made for
+  // them.
   Side small(true, 10);
   small.Step([](Side& s) { Go(s, 5); });
   EXPECT_FALSE(spare_ready(small, 300));
