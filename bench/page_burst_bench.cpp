@@ -172,18 +172,4 @@ BENCHMARK(BM_PageBurst)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Run as the pre-extraction child: the program's child does its work at
-  // the first tick of a 1 s timer, then ends.
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (const std::optional<folivant::PreExtractArguments> child = folivant::ParsePreExtractArguments(arguments)) {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    return folivant::RunBackgroundExtraction(*child);
-  }
-  const folivant::bench::PrivateCacheRoot cache;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return folivant::bench::ReadingBenchMain(argc, argv); }

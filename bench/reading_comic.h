@@ -3,6 +3,7 @@
 // made in a private temporary folder, the event loop run until a condition
 // holds, the pages the page cache holds, and a watch on the page view's
 // paints that notes when the new pages are drawn.
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QEvent>
@@ -19,11 +20,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/startup.h"
 #include "bench/anchor_tool.h"
+#include "containers/background_extraction.h"
 #include "imaging/page_cache.h"
 
 namespace folivant::bench {
@@ -190,5 +195,23 @@ struct PrivateCacheRoot {
     if (!root.empty()) std::filesystem::remove_all(root);
   }
 };
+
+// A reading bench's main(): as the pre-extraction child that the window
+// starts (this program run with the child's arguments: the program's child
+// does its work at the first tick of a 1 s timer, then ends), or the
+// benchmarks with a cache root of their own.
+inline int ReadingBenchMain(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (const std::optional<PreExtractArguments> child = ParsePreExtractArguments(arguments)) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return RunBackgroundExtraction(*child);
+  }
+  const PrivateCacheRoot cache;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
 
 }  // namespace folivant::bench
