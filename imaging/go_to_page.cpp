@@ -175,6 +175,7 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
           RemoveUnloadablePage(first);
         }
         if (slot1 == -1) {
+          DropEarlyNeighbours();
           window_.SelectSidePages(current, shown_second);
           viewer.PageChangeBusy = false;
           window_.SetScrollBarsEnabled(true);
@@ -251,7 +252,12 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
         const int low = first - behind;
         const int high = last + ahead;
         for (PictureCache& slot : *cache_) {
-          if (slot.mPagNumber != -1 && !PageInsideWindow(slot.mPagNumber, low, high, count())) slot.Reset();
+          if (slot.mPagNumber == -1 || PageInsideWindow(slot.mPagNumber, low, high, count())) continue;
+          // A page leaving the window lends its memory to the next page
+          // prepared, when no spare is kept.
+          if (prepared_ && cache_env_.loading.spare.isNull() && slot.mPictureData.isDetached())
+            cache_env_.loading.spare = std::move(slot.mPictureData);
+          slot.Reset();
         }
         // Pages still being prepared are kept only inside this window.
         preload_.low = low;
@@ -265,6 +271,7 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
         }
       }
       window_.SetScrollBarsEnabled(true);
+      early_neighbours_.clear();
       result = true;
     }
   } catch (const Abandoned&) {
@@ -276,6 +283,7 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
     return false;
   } catch (const std::exception&) {
     // The reader can still scroll what is on screen.
+    DropEarlyNeighbours();
     viewer.PageChangeBusy = false;
     if (!window_.Closed()) window_.SetScrollBarsEnabled(true);
     return false;

@@ -158,9 +158,11 @@ class PageViewer {
   // waits for one preparation rather than for each page in turn. Pages
   // already in the cache or being prepared, and pages whose file is not
   // found without asking the reader, are left to the change's own steps,
-  // which load and report as always. When paging (neighbours asked for),
-  // the slots of pages outside [low, high] are emptied first.
+  // which load and report as always. The neighbours started are
+  // remembered until the change ends: a change that shows nothing drops
+  // them (DropEarlyNeighbours), as it would never have asked for them.
   void StartPagesOfWindow(int first, int last, int low, int high, int ahead, int behind, unsigned session);
+  void DropEarlyNeighbours();
   // Whether a finished job still fits: same document and cache generation,
   // the same settings as a load now would use. `page` gets its number now.
   bool JobStillFits(const PageJob& job, int& page) const;
@@ -217,9 +219,8 @@ class PageViewer {
   bool placing_ = false;
   // A spare picture is being made on a worker.
   bool spare_coming_ = false;
-  // Pictures of pages that left the window while pages are being started,
-  // each decoded into by a page started after the spare went.
-  std::vector<QImage> leaving_;
+  // Neighbours a page change in progress started before its pages showed.
+  std::vector<std::shared_ptr<PageJob>> early_neighbours_;
   struct PendingStart {
     bool wanted = false;
     int page = 1;

@@ -9,6 +9,7 @@
 // are handled as always; a page that left the preload window, a job of an
 // earlier document or cache, or one made with settings that changed since
 // (turn-all menus, EXIF, filters) is dropped and asked for again.
+#include <algorithm>
 #include <utility>
 
 #include "imaging/background_work.h"
@@ -75,14 +76,8 @@ std::shared_ptr<PageJob> PageViewer::StartJob(int page, LocatedPage located, std
   } else if (*state_.CurrentPage >= 1 && page == next + 1) {
     job->copy_plan = window_.PlanNextPageCopy(1);
   }
-  // The one spare picture goes with the job, as it would with a load here;
-  // failing that, a picture of a page that just left the window.
-  QImage buffer = std::move(cache_env_.loading.spare);
-  if (buffer.isNull() && !leaving_.empty()) {
-    buffer = std::move(leaving_.back());
-    leaving_.pop_back();
-  }
-  return prepared_->Start(std::move(job), std::move(buffer), urgent);
+  // The one spare picture goes with the job, as it would with a load here.
+  return prepared_->Start(std::move(job), std::move(cache_env_.loading.spare), urgent);
 }
 
 bool PageViewer::JobStillFits(const PageJob& job, int& page) const {
@@ -181,34 +176,6 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
                                     unsigned session) {
   const int count = pages_.ListCount();
   if (!prepared_ || first < 1 || last < first || last > count) return;
-  // Paging on, the pages that leave the window are let go now rather than
-  // once the change is over: one lends its memory to the first page
-  // started here, the others give theirs back before the new pages need
-  // theirs. The change would empty these slots on its way out all the
-  // same, and a slot outside the window is as free to take as an empty
-  // one, so the cache ends up as it would.
-  if (ahead > 0 || behind > 0) {
-    for (PictureCache& slot : *cache_) {
-      if (slot.mPagNumber == -1 || PageInsideWindow(slot.mPagNumber, low, high, count)) continue;
-      if (slot.mPictureData.isDetached()) leaving_.push_back(std::move(slot.mPictureData));
-      slot.Reset();
-    }
-  }
-  // Pictures no page started here took: one stays the spare, the others
-  // give their memory back.
-  struct LetGo {
-    PageViewer& viewer;
-    ~LetGo() {
-      for (QImage& picture : viewer.leaving_) {
-        if (viewer.cache_env_.loading.spare.isNull()) {
-          viewer.cache_env_.loading.spare = std::move(picture);
-        } else {
-          ReleasePicture(std::move(picture));
-        }
-      }
-      viewer.leaving_.clear();
-    }
-  } let_go{*this};
   const std::uint8_t wanted = WantedCacheRotation(false, 0, cache_env_.turn_menus);
   const auto start = [&](int page, bool urgent) {
     bool held = false;
@@ -219,8 +186,10 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
     // A page found only as one that cannot be read goes the usual way, so
     // that its cause is told and its password asked for.
     if (!located.found || located.file.empty()) return;
-    StartJob(page, std::move(located), wanted, urgent, last);
+    const std::shared_ptr<PageJob> job = StartJob(page, std::move(located), wanted, urgent, last);
+    if (!urgent) early_neighbours_.push_back(job);
   };
+  early_neighbours_.clear();
   // The pages asked for go first: a worker free before the neighbours'
   // turn takes them, and queued ones go ahead of queued neighbours.
   for (int page = first; page <= last; ++page) start(page, true);
@@ -230,6 +199,19 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
   const int others = count - (last - first + 1);
   for (int step = 1; step <= ahead && step <= others; ++step) start(wrap(last + step), false);
   for (int step = 1; step <= behind && step <= others; ++step) start(wrap(first - step), false);
+}
+
+void PageViewer::DropEarlyNeighbours() {
+  if (prepared_) {
+    auto& jobs = prepared_->Jobs();
+    for (const std::shared_ptr<PageJob>& job : early_neighbours_) {
+      job->cancelled.store(true, std::memory_order_release);
+      jobs.erase(std::remove(jobs.begin(), jobs.end(), job), jobs.end());
+      // A picture already made gives its memory back on a worker.
+      if (job->done.load(std::memory_order_acquire)) ReleasePicture(std::move(job->finished.picture));
+    }
+  }
+  early_neighbours_.clear();
 }
 
 bool PageViewer::PreloadAround(int& first, int& last, int low, int high, int ahead, int behind,

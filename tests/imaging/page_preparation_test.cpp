@@ -421,7 +421,7 @@ TEST(PagePreparation, PagingOnPreparesThePageAndItsNeighbourSideBySide) {
 // into it; a page leaving the window as the reader pages on lends its
 // memory to the next spare, so paging on asks the system for no new memory.
 TEST(PagePreparation, LargePagesAreDecodedIntoMemoryMappedBeforehand) {
-  Side workers(true, 10);
+  Side workers(true, 20);
   // Above the size whose memory is mapped ahead (32 MiB).
   const QSize size(3000, 3000);
   QImage page(size, QImage::Format_RGB32);
