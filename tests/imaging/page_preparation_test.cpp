@@ -185,6 +185,16 @@ TEST(PagePreparation, TheCacheEndsUpAsWithLoadsOnTheInterfaceThread) {
       {"pages that cannot be extracted leave the list", 12, false,
        [](Side& s) { s.backend.fail = {"page3.png", "page5.png", "page11.png"}; },
        {go(1), go(2), go(6), go(10), go(12), go(1)}},
+      {"paging onto a last page that cannot be extracted shows nothing new", 10, true, nullptr,
+       {go(8), go(9),
+        [](Side& s) {
+          // Page 10 fails from now on, before anything found it out.
+          for (PictureCache& slot : s.cache) slot.Reset();
+          s.Viewer().ForgetPreparedPages();
+          s.backend.fail = {"page10.png"};
+          Go(s, 10);
+        },
+        go(9)}},
       {"a neighbour before the shown page cannot be extracted", 12, false,
        [](Side& s) {
          s.DoublePage(true, "1");
