@@ -158,7 +158,9 @@ class PageViewer {
   // waits for one preparation rather than for each page in turn. Pages
   // already in the cache or being prepared, and pages whose file is not
   // found without asking the reader, are left to the change's own steps,
-  // which load and report as always. The neighbours started are
+  // which load and report as always. Paging onward, the slots of pages
+  // that fall behind the window are emptied first, their memory lent to
+  // the pages started. The neighbours started are
   // remembered until the change ends: a change that shows nothing drops
   // them (DropEarlyNeighbours), as it would never have asked for them.
   void StartPagesOfWindow(int first, int last, int low, int high, int ahead, int behind, unsigned session);
@@ -221,6 +223,9 @@ class PageViewer {
   bool spare_coming_ = false;
   // Neighbours a page change in progress started before its pages showed.
   std::vector<std::shared_ptr<PageJob>> early_neighbours_;
+  // Pictures of pages that fell behind the window while pages are being
+  // started, each decoded into by a page started after the spare went.
+  std::vector<QImage> leaving_;
   struct PendingStart {
     bool wanted = false;
     int page = 1;

@@ -76,8 +76,14 @@ std::shared_ptr<PageJob> PageViewer::StartJob(int page, LocatedPage located, std
   } else if (*state_.CurrentPage >= 1 && page == next + 1) {
     job->copy_plan = window_.PlanNextPageCopy(1);
   }
-  // The one spare picture goes with the job, as it would with a load here.
-  return prepared_->Start(std::move(job), std::move(cache_env_.loading.spare), urgent);
+  // The one spare picture goes with the job, as it would with a load here;
+  // failing that, a picture of a page that just fell behind the window.
+  QImage buffer = std::move(cache_env_.loading.spare);
+  if (buffer.isNull() && !leaving_.empty()) {
+    buffer = std::move(leaving_.back());
+    leaving_.pop_back();
+  }
+  return prepared_->Start(std::move(job), std::move(buffer), urgent);
 }
 
 bool PageViewer::JobStillFits(const PageJob& job, int& page) const {
@@ -176,6 +182,40 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
                                     unsigned session) {
   const int count = pages_.ListCount();
   if (!prepared_ || first < 1 || last < first || last > count) return;
+  // Paging onward, the pages that fall behind the window are let go now
+  // rather than once the change is over, and lend their memory to the
+  // pages started here. The change would empty these slots on its way out
+  // all the same, and a slot outside the window is as free to take as an
+  // empty one, so the cache ends up as it would. Only where nothing the
+  // change may still do brings such a page back into the window: pages
+  // behind it stay behind it when pages of the window leave the list, and
+  // far enough from the end of the list the window cannot wrap round to
+  // them however many of its pages leave. (A change that finds no page it
+  // can show from here to the end of the list keeps the window it had,
+  // without these pages: they are loaded again when next needed.)
+  const int span = high - low + 1;
+  if (ahead > 0 && low >= 1 && high + span < count) {
+    for (PictureCache& slot : *cache_) {
+      if (slot.mPagNumber == -1 || slot.mPagNumber >= low) continue;
+      if (slot.mPictureData.isDetached()) leaving_.push_back(std::move(slot.mPictureData));
+      slot.Reset();
+    }
+  }
+  // Pictures no page started here took: one stays the spare, the others
+  // give their memory back.
+  struct LetGo {
+    PageViewer& viewer;
+    ~LetGo() {
+      for (QImage& picture : viewer.leaving_) {
+        if (viewer.cache_env_.loading.spare.isNull()) {
+          viewer.cache_env_.loading.spare = std::move(picture);
+        } else {
+          ReleasePicture(std::move(picture));
+        }
+      }
+      viewer.leaving_.clear();
+    }
+  } let_go{*this};
   const std::uint8_t wanted = WantedCacheRotation(false, 0, cache_env_.turn_menus);
   const auto start = [&](int page, bool urgent) {
     bool held = false;
