@@ -31,9 +31,9 @@ QImage NewPagePicture(QSize size, QImage::Format format) {
   const int depth = QImage::toPixelFormat(format).bitsPerPixel();
   // Rows are 32-bit aligned, as QImage's own are.
   const std::int64_t row_bytes = ((static_cast<std::int64_t>(size.width()) * depth + 31) / 32) * 4;
+  // More than the address space can hold is no picture.
+  if (row_bytes > std::numeric_limits<std::int64_t>::max() / 2 / size.height()) return QImage();
   const std::int64_t bytes = row_bytes * size.height();
-  if (row_bytes > std::numeric_limits<qsizetype>::max() || bytes >= std::numeric_limits<std::int64_t>::max() / 2)
-    return QImage();
   if (bytes < kPageMemoryBytes) return QImage(size, format);
 
   // Room for the pixels to start on a huge-page boundary: only whole huge
