@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/manage_files.h"
-
 #include "imaging/page_viewer.h"
 #include "imaging/try_me_offer.h"
 
@@ -255,8 +254,7 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
           if (slot.mPagNumber == -1 || PageInsideWindow(slot.mPagNumber, low, high, count())) continue;
           // A page leaving the window lends its memory to the next page
           // prepared, when no spare is kept.
-          if (prepared_ && cache_env_.loading.spare.isNull() && slot.mPictureData.isDetached())
-            cache_env_.loading.spare = std::move(slot.mPictureData);
+          if (prepared_) LendToSpare(std::move(slot.mPictureData));
           slot.Reset();
         }
         // Pages still being prepared are kept only inside this window.

@@ -182,6 +182,9 @@ class PageViewer {
   // shown page's size and with its memory mapped, for the next page
   // prepared to be decoded into.
   void KeepSpareReady();
+  // Keeps `picture` as the spare the next page is decoded into when there
+  // is none and nothing else shares it; otherwise lets it go.
+  void LendToSpare(QImage&& picture);
   // RemovePageFromList without the renumbering of the side list's rows.
   void TakePagesOut(int page, int how_many);
   // Removes an unloadable page; pages before the shown ones shift the

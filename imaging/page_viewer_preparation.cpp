@@ -116,8 +116,7 @@ std::int16_t PageViewer::PlaceJob(PageJob& job, int page, int low, int high, boo
     window_.AdoptPageCopy((*cache_)[slot].mPictureData, job.copy_plan, copy);
   }
   // The page replaced lends its memory to the next load.
-  if (cache_env_.loading.spare.isNull()) cache_env_.loading.spare = std::move(picture);
-  ReleasePicture(std::move(picture));
+  LendToSpare(std::move(picture));
   LoadedPictureWidth = job.finished.width;
   LoadedPictureHeight = job.finished.height;
   return static_cast<std::int16_t>(slot);
@@ -206,13 +205,7 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
   struct LetGo {
     PageViewer& viewer;
     ~LetGo() {
-      for (QImage& picture : viewer.leaving_) {
-        if (viewer.cache_env_.loading.spare.isNull()) {
-          viewer.cache_env_.loading.spare = std::move(picture);
-        } else {
-          ReleasePicture(std::move(picture));
-        }
-      }
+      for (QImage& picture : viewer.leaving_) viewer.LendToSpare(std::move(picture));
       viewer.leaving_.clear();
     }
   } let_go{*this};
@@ -398,12 +391,15 @@ void PageViewer::OfferNextPages() {
   window_.PagesComingNext(cached(next), cached(partner));
 }
 
-// A reader who starts paging fast needs one page more than the window holds
-// at rest: the page after the next one is prepared while the next is still
-// on its way. Memory the process has not used before is slow to map in
-// (most of a large page's preparation where the system hands memory over
-// lazily), so the picture that page is decoded into is made beforehand, at
-// rest, and kept as the spare that the next page started is decoded into.
+void PageViewer::LendToSpare(QImage&& picture) {
+  // Only a picture nothing else shares can be decoded into.
+  if (cache_env_.loading.spare.isNull() && picture.isDetached()) {
+    cache_env_.loading.spare = std::move(picture);
+  } else {
+    ReleasePicture(std::move(picture));
+  }
+}
+
 namespace {
 
 // Pages from this size (about 8 MP) get a spare made ahead.
@@ -411,6 +407,12 @@ constexpr qsizetype kSpareAheadBytes = qsizetype{32} << 20;
 
 }  // namespace
 
+// A reader who starts paging fast needs one page more than the window holds
+// at rest: the page after the next one is prepared while the next is still
+// on its way. Memory the process has not used before is slow to map in
+// (most of a large page's preparation where the system hands memory over
+// lazily), so the picture that page is decoded into is made beforehand, at
+// rest, and kept as the spare that the next page started is decoded into.
 void PageViewer::KeepSpareReady() {
   if (!prepared_ || spare_coming_ || !prepared_->Jobs().empty() || !cache_env_.loading.spare.isNull()) return;
   const QImage* shown = nullptr;
