@@ -27,6 +27,7 @@
 #include "tests/support/held_page_workers.h"
 #include "imaging/page_copy.h"
 #include "imaging/page_viewer.h"
+#include "imaging/picture_rotation.h"
 #include "tests/imaging/viewer_fakes.h"
 
 namespace folivant {
@@ -64,6 +65,19 @@ struct Side : ViewerSetup {
       env.filters = filter_context.get();
     } else {
       env.filters = nullptr;
+    }
+  }
+  // Switches turn-all as the window's menu does: the menu's state, then
+  // every page already in the cache turned to it. Pages still being
+  // prepared for the old state are placed no more.
+  void TurnAll(int state) {
+    menus.state = state;
+    const int wanted = WantedCacheRotation(false, 0, &menus);
+    for (PictureCache& slot : cache) {
+      if (slot.mPagNumber == -1) continue;
+      std::uint8_t reached = 0;
+      ApplyCachedRotation(slot.mGirada, wanted, slot.mPictureData, reached);
+      slot.mGirada = reached;
     }
   }
   // Runs a step and, with workers, lets them finish the pages asked for.
@@ -501,7 +515,7 @@ TEST(PagePreparation, RandomReadingGivesTheSameCache) {
           Go(s, 1 + value % pages);
           break;
         case 1:
-          s.menus.state = flag ? 1 : 0;
+          s.TurnAll(flag ? 1 : 0);
           break;
         case 2:
           Go(s, 1 + value % pages, flag);
