@@ -117,8 +117,15 @@ class PageViewer {
   // Forgets the pages being prepared: the cache was emptied, or what its
   // pages are made with changed.
   void ForgetPreparedPages();
-  // Pages asked for and not yet in the cache.
+  // Pages asked for and not yet in the cache (a finished page kept past the
+  // window is not counted: it is waiting for the window, not prepared).
   int PagesBeingPrepared() const { return prepared_ ? static_cast<int>(prepared_->Jobs().size()) : 0; }
+  // Whether a finished page is kept past the preload window.
+  bool HoldsPagePastWindow() const { return past_window_ != nullptr; }
+  // Pages of this many bytes and more count as large: paging onward gets
+  // the page past the window prepared too, and a spare picture is kept at
+  // rest (32 MiB, about 8 MP, unless set).
+  void SetLargePageBytes(qsizetype bytes) { large_page_bytes_ = bytes; }
 
   PageCacheArray& Cache() { return *cache_; }
   const ViewingState& State() const { return state_; }
@@ -182,6 +189,14 @@ class PageViewer {
   // shown page's size and with its memory mapped, for the next page
   // prepared to be decoded into.
   void KeepSpareReady();
+  // Whether the page shown now is a large one.
+  bool ShowsLargePage() const;
+  // Lets go of the finished page kept past the window.
+  void LetPastWindowPageGo();
+  // At the end of a change: the page kept past the window goes into the
+  // job list once the window reaches it, and is let go once it can no
+  // longer be the next page the window reaches.
+  void PlacePastWindowPage();
   // Keeps `picture` as the spare the next page is decoded into when there
   // is none and nothing else shares it; otherwise lets it go.
   void LendToSpare(QImage&& picture);
@@ -224,6 +239,10 @@ class PageViewer {
   bool placing_ = false;
   // A spare picture is being made on a worker.
   bool spare_coming_ = false;
+  qsizetype large_page_bytes_ = qsizetype{32} << 20;
+  // The finished page just past the preload window, for the next onward
+  // step (a job no longer in the list).
+  std::shared_ptr<PageJob> past_window_;
   // Neighbours a page change in progress started before its pages showed.
   std::vector<std::shared_ptr<PageJob>> early_neighbours_;
   // Pictures of pages that fell behind the window while pages are being

@@ -26,6 +26,7 @@ void PageViewer::PreparePagesOnWorkers(bool on) {
     spare_coming_ = false;
     prepared_ = std::make_unique<PreparedPages>([this] { PlaceArrivedPages(); });
   } else if (!on) {
+    past_window_.reset();
     prepared_.reset();
   }
 }
@@ -33,6 +34,7 @@ void PageViewer::PreparePagesOnWorkers(bool on) {
 void PageViewer::ForgetPreparedPages() {
   ++cache_generation_;
   if (prepared_) prepared_->DropAll();
+  LetPastWindowPageGo();
 }
 
 void PageViewer::FinishPreparedPages() {
@@ -47,11 +49,13 @@ void PageViewer::FinishPreparedPages() {
 std::shared_ptr<PageJob> PageViewer::LiveJob(int page, std::uint8_t wanted) const {
   if (!prepared_ || page < 1 || page > pages_.ListCount()) return nullptr;
   const std::string name = pages_.List(page - 1);
-  for (const std::shared_ptr<PageJob>& job : prepared_->Jobs()) {
-    if (job->session == session_ && job->generation == cache_generation_ && job->name == name &&
-        job->wanted_rotation == wanted)
-      return job;
-  }
+  const auto live = [&](const std::shared_ptr<PageJob>& job) {
+    return job->session == session_ && job->generation == cache_generation_ && job->name == name &&
+           job->wanted_rotation == wanted;
+  };
+  for (const std::shared_ptr<PageJob>& job : prepared_->Jobs())
+    if (live(job)) return job;
+  if (past_window_ && live(past_window_)) return past_window_;
   return nullptr;
 }
 
@@ -161,6 +165,7 @@ std::int16_t PageViewer::ShownSlot(int low, int high, int page, bool keep_rotati
       break;
     }
   }
+  if (job == past_window_) past_window_.reset();
   if (!JobStillFits(*job, now) || now != page) return Slot(low, high, page, keep_rotation, rotation);
   return PlaceJob(*job, page, low, high, keep_rotation, rotation);
 }
@@ -181,6 +186,15 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
                                     unsigned session) {
   const int count = pages_.ListCount();
   if (!prepared_ || first < 1 || last < first || last > count) return;
+  // The page kept past the window serves the change that shows it or makes
+  // it the first page after those shown: the first neighbour asked for,
+  // as it would be loaded first. Any other change lets it go, so that no
+  // page joins the cache out of the order the loads would take.
+  if (past_window_) {
+    int page = 0;
+    if (!JobStillFits(*past_window_, page) || (page != last + 1 && (page < first || page > last)))
+      LetPastWindowPageGo();
+  }
   // Paging onward, the pages that fall behind the window are let go now
   // rather than once the change is over, and lend their memory to the
   // pages started here. The change would empty these slots on its way out
@@ -232,6 +246,19 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
   const int others = count - (last - first + 1);
   for (int step = 1; step <= ahead && step <= others; ++step) start(wrap(last + step), false);
   for (int step = 1; step <= behind && step <= others; ++step) start(wrap(first - step), false);
+  // Large pages take longer to prepare than a reader paging on takes to
+  // read them, and each page is prepared by one worker: a burst turns
+  // pages as fast as the pages ahead are prepared side by side. Paging
+  // onward, the page just past the window is prepared as well and kept,
+  // finished, until the next step's window takes it in; in a burst it is
+  // the one extra page held, and its memory is that of the page the next
+  // step lets go. Only away from the end of the list, where the window
+  // does not wrap.
+  if (ahead > 0 && low >= 1 && high + span < count && ShowsLargePage()) {
+    const std::size_t started = early_neighbours_.size();
+    start(high + 1, false);
+    if (early_neighbours_.size() > started) early_neighbours_.back()->past_window = true;
+  }
 }
 
 void PageViewer::DropEarlyNeighbours() {
@@ -294,6 +321,36 @@ bool PageViewer::PreloadAround(int& first, int& last, int low, int high, int ahe
   return removed;
 }
 
+bool PageViewer::ShowsLargePage() const {
+  for (const PictureCache& slot : *cache_) {
+    if (slot.mPagNumber == *state_.CurrentPage && !slot.mPictureData.isNull())
+      return slot.mPictureData.sizeInBytes() >= large_page_bytes_;
+  }
+  return false;
+}
+
+void PageViewer::LetPastWindowPageGo() {
+  if (!past_window_) return;
+  ReleasePicture(std::move(past_window_->finished.picture));
+  past_window_.reset();
+}
+
+void PageViewer::PlacePastWindowPage() {
+  if (!past_window_) return;
+  int page = 0;
+  if (!preload_.known || !JobStillFits(*past_window_, page) ||
+      past_window_->wanted_rotation != WantedCacheRotation(false, 0, cache_env_.turn_menus)) {
+    LetPastWindowPageGo();
+  } else if (PageInsideWindow(page, preload_.low, preload_.high, pages_.ListCount())) {
+    // Every job started before it was placed when it was set aside, so at
+    // the front of the list it goes in the order it was asked for.
+    prepared_->Jobs().push_front(std::move(past_window_));
+    past_window_.reset();
+  } else if (page != preload_.high + 1) {
+    LetPastWindowPageGo();
+  }
+}
+
 void PageViewer::PlaceArrivedPages() {
   if (!prepared_ || placing_ || waiting_for_page_ || state_.viewer->PageChangeBusy || window_.Closed()) return;
   placing_ = true;
@@ -306,9 +363,21 @@ void PageViewer::PlaceArrivedPages() {
   bool removed = false;
   const unsigned session = session_;
   try {
+    PlacePastWindowPage();
     while (!jobs.empty() && jobs.front()->done.load(std::memory_order_acquire)) {
       const std::shared_ptr<PageJob> job = jobs.front();
       jobs.pop_front();
+      // The page past the window waits, finished, for the window to reach
+      // it: the next step onward does.
+      if (job->past_window && job->session == session_ && preload_.known && !job->failed) {
+        int page = 0;
+        if (JobStillFits(*job, page) && page == preload_.high + 1 && preload_.low >= 1 &&
+            job->wanted_rotation == WantedCacheRotation(false, 0, cache_env_.turn_menus)) {
+          LetPastWindowPageGo();
+          past_window_ = job;
+          continue;
+        }
+      }
       // A picture not placed (its page left the window, or the job no
       // longer fits) gives its memory back on a worker.
       struct ReleaseUnplaced {
@@ -400,13 +469,6 @@ void PageViewer::LendToSpare(QImage&& picture) {
   }
 }
 
-namespace {
-
-// Pages from this size (about 8 MP) get a spare made ahead.
-constexpr qsizetype kSpareAheadBytes = qsizetype{32} << 20;
-
-}  // namespace
-
 // A reader who starts paging fast needs one page more than the window holds
 // at rest: the page after the next one is prepared while the next is still
 // on its way. Memory the process has not used before is slow to map in
@@ -414,14 +476,18 @@ constexpr qsizetype kSpareAheadBytes = qsizetype{32} << 20;
 // lazily), so the picture that page is decoded into is made beforehand, at
 // rest, and kept as the spare that the next page started is decoded into.
 void PageViewer::KeepSpareReady() {
-  if (!prepared_ || spare_coming_ || !prepared_->Jobs().empty() || !cache_env_.loading.spare.isNull()) return;
+  // A page kept past the window is the one page held beyond it already;
+  // the next step onward lends the memory of the page it lets go.
+  if (!prepared_ || spare_coming_ || !prepared_->Jobs().empty() || !cache_env_.loading.spare.isNull() ||
+      past_window_)
+    return;
   const QImage* shown = nullptr;
   for (const PictureCache& slot : *cache_) {
     if (slot.mPagNumber == *state_.CurrentPage && !slot.mPictureData.isNull()) shown = &slot.mPictureData;
   }
   // Smaller pages map quickly enough as they are decoded, and a spare kept
   // at rest is memory the reader pays for all the time.
-  if (shown == nullptr || shown->sizeInBytes() < kSpareAheadBytes) return;
+  if (shown == nullptr || shown->sizeInBytes() < large_page_bytes_) return;
   spare_coming_ = true;
   const unsigned session = session_;
   prepared_->MakeMappedPicture(shown->size(), shown->format(), [this, session](QImage picture) {

@@ -74,6 +74,9 @@ struct PageJob {
   std::atomic<bool> done{false};
   // Set on the interface thread: the worker skips a job not yet begun.
   std::atomic<bool> cancelled{false};
+  // Started for the page just past the preload window, ahead of a reader
+  // paging onward: once finished it is kept until the window reaches it.
+  bool past_window = false;
 };
 
 class PreparedPages {

@@ -56,6 +56,7 @@ void PageViewer::OpenViewingSession(int startPage, bool skipPreload) {
   const unsigned session = ++session_;
   // Pages prepared for the document before are of no use now.
   if (prepared_) prepared_->DropAll();
+  LetPastWindowPageGo();
   preload_ = {};
   pending_start_ = {};
 

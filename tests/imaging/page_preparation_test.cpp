@@ -216,10 +216,14 @@ TEST(PagePreparation, TheCacheEndsUpAsWithLoadsOnTheInterfaceThread) {
        },
        {go(6), go(8), go(4)}},
   };
+  // Each twice: the second time every page counts as large, so that paging
+  // onward prepares the page past the window too.
+  for (const bool large : {false, true})
   for (const Scenario& scenario : scenarios) {
-    SCOPED_TRACE(scenario.name);
+    SCOPED_TRACE(std::string(scenario.name) + (large ? ", large pages" : ""));
     Side plain(false, scenario.page_count);
     Side workers(true, scenario.page_count);
+    if (large) workers.Viewer().SetLargePageBytes(1);
     if (scenario.setup) {
       scenario.setup(plain);
       scenario.setup(workers);
@@ -442,8 +446,9 @@ TEST(PagePreparation, PagingOnPreparesThePageAndItsNeighbourSideBySide) {
 
 // Large pages: at rest the viewer keeps a spare picture of the shown page's
 // size, its memory already mapped, and the next page prepared is decoded
-// into it; a page leaving the window as the reader pages on lends its
-// memory to the next spare, so paging on asks the system for no new memory.
+// into it; paging onward prepares the page past the window too, into the
+// memory of the page that fell behind, so paging on asks the system for no
+// new memory and holds no more than one page besides the window.
 TEST(PagePreparation, LargePagesAreDecodedIntoMemoryMappedBeforehand) {
   Side workers(true, 20);
   // Above the size whose memory is mapped ahead (32 MiB).
@@ -478,14 +483,70 @@ TEST(PagePreparation, LargePagesAreDecodedIntoMemoryMappedBeforehand) {
   workers.Step([](Side& s) { Go(s, 6); });
   ASSERT_EQ(workers.Held(), (std::vector<int>{5, 6, 7}));
   EXPECT_EQ(bits_of(7), spare_bits) << "page 7 was decoded into the spare";
-  ASSERT_FALSE(workers.cache_env.loading.spare.isNull());
-  EXPECT_EQ(workers.cache_env.loading.spare.constBits(), page4_bits) << "page 4's memory is the next spare";
+  EXPECT_TRUE(workers.Viewer().HoldsPagePastWindow()) << "page 8 is prepared past the window";
+  EXPECT_FALSE(spare_ready(workers, 300)) << "no spare is kept besides the page past the window";
+
+  workers.Step([](Side& s) { Go(s, 7); });
+  ASSERT_EQ(workers.Held(), (std::vector<int>{6, 7, 8}));
+  EXPECT_EQ(bits_of(8), page4_bits) << "page 8 was decoded into the memory of page 4, which fell behind";
 
   // Smaller pages map quickly as they are decoded: no spare is made for
   // them.
   Side small(true, 10);
   small.Step([](Side& s) { Go(s, 5); });
   EXPECT_FALSE(spare_ready(small, 300));
+}
+
+// Paging onward through large pages prepares the page just past the preload
+// window as well; the next step onward takes it into the cache without
+// preparing it again, and it is let go once it can no longer be the next
+// page the window reaches. The cache is as with loads one after the other.
+TEST(PagePreparation, PagingOnwardThroughLargePagesPreparesThePagePastTheWindow) {
+  Side plain(false, 20);
+  Side workers(true, 20);
+  workers.Viewer().SetLargePageBytes(1);
+  const auto both = [&](int page) {
+    plain.Step([page](Side& s) { Go(s, page); });
+    workers.Step([page](Side& s) { Go(s, page); });
+    ExpectSameOutcome(plain, workers);
+  };
+  using Names = std::vector<std::string>;
+  both(4);
+  EXPECT_FALSE(workers.Viewer().HoldsPagePastWindow()) << "a jump prepares its window only";
+  workers.Extracted();
+
+  both(5);
+  EXPECT_EQ(workers.Extracted(), (Names{"page6.png", "page7.png"}));
+  EXPECT_TRUE(workers.Viewer().HoldsPagePastWindow());
+  EXPECT_EQ(workers.Held(), (std::vector<int>{4, 5, 6})) << "page 7 stays out of the cache";
+
+  both(6);
+  EXPECT_EQ(workers.Extracted(), (Names{"page8.png"})) << "page 7 is not prepared again";
+  EXPECT_EQ(workers.Held(), (std::vector<int>{5, 6, 7}));
+  EXPECT_TRUE(workers.Viewer().HoldsPagePastWindow());
+
+  both(5);
+  EXPECT_FALSE(workers.Viewer().HoldsPagePastWindow()) << "a step back lets page 8 go";
+  both(6);
+  both(7);
+  EXPECT_TRUE(workers.Viewer().HoldsPagePastWindow());
+  both(12);
+  EXPECT_FALSE(workers.Viewer().HoldsPagePastWindow()) << "a jump lets page 9 go";
+
+  // Where the window could wrap round the end of the list, nothing is
+  // prepared past it.
+  both(17);
+  workers.Extracted();
+  both(18);
+  EXPECT_EQ(workers.Extracted(), (Names{"page19.png"}));
+  EXPECT_FALSE(workers.Viewer().HoldsPagePastWindow());
+
+  // A new document lets the page go.
+  both(10);
+  both(11);
+  ASSERT_TRUE(workers.Viewer().HoldsPagePastWindow());
+  workers.Viewer().ForgetPreparedPages();
+  EXPECT_FALSE(workers.Viewer().HoldsPagePastWindow());
 }
 
 // A random walk of page changes, view changes, list changes and settings,
@@ -499,6 +560,9 @@ TEST(PagePreparation, RandomReadingGivesTheSameCache) {
   const int count = 6 + static_cast<int>(random() % 20);
   Side plain(false, count);
   Side workers(true, count);
+  // Half the walks count every page as large (the page past the window is
+  // prepared paging onward).
+  if (random() % 2 == 0) workers.Viewer().SetLargePageBytes(1);
   const std::string unloadable = "page" + std::to_string(1 + random() % count) + ".png";
   for (Side* s : {&plain, &workers}) s->backend.fail = {unloadable};
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
