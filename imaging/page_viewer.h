@@ -191,6 +191,8 @@ class PageViewer {
   void KeepSpareReady();
   // Whether the page shown now is a large one.
   bool ShowsLargePage() const;
+  // Whether a page past the window is kept or being prepared.
+  bool PastWindowPageComing() const;
   // Lets go of the finished page kept past the window.
   void LetPastWindowPageGo();
   // At the end of a change: the page kept past the window goes into the

@@ -195,21 +195,23 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
     if (!JobStillFits(*past_window_, page) || (page != last + 1 && (page < first || page > last)))
       LetPastWindowPageGo();
   }
-  // Paging onward, the pages that fall behind the window are let go now
-  // rather than once the change is over, and lend their memory to the
+  // Paging onward, the pages outside the new window (those falling behind
+  // it, and one the old window held round the end of the list) are let go
+  // now rather than once the change is over, and lend their memory to the
   // pages started here. The change would empty these slots on its way out
   // all the same, and a slot outside the window is as free to take as an
-  // empty one, so the cache ends up as it would. Only where nothing the
-  // change may still do brings such a page back into the window: pages
-  // behind it stay behind it when pages of the window leave the list, and
-  // far enough from the end of the list the window cannot wrap round to
-  // them however many of its pages leave. (A change that finds no page it
-  // can show from here to the end of the list keeps the window it had,
-  // without these pages: they are loaded again when next needed.)
+  // empty one, so the cache ends up as it would. A page that a removal
+  // brings back into the window (a page of the window that cannot be
+  // extracted moves the window down by one) is asked for again by the
+  // change's own walk, as any page of the window is: it ends up held all
+  // the same, at the cost of one more preparation. Only away from the end
+  // of the list, where the window does not wrap. (A change that finds no
+  // page it can show from here to the end of the list keeps the window it
+  // had, without these pages: they are loaded again when next needed.)
   const int span = high - low + 1;
   if (ahead > 0 && low >= 1 && high + span < count) {
     for (PictureCache& slot : *cache_) {
-      if (slot.mPagNumber == -1 || slot.mPagNumber >= low) continue;
+      if (slot.mPagNumber == -1 || (slot.mPagNumber >= low && slot.mPagNumber <= high)) continue;
       if (slot.mPictureData.isDetached()) leaving_.push_back(std::move(slot.mPictureData));
       slot.Reset();
     }
@@ -460,9 +462,18 @@ void PageViewer::OfferNextPages() {
   window_.PagesComingNext(cached(next), cached(partner));
 }
 
+bool PageViewer::PastWindowPageComing() const {
+  if (past_window_) return true;
+  if (!prepared_) return false;
+  const auto& jobs = prepared_->Jobs();
+  return std::any_of(jobs.begin(), jobs.end(), [](const std::shared_ptr<PageJob>& job) { return job->past_window; });
+}
+
 void PageViewer::LendToSpare(QImage&& picture) {
-  // Only a picture nothing else shares can be decoded into.
-  if (cache_env_.loading.spare.isNull() && picture.isDetached()) {
+  // Only a picture nothing else shares can be decoded into. The page past
+  // the window is the one page held beyond it: the next step onward lends
+  // it the memory of the page it lets go, and no spare is kept besides.
+  if (cache_env_.loading.spare.isNull() && picture.isDetached() && !PastWindowPageComing()) {
     cache_env_.loading.spare = std::move(picture);
   } else {
     ReleasePicture(std::move(picture));

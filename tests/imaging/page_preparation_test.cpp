@@ -549,6 +549,49 @@ TEST(PagePreparation, PagingOnwardThroughLargePagesPreparesThePagePastTheWindow)
   EXPECT_FALSE(workers.Viewer().HoldsPagePastWindow());
 }
 
+// The pages prepared paging onward are decoded into memory the viewer
+// holds already: the spare made at rest, and the pages leaving the window,
+// including the one its window held round the end of the list at the first
+// page. Besides the window, one page is held: no spare is kept with the
+// page past the window.
+TEST(PagePreparation, PagingOnwardFromRestHoldsOnePageBesidesTheWindow) {
+  Side workers(true, 20);
+  workers.Viewer().SetLargePageBytes(1);
+  const auto spare_ready = [&](int ms) {
+    for (int waited = 0; waited < ms && workers.cache_env.loading.spare.isNull(); waited += 10) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !workers.cache_env.loading.spare.isNull();
+  };
+  const auto bits_of = [&](int page_number) -> const uchar* {
+    for (const PictureCache& slot : workers.cache)
+      if (slot.mPagNumber == page_number) return slot.mPictureData.constBits();
+    return nullptr;
+  };
+  const auto go = [&](int page) { workers.Step([page](Side& s) { Go(s, page); }); };
+
+  go(1);
+  ASSERT_EQ(workers.Held(), (std::vector<int>{1, 2, 20}));
+  ASSERT_TRUE(spare_ready(5000));
+  const uchar* spare_bits = workers.cache_env.loading.spare.constBits();
+  const uchar* page20_bits = bits_of(20);
+
+  go(2);
+  EXPECT_EQ(workers.Held(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(bits_of(3), spare_bits) << "page 3 was decoded into the spare";
+  EXPECT_TRUE(workers.Viewer().HoldsPagePastWindow());
+  EXPECT_FALSE(spare_ready(300)) << "no spare is kept besides the page past the window";
+  const uchar* page1_bits = bits_of(1);
+
+  go(3);
+  EXPECT_EQ(bits_of(4), page20_bits) << "page 4 was decoded into the memory of page 20";
+  EXPECT_FALSE(spare_ready(300));
+  go(4);
+  EXPECT_EQ(bits_of(5), page1_bits) << "page 5 was decoded into the memory of page 1";
+  EXPECT_FALSE(spare_ready(300));
+}
+
 // A random walk of page changes, view changes, list changes and settings,
 // done both ways, compared after every step.
 TEST(PagePreparation, RandomReadingGivesTheSameCache) {
