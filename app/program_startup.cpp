@@ -359,6 +359,8 @@ class ProgramStartupSteps final : public StartupSteps {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  // Before any thread starts.
+  platform::ShareOneHeap();
   // Every argument is the reader's; Qt sees none of them.
   const std::vector<std::string> arguments = CommandArguments(argc, argv);
   const bool extraction_child = ParsePreExtractArguments(arguments).has_value();

@@ -6,4 +6,6 @@ namespace folivant::platform {
 
 void ReturnFreeHeapPages() { ::malloc_trim(0); }
 
+void ShareOneHeap() { ::mallopt(M_ARENA_MAX, 1); }
+
 }  // namespace folivant::platform

@@ -11,4 +11,13 @@ namespace folivant::platform {
 // over.
 void ReturnFreeHeapPages();
 
+// Has every thread allocate from the main thread's heap. Each thread given
+// a heap of its own keeps the pages it freed mapped for itself alone; the
+// page workers decode, copy and shrink pages side by side and, each with
+// its own heap, hold ten megabytes and more of freed memory between them
+// for nothing. The workers' allocations are few and large, so sharing one
+// heap costs them no waiting to speak of. Call before the first thread
+// starts: a thread keeps the heap it was given.
+void ShareOneHeap();
+
 }  // namespace folivant::platform
