@@ -444,6 +444,22 @@ TEST(PagePreparation, PagingOnPreparesThePageAndItsNeighbourSideBySide) {
   }
 }
 
+// Whether the side keeps a spare picture within `ms` of events.
+bool SpareReady(Side& side, int ms) {
+  for (int waited = 0; waited < ms && side.cache_env.loading.spare.isNull(); waited += 10) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !side.cache_env.loading.spare.isNull();
+}
+
+// Where the picture of a page held in the side's cache lies, or null.
+const uchar* BitsOf(const Side& side, int page) {
+  for (const PictureCache& slot : side.cache)
+    if (slot.mPagNumber == page) return slot.mPictureData.constBits();
+  return nullptr;
+}
+
 // Large pages: at rest the viewer keeps a spare picture of the shown page's
 // size, its memory already mapped, and the next page prepared is decoded
 // into it; paging onward prepares the page past the window too, into the
@@ -457,19 +473,8 @@ TEST(PagePreparation, LargePagesAreDecodedIntoMemoryMappedBeforehand) {
   page.fill(qRgb(200, 120, 90));
   for (int i = 0; i < size.height(); ++i) page.setPixel(i, i, qRgb(0, 0, 0));
   workers.normal_page = Encoded(page, "png");
-  // Whether the side keeps a spare picture within `ms` of events.
-  const auto spare_ready = [](Side& side, int ms) {
-    for (int waited = 0; waited < ms && side.cache_env.loading.spare.isNull(); waited += 10) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return !side.cache_env.loading.spare.isNull();
-  };
-  const auto bits_of = [&](int page_number) -> const uchar* {
-    for (const PictureCache& slot : workers.cache)
-      if (slot.mPagNumber == page_number) return slot.mPictureData.constBits();
-    return nullptr;
-  };
+  const auto spare_ready = [](Side& side, int ms) { return SpareReady(side, ms); };
+  const auto bits_of = [&](int page_number) { return BitsOf(workers, page_number); };
 
   workers.Step([](Side& s) { Go(s, 5); });
   ASSERT_EQ(workers.Held(), (std::vector<int>{4, 5, 6}));
@@ -557,18 +562,8 @@ TEST(PagePreparation, PagingOnwardThroughLargePagesPreparesThePagePastTheWindow)
 TEST(PagePreparation, PagingOnwardFromRestHoldsOnePageBesidesTheWindow) {
   Side workers(true, 20);
   workers.Viewer().SetLargePageBytes(1);
-  const auto spare_ready = [&](int ms) {
-    for (int waited = 0; waited < ms && workers.cache_env.loading.spare.isNull(); waited += 10) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return !workers.cache_env.loading.spare.isNull();
-  };
-  const auto bits_of = [&](int page_number) -> const uchar* {
-    for (const PictureCache& slot : workers.cache)
-      if (slot.mPagNumber == page_number) return slot.mPictureData.constBits();
-    return nullptr;
-  };
+  const auto spare_ready = [&](int ms) { return SpareReady(workers, ms); };
+  const auto bits_of = [&](int page_number) { return BitsOf(workers, page_number); };
   const auto go = [&](int page) { workers.Step([page](Side& s) { Go(s, page); }); };
 
   go(1);
