@@ -226,7 +226,8 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
     }
   } let_go{*this};
   const std::uint8_t wanted = WantedCacheRotation(false, 0, cache_env_.turn_menus);
-  const auto start = [&](int page, bool urgent) {
+  // `plan_after`: the last page shown when the page is to be the next one.
+  const auto start = [&](int page, bool urgent, int plan_after) {
     bool held = false;
     ChooseCacheSlot(low, high, page, *cache_, count, held);
     if (held || LiveJob(page, wanted)) return;
@@ -235,19 +236,19 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
     // A page found only as one that cannot be read goes the usual way, so
     // that its cause is told and its password asked for.
     if (!located.found || located.file.empty()) return;
-    const std::shared_ptr<PageJob> job = StartJob(page, std::move(located), wanted, urgent, last);
+    const std::shared_ptr<PageJob> job = StartJob(page, std::move(located), wanted, urgent, plan_after);
     if (!urgent) early_neighbours_.push_back(job);
   };
   early_neighbours_.clear();
   // The pages asked for go first: a worker free before the neighbours'
   // turn takes them, and queued ones go ahead of queued neighbours.
-  for (int page = first; page <= last; ++page) start(page, true);
+  for (int page = first; page <= last; ++page) start(page, true, last);
   // The neighbours in the order the preload asks for them: forward from the
   // last page, then back from the first, wrapping round the list.
   const auto wrap = [count](int page) { return page > count ? page - count : page < 1 ? page + count : page; };
   const int others = count - (last - first + 1);
-  for (int step = 1; step <= ahead && step <= others; ++step) start(wrap(last + step), false);
-  for (int step = 1; step <= behind && step <= others; ++step) start(wrap(first - step), false);
+  for (int step = 1; step <= ahead && step <= others; ++step) start(wrap(last + step), false, last);
+  for (int step = 1; step <= behind && step <= others; ++step) start(wrap(first - step), false, last);
   // Large pages take longer to prepare than a reader paging on takes to
   // read them, and each page is prepared by one worker: a burst turns
   // pages as fast as the pages ahead are prepared side by side. Paging
@@ -258,7 +259,9 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
   // does not wrap.
   if (ahead > 0 && low >= 1 && high + span < count && ShowsLargePage()) {
     const std::size_t started = early_neighbours_.size();
-    start(high + 1, false);
+    // It is shown as the first page of a later turn forward: its shrunk
+    // copy is planned as that of the next page, the pages being alike.
+    start(high + 1, false, high);
     if (early_neighbours_.size() > started) early_neighbours_.back()->past_window = true;
   }
 }

@@ -288,6 +288,33 @@ TEST(PagePreparation, ThePagesOfTheNextTurnComeWithTheirPlannedCopies) {
   EXPECT_EQ(workers.window.coming_next.first.cacheKey(), held(6).cacheKey());
 }
 
+// The page prepared past the window is shown as the first page of a later
+// turn forward: it comes with the copy planned for the next first page.
+TEST(PagePreparation, APagePreparedPastTheWindowComesWithTheCopyOfAFirstPage) {
+  Side workers(true, 20);
+  workers.Viewer().SetLargePageBytes(1);
+  workers.window.checked.insert("menuDoublePage");
+  const QSize page_size(30, 40);
+  workers.window.copy_plans[0] = {page_size, QSize(15, 20), 7};
+  workers.window.copy_plans[1] = {page_size, QSize(10, 13), 7};
+  workers.Step([](Side& s) { Go(s, 2); });
+  workers.Step([](Side& s) { Go(s, 4); });
+  ASSERT_TRUE(workers.Viewer().HoldsPagePastWindow()) << "page 8, past the window of pages 2 to 7";
+  workers.window.adopted.clear();
+  workers.Step([](Side& s) { Go(s, 6); });
+  const QImage page8 = [&] {
+    for (const PictureCache& slot : workers.cache)
+      if (slot.mPagNumber == 8) return slot.mPictureData;
+    return QImage();
+  }();
+  ASSERT_FALSE(page8.isNull());
+  const auto adopted = std::find_if(workers.window.adopted.begin(), workers.window.adopted.end(),
+                                    [&](const auto& a) { return a.page.cacheKey() == page8.cacheKey(); });
+  ASSERT_NE(adopted, workers.window.adopted.end()) << "page 8 came without a copy";
+  EXPECT_EQ(adopted->plan.drawn, workers.window.copy_plans[0].drawn);
+  EXPECT_EQ(adopted->copy, ShrunkPageCopy(page8, adopted->plan.drawn));
+}
+
 TEST(PagePreparation, AShownPageIsWaitedForWithTheEventLoopRunning) {
   Side plain(false, 10);
   Side workers(true, 10);
