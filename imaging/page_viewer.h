@@ -120,6 +120,8 @@ class PageViewer {
   // Pages asked for and not yet in the cache (a finished page kept past the
   // window is not counted: it is waiting for the window, not prepared).
   int PagesBeingPrepared() const { return prepared_ ? static_cast<int>(prepared_->Jobs().size()) : 0; }
+  // The spare pictures made ahead besides the one the loads share.
+  const std::vector<QImage>& ReservedPictures() const { return reserve_; }
   // Whether a finished page is kept past the preload window.
   bool HoldsPagePastWindow() const { return past_window_ != nullptr; }
   // Pages of this many bytes and more count as large: paging onward gets
@@ -184,10 +186,11 @@ class PageViewer {
   // Tells the window which cached pictures the next turn forward shows, so
   // that it can get ready to draw them.
   void OfferNextPages();
-  // Once every page asked for is in the cache: when no spare picture is
-  // kept and the shown page is large, has one made on a worker, of the
-  // shown page's size and with its memory mapped, for the next page
-  // prepared to be decoded into.
+  // Once every page asked for is in the cache and the shown page is large:
+  // has the spare pictures the next step onward decodes into made on a
+  // worker, of the shown page's size and with their memory mapped (one, or
+  // two where the window is not yet full; none while a page past the
+  // window is kept).
   void KeepSpareReady();
   // Whether the page shown now is a large one.
   bool ShowsLargePage() const;
@@ -239,8 +242,10 @@ class PageViewer {
   // timer's) are refused as during a running change.
   bool waiting_for_page_ = false;
   bool placing_ = false;
-  // A spare picture is being made on a worker.
-  bool spare_coming_ = false;
+  // Spare pictures being made on a worker.
+  int spares_coming_ = 0;
+  // Spare pictures made ahead besides the one the loads share.
+  std::vector<QImage> reserve_;
   qsizetype large_page_bytes_ = qsizetype{32} << 20;
   // The finished page just past the preload window, for the next onward
   // step (a job no longer in the list).

@@ -23,10 +23,11 @@ PageViewer::~PageViewer() = default;
 
 void PageViewer::PreparePagesOnWorkers(bool on) {
   if (on && !prepared_) {
-    spare_coming_ = false;
+    spares_coming_ = 0;
     prepared_ = std::make_unique<PreparedPages>([this] { PlaceArrivedPages(); });
   } else if (!on) {
     past_window_.reset();
+    reserve_.clear();
     prepared_.reset();
   }
 }
@@ -81,8 +82,13 @@ std::shared_ptr<PageJob> PageViewer::StartJob(int page, LocatedPage located, std
     job->copy_plan = window_.PlanNextPageCopy(1);
   }
   // The one spare picture goes with the job, as it would with a load here;
-  // failing that, a picture of a page that just fell behind the window.
+  // failing that, one made ahead besides it, or a picture of a page that
+  // just fell behind the window.
   QImage buffer = std::move(cache_env_.loading.spare);
+  if (buffer.isNull() && !reserve_.empty()) {
+    buffer = std::move(reserve_.back());
+    reserve_.pop_back();
+  }
   if (buffer.isNull() && !leaving_.empty()) {
     buffer = std::move(leaving_.back());
     leaving_.pop_back();
@@ -484,30 +490,47 @@ void PageViewer::LendToSpare(QImage&& picture) {
 }
 
 // A reader who starts paging fast needs one page more than the window holds
-// at rest: the page after the next one is prepared while the next is still
-// on its way. Memory the process has not used before is slow to map in
-// (most of a large page's preparation where the system hands memory over
-// lazily), so the picture that page is decoded into is made beforehand, at
-// rest, and kept as the spare that the next page started is decoded into.
+// at rest: the page past the window is prepared while the next is still on
+// its way. Memory the process has not used before is slow to map in (most
+// of a large page's preparation where the system hands memory over
+// lazily), so the pictures the next step onward decodes into are made
+// beforehand, at rest: as many as keep the pages held and the pictures
+// made within the window's full size and one page more (a window not yet
+// full, as after the first page, lets go of no page on the next step, and
+// gets two), and no more than the step starts (its neighbours ahead and the
+// page past them).
 void PageViewer::KeepSpareReady() {
   // A page kept past the window is the one page held beyond it already;
   // the next step onward lends the memory of the page it lets go.
-  if (!prepared_ || spare_coming_ || !prepared_->Jobs().empty() || !cache_env_.loading.spare.isNull() ||
-      past_window_)
-    return;
+  if (!prepared_ || spares_coming_ > 0 || !prepared_->Jobs().empty() || past_window_ || !preload_.known) return;
   const QImage* shown = nullptr;
+  int held = 0;
   for (const PictureCache& slot : *cache_) {
+    if (slot.mPagNumber == -1) continue;
+    ++held;
     if (slot.mPagNumber == *state_.CurrentPage && !slot.mPictureData.isNull()) shown = &slot.mPictureData;
   }
   // Smaller pages map quickly enough as they are decoded, and a spare kept
   // at rest is memory the reader pays for all the time.
   if (shown == nullptr || shown->sizeInBytes() < large_page_bytes_) return;
-  spare_coming_ = true;
+  // The window as a step onward makes it: as many pages behind the shown
+  // ones as ahead of them (a change can keep none behind).
+  const int full = preload_.high - preload_.low + 1 - preload_.behind + preload_.ahead;
+  const int made = (cache_env_.loading.spare.isNull() ? 0 : 1) + static_cast<int>(reserve_.size());
+  const int wanted = std::max(1, std::min(preload_.ahead + 1, full + 1 - held));
   const unsigned session = session_;
-  prepared_->MakeMappedPicture(shown->size(), shown->format(), [this, session](QImage picture) {
-    spare_coming_ = false;
-    if (session == session_ && cache_env_.loading.spare.isNull()) cache_env_.loading.spare = std::move(picture);
-  });
+  for (int i = made; i < wanted; ++i) {
+    ++spares_coming_;
+    prepared_->MakeMappedPicture(shown->size(), shown->format(), [this, session](QImage picture) {
+      --spares_coming_;
+      if (session != session_) return;
+      if (cache_env_.loading.spare.isNull()) {
+        cache_env_.loading.spare = std::move(picture);
+      } else {
+        reserve_.push_back(std::move(picture));
+      }
+    });
+  }
 }
 
 }  // namespace folivant

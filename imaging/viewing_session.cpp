@@ -8,6 +8,7 @@
 #include "app/manage_files.h"
 #include "app/work_folders.h"
 #include "imaging/page_viewer.h"
+#include "imaging/picture_release.h"
 
 namespace folivant {
 namespace {
@@ -57,6 +58,8 @@ void PageViewer::OpenViewingSession(int startPage, bool skipPreload) {
   // Pages prepared for the document before are of no use now.
   if (prepared_) prepared_->DropAll();
   LetPastWindowPageGo();
+  for (QImage& picture : reserve_) ReleasePicture(std::move(picture));
+  reserve_.clear();
   preload_ = {};
   pending_start_ = {};
 

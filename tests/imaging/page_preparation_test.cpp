@@ -596,6 +596,11 @@ TEST(PagePreparation, PagingOnwardFromRestHoldsOnePageBesidesTheWindow) {
   go(1);
   ASSERT_EQ(workers.Held(), (std::vector<int>{1, 2, 20}));
   ASSERT_TRUE(spare_ready(5000));
+  for (int waited = 0; waited < 200; waited += 10) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(workers.Viewer().ReservedPictures().empty()) << "a full window gets one spare";
   const uchar* spare_bits = workers.cache_env.loading.spare.constBits();
   const uchar* page20_bits = bits_of(20);
 
@@ -612,6 +617,26 @@ TEST(PagePreparation, PagingOnwardFromRestHoldsOnePageBesidesTheWindow) {
   go(4);
   EXPECT_EQ(bits_of(5), page1_bits) << "page 5 was decoded into the memory of page 1";
   EXPECT_FALSE(spare_ready(300));
+  EXPECT_TRUE(workers.Viewer().ReservedPictures().empty());
+
+  // A first page shown with no page behind it: the next step lets no page
+  // go, so two spares are made, the second for the page past the window.
+  Side first(true, 20);
+  first.Viewer().SetLargePageBytes(1);
+  first.Step([](Side& s) { Go(s, 1, /*no_preload_behind=*/true); });
+  ASSERT_EQ(first.Held(), (std::vector<int>{1, 2}));
+  ASSERT_TRUE(SpareReady(first, 5000));
+  for (int waited = 0; waited < 5000 && first.Viewer().ReservedPictures().empty(); waited += 10) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(first.Viewer().ReservedPictures().size(), 1u);
+  const uchar* first_spare = first.cache_env.loading.spare.constBits();
+  const uchar* second_spare = first.Viewer().ReservedPictures().front().constBits();
+  first.Step([](Side& s) { Go(s, 2); });
+  EXPECT_EQ(BitsOf(first, 3), first_spare) << "page 3 was decoded into the spare";
+  first.Step([](Side& s) { Go(s, 3); });
+  EXPECT_EQ(BitsOf(first, 4), second_spare) << "page 4, past the window, was decoded into the second spare";
 }
 
 // A random walk of page changes, view changes, list changes and settings,
