@@ -1,3 +1,5 @@
+include(FolivantUnity)
+
 # folivant_folder_library(NAME FOLDER [LIBS ...])
 # Builds every .cpp below FOLDER (except main.cpp at its top) into one static library.
 function(folivant_folder_library name folder)
@@ -32,6 +34,7 @@ function(folivant_folder_tests folder)
   if(plain)
     add_executable(${id}_tests ${plain})
     target_link_libraries(${id}_tests PRIVATE ${ARG_LIBS} folivant_test_support)
+    folivant_unity(${id}_tests)
     gtest_discover_tests(${id}_tests DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "FOLIVANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                  ENVIRONMENT_MODIFICATION "LD_LIBRARY_PATH=path_list_prepend:${CMAKE_BINARY_DIR}"
@@ -40,6 +43,7 @@ function(folivant_folder_tests folder)
   if(gui AND FOLIVANT_GUI_TESTS)
     add_executable(${id}_gui_tests ${gui})
     target_link_libraries(${id}_gui_tests PRIVATE ${ARG_LIBS} folivant_test_support_gui)
+    folivant_unity(${id}_gui_tests)
     gtest_discover_tests(${id}_gui_tests DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "FOLIVANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                  ENVIRONMENT_MODIFICATION "LD_LIBRARY_PATH=path_list_prepend:${CMAKE_BINARY_DIR}"

@@ -1,0 +1,25 @@
+# The linker. The test programs and benchmarks link the whole program with its
+# debug information; mold (or else lld) links them several times faster than
+# the default GNU ld. Where neither is installed the default one is kept.
+# FOLIVANT_LINKER names one of them, or "default" for the compiler's own.
+
+set(FOLIVANT_LINKER "" CACHE STRING "Linker to use: mold, lld or default (empty: the fastest found)")
+
+include(CheckLinkerFlag)
+if(FOLIVANT_LINKER STREQUAL "")
+  set(folivant_linkers mold lld)
+elseif(FOLIVANT_LINKER STREQUAL "default")
+  set(folivant_linkers "")
+else()
+  set(folivant_linkers ${FOLIVANT_LINKER})
+endif()
+foreach(linker ${folivant_linkers})
+  check_linker_flag(CXX "-fuse-ld=${linker}" FOLIVANT_LINKER_${linker}_WORKS)
+  if(FOLIVANT_LINKER_${linker}_WORKS)
+    add_link_options(-fuse-ld=${linker})
+    message(STATUS "Linking with ${linker}")
+    break()
+  elseif(NOT FOLIVANT_LINKER STREQUAL "")
+    message(FATAL_ERROR "FOLIVANT_LINKER=${FOLIVANT_LINKER}: the compiler cannot link with it")
+  endif()
+endforeach()
