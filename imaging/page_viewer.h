@@ -123,7 +123,9 @@ class PageViewer {
   // The spare pictures made ahead besides the one the loads share.
   const std::vector<QImage>& ReservedPictures() const { return reserve_; }
   // Whether a finished page is kept past the preload window.
-  bool HoldsPagePastWindow() const { return past_window_ != nullptr; }
+  bool HoldsPagePastWindow() const { return !past_window_.empty(); }
+  // How many finished pages are kept past the preload window.
+  int PagesKeptPastWindow() const { return static_cast<int>(past_window_.size()); }
   // Pages of this many bytes and more count as large: paging onward gets
   // the page past the window prepared too, and a spare picture is kept at
   // rest (32 MiB, about 8 MP, unless set).
@@ -196,7 +198,9 @@ class PageViewer {
   bool ShowsLargePage() const;
   // Whether a page past the window is kept or being prepared.
   bool PastWindowPageComing() const;
-  // Lets go of the finished page kept past the window.
+  // Whether `page` belongs to the turn just past the preload window.
+  bool JustPastWindow(int page) const;
+  // Lets go of the finished pages kept past the window.
   void LetPastWindowPageGo();
   // At the end of a change: the page kept past the window goes into the
   // job list once the window reaches it, and is let go once it can no
@@ -249,7 +253,7 @@ class PageViewer {
   qsizetype large_page_bytes_ = qsizetype{32} << 20;
   // The finished page just past the preload window, for the next onward
   // step (a job no longer in the list).
-  std::shared_ptr<PageJob> past_window_;
+  std::vector<std::shared_ptr<PageJob>> past_window_;
   // Neighbours a page change in progress started before its pages showed.
   std::vector<std::shared_ptr<PageJob>> early_neighbours_;
   // Pictures of pages that fell behind the window while pages are being

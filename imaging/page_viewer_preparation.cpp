@@ -26,7 +26,7 @@ void PageViewer::PreparePagesOnWorkers(bool on) {
     spares_coming_ = 0;
     prepared_ = std::make_unique<PreparedPages>([this] { PlaceArrivedPages(); });
   } else if (!on) {
-    past_window_.reset();
+    past_window_.clear();
     reserve_.clear();
     prepared_.reset();
   }
@@ -56,7 +56,8 @@ std::shared_ptr<PageJob> PageViewer::LiveJob(int page, std::uint8_t wanted) cons
   };
   for (const std::shared_ptr<PageJob>& job : prepared_->Jobs())
     if (live(job)) return job;
-  if (past_window_ && live(past_window_)) return past_window_;
+  for (const std::shared_ptr<PageJob>& job : past_window_)
+    if (live(job)) return job;
   return nullptr;
 }
 
@@ -171,7 +172,7 @@ std::int16_t PageViewer::ShownSlot(int low, int high, int page, bool keep_rotati
       break;
     }
   }
-  if (job == past_window_) past_window_.reset();
+  past_window_.erase(std::remove(past_window_.begin(), past_window_.end(), job), past_window_.end());
   if (!JobStillFits(*job, now) || now != page) return Slot(low, high, page, keep_rotation, rotation);
   return PlaceJob(*job, page, low, high, keep_rotation, rotation);
 }
@@ -192,14 +193,24 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
                                     unsigned session) {
   const int count = pages_.ListCount();
   if (!prepared_ || first < 1 || last < first || last > count) return;
-  // The page kept past the window serves the change that shows it or makes
-  // it the first page after those shown: the first neighbour asked for,
-  // as it would be loaded first. Any other change lets it go, so that no
-  // page joins the cache out of the order the loads would take.
-  if (past_window_) {
-    int page = 0;
-    if (!JobStillFits(*past_window_, page) || (page != last + 1 && (page < first || page > last)))
-      LetPastWindowPageGo();
+  // A page kept past the window serves the change that shows it or makes
+  // it one of the first pages after those shown, in order: the first
+  // neighbours asked for, as they would be loaded first. Any other change
+  // lets it go, so that no page joins the cache out of the order the loads
+  // would take.
+  {
+    int next = last + 1;
+    std::vector<std::shared_ptr<PageJob>> kept;
+    for (std::shared_ptr<PageJob>& job : past_window_) {
+      int page = 0;
+      if (JobStillFits(*job, page) && ((page >= first && page <= last) || page == next)) {
+        if (page == next) ++next;
+        kept.push_back(std::move(job));
+      } else {
+        ReleasePicture(std::move(job->finished.picture));
+      }
+    }
+    past_window_ = std::move(kept);
   }
   // Paging onward, the pages outside the new window (those falling behind
   // it, and one the old window held round the end of the list) are let go
@@ -258,17 +269,21 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
   // Large pages take longer to prepare than a reader paging on takes to
   // read them, and each page is prepared by one worker: a burst turns
   // pages as fast as the pages ahead are prepared side by side. Paging
-  // onward, the page just past the window is prepared as well and kept,
-  // finished, until the next step's window takes it in; in a burst it is
-  // the one extra page held, and its memory is that of the page the next
+  // onward, the pages of the turn just past the window (one page, or two in
+  // double-page view) are prepared as well and kept, finished, until the
+  // next step's window takes them in; in a burst they are the pages held
+  // besides the window, and their memory is that of the pages the next
   // step lets go. Only away from the end of the list, where the window
   // does not wrap.
   if (ahead > 0 && low >= 1 && high + span < count && ShowsLargePage()) {
-    const std::size_t started = early_neighbours_.size();
-    // It is shown as the first page of a later turn forward: its shrunk
-    // copy is planned as that of the next page, the pages being alike.
-    start(high + 1, false, high);
-    if (early_neighbours_.size() > started) early_neighbours_.back()->past_window = true;
+    for (int step = 1; step <= ahead; ++step) {
+      const std::size_t started = early_neighbours_.size();
+      // They are shown as the pages of a later turn forward: their shrunk
+      // copies are planned as those of the next turn, the pages being
+      // alike.
+      start(high + step, false, high);
+      if (early_neighbours_.size() > started) early_neighbours_.back()->past_window = true;
+    }
   }
 }
 
@@ -341,25 +356,36 @@ bool PageViewer::ShowsLargePage() const {
 }
 
 void PageViewer::LetPastWindowPageGo() {
-  if (!past_window_) return;
-  ReleasePicture(std::move(past_window_->finished.picture));
-  past_window_.reset();
+  for (std::shared_ptr<PageJob>& job : past_window_) ReleasePicture(std::move(job->finished.picture));
+  past_window_.clear();
+}
+
+bool PageViewer::JustPastWindow(int page) const {
+  return preload_.known && preload_.low >= 1 && page > preload_.high && page <= preload_.high + preload_.ahead;
 }
 
 void PageViewer::PlacePastWindowPage() {
-  if (!past_window_) return;
-  int page = 0;
-  if (!preload_.known || !JobStillFits(*past_window_, page) ||
-      past_window_->wanted_rotation != WantedCacheRotation(false, 0, cache_env_.turn_menus)) {
-    LetPastWindowPageGo();
-  } else if (PageInsideWindow(page, preload_.low, preload_.high, pages_.ListCount())) {
-    // Every job started before it was placed when it was set aside, so at
-    // the front of the list it goes in the order it was asked for.
-    prepared_->Jobs().push_front(std::move(past_window_));
-    past_window_.reset();
-  } else if (page != preload_.high + 1) {
-    LetPastWindowPageGo();
+  if (past_window_.empty()) return;
+  std::vector<std::shared_ptr<PageJob>> kept;
+  std::vector<std::shared_ptr<PageJob>> placed;
+  const std::uint8_t wanted = WantedCacheRotation(false, 0, cache_env_.turn_menus);
+  for (std::shared_ptr<PageJob>& job : past_window_) {
+    int page = 0;
+    if (!preload_.known || !JobStillFits(*job, page) || job->wanted_rotation != wanted) {
+      ReleasePicture(std::move(job->finished.picture));
+    } else if (PageInsideWindow(page, preload_.low, preload_.high, pages_.ListCount())) {
+      placed.push_back(std::move(job));
+    } else if (JustPastWindow(page)) {
+      kept.push_back(std::move(job));
+    } else {
+      ReleasePicture(std::move(job->finished.picture));
+    }
   }
+  past_window_ = std::move(kept);
+  // Every job started before them was placed when they were set aside, so
+  // at the front of the list they go in the order they were asked for.
+  auto& jobs = prepared_->Jobs();
+  jobs.insert(jobs.begin(), placed.begin(), placed.end());
 }
 
 void PageViewer::PlaceArrivedPages() {
@@ -382,10 +408,9 @@ void PageViewer::PlaceArrivedPages() {
       // it: the next step onward does.
       if (job->past_window && job->session == session_ && preload_.known && !job->failed) {
         int page = 0;
-        if (JobStillFits(*job, page) && page == preload_.high + 1 && preload_.low >= 1 &&
+        if (JobStillFits(*job, page) && JustPastWindow(page) &&
             job->wanted_rotation == WantedCacheRotation(false, 0, cache_env_.turn_menus)) {
-          LetPastWindowPageGo();
-          past_window_ = job;
+          past_window_.push_back(job);
           continue;
         }
       }
@@ -472,7 +497,7 @@ void PageViewer::OfferNextPages() {
 }
 
 bool PageViewer::PastWindowPageComing() const {
-  if (past_window_) return true;
+  if (!past_window_.empty()) return true;
   if (!prepared_) return false;
   const auto& jobs = prepared_->Jobs();
   return std::any_of(jobs.begin(), jobs.end(), [](const std::shared_ptr<PageJob>& job) { return job->past_window; });
@@ -489,20 +514,21 @@ void PageViewer::LendToSpare(QImage&& picture) {
   }
 }
 
-// A reader who starts paging fast needs one page more than the window holds
-// at rest: the page past the window is prepared while the next is still on
-// its way. Memory the process has not used before is slow to map in (most
-// of a large page's preparation where the system hands memory over
+// A reader who starts paging fast needs one turn more than the window holds
+// at rest: the pages past the window are prepared while the next are still
+// on their way. Memory the process has not used before is slow to map in
+// (most of a large page's preparation where the system hands memory over
 // lazily), so the pictures the next step onward decodes into are made
 // beforehand, at rest: as many as keep the pages held and the pictures
-// made within the window's full size and one page more (a window not yet
+// made within the window's full size and one turn more (a window not yet
 // full, as after the first page, lets go of no page on the next step, and
-// gets two), and no more than the step starts (its neighbours ahead and the
-// page past them).
+// gets more), and no more than the step starts (its neighbours ahead and
+// the turn past them).
 void PageViewer::KeepSpareReady() {
   // A page kept past the window is the one page held beyond it already;
   // the next step onward lends the memory of the page it lets go.
-  if (!prepared_ || spares_coming_ > 0 || !prepared_->Jobs().empty() || past_window_ || !preload_.known) return;
+  if (!prepared_ || spares_coming_ > 0 || !prepared_->Jobs().empty() || !past_window_.empty() || !preload_.known)
+    return;
   const QImage* shown = nullptr;
   int held = 0;
   for (const PictureCache& slot : *cache_) {
@@ -517,7 +543,7 @@ void PageViewer::KeepSpareReady() {
   // ones as ahead of them (a change can keep none behind).
   const int full = preload_.high - preload_.low + 1 - preload_.behind + preload_.ahead;
   const int made = (cache_env_.loading.spare.isNull() ? 0 : 1) + static_cast<int>(reserve_.size());
-  const int wanted = std::max(1, std::min(preload_.ahead + 1, full + 1 - held));
+  const int wanted = std::max(1, std::min(2 * preload_.ahead, full + preload_.ahead - held));
   const unsigned session = session_;
   for (int i = made; i < wanted; ++i) {
     ++spares_coming_;

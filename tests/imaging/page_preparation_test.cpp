@@ -288,9 +288,10 @@ TEST(PagePreparation, ThePagesOfTheNextTurnComeWithTheirPlannedCopies) {
   EXPECT_EQ(workers.window.coming_next.first.cacheKey(), held(6).cacheKey());
 }
 
-// The page prepared past the window is shown as the first page of a later
-// turn forward: it comes with the copy planned for the next first page.
-TEST(PagePreparation, APagePreparedPastTheWindowComesWithTheCopyOfAFirstPage) {
+// In double-page view the turn past the window is two pages, shown as the
+// pages of a later turn forward: they come with the copies planned for the
+// next turn's first and second page.
+TEST(PagePreparation, ThePagesPreparedPastTheWindowComeWithTheCopiesOfTheNextTurn) {
   Side workers(true, 20);
   workers.Viewer().SetLargePageBytes(1);
   workers.window.checked.insert("menuDoublePage");
@@ -299,20 +300,27 @@ TEST(PagePreparation, APagePreparedPastTheWindowComesWithTheCopyOfAFirstPage) {
   workers.window.copy_plans[1] = {page_size, QSize(10, 13), 7};
   workers.Step([](Side& s) { Go(s, 2); });
   workers.Step([](Side& s) { Go(s, 4); });
-  ASSERT_TRUE(workers.Viewer().HoldsPagePastWindow()) << "page 8, past the window of pages 2 to 7";
+  ASSERT_EQ(workers.Viewer().PagesKeptPastWindow(), 2) << "pages 8 and 9, past the window of pages 2 to 7";
+  workers.Extracted();
   workers.window.adopted.clear();
   workers.Step([](Side& s) { Go(s, 6); });
-  const QImage page8 = [&] {
-    for (const PictureCache& slot : workers.cache)
-      if (slot.mPagNumber == 8) return slot.mPictureData;
-    return QImage();
-  }();
-  ASSERT_FALSE(page8.isNull());
-  const auto adopted = std::find_if(workers.window.adopted.begin(), workers.window.adopted.end(),
-                                    [&](const auto& a) { return a.page.cacheKey() == page8.cacheKey(); });
-  ASSERT_NE(adopted, workers.window.adopted.end()) << "page 8 came without a copy";
-  EXPECT_EQ(adopted->plan.drawn, workers.window.copy_plans[0].drawn);
-  EXPECT_EQ(adopted->copy, ShrunkPageCopy(page8, adopted->plan.drawn));
+  EXPECT_EQ(workers.Extracted(), (std::vector<std::string>{"page10.png", "page11.png"}))
+      << "pages 8 and 9 are not prepared again";
+  EXPECT_EQ(workers.Viewer().PagesKeptPastWindow(), 2);
+  for (const int page : {8, 9}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const QImage picture = [&] {
+      for (const PictureCache& slot : workers.cache)
+        if (slot.mPagNumber == page) return slot.mPictureData;
+      return QImage();
+    }();
+    ASSERT_FALSE(picture.isNull());
+    const auto adopted = std::find_if(workers.window.adopted.begin(), workers.window.adopted.end(),
+                                      [&](const auto& a) { return a.page.cacheKey() == picture.cacheKey(); });
+    ASSERT_NE(adopted, workers.window.adopted.end()) << "the page came without a copy";
+    EXPECT_EQ(adopted->plan.drawn, workers.window.copy_plans[page - 8].drawn);
+    EXPECT_EQ(adopted->copy, ShrunkPageCopy(picture, adopted->plan.drawn));
+  }
 }
 
 TEST(PagePreparation, AShownPageIsWaitedForWithTheEventLoopRunning) {
