@@ -1,24 +1,44 @@
 #include "platform/fs_fault.h"
 
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 namespace folivant::platform {
 namespace {
-FsFaultHook& Hook() {
-  static FsFaultHook hook;
-  return hook;
+
+// File operations run on page workers too. A hook is called under a shared
+// lock and replaced under an exclusive one, so that a scope ending on one
+// thread neither empties the hook in the middle of another thread's call
+// nor leaves that call running on what the scope captured.
+struct InstalledHook {
+  std::shared_mutex mutex;
+  FsFaultHook hook;
+};
+
+InstalledHook& Hook() {
+  static InstalledHook installed;
+  return installed;
 }
+
 }  // namespace
 
 int CheckFsFault(FsOp op, const std::string& path) {
-  const FsFaultHook& hook = Hook();
-  return hook ? hook(op, path) : 0;
+  InstalledHook& installed = Hook();
+  const std::shared_lock<std::shared_mutex> lock(installed.mutex);
+  return installed.hook ? installed.hook(op, path) : 0;
 }
 
-ScopedFsFault::ScopedFsFault(FsFaultHook hook) : previous_(std::move(Hook())) {
-  Hook() = std::move(hook);
+ScopedFsFault::ScopedFsFault(FsFaultHook hook) {
+  InstalledHook& installed = Hook();
+  const std::unique_lock<std::shared_mutex> lock(installed.mutex);
+  previous_ = std::exchange(installed.hook, std::move(hook));
 }
 
-ScopedFsFault::~ScopedFsFault() { Hook() = std::move(previous_); }
+ScopedFsFault::~ScopedFsFault() {
+  InstalledHook& installed = Hook();
+  const std::unique_lock<std::shared_mutex> lock(installed.mutex);
+  installed.hook = std::move(previous_);
+}
 
 }  // namespace folivant::platform
