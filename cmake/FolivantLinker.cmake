@@ -1,13 +1,16 @@
 # The linker. The test programs and benchmarks link the whole program with its
-# debug information; mold (or else lld) links them several times faster than
-# the default GNU ld. Where neither is installed the default one is kept.
-# FOLIVANT_LINKER names one of them, or "default" for the compiler's own.
+# debug information; lld links them several times faster than the default GNU
+# ld. Where it is not installed the default one is kept. FOLIVANT_LINKER names
+# a linker, or "default" for the compiler's own. mold is not chosen by itself:
+# Debian 12's mold (1.10) wrote a test program whose read-only-after-
+# relocation segment the loader could not protect, so the program did not
+# start.
 
-set(FOLIVANT_LINKER "" CACHE STRING "Linker to use: mold, lld or default (empty: the fastest found)")
+set(FOLIVANT_LINKER "" CACHE STRING "Linker to use: lld, mold or default (empty: lld where it works)")
 
 include(CheckLinkerFlag)
 if(FOLIVANT_LINKER STREQUAL "")
-  set(folivant_linkers mold lld)
+  set(folivant_linkers lld)
 elseif(FOLIVANT_LINKER STREQUAL "default")
   set(folivant_linkers "")
 else()
