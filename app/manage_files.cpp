@@ -331,19 +331,24 @@ int ShellRenameFile(QWidget* owner, const std::string& folder, const std::string
   return kRenameFailed;
 }
 
-bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::string& destination,
-                         bool /*simple_progress*/, bool confirm, bool move) {
+namespace {
+
+// ShellCopyOrMoveFile and ShellCopyOrMoveFileToName: `destination_is_name`
+// makes the destination the target's own name, never a folder to put the
+// file in.
+bool CopyOrMoveOneFile(QWidget* owner, const std::string& source, const std::string& destination, bool confirm,
+                       bool move, bool destination_is_name) {
   if (!PathExists(source)) return false;
   const char* title_key = move ? "MSGBOX_ERRORMOVINGFILE" : "MSGBOX_ERRORCOPYINGFILE";
   const char* action_key = move ? "MSGBOX_CANNOTMOVE" : "MSGBOX_CANNOTCOPY";
 
-  const std::string source_folder = GetFolderPartOrPath(source);
-  if (AddTrailingBackslash(source_folder) == AddTrailingBackslash(destination)) return true;
   struct stat folder_st, dest_st;
-  const bool dest_known = Usable(destination) && ::stat(destination.c_str(), &dest_st) == 0;
-  if (dest_known && S_ISDIR(dest_st.st_mode) && ::stat(source_folder.c_str(), &folder_st) == 0 &&
-      SameFile(folder_st, dest_st)) {
-    return true;
+  bool into_folder = false;
+  if (!destination_is_name) {
+    const std::string source_folder = GetFolderPartOrPath(source);
+    if (AddTrailingBackslash(source_folder) == AddTrailingBackslash(destination)) return true;
+    into_folder = Usable(destination) && ::stat(destination.c_str(), &dest_st) == 0 && S_ISDIR(dest_st.st_mode);
+    if (into_folder && ::stat(source_folder.c_str(), &folder_st) == 0 && SameFile(folder_st, dest_st)) return true;
   }
 
   struct stat src_st;
@@ -360,14 +365,18 @@ bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::s
     return false;
   }
 
-  const std::string target = dest_known && S_ISDIR(dest_st.st_mode)
-                                 ? AddTrailingBackslash(destination) + GetFileNamePart(source)
-                                 : destination;
+  const std::string target = into_folder ? AddTrailingBackslash(destination) + GetFileNamePart(source) : destination;
+  // What stands at the target's name itself: a symbolic link there, to
+  // whatever it points, is an existing file like any other. It is asked
+  // about and replaced itself by the rename below; nothing is ever written
+  // where it points.
   struct stat target_st;
   const bool target_exists = ::lstat(target.c_str(), &target_st) == 0;
   if (target_exists) {
-    struct stat followed;
-    if (::stat(target.c_str(), &followed) == 0 && SameFile(followed, src_st)) return true;  // onto itself
+    struct stat src_lst;
+    const bool onto_itself = target == source || SameFile(target_st, src_st) ||
+                             (::lstat(source.c_str(), &src_lst) == 0 && SameFile(target_st, src_lst));
+    if (onto_itself) return true;
     if (S_ISDIR(target_st.st_mode)) {
       ShowFileError(owner, title_key, action_key, target, EISDIR);
       return false;
@@ -385,6 +394,18 @@ bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::s
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::string& destination,
+                         bool /*simple_progress*/, bool confirm, bool move) {
+  return CopyOrMoveOneFile(owner, source, destination, confirm, move, /*destination_is_name=*/false);
+}
+
+bool ShellCopyOrMoveFileToName(QWidget* owner, const std::string& source, const std::string& target, bool confirm,
+                               bool move) {
+  return CopyOrMoveOneFile(owner, source, target, confirm, move, /*destination_is_name=*/true);
 }
 
 // ---- Natural-order split ----

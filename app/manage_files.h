@@ -99,9 +99,22 @@ int ShellRenameFile(QWidget* owner, const std::string& folder, const std::string
 // temporary name and renamed into place, so it is never left half-written; a
 // move across file systems copies, then deletes the source. A failure shows
 // an error box. `simple_progress` is accepted for the callers' sake and has
-// no effect (a single file needs no progress window).
+// no effect (a single file needs no progress window). A destination that
+// is a link to a folder counts as that folder; a symbolic link at the
+// target's name inside it is an existing file, replaced itself (never
+// written through).
 bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::string& destination,
                          bool simple_progress, bool confirm, bool move);
+
+// As ShellCopyOrMoveFile, with `target` always the full name the file gets,
+// never a folder to put it in. Whatever stands at that name, a symbolic
+// link to anything included, is an existing file: with `confirm` the user
+// is asked before it is replaced, and the replacement takes the name's own
+// place, so a link there is replaced itself and nothing is written where it
+// points. A folder at the name is never written into (an error box, False).
+// True without doing anything when the target is the source file itself.
+bool ShellCopyOrMoveFileToName(QWidget* owner, const std::string& source, const std::string& target, bool confirm,
+                               bool move);
 
 // ---- Natural-order split ----
 

@@ -116,10 +116,12 @@ bool MakeImprovedCopy(RunContext& run, const std::string& plain, const std::stri
 
 // Puts `source` at `target`: moved when it is a temporary file of ours,
 // else copied. The user is asked before an existing file is replaced, and a
-// folder of the target's name is never written into.
+// folder of the target's name is never written into. A symbolic link at
+// the target's name, to a folder or anything else, is an existing file:
+// asked about, and replaced itself, never written through.
 bool PlaceInDestination(RunContext& run, const std::string& source, const std::string& target, bool move) {
   if (IsFolder(target)) return false;
-  return ShellCopyOrMoveFile(run.progress.CopyOwner(), source, target, false, /*confirm=*/true, move);
+  return ShellCopyOrMoveFileToName(run.progress.CopyOwner(), source, target, /*confirm=*/true, move);
 }
 
 // Produces the page `entry` at `target` (the destination folder and the

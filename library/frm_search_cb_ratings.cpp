@@ -129,8 +129,8 @@ void frmSearchCb::cmdExport_Click() {
   // The store file as it is on disk now.
   RatingsStore& ratings = GetRatingsStore();
   ratings.LoadRatings(host_.DataFolder());
-  if (!ShellCopyOrMoveFile(MainWindowForHelpers(), ratings.Path(), path, /*simple_progress=*/false,
-                           /*confirm=*/false, /*move=*/false)) {
+  if (!ShellCopyOrMoveFileToName(MainWindowForHelpers(), ratings.Path(), path, /*confirm=*/false,
+                                 /*move=*/false)) {
     platform::ShowMessageBox(Text("FRMSEARCH_EXPORT"), Text("ERROR"), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, this);
   }

@@ -126,7 +126,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAt
   // planted link must not lend the new file its target's mode.
   struct stat old;
   const bool existed = (replace_link ? ::lstat(target.c_str(), &old) : ::stat(target.c_str(), &old)) == 0;
-  if (existed && S_ISDIR(old.st_mode)) return false;
+  // Only a regular file is replaced (or, with kReplaceLink, a link itself);
+  // a missing one is created. A folder, a named pipe, a socket or a device
+  // at the final target is no file of ours: renaming over it would put the
+  // content in the place of that node for every program that uses it. A
+  // target that cannot be examined is refused as well.
+  if (existed && !S_ISREG(old.st_mode) && !(replace_link && S_ISLNK(old.st_mode))) return false;
+  if (!existed && errno != ENOENT) return false;
 
   // mkstemp gives a unique name in the same folder, so the rename below
   // stays on one file system and is atomic. It creates the file new
@@ -201,8 +207,18 @@ bool ReplaceFileThrough(const std::string& path, const std::string& temporary, s
 
 bool AppendToFile(const std::string& path, std::string_view bytes) {
   if (CheckFsFault(FsOp::Open, path)) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // Only a regular file is appended to (or a missing one created): a named
+  // pipe, a socket or a device at the path, or reached through a link, is
+  // refused before it is opened, and once more from the open descriptor,
+  // which O_NONBLOCK keeps from waiting on a pipe with no reader.
+  if (IsSpecialFile(path)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   bool ok = WriteAll(fd, path, bytes);
   if (::close(fd) != 0) ok = false;
   return ok;

@@ -63,8 +63,11 @@ bool IsWriteTemporaryName(std::string_view name);
 // `access` asks for. The temporary is held under an exclusive flock from its
 // creation until it has been renamed into place, so that a clean-up can
 // tell a live write from a temporary that an interrupted save left. A symbolic link at the path is handled as `links`
-// says. False when anything failed; the old file is then untouched and no
-// temporary is left.
+// says. Only a regular file is replaced, or a missing one created: when the
+// final target (after a followed link) is a folder, a named pipe, a socket,
+// a device or cannot be examined, nothing is written or renamed and the
+// call fails as for a file that may not be written. False when anything
+// failed; the old file is then untouched and no temporary is left.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          LinkAtPath links = LinkAtPath::kWriteTarget,
                          FileAccess access = FileAccess::kKeepOrDefault);
@@ -80,7 +83,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
 // no temporary of ours is left.
 bool ReplaceFileThrough(const std::string& path, const std::string& temporary, std::string_view bytes);
 
-// Appends `bytes` to the file, creating it when missing.
+// Appends `bytes` to the file, creating it when missing. False, nothing
+// written, when the path (or what a link there points to) is anything but a
+// regular file.
 bool AppendToFile(const std::string& path, std::string_view bytes);
 
 // Deletes a file (not a folder). True when it was deleted.

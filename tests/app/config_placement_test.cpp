@@ -26,6 +26,7 @@
 #include "platform/file_io.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -678,6 +679,51 @@ TEST_F(ConfigFallbackTest, FallbackGivesWayToTheUsersFileOnceItIsUsable) {
     std::filesystem::create_directory(UserFile());
     EXPECT_EQ(Start().size(), 1u);
     EXPECT_EQ(Bound(), ProgramFile());
+  }
+}
+
+// A user file that is a link to a named pipe or a socket is unusable as a
+// read-only one is: the start tells so once and keeps the settings beside
+// the program, and no write of the run, at the start or later, replaces
+// the pipe or socket (or the link) with a file.
+TEST_F(ConfigFallbackTest, AUserFileLinkedToAPipeOrASocketIsUnusableAndStaysAsItIs) {
+  for (const bool socket : {false, true}) {
+    SCOPED_TRACE(socket ? "socket" : "pipe");
+    const std::string name = socket ? "socket" : "pipe";
+    folders_.program_folder = dir_.File(name + "/program");
+    folders_.user_folder = dir_.File(name + "/user");
+    std::filesystem::create_directories(folders_.program_folder);
+    std::filesystem::create_directories(folders_.user_folder);
+    const std::string node = dir_.File(name + "/node");
+    ASSERT_TRUE(socket ? testing::MakeSocketFile(node) : testing::MakeNamedPipe(node));
+    ASSERT_EQ(::symlink(node.c_str(), UserFile().c_str()), 0);
+    const auto node_stays = [&] {
+      struct stat st;
+      ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+      EXPECT_TRUE(socket ? S_ISSOCK(st.st_mode) : S_ISFIFO(st.st_mode)) << "replaced by a file";
+      ASSERT_EQ(::lstat(UserFile().c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+    };
+
+    const std::vector<platform::MessageBoxRequest> shown = Start();
+    node_stays();
+    EXPECT_EQ(Bound(), ProgramFile());
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string reason = LanguageCatalogue().GetString("MSGBOX_SETTINGSNOTREGULAR");
+    EXPECT_NE(shown[0].text.find("\"" + UserFile() + "\": " + reason + "."), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find("\"" + ProgramFile() + "\""), std::string::npos) << shown[0].text;
+    EXPECT_EQ(Count(ReadConfig(ProgramFile())[CfgStartCount]), "1");
+
+    // A write aimed at the user's file itself, as a writer bound to it
+    // would make at the close, is refused as well.
+    CReadWriteFile user;
+    user.b_SetPath(UserFile(), false, false);
+    EXPECT_FALSE(WriteConfigLines(user, store_.ConfigLines));
+    ChangeLanguage("7");
+    EXPECT_TRUE(Start().empty());
+    EXPECT_EQ(Bound(), ProgramFile());
+    EXPECT_EQ(Line(CfgLanguage), "7");
+    node_stays();
   }
 }
 

@@ -505,6 +505,81 @@ TEST_F(CopyOrMove, AFailedCopyLeavesTheOldTargetWholeAndNoTemporary) {
   }
 }
 
+// A symbolic link at the name a file is copied or moved to, whatever it
+// points to, is an existing file: the question comes, "No" leaves it, "Yes"
+// replaces the link itself. Nothing is written where it points, and a link
+// to a folder is never taken for the folder to copy into. This holds for a
+// full target name and for the name a file gets inside a destination folder.
+TEST_F(CopyOrMove, ALinkAtTheTargetsNameIsAnExistingFileReplacedItself) {
+  const std::string elsewhere = dir.File("Elsewhere");
+  const std::string linked_file = elsewhere + "/theirs.jpg";
+  struct Case {
+    const char* what;
+    std::string link_to;
+  };
+  const Case cases[] = {
+      {"link to a folder", elsewhere},
+      {"link to a file", linked_file},
+      {"dangling link", elsewhere + "/missing.jpg"},
+      {"link to the source", source},
+  };
+  for (const Case& c : cases) {
+    for (const bool to_name : {true, false}) {
+      for (const bool move : {false, true}) {
+        for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+          SCOPED_TRACE(std::string(c.what) + (to_name ? ", full name" : ", into a folder") +
+                       (move ? ", move" : ", copy") + (answer == MsgResult::Yes ? ", yes" : ", no"));
+          std::filesystem::remove_all(dst_dir);
+          std::filesystem::remove_all(elsewhere);
+          ASSERT_EQ(::mkdir(dst_dir.c_str(), 0700), 0);
+          ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+          WriteBytes(linked_file, "their file");
+          WriteBytes(source, "page bytes");
+          const std::string target = dst_dir + "/p01.jpg";
+          ASSERT_EQ(::symlink(c.link_to.c_str(), target.c_str()), 0);
+
+          ScopedMessageBoxAnswerer answers({answer});
+          const bool done = to_name ? ShellCopyOrMoveFileToName(nullptr, source, target, true, move)
+                                    : ShellCopyOrMoveFile(nullptr, source, dst_dir, false, true, move);
+          const bool yes = answer == MsgResult::Yes;
+          EXPECT_EQ(done, yes);
+          ASSERT_EQ(answers.shown().size(), 1u);
+          EXPECT_EQ(answers.shown()[0].icon, MsgIcon::Question);
+          struct stat st {};
+          ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+          EXPECT_EQ(S_ISREG(st.st_mode), yes) << "the link itself is replaced";
+          if (yes) {
+            EXPECT_EQ(ReadBytes(target), "page bytes");
+          }
+          EXPECT_EQ(Exists(source), !(yes && move));
+          EXPECT_EQ(NamesIn(elsewhere), std::set<std::string>{"theirs.jpg"}) << "nothing written where it points";
+          EXPECT_EQ(ReadBytes(linked_file), "their file");
+          EXPECT_EQ(NamesIn(dst_dir), std::set<std::string>{"p01.jpg"});
+        }
+      }
+    }
+  }
+}
+
+// A full target name is never a folder to copy into, and a folder at that
+// name is not written into; onto the source itself nothing happens.
+TEST_F(CopyOrMove, ToANameNeverCopiesIntoAFolder) {
+  const std::string folder_name = dst_dir + "/p01.jpg";
+  ASSERT_EQ(::mkdir(folder_name.c_str(), 0700), 0);
+  {
+    ScopedMessageBoxAnswerer answers({MsgResult::Yes});
+    EXPECT_FALSE(ShellCopyOrMoveFileToName(nullptr, source, folder_name, true, false));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].icon, MsgIcon::Critical);
+  }
+  EXPECT_TRUE(NamesIn(folder_name).empty());
+  EXPECT_TRUE(ShellCopyOrMoveFileToName(nullptr, source, source, true, true));
+  EXPECT_EQ(ReadBytes(source), "page bytes");
+  EXPECT_TRUE(ShellCopyOrMoveFileToName(nullptr, source, dst_dir + "/new.jpg", true, false));
+  EXPECT_EQ(ReadBytes(dst_dir + "/new.jpg"), "page bytes");
+  EXPECT_TRUE(quiet.shown().empty());
+}
+
 TEST_F(CopyOrMove, MoveAcrossFileSystemsCopiesThenDeletes) {
   struct stat here {}, shm {};
   if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/fs_fault.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -750,6 +752,46 @@ TEST(CReadWriteFileErase, EraseAndEmpty) {
   std::filesystem::create_symlink(dir.File("nowhere"), dir.File("link"));
   EXPECT_TRUE(BoundTo(dir.File("link")).b_EraseFile());
   EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir.File("link"))));
+}
+
+// A list file that is a link to a named pipe or a socket is no file the
+// program may rewrite: every write fails without waiting, and the pipe or
+// socket and the link stay as they were. A link to a regular file is
+// written through (see the platform's tests).
+TEST(CReadWriteFileWrite, ALinkToAPipeOrASocketIsNeverReplaced) {
+  const std::vector<std::pair<const char*, std::function<bool(const CReadWriteFile&)>>> writes = {
+      {"write lines", [](const CReadWriteFile& f) { return f.b_WriteLines(LineArray({"a", "b"}, 0), false); }},
+      {"replace all",
+       [](const CReadWriteFile& f) {
+         FlagArray flags(0, 0);
+         return f.b_Replacelines(LineArray({"a"}, 0), flags, true);
+       }},
+      {"modify one line", [](const CReadWriteFile& f) { return f.b_ModifyOneLine(0, "a", false, ""); }},
+      {"reset", [](const CReadWriteFile& f) { return f.b_ResetFile(); }},
+      {"empty", [](const CReadWriteFile& f) { return f.b_EraseContent(); }},
+      {"append", [](const CReadWriteFile& f) { return f.b_AppendOneLine("a", false, false, 0); }},
+  };
+  for (const bool socket : {false, true}) {
+    for (const auto& [what, write] : writes) {
+      SCOPED_TRACE(std::string(socket ? "socket: " : "pipe: ") + what);
+      TempDir dir;
+      TempDir elsewhere;
+      const std::string node = elsewhere.File("node");
+      const std::string list = dir.File("list.flp");
+      ASSERT_TRUE(socket ? testing::MakeSocketFile(node) : testing::MakeNamedPipe(node));
+      ASSERT_EQ(::symlink(node.c_str(), list.c_str()), 0);
+      bool returned = false;
+      const bool written = testing::CallWithPipeDeadline(node, [&] { return write(BoundTo(list)); }, returned);
+      EXPECT_TRUE(returned) << "the write waited on the pipe";
+      EXPECT_FALSE(written);
+      struct stat st;
+      ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+      EXPECT_TRUE(socket ? S_ISSOCK(st.st_mode) : S_ISFIFO(st.st_mode)) << "replaced by a file";
+      ASSERT_EQ(::lstat(list.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary is left";
+    }
+  }
 }
 
 }  // namespace

@@ -84,6 +84,47 @@ TEST_F(PageExtractionEngineTest, ExistingFileIsReplacedOnlyAfterTheQuestion) {
   }
 }
 
+// A symbolic link at a page's name in the destination, to a folder or to a
+// file, is an existing file: the question comes, and "Yes" replaces the link
+// itself. The page is never written into the linked folder or over the
+// linked file.
+TEST_F(PageExtractionEngineTest, ALinkAtThePagesNameIsReplacedNeverWrittenThrough) {
+  const PageFiles pages = {{"p01.jpg", PagePicture(1, "JPG")},
+                           {"p02.jpg", PagePicture(2, "JPG")},
+                           {"p03.jpg", PagePicture(3, "JPG")}};
+  const ExtractPageList list = OpenContainer("Linked.cbz", pages);
+  const std::string elsewhere = root_.File("elsewhere");
+  for (const bool to_folder : {true, false}) {
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+      SCOPED_TRACE(std::string(to_folder ? "link to a folder" : "link to a file") +
+                   (answer == MsgResult::Yes ? ", yes" : ", no"));
+      std::filesystem::remove_all(Dest());
+      std::filesystem::remove_all(elsewhere);
+      std::filesystem::create_directories(Dest());
+      std::filesystem::create_directories(elsewhere);
+      testing::WriteBytes(elsewhere + "/theirs.jpg", "their file");
+      std::filesystem::create_symlink(to_folder ? elsewhere : elsewhere + "/theirs.jpg", DestFile("p03.jpg"));
+
+      ScopedMessageBoxAnswerer boxes({answer});
+      testing::RecordingProgress progress;
+      ExtractPagesToFolder(list, 3, 3, Dest(), env, progress);
+
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].buttons, platform::MsgButtons::YesNo);
+      EXPECT_NE(boxes.shown()[0].text.find("p03.jpg"), std::string::npos);
+      const bool yes = answer == MsgResult::Yes;
+      EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(DestFile("p03.jpg"))), !yes);
+      if (yes) {
+        EXPECT_EQ(ReadBytes(DestFile("p03.jpg")), pages[2].second);
+      }
+      EXPECT_EQ(FilesIn(Dest()), std::vector<std::string>{"p03.jpg"});
+      EXPECT_EQ(FilesIn(elsewhere), std::vector<std::string>{"theirs.jpg"});
+      EXPECT_EQ(ReadBytes(elsewhere + "/theirs.jpg"), "their file");
+      EXPECT_EQ(progress.error, !yes);
+    }
+  }
+}
+
 // Entries and a stored prefix that name other folders still land directly
 // inside the destination.
 TEST_F(PageExtractionEngineTest, HostileNamesStayInsideTheDestination) {

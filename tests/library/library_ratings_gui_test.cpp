@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "app/ratings_store.h"
 #include "library/frm_ranking_stats.h"
@@ -235,6 +237,27 @@ TEST_F(LibraryRatingsTest, ExportCopiesTheStoreAddingFlrAndAsksBeforeReplacingAF
   dialog->cmdExport->trigger();
   EXPECT_EQ(boxes.shown().size(), 1u) << "the question, and no error";
   EXPECT_EQ(ReadBytes(existing), "0*0\r\n150*5\r\n");
+}
+
+// A link to a folder at the chosen name is an existing file: after the
+// question the link itself is replaced, and nothing lands in the folder.
+TEST_F(LibraryRatingsTest, ExportOverALinkToAFolderReplacesTheLink) {
+  WriteBytes(StorePath(), "0*0\r\n150*4\r\n");
+  const std::string folder = tree_.File("elsewhere");
+  const std::string link = tree_.File("linked.flr");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(folder.c_str(), link.c_str()), 0);
+  auto dialog = Open();
+  platform::ScopedSaveFileDialogAnswerer save({{link, 1}});
+  ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+  dialog->cmdExport->trigger();
+  ASSERT_EQ(boxes.shown().size(), 1u) << "the question, and no error";
+  EXPECT_EQ(boxes.shown()[0].title, "Overwrite this file?");
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadBytes(link), "0*0\r\n150*4\r\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(LibraryRatingsTest, ClearingEmptiesTheStoreAndShowsEveryRowNotSeen) {

@@ -173,6 +173,78 @@ TEST(WriteFileAtomically, RefusesAFolderAndAMissingParent) {
   EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/file"), "x"));
 }
 
+// The node that stands at `path` itself: 'l' link, 'p' named pipe, 's'
+// socket, 'f' regular file, '?' nothing.
+char NodeAt(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return '?';
+  if (S_ISLNK(st.st_mode)) return 'l';
+  if (S_ISFIFO(st.st_mode)) return 'p';
+  if (S_ISSOCK(st.st_mode)) return 's';
+  return S_ISREG(st.st_mode) ? 'f' : 'o';
+}
+
+// Only a regular file is ever replaced. A named pipe or a socket, at the
+// path or at the end of a link there, stays what it is: the write fails, as
+// for a file that may not be written, and leaves no temporary. Replacing a
+// link (kReplaceLink) still replaces the link, never what it points to.
+TEST(WriteFileAtomically, NeverReplacesAPipeOrASocket) {
+  struct Case {
+    const char* what;
+    bool socket;  // else a named pipe
+    bool linked;  // the path is a link to the node, else the node itself
+    LinkAtPath links;
+    bool written;
+  } cases[] = {
+      {"link to a pipe", false, true, LinkAtPath::kWriteTarget, false},
+      {"link to a socket", true, true, LinkAtPath::kWriteTarget, false},
+      {"pipe", false, false, LinkAtPath::kWriteTarget, false},
+      {"socket", true, false, LinkAtPath::kWriteTarget, false},
+      {"pipe, link replaced", false, false, LinkAtPath::kReplaceLink, false},
+      {"link to a pipe, link replaced", false, true, LinkAtPath::kReplaceLink, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    TempDir elsewhere;
+    const std::string path = dir.File("folivant.cfg");
+    const std::string node = c.linked ? elsewhere.File("node") : path;
+    ASSERT_TRUE(c.socket ? folivant::testing::MakeSocketFile(node) : folivant::testing::MakeNamedPipe(node));
+    if (c.linked) {
+      ASSERT_EQ(::symlink(node.c_str(), path.c_str()), 0);
+    }
+    bool returned = false;
+    const bool written = folivant::testing::CallWithPipeDeadline(
+        node, [&] { return WriteFileAtomically(path, "settings", c.links); }, returned);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(NodeAt(node), c.socket ? 's' : 'p') << "the node itself stays";
+    if (c.linked) {
+      EXPECT_EQ(NodeAt(path), c.written ? 'f' : 'l');
+    }
+    EXPECT_EQ(EntriesIn(dir.path()), 1u) << "no temporary is left";
+  }
+}
+
+// An append neither waits on a named pipe nor writes into one or a socket.
+TEST(AppendToFile, RefusesAPipeOrASocketBehindALink) {
+  for (const bool socket : {false, true}) {
+    SCOPED_TRACE(socket ? "socket" : "pipe");
+    TempDir dir;
+    const std::string node = dir.File("node");
+    const std::string link = dir.File("log.txt");
+    ASSERT_TRUE(socket ? folivant::testing::MakeSocketFile(node) : folivant::testing::MakeNamedPipe(node));
+    ASSERT_EQ(::symlink(node.c_str(), link.c_str()), 0);
+    bool returned = false;
+    const bool appended =
+        folivant::testing::CallWithPipeDeadline(node, [&] { return AppendToFile(link, "line\r\n"); }, returned);
+    EXPECT_TRUE(returned) << "the append waited on the pipe";
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(NodeAt(node), socket ? 's' : 'p');
+    EXPECT_EQ(NodeAt(link), 'l');
+  }
+}
+
 TEST(ReadWholeFile, ReadsBytesAndReportsFailures) {
   TempDir dir;
   std::string out = "untouched";
