@@ -20,6 +20,7 @@
 
 #include "platform/colour_dialog.h"
 #include "platform/file_dialog.h"
+#include "platform/save_file_dialog.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 #include "text/qt_translation.h"
@@ -88,6 +89,8 @@ class QtTranslationTest : public ::testing::Test {
     QString file_name;
     QString look_in;
     QString size_column;
+    // Qt's widget dialog, which the translation reaches, on any desktop.
+    bool qt_dialog = false;
   };
   OpenDialogTexts ShowOpenDialog() {
     platform::OpenFilesDialogRequest request;
@@ -97,6 +100,7 @@ class QtTranslationTest : public ::testing::Test {
     OpenDialogTexts texts;
     WhileDialogIsUp<QFileDialog>([&] { platform::ShowOpenFilesDialog(request); },
                                  [&](QFileDialog& dialog) {
+                                   texts.qt_dialog = dialog.testOption(QFileDialog::DontUseNativeDialog);
                                    texts.file_name = LabelText(dialog, "fileNameLabel");
                                    texts.look_in = LabelText(dialog, "lookInLabel");
                                    if (auto* files = dialog.findChild<QTreeView*>("treeView")) {
@@ -138,6 +142,7 @@ TEST_F(QtTranslationTest, OpenDialogIsInTheInterfaceLanguage) {
     EXPECT_EQ(texts.file_name.toStdString(), step.file_name);
     EXPECT_EQ(texts.look_in.toStdString(), step.look_in);
     EXPECT_EQ(texts.size_column.toStdString(), step.size_column);
+    EXPECT_TRUE(texts.qt_dialog);
   }
 }
 
@@ -185,6 +190,26 @@ TEST_F(QtTranslationTest, OpenDialogFollowsASwitchWhileItIsUp) {
   EXPECT_EQ(seen, (std::vector<std::string>{"Datei&name:", "File &name:", "Datei&name:"}));
 }
 
+// The save dialog of the page and list writers.
+TEST_F(QtTranslationTest, SaveDialogIsInTheInterfaceLanguage) {
+  LanguageCatalogue().SetLanguageSelected(kGerman);
+  platform::SaveFileDialogRequest request;
+  request.title = "Save";
+  request.filters = {{"JPEG", "*.jpg"}};
+  request.start_folder = folder_.path();
+  QString file_name, file_type;
+  bool qt_dialog = false;
+  WhileDialogIsUp<QFileDialog>([&] { platform::ShowSaveFileDialog(request); },
+                               [&](QFileDialog& dialog) {
+                                 qt_dialog = dialog.testOption(QFileDialog::DontUseNativeDialog);
+                                 file_name = LabelText(dialog, "fileNameLabel");
+                                 file_type = LabelText(dialog, "fileTypeLabel");
+                               });
+  EXPECT_EQ(file_name.toStdString(), "Datei&name:");
+  EXPECT_EQ(file_type.toStdString(), "Dateien des Typs:");
+  EXPECT_TRUE(qt_dialog);
+}
+
 // The colour dialog of the settings and the filters.
 TEST_F(QtTranslationTest, ColourDialogIsInTheInterfaceLanguage) {
   for (const auto& [language, basic_colours] :
@@ -192,11 +217,14 @@ TEST_F(QtTranslationTest, ColourDialogIsInTheInterfaceLanguage) {
     SCOPED_TRACE(language);
     LanguageCatalogue().SetLanguageSelected(language);
     QStringList labels;
+    bool qt_dialog = false;
     WhileDialogIsUp<QColorDialog>([] { platform::PickColour(0x00FF00u); },
                                   [&](QColorDialog& dialog) {
+                                    qt_dialog = dialog.testOption(QColorDialog::DontUseNativeDialog);
                                     for (QLabel* label : dialog.findChildren<QLabel*>()) labels.push_back(label->text());
                                   });
     EXPECT_TRUE(labels.contains(basic_colours)) << labels.join(" | ").toStdString();
+    EXPECT_TRUE(qt_dialog);
   }
 }
 
