@@ -20,6 +20,7 @@
 
 #include "platform/colour_dialog.h"
 #include "platform/file_dialog.h"
+#include "platform/folder_dialog.h"
 #include "platform/save_file_dialog.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
@@ -208,6 +209,23 @@ TEST_F(QtTranslationTest, SaveDialogIsInTheInterfaceLanguage) {
   EXPECT_EQ(file_name.toStdString(), "Datei&name:");
   EXPECT_EQ(file_type.toStdString(), "Dateien des Typs:");
   EXPECT_TRUE(qt_dialog);
+}
+
+// The folder picker is the program's own, with Qt's standard buttons.
+TEST_F(QtTranslationTest, FolderPickerButtonsAreInTheInterfaceLanguage) {
+  for (const auto& [language, cancel] : {std::pair{kGerman, "Abbrechen"}, std::pair{kEnglish, "Cancel"}}) {
+    SCOPED_TRACE(language);
+    LanguageCatalogue().SetLanguageSelected(language);
+    platform::PickFolderRequest request;
+    request.title = "Folder";
+    request.start_folder = folder_.path();
+    QString text;
+    WhileDialogIsUp<QDialog>([&] { platform::PickFolder(request); },
+                             [&](QDialog& dialog) {
+                               if (auto* button = dialog.findChild<QPushButton*>("cmdCancel")) text = button->text();
+                             });
+    EXPECT_EQ(text.toStdString(), cancel);
+  }
 }
 
 // The colour dialog of the settings and the filters.
