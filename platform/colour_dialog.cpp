@@ -22,6 +22,9 @@ std::optional<std::uint32_t> PickColour(std::uint32_t initial, QWidget* parent) 
   // starts with all of them black.
   for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(Qt::black));
   QColorDialog dialog(ColourFromBgr(initial), parent);
+  // Qt's own dialog whatever the desktop offers: it speaks the interface
+  // language through Qt's translation, as the program's other windows do.
+  dialog.setOption(QColorDialog::DontUseNativeDialog, true);
   dialog.setObjectName("PickColourDialog");
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return BgrFromColour(dialog.selectedColor());

@@ -15,6 +15,9 @@ OpenFileDialogAnswerer& Answerer() {
 
 std::string ShowReal(const OpenFileDialogRequest& request, QWidget* parent) {
   QFileDialog dialog(parent, QString::fromStdString(request.title), QString::fromStdString(request.start_folder));
+  // Qt's own dialog whatever the desktop offers: it speaks the interface
+  // language through Qt's translation, as the program's other windows do.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setObjectName("OpenFileDialog");
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -67,6 +70,9 @@ QString QtNameFilter(const std::pair<std::string, std::string>& filter) {
 
 OpenFilesDialogResult ShowRealFiles(const OpenFilesDialogRequest& request, QWidget* parent) {
   QFileDialog dialog(parent, QString::fromStdString(request.title), QString::fromStdString(request.start_folder));
+  // Qt's own dialog whatever the desktop offers: it speaks the interface
+  // language through Qt's translation, as the program's other windows do.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setObjectName("OpenFileDialog");
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -14,6 +14,9 @@ SaveFileDialogAnswerer& Answerer() {
 
 SaveFileDialogResult ShowReal(const SaveFileDialogRequest& request, QWidget* parent) {
   QFileDialog dialog(parent, QString::fromStdString(request.title), QString::fromStdString(request.start_folder));
+  // Qt's own dialog whatever the desktop offers: it speaks the interface
+  // language through Qt's translation, as the program's other windows do.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setObjectName("SaveFileDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -2,6 +2,7 @@
 
 #include "text/built_in_text_tables.h"
 #include "text/loaded_windows.h"
+#include "text/qt_translation.h"
 #include "text/text_table_file.h"
 
 namespace folivant {
@@ -12,6 +13,8 @@ void CLanguage::SetLanguageSelected(int a_iLanguage) {
   if (a_iLanguage == m_iLanguage_selected) return;
   m_iLanguage_selected = a_iLanguage;
   ReloadLanguageTable();
+  // Qt's own dialogs and buttons follow; its windows re-text themselves.
+  ApplyQtTranslation(a_iLanguage);
   UploadlanguageToLoadedWindows();
 }
 

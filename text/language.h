@@ -4,8 +4,9 @@
 // Every text that changes with the language is looked up here by its key in
 // the active language's table. Exactly one table is held at a time; a switch
 // empties the catalogue, refills it from the built-in table of the new
-// language and asks every loaded window to re-read its texts (its
-// `Uploadlanguage` method, see loaded_windows.h).
+// language, puts Qt's own translation for it in effect (qt_translation.h)
+// and asks every loaded window to re-read its texts (its `Uploadlanguage`
+// method, see loaded_windows.h).
 //
 // Language indexes: 0 English, 1 Spanish, 2 Brazilian Portuguese, 3 Italian,
 // 4 French, 5 German, 6 Czech, 7 Serbian (Latin letters), 8 Dutch; -1 before

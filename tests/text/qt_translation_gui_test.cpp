@@ -1,0 +1,250 @@
+// Qt's own dialogs speak the interface language: the open dialog the open
+// commands show and the colour dialog, offscreen with the real widgets.
+// Qt's translations come from Debian's qt6-translations-l10n, which
+// scripts/setup installs; without it the tests skip.
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "platform/colour_dialog.h"
+#include "platform/file_dialog.h"
+#include "platform/folder_dialog.h"
+#include "platform/save_file_dialog.h"
+#include "tests/support/test_support.h"
+#include "text/language.h"
+#include "text/qt_translation.h"
+
+namespace folivant {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kEnglish = 0;
+constexpr int kGerman = 5;
+constexpr int kSerbian = 7;
+
+QString QtTranslationFile(std::string_view locale) {
+  return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_" + QString::fromUtf8(locale) + ".qm";
+}
+
+// Runs `while_up` on the first modal dialog of type D that comes up while
+// `show` runs, then closes that dialog. Polled, since how soon the dialog
+// comes up depends on the machine.
+template <class D>
+void WhileDialogIsUp(const std::function<void()>& show, const std::function<void(D&)>& while_up) {
+  bool seen = false;
+  QTimer poll;
+  poll.setInterval(5);
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      if (std::chrono::steady_clock::now() < give_up) return;
+      poll.stop();
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<D*>(widget) != nullptr) widget->close();
+      }
+      return;
+    }
+    poll.stop();
+    seen = true;
+    while_up(*dialog);
+    dialog->reject();
+  });
+  poll.start();
+  show();
+  EXPECT_TRUE(seen) << "the dialog did not come up";
+}
+
+QString LabelText(QWidget& dialog, const char* name) {
+  auto* label = dialog.findChild<QLabel*>(name);
+  return label != nullptr ? label->text() : QStringLiteral("<no %1>").arg(name);
+}
+
+class QtTranslationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QFileInfo::exists(QtTranslationFile("de"))) {
+      GTEST_SKIP() << "Qt's translations are not installed (" << QtTranslationFile("de").toStdString()
+                   << " is missing): install the package qt6-translations-l10n (scripts/setup does)";
+    }
+    LanguageCatalogue().Init();
+    LanguageCatalogue().SetLanguageSelected(kEnglish);
+  }
+  void TearDown() override { LanguageCatalogue().SetLanguageSelected(kEnglish); }
+
+  // What the reader sees in the open commands' dialog.
+  struct OpenDialogTexts {
+    QString file_name;
+    QString look_in;
+    QString size_column;
+    // Qt's widget dialog, which the translation reaches, on any desktop.
+    bool qt_dialog = false;
+  };
+  OpenDialogTexts ShowOpenDialog() {
+    platform::OpenFilesDialogRequest request;
+    request.title = "Open";
+    request.filters = {{"Comics", "*.cbz;*.cbr"}};
+    request.start_folder = folder_.path();
+    OpenDialogTexts texts;
+    WhileDialogIsUp<QFileDialog>([&] { platform::ShowOpenFilesDialog(request); },
+                                 [&](QFileDialog& dialog) {
+                                   texts.qt_dialog = dialog.testOption(QFileDialog::DontUseNativeDialog);
+                                   texts.file_name = LabelText(dialog, "fileNameLabel");
+                                   texts.look_in = LabelText(dialog, "lookInLabel");
+                                   if (auto* files = dialog.findChild<QTreeView*>("treeView")) {
+                                     texts.size_column = files->model()->headerData(1, Qt::Horizontal).toString();
+                                   }
+                                 });
+    return texts;
+  }
+
+  testing::TempDir home_;
+  testing::ScopedEnv home_env_{"HOME", home_.path()};
+  testing::ScopedEnv config_env_{"XDG_CONFIG_HOME", home_.File("config")};
+  testing::ScopedEnv cache_env_{"XDG_CACHE_HOME", home_.File("cache")};
+  testing::ScopedEnv data_env_{"XDG_DATA_HOME", home_.File("data")};
+  testing::TempDir folder_;
+};
+
+// Switching languages one after the other, back and forth: the dialog opened
+// after each switch has that language's texts, English where Qt has none.
+TEST_F(QtTranslationTest, OpenDialogIsInTheInterfaceLanguage) {
+  struct Step {
+    int language;
+    const char* file_name;
+    const char* look_in;
+    const char* size_column;
+  };
+  const Step steps[] = {
+      {kGerman, "Datei&name:", "Suchen in:", "Größe"},
+      {kEnglish, "File &name:", "Look in:", "Size"},
+      {kGerman, "Datei&name:", "Suchen in:", "Größe"},
+      {kSerbian, "File &name:", "Look in:", "Size"},
+      {1, "&Nombre de fichero:", "Ver en:", "Tamaño"},
+      {kEnglish, "File &name:", "Look in:", "Size"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.language);
+    LanguageCatalogue().SetLanguageSelected(step.language);
+    const OpenDialogTexts texts = ShowOpenDialog();
+    EXPECT_EQ(texts.file_name.toStdString(), step.file_name);
+    EXPECT_EQ(texts.look_in.toStdString(), step.look_in);
+    EXPECT_EQ(texts.size_column.toStdString(), step.size_column);
+    EXPECT_TRUE(texts.qt_dialog);
+  }
+}
+
+// Every language Qt has a translation for names a file that is installed,
+// and its dialog is not English; English and Serbian stay English.
+TEST_F(QtTranslationTest, EachLanguageFindsItsTranslation) {
+  LanguageCatalogue().SetLanguageSelected(kEnglish);
+  const OpenDialogTexts english = ShowOpenDialog();
+  for (int language = 0; language < 9; ++language) {
+    SCOPED_TRACE(language);
+    const std::string_view locale = QtTranslationLocale(language);
+    const bool translated = language != kEnglish && language != kSerbian;
+    EXPECT_EQ(!locale.empty(), translated);
+    if (translated) {
+      EXPECT_TRUE(QFileInfo::exists(QtTranslationFile(locale))) << locale;
+    }
+    LanguageCatalogue().SetLanguageSelected(language);
+    const OpenDialogTexts texts = ShowOpenDialog();
+    if (translated) {
+      EXPECT_NE(texts.file_name, english.file_name);
+    } else {
+      EXPECT_EQ(texts.file_name, english.file_name);
+      EXPECT_EQ(texts.size_column, english.size_column);
+    }
+  }
+}
+
+// A switch while the dialog is up re-texts it at once.
+TEST_F(QtTranslationTest, OpenDialogFollowsASwitchWhileItIsUp) {
+  LanguageCatalogue().SetLanguageSelected(kGerman);
+  platform::OpenFilesDialogRequest request;
+  request.title = "Open";
+  request.start_folder = folder_.path();
+  std::vector<std::string> seen;
+  WhileDialogIsUp<QFileDialog>([&] { platform::ShowOpenFilesDialog(request); },
+                               [&](QFileDialog& dialog) {
+                                 seen.push_back(LabelText(dialog, "fileNameLabel").toStdString());
+                                 LanguageCatalogue().SetLanguageSelected(kEnglish);
+                                 QApplication::processEvents();
+                                 seen.push_back(LabelText(dialog, "fileNameLabel").toStdString());
+                                 LanguageCatalogue().SetLanguageSelected(kGerman);
+                                 QApplication::processEvents();
+                                 seen.push_back(LabelText(dialog, "fileNameLabel").toStdString());
+                               });
+  EXPECT_EQ(seen, (std::vector<std::string>{"Datei&name:", "File &name:", "Datei&name:"}));
+}
+
+// The save dialog of the page and list writers.
+TEST_F(QtTranslationTest, SaveDialogIsInTheInterfaceLanguage) {
+  LanguageCatalogue().SetLanguageSelected(kGerman);
+  platform::SaveFileDialogRequest request;
+  request.title = "Save";
+  request.filters = {{"JPEG", "*.jpg"}};
+  request.start_folder = folder_.path();
+  QString file_name, file_type;
+  bool qt_dialog = false;
+  WhileDialogIsUp<QFileDialog>([&] { platform::ShowSaveFileDialog(request); },
+                               [&](QFileDialog& dialog) {
+                                 qt_dialog = dialog.testOption(QFileDialog::DontUseNativeDialog);
+                                 file_name = LabelText(dialog, "fileNameLabel");
+                                 file_type = LabelText(dialog, "fileTypeLabel");
+                               });
+  EXPECT_EQ(file_name.toStdString(), "Datei&name:");
+  EXPECT_EQ(file_type.toStdString(), "Dateien des Typs:");
+  EXPECT_TRUE(qt_dialog);
+}
+
+// The folder picker is the program's own, with Qt's standard buttons.
+TEST_F(QtTranslationTest, FolderPickerButtonsAreInTheInterfaceLanguage) {
+  for (const auto& [language, cancel] : {std::pair{kGerman, "Abbrechen"}, std::pair{kEnglish, "Cancel"}}) {
+    SCOPED_TRACE(language);
+    LanguageCatalogue().SetLanguageSelected(language);
+    platform::PickFolderRequest request;
+    request.title = "Folder";
+    request.start_folder = folder_.path();
+    QString text;
+    WhileDialogIsUp<QDialog>([&] { platform::PickFolder(request); },
+                             [&](QDialog& dialog) {
+                               if (auto* button = dialog.findChild<QPushButton*>("cmdCancel")) text = button->text();
+                             });
+    EXPECT_EQ(text.toStdString(), cancel);
+  }
+}
+
+// The colour dialog of the settings and the filters.
+TEST_F(QtTranslationTest, ColourDialogIsInTheInterfaceLanguage) {
+  for (const auto& [language, basic_colours] :
+       {std::pair{kGerman, "Grundfar&ben"}, std::pair{kEnglish, "&Basic colors"}}) {
+    SCOPED_TRACE(language);
+    LanguageCatalogue().SetLanguageSelected(language);
+    QStringList labels;
+    bool qt_dialog = false;
+    WhileDialogIsUp<QColorDialog>([] { platform::PickColour(0x00FF00u); },
+                                  [&](QColorDialog& dialog) {
+                                    qt_dialog = dialog.testOption(QColorDialog::DontUseNativeDialog);
+                                    for (QLabel* label : dialog.findChildren<QLabel*>()) labels.push_back(label->text());
+                                  });
+    EXPECT_TRUE(labels.contains(basic_colours)) << labels.join(" | ").toStdString();
+    EXPECT_TRUE(qt_dialog);
+  }
+}
+
+}  // namespace
+}  // namespace folivant
