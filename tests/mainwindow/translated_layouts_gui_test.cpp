@@ -52,6 +52,15 @@
 #include "settings/frm_related_packages.h"
 #include "settings/frm_short_keys_custom.h"
 #include "settings/frm_slideshow_interval.h"
+#include "authoring/frm_extract_progress.h"
+#include "authoring/frm_progress_create_cb.h"
+#include "containers/sevenz_progress.h"
+#include "library/frm_progress_search_cb.h"
+#include "mainwindow/frm_ask_rating.h"
+#include "mainwindow/frm_pdf.h"
+#include "printing/frm_preview_pres.h"
+#include "printing/frm_progress_print.h"
+#include "tests/mainwindow/main_window_harness.h"
 #include "authoring/frm_extract.h"
 #include "authoring/frm_password.h"
 #include "containers/page_list_control.h"
@@ -179,7 +188,14 @@ std::vector<std::string> LayoutFaults(QWidget& window, const std::string& langua
         qobject_cast<QAbstractSpinBox*>(control->parentWidget()) != nullptr) {
       continue;
     }
-    if (IsLeafControl(control)) leaves.push_back(control);
+    if (IsLeafControl(control)) {
+      leaves.push_back(control);
+      // A control reaching past its frame or window is cut there.
+      if (!control->parentWidget()->rect().contains(control->geometry())) {
+        faults.push_back(where + Name(control) + " \"" + ShownText(control).toStdString() + "\" reaches past " +
+                         Name(control->parentWidget()));
+      }
+    }
     const QString text = ShownText(control);
     if (text.isEmpty() || text.toStdString() == CLanguage::GetNotFoundString()) continue;
     const QSize needed = NeededSize(control);
@@ -214,6 +230,7 @@ class TranslatedLayoutsTest : public ::testing::Test {
   void SetUp() override {
     for (const char* folder : {"home", "config", "data", "cache", "runtime"})
       std::filesystem::create_directories(root.File(folder));
+    std::filesystem::permissions(root.File("runtime"), std::filesystem::perms::owner_all);
     resources = std::make_unique<frmResources>(resource_store);
   }
   void TearDown() override {
@@ -221,14 +238,16 @@ class TranslatedLayoutsTest : public ::testing::Test {
     LanguageCatalogue().SetLanguageSelected(kLanguageEnglish);
   }
 
-  // Builds the window in each language with `make`, shows it and collects
+  // Builds the window in each language with `make`, shows it (unless
+  // `show` is false: a window whose showing starts its work) and collects
   // its faults.
-  std::vector<std::string> FaultsInEveryLanguage(const std::function<std::unique_ptr<QWidget>()>& make) {
+  std::vector<std::string> FaultsInEveryLanguage(const std::function<std::unique_ptr<QWidget>()>& make,
+                                                 bool show = true) {
     std::vector<std::string> faults;
     for (int language = 0; language < kLanguageCount; ++language) {
       LanguageCatalogue().SetLanguageSelected(language);
       std::unique_ptr<QWidget> window = make();
-      window->show();
+      if (show) window->show();
       QApplication::processEvents();
       for (std::string& fault : LayoutFaults(*window, kLanguageNames[language])) faults.push_back(std::move(fault));
       window->hide();
@@ -450,6 +469,66 @@ TEST_F(TranslatedLayoutsTest, ContainerAuthoring) {
     const auto faults = FaultsInEveryLanguage(make);
     EXPECT_TRUE(faults.empty()) << name << ":\n" << Joined(faults);
   }
+}
+
+// The windows that show work going on, and the questions around reading.
+TEST_F(TranslatedLayoutsTest, ProgressAndQuestionWindows) {
+  ConfigStore store;
+  RatingsStore ratings;
+  bool stopped = false;
+  long long created = 0;
+  std::vector<double> times(25, 5.0);
+  const std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>> windows = {
+      {"extraction progress", [] { return std::make_unique<frmProgressExtract>(nullptr, false, false); }},
+      {"creation progress",
+       [&] { return std::make_unique<frmProgressCreateCb>(nullptr, ProgressCreateHooks{{}, &created}); }},
+      {"search progress", [&] { return std::make_unique<frmProgressSearchCb>(nullptr, stopped, false); }},
+      {"print progress", [] { return std::make_unique<frmProgressPrint>(nullptr, false); }},
+      {"7z progress", [] { return std::make_unique<SevenZipProgressWindow>("/comics/Hero 01.cb7", nullptr); }},
+      {"rating question",
+       [&] {
+         AskRatingParts parts;
+         parts.container_path = "/comics/Hero 01.cbz";
+         parts.data_folder = root.File("data");
+         parts.ratings = &ratings;
+         parts.fingerprint = [](const std::string&) { return std::optional<std::string>("5000"); };
+         parts.store = &store;
+         return std::make_unique<frmAskRating>(std::move(parts));
+       }},
+      {"slide-show player",
+       [&] {
+         SlideshowPlayerParts parts;
+         parts.page_count = 24;
+         parts.times = &times;
+         parts.pictures = [](int, std::int32_t, QImage&) { return false; };
+         return std::make_unique<frmPreviewPres>(std::move(parts), nullptr);
+       }},
+  };
+  for (const auto& [name, make] : windows) {
+    const auto faults = FaultsInEveryLanguage(make);
+    EXPECT_TRUE(faults.empty()) << name << ":\n" << Joined(faults);
+  }
+  // Shown, the import window would start converting at once.
+  const auto faults = FaultsInEveryLanguage(
+      [&] {
+        PdfImportSettings settings;
+        settings.pdf_path = root.File("book.pdf");
+        return std::make_unique<frmPDF>(store, settings, FrmPdfServices{});
+      },
+      false);
+  EXPECT_TRUE(faults.empty()) << "PDF import:\n" << Joined(faults);
+}
+
+// The main window at the size it first opens with.
+TEST_F(TranslatedLayoutsTest, MainWindow) {
+  testing::MainWindowHarness harness(root.File("config"));
+  harness.WriteConfiguration({});
+  harness.resources = resources.get();
+  const auto faults = FaultsInEveryLanguage([&] {
+    harness.Open();
+    return std::unique_ptr<QWidget>(harness.window.release());
+  });
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 
 }  // namespace
