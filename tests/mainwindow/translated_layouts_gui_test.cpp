@@ -2,8 +2,10 @@
 // visible label, check box, option button, push button and frame title fits
 // its control in the control's own font (the common control font the
 // resource window chose, as in the program), and no two visible controls side
-// by side overlap. Each window is built afresh in each language, as a reader
-// opening it in that language gets it.
+// by side overlap, and none reaches past its frame or window. Each window is
+// built afresh in each language, as a reader opening it in that language
+// gets it. The main window is left out: its translated texts are its menus
+// and a hint that takes the size of its text.
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -58,9 +60,9 @@
 #include "library/frm_progress_search_cb.h"
 #include "mainwindow/frm_ask_rating.h"
 #include "mainwindow/frm_pdf.h"
+#include "printing/frm_preview.h"
 #include "printing/frm_preview_pres.h"
 #include "printing/frm_progress_print.h"
-#include "tests/mainwindow/main_window_harness.h"
 #include "authoring/frm_extract.h"
 #include "authoring/frm_password.h"
 #include "containers/page_list_control.h"
@@ -416,10 +418,32 @@ class QuietMainWindow : public FilterDialogHost,
   void NextPage() override {}
 };
 
+class QuietThumbnailHost : public ThumbnailGridHost {
+ public:
+  int PageCount() const override { return 24; }
+  int CurrentPage() const override { return 3; }
+  ThumbnailSource Thumbnails() override {
+    return [](int, std::int32_t size, QImage& picture) {
+      picture = QImage(size, size, QImage::Format_RGB32);
+      picture.fill(Qt::white);
+      return true;
+    };
+  }
+  void GoToPage(int) override {}
+  bool ItemEnabled(std::string_view) const override { return true; }
+  QString ItemText(std::string_view item) const override { return QString::fromUtf8(item.data(), item.size()); }
+  void RunPageCommand(GridPageCommand, int) override {}
+  void SetHideAfterPreviews() override {}
+  const ConfigLineArray& ConfigLines() const override { return lines; }
+  ConfigLineArray lines;
+};
+
 // Windows the main window opens over the page on view.
 TEST_F(TranslatedLayoutsTest, WindowsOverTheOpenDocument) {
   ConfigStore store;
   QuietMainWindow host;
+  QuietThumbnailHost thumbnails;
+  QWidget owner;
   ConfigGlobals globals;
   SlideshowEditGlobals edit;
   const std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>> windows = {
@@ -429,6 +453,7 @@ TEST_F(TranslatedLayoutsTest, WindowsOverTheOpenDocument) {
       {"transition", [&] { return std::make_unique<frmTransition>(host, store); }},
       {"slide-show times",
        [&] { return std::make_unique<frmSlideshowTimes>(globals, edit, 24, [](QWidget&) {}); }},
+      {"thumbnails", [&] { return std::make_unique<frmPreview>(thumbnails, &owner); }},
   };
   for (const auto& [name, make] : windows) {
     const auto faults = FaultsInEveryLanguage(make);
@@ -442,6 +467,7 @@ TEST_F(TranslatedLayoutsTest, ContainerAuthoring) {
   SlideshowEditGlobals edit;
   NewContainerChoices choices;
   RenameDialogShared shared;
+  shared.RenameFromLibrary = true;
   shared.RenameSourceName = "Saga 01";
   QWidget owner;
   const std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>> windows = {
@@ -517,18 +543,6 @@ TEST_F(TranslatedLayoutsTest, ProgressAndQuestionWindows) {
       },
       false);
   EXPECT_TRUE(faults.empty()) << "PDF import:\n" << Joined(faults);
-}
-
-// The main window at the size it first opens with.
-TEST_F(TranslatedLayoutsTest, MainWindow) {
-  testing::MainWindowHarness harness(root.File("config"));
-  harness.WriteConfiguration({});
-  harness.resources = resources.get();
-  const auto faults = FaultsInEveryLanguage([&] {
-    harness.Open();
-    return std::unique_ptr<QWidget>(harness.window.release());
-  });
-  EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 
 }  // namespace
