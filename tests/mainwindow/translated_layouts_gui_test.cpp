@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -34,6 +36,7 @@
 #include "app/document_state.h"
 #include "app/language_choice.h"
 #include "app/mouse_actions.h"
+#include "app/splash_window.h"
 #include "authoring/file_list_picker.h"
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_rename_file.h"
@@ -234,6 +237,10 @@ class TranslatedLayoutsTest : public ::testing::Test {
       std::filesystem::create_directories(root.File(folder));
     std::filesystem::permissions(root.File("runtime"), std::filesystem::perms::owner_all);
     resources = std::make_unique<frmResources>(resource_store);
+    // The widths mean something only in a font that is installed, as on a
+    // desktop (fontconfig's stand-in for the designed family).
+    const QString family = QFontInfo(resources->lblFont().font()).family();
+    ASSERT_TRUE(QFontDatabase::families().contains(family)) << family.toStdString();
   }
   void TearDown() override {
     resources.reset();
@@ -378,6 +385,7 @@ TEST_F(TranslatedLayoutsTest, SettingsAndInformationWindows) {
   ConfigGlobals globals;
   MouseActionTables tables;
   const std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>> windows = {
+      {"splash", [] { return std::make_unique<SplashWindow>(nullptr); }},
       {"about", [] { return std::make_unique<frmAbout>(); }},
       {"related packages", [] { return std::make_unique<frmRelatedPackages>(); }},
       {"print tip", [] { return std::make_unique<frmPrintTip>(); }},
