@@ -514,8 +514,21 @@ TEST_F(TranslatedLayoutsTest, ProgressAndQuestionWindows) {
   std::vector<double> times(25, 5.0);
   const std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>> windows = {
       {"extraction progress", [] { return std::make_unique<frmProgressExtract>(nullptr, false, false); }},
+      {"extraction that failed",
+       [] {
+         auto window = std::make_unique<frmProgressExtract>(nullptr, false, false);
+         window->FinalizarProgreso(true);
+         return window;
+       }},
       {"creation progress",
        [&] { return std::make_unique<frmProgressCreateCb>(nullptr, ProgressCreateHooks{{}, &created}); }},
+      {"creation cancelled",
+       [&] {
+         auto window = std::make_unique<frmProgressCreateCb>(nullptr, ProgressCreateHooks{{}, &created});
+         window->cmdCancelar_Click();
+         window->FinalizarProgreso(false);
+         return window;
+       }},
       {"search progress", [&] { return std::make_unique<frmProgressSearchCb>(nullptr, stopped, false); }},
       {"print progress", [] { return std::make_unique<frmProgressPrint>(nullptr, false); }},
       {"7z progress", [] { return std::make_unique<SevenZipProgressWindow>("/comics/Hero 01.cb7", nullptr); }},
