@@ -102,7 +102,9 @@ frmSelectFiles::frmSelectFiles(QWidget* owner, FilePickerContext context)
 frmSelectFiles::~frmSelectFiles() = default;
 
 void frmSelectFiles::BuildControls() {
-  setFixedSize(800, 470);
+  // The buttons and the preview box are wide enough for their longest
+  // translation.
+  setFixedSize(852, 470);
 
   Frame1 = MakeNamed<QGroupBox>(this, "Frame1");
   Frame1->setGeometry(8, 8, 300, 410);
@@ -129,18 +131,18 @@ void frmSelectFiles::BuildControls() {
   });
 
   cmdAdd = MakeNamed<QPushButton>(this, "cmdAdd");
-  cmdAdd->setGeometry(316, 150, 90, 30);
+  cmdAdd->setGeometry(314, 150, 112, 30);
   cmdAdd->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
   connect(cmdAdd, &QPushButton::clicked, this, &frmSelectFiles::cmdAdd_Click);
   cmdAddAll = MakeNamed<QPushButton>(this, "cmdAddAll");
-  cmdAddAll->setGeometry(316, 190, 90, 30);
+  cmdAddAll->setGeometry(314, 190, 112, 30);
   cmdAddAll->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
   connect(cmdAddAll, &QPushButton::clicked, this, &frmSelectFiles::cmdAddAll_Click);
 
   Frame2 = MakeNamed<QGroupBox>(this, "Frame2");
-  Frame2->setGeometry(414, 8, 210, 410);
+  Frame2->setGeometry(432, 8, 220, 410);
   FileList = MakeNamed<QListWidget>(Frame2, "FileList");
-  FileList->setGeometry(10, 24, 190, 336);
+  FileList->setGeometry(10, 24, 200, 336);
   FileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FileList->installEventFilter(this);
@@ -150,23 +152,23 @@ void frmSelectFiles::BuildControls() {
   // click all the same.
   connect(FileList, &QListWidget::itemClicked, this, &frmSelectFiles::FileList_Click);
   cmdRemove = MakeNamed<QPushButton>(Frame2, "cmdRemove");
-  cmdRemove->setGeometry(10, 368, 92, 30);
+  cmdRemove->setGeometry(10, 368, 97, 30);
   connect(cmdRemove, &QPushButton::clicked, this, &frmSelectFiles::cmdRemove_Click);
   cmdRemoveAll = MakeNamed<QPushButton>(Frame2, "cmdRemoveAll");
-  cmdRemoveAll->setGeometry(108, 368, 92, 30);
+  cmdRemoveAll->setGeometry(113, 368, 97, 30);
   connect(cmdRemoveAll, &QPushButton::clicked, this, &frmSelectFiles::cmdRemoveAll_Click);
 
   cmdSubir = MakeNamed<QPushButton>(this, "cmdSubir");
-  cmdSubir->setGeometry(630, 150, 30, 30);
+  cmdSubir->setGeometry(658, 150, 30, 30);
   cmdSubir->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
   connect(cmdSubir, &QPushButton::clicked, this, &frmSelectFiles::cmdSubir_Click);
   cmdBajar = MakeNamed<QPushButton>(this, "cmdBajar");
-  cmdBajar->setGeometry(630, 190, 30, 30);
+  cmdBajar->setGeometry(658, 190, 30, 30);
   cmdBajar->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
   connect(cmdBajar, &QPushButton::clicked, this, &frmSelectFiles::cmdBajar_Click);
 
   PicturePreview = MakeNamed<QLabel>(this, "PicturePreview");
-  PicturePreview->setGeometry(666, 16, 126, 126);
+  PicturePreview->setGeometry(694, 16, 126, 126);
   PicturePreview->setFrameShape(QFrame::Box);
   ImagePreview = MakeNamed<QLabel>(PicturePreview, "ImagePreview");
   ImagePreview->setScaledContents(true);
@@ -174,17 +176,17 @@ void frmSelectFiles::BuildControls() {
   PicturePreviewAux = MakeNamed<QLabel>(PicturePreview, "PicturePreviewAux");
   PicturePreviewAux->hide();
   chkPreview = MakeNamed<QCheckBox>(this, "chkPreview");
-  chkPreview->setGeometry(666, 148, 126, 24);
+  chkPreview->setGeometry(694, 148, 152, 24);
   connect(chkPreview, &QCheckBox::clicked, this, &frmSelectFiles::chkPreview_Click);
   PictureSelectRotarAux = MakeNamed<QLabel>(this, "PictureSelectRotarAux");
   PictureSelectRotarAux->hide();
 
   cmdAceptar = MakeNamed<QPushButton>(this, "cmdAceptar");
-  cmdAceptar->setGeometry(596, 430, 96, 30);
+  cmdAceptar->setGeometry(648, 430, 96, 30);
   cmdAceptar->setAutoDefault(false);
   connect(cmdAceptar, &QPushButton::clicked, this, &frmSelectFiles::cmdAceptar_Click);
   cmdCancelar = MakeNamed<QPushButton>(this, "cmdCancelar");
-  cmdCancelar->setGeometry(696, 430, 96, 30);
+  cmdCancelar->setGeometry(748, 430, 96, 30);
   cmdCancelar->setAutoDefault(false);
   connect(cmdCancelar, &QPushButton::clicked, this, &frmSelectFiles::cmdCancelar_Click);
   for (QPushButton* button : {cmdAdd, cmdAddAll, cmdRemove, cmdRemoveAll, cmdSubir, cmdBajar}) {

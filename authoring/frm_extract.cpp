@@ -76,25 +76,27 @@ void StoreCurrentPageJob(ExtractionJobState& job, const ExtractViewState& view, 
 frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent) : QDialog(parent), parts_(std::move(parts)) {
   setObjectName("frmExtract");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(FormPixels(6060, true), FormPixels(5160, false));
+  // Wide enough for the longest translation of each option beside its
+  // boxes: the prefix options take two thirds of a line.
+  setFixedSize(FormPixels(6900, true), FormPixels(5160, false));
 
-  Text1 = MakeControl<QComboBox>(this, "Text1", 120, 120, 5340, 315);
+  Text1 = MakeControl<QComboBox>(this, "Text1", 120, 120, 6180, 315);
   Text1->setEditable(true);
   Text1->setInsertPolicy(QComboBox::NoInsert);
-  Command1 = MakeControl<QPushButton>(this, "Command1", 5520, 120, 420, 315);
+  Command1 = MakeControl<QPushButton>(this, "Command1", 6360, 120, 420, 315);
   Command1->setText("...");
   connect(Command1, &QPushButton::clicked, this, &frmExtract::Command1_Click);
 
-  fraPages = MakeControl<QGroupBox>(this, "fraPages", 120, 540, 5820, 1860);
-  Option1 = MakeControl<QRadioButton>(fraPages, "Option1", 120, 240, 5580, 285);
-  Option2 = MakeControl<QRadioButton>(fraPages, "Option2", 120, 540, 5580, 285);
-  Option3 = MakeControl<QRadioButton>(fraPages, "Option3", 120, 840, 1800, 285);
-  lblDesde = MakeControl<QLabel>(fraPages, "lblDesde", 1980, 870, 600, 255);
-  txtDesde = MakeControl<QLineEdit>(fraPages, "txtDesde", 2640, 840, 720, 285);
-  lblHasta = MakeControl<QLabel>(fraPages, "lblHasta", 3480, 870, 480, 255);
-  txtHasta = MakeControl<QLineEdit>(fraPages, "txtHasta", 4020, 840, 720, 285);
-  Option4 = MakeControl<QRadioButton>(fraPages, "Option4", 120, 1140, 5580, 285);
-  txtCustom = MakeControl<QLineEdit>(fraPages, "txtCustom", 360, 1440, 5340, 285);
+  fraPages = MakeControl<QGroupBox>(this, "fraPages", 120, 540, 6660, 1860);
+  Option1 = MakeControl<QRadioButton>(fraPages, "Option1", 120, 240, 6420, 285);
+  Option2 = MakeControl<QRadioButton>(fraPages, "Option2", 120, 540, 6420, 285);
+  Option3 = MakeControl<QRadioButton>(fraPages, "Option3", 120, 840, 2400, 285);
+  lblDesde = MakeControl<QLabel>(fraPages, "lblDesde", 2580, 870, 600, 255);
+  txtDesde = MakeControl<QLineEdit>(fraPages, "txtDesde", 3240, 840, 720, 285);
+  lblHasta = MakeControl<QLabel>(fraPages, "lblHasta", 4080, 870, 480, 255);
+  txtHasta = MakeControl<QLineEdit>(fraPages, "txtHasta", 4620, 840, 720, 285);
+  Option4 = MakeControl<QRadioButton>(fraPages, "Option4", 120, 1140, 6420, 285);
+  txtCustom = MakeControl<QLineEdit>(fraPages, "txtCustom", 360, 1440, 6180, 285);
   for (QLineEdit* box : {txtDesde, txtHasta}) {
     box->setAlignment(Qt::AlignHCenter);
     box->setMaxLength(4);
@@ -104,23 +106,23 @@ frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent) : QDialog(pare
   connect(Option3, &QRadioButton::clicked, this, &frmExtract::Option3_Click);
   connect(Option4, &QRadioButton::clicked, this, &frmExtract::Option4_Click);
 
-  fraNaming = MakeControl<QGroupBox>(this, "fraNaming", 120, 2520, 5820, 1260);
-  Option5 = MakeControl<QRadioButton>(fraNaming, "Option5", 120, 240, 5580, 285);
-  Option6 = MakeControl<QRadioButton>(fraNaming, "Option6", 120, 540, 3060, 285);
-  txtNameContenedor = MakeControl<QLineEdit>(fraNaming, "txtNameContenedor", 3240, 540, 2460, 285);
-  Option7 = MakeControl<QRadioButton>(fraNaming, "Option7", 120, 870, 3060, 285);
-  txtNameCustom = MakeControl<QLineEdit>(fraNaming, "txtNameCustom", 3240, 870, 2460, 285);
+  fraNaming = MakeControl<QGroupBox>(this, "fraNaming", 120, 2520, 6660, 1260);
+  Option5 = MakeControl<QRadioButton>(fraNaming, "Option5", 120, 240, 6420, 285);
+  Option6 = MakeControl<QRadioButton>(fraNaming, "Option6", 120, 540, 4560, 285);
+  txtNameContenedor = MakeControl<QLineEdit>(fraNaming, "txtNameContenedor", 4740, 540, 1800, 285);
+  Option7 = MakeControl<QRadioButton>(fraNaming, "Option7", 120, 870, 4560, 285);
+  txtNameCustom = MakeControl<QLineEdit>(fraNaming, "txtNameCustom", 4740, 870, 1800, 285);
   txtNameContenedor->setReadOnly(true);
   SetBoxBackground(txtNameContenedor, false);
   connect(Option5, &QRadioButton::clicked, this, &frmExtract::Option5_Click);
   connect(Option6, &QRadioButton::clicked, this, &frmExtract::Option6_Click);
   connect(Option7, &QRadioButton::clicked, this, &frmExtract::Option7_Click);
 
-  fraImprove = MakeControl<QGroupBox>(this, "fraImprove", 120, 3900, 5820, 540);
-  chkExtractMejora = MakeControl<QCheckBox>(fraImprove, "chkExtractMejora", 120, 180, 5580, 285);
+  fraImprove = MakeControl<QGroupBox>(this, "fraImprove", 120, 3900, 6660, 540);
+  chkExtractMejora = MakeControl<QCheckBox>(fraImprove, "chkExtractMejora", 120, 180, 6420, 285);
 
-  cmdAceptar = MakeControl<QPushButton>(this, "cmdAceptar", 1620, 4620, 1260, 375);
-  cmdCancelar = MakeControl<QPushButton>(this, "cmdCancelar", 3180, 4620, 1260, 375);
+  cmdAceptar = MakeControl<QPushButton>(this, "cmdAceptar", 2040, 4620, 1260, 375);
+  cmdCancelar = MakeControl<QPushButton>(this, "cmdCancelar", 3600, 4620, 1260, 375);
   for (QPushButton* button : {Command1, cmdAceptar, cmdCancelar}) {
     button->setAutoDefault(false);
     button->setDefault(false);

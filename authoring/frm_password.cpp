@@ -29,10 +29,10 @@ frmPassword::frmPassword(NewContainerChoices& choices, QWidget* owner) : QDialog
   imgIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(FormPixels(480, true)));
   optionNoProteger = MakeControl<QRadioButton>(this, "optionNoProteger", 720, 120, 4335, 255);
   OptionProteger = MakeControl<QRadioButton>(this, "OptionProteger", 720, 420, 4335, 255);
-  Label1 = MakeControl<QLabel>(this, "Label1", 720, 795, 1700, 255);
-  txtPassword = MakeControl<QLineEdit>(this, "txtPassword", 2520, 765, 2535, 300);
-  Label2 = MakeControl<QLabel>(this, "Label2", 720, 1155, 1700, 255);
-  txtPassword2 = MakeControl<QLineEdit>(this, "txtPassword2", 2520, 1125, 2535, 300);
+  Label1 = MakeControl<QLabel>(this, "Label1", 720, 795, 2300, 255);
+  txtPassword = MakeControl<QLineEdit>(this, "txtPassword", 3060, 765, 1995, 300);
+  Label2 = MakeControl<QLabel>(this, "Label2", 720, 1155, 2300, 255);
+  txtPassword2 = MakeControl<QLineEdit>(this, "txtPassword2", 3060, 1125, 1995, 300);
   for (QLineEdit* box : {txtPassword, txtPassword2}) {
     box->setEchoMode(QLineEdit::Password);
     box->setMaxLength(kMaxPasswordLength);

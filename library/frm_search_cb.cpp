@@ -112,9 +112,9 @@ void frmSearchCb::BuildControls() {
   Frame1 = MakeControl<QGroupBox>(body, "Frame1");
   PlaceControl(Frame1, 120, 60, 7335, 1620);
   optNoGlobal = MakeControl<QRadioButton>(Frame1, "optNoGlobal");
-  PlaceControl(optNoGlobal, 120, 300, 1400, 285);
+  PlaceControl(optNoGlobal, 120, 300, 1900, 285);
   txtPath = MakeControl<QLineEdit>(Frame1, "txtPath");
-  PlaceControl(txtPath, 1560, 270, 5040, 315);
+  PlaceControl(txtPath, 2040, 270, 4560, 315);
   txtPath->setText("/");
   txtPath->setEnabled(false);
   cmdFolder = MakeControl<QPushButton>(Frame1, "cmdFolder");
@@ -127,13 +127,13 @@ void frmSearchCb::BuildControls() {
   // The options are set by their handlers, each clearing the other two.
   for (QRadioButton* option : {optNoGlobal, optLocal, optGlobal}) option->setAutoExclusive(false);
   chkFiltro = MakeControl<QCheckBox>(Frame1, "chkFiltro");
-  PlaceControl(chkFiltro, 120, 1140, 1500, 285);
+  PlaceControl(chkFiltro, 120, 1140, 2000, 285);
   txtfiltro = MakeControl<QLineEdit>(Frame1, "txtfiltro");
-  PlaceControl(txtfiltro, 1620, 1110, 2460, 315);
+  PlaceControl(txtfiltro, 2160, 1110, 2280, 315);
   cmdSearch = MakeControl<QPushButton>(Frame1, "cmdSearch");
-  PlaceControl(cmdSearch, 4200, 1080, 1440, 375);
+  PlaceControl(cmdSearch, 4560, 1080, 1260, 375);
   cmdStop = MakeControl<QPushButton>(Frame1, "cmdStop");
-  PlaceControl(cmdStop, 5760, 1080, 1440, 375);
+  PlaceControl(cmdStop, 5940, 1080, 1260, 375);
   cmdStop->setEnabled(false);
 
   lblBuscando = MakeControl<QLabel>(body, "lblBuscando");
@@ -143,9 +143,9 @@ void frmSearchCb::BuildControls() {
   lblBuscando->setFont(small);
   lblBuscando->hide();
   lblOrdenarPor = MakeControl<QLabel>(body, "lblOrdenarPor");
-  PlaceControl(lblOrdenarPor, 120, 2070, 1560, 255);
+  PlaceControl(lblOrdenarPor, 120, 2070, 1800, 255);
   cmbOrdenar = MakeControl<QComboBox>(body, "cmbOrdenar");
-  PlaceControl(cmbOrdenar, 1740, 2025, 4500, 315);
+  PlaceControl(cmbOrdenar, 1980, 2025, 4260, 315);
   cmdRatingStats = MakeControl<QPushButton>(body, "cmdRatingStats");
   PlaceControl(cmdRatingStats, 6360, 2025, 1095, 315);
   SetButtonPicture(cmdRatingStats, SearchButtonPicture::RatingChart);
@@ -171,14 +171,14 @@ void frmSearchCb::BuildControls() {
   const char* value_names[] = {"lblAuthorInput", "lblDateInput", "lblTypeInput", "lblNumImagesInput"};
   for (int i = 0; i < 4; ++i) {
     *captions[i] = MakeControl<QLabel>(FramePreview, caption_names[i]);
-    PlaceControl(*captions[i], 60, 5340 + i * 300, 1200, 255);
+    PlaceControl(*captions[i], 60, 5340 + i * 300, 1740, 255);
     *values[i] = MakeControl<QLabel>(FramePreview, value_names[i]);
-    PlaceControl(*values[i], 1320, 5340 + i * 300, 2895, 255);
+    PlaceControl(*values[i], 1860, 5340 + i * 300, 2355, 255);
   }
   lblRating = MakeControl<QLabel>(FramePreview, "lblRating");
-  PlaceControl(lblRating, 60, 6600, 1200, 255);
+  PlaceControl(lblRating, 60, 6600, 1740, 255);
   cmbRating = MakeControl<QComboBox>(FramePreview, "cmbRating");
-  PlaceControl(cmbRating, 1320, 6555, 2895, 315);
+  PlaceControl(cmbRating, 1860, 6555, 2355, 315);
   cmbRating->hide();
   cmbRating->setEnabled(false);
   cmdRemove = MakeControl<QPushButton>(body, "cmdRemove");

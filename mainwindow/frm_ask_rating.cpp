@@ -51,7 +51,7 @@ frmAskRating::frmAskRating(AskRatingParts parts, QWidget* parent) : QDialog(pare
   PlaceControl(cmdCancelar, 3292, 1200, 1140, 340);
   connect(cmdCancelar, &QPushButton::clicked, this, &frmAskRating::cmdCancelar_Click);
   chkAskRating = MakeControl<QCheckBox>(this, "chkAskRating");
-  PlaceControl(chkAskRating, 75, 1560, 6015, 375);
+  PlaceControl(chkAskRating, 75, 1560, 6015, 345);
 
   RegisterLoadedWindow(this);
   Form_Load();

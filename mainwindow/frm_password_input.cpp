@@ -60,7 +60,7 @@ frmPasswordInput::frmPasswordInput(QWidget* parent, ConfigStore& store, Remember
   Label1 = MakeControl<QLabel>(this, "Label1");
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label1->setWordWrap(true);
-  PlaceControl(Label1, 750, 240, 3135, 495);
+  PlaceControl(Label1, 750, 150, 3135, 720);
 
   Label2 = MakeControl<QLabel>(this, "Label2");
   PlaceControl(Label2, 610, 960, 1605, 255);

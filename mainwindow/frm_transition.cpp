@@ -123,7 +123,11 @@ void frmTransition::Form_Load() {
   // titles them, at its two ends.
   QSize icon(24, 24);
   if (frmResources* resources = LoadedResources()) {
-    const QSize size = resources->PictureTamanoControles().size();
+    // The box measures a toolbar icon: it is given one when it holds none
+    // yet (before the first document's toolbar is sized).
+    PictureBox& box = resources->PictureTamanoControles();
+    if (box.Picture().isNull()) box.SetPicture(resources->But(1, false).Picture());
+    const QSize size = box.size();
     if (!size.isEmpty()) icon = size;
   }
   const QRect label = Label2->geometry();

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "app/last_page_memory.h"
 #include "app/value_helpers.h"
 #include "platform/form_controls.h"
@@ -69,8 +71,12 @@ frmFilter::frmFilter(ConfigStore& store, FilterDialogHost& host, QWidget* owner)
   QWidget* top = MakeControl<QWidget>(this, "Frame1", 105, 0, 5715, 2250);
   const int head_lefts[kLevels] = {2415, 3255, 4080, 4920};
   for (int i = 0; i < kLevels; ++i) {
-    Label2[i] = MakeControl<QLabel>(top, QStringLiteral("Label2(%1)").arg(i).toUtf8().constData(), head_lefts[i],
-                                    165, 705, 240);
+    // Each head is centred over its column, wider than the column where the
+    // frame leaves room, for the longer translations.
+    const int centre = head_lefts[i] + 705 / 2;
+    const int width = std::min(1000, 2 * (5715 - centre));
+    Label2[i] = MakeControl<QLabel>(top, QStringLiteral("Label2(%1)").arg(i).toUtf8().constData(),
+                                    centre - width / 2, 165, width, 240);
     Label2[i]->setAlignment(Qt::AlignCenter);
   }
   const int row_tops[3] = {480, 840, 1200};

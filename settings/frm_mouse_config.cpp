@@ -108,7 +108,9 @@ frmMouseConfig::frmMouseConfig(ConfigStore& store, MouseActionTables& tables, QW
   PlaceControl(Frame2, 5880, 440, 5415, 5465);
 
   fraWheel = MakeControl<QGroupBox>(this, "fraWheel", 213, 5860, 5415, 1395);
-  Label1 = MakeControl<QLabel>(fraWheel, "Label1", 120, 280, 2700, 300);
+  // Its longer translations take a second line.
+  Label1 = MakeControl<QLabel>(fraWheel, "Label1", 120, 220, 2700, 390);
+  Label1->setWordWrap(true);
   cmbWheel = MakeControl<QComboBox>(fraWheel, "cmbWheel", 2880, 240, kListWidth, kListHeight);
   chkWheel = MakeControl<QCheckBox>(fraWheel, "chkWheel", 120, 620, 5200, 300);
   lblAttemps = MakeControl<QLabel>(fraWheel, "lblAttemps", 120, 980, 4400, 300);

@@ -22,18 +22,21 @@ namespace folivant {
 namespace {
 
 constexpr int kHiddenRow = 3;
-constexpr int kClientWidth = 11910;
+// Wide enough for the longest translated caption of the second column.
+constexpr int kClientWidth = 13020;
 constexpr int kClientHeight = 8790;
 constexpr int kLineStep = 365;
+// The modifier list leaves the "+" between the lists room for its glyph.
+constexpr int kModifierListWidth = 950;
 constexpr int kListWidth = 980;
 constexpr int kListHeight = 315;
 constexpr int kCaptionHeight = 300;
-constexpr int kPlusWidth = 120;
+constexpr int kPlusWidth = 160;
 
 struct ColumnLefts {
   int modifier, plus, key, caption;
 };
-constexpr ColumnLefts kColumns[2] = {{90, 1065, 1200, 2200}, {6030, 7005, 7140, 8145}};
+constexpr ColumnLefts kColumns[2] = {{90, 1040, 1200, 2200}, {6030, 6980, 7140, 8145}};
 
 // Rows top to bottom in each column.
 constexpr int kColumn1Rows[] = {0, 1, 2, 4, 5, 6, 7, 47, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 43, 45, 40};
@@ -118,8 +121,9 @@ std::vector<Piece> CaptionOf(int row) {
 
 int CaptionWidth(int row) {
   if (row == 40) return 6660;
-  if (row == 19 || (row >= 41 && row <= 45)) return 3900;
-  return 3660;
+  if (row == 41 || row == 42 || row == 44) return 4800;
+  if (row == 19 || row == 43 || row == 45) return 3900;
+  return 3780;
 }
 
 int DefaultModifier(int row) {
@@ -156,14 +160,15 @@ frmShortKeysCustom::frmShortKeysCustom(ConfigStore& store, QWidget* owner)
     Combo2[row] = MakeControl<QComboBox>(this, ("Combo2" + index).c_str());
     Label1[row] = MakeControl<QLabel>(this, ("Label1" + index).c_str());
     Label2[row]->setText("+");
+    Label2[row]->setAlignment(Qt::AlignCenter);
     QFont bold = Label2[row]->font();
     bold.setBold(true);
     Label2[row]->setFont(bold);
   }
   cmdAceptar = MakeDialogButton(this, "cmdAceptar");
   cmdCancelar = MakeDialogButton(this, "cmdCancelar");
-  PlaceControl(cmdAceptar, 9240, 8370, 1240, 340);
-  PlaceControl(cmdCancelar, 10580, 8370, 1240, 340);
+  PlaceControl(cmdAceptar, 10350, 8370, 1240, 340);
+  PlaceControl(cmdCancelar, 11690, 8370, 1240, 340);
   connect(cmdAceptar, &QPushButton::clicked, this, &frmShortKeysCustom::cmdAceptar_Click);
   connect(cmdCancelar, &QPushButton::clicked, this, &frmShortKeysCustom::cmdCancelar_Click);
   // Key preview: the window sees every key before the focused control.
@@ -193,7 +198,7 @@ void frmShortKeysCustom::Form_Load() {
     int line = 0;
     for (const int row : rows) {
       const int top = 15 + kLineStep * line;
-      PlaceControl(Combo1[row], column.modifier, top, kListWidth, kListHeight);
+      PlaceControl(Combo1[row], column.modifier, top, kModifierListWidth, kListHeight);
       PlaceControl(Label2[row], column.plus, top + 30, kPlusWidth, kCaptionHeight);
       PlaceControl(Combo2[row], column.key, top, kListWidth, kListHeight);
       PlaceControl(Label1[row], column.caption, top + 45, CaptionWidth(row), kCaptionHeight);
