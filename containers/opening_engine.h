@@ -103,6 +103,9 @@ class OpeningEngine {
   // While an open is under way: keeps `then` to run after it, as the
   // requests that wait for it do, and returns true; otherwise false.
   bool RunAfterOpening(std::function<void()> then);
+  // Whether an open is under way (an OpenDocument asked for now waits for
+  // its end).
+  bool OpenUnderWay() const { return opening_; }
 
   // The handler of the queued-display timer: shows the queued picture (or
   // opens its folder at it), or the pictures placed by the burst. While an

@@ -77,6 +77,10 @@ class PageViewer {
   // Errors of the window or of a service reach the caller, with the
   // pointer put back.
   void OpenViewingSession(int startPage, bool skipPreload);
+  // The number of the document on view: each OpenViewingSession counts it
+  // up, so a caller can tell whether another document (or the same one
+  // afresh) started since it last looked.
+  unsigned ViewingSession() const { return session_; }
 
   // Shows `page`. `reserved` is ignored. True when pages were shown or a
   // page change was already running; false when the container vanished,

@@ -170,7 +170,8 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);
   side_list_ = std::make_unique<MainWindowSideList>(window, *viewer_, pages_, *state_.pictures,
                                                     commands_->Magnifier().Lens(), shown_name_, commands_->Dialogs());
-  open_ = std::make_unique<OpenCommands>(window, engine_, pages_, state_, commands_->Dialogs());
+  open_ = std::make_unique<OpenCommands>(window, engine_, pages_, state_, commands_->Dialogs(),
+                                         [this] { return viewer_->ViewingSession(); });
   window.drop_files = [this](const std::vector<std::string>& files) { open_->Form_OLEDragDrop(files); };
   const auto open_here = [this](const std::string& path, int page) { OpenDocumentAt(path, page); };
   const auto remembered_page = [this](const std::string& path) { return GetRememberedPage(path); };

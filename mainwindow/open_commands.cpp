@@ -1,11 +1,13 @@
 #include "mainwindow/open_commands.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/config_lines.h"
@@ -49,8 +51,14 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 OpenCommands::OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state,
-                           ModalDialogProtocol& dialogs)
-    : window_(&window), engine_(engine), pages_(pages), state_(state), dialogs_(dialogs), handle_(dialogs.Handle()) {}
+                           ModalDialogProtocol& dialogs, std::function<unsigned()> viewing_session)
+    : window_(&window),
+      engine_(engine),
+      pages_(pages),
+      state_(state),
+      dialogs_(dialogs),
+      handle_(dialogs.Handle()),
+      viewing_session_(std::move(viewing_session)) {}
 
 void OpenCommands::AfterFileDialog() {
   if (!window_) return;
@@ -239,6 +247,17 @@ void OpenCommands::Form_OLEDragDrop(const std::vector<std::string>& files) {
 void OpenCommands::mnuPrevCBFile_Click() { OpenNeighbourContainer(false); }
 void OpenCommands::mnuNextCBFile_Click() { OpenNeighbourContainer(true); }
 
+std::string OpenCommands::NeighbourStepStart(const std::vector<std::string>& containers, const std::string& open,
+                                             const std::string& open_name, bool next) const {
+  if (!failed_neighbour_) return open_name;
+  const FailedNeighbour& failed = *failed_neighbour_;
+  // Only the same way from the same document on view, and only while the
+  // failed one is still listed: otherwise its place in the folder is lost.
+  const bool same_step = failed.open == open && failed.next == next && failed.session == viewing_session_();
+  const bool listed = std::find(containers.begin(), containers.end(), failed.name) != containers.end();
+  return same_step && listed ? failed.name : open_name;
+}
+
 void OpenCommands::OpenNeighbourContainer(bool next) {
   ViewerGlobals& viewer = GetViewerGlobals();
   viewer.OpeningNeighbourContainer = true;
@@ -247,13 +266,32 @@ void OpenCommands::OpenNeighbourContainer(bool next) {
     if (*state_.DocumentKind == kDocumentContainer && resources != nullptr) {
       const std::string open = pages_.Tag();
       const std::string folder = GetFolderPartOrPath(open);
+      const std::string open_name = GetFileNamePart(open);
       FileListBox& listed = resources->FileCbFilesInFolder();
       listed.SetPath(folder);
       const std::vector<std::string> containers = ContainersInNameOrder(listed.Items());
-      const int row = NeighbourContainerRow(containers, GetFileNamePart(open), next);
+      const std::string start = NeighbourStepStart(containers, open, open_name, next);
+      failed_neighbour_.reset();
+      int row = NeighbourContainerRow(containers, start, next);
+      // Going on past failed neighbours may come round to the open
+      // container (or to the failed one itself): the step then starts from
+      // the open container again, as a first step would.
+      if (start != open_name && (row < 0 || containers[static_cast<std::size_t>(row)] == open_name)) {
+        row = NeighbourContainerRow(containers, open_name, next);
+      }
       if (row >= 0) {
-        const std::string path = folder + containers[static_cast<std::size_t>(row)];
+        const std::string& name = containers[static_cast<std::size_t>(row)];
+        const std::string path = folder + name;
+        // An open asked for while another is under way waits for its end,
+        // so its outcome is not known here.
+        const bool opens_now = !engine_.OpenUnderWay();
+        const unsigned session = viewing_session_();
         engine_.OpenDocument(path, true, false, kPictureQueued, RememberedPage(path), false);
+        // A failed open leaves the document on view as it was and reports
+        // why; the next step this way goes on from the failed neighbour.
+        if (window_ && opens_now && viewing_session_() == session && pages_.Tag() == open) {
+          failed_neighbour_ = FailedNeighbour{open, session, next, name};
+        }
         if (ShowsContainerOrPdf()) WithdrawActiveWindowHandleIfOwn(handle_);
       }
     }

@@ -6,6 +6,8 @@
 // folders and filter, the modal-dialog steps, the hand-off value and the
 // drop state.
 #include <QPointer>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,10 @@ class OpenCommands {
  public:
   // The open dialogs run inside `dialogs`' steps; each command publishes
   // the hand-off handle after its dialog by a rule of its own.
+  // `viewing_session` gives the number of the document on view, counted
+  // up by every document shown (PageViewer::ViewingSession).
   OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state,
-               ModalDialogProtocol& dialogs);
+               ModalDialogProtocol& dialogs, std::function<unsigned()> viewing_session);
 
   // Pictures: one or several chosen in one dialog; all but the last are
   // queued, the last shows the queue at once. Also run by the side list's
@@ -47,6 +51,11 @@ class OpenCommands {
   // loose pictures; one container alone opens at its remembered page.
   void Form_OLEDragDrop(const std::vector<std::string>& files);
   // The previous or next comic container of the open container's folder.
+  // A neighbour that fails to open is passed over by the next step the
+  // same way from the same document: it goes on from the failed one, so a
+  // damaged container never blocks the way to those beyond it. A step the
+  // other way, or another document shown, starts from the open container
+  // again.
   void mnuPrevCBFile_Click();
   void mnuNextCBFile_Click();
 
@@ -56,6 +65,10 @@ class OpenCommands {
   void AfterFileDialog();
 
   void OpenNeighbourContainer(bool next);
+  // The listed name the step starts from: the neighbour that failed last
+  // when the step goes on from it, else `open_name`.
+  std::string NeighbourStepStart(const std::vector<std::string>& containers, const std::string& open,
+                                 const std::string& open_name, bool next) const;
   int RememberedPage(const std::string& path) const;
   std::string Text(const char* key) const;
   const std::string& Line(int line) const;
@@ -69,6 +82,16 @@ class OpenCommands {
   OpeningState state_;
   ModalDialogProtocol& dialogs_;
   WindowHandle handle_;
+  std::function<unsigned()> viewing_session_;
+  // The last neighbour that failed to open, and the step that tried it:
+  // from which container, in which document session, which way.
+  struct FailedNeighbour {
+    std::string open;
+    unsigned session = 0;
+    bool next = false;
+    std::string name;
+  };
+  std::optional<FailedNeighbour> failed_neighbour_;
 };
 
 }  // namespace folivant

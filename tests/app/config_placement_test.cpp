@@ -392,13 +392,9 @@ class ConfigLoadTest : public ConfigPlacementTest {
 TEST_F(ConfigLoadTest, FreshHomeGetsAFullFileAndCountsStarts) {
   const std::string home = dir_.File("home");
   std::filesystem::create_directory(home);
-  const char* old_home = std::getenv("HOME");
-  const char* old_config = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved_home = old_home ? old_home : "";
-  const std::optional<std::string> saved_config =
-      old_config ? std::optional<std::string>(old_config) : std::nullopt;
-  ::setenv("HOME", home.c_str(), 1);
-  ::unsetenv("XDG_CONFIG_HOME");
+  // Without XDG_CONFIG_HOME the configuration goes below the home folder.
+  const testing::ScopedEnv home_env("HOME", home);
+  const testing::ScopedEnv config_env("XDG_CONFIG_HOME", nullptr);
   folders_.user_folder = GetUserDataFolder();
 
   store_ = ConfigStore{};
@@ -435,9 +431,6 @@ TEST_F(ConfigLoadTest, FreshHomeGetsAFullFileAndCountsStarts) {
   store_ = ConfigStore{};
   LoadConfiguration(folders_, store_, state_, Validate);
   EXPECT_EQ(Count(ReadConfig(path)[CfgStartCount]), "2");
-
-  ::setenv("HOME", saved_home.c_str(), 1);
-  if (saved_config) ::setenv("XDG_CONFIG_HOME", saved_config->c_str(), 1);
 }
 
 // A configuration file whose lines end in LF alone, or in CR alone, is

@@ -99,8 +99,10 @@ class StartupProcessTest : public ::testing::Test {
     }
   }
 
+  // XDG_CACHE_HOME and the other XDG folders the session may set are left
+  // out, so that the cache root falls back to the home folder.
   QProcessEnvironment Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = folivant::testing::EnvironmentWithoutUserFolders();
     env.insert("HOME", QString::fromStdString(dir_.File("home")));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir_.File("config")));
     env.insert("XDG_DATA_HOME", QString::fromStdString(dir_.File("data")));

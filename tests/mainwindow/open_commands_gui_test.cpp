@@ -497,5 +497,111 @@ TEST_F(NeighbourContainerTest, LoosePicturesHaveNoNeighbour) {
   EXPECT_EQ(pages.Items(), shown);
 }
 
+// A container that cannot be read does not block the way past it: the step
+// that failed on it is reported, and the next step the same way goes on
+// from it. Keys as the reader presses them: Ctrl+N next, Ctrl+B previous.
+class DamagedNeighbourTest : public NeighbourContainerTest {
+ protected:
+  void SetUp() override {
+    NeighbourContainerTest::SetUp();
+    for (const char* name : {"A first.cbz", "C third.cbz", "E fifth.cbz"}) WriteComic(folder.File(name));
+    for (const char* name : {"B damaged.cbz", "D damaged.cbz"}) WriteCutComic(folder.File(name));
+  }
+
+  // A comic cut short in the middle, as an interrupted download leaves it.
+  static void WriteCutComic(const std::string& path) {
+    WriteComic(path);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+  }
+
+  // Presses the key of `command` ("next" or "previous") on the main window;
+  // the names of the containers that failed meanwhile, one per message.
+  std::vector<std::string> Step(const char* command) {
+    platform::ScopedMessageBoxAnswerer boxes;
+    const bool next = std::string(command) == "next";
+    QTest::keyClick(window, next ? Qt::Key_N : Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(GetViewerGlobals().OpeningNeighbourContainer);
+    std::vector<std::string> failed;
+    for (const platform::MessageBoxRequest& box : boxes.shown()) {
+      const std::string suffix = ": " + Text("UNKNOWN_FORMAT");
+      EXPECT_TRUE(box.text.size() > suffix.size() && box.text.ends_with(suffix)) << box.text;
+      failed.push_back(GetFileNamePart(box.text.substr(0, box.text.size() - suffix.size())));
+    }
+    return failed;
+  }
+
+  using Names = std::vector<std::string>;
+  testing::TempDir folder;
+};
+
+TEST_F(DamagedNeighbourTest, TheNextStepTheSameWayGoesOnPastAFailedNeighbour) {
+  window->show();
+  Open(folder.File("A first.cbz"));
+  ASSERT_EQ(OpenName(), "A first.cbz");
+  EXPECT_EQ(Step("next"), Names{"B damaged.cbz"});
+  EXPECT_EQ(OpenName(), "A first.cbz");
+  EXPECT_EQ(Step("next"), Names{});
+  EXPECT_EQ(OpenName(), "C third.cbz");
+  EXPECT_EQ(Step("next"), Names{"D damaged.cbz"});
+  EXPECT_EQ(Step("next"), Names{});
+  EXPECT_EQ(OpenName(), "E fifth.cbz");
+  // Backwards likewise, past each damaged one.
+  EXPECT_EQ(Step("previous"), Names{"D damaged.cbz"});
+  EXPECT_EQ(OpenName(), "E fifth.cbz");
+  EXPECT_EQ(Step("previous"), Names{});
+  EXPECT_EQ(OpenName(), "C third.cbz");
+  EXPECT_EQ(Step("previous"), Names{"B damaged.cbz"});
+  EXPECT_EQ(Step("previous"), Names{});
+  EXPECT_EQ(OpenName(), "A first.cbz");
+  // Round the end of the folder.
+  EXPECT_EQ(Step("previous"), Names{});
+  EXPECT_EQ(OpenName(), "E fifth.cbz");
+}
+
+TEST_F(DamagedNeighbourTest, AnotherWayOrAnotherDocumentStartsFromTheOpenOne) {
+  window->show();
+  Open(folder.File("C third.cbz"));
+  ASSERT_EQ(Step("next"), Names{"D damaged.cbz"});
+  // The other way starts from C: B, not back to C past D.
+  EXPECT_EQ(Step("previous"), Names{"B damaged.cbz"});
+  EXPECT_EQ(OpenName(), "C third.cbz");
+  // The same container opened afresh starts from itself again.
+  Open(folder.File("C third.cbz"));
+  EXPECT_EQ(Step("previous"), Names{"B damaged.cbz"});
+  EXPECT_EQ(Step("previous"), Names{});
+  EXPECT_EQ(OpenName(), "A first.cbz");
+  // Another document opened in between.
+  Open(folder.File("A first.cbz"));
+  ASSERT_EQ(Step("next"), Names{"B damaged.cbz"});
+  Open(folder.File("E fifth.cbz"));
+  Open(folder.File("A first.cbz"));
+  EXPECT_EQ(Step("next"), Names{"B damaged.cbz"});
+  EXPECT_EQ(OpenName(), "A first.cbz");
+}
+
+// With nothing readable beyond the open container, each step reports the
+// damaged one again rather than doing nothing.
+TEST_F(DamagedNeighbourTest, StepsComingRoundToTheOpenContainerStartAgain) {
+  testing::TempDir pair;
+  WriteComic(pair.File("A first.cbz"));
+  WriteCutComic(pair.File("B damaged.cbz"));
+  WriteCutComic(pair.File("C damaged.cbz"));
+  window->show();
+  Open(pair.File("A first.cbz"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(Step("next"), Names{"B damaged.cbz"});
+    EXPECT_EQ(Step("next"), Names{"C damaged.cbz"});
+  }
+  EXPECT_EQ(OpenName(), "A first.cbz");
+  // A damaged comic alone beside a container that is never listed.
+  testing::TempDir lone;
+  WriteComic(lone.File("x.cb7"));
+  WriteCutComic(lone.File("only damaged.cbz"));
+  Open(lone.File("x.cb7"));
+  for (int step = 0; step < 2; ++step) EXPECT_EQ(Step("next"), Names{"only damaged.cbz"});
+  EXPECT_EQ(OpenName(), "x.cb7");
+}
+
 }  // namespace
 }  // namespace folivant

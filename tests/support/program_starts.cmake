@@ -1,6 +1,6 @@
 # Starts the program, lets it run for two seconds and checks that it was
 # still running then (timeout kills it), rather than failing at start.
-foreach(dir "$ENV{XDG_RUNTIME_DIR}" "$ENV{TMPDIR}")
+foreach(dir "$ENV{HOME}" "$ENV{XDG_RUNTIME_DIR}" "$ENV{TMPDIR}")
   if(dir)
     file(MAKE_DIRECTORY "${dir}")
   endif()

@@ -51,6 +51,19 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
+PrivateDesktopFolders::PrivateDesktopFolders() {
+  for (const std::string* folder : {&home_, &cache_, &runtime_}) std::filesystem::create_directory(*folder);
+  ::chmod(runtime_.c_str(), 0700);
+}
+
+QProcessEnvironment EnvironmentWithoutUserFolders() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : env.keys()) {
+    if (name == "HOME" || name.startsWith("XDG_")) env.remove(name);
+  }
+  return env;
+}
+
 void WriteBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

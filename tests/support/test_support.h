@@ -1,5 +1,7 @@
 #pragma once
 // Helpers shared by the test suites.
+#include <QProcessEnvironment>
+
 #include <string>
 #include <string_view>
 
@@ -38,23 +40,40 @@ class ScopedEnv {
   bool had_ = false;
 };
 
-// Points XDG_DATA_HOME and XDG_CONFIG_HOME at folders of a fresh TempDir
-// while the object lives, so that nothing a test runs in the process, or
-// starts with its environment, reaches the user's desktop settings (file
-// associations, MIME types, configuration).
+// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME,
+// XDG_STATE_HOME and XDG_RUNTIME_DIR at folders of a fresh TempDir while the
+// object lives, so that nothing a test runs in the process, or starts with
+// its environment, reaches the user's home or desktop folders (file
+// associations, MIME types, configuration, caches, locks), and so that no
+// test depends on which of them the developer's session happens to set.
+// The home, cache and runtime folders exist (the runtime one with mode
+// 0700, as a session's is); the others are made by whoever needs them.
 class PrivateDesktopFolders {
  public:
-  PrivateDesktopFolders() = default;
+  PrivateDesktopFolders();
   const std::string& DataHome() const { return data_; }
   const std::string& ConfigHome() const { return config_; }
 
  private:
   TempDir root_;
+  std::string home_ = root_.File("home");
   std::string data_ = root_.File("data");
   std::string config_ = root_.File("config");
+  std::string cache_ = root_.File("cache");
+  std::string state_ = root_.File("state");
+  std::string runtime_ = root_.File("runtime");
+  ScopedEnv home_env_{"HOME", home_};
   ScopedEnv data_env_{"XDG_DATA_HOME", data_};
   ScopedEnv config_env_{"XDG_CONFIG_HOME", config_};
+  ScopedEnv cache_env_{"XDG_CACHE_HOME", cache_};
+  ScopedEnv state_env_{"XDG_STATE_HOME", state_};
+  ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_};
 };
+
+// The environment of this process for a child it starts, less HOME and
+// every XDG_* variable: the caller names the folders the child may use, and
+// what the session around the test run sets never reaches it.
+QProcessEnvironment EnvironmentWithoutUserFolders();
 
 // Writes bytes to a file (creating or truncating it); aborts the test binary on failure.
 void WriteBytes(const std::string& path, std::string_view bytes);
