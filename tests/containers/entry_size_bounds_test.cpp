@@ -99,14 +99,15 @@ TEST_F(EntrySizeBoundsTest, RarAndAceMembersAreWrittenOnlyUpToTheCap) {
     std::unique_ptr<ContainerBackend> backend = c.backend();
     RecordedMessages boxes;
     ASSERT_TRUE(backend->ExtractStart(archive, "FileInfo.txt", folder, "info.txt", kCap));
-    EXPECT_EQ(ReadBytes(folder + "info.txt"), long_member.substr(0, kCap));
+    EXPECT_EQ(ReadBytes(folder + "info.txt").size(), kCap);
+    EXPECT_TRUE(ReadBytes(folder + "info.txt") == long_member.substr(0, kCap));
     ASSERT_TRUE(backend->ExtractStart(archive, "short.txt", folder, "short.txt", kCap));
-    EXPECT_EQ(ReadBytes(folder + "short.txt"), short_member);
+    EXPECT_TRUE(ReadBytes(folder + "short.txt") == short_member);
     ASSERT_TRUE(backend->Extract(archive, "p1.jpg", folder, "p1.jpg", true));
     EXPECT_EQ(ReadBytes(folder + "p1.jpg"), "page one");
     // Read again from the start, past the cut member.
     ASSERT_TRUE(backend->ExtractStart(archive, "FileInfo.txt", folder, "again.txt", kCap));
-    EXPECT_EQ(ReadBytes(folder + "again.txt"), long_member.substr(0, kCap));
+    EXPECT_TRUE(ReadBytes(folder + "again.txt") == long_member.substr(0, kCap));
     EXPECT_TRUE(boxes.Texts().empty());
     std::filesystem::remove_all(out.path());
     std::filesystem::create_directory(out.path());
@@ -124,7 +125,8 @@ TEST_F(EntrySizeBoundsTest, ARarMemberClaimingAHugeSizeGivesItsStart) {
   RarBackend backend;
   RecordedMessages boxes;
   ASSERT_TRUE(backend.ExtractStart(archive, "FileInfo.txt", folder, "info.txt", 1000));
-  EXPECT_EQ(ReadBytes(folder + "info.txt"), content.substr(0, 1000));
+  EXPECT_EQ(ReadBytes(folder + "info.txt").size(), 1000u);
+  EXPECT_TRUE(ReadBytes(folder + "info.txt") == content.substr(0, 1000));
   EXPECT_TRUE(boxes.Texts().empty());
 }
 
