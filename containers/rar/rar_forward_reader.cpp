@@ -125,7 +125,7 @@ RarForwardReader::Read RarForwardReader::ReadData(std::vector<std::uint8_t>& out
       return Read::kFailed;
     }
     // Data past what the caller reads: the start is all it gets, and the
-    // rest of the entry is never decoded into memory.
+    // rest of the entry is never held (the next header skips it).
     if (may_cut && (start > max_bytes || size > max_bytes - start)) {
       const auto* bytes = static_cast<const std::uint8_t*>(block);
       if (start < max_bytes) {
