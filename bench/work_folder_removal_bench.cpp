@@ -10,7 +10,8 @@
 // - BM_DeleteTreeOnTheCallingThread (anchor): the same folder deleted on
 //   the calling thread, as the window's unload once did.
 // FOLIVANT_BENCH_FILES sets another count of files. The private cache root
-// is a new folder below $TMPDIR (else /tmp), removed at the end.
+// and the other folders of the program are new folders below $TMPDIR
+// (else /tmp), removed at the end.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -50,7 +52,12 @@ const std::string& BenchRoot() {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/folivant-removal-XXXXXX";
     Check(::mkdtemp(base.data()) != nullptr, "no folder for the cache root");
-    setenv("XDG_CACHE_HOME", base.c_str(), 1);
+    // Every folder of the program goes below it, none of the user's.
+    for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+      const std::string folder = base + "/" + name;
+      Check(::mkdir(folder.c_str(), 0700) == 0, "no folder for the program's folders");
+      setenv(name, folder.c_str(), 1);
+    }
     return base;
   }();
   return root;
@@ -77,7 +84,7 @@ std::string FilledPdfFolder() {
 void WaitForBackgroundRemoval() {
   for (;;) {
     bool pending = false;
-    for (const auto& entry : std::filesystem::directory_iterator(BenchRoot())) {
+    for (const auto& entry : std::filesystem::directory_iterator(GetTempFolder())) {
       if (entry.path().filename().string().starts_with("FLGONE_")) pending = true;
     }
     if (!pending) return;
@@ -123,6 +130,7 @@ BENCHMARK(BM_DeleteTreeOnTheCallingThread)->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 
 int main(int argc, char** argv) {
+  BenchRoot();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
