@@ -1,5 +1,9 @@
 #include "app/work_folders.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -397,6 +401,43 @@ TEST(DiscardFolderTree, WhatIsNotARealFolderIsLeftAndAFailedRenameDeletesInPlace
   EXPECT_FALSE(Exists(folder));
   EXPECT_TRUE(DiscardedIn(dir.path()).empty());
   EXPECT_TRUE(held.empty());
+}
+
+// A process that discards a large folder and ends at once: the deletion
+// still running in the background is cut short with the process, which ends
+// normally, and the start-up sweep of a later run deletes what is left.
+TEST(DiscardFolderTreeChild, DISABLED_EndsWhileDeleting) {
+  const char* folder = std::getenv("FOLIVANT_TEST_DISCARD_FOLDER");
+  ASSERT_NE(folder, nullptr);
+  DiscardFolderTree(folder);
+  ASSERT_FALSE(Exists(folder));
+}
+
+TEST(DiscardFolderTree, WhatAnEndedProcessLeftIsSweptAtTheNextStart) {
+  TempDir dir;
+  const std::string folder = dir.File("FLPDF1");
+  MakeDir(folder);
+  MakeDir(folder + "/sub");
+  for (int i = 0; i < 20000; ++i) WriteBytes(folder + "/page" + std::to_string(i) + ".png", "x");
+  const std::string outside = dir.File("outside");
+  MakeDir(outside);
+  WriteBytes(outside + "/keep.jpg", "keep");
+  ASSERT_EQ(::symlink(outside.c_str(), (folder + "/sub/link").c_str()), 0);
+
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("FOLIVANT_TEST_DISCARD_FOLDER", QString::fromStdString(folder));
+  child.setProcessEnvironment(environment);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests", "--gtest_filter=DiscardFolderTreeChild.DISABLED_EndsWhileDeleting"});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+  EXPECT_FALSE(Exists(folder));
+
+  SweepStaleWorkFolders(dir.path());
+  EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"outside"});
+  EXPECT_EQ(ReadBytes(outside + "/keep.jpg"), "keep");
 }
 
 // ---- Stale sweep ----
