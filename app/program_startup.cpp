@@ -156,9 +156,14 @@ class ProgramStartupSteps final : public StartupSteps {
     // Work folders live in the cache root, sockets in the runtime root; both
     // are swept, so that what an earlier version left in the runtime root
     // goes too.
-    for (const std::string& root : {platform::PrivateCacheRoot(), platform::PrivateTempRoot()}) {
-      if (!root.empty()) folivant::SweepStaleWorkFolders(root);
-    }
+    // The sweep runs in the background: what an ended run left may be many
+    // thousands of files, and the window must not wait for them.
+    const std::vector<std::string> roots = {platform::PrivateCacheRoot(), platform::PrivateTempRoot()};
+    RunBackgroundRemoval([roots] {
+      for (const std::string& root : roots) {
+        if (!root.empty()) folivant::SweepStaleWorkFolders(root);
+      }
+    });
   }
   WindowHandle GetRunningInstanceWindow() override { return folivant::GetRunningInstanceWindow(); }
   std::string WorkingFolder() override { return CurrentWorkingFolder(); }

@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <signal.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "app/instance_handoff.h"
 #include "app/manage_files.h"
@@ -133,13 +138,16 @@ struct Leftover {
   pid_t owner = 0;
 };
 
+// The prefix of a folder taken out of use and waiting for its deletion.
+constexpr std::string_view kDiscardedPrefix = "FLGONE_";
+
 // Recognises the names of work folders ("FL<pid>", "FL7Z<pid>",
-// "FLPDF<pid>", "FLPDFb<pid>", "FLCACHE_<n>_<pid>") and hand-off sockets
-// ("handoff-<pid>"); kNone for any other name.
+// "FLPDF<pid>", "FLPDFb<pid>", "FLCACHE_<n>_<pid>", "FLGONE_<n>_<pid>") and
+// hand-off sockets ("handoff-<pid>"); kNone for any other name.
 Leftover LeftoverOf(std::string_view name) {
   std::string_view digits;
   LeftoverKind kind = LeftoverKind::kWorkFolder;
-  if (name.starts_with("FLCACHE")) {
+  if (name.starts_with("FLCACHE") || name.starts_with(kDiscardedPrefix)) {
     const size_t last = name.rfind('_');
     if (last == std::string_view::npos) return {};
     digits = name.substr(last + 1);
@@ -162,6 +170,18 @@ Leftover LeftoverOf(std::string_view name) {
 }
 
 bool ProcessIsAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// The installed runner of background removals. Never destroyed: a removal
+// still running on its thread while the process ends must find it whole.
+struct InstalledRunner {
+  std::mutex mutex;
+  BackgroundRemovalRunner runner;
+};
+
+InstalledRunner& Runner() {
+  static InstalledRunner* installed = new InstalledRunner;
+  return *installed;
+}
 
 }  // namespace
 
@@ -223,6 +243,60 @@ void DeleteFolderTree(const std::string& folder, bool recurse) {
   DeleteVisibleContents(fd, AddTrailingBackslash(folder), recurse);
   ::close(fd);
   if (!CheckFsFault(FsOp::Remove, path)) ::rmdir(path.c_str());
+}
+
+void DiscardFolderTree(const std::string& folder) {
+  const std::string path = WithoutTrailingSlashes(folder);
+  if (path.empty() || path == "/" || path.find('\0') != std::string::npos) return;
+  // Only a real folder is taken away; anything else under the name (a link
+  // among them) is left as DeleteFolderTree leaves it.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  const std::size_t slash = path.rfind('/');
+  const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string discarded =
+        parent + std::string(kDiscardedPrefix) + std::to_string(counter++) + "_" + InstanceTag();
+    if (CheckFsFault(FsOp::Rename, path)) break;
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, discarded.c_str(), RENAME_NOREPLACE) == 0) {
+      RunBackgroundRemoval([discarded] { DeleteFolderTree(discarded, true); });
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  DeleteFolderTree(path, true);
+}
+
+void RunBackgroundRemoval(std::function<void()> work) {
+  BackgroundRemovalRunner runner;
+  {
+    InstalledRunner& installed = Runner();
+    const std::lock_guard<std::mutex> lock(installed.mutex);
+    runner = installed.runner;
+  }
+  if (runner) {
+    runner(std::move(work));
+    return;
+  }
+  try {
+    std::thread(work).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the work is done here, late rather than never.
+    work();
+  }
+}
+
+ScopedBackgroundRemoval::ScopedBackgroundRemoval(BackgroundRemovalRunner runner) {
+  InstalledRunner& installed = Runner();
+  const std::lock_guard<std::mutex> lock(installed.mutex);
+  previous_ = std::exchange(installed.runner, std::move(runner));
+}
+
+ScopedBackgroundRemoval::~ScopedBackgroundRemoval() {
+  InstalledRunner& installed = Runner();
+  const std::lock_guard<std::mutex> lock(installed.mutex);
+  installed.runner = std::move(previous_);
 }
 
 void DeleteFilesInFolder(const std::string& folder) {

@@ -13,6 +13,7 @@
 // (the link itself is listed or deleted), never descended into. Names
 // beginning with "." are hidden: not listed and not deleted. Failures on
 // single entries are skipped; nothing here throws or shows a message.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,38 @@ void ListFilesRecursive(const std::string& folder, std::vector<std::string>& fil
 // folder then stays too.
 void DeleteFolderTree(const std::string& folder, bool recurse);
 
+// Takes a work folder out of use at once and deletes it without making the
+// caller wait: the folder is renamed, beside itself, to
+// "FLGONE_<n>_<process id>", and that tree is deleted (DeleteFolderTree with
+// subfolders) as background work (RunBackgroundRemoval). Whatever is left
+// of it when the process ends goes with the start-up sweep of a later run.
+// The name is free as soon as this returns, so a new work folder of the
+// same name can be made at once. Only a real folder is taken: a link under
+// the name, or a missing folder, is left alone, and links inside the tree
+// are deleted as links, never followed. When the folder cannot be renamed
+// it is deleted in place before this returns, as DeleteFolderTree would.
+void DiscardFolderTree(const std::string& folder);
+
+// Runs `work` (the deletion of discarded folders, the start-up sweep) away
+// from the caller's thread: by default on a detached thread of its own,
+// which the end of the process may cut short. The work only deletes, so a
+// cut leaves what a later sweep deletes. Tests install a runner of their
+// own to hold the work or run it on the spot.
+void RunBackgroundRemoval(std::function<void()> work);
+
+using BackgroundRemovalRunner = std::function<void(std::function<void()> work)>;
+
+class ScopedBackgroundRemoval {
+ public:
+  explicit ScopedBackgroundRemoval(BackgroundRemovalRunner runner);
+  ~ScopedBackgroundRemoval();
+  ScopedBackgroundRemoval(const ScopedBackgroundRemoval&) = delete;
+  ScopedBackgroundRemoval& operator=(const ScopedBackgroundRemoval&) = delete;
+
+ private:
+  BackgroundRemovalRunner previous_;
+};
+
 // Deletes the folder's files; the folder and its subfolders stay.
 void DeleteFilesInFolder(const std::string& folder);
 
@@ -56,7 +89,8 @@ void CreateFolderPath(const std::string& path);
 
 // Deletes what processes that have ended left in `root`: their work folders
 // ("FL", "FL7Z", "FLPDF", "FLPDFb", "FLCACHE_<n>_", each followed by the
-// process id) with their contents, and their hand-off sockets
+// process id) and the folders they discarded ("FLGONE_<n>_" and the id)
+// with their contents, and their hand-off sockets
 // ("handoff-<pid>"). The id must be written as the program writes it (digits
 // only, no sign, no leading zero, within pid_t). Whatever belongs to a live
 // process, or has a name of another form, is left alone. A symbolic link

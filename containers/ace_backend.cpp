@@ -1,6 +1,8 @@
 #include "containers/ace_backend.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "containers/backend_guard.h"
 #include "containers/container_members.h"
 #include "containers/extract_failure.h"
+#include "containers/free_space_message.h"
 #include "containers/zip/entry_output.h"
 #include "platform/message_box.h"
 #include "text/language.h"
@@ -64,7 +67,8 @@ bool ListInto(const ace::AceDirectory& directory, const std::string& archive, Pa
 // `reader` continues from where the last extraction left it when `entry`
 // lies ahead of it in the same archive (see ace_forward_reader.h).
 bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-                 const std::string& dest_name, bool report_errors, ace::AceForwardReader& reader) {
+                 const std::string& dest_name, bool report_errors, ace::AceForwardReader& reader,
+                 std::uint64_t max_bytes) {
   const ace::AceDirectory& directory = reader.Directory(archive);
   if (directory.status != AceStatus::Ok) {
     Report(report_errors, archive, directory.status);
@@ -85,11 +89,26 @@ bool ExtractInto(const std::string& archive, const std::string& entry, const std
     Report(report_errors, archive, status);
     return false;
   }
+  // Of a longer member only its start is written. The member is decoded
+  // and checked whole (within the decoder's own size limit), so a solid
+  // archive's decoder stays where the next page continues.
+  const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(content.size(), max_bytes));
   // The destination name may ask for folders below the destination folder
   // (a page of a sub-folder in the pre-extraction cache): they are made
   // first, and nothing lands outside the destination folder.
-  if (!zip::WriteEntryFile(dest_name, dest_folder, content.data(), content.size(), 0, 0)) {
-    Report(report_errors, archive, AceStatus::Ok, true);
+  if (!zip::WriteEntryFile(dest_name, dest_folder, content.data(), kept, 0, 0)) {
+    // Nothing of the entry stays (the writer removes its temporary file);
+    // a disk too full for it is said so.
+    const std::optional<std::string> short_space = ShortSpaceExtractionText(archive, dest_folder, kept);
+    if (!short_space) {
+      Report(report_errors, archive, AceStatus::Ok, true);
+    } else {
+      NoteExtractFailure(ExtractFailure::kWorkFolder);
+      if (report_errors && FailureMessageDue(ExtractFailure::kWorkFolder)) {
+        StopAutoShow();
+        platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), *short_space, MsgIcon::Critical);
+      }
+    }
     return false;
   }
   return true;
@@ -128,7 +147,7 @@ bool ExtractAceEntry(const std::string& archive, const std::string& entry, const
 bool ExtractAceEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                      const std::string& dest_name, bool report_errors, ace::AceForwardReader& reader) {
   return GuardedBackendCall(report_errors, true, [&] {
-    return ExtractInto(archive, entry, dest_folder, dest_name, report_errors, reader);
+    return ExtractInto(archive, entry, dest_folder, dest_name, report_errors, reader, ace::kAceMemberSizeLimit);
   });
 }
 
@@ -155,6 +174,14 @@ bool AceBackend::Extract(const std::string& archive, const std::string& entry, c
   // lock keeps the kept reader whole should another thread extract too.
   const std::lock_guard<std::mutex> lock(reader_mutex_);
   return ExtractAceEntry(archive, entry, dest_folder, dest_name, report_errors, reader_);
+}
+
+bool AceBackend::ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                              const std::string& dest_name, std::uint64_t max_bytes) {
+  const std::lock_guard<std::mutex> lock(reader_mutex_);
+  return GuardedBackendCall(false, true, [&] {
+    return ExtractInto(archive, entry, dest_folder, dest_name, false, reader_, max_bytes);
+  });
 }
 
 }  // namespace folivant

@@ -72,6 +72,10 @@ class AceBackend : public ContainerBackend {
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
   bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                const std::string& dest_name, bool report_errors) override;
+  // Writes no more of the entry than `max_bytes`: a longer member is cut
+  // there and its start alone goes to the disk.
+  bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                    const std::string& dest_name, std::uint64_t max_bytes) override;
 
  private:
   PasswordPrompt* prompt_;

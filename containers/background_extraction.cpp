@@ -1,5 +1,6 @@
 #include "containers/background_extraction.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <exception>
@@ -108,6 +109,9 @@ bool ExtractAroundStart(int start_page, const PageEntries& pages, const std::str
                         const BackgroundExtractionEnvironment& env) {
   const int count = static_cast<int>(pages.size());
   const std::string cancel = folder + kCancelMarker;
+  const std::uint64_t budget =
+      env.byte_budget ? *env.byte_budget : PreExtractByteBudget(platform::FreeBytes(folder));
+  std::uint64_t written = 0;
   int forward = start_page;
   int backward = start_page - 1;
   int done = 0;
@@ -115,14 +119,19 @@ bool ExtractAroundStart(int start_page, const PageEntries& pages, const std::str
     if (!IsFolder(folder)) return false;
     // The viewer extracts what is missing itself; the child never fills
     // the disk for pages that may never be read.
+    if (written >= budget) break;
     if (!platform::HasFreeBytes(folder, platform::kFreeSpaceFloorBytes)) break;
     if (forward <= count) {
-      PreExtractPage(forward, pages, archive, folder, backend, format);
+      std::uint64_t bytes = 0;
+      PreExtractPage(forward, pages, archive, folder, backend, format, &bytes);
+      written += bytes;
       ++forward;
       ++done;
     }
-    if (backward > 0) {
-      PreExtractPage(backward, pages, archive, folder, backend, format);
+    if (backward > 0 && written < budget) {
+      std::uint64_t bytes = 0;
+      PreExtractPage(backward, pages, archive, folder, backend, format, &bytes);
+      written += bytes;
       --backward;
       ++done;
     }
@@ -136,6 +145,11 @@ bool ExtractAroundStart(int start_page, const PageEntries& pages, const std::str
 }
 
 }  // namespace
+
+std::uint64_t PreExtractByteBudget(std::optional<std::uint64_t> free_bytes) {
+  if (!free_bytes) return kPreExtractByteCap;
+  return std::min(kPreExtractByteCap, *free_bytes / 10);
+}
 
 BackgroundExtractionEnvironment ProgramBackgroundExtractionEnvironment() {
   // No prompt: an encrypted page ends the listing, as a cancelled prompt
@@ -193,7 +207,8 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
 }
 
 bool PreExtractPage(int page, const PageEntries& pages, const std::string& archive,
-                    const std::string& cache_folder, ContainerBackend& backend, ContainerFormat format) {
+                    const std::string& cache_folder, ContainerBackend& backend, ContainerFormat format,
+                    std::uint64_t* written) {
   if (page < 1 || static_cast<std::size_t>(page) > pages.size()) return false;
   const std::string& entry = pages[static_cast<std::size_t>(page) - 1];
   const std::optional<std::string> name = CachedPageName(entry, format);
@@ -207,10 +222,11 @@ bool PreExtractPage(int page, const PageEntries& pages, const std::string& archi
     const Fd dir = OpenHoldingFolder(cache_folder, partial, partial_file);
     if (dir.ok()) ::unlinkat(dir.get(), partial_file.c_str(), 0);
   }
+  bool extracted = false;
   try {
-    if (!backend.Extract(archive, entry, cache_folder, partial, false)) return false;
+    extracted = backend.Extract(archive, entry, cache_folder, partial, false);
   } catch (...) {
-    return false;
+    extracted = false;
   }
 
   // Only a regular file of our own making gets the final name: never a link
@@ -222,6 +238,8 @@ bool PreExtractPage(int page, const PageEntries& pages, const std::string& archi
   if (::fstatat(dir.get(), partial_file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
     return false;
   }
+  if (written != nullptr) *written = static_cast<std::uint64_t>(st.st_size);
+  if (!extracted) return false;
   const std::size_t slash = name->rfind('/');
   const std::string final_file = slash == std::string::npos ? *name : name->substr(slash + 1);
   return ::renameat(dir.get(), partial_file.c_str(), dir.get(), final_file.c_str()) == 0;

@@ -9,14 +9,17 @@
 // Each page is written under its partial name (cached_page_name.h) and
 // renamed to its final name once complete. Before every pass it looks for
 // the viewer's "cancel" marker; after every 30 pages it pauses half a second
-// with its event loop running; it stops after 501 or 502 pages, or when the
-// free space of the folder's disk falls under the floor. At the end
+// with its event loop running; it stops after 501 or 502 pages, once the
+// pages it wrote reach its byte budget, or when the free space of the
+// folder's disk falls under the floor. At the end
 // it deletes the folder when asked to cancel, else it writes the marker
 // "end". A folder that vanishes ends it with no marker.
 //
 // Nothing here shows a message: every back-end is asked with prompts and
 // error reports off, and failures of single pages leave them missing.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/document_opening.h"
@@ -30,6 +33,18 @@ inline constexpr int kPreExtractBurst = 30;
 inline constexpr float kPreExtractPauseSeconds = 0.5f;
 inline constexpr int kPreExtractLimit = 500;
 
+// The bytes of pages the child writes at most: this, or a tenth of the free
+// space of the cache folder's disk when that is less. Each entry may unpack
+// to a whole gigabyte, so a count of pages alone does not bound what a
+// container of huge pages puts on the disk; past the budget the viewer
+// extracts what it shows itself. The page that reaches the budget is still
+// kept whole, so the child writes at most one page beyond it.
+inline constexpr std::uint64_t kPreExtractByteCap = std::uint64_t{2} << 30;
+
+// The budget for a disk with `free_bytes` free; the cap alone when the free
+// space is not known.
+std::uint64_t PreExtractByteBudget(std::optional<std::uint64_t> free_bytes);
+
 // The names of the two markers in a cache folder.
 inline constexpr const char* kCancelMarker = "cancel";
 inline constexpr const char* kEndMarker = "end";
@@ -41,6 +56,9 @@ struct BackgroundExtractionEnvironment {
   std::function<ContainerBackend*(ContainerFormat)> backend;
   // The half-second pause with the event loop running (PauseWithEvents).
   std::function<void(float seconds)> pause;
+  // The byte budget of the run; when not set, PreExtractByteBudget of the
+  // cache folder's free space as the run starts.
+  std::optional<std::uint64_t> byte_budget;
 };
 
 // The program's own: the ZIP, RAR and ACE back-ends, without prompts, and
@@ -59,9 +77,12 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
 // `cache_folder` (a trailing "/"): under its partial name first, renamed to
 // its final name when the back-end reports it complete. A page number out of
 // range, a refused name or any failure leaves the page missing; true when
-// the page is in place.
+// the page is in place. `written`, when given, receives the bytes the
+// back-end left in the folder for the page (its partial file too, when it
+// failed and left one).
 bool PreExtractPage(int page, const PageEntries& pages, const std::string& archive,
-                    const std::string& cache_folder, ContainerBackend& backend, ContainerFormat format);
+                    const std::string& cache_folder, ContainerBackend& backend, ContainerFormat format,
+                    std::uint64_t* written = nullptr);
 
 // Deletes a cache folder with everything in it, hidden files included,
 // never following a symbolic link. False when something stays.

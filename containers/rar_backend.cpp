@@ -12,6 +12,7 @@
 #include "containers/backend_guard.h"
 #include "containers/container_members.h"
 #include "containers/extract_failure.h"
+#include "containers/free_space_message.h"
 #include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_forward_reader.h"
 #include "containers/rar/rar_headers.h"
@@ -80,6 +81,22 @@ void Report(bool report_errors, const std::string& archive, int code) {
   if (code == kRarCreateError) cause = ExtractFailure::kWorkFolder;
   if (cause != ExtractFailure::kPage) NoteExtractFailure(cause);
   if (report_errors && FailureMessageDue(cause)) ShowRarError(GetFileNamePart(archive), code);
+}
+
+// An entry of `bytes` that could not be written to `folder`: the work
+// folder's failure, told as a shortage of space when that is its cause.
+void ReportWriteFailure(bool report_errors, const std::string& archive, const std::string& folder,
+                        std::uint64_t bytes) {
+  const std::optional<std::string> short_space = ShortSpaceExtractionText(archive, folder, bytes);
+  if (!short_space) {
+    Report(report_errors, archive, kRarCreateError);
+    return;
+  }
+  NoteExtractFailure(ExtractFailure::kWorkFolder);
+  if (report_errors && FailureMessageDue(ExtractFailure::kWorkFolder)) {
+    StopAutoShow();
+    platform::ShowMessageBox(Catalogue("ERROR"), *short_space, MsgIcon::Critical);
+  }
 }
 
 // Whether the `index`-th file entry of the walk is encrypted, by our own
@@ -190,10 +207,13 @@ int ReadFailure(rar::RarForwardReader::Read read, int failure) {
 // reading, since a failed read drops the handle and the decrypted view that
 // may hold `files`. Returns 0 or the error code.
 int ReadPlainEntry(rar::RarForwardReader& reader, const std::vector<rar::RarFileHeader>& files, std::size_t index,
-                   std::vector<std::uint8_t>& content) {
+                   std::vector<std::uint8_t>& content, std::uint64_t max_bytes, bool& cut) {
   const std::optional<rar::RarFileHeader> header =
       index < files.size() ? std::optional<rar::RarFileHeader>(files[index]) : std::nullopt;
-  const rar::RarForwardReader::Read read = reader.ReadData(content);
+  const rar::RarForwardReader::Read read = reader.ReadData(content, max_bytes);
+  // The start of an entry cannot be checked against the checksum of the whole.
+  cut = read == rar::RarForwardReader::Read::kCut;
+  if (cut) return 0;
   if (read != rar::RarForwardReader::Read::kDone) return ReadFailure(read, kRarBadData);
   if (!header || !header->crc32 || header->unpacked_size != content.size()) return 0;
   return zip::Crc32(content.data(), content.size()) == *header->crc32 ? 0 : kRarBadData;
@@ -203,7 +223,8 @@ int ReadPlainEntry(rar::RarForwardReader& reader, const std::vector<rar::RarFile
 // told by the entry's check value before anything is decrypted; where
 // there is none, a failure cannot be told from damage and counts as a
 // wrong password. Returns 0 or the error code.
-int ReadEncryptedEntry(rar::RarForwardReader& reader, std::size_t index, std::vector<std::uint8_t>& content) {
+int ReadEncryptedEntry(rar::RarForwardReader& reader, std::size_t index, std::vector<std::uint8_t>& content,
+                       std::uint64_t max_bytes, bool& cut) {
   rar::RarPlainStream* plain = reader.plain();
   if (plain == nullptr || index >= plain->crypto().size()) return kRarWrongPassword;
   const rar::PasswordVerdict verdict = plain->CheckPassword(index);
@@ -212,7 +233,9 @@ int ReadEncryptedEntry(rar::RarForwardReader& reader, std::size_t index, std::ve
   if (plain->crypto()[index].undecryptable) return failure;
   const std::uint64_t expected_size = plain->files()[index].unpacked_size;
   // A failed read drops the handle, and the view with it.
-  const rar::RarForwardReader::Read read = reader.ReadData(content);
+  const rar::RarForwardReader::Read read = reader.ReadData(content, max_bytes);
+  cut = read == rar::RarForwardReader::Read::kCut;
+  if (cut) return 0;
   if (read != rar::RarForwardReader::Read::kDone) return ReadFailure(read, failure);
   if (content.size() != expected_size) return failure;
   const std::optional<bool> crc_matches = plain->CrcMatches(index, zip::Crc32(content.data(), content.size()));
@@ -222,7 +245,8 @@ int ReadEncryptedEntry(rar::RarForwardReader& reader, std::size_t index, std::ve
 // `reader` continues from where the last extraction left it when `entry`
 // lies ahead of it in the same archive (see rar_forward_reader.h).
 bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-                 const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader) {
+                 const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader,
+                 std::uint64_t max_bytes) {
   const rar::RarHeaderScan& scan = reader.HeaderScan(archive);
   if (!UsableArchive(scan, archive, report_errors)) return false;
   const bool any_encrypted = scan.headers_encrypted || std::any_of(scan.files.begin(), scan.files.end(),
@@ -250,22 +274,26 @@ bool ExtractInto(const std::string& archive, const std::string& entry, const std
     // A link is never created and never followed; a folder is no file.
     if (!reader.IsRegularFile()) return false;
     std::vector<std::uint8_t> content;
+    bool cut = false;
     if (last_encrypted) {
       // libarchive alone would hand back the encrypted bytes as if they
       // were the content: they come through the decrypted view, checked.
-      if (const int failure = ReadEncryptedEntry(reader, index, content); failure != 0) {
+      if (const int failure = ReadEncryptedEntry(reader, index, content, max_bytes, cut); failure != 0) {
         Report(report_errors, archive, failure);
         return false;
       }
-    } else if (const int failure = ReadPlainEntry(reader, files, index, content); failure != 0) {
+    } else if (const int failure = ReadPlainEntry(reader, files, index, content, max_bytes, cut); failure != 0) {
       Report(report_errors, archive, failure);
       return false;
     }
     if (!zip::WriteEntryFile(dest_name, dest_folder, content.data(), content.size(), 0, 0)) {
-      Report(report_errors, archive, kRarCreateError);
+      // Nothing of the entry stays (the writer removes its temporary file);
+      // a disk too full for it is said so.
+      ReportWriteFailure(report_errors, archive, dest_folder, content.size());
       return false;
     }
-    if (last_encrypted) PasswordOpenedAPage();
+    // Only a whole entry, checked, proves the password.
+    if (last_encrypted && !cut) PasswordOpenedAPage();
     return true;
   }
 }
@@ -313,7 +341,7 @@ bool ExtractRarEntry(const std::string& archive, const std::string& entry, const
 bool ExtractRarEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                      const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader) {
   return GuardedBackendCall(report_errors, true, [&] {
-    return ExtractInto(archive, entry, dest_folder, dest_name, report_errors, reader);
+    return ExtractInto(archive, entry, dest_folder, dest_name, report_errors, reader, rar::kRarEntrySizeLimit);
   });
 }
 
@@ -340,6 +368,14 @@ bool RarBackend::Extract(const std::string& archive, const std::string& entry, c
   // lock keeps the kept handle whole should another thread extract too.
   const std::lock_guard<std::mutex> lock(reader_mutex_);
   return ExtractRarEntry(archive, entry, dest_folder, dest_name, report_errors, reader_);
+}
+
+bool RarBackend::ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                              const std::string& dest_name, std::uint64_t max_bytes) {
+  const std::lock_guard<std::mutex> lock(reader_mutex_);
+  return GuardedBackendCall(false, true, [&] {
+    return ExtractInto(archive, entry, dest_folder, dest_name, false, reader_, max_bytes);
+  });
 }
 
 bool RarBackend::AskPasswordAgain(const std::string& archive) { return AskArchivePassword(archive, prompt_); }

@@ -88,6 +88,10 @@ class RarBackend : public ContainerBackend {
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
   bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                const std::string& dest_name, bool report_errors) override;
+  // Reads no more of the entry than `max_bytes`: a longer one is cut there,
+  // unchecked, and never held whole in memory or written.
+  bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                    const std::string& dest_name, std::uint64_t max_bytes) override;
   bool AskPasswordAgain(const std::string& archive) override;
 
  private:

@@ -10,6 +10,7 @@
 #include "containers/backend_guard.h"
 #include "containers/container_members.h"
 #include "containers/extract_failure.h"
+#include "containers/free_space_message.h"
 #include "containers/zip/zip_reader.h"
 #include "platform/message_box.h"
 #include "text/language.h"
@@ -124,7 +125,11 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
     text += ": \u00BF" + Catalogue("WRONG_PASSWORD") + "?";
   } else if (code == zip::kZipWriteFailed) {
     cause = ExtractFailure::kWorkFolder;
-    text += ": Error";
+    // Nothing of the entry stays (the writer removes its temporary file);
+    // a disk too full for it is said so.
+    const zip::ZipEntryRecord* record = reader.Entry(index);
+    const std::uint64_t size = record != nullptr ? std::min(record->uncompressed_size, max_bytes) : 0;
+    text = ShortSpaceExtractionText(archive, dest_folder, size).value_or(text + ": Error");
   } else {
     text += ": Error";
   }

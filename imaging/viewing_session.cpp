@@ -81,7 +81,9 @@ void PageViewer::OpenViewingSession(int startPage, bool skipPreload) {
   if (services_.delete_folder_tree) {
     services_.delete_folder_tree(state_.folders->PdfPageFolder, false);
   } else {
-    DeleteFolderTree(state_.folders->PdfPageFolder, false);
+    // The pictures of the PDF shown before go in the background: there may
+    // be thousands of them.
+    DiscardFolderTree(state_.folders->PdfPageFolder);
   }
 
   if (window_.ItemChecked("menuAutoShow")) window_.menuAutoShow_Click();

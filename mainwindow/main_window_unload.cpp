@@ -126,11 +126,12 @@ void frmMain::RemoveTemporaryFiles() {
     std::filesystem::remove(RemoveTrailingSeparator(work), error);
   }
   context_.services->StopBackgroundExtraction();
-  if (IsOwnWorkFolder(folders.PdfPageFolder)) DeleteFolderTree(folders.PdfPageFolder, false);
+  // The PDF's pictures and an unpacked 7z container may be many thousands
+  // of files: their folders are taken away at once and deleted in the
+  // background, so the window closes without waiting for them.
+  if (IsOwnWorkFolder(folders.PdfPageFolder)) DiscardFolderTree(folders.PdfPageFolder);
   if (finish_container_work) finish_container_work();
-  if (IsOwnWorkFolder(folders.SevenZipWorkFolder)) {
-    DeleteFolderTree(folders.SevenZipWorkFolder, true);
-  }
+  if (IsOwnWorkFolder(folders.SevenZipWorkFolder)) DiscardFolderTree(folders.SevenZipWorkFolder);
 }
 
 void frmMain::Form_Unload() {

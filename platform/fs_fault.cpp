@@ -16,9 +16,11 @@ struct InstalledHook {
   FsFaultHook hook;
 };
 
+// Never destroyed: deletions running on a thread of their own while the
+// process ends still ask it.
 InstalledHook& Hook() {
-  static InstalledHook installed;
-  return installed;
+  static InstalledHook* installed = new InstalledHook;
+  return *installed;
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ void EndChild(QProcess& process) {
 }  // namespace
 
 PdfConverterCommand MakePdfConverterCommand(const std::string& converter, bool complex_mode,
-                                            const std::string& pdf_path, const std::string& output_base) {
+                                            const std::string& pdf_path, const std::string& output_base,
+                                            std::size_t last_page) {
   PdfConverterCommand command;
   if (complex_mode) {
     command.program = PdfPageRenderer(converter);
@@ -56,6 +57,7 @@ PdfConverterCommand MakePdfConverterCommand(const std::string& converter, bool c
     command.program = converter;
     command.arguments = {"-noframes"};
   }
+  command.arguments.insert(command.arguments.end(), {"-f", "1", "-l", std::to_string(last_page)});
   command.arguments.push_back(Absolute(pdf_path));
   command.arguments.push_back(Absolute(output_base));
   return command;

@@ -23,9 +23,12 @@ struct PdfConverterCommand {
 // <output_base>-<page>.jpg (page numbers zero-padded to one width): it runs
 // the page renderer that sits beside the converter (PdfPageRenderer), and
 // has no program when there is none. Both paths are made absolute so that
-// no name can be read as an option.
+// no name can be read as an option. Either program reads pages 1 to
+// `last_page` only: what lies past the pages the document can list is
+// never written.
 PdfConverterCommand MakePdfConverterCommand(const std::string& converter, bool complex_mode,
-                                            const std::string& pdf_path, const std::string& output_base);
+                                            const std::string& pdf_path, const std::string& output_base,
+                                            std::size_t last_page);
 
 // The page renderer of the converter's package, "pdftoppm" in the
 // converter's folder; empty when that is not an executable file.

@@ -101,7 +101,8 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
                       request.converter + kCrLf + Text("FRMPDF_EXTRACTINGFROM") + FileName(request.pdf_path) + kCrLf);
 
   const PdfConverterCommand command = MakePdfConverterCommand(request.converter, request.complex_mode,
-                                                              request.pdf_path, request.image_folder + Stem(request.pdf_path));
+                                                              request.pdf_path, request.image_folder + Stem(request.pdf_path),
+                                                              request.max_pages);
   // A complex converter without its package's page renderer beside it
   // cannot render pages: nothing runs, and the complex mode goes off.
   const bool no_renderer = request.complex_mode && command.program.empty();
@@ -134,7 +135,7 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
   report.AppendOutput(kCrLf + Text("FRMPDF_LABELPROGRESO") + std::to_string(names.size()));
 
   if (!names.empty()) {
-    if (names.size() > kMaxPdfPages) names.resize(kMaxPdfPages);
+    if (names.size() > request.max_pages) names.resize(request.max_pages);
     result.end = PdfImportEnd::Converted;
     for (const std::string& name : names) result.pages.push_back(request.image_folder + name);
     return result;

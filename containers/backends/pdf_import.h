@@ -27,6 +27,8 @@ class PdfImportReport {
   virtual void ConverterRunning(bool /*running*/) {}
 };
 
+inline constexpr std::size_t kMaxPdfPages = 9999;
+
 struct PdfImportRequest {
   std::string pdf_path;
   std::string converter;
@@ -39,20 +41,22 @@ struct PdfImportRequest {
   std::uintmax_t folder_cap_bytes = std::uintmax_t{8} << 30;
   // The diagnostic second run, made only after a quick failure, ends after this.
   std::int64_t diagnostic_limit_ms = 30'000;
+  // The converter reads no page past this one, and no more pictures than
+  // this are listed: a document lists at most kMaxPdfPages pages.
+  std::size_t max_pages = kMaxPdfPages;
 };
 
 enum class PdfImportEnd { Converted, Stopped, NoImages };
 
 struct PdfImportResult {
   PdfImportEnd end = PdfImportEnd::NoImages;
-  // Folder + name of each picture in page order, at most kMaxPdfPages.
+  // Folder + name of each picture in page order, at most max_pages.
   std::vector<std::string> pages;
   // The complex mode's program rejected its options, or the complex
   // converter has no page renderer beside it: the complex mode goes off.
   bool complex_unavailable = false;
 };
 
-inline constexpr std::size_t kMaxPdfPages = 9999;
 // A failure quicker than this gets the diagnostic run.
 inline constexpr std::int64_t kPdfQuickFailureMs = 120'000;
 

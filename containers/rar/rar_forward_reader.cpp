@@ -1,5 +1,6 @@
 #include "containers/rar/rar_forward_reader.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace folivant::rar {
@@ -92,16 +93,19 @@ bool RarForwardReader::FlaggedEncrypted() const {
   return entry_ != nullptr && calls().entry_is_encrypted(entry_) != 0;
 }
 
-RarForwardReader::Read RarForwardReader::ReadData(std::vector<std::uint8_t>& out) {
+RarForwardReader::Read RarForwardReader::ReadData(std::vector<std::uint8_t>& out, std::uint64_t max_bytes) {
   out.clear();
   if (handle_ == nullptr || entry_ == nullptr) return Read::kFailed;
+  // Past the limit nothing is held whatever the caller asked for.
+  const bool may_cut = max_bytes < kRarEntrySizeLimit;
+  if (!may_cut) max_bytes = kRarEntrySizeLimit;
   if (calls().entry_size_is_set(entry_) && calls().entry_size(entry_) > 0) {
     const auto declared = static_cast<std::uint64_t>(calls().entry_size(entry_));
-    if (declared > kRarEntrySizeLimit) {
+    if (declared > kRarEntrySizeLimit && !may_cut) {
       Close();
       return Read::kBeyondLimit;
     }
-    out.reserve(static_cast<std::size_t>(declared));
+    out.reserve(static_cast<std::size_t>(std::min(declared, max_bytes)));
   }
   // libarchive hands out the decoded data in place; it is copied straight
   // from there, with no chunk buffer between.
@@ -119,6 +123,18 @@ RarForwardReader::Read RarForwardReader::ReadData(std::vector<std::uint8_t>& out
     if (offset < 0 || start < out.size()) {
       Close();
       return Read::kFailed;
+    }
+    // Data past what the caller reads: the start is all it gets, and the
+    // rest of the entry is never held (the next header skips it).
+    if (may_cut && (start > max_bytes || size > max_bytes - start)) {
+      const auto* bytes = static_cast<const std::uint8_t*>(block);
+      if (start < max_bytes) {
+        out.resize(start);
+        out.insert(out.end(), bytes, bytes + (max_bytes - start));
+      }
+      // A gap up to the end of what is read is a hole of zero bytes.
+      out.resize(static_cast<std::size_t>(max_bytes));
+      return Read::kCut;
     }
     // A size that is not declared, or data beyond it, is held to the cap
     // as the data come.

@@ -78,9 +78,12 @@ class RarForwardReader {
   // The whole content of the current entry. kFailed when it cannot be read,
   // kBeyondLimit when its header declares more than kRarEntrySizeLimit
   // bytes (nothing is read) or its data run past that; both drop the
-  // handle.
-  enum class Read { kDone, kFailed, kBeyondLimit };
-  Read ReadData(std::vector<std::uint8_t>& out);
+  // handle. With `max_bytes` below the limit no more than that is read or
+  // held: an entry with more gives its first `max_bytes` bytes and kCut
+  // (whatever size its header declares), and the handle stays, ready for
+  // the next header.
+  enum class Read { kDone, kFailed, kBeyondLimit, kCut };
+  Read ReadData(std::vector<std::uint8_t>& out, std::uint64_t max_bytes = kRarEntrySizeLimit);
 
   // Drops the handle; the next Start opens a fresh one.
   void Close();

@@ -295,12 +295,12 @@ TEST_F(StartupProcessTest, StartRunsOnItsOwnAfterTheFirstWasKilled) {
   const int second_pid = Pid(second);
   EXPECT_TRUE(WaitUntil([&] { return Published() == second_pid; }));
   EXPECT_TRUE(Running(second));
-  // No other instance ran, so what ended processes left was swept: the
-  // killed viewer's own work folder and hand-off socket with the rest.
-  EXPECT_FALSE(Exists(stale));
-  EXPECT_FALSE(Exists(stale_in_runtime));
-  EXPECT_FALSE(Exists(WorkFolder(first_pid)));
-  EXPECT_FALSE(Exists(Root() + "/handoff-" + std::to_string(first_pid)));
+  // No other instance ran, so what ended processes left is swept (in the
+  // background): the killed viewer's own work folder and hand-off socket
+  // with the rest.
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(stale) && !Exists(stale_in_runtime); }));
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(WorkFolder(first_pid)); }));
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(Root() + "/handoff-" + std::to_string(first_pid)); }));
   EXPECT_TRUE(Exists(WorkFolder(second_pid)));
   // The runtime root holds only the lock, the socket and the published value.
   for (const auto& entry : std::filesystem::directory_iterator(Root())) {

@@ -1,10 +1,15 @@
 #include "app/work_folders.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -17,6 +22,7 @@
 
 #include "platform/fs_fault.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace folivant {
 namespace {
@@ -312,6 +318,128 @@ TEST(CreateFolderPath, MakesEveryMissingLevel) {
   EXPECT_FALSE(Exists(dir.File("p/q")));
 }
 
+// ---- Discarding a folder ----
+
+// The names in `dir` that a discarded folder gets.
+std::vector<std::string> DiscardedIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : NamesIn(dir)) {
+    if (name.starts_with("FLGONE_") && name.ends_with("_" + Pid())) names.push_back(name);
+  }
+  return names;
+}
+
+// The folder's name is free when the call returns; its tree is deleted by
+// the background work afterwards, links inside it deleted as links.
+TEST(DiscardFolderTree, TakesTheFolderAwayAtOnceAndDeletesItInTheBackground) {
+  TempDir dir;
+  Tree tree(dir);
+  std::vector<std::function<void()>> held;
+  ScopedBackgroundRemoval hold([&](std::function<void()> work) { held.push_back(std::move(work)); });
+
+  DiscardFolderTree(tree.root + "/");
+  EXPECT_FALSE(Exists(tree.root));
+  const std::vector<std::string> discarded = DiscardedIn(dir.path());
+  ASSERT_EQ(discarded.size(), 1u);
+  const std::string moved = dir.File(discarded.front());
+  // Nothing is deleted before the background work runs.
+  EXPECT_EQ(ReadBytes(moved + "/sub/deep/c.jpg"), "c");
+  // A new folder of the same name can be had at once.
+  MakeDir(tree.root);
+
+  ASSERT_EQ(held.size(), 1u);
+  held.front()();
+  // What DeleteFolderTree keeps (hidden entries, a read-only file) stays in
+  // the discarded folder for a later sweep; the rest is gone.
+  EXPECT_EQ(NamesIn(moved), (std::set<std::string>{".hidden", ".hiddendir", "ro.jpg"}));
+  EXPECT_EQ(NamesIn(tree.outside), std::set<std::string>{"keep.jpg"});
+  EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
+  EXPECT_TRUE(std::filesystem::is_empty(tree.root));
+}
+
+TEST(DiscardFolderTree, WithoutAnInstalledRunnerTheTreeGoesOnAThreadOfItsOwn) {
+  TempDir dir;
+  const std::string folder = dir.File("FLPDF1");
+  MakeDir(folder);
+  for (int i = 0; i < 200; ++i) WriteBytes(folder + "/page" + std::to_string(i) + ".png", "x");
+  const std::string outside = dir.File("outside");
+  MakeDir(outside);
+  WriteBytes(outside + "/keep.jpg", "keep");
+  ASSERT_EQ(::symlink(outside.c_str(), (folder + "/link").c_str()), 0);
+
+  DiscardFolderTree(folder);
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_TRUE(testing::WaitUntil([&] { return NamesIn(dir.path()) == std::set<std::string>{"outside"}; }));
+  EXPECT_EQ(ReadBytes(outside + "/keep.jpg"), "keep");
+}
+
+TEST(DiscardFolderTree, WhatIsNotARealFolderIsLeftAndAFailedRenameDeletesInPlace) {
+  TempDir dir;
+  Tree tree(dir);
+  std::vector<std::function<void()>> held;
+  ScopedBackgroundRemoval hold([&](std::function<void()> work) { held.push_back(std::move(work)); });
+
+  // A link under the name: neither it nor its target is touched.
+  const std::string link = dir.File("FL7Z1");
+  ASSERT_EQ(::symlink(tree.outside.c_str(), link.c_str()), 0);
+  DiscardFolderTree(link);
+  DiscardFolderTree(dir.File("missing"));
+  DiscardFolderTree("");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
+  EXPECT_TRUE(DiscardedIn(dir.path()).empty());
+  EXPECT_TRUE(held.empty());
+
+  // A folder that cannot be renamed is deleted before the call returns.
+  const std::string folder = dir.File("FLPDF1");
+  MakeDir(folder);
+  WriteBytes(folder + "/p1.png", "1");
+  {
+    ScopedFsFault fault([](FsOp op, const std::string&) { return op == FsOp::Rename ? EXDEV : 0; });
+    DiscardFolderTree(folder);
+  }
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_TRUE(DiscardedIn(dir.path()).empty());
+  EXPECT_TRUE(held.empty());
+}
+
+// A process that discards a large folder and ends at once: the deletion
+// still running in the background is cut short with the process, which ends
+// normally, and the start-up sweep of a later run deletes what is left.
+TEST(DiscardFolderTreeChild, DISABLED_EndsWhileDeleting) {
+  const char* folder = std::getenv("FOLIVANT_TEST_DISCARD_FOLDER");
+  ASSERT_NE(folder, nullptr);
+  DiscardFolderTree(folder);
+  ASSERT_FALSE(Exists(folder));
+}
+
+TEST(DiscardFolderTree, WhatAnEndedProcessLeftIsSweptAtTheNextStart) {
+  TempDir dir;
+  const std::string folder = dir.File("FLPDF1");
+  MakeDir(folder);
+  MakeDir(folder + "/sub");
+  for (int i = 0; i < 20000; ++i) WriteBytes(folder + "/page" + std::to_string(i) + ".png", "x");
+  const std::string outside = dir.File("outside");
+  MakeDir(outside);
+  WriteBytes(outside + "/keep.jpg", "keep");
+  ASSERT_EQ(::symlink(outside.c_str(), (folder + "/sub/link").c_str()), 0);
+
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("FOLIVANT_TEST_DISCARD_FOLDER", QString::fromStdString(folder));
+  child.setProcessEnvironment(environment);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests", "--gtest_filter=DiscardFolderTreeChild.DISABLED_EndsWhileDeleting"});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+  EXPECT_FALSE(Exists(folder));
+
+  SweepStaleWorkFolders(dir.path());
+  EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"outside"});
+  EXPECT_EQ(ReadBytes(outside + "/keep.jpg"), "keep");
+}
+
 // ---- Stale sweep ----
 
 // A socket file with nobody behind it, as a killed viewer leaves one.
@@ -348,6 +476,8 @@ TEST(SweepStaleWorkFolders, OnlyWhatEndedProcessesLeft) {
       {"FL7Z" + dead, Made::kFolder, true},
       {"FLCACHE_1_" + dead, Made::kFolder, true},
       {"FLCACHE_12_" + dead, Made::kFolder, true},
+      {"FLGONE_0_" + dead, Made::kFolder, true},
+      {"FLGONE_41_" + dead, Made::kFolder, true},
       {"FL" + dead, Made::kFolder, true},
       {"FL2147483647", Made::kFolder, true},  // the largest pid_t, no such process
       {"handoff-" + dead, Made::kSocket, true},
@@ -358,6 +488,7 @@ TEST(SweepStaleWorkFolders, OnlyWhatEndedProcessesLeft) {
       // Live processes: this one, and pid 1, which is always there.
       {"FLPDF" + alive, Made::kFolder, false},
       {"FLCACHE_3_" + alive, Made::kFolder, false},
+      {"FLGONE_3_" + alive, Made::kFolder, false},
       {"FL" + alive, Made::kFolder, false},
       {"FL7Z1", Made::kFolder, false},
       {"handoff-" + alive, Made::kSocket, false},
@@ -373,6 +504,7 @@ TEST(SweepStaleWorkFolders, OnlyWhatEndedProcessesLeft) {
       {"FL7Z99999999999", Made::kFolder, false},
       {"FL", Made::kFolder, false},
       {"FLCACHE_x", Made::kFolder, false},
+      {"FLGONE_1_0" + dead, Made::kFolder, false},
       {"FL7Zabc", Made::kFolder, false},
       {"OTHER" + dead, Made::kFolder, false},
       {"handoff-0" + dead, Made::kSocket, false},

@@ -329,5 +329,63 @@ TEST_F(BackgroundExtractionTest, OnlyARegularFileGetsItsFinalName) {
   EXPECT_FALSE(Exists(folder + "p1.jpg"));
 }
 
+// The pages written stop at the run's byte budget: the page that reaches it
+// is kept whole, nothing is extracted after it, and the run ends as usual.
+TEST_F(BackgroundExtractionTest, StopsOnceThePagesWrittenReachTheByteBudget) {
+  MakeComic(10);
+  const std::uint64_t page = PageContent(names[0]).size();  // every page has this size
+  struct Case {
+    std::uint64_t budget;
+    std::vector<int> extracted;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {1, {5}},
+      {page, {5}},
+      {page + 1, {5, 4}},
+      {3 * page, {5, 4, 6}},
+      {3 * page + 1, {5, 4, 6, 3}},
+      {100 * page, {5, 4, 6, 3, 7, 2, 8, 1, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    recording.extracted.clear();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    BackgroundExtractionEnvironment env = Environment();
+    env.byte_budget = c.budget;
+    EXPECT_EQ(RunBackgroundExtraction({archive, folder, "5"}, env), 0);
+    Strings expected;
+    for (int p : c.extracted) expected.push_back(names[static_cast<std::size_t>(p) - 1]);
+    EXPECT_EQ(recording.extracted, expected);
+    std::set<std::string> files(expected.begin(), expected.end());
+    files.insert("end");
+    EXPECT_EQ(FilesBelow(folder), files);
+  }
+
+  // What a failed page left under its partial name counts too.
+  WriteBytes(archive, "PK\x03\x04");
+  FailingBackend failing;
+  BackgroundExtractionEnvironment env;
+  env.backend = [&](ContainerFormat) { return &failing; };
+  env.byte_budget = 5;  // less than "half a page"
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(RunBackgroundExtraction({archive, folder, "2"}, env), 0);
+  EXPECT_EQ(FilesBelow(folder), (std::set<std::string>{"p2.fltmp.jpg", "end"}));
+}
+
+// By default the budget is 2 GiB, or a tenth of the free space when less.
+TEST(PreExtractByteBudget, TwoGibibytesOrATenthOfTheFreeSpace) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  EXPECT_EQ(kPreExtractByteCap, 2 * kGiB);
+  EXPECT_EQ(PreExtractByteBudget(std::nullopt), 2 * kGiB);
+  EXPECT_EQ(PreExtractByteBudget(500 * kGiB), 2 * kGiB);
+  EXPECT_EQ(PreExtractByteBudget(20 * kGiB), 2 * kGiB);
+  EXPECT_EQ(PreExtractByteBudget(4 * kGiB), 4 * kGiB / 10);
+  EXPECT_EQ(PreExtractByteBudget(1000), 100u);
+  EXPECT_EQ(PreExtractByteBudget(0), 0u);
+}
+
 }  // namespace
 }  // namespace folivant

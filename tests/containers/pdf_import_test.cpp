@@ -43,6 +43,10 @@ class RecordingReport final : public PdfImportReport {
   std::function<bool()> stop;
 };
 
+// A line of a fake converter's script that puts its last argument, the
+// output base, in $base.
+constexpr const char* kLastArgument = "for base; do :; done\n";
+
 void WriteScript(const std::string& path, const std::string& body) {
   testing::WriteBytes(path, "#!/bin/sh\n" + body + "\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
@@ -194,6 +198,44 @@ TEST_F(PdfImportTest, ANameLikeAnOptionIsReadAsAFile) {
   testing::WriteImagePdf(pdf, 2);
   ExpectConvertedInBothModes(pdf, 2);
   std::filesystem::current_path(before);
+}
+
+// Only the pages a document can list are converted: the converter is told
+// the last page to read, so a PDF of many pages never writes pictures for
+// pages past it.
+TEST_F(PdfImportTest, TheConverterReadsNoPagePastTheListedPages) {
+  const std::string pdf = dir.File("twelve.pdf");
+  testing::WriteImagePdf(pdf, 12);
+  for (bool complex_mode : {false, true}) {
+    SCOPED_TRACE(complex_mode);
+    RecordingReport report;
+    PdfImportRequest request = Request(pdf);
+    request.complex_mode = complex_mode;
+    request.max_pages = 5;
+    const PdfImportResult result = ImportPdfPages(request, report);
+    ASSERT_EQ(result.end, PdfImportEnd::Converted) << report.output;
+    ASSERT_EQ(result.pages.size(), 5u);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(request.image_folder)) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, 5u) << "nothing is written for pages past the fifth";
+  }
+
+  // By default both programs are asked for the pages a document lists.
+  const std::string arguments = dir.File("arguments");
+  const std::string converter = FakeConverter(dir, "printf '%s\\n' \"$@\" > '" + arguments + "'");
+  for (bool complex_mode : {false, true}) {
+    SCOPED_TRACE(complex_mode);
+    RecordingReport report;
+    PdfImportRequest request = Request(pdf, converter);
+    request.complex_mode = complex_mode;
+    ImportPdfPages(request, report);
+    const std::string told = testing::ReadBytes(arguments);
+    EXPECT_NE(told.find("\n-f\n1\n-l\n" + std::to_string(kMaxPdfPages) + "\n"), std::string::npos) << told;
+    EXPECT_NE(told.find(pdf + "\n"), std::string::npos) << told;
+  }
 }
 
 // The complex mode shows a page as it prints: a PDF of text and drawings,
@@ -351,7 +393,8 @@ TEST_F(PdfImportTest, AFailedStandardRunSuggestsTheComplexModeInTheInterfaceLang
 TEST_F(PdfImportTest, TheRenamingProgressPadsBothNumbersToThePageNumbers) {
   // Three pages of four pictures: page numbers of one digit, twelve pictures.
   const std::string converter =
-      FakeConverter(dir, "for p in 1 2 3; do for i in 1 2 3 4; do touch \"$3-${p}_$i.png\"; done; done");
+      FakeConverter(dir, std::string(kLastArgument) +
+                                "for p in 1 2 3; do for i in 1 2 3 4; do touch \"$base-${p}_$i.png\"; done; done");
   RecordingReport report;
   ASSERT_EQ(ImportPdfPages(Request(dir.File("doc.pdf"), converter), report).end, PdfImportEnd::Converted);
   std::vector<std::string> renaming;
@@ -404,7 +447,7 @@ TEST_F(PdfImportTest, AFailureAfterTwoMinutesGetsNoDiagnosticRun) {
 
 TEST_F(PdfImportTest, AConverterFillingTheFolderBeyondItsCapIsEnded) {
   const std::string converter =
-      FakeConverter(dir, "head -c 100000 /dev/zero > \"$3-1_1.png\"; exec sleep 30");
+      FakeConverter(dir, std::string(kLastArgument) + "head -c 100000 /dev/zero > \"$base-1_1.png\"; exec sleep 30");
   RecordingReport report;
   PdfImportRequest request = Request(dir.File("doc.pdf"), converter);
   request.folder_cap_bytes = 50'000;

@@ -7,9 +7,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/work_folders.h"
 #include "mainwindow/frm_main.h"
@@ -281,6 +284,56 @@ TEST_F(MainWindowUnloadTest, TemporaryFilesGoOnlyFromTheOwnWorkFolder) {
   std::filesystem::current_path(previous);
   EXPECT_TRUE(testing::Exists(current.File("b.fltmp.jpg")));
   EXPECT_TRUE(testing::Exists(current.File("FileInfo.txt")));
+}
+
+// The PDF's pictures and an unpacked 7z container may be many thousands of
+// files: the close takes their folders away at once and leaves their
+// deletion to background work, which never follows a link out of them.
+TEST_F(MainWindowUnloadTest, LargeWorkFoldersAreTakenAwayAtOnceAndDeletedInTheBackground) {
+  const std::string root = GetTempFolder();
+  ASSERT_FALSE(root.empty());
+  const std::string tag = "unloadbg" + std::to_string(::getpid());
+  const std::string pdf = root + "FLPDF" + tag + "/";
+  const std::string sevenz = root + "FL7Z" + tag + "/";
+  testing::TempDir outside;
+  testing::WriteBytes(outside.File("keep.jpg"), "keep");
+  for (const std::string& folder : {pdf, sevenz}) {
+    std::filesystem::create_directories(folder + "sub");
+    for (int i = 0; i < 50; ++i) testing::WriteBytes(folder + "page" + std::to_string(i) + ".png", "x");
+    testing::WriteBytes(folder + "sub/deep.png", "x");
+    std::filesystem::create_directory_symlink(outside.path(), folder + "outside");
+  }
+  const auto discarded = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("FLGONE_")) names.push_back(root + name);
+    }
+    return names;
+  };
+  const std::vector<std::string> before = discarded();
+
+  std::vector<std::function<void()>> held;
+  ScopedBackgroundRemoval hold([&](std::function<void()> work) { held.push_back(std::move(work)); });
+  MainWindowHarness harness;
+  harness.WriteConfiguration({});
+  harness.folders.PdfPageFolder = pdf;
+  harness.folders.SevenZipWorkFolder = sevenz;
+  harness.Open().Form_Unload();
+
+  EXPECT_FALSE(testing::Exists(pdf));
+  EXPECT_FALSE(testing::Exists(sevenz));
+  std::vector<std::string> moved;
+  for (const std::string& name : discarded()) {
+    if (std::find(before.begin(), before.end(), name) == before.end()) moved.push_back(name);
+  }
+  ASSERT_EQ(moved.size(), 2u);
+  ASSERT_EQ(held.size(), 2u);
+  for (const std::string& folder : moved) EXPECT_TRUE(testing::Exists(folder + "/sub/deep.png")) << folder;
+
+  for (const auto& work : held) work();
+  for (const std::string& folder : moved) EXPECT_FALSE(testing::Exists(folder)) << folder;
+  EXPECT_EQ(testing::ReadBytes(outside.File("keep.jpg")), "keep");
 }
 
 // One run of the program's window in its own process: started by the test
