@@ -77,6 +77,10 @@ class PageViewer {
   // Errors of the window or of a service reach the caller, with the
   // pointer put back.
   void OpenViewingSession(int startPage, bool skipPreload);
+  // Ends viewing the document without another: a page change under way
+  // stops at its next look, pages being prepared are dropped, the cache is
+  // emptied and no page is current. The page list is the caller's.
+  void CloseViewingSession();
 
   // Shows `page`. `reserved` is ignored. True when pages were shown or a
   // page change was already running; false when the container vanished,
