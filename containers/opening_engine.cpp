@@ -185,7 +185,8 @@ void OpeningEngine::ReopenChangedDocumentNow() {
 
   const MousePointer remembered = window_->MainPointer();
   window_->SetMainPointer(MousePointer::Hourglass);
-  const Snapshot before = TakeSnapshot();
+  // The file is opened afresh: its password is asked for again where it
+  // has one, and what was told of the old file is forgotten.
   state.password->StartDocument();
   state.details->OpenContainerComment.clear();
   state.details->OpenContainerInfo = {};
@@ -199,7 +200,6 @@ void OpeningEngine::ReopenChangedDocumentNow() {
   if (opened) {
     ShowOpeningMessage(GetFileNamePart(path) + ": " + Text("MSGBOX_DOCUMENTCHANGED"), MsgIcon::Exclamation);
   } else {
-    Restore(before);
     watch_.Forget();
     window_->CloseDocument();
     ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + path, MsgIcon::Exclamation);
@@ -247,10 +247,14 @@ bool OpeningEngine::ListAndShowContainer(const std::string& path, const std::str
   // a page cannot be shown either.
   if (!backend->List(path, entries, request) || entries.empty()) return false;
 
-  // The document being left is still in the page list.
-  window_->SaveRememberedPage();
-  window_->UpdateAutomaticRating();
-  if (!quiet) state.usage->RunContainersOpened += 1;
+  // The document being left is still in the page list. A container opened
+  // again after a change is not left: its reading and rating stay as they
+  // are.
+  if (!quiet) {
+    window_->SaveRememberedPage();
+    window_->UpdateAutomaticRating();
+    state.usage->RunContainersOpened += 1;
+  }
 
   std::vector<std::string> sorting_aid;
   std::vector<std::string> ordered;
