@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/product.h"
+#include "imaging/page_cache.h"
 #include "imaging/viewing_state.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
@@ -28,7 +30,6 @@ namespace fs = std::filesystem;
 using platform::ScopedMessageBoxAnswerer;
 
 constexpr int kPages = 30;
-constexpr int kReplacementPages = 40;
 
 QRgb OldColour(int page) { return qRgb(200, page * 4, 0); }
 QRgb NewColour(int page) { return qRgb(0, page * 4, 200); }
@@ -45,6 +46,10 @@ struct ChangeCase {
   const char* what;
   const char* extension;
   Change change;
+  // A replacement's page count, and the page shown once it is opened: the
+  // page on view (29) where it has one, else its first page.
+  int replacement_pages = 0;
+  int page_after = 0;
 };
 
 class ChangedDocumentTest : public testing::RealOpeningTest, public ::testing::WithParamInterface<ChangeCase> {
@@ -70,12 +75,12 @@ class ChangedDocumentTest : public testing::RealOpeningTest, public ::testing::W
 
   // Changes the file under the open comic as a sync client would: a new
   // file renamed over it, or the file itself cut short or emptied.
-  void ChangeFile(const std::string& path, Change change) {
+  void ChangeFile(const std::string& path, const ChangeCase& c) {
     const auto size = static_cast<off_t>(fs::file_size(path));
-    switch (change) {
+    switch (c.change) {
       case Change::kReplaced: {
         const std::string fresh = staging.File("fresh.cbz");
-        ASSERT_TRUE(testing::MakeZip(fresh, ComicPages(kReplacementPages, 70, NewColour)));
+        ASSERT_TRUE(testing::MakeZip(fresh, ComicPages(c.replacement_pages, 70, NewColour)));
         ASSERT_EQ(std::rename(fresh.c_str(), path.c_str()), 0);
         break;
       }
@@ -86,6 +91,14 @@ class ChangedDocumentTest : public testing::RealOpeningTest, public ::testing::W
         ASSERT_EQ(::truncate(path.c_str(), 0), 0);
         break;
     }
+  }
+
+  // The colour of page `number` as the page cache holds it for the view.
+  static std::optional<QRgb> ShownColour(int number) {
+    for (const PictureCache& slot : PageCache()) {
+      if (slot.mPagNumber == number && !slot.mPictureData.isNull()) return slot.mPictureData.pixel(5, 5);
+    }
+    return std::nullopt;
   }
 
   // Lets the window run until `boxes` has seen a box and no page change
@@ -110,7 +123,7 @@ TEST_P(ChangedDocumentTest, OneMessageThenTheComicIsOpenedAgainOrClosed) {
   ASSERT_EQ(CurrentPage, 1);
   ASSERT_EQ(pages.ListCount(), kPages);
 
-  ChangeFile(comic, c.change);
+  ChangeFile(comic, c);
   ScopedMessageBoxAnswerer boxes;
   // The reader goes to the end and back one page: pages the cache does not
   // hold are read from the changed file.
@@ -124,14 +137,17 @@ TEST_P(ChangedDocumentTest, OneMessageThenTheComicIsOpenedAgainOrClosed) {
   if (c.change == Change::kReplaced) {
     EXPECT_EQ(box.text, "Comic." + std::string(c.extension) + ": " +
                             LanguageCatalogue().GetString("MSGBOX_DOCUMENTCHANGED"));
-    // Opened afresh at the page on view, which the new comic has too, and
-    // read from the new file.
+    // Opened afresh, read from the new file.
     EXPECT_EQ(DocumentKind, kDocumentContainer);
     EXPECT_EQ(pages.Tag(), comic);
-    ASSERT_EQ(pages.ListCount(), kReplacementPages);
+    ASSERT_EQ(pages.ListCount(), c.replacement_pages);
     const int page = CurrentPage;
-    EXPECT_EQ(page, kPages - 1);
-    EXPECT_EQ(Caption(), "Comic.cbz \\ p29.png  29/40" + CaptionZoom());
+    EXPECT_EQ(page, c.page_after);
+    ASSERT_GE(page, 1);
+    EXPECT_EQ(ShownColour(page), NewColour(page));
+    const std::string name = pages.Items().at(static_cast<std::size_t>(page - 1));
+    EXPECT_EQ(Caption(), "Comic.cbz \\ " + name + "  " + std::to_string(page) + "/" +
+                             std::to_string(c.replacement_pages) + CaptionZoom());
     EXPECT_EQ(PageColour(*engine->Backends()[static_cast<std::size_t>(ContainerFormat::Zip)], page - 1),
               NewColour(page) & 0xFFFFFFu);
   } else {
@@ -151,7 +167,8 @@ TEST_P(ChangedDocumentTest, OneMessageThenTheComicIsOpenedAgainOrClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangedDocumentTest,
-                         ::testing::Values(ChangeCase{"ZipReplaced", "cbz", Change::kReplaced},
+                         ::testing::Values(ChangeCase{"ZipReplaced", "cbz", Change::kReplaced, 40, 29},
+                                           ChangeCase{"ZipReplacedShorter", "cbz", Change::kReplaced, 20, 1},
                                            ChangeCase{"ZipTruncated", "cbz", Change::kTruncated},
                                            ChangeCase{"ZipEmptied", "cbz", Change::kEmptied},
                                            ChangeCase{"RarEmptied", "cbr", Change::kEmptied}),
