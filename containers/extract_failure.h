@@ -5,7 +5,9 @@
 // (wrong password, the work folder unwritable or full, an encrypted member
 // that cannot be read) say nothing about the page, and every page of the
 // document would fail the same way: the pages are kept, and each cause is
-// reported once per document by whoever asks for the pages.
+// reported once per document by whoever asks for the pages. A container
+// changed on disk since it was opened is told by the opening engine, once
+// for the change (document_watch.h).
 namespace folivant {
 
 enum class ExtractFailure : unsigned {
@@ -13,6 +15,7 @@ enum class ExtractFailure : unsigned {
   kWrongPassword,    // the password given does not open the entry
   kWorkFolder,       // the extracted file could not be written
   kEncrypted,        // an encrypted member no reader here can decrypt
+  kDocumentChanged,  // the container changed on disk since it was opened
 };
 
 // A back-end notes the cause of a failed extraction that is not the page's

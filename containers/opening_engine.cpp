@@ -1,6 +1,8 @@
 #include "containers/opening_engine.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -30,7 +32,15 @@ struct OpeningEngine::Snapshot {
 };
 
 OpeningEngine::OpeningEngine(OpeningEngineParts parts, OpeningWindow* window)
-    : parts_(std::move(parts)), window_(window) {}
+    : parts_(std::move(parts)), window_(window) {
+  for (std::size_t i = 0; i < parts_.backends.size(); ++i) {
+    if (parts_.backends[i] == nullptr) continue;
+    watched_[i] = std::make_unique<WatchedBackend>(*parts_.backends[i], watch_);
+    parts_.backends[i] = watched_[i].get();
+  }
+}
+
+OpeningEngine::~OpeningEngine() { watch_.SetNotice(nullptr); }
 
 std::string OpeningEngine::Text(std::string_view key) const {
   return parts_.text ? parts_.text(key) : std::string(key);
@@ -149,37 +159,86 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
     }
   }
   if (!opened) Restore(before);
+  // Only a container is watched.
+  if (*state.DocumentKind != kDocumentContainer) watch_.Forget();
   CommonEnd(remembered);
 }
 
+void OpeningEngine::ReopenChangedDocument() {
+  if (!window_) return;
+  RunOrWait([this] { ReopenChangedDocumentNow(); });
+}
+
+void OpeningEngine::ReopenChangedDocumentNow() {
+  if (!window_) return;
+  OpeningState& state = State();
+  const std::string path = watch_.Path();
+  if (path.empty() || !watch_.KnownChanged(path)) return;
+  if (*state.DocumentKind != kDocumentContainer || PageList().Tag() != path) {
+    watch_.Forget();
+    return;
+  }
+  const int page = std::max(1, *state.CurrentPage);
+  // Nothing more is read from the old file: the pages being prepared, the
+  // pre-extraction and the spread sampling stop here.
+  window_->StopDocumentWork();
+
+  const MousePointer remembered = window_->MainPointer();
+  window_->SetMainPointer(MousePointer::Hourglass);
+  // The file is opened afresh: its password is asked for again where it
+  // has one, and what was told of the old file is forgotten.
+  state.password->StartDocument();
+  state.details->OpenContainerComment.clear();
+  state.details->OpenContainerInfo = {};
+  bool opened = false;
+  std::error_code error;
+  if (PathExists(path) && !platform::IsSpecialFile(path) && !std::filesystem::is_directory(path, error)) {
+    const std::string extension = CorrectExtensionBySignature(LowerExtension(path), path);
+    if (KindOfExtension(extension) == ExtensionKind::kContainer)
+      opened = OpenContainer(path, extension, *FormatOfExtension(extension), false, page, /*quiet=*/true);
+  }
+  if (opened) {
+    ShowOpeningMessage(GetFileNamePart(path) + ": " + Text("MSGBOX_DOCUMENTCHANGED"), MsgIcon::Exclamation);
+  } else {
+    watch_.Forget();
+    window_->CloseDocument();
+    ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + path, MsgIcon::Exclamation);
+  }
+  if (window_ && window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
+}
+
 bool OpeningEngine::OpenContainer(const std::string& path, const std::string& extension,
-                                  ContainerFormat format, bool bring_to_front, int page) {
+                                  ContainerFormat format, bool bring_to_front, int page, bool quiet) {
   window_->SetMainPointer(MousePointer::Hourglass);
   window_->SetPagePointer(MousePointer::Hourglass);
-  const bool opened = ListAndShowContainer(path, extension, format, bring_to_front, page);
+  const bool opened = ListAndShowContainer(path, extension, format, bring_to_front, page, quiet);
   if (window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(MousePointer::Arrow);
   if (window_->PagePointer() == MousePointer::Hourglass) window_->SetPagePointer(MousePointer::Default);
   return opened;
 }
 
 bool OpeningEngine::ListAndShowContainer(const std::string& path, const std::string& extension,
-                                         ContainerFormat format, bool bring_to_front, int page) {
+                                         ContainerFormat format, bool bring_to_front, int page, bool quiet) {
   OpeningState& state = State();
   ContainerBackend* backend = parts_.backends[static_cast<std::size_t>(format)];
   if (backend == nullptr) {
-    ShowOpeningMessage(path + ": " + Text("UNKNOWN_FORMAT"), MsgIcon::Critical);
+    if (!quiet) ShowOpeningMessage(path + ": " + Text("UNKNOWN_FORMAT"), MsgIcon::Critical);
     return false;
   }
+  // The file as it is before its listing: a change after this point is
+  // noticed at the first page that fails.
+  const std::optional<platform::FileIdentity> identity = DocumentWatch::Identify(path);
 
   // Plain archive names (".zip", ".rar", ".ace", ".7z") never get a
   // description; comic names do when the reader wants descriptions and the
   // container opens at its first page.
-  const bool want_info = extension == ComicExtension(format) && window_->ShowFileInfoChecked() && page == 1;
+  const bool want_info =
+      !quiet && extension == ComicExtension(format) && window_->ShowFileInfoChecked() && page == 1;
   std::string info_entry;
   std::string presentation_entry;
   ListRequest request;
   request.allow_prompt = true;
-  request.report_errors = true;
+  request.report_errors = !quiet;
   request.want_info = want_info;
   request.info_entry = &info_entry;
   request.presentation_entry = &presentation_entry;
@@ -188,10 +247,14 @@ bool OpeningEngine::ListAndShowContainer(const std::string& path, const std::str
   // a page cannot be shown either.
   if (!backend->List(path, entries, request) || entries.empty()) return false;
 
-  // The document being left is still in the page list.
-  window_->SaveRememberedPage();
-  window_->UpdateAutomaticRating();
-  state.usage->RunContainersOpened += 1;
+  // The document being left is still in the page list. A container opened
+  // again after a change is not left: its reading and rating stay as they
+  // are.
+  if (!quiet) {
+    window_->SaveRememberedPage();
+    window_->UpdateAutomaticRating();
+    state.usage->RunContainersOpened += 1;
+  }
 
   std::vector<std::string> sorting_aid;
   std::vector<std::string> ordered;
@@ -205,6 +268,7 @@ bool OpeningEngine::ListAndShowContainer(const std::string& path, const std::str
   // Further launches with a path run as viewers of their own while a
   // container is shown.
   WithdrawActiveWindowHandleIfOwn(parts_.handle);
+  watch_.Watch(path, identity);
 
   const bool show_info = want_info && !info_entry.empty() && page <= 1;
   window_->OpenViewingSession(page, show_info);
@@ -215,7 +279,7 @@ bool OpeningEngine::ListAndShowContainer(const std::string& path, const std::str
     window_->TakeFocus();
   }
   if (show_info) ShowDescriptionStep(path, format, *backend, info_entry);
-  if (!presentation_entry.empty()) LoadSlideShowStep(path, format, *backend, presentation_entry);
+  if (!quiet && !presentation_entry.empty()) LoadSlideShowStep(path, format, *backend, presentation_entry);
   return true;
 }
 

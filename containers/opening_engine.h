@@ -17,15 +17,24 @@
 // shared state (OpeningState), reached through the pointers it is given.
 // It shows message boxes through platform::ShowMessageBox, which wraps each
 // in SuspendAlwaysOnTop.
+//
+// The container on view is watched (document_watch.h): the back-ends the
+// engine hands out check a failing page against the file as it was
+// opened. A file changed under the open document is told once: the engine
+// opens it afresh at the same page (page 1 when the new one has no such
+// page) and says so, or, when it can no longer be read, closes the
+// document with the message of a file that cannot be read.
 #include <array>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/instance_handoff.h"
 #include "app/read_write_file.h"
 #include "containers/container_backend.h"
+#include "containers/document_watch.h"
 #include "containers/opening_state.h"
 #include "containers/opening_window.h"
 #include "containers/page_list_control.h"
@@ -65,13 +74,17 @@ struct OpeningEngineParts {
 class OpeningEngine {
  public:
   explicit OpeningEngine(OpeningEngineParts parts, OpeningWindow* window = nullptr);
+  ~OpeningEngine();
+  OpeningEngine(const OpeningEngine&) = delete;
+  OpeningEngine& operator=(const OpeningEngine&) = delete;
 
   // The main window; until it is set (and in a process without one) every
   // call does nothing.
   void SetWindow(OpeningWindow* window) { window_ = window; }
   OpeningWindow* Window() const { return window_; }
   // The container back-ends the engine lists with; the viewer extracts
-  // pages through the same ones.
+  // pages through the same ones. Each is the back-end given, behind the
+  // watch of the container on view.
   const std::array<ContainerBackend*, 4>& Backends() const { return parts_.backends; }
   // The handle under which this main window takes hand-offs.
   WindowHandle Handle() const { return parts_.handle; }
@@ -100,6 +113,20 @@ class OpeningEngine {
   bool OpenFolderAsBook(const std::string& folder, const std::string& page_name, bool recursive,
                         bool append);
 
+  // Called (on the thread whose extraction noticed it) when the container
+  // on view has changed on disk since it was opened; the window hands the
+  // change back to ReopenChangedDocument on the interface thread.
+  void SetChangeNotice(std::function<void()> notice) { watch_.SetNotice(std::move(notice)); }
+  // The container watched now (empty when none).
+  std::string WatchedPath() const { return watch_.Path(); }
+  // Handles a change of the container on view noticed since it was opened:
+  // stops the work on the old file, then opens the file afresh at the page
+  // on view and tells the reader, or closes the document and tells the
+  // reader the file cannot be read: one message per change. Waits for an
+  // open under way; does nothing when no change is pending or the container
+  // is no longer on view.
+  void ReopenChangedDocument();
+
   // While an open is under way: keeps `then` to run after it, as the
   // requests that wait for it do, and returns true; otherwise false.
   bool RunAfterOpening(std::function<void()> then);
@@ -125,10 +152,14 @@ class OpeningEngine {
   void Restore(const Snapshot& snapshot);
 
   // Container open; true when the container is now shown.
+  // `quiet`: the container is opened again after a change on disk; the
+  // listing reports nothing, and neither description nor slide show is
+  // offered again.
   bool OpenContainer(const std::string& path, const std::string& extension, ContainerFormat format,
-                     bool bring_to_front, int page);
+                     bool bring_to_front, int page, bool quiet = false);
   bool ListAndShowContainer(const std::string& path, const std::string& extension, ContainerFormat format,
-                            bool bring_to_front, int page);
+                            bool bring_to_front, int page, bool quiet);
+  void ReopenChangedDocumentNow();
   // The container's members (container_member_steps.cpp): the description
   // shown in the description window, the slide-show times loaded.
   void ShowDescriptionStep(const std::string& archive, ContainerFormat format, ContainerBackend& backend,
@@ -165,6 +196,9 @@ class OpeningEngine {
   PageListControl& PageList() { return *parts_.page_list; }
 
   OpeningEngineParts parts_;
+  // The container on view and the back-ends given, behind its watch.
+  DocumentWatch watch_;
+  std::array<std::unique_ptr<WatchedBackend>, 4> watched_;
   OpeningWindow* window_;
   bool opening_ = false;
   std::deque<std::function<void()>> waiting_;

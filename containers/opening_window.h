@@ -108,6 +108,14 @@ class OpeningWindow {
   // Starts another instance of the program with `path`, byte for byte, as
   // its document.
   virtual void StartNewInstance(const std::string& path) = 0;
+
+  // ---- A container changed on disk while open ----------------------------
+  // Stops the work that reads the document on view beside the reader: the
+  // pages being prepared, the background pre-extraction, the spread
+  // sampling.
+  virtual void StopDocumentWork() {}
+  // Closes the document on view: no document is shown afterwards.
+  virtual void CloseDocument() {}
 };
 
 }  // namespace folivant

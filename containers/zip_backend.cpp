@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/manage_files.h"
@@ -11,6 +12,7 @@
 #include "containers/container_members.h"
 #include "containers/extract_failure.h"
 #include "containers/free_space_message.h"
+#include "containers/zip/zip_messages.h"
 #include "containers/zip/zip_reader.h"
 #include "platform/message_box.h"
 #include "text/language.h"
@@ -60,6 +62,9 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
               PasswordPrompt* prompt) {
   std::unique_ptr<zip::CZip>& listing = Made(Readers().listing);
   zip::CZip& reader = *listing;
+  // A listing that reports nothing keeps the reader's own messages back too.
+  std::optional<zip::ScopedZipThreadSilence> quiet;
+  if (!report_errors) quiet.emplace();
   // IsZipFile reads the directory as well when the file starts with "PK".
   if (!reader.IsZipFile(archive) || reader.FileCount() <= 0) {
     if (report_errors) ShowUnknownFormat(archive);
@@ -101,6 +106,11 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
                      const std::string& dest_name, bool report_errors, bool use_third_reader,
                      std::uint64_t max_bytes) {
   zip::CZip& reader = *KeptReader(use_third_reader);
+  // An extraction that reports nothing keeps the reader's own messages (a
+  // damaged stream, a CRC error) back too: its caller tells the reader, or
+  // tries again with messages.
+  std::optional<zip::ScopedZipThreadSilence> quiet;
+  if (!report_errors) quiet.emplace();
   const std::int16_t code = reader.UnPackOneFile(archive, entry, dest_folder, dest_name,
                                                  GetArchivePasswordState().ArchivePassword, max_bytes);
   const int index = reader.FindEntry(entry);

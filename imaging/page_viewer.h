@@ -81,6 +81,10 @@ class PageViewer {
   // up, so a caller can tell whether another document (or the same one
   // afresh) started since it last looked.
   unsigned ViewingSession() const { return session_; }
+  // Ends viewing the document without another: a page change under way
+  // stops at its next look, pages being prepared are dropped, the cache is
+  // emptied and no page is current. The page list is the caller's.
+  void CloseViewingSession();
 
   // Shows `page`. `reserved` is ignored. True when pages were shown or a
   // page change was already running; false when the container vanished,

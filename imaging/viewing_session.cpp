@@ -184,4 +184,23 @@ void PageViewer::OpenViewingSession(int startPage, bool skipPreload) {
   if (viewer.PrintSettingsSaved) window_.ResetPrintSettings();
 }
 
+void PageViewer::CloseViewingSession() {
+  ++session_;
+  if (prepared_) prepared_->DropAll();
+  ++cache_generation_;
+  LetPastWindowPageGo();
+  early_neighbours_.clear();
+  for (QImage& picture : reserve_) ReleasePicture(std::move(picture));
+  reserve_.clear();
+  preload_ = {};
+  pending_start_ = {};
+  for (PictureCache& slot : *cache_) slot.Reset();
+  state_.globals->PresentationActive = false;
+  if (!window_.Closed() && window_.ItemChecked("menuAutoShow")) window_.menuAutoShow_Click();
+  *state_.CurrentPage = 0;
+  *state_.SecondPage = -1;
+  state_.viewer->FirstPageRotation = 0;
+  state_.viewer->SecondPageRotation = 0;
+}
+
 }  // namespace folivant

@@ -48,6 +48,16 @@ void frmMain::EnableDocumentCommands() {
   }
 }
 
+void frmMain::DisableDocumentCommands() {
+  for (const char* name : kAlwaysEnabledItems) Item(name)->setEnabled(false);
+  Button("cmdDoublePage")->setEnabled(false);
+  Button("cmdDoublePagePairs")->setEnabled(false);
+  Item("menuDoublePageChangePairs")->setEnabled(false);
+  Item("menuBookMark")->setEnabled(false);
+  for (const char* name : kContainerItems) Item(name)->setEnabled(false);
+  for (const char* name : kLoosePictureItems) Item(name)->setEnabled(false);
+}
+
 void frmMain::UpdateDoublePageDependants() {
   const bool on = Item("menuDoublePage")->isChecked();
   Button("cmdDoublePagePairs")->setEnabled(on);

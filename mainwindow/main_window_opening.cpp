@@ -1,6 +1,7 @@
 #include "mainwindow/main_window_opening.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -11,12 +12,14 @@
 
 #include "app/manage_files.h"
 #include "app/new_instance.h"
+#include "app/product.h"
 #include "app/remembered_lists.h"
 #include "containers/container_kind.h"
 #include "app/window_helpers.h"
 #include "containers/pre_extraction.h"
 #include "imaging/first_page_head_start.h"
 #include "imaging/spread_detection.h"
+#include "imaging/viewing_state.h"
 #include "mainwindow/command_bindings.h"
 #include "mainwindow/dialog_launchers.h"
 #include "mainwindow/document_list_commands.h"
@@ -44,6 +47,10 @@
 
 namespace folivant {
 namespace {
+
+// How often a change of the container on view that waits for a modal
+// window or a page change looks again.
+constexpr int kModalWaitMs = 200;
 
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -207,6 +214,26 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   };
   timer_connection_ = QObject::connect(window.timerVerImagEncoladas, &QTimer::timeout, &window,
                                        [&engine] { engine.timerVerImagEncoladas_Timer(); });
+  // A change of the container on view is noticed by whichever extraction
+  // fails first; it is handled on the interface thread, after the event
+  // that noticed it, once no modal window (a dialog reading the pages) is
+  // open and no page change runs.
+  notice_context_ = std::make_unique<QObject>();
+  engine.SetChangeNotice([this, context = QPointer<QObject>(notice_context_.get())] {
+    QMetaObject::invokeMethod(
+        context.data(), [this] { HandleDocumentChange(); }, Qt::QueuedConnection);
+  });
+}
+
+void MainWindowOpening::HandleDocumentChange() {
+  if (!window_ || window_->IsUnloaded()) return;
+  // A page change under way (it may have noticed the change itself) ends
+  // first, so that the page it goes to is the page opened again.
+  if (QApplication::activeModalWidget() != nullptr || GetViewerGlobals().PageChangeBusy) {
+    QTimer::singleShot(kModalWaitMs, notice_context_.get(), [this] { HandleDocumentChange(); });
+    return;
+  }
+  engine_.ReopenChangedDocument();
 }
 
 void MainWindowOpening::ConnectKeyboard() {
@@ -271,7 +298,8 @@ void MainWindowOpening::UseProgramServices() {
   // A scan lets events run while its samples decode; another scan started
   // meanwhile (another document opening), another page list or a closed
   // window ends it.
-  auto scans = std::make_shared<unsigned>(0);
+  auto scans = spread_scans_;
+  stop_pre_extraction_ = [&pre_extraction] { pre_extraction.StopBackgroundExtraction(); };
   services.detect_double_pages = [this, window, scans](bool force, int budget_ms, int start_page) {
     const unsigned scan = ++*scans;
     SpreadScanEnvironment env = *spread_scan_;
@@ -286,6 +314,8 @@ void MainWindowOpening::UseProgramServices() {
 }
 
 MainWindowOpening::~MainWindowOpening() {
+  engine_.SetChangeNotice(nullptr);
+  notice_context_.reset();
   // The table must not reach the parts while they go.
   bindings_.reset();
   side_list_.reset();
@@ -470,5 +500,31 @@ void MainWindowOpening::GoToPage(int page) {
 void MainWindowOpening::RenumberCacheOnInsert(int page) { viewer_->RenumberCacheOnInsert(page); }
 
 void MainWindowOpening::StartNewInstance(const std::string& path) { folivant::StartNewInstance(path); }
+
+void MainWindowOpening::StopDocumentWork() {
+  viewer_->ForgetPreparedPages();
+  if (stop_pre_extraction_) stop_pre_extraction_();
+  ++*spread_scans_;
+}
+
+void MainWindowOpening::CloseDocument() {
+  StopDocumentWork();
+  viewer_->CloseViewingSession();
+  pages_.Clear();
+  pages_.SetTag({});
+  *state_.DocumentKind = kDocumentNone;
+  *state_.CurrentPage = 0;
+  *state_.SecondPage = -1;
+  if (!window_) return;
+  MainWindowPageView& display = viewer_window_->PageDisplay();
+  display.ClearPagePicture();
+  display.SetPagePictureVisible(false);
+  viewer_window_->FP_CargarListBox();
+  window_->DisableDocumentCommands();
+  window_->setWindowTitle(QString::fromUtf8(kProductTitle));
+  // With no container on view, later launches hand their documents to
+  // this window again.
+  if (window_->Context().services) window_->Context().services->PublishHandoff(*window_);
+}
 
 }  // namespace folivant

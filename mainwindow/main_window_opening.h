@@ -10,7 +10,9 @@
 // page, the page cache), full screen and the PDF import. The reading
 // position and rating go through the window's services.
 #include <QMetaObject>
+#include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -128,6 +130,8 @@ class MainWindowOpening final : public OpeningWindow {
   void RenumberCacheOnInsert(int page) override;
   bool ShowPdfImport() override;
   void StartNewInstance(const std::string& path) override;
+  void StopDocumentWork() override;
+  void CloseDocument() override;
 
   // Opens `path` from this window at `page`, as the document lists and
   // the library's bookmarks do.
@@ -175,12 +179,22 @@ class MainWindowOpening final : public OpeningWindow {
 
  private:
   std::string Text(const char* key) const;
+  // Hands a change of the container on view to the engine, once no modal
+  // window is open.
+  void HandleDocumentChange();
   // Gives the window's keyboard the document's page count, page changes,
   // scroll units and folder-scan stop.
   void ConnectKeyboard();
 
   QPointer<frmMain> window_;
   OpeningEngine& engine_;
+  // The context of the change notices posted to the interface thread: a
+  // notice left when this object goes is dropped with it.
+  std::unique_ptr<QObject> notice_context_;
+  // Raised to end the spread scan under way.
+  std::shared_ptr<unsigned> spread_scans_ = std::make_shared<unsigned>(0);
+  // Stops the program's background pre-extraction (UseProgramServices).
+  std::function<void()> stop_pre_extraction_;
   PageListControl& pages_;
   OpeningState state_;
   // The name shown for a page of the document open now.

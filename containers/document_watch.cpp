@@ -1,0 +1,95 @@
+#include "containers/document_watch.h"
+
+#include <utility>
+
+#include "containers/extract_failure.h"
+
+namespace folivant {
+
+std::optional<platform::FileIdentity> DocumentWatch::Identify(const std::string& path) {
+  platform::FileIdentity identity;
+  if (path.empty() || !platform::IdentifyFile(path, identity)) return std::nullopt;
+  return identity;
+}
+
+void DocumentWatch::Watch(const std::string& path, const std::optional<platform::FileIdentity>& identity) {
+  const std::lock_guard lock(mutex_);
+  path_ = path;
+  identity_ = identity;
+  changed_ = false;
+}
+
+void DocumentWatch::Forget() { Watch({}, {}); }
+
+std::string DocumentWatch::Path() const {
+  const std::lock_guard lock(mutex_);
+  return path_;
+}
+
+bool DocumentWatch::KnownChanged(const std::string& archive) const {
+  const std::lock_guard lock(mutex_);
+  return changed_ && !path_.empty() && archive == path_;
+}
+
+bool DocumentWatch::CheckChanged(const std::string& archive) {
+  std::function<void()> notice;
+  {
+    const std::lock_guard lock(mutex_);
+    if (path_.empty() || archive != path_ || !identity_) return false;
+    if (changed_) return true;
+    if (Identify(path_) == identity_) return false;
+    changed_ = true;
+    notice = notice_;
+  }
+  if (notice) notice();
+  return true;
+}
+
+void DocumentWatch::SetNotice(std::function<void()> notice) {
+  const std::lock_guard lock(mutex_);
+  notice_ = std::move(notice);
+}
+
+bool WatchedBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
+  return inner_.List(archive, pages, request);
+}
+
+bool WatchedBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                             const std::string& dest_name, bool report_errors) {
+  if (watch_.KnownChanged(archive)) {
+    NoteExtractFailure(ExtractFailure::kDocumentChanged);
+    return false;
+  }
+  // The entry is tried without messages first: a failure is only told once
+  // it is known not to come from a change of the file.
+  if (inner_.Extract(archive, entry, dest_folder, dest_name, false)) return true;
+  if (watch_.CheckChanged(archive)) {
+    TakeExtractFailure();
+    NoteExtractFailure(ExtractFailure::kDocumentChanged);
+    return false;
+  }
+  if (!report_errors) return false;
+  TakeExtractFailure();
+  return inner_.Extract(archive, entry, dest_folder, dest_name, true);
+}
+
+bool WatchedBackend::ExtractStart(const std::string& archive, const std::string& entry,
+                                  const std::string& dest_folder, const std::string& dest_name,
+                                  std::uint64_t max_bytes) {
+  if (watch_.KnownChanged(archive)) {
+    NoteExtractFailure(ExtractFailure::kDocumentChanged);
+    return false;
+  }
+  if (inner_.ExtractStart(archive, entry, dest_folder, dest_name, max_bytes)) return true;
+  if (watch_.CheckChanged(archive)) {
+    TakeExtractFailure();
+    NoteExtractFailure(ExtractFailure::kDocumentChanged);
+  }
+  return false;
+}
+
+bool WatchedBackend::AskPasswordAgain(const std::string& archive) { return inner_.AskPasswordAgain(archive); }
+
+void WatchedBackend::FinishBackgroundWork() { inner_.FinishBackgroundWork(); }
+
+}  // namespace folivant

@@ -1,0 +1,82 @@
+#pragma once
+// The container on view, as it was when it was opened. Its readers keep
+// what they read of it then (a ZIP's directory, the offsets of its
+// entries), so a file replaced, cut short or emptied under the open
+// document makes page after page fail. A page that fails is checked
+// against the file as it was opened: when the file has changed since,
+// the failure is the change's, not the page's, and the change is told
+// once, through the notice, however many pages fail after it.
+//
+// WatchedBackend puts the check in front of a back-end: the opening engine
+// hands the viewer, the page extraction and every other reader of pages
+// its back-ends through it, so every kind of container is watched alike.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "containers/container_backend.h"
+#include "platform/file_identity.h"
+
+namespace folivant {
+
+class DocumentWatch {
+ public:
+  // Which file `path` names and what it holds, as far as the file system
+  // tells without reading it (device and inode, size, modification time),
+  // following symbolic links; nothing when it cannot be examined.
+  static std::optional<platform::FileIdentity> Identify(const std::string& path);
+
+  // Watches `path`, whose file had `identity` when its listing began (a
+  // file that could not be examined then is never taken for changed);
+  // forgets a change noticed on the file watched before.
+  void Watch(const std::string& path, const std::optional<platform::FileIdentity>& identity);
+  // Watches nothing.
+  void Forget();
+  // The path watched (empty when none).
+  std::string Path() const;
+
+  // Whether `archive` is the file watched and a change of it has been
+  // noticed already: its pages then fail at once, without a message.
+  bool KnownChanged(const std::string& archive) const;
+  // Whether `archive` is the file watched and it is no longer the file
+  // opened (gone, or another identity, size or time). The first call that
+  // finds it so calls the notice, on the calling thread.
+  bool CheckChanged(const std::string& archive);
+
+  // Called once per change noticed.
+  void SetNotice(std::function<void()> notice);
+
+ private:
+  mutable std::mutex mutex_;
+  std::string path_;
+  std::optional<platform::FileIdentity> identity_;
+  bool changed_ = false;
+  std::function<void()> notice_;
+};
+
+// A back-end whose extractions of the watched container are checked
+// against the watch: a failure on a changed file fails quietly, noted as
+// ExtractFailure::kDocumentChanged, and so does every extraction of that
+// file after it. Other failures are reported by the back-end as before.
+class WatchedBackend final : public ContainerBackend {
+ public:
+  WatchedBackend(ContainerBackend& inner, DocumentWatch& watch) : inner_(inner), watch_(watch) {}
+
+  ContainerBackend& Inner() const { return inner_; }
+
+  bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
+  bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+               const std::string& dest_name, bool report_errors) override;
+  bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                    const std::string& dest_name, std::uint64_t max_bytes) override;
+  bool AskPasswordAgain(const std::string& archive) override;
+  void FinishBackgroundWork() override;
+
+ private:
+  ContainerBackend& inner_;
+  DocumentWatch& watch_;
+};
+
+}  // namespace folivant
