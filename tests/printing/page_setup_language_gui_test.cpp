@@ -8,49 +8,30 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPageSetupDialog>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 #include "printing/frm_print.h"
 #include "tests/support/test_support.h"
+#include "tests/support/while_dialog_is_up.h"
 #include "text/language.h"
 
 namespace folivant {
 namespace {
-
-using namespace std::chrono_literals;
 
 // The texts of the page set-up the reader reaches from the print dialog's
 // Properties button: its group titles and labels.
 QStringList PageSetupTexts() {
   const std::unique_ptr<PrinterChoice> printers = SystemPrinters();
   QStringList texts;
-  bool seen = false;
-  QTimer poll;
-  poll.setInterval(5);
-  const auto give_up = std::chrono::steady_clock::now() + 20s;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      if (std::chrono::steady_clock::now() < give_up) return;
-      poll.stop();
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QPageSetupDialog*>(widget) != nullptr) widget->close();
-      }
-      return;
-    }
-    poll.stop();
-    seen = true;
-    for (QGroupBox* group : dialog->findChildren<QGroupBox*>()) texts.push_back(group->title());
-    for (QLabel* label : dialog->findChildren<QLabel*>()) texts.push_back(label->text());
-    dialog->reject();
-  });
-  poll.start();
-  printers->ShowProperties(nullptr);
-  EXPECT_TRUE(seen) << "the page set-up did not come up";
+  testing::WhileDialogIsUp<QPageSetupDialog>([&] { printers->ShowProperties(nullptr); },
+                                            [&](QPageSetupDialog& dialog) {
+                                              for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
+                                                texts.push_back(group->title());
+                                              for (QLabel* label : dialog.findChildren<QLabel*>())
+                                                texts.push_back(label->text());
+                                            });
   return texts;
 }
 

@@ -10,12 +10,9 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
 #include "platform/colour_dialog.h"
@@ -23,13 +20,14 @@
 #include "platform/folder_dialog.h"
 #include "platform/save_file_dialog.h"
 #include "tests/support/test_support.h"
+#include "tests/support/while_dialog_is_up.h"
 #include "text/language.h"
 #include "text/qt_translation.h"
 
 namespace folivant {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::WhileDialogIsUp;
 
 constexpr int kEnglish = 0;
 constexpr int kGerman = 5;
@@ -37,35 +35,6 @@ constexpr int kSerbian = 7;
 
 QString QtTranslationFile(std::string_view locale) {
   return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_" + QString::fromUtf8(locale) + ".qm";
-}
-
-// Runs `while_up` on the first modal dialog of type D that comes up while
-// `show` runs, then closes that dialog. Polled, since how soon the dialog
-// comes up depends on the machine.
-template <class D>
-void WhileDialogIsUp(const std::function<void()>& show, const std::function<void(D&)>& while_up) {
-  bool seen = false;
-  QTimer poll;
-  poll.setInterval(5);
-  const auto give_up = std::chrono::steady_clock::now() + 20s;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      if (std::chrono::steady_clock::now() < give_up) return;
-      poll.stop();
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<D*>(widget) != nullptr) widget->close();
-      }
-      return;
-    }
-    poll.stop();
-    seen = true;
-    while_up(*dialog);
-    dialog->reject();
-  });
-  poll.start();
-  show();
-  EXPECT_TRUE(seen) << "the dialog did not come up";
 }
 
 QString LabelText(QWidget& dialog, const char* name) {

@@ -1,0 +1,43 @@
+#pragma once
+// Runs `while_up` on the first modal dialog of type D that comes up while
+// `show` runs, then rejects that dialog. Polled, since how soon the dialog
+// comes up depends on the machine; after 20 s any dialog of that type is
+// closed so that `show` returns, and the test fails.
+#include <QApplication>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace folivant::testing {
+
+template <class D>
+void WhileDialogIsUp(const std::function<void()>& show, const std::function<void(D&)>& while_up) {
+  bool seen = false;
+  QTimer poll;
+  poll.setInterval(5);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      if (std::chrono::steady_clock::now() < give_up) return;
+      poll.stop();
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<D*>(widget) != nullptr) widget->close();
+      }
+      return;
+    }
+    poll.stop();
+    seen = true;
+    while_up(*dialog);
+    dialog->reject();
+  });
+  poll.start();
+  show();
+  EXPECT_TRUE(seen) << "the dialog did not come up";
+}
+
+}  // namespace folivant::testing
