@@ -130,7 +130,10 @@ bool cThumbnailGenerator::GetThumbnail(CMemDC& pcM) const {
     // then scale a copy of it widened to 32 bits a pixel (four times a grey
     // picture's memory, and slow). A large one is decoded in its own format
     // and averaged down a band at a time; the full picture goes as soon as
-    // the thumbnail is made.
+    // the thumbnail is made. A whole picture is decoded within the limits a
+    // page's decode has.
+    if (std::int64_t{stored.width()} * stored.height() > kMaxDecodedPixels) return false;
+    ApplyDecodeAllocationLimit();
     QImage full = reader.read();
     if (!full.isNull()) image = AverageDown(full, FitInsideBox(full.size(), box));
   } else if (stored.isValid() && !stored.isEmpty()) {
