@@ -131,8 +131,14 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
       viewer.PageChangeBusy = true;
       viewer.SlideshowTickCount = 0;
       window_.SetScrollBarsEnabled(false);
-      const int ahead = dp ? 2 : 1;
-      const int behind = noPreloadBehind ? 0 : ahead;
+      // The preload window within the budget of the pages held, for pages
+      // the size of those shown now; fitted again to the pages this change
+      // shows once they are in.
+      const int full_ahead = dp ? 2 : 1;
+      const int full_behind = noPreloadBehind ? 0 : full_ahead;
+      PagesWithinBudget fitted = FitWindow(second != -1 ? 2 : 1, full_ahead, full_behind);
+      int ahead = fitted.ahead;
+      int behind = fitted.behind;
       const std::string remembered_caption = window_.Caption();
       const bool forward = animate && first > current;
       const bool backward = animate && first < current;
@@ -231,6 +237,10 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
       window_.SelectSidePages(first, second);
       if (window_.FullScreen()) window_.UpdateFullScreenPageNumber();
 
+      fitted = FitWindow(last - first + 1, full_ahead, full_behind);
+      ahead = fitted.ahead;
+      behind = fitted.behind;
+
       // Preloading; a page that cannot be loaded leaves the list. One
       // before the shown pages moves them down with it (first and last
       // follow CurrentPage).
@@ -261,6 +271,7 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
         preload_.low = low;
         preload_.high = high;
       }
+      TrimSparesToBudget();
       if (giveFocus) {
         try {
           window_.FocusHolderTakesFocus();

@@ -52,6 +52,23 @@ struct ViewerServices {
   std::function<bool()> config_writable;
 };
 
+// The pages kept around the shown ones when every page is `page_bytes`
+// large and the pages held (the cache, the spare pictures, the pages
+// prepared past the window) may take `budget` bytes at most.
+struct PagesWithinBudget {
+  // Neighbours kept after and before the shown pages.
+  int ahead = 0;
+  int behind = 0;
+  // Whether one turn onward more than the window fits too: the spare
+  // pictures made at rest and the pages prepared past the window.
+  bool extra_turn = false;
+};
+// `shown` pages are shown, the window asks for `ahead` and `behind`. When
+// the window and one turn more fit, nothing changes; otherwise there is no
+// extra turn, and the neighbours behind and then those ahead are given up
+// until the window fits: a shown page over the budget is held alone.
+PagesWithinBudget FitPagesToBudget(qsizetype page_bytes, qsizetype budget, int shown, int ahead, int behind);
+
 struct PageViewerParts {
   ViewerWindow* window = nullptr;
   // PageList: entry N-1 is page N, the tag the container or folder.
@@ -138,6 +155,10 @@ class PageViewer {
   // the page past the window prepared too, and a spare picture is kept at
   // rest (32 MiB, about 8 MP, unless set).
   void SetLargePageBytes(qsizetype bytes) { large_page_bytes_ = bytes; }
+  // The bytes the pages held may take together (1 GiB unless set: the
+  // double-page window and one turn more of 32 MP pages). Pages too large
+  // for it shrink the preload window around the shown ones.
+  void SetPageBudgetBytes(qsizetype bytes) { page_budget_bytes_ = bytes; }
 
   PageCacheArray& Cache() { return *cache_; }
   const ViewingState& State() const { return state_; }
@@ -204,6 +225,14 @@ class PageViewer {
   void KeepSpareReady();
   // Whether the page shown now is a large one.
   bool ShowsLargePage() const;
+  // The bytes of the largest picture of the pages shown now (0: none held).
+  qsizetype ShownPageBytes() const;
+  // The window of a page change within the budget, for pages the size of
+  // those shown now; remembers whether one turn more fits.
+  PagesWithinBudget FitWindow(int shown, int ahead, int behind);
+  // Lets the spare pictures go when one turn more than the window does not
+  // fit the budget.
+  void TrimSparesToBudget();
   // Whether a page past the window is kept or being prepared.
   bool PastWindowPageComing() const;
   // Whether `page` belongs to the turn just past the preload window.
@@ -259,6 +288,10 @@ class PageViewer {
   // Spare pictures made ahead besides the one the loads share.
   std::vector<QImage> reserve_;
   qsizetype large_page_bytes_ = qsizetype{32} << 20;
+  qsizetype page_budget_bytes_ = qsizetype{1} << 30;
+  // Whether the spares and the pages past the window fit the budget beside
+  // the window, for the pages shown now.
+  bool extra_turn_fits_ = true;
   // The finished page just past the preload window, for the next onward
   // step (a job no longer in the list).
   std::vector<std::shared_ptr<PageJob>> past_window_;

@@ -19,7 +19,42 @@
 
 namespace folivant {
 
+PagesWithinBudget FitPagesToBudget(qsizetype page_bytes, qsizetype budget, int shown, int ahead, int behind) {
+  if (page_bytes <= 0) return {ahead, behind, true};
+  // How many such pages the budget holds.
+  const qsizetype fit = budget / page_bytes;
+  const auto fits = [fit](int pages) { return static_cast<qsizetype>(pages) <= fit; };
+  if (fits(shown + ahead + behind + ahead)) return {ahead, behind, true};
+  while (behind > 0 && !fits(shown + ahead + behind)) --behind;
+  while (ahead > 0 && !fits(shown + ahead + behind)) --ahead;
+  return {ahead, behind, false};
+}
+
 PageViewer::~PageViewer() = default;
+
+qsizetype PageViewer::ShownPageBytes() const {
+  qsizetype bytes = 0;
+  for (const PictureCache& slot : *cache_) {
+    if (slot.mPagNumber == -1 || slot.mPictureData.isNull()) continue;
+    if (slot.mPagNumber == *state_.CurrentPage || slot.mPagNumber == *state_.SecondPage)
+      bytes = std::max(bytes, slot.mPictureData.sizeInBytes());
+  }
+  return bytes;
+}
+
+PagesWithinBudget PageViewer::FitWindow(int shown, int ahead, int behind) {
+  const PagesWithinBudget fitted = FitPagesToBudget(ShownPageBytes(), page_budget_bytes_, shown, ahead, behind);
+  extra_turn_fits_ = fitted.extra_turn;
+  return fitted;
+}
+
+void PageViewer::TrimSparesToBudget() {
+  if (extra_turn_fits_) return;
+  ReleasePicture(std::move(cache_env_.loading.spare));
+  cache_env_.loading.spare = QImage();
+  for (QImage& picture : reserve_) ReleasePicture(std::move(picture));
+  reserve_.clear();
+}
 
 void PageViewer::PreparePagesOnWorkers(bool on) {
   if (on && !prepared_) {
@@ -275,7 +310,7 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
   // besides the window, and their memory is that of the pages the next
   // step lets go. Only away from the end of the list, where the window
   // does not wrap.
-  if (ahead > 0 && low >= 1 && high + span < count && ShowsLargePage()) {
+  if (ahead > 0 && low >= 1 && high + span < count && extra_turn_fits_ && ShowsLargePage()) {
     for (int step = 1; step <= ahead; ++step) {
       const std::size_t started = early_neighbours_.size();
       // They are shown as the pages of a later turn forward: their shrunk
@@ -455,6 +490,7 @@ void PageViewer::PlaceArrivedPages() {
       if (PreloadAround(first, last, low, high, preload_.ahead, preload_.behind, session)) show_numbers();
     }
     if (!window_.Closed() && session == session_) {
+      TrimSparesToBudget();
       OfferNextPages();
       KeepSpareReady();
     }
@@ -507,7 +543,9 @@ void PageViewer::LendToSpare(QImage&& picture) {
   // Only a picture nothing else shares can be decoded into. The page past
   // the window is the one page held beyond it: the next step onward lends
   // it the memory of the page it lets go, and no spare is kept besides.
-  if (cache_env_.loading.spare.isNull() && picture.isDetached() && !PastWindowPageComing()) {
+  // Nor is one kept where one turn more than the window does not fit the
+  // budget.
+  if (cache_env_.loading.spare.isNull() && picture.isDetached() && extra_turn_fits_ && !PastWindowPageComing()) {
     cache_env_.loading.spare = std::move(picture);
   } else {
     ReleasePicture(std::move(picture));
@@ -527,7 +565,8 @@ void PageViewer::LendToSpare(QImage&& picture) {
 void PageViewer::KeepSpareReady() {
   // A page kept past the window is the one page held beyond it already;
   // the next step onward lends the memory of the page it lets go.
-  if (!prepared_ || spares_coming_ > 0 || !prepared_->Jobs().empty() || !past_window_.empty() || !preload_.known)
+  if (!prepared_ || spares_coming_ > 0 || !prepared_->Jobs().empty() || !past_window_.empty() || !preload_.known ||
+      !extra_turn_fits_)
     return;
   const QImage* shown = nullptr;
   int held = 0;
@@ -539,11 +578,16 @@ void PageViewer::KeepSpareReady() {
   // Smaller pages map quickly enough as they are decoded, and a spare kept
   // at rest is memory the reader pays for all the time.
   if (shown == nullptr || shown->sizeInBytes() < large_page_bytes_) return;
+  // With every page of the document in the cache, no step decodes a page.
+  if (pages_.ListCount() <= held) return;
   // The window as a step onward makes it: as many pages behind the shown
   // ones as ahead of them (a change can keep none behind).
   const int full = preload_.high - preload_.low + 1 - preload_.behind + preload_.ahead;
   const int made = (cache_env_.loading.spare.isNull() ? 0 : 1) + static_cast<int>(reserve_.size());
-  const int wanted = std::max(1, std::min(2 * preload_.ahead, full + preload_.ahead - held));
+  // Never more than the budget holds beside the pages held.
+  const qsizetype room = page_budget_bytes_ / shown->sizeInBytes() - held;
+  const int wanted = static_cast<int>(
+      std::min<qsizetype>(room, std::max(1, std::min(2 * preload_.ahead, full + preload_.ahead - held))));
   const unsigned session = session_;
   for (int i = made; i < wanted; ++i) {
     ++spares_coming_;

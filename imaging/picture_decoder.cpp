@@ -12,11 +12,6 @@
 namespace folivant {
 namespace {
 
-void SetAllocationLimitOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { QImageReader::setAllocationLimit(kDecodeAllocationLimitMiB); });
-}
-
 // True when the file is, by its name or its first bytes, a picture type that
 // none of the installed readers handles (a missing plugin), as opposed to a
 // file that no reader recognises at all.
@@ -38,6 +33,11 @@ inline std::uint32_t Over(std::uint32_t c, std::uint32_t b, std::uint32_t a) {
 }
 
 }  // namespace
+
+void ApplyDecodeAllocationLimit() {
+  static std::once_flag once;
+  std::call_once(once, [] { QImageReader::setAllocationLimit(kDecodeAllocationLimitMiB); });
+}
 
 QImage ToOpaqueRgb32(QImage image, QRgb background) {
   if (image.isNull()) return image;
@@ -67,7 +67,7 @@ DecodedPicture DecodePictureFile(const QString& path, QRgb background) {
 }
 
 DecodedPicture DecodePictureFile(const QString& path, QRgb background, QImage buffer) {
-  SetAllocationLimitOnce();
+  ApplyDecodeAllocationLimit();
   DecodedPicture result;
   if (!QFileInfo(path).isFile()) return result;
 

@@ -27,6 +27,10 @@ inline constexpr std::int64_t kMaxDecodedPixels = std::int64_t{1} << 28;
 // The same limit in MiB, handed to QImageReader::setAllocationLimit.
 inline constexpr int kDecodeAllocationLimitMiB = 1024;
 
+// Sets Qt's allocation limit to kDecodeAllocationLimitMiB (once; every
+// decode of a whole picture calls it first).
+void ApplyDecodeAllocationLimit();
+
 enum class PictureStatus {
   kLoaded,     // the picture was decoded
   kNoDecoder,  // a picture type that no installed decoder (plugin) reads

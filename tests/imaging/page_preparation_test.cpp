@@ -647,6 +647,130 @@ TEST(PagePreparation, PagingOnwardFromRestHoldsOnePageBesidesTheWindow) {
   EXPECT_EQ(BitsOf(first, 4), second_spare) << "page 4, past the window, was decoded into the second spare";
 }
 
+// The window kept within the budget of the pages held: nothing changes
+// while the window and one turn more fit; then the spares and the pages
+// past the window go, then the neighbours behind, then those ahead, down
+// to the shown pages alone.
+TEST(PagePreparation, ThePagesHeldAreFittedToTheBudget) {
+  constexpr qsizetype kGiB = qsizetype{1} << 30;
+  constexpr qsizetype kMiB = qsizetype{1} << 20;
+  struct Case {
+    const char* name;
+    qsizetype page_bytes, budget;
+    int shown, ahead, behind;
+    PagesWithinBudget fitted;
+  };
+  const Case cases[] = {
+      {"no page shown yet", 0, kGiB, 1, 1, 1, {1, 1, true}},
+      {"24 MP pages, single view", 4000 * 6000 * 4, kGiB, 1, 1, 1, {1, 1, true}},
+      {"24 MP pages, double view", 4000 * 6000 * 4, kGiB, 2, 2, 2, {2, 2, true}},
+      {"32 MP pages, double view", qsizetype{32'000'000} * 4, kGiB, 2, 2, 2, {2, 2, true}},
+      {"the window fits, one turn more does not", 300 * kMiB, kGiB, 1, 1, 1, {1, 1, false}},
+      {"no page behind", 400 * kMiB, kGiB, 1, 1, 1, {1, 0, false}},
+      {"double view, one page behind", 200 * kMiB, kGiB, 2, 2, 2, {2, 1, false}},
+      {"double view, one page ahead", 300 * kMiB, kGiB, 2, 2, 2, {1, 0, false}},
+      {"a page the size of the budget is held alone", kGiB, kGiB, 1, 1, 1, {0, 0, false}},
+      {"a page over the budget is held alone", 2 * kGiB, kGiB, 1, 1, 1, {0, 0, false}},
+      {"two shown pages over the budget", kGiB, kGiB, 2, 2, 0, {0, 0, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PagesWithinBudget fitted = FitPagesToBudget(c.page_bytes, c.budget, c.shown, c.ahead, c.behind);
+    EXPECT_EQ(fitted.ahead, c.fitted.ahead);
+    EXPECT_EQ(fitted.behind, c.fitted.behind);
+    EXPECT_EQ(fitted.extra_turn, c.fitted.extra_turn);
+  }
+}
+
+// Waits `ms` with events running, for spares being made to arrive.
+void LetSparesArrive(int ms) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// A page over the budget is held alone: the window shrinks to the shown
+// page, nothing is preloaded, prepared past the window or kept spare, and
+// paging on holds one page at a time; the cache is as with loads one after
+// the other. A budget of the window without one turn more keeps the window
+// and makes no spare and no page past it.
+TEST(PagePreparation, APageOverTheBudgetIsHeldAlone) {
+  const qsizetype page_bytes = qsizetype{30} * 40 * 4;
+  Side plain(false, 12);
+  Side workers(true, 12);
+  for (Side* s : {&plain, &workers}) s->Viewer().SetPageBudgetBytes(page_bytes);
+  workers.Viewer().SetLargePageBytes(1);
+  const auto both = [&](int page) {
+    plain.Step([page](Side& s) { Go(s, page); });
+    workers.Step([page](Side& s) { Go(s, page); });
+    ExpectSameOutcome(plain, workers, /*same_slots=*/false);
+  };
+  using Names = std::vector<std::string>;
+  both(5);
+  EXPECT_EQ(workers.Held(), (std::vector<int>{5}));
+  EXPECT_EQ(workers.Extracted(), (Names{"page5.png"}));
+  LetSparesArrive(300);
+  EXPECT_TRUE(workers.cache_env.loading.spare.isNull());
+  EXPECT_TRUE(workers.Viewer().ReservedPictures().empty());
+  for (int page = 6; page <= 8; ++page) {
+    both(page);
+    EXPECT_EQ(workers.Held(), (std::vector<int>{page}));
+    EXPECT_EQ(workers.Extracted(), (Names{"page" + std::to_string(page) + ".png"}));
+    EXPECT_FALSE(workers.Viewer().HoldsPagePastWindow());
+    LetSparesArrive(100);
+    EXPECT_TRUE(workers.cache_env.loading.spare.isNull()) << "page " << page;
+    EXPECT_TRUE(workers.Viewer().ReservedPictures().empty());
+  }
+  both(7);
+  EXPECT_EQ(workers.Held(), (std::vector<int>{7}));
+  EXPECT_TRUE(plain.cache_env.loading.spare.isNull()) << "no spare on the interface thread either";
+
+  // In double view both shown pages are held, and nothing else.
+  for (Side* s : {&plain, &workers}) s->DoublePage(true);
+  both(4);
+  EXPECT_EQ(workers.Held(), (std::vector<int>{4, 5}));
+  both(6);
+  EXPECT_EQ(workers.Held(), (std::vector<int>{6, 7}));
+
+  // Room for three pages: the window of the single view, without spares or
+  // the page past the window.
+  Side three(true, 12);
+  three.Viewer().SetPageBudgetBytes(3 * page_bytes);
+  three.Viewer().SetLargePageBytes(1);
+  three.Step([](Side& s) { Go(s, 4); });
+  three.Step([](Side& s) { Go(s, 5); });
+  EXPECT_EQ(three.Held(), (std::vector<int>{4, 5, 6}));
+  EXPECT_FALSE(three.Viewer().HoldsPagePastWindow());
+  LetSparesArrive(300);
+  EXPECT_TRUE(three.cache_env.loading.spare.isNull());
+  // The double view's window of six shrinks to three: the shown pair and
+  // one page ahead.
+  three.DoublePage(true);
+  three.Step([](Side& s) { Go(s, 6); });
+  EXPECT_EQ(three.Held(), (std::vector<int>{6, 7, 8}));
+}
+
+// No spare is made where no step onward decodes a page: a document of one
+// page, or one whose pages are all in the cache.
+TEST(PagePreparation, NoSpareWhereEveryPageIsHeld) {
+  for (const int count : {1, 3}) {
+    SCOPED_TRACE(std::to_string(count) + " pages");
+    Side workers(true, count);
+    workers.Viewer().SetLargePageBytes(1);
+    workers.Step([](Side& s) { Go(s, 1); });
+    ASSERT_EQ(static_cast<int>(workers.Held().size()), count);
+    LetSparesArrive(300);
+    EXPECT_TRUE(workers.cache_env.loading.spare.isNull());
+    EXPECT_TRUE(workers.Viewer().ReservedPictures().empty());
+  }
+  // A fourth page not held gets its spare.
+  Side four(true, 4);
+  four.Viewer().SetLargePageBytes(1);
+  four.Step([](Side& s) { Go(s, 2); });
+  EXPECT_TRUE(SpareReady(four, 5000));
+}
+
 // A random walk of page changes, view changes, list changes and settings,
 // done both ways, compared after every step.
 TEST(PagePreparation, RandomReadingGivesTheSameCache) {
@@ -661,6 +785,11 @@ TEST(PagePreparation, RandomReadingGivesTheSameCache) {
   // Half the walks count every page as large (the page past the window is
   // prepared paging onward).
   if (random() % 2 == 0) workers.Viewer().SetLargePageBytes(1);
+  // A third of the walks hold pages within a budget of one to four pages.
+  if (random() % 3 == 0) {
+    const qsizetype budget = qsizetype{30} * 40 * 4 * (1 + static_cast<int>(random() % 4));
+    for (Side* s : {&plain, &workers}) s->Viewer().SetPageBudgetBytes(budget);
+  }
   const std::string unloadable = "page" + std::to_string(1 + random() % count) + ".png";
   for (Side* s : {&plain, &workers}) s->backend.fail = {unloadable};
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };

@@ -9,7 +9,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/test_support.h"
@@ -111,6 +113,49 @@ TEST(ThumbnailGenerator, JpegIsDecodedAtAFractionOfItsSize) {
   ASSERT_TRUE(full.isNull()) << "the limit does not stop a full decode";
   ASSERT_TRUE(ok);
   EXPECT_EQ(dc.hdc().size(), QSize(300, 200));
+}
+
+// A "<field>: <n> kB" line of this process's status, in KiB.
+long StatusKib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+  return -1;
+}
+
+// A large picture whose reader decodes it whole (a grey PNG) is not widened
+// to 32 bits a pixel to be shrunk: the process's peak memory grows by about
+// the grey picture, not by four times it, and the memory goes back once the
+// thumbnail is made. The thumbnail averages the pixels it covers.
+TEST(ThumbnailGenerator, LargeGreyPngIsShrunkWithoutAWidenedCopy) {
+  TempDir dir;
+  const std::string file = dir.File("huge.png");
+  constexpr int kSide = 8192;
+  constexpr long kGreyKib = long{kSide} * kSide / 1024;
+  {
+    QImage grey(kSide, kSide, QImage::Format_Grayscale8);
+    grey.fill(40);
+    for (int y = 0; y < kSide; ++y) std::memset(grey.scanLine(y) + kSide / 2, 200, kSide / 2);
+    Save(grey, file, 50);
+  }
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5" << std::flush;
+  if (!clear) GTEST_SKIP() << "the peak memory cannot be reset here";
+  const long before = StatusKib("VmRSS");
+  CMemDC dc;
+  ASSERT_TRUE(Thumbnail(file, 200, 200, dc));
+  const long peak = StatusKib("VmHWM");
+  const long after = StatusKib("VmRSS");
+  EXPECT_LT(peak - before, 2 * kGreyKib) << "the peak grew by " << (peak - before) / 1024 << " MiB";
+  EXPECT_LT(after - before, kGreyKib / 4) << "the decoded picture is let go";
+  const QImage thumbnail = dc.Picture(0, 0, -1, -1);
+  ASSERT_EQ(thumbnail.size(), QSize(200, 200));
+  EXPECT_EQ(thumbnail.format(), QImage::Format_RGB32);
+  EXPECT_EQ(thumbnail.pixel(10, 100), qRgb(40, 40, 40));
+  EXPECT_EQ(thumbnail.pixel(190, 100), qRgb(200, 200, 200));
+  EXPECT_EQ(thumbnail.pixel(99, 100), qRgb(40, 40, 40));
+  EXPECT_EQ(thumbnail.pixel(100, 100), qRgb(200, 200, 200));
 }
 
 TEST(ThumbnailGenerator, TransparencyLiesOnWhite) {
