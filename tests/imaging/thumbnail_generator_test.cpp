@@ -147,8 +147,15 @@ TEST(ThumbnailGenerator, LargeGreyPngIsShrunkWithoutAWidenedCopy) {
   ASSERT_TRUE(Thumbnail(file, 200, 200, dc));
   const long peak = StatusKib("VmHWM");
   const long after = StatusKib("VmRSS");
+  // The address sanitizer's allocator holds freed blocks in quarantine and
+  // pads every block, so the figures mean nothing there; the pixels still do.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(peak - before, 2 * kGreyKib) << "the peak grew by " << (peak - before) / 1024 << " MiB";
   EXPECT_LT(after - before, kGreyKib / 4) << "the decoded picture is let go";
+#else
+  (void)peak;
+  (void)after;
+#endif
   const QImage thumbnail = dc.Picture(0, 0, -1, -1);
   ASSERT_EQ(thumbnail.size(), QSize(200, 200));
   EXPECT_EQ(thumbnail.format(), QImage::Format_RGB32);
