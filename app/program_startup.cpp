@@ -366,6 +366,10 @@ class ProgramStartupSteps final : public StartupSteps {
 int RunProgram(int argc, char** argv) {
   // Before any thread starts.
   platform::ShareOneHeap();
+  // Made first, so ended last: once the windows and the application are
+  // gone, the process finishes the folder removals it started before it
+  // returns, with nothing on the screen.
+  const BackgroundRemovalsAwaited removals_awaited;
   // Every argument is the reader's; Qt sees none of them.
   const std::vector<std::string> arguments = CommandArguments(argc, argv);
   const bool extraction_child = ParsePreExtractArguments(arguments).has_value();

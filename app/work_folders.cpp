@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "app/instance_handoff.h"
 #include "app/manage_files.h"
 #include "platform/folder_contents.h"
+#include "platform/folder_tree_walk.h"
 #include "platform/fs_fault.h"
 #include "platform/temp_root.h"
 
@@ -63,45 +65,14 @@ void AppendFile(std::vector<std::string>& files, std::string path) {
   }
 }
 
-void ListInto(int fd, const std::string& prefix, std::vector<std::string>& files, bool recurse) {
-  const std::vector<FolderEntry> entries = ReadVisibleEntries(fd);
-  for (const FolderEntry& e : entries) {
-    if (!e.is_folder) AppendFile(files, prefix + e.name);
-  }
-  if (!recurse) return;
-  for (const FolderEntry& e : entries) {
-    if (!e.is_folder) continue;
-    const int sub = OpenFolderNoFollow(fd, e.name);
-    if (sub < 0) continue;
-    ListInto(sub, prefix + e.name + "/", files, true);
-    ::close(sub);
-  }
-}
-
-// Deletes one visible file of an open folder, keeping read-only ones.
-void DeleteEntryFile(int fd, const std::string& prefix, const std::string& name) {
-  struct stat st;
-  if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return;
-  if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return;
-  if (CheckFsFault(FsOp::Remove, prefix + name)) return;
-  ::unlinkat(fd, name.c_str(), 0);
-}
-
-void DeleteVisibleContents(int fd, const std::string& prefix, bool recurse) {
-  const std::vector<FolderEntry> entries = ReadVisibleEntries(fd);
-  if (recurse) {
-    for (const FolderEntry& e : entries) {
-      if (!e.is_folder) continue;
-      const int sub = OpenFolderNoFollow(fd, e.name);
-      if (sub < 0) continue;
-      DeleteVisibleContents(sub, prefix + e.name + "/", true);
-      ::close(sub);
-      if (!CheckFsFault(FsOp::Remove, prefix + e.name)) ::unlinkat(fd, e.name.c_str(), AT_REMOVEDIR);
-    }
-  }
-  for (const FolderEntry& e : entries) {
-    if (!e.is_folder) DeleteEntryFile(fd, prefix, e.name);
-  }
+// What DeleteFolderTree and DeleteFilesInFolder leave: hidden entries and
+// read-only files.
+platform::RemovalRules VisibleWritable(bool recurse) {
+  platform::RemovalRules rules;
+  rules.keep_hidden = true;
+  rules.keep_read_only = true;
+  rules.recurse = recurse;
+  return rules;
 }
 
 std::string InstanceTag() { return std::to_string(::getpid()); }
@@ -171,16 +142,49 @@ Leftover LeftoverOf(std::string_view name) {
 
 bool ProcessIsAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
-// The installed runner of background removals. Never destroyed: a removal
-// still running on its thread while the process ends must find it whole.
+// The installed runner of background removals, and the removals running on
+// threads of their own. Never destroyed: a removal still running while the
+// process ends must find it whole.
 struct InstalledRunner {
   std::mutex mutex;
   BackgroundRemovalRunner runner;
+  std::condition_variable ended;
+  // Removals started and not yet ended, and the process that started them
+  // (a child made by fork() inherits the count, not the threads).
+  int running = 0;
+  pid_t owner = 0;
+  bool waits_at_exit = false;
 };
 
 InstalledRunner& Runner() {
   static InstalledRunner* installed = new InstalledRunner;
   return *installed;
+}
+
+void WaitAtExit() { WaitForBackgroundRemovals(); }
+
+// Counts a removal as started; the first one also makes exit() wait for
+// them, so that a process ending through exit() from elsewhere than the end
+// of main finishes them too.
+void CountStarted() {
+  InstalledRunner& installed = Runner();
+  bool register_exit_wait = false;
+  {
+    const std::lock_guard<std::mutex> lock(installed.mutex);
+    if (installed.owner != ::getpid()) {
+      installed.owner = ::getpid();
+      installed.running = 0;
+    }
+    ++installed.running;
+    register_exit_wait = !std::exchange(installed.waits_at_exit, true);
+  }
+  if (register_exit_wait) std::atexit(WaitAtExit);
+}
+
+void CountEnded() {
+  InstalledRunner& installed = Runner();
+  const std::lock_guard<std::mutex> lock(installed.mutex);
+  if (--installed.running == 0) installed.ended.notify_all();
 }
 
 }  // namespace
@@ -232,15 +236,49 @@ std::string GetUserDataFolder() {
 void ListFilesRecursive(const std::string& folder, std::vector<std::string>& files, bool recurse) {
   const int fd = OpenFolderNoFollow(AT_FDCWD, WithoutTrailingSlashes(folder));
   if (fd < 0) return;
-  ListInto(fd, AddTrailingBackslash(folder), files, recurse);
+  platform::FolderCursor cursor(fd);
   ::close(fd);
+  // One folder open at a time, whatever the depth: the folder's own files,
+  // then each subfolder in turn, going back up through ".." and on in the
+  // folder's reading from the subfolder just listed.
+  std::string prefix = AddTrailingBackslash(folder);
+  std::vector<long> resume;  // per level above: where the reading goes on
+  bool arrived = true;
+  long resume_at = 0;
+  while (cursor.ok()) {
+    platform::FolderReader reader(cursor.fd());
+    FolderEntry e;
+    if (arrived) {
+      while (reader.Next(e)) {
+        if (!e.is_folder && !IsHidden(e.name)) AppendFile(files, prefix + e.name);
+      }
+      if (!recurse) return;
+      reader.Rewind();
+    } else {
+      reader.Seek(resume_at);
+    }
+    arrived = false;
+    while (reader.Next(e)) {
+      if (!e.is_folder || IsHidden(e.name) || !cursor.Descend(e.name)) continue;
+      resume.push_back(reader.Tell());
+      prefix += e.name + "/";
+      arrived = true;
+      break;
+    }
+    if (arrived) continue;
+    if (!cursor.Ascend()) return;
+    resume_at = resume.back();
+    resume.pop_back();
+    prefix.pop_back();
+    prefix.erase(prefix.rfind('/') + 1);
+  }
 }
 
 void DeleteFolderTree(const std::string& folder, bool recurse) {
   const std::string path = WithoutTrailingSlashes(folder);
   const int fd = OpenFolderNoFollow(AT_FDCWD, path);
   if (fd < 0) return;
-  DeleteVisibleContents(fd, AddTrailingBackslash(folder), recurse);
+  platform::RemoveFolderTreeContents(fd, AddTrailingBackslash(folder), VisibleWritable(recurse));
   ::close(fd);
   if (!CheckFsFault(FsOp::Remove, path)) ::rmdir(path.c_str());
 }
@@ -279,12 +317,24 @@ void RunBackgroundRemoval(std::function<void()> work) {
     runner(std::move(work));
     return;
   }
+  CountStarted();
   try {
-    std::thread(work).detach();
+    std::thread([work] {
+      work();
+      CountEnded();
+    }).detach();
   } catch (const std::system_error&) {
     // No thread to be had: the work is done here, late rather than never.
+    CountEnded();
     work();
   }
+}
+
+void WaitForBackgroundRemovals() {
+  InstalledRunner& installed = Runner();
+  std::unique_lock<std::mutex> lock(installed.mutex);
+  if (installed.owner != ::getpid()) return;
+  installed.ended.wait(lock, [&] { return installed.running == 0; });
 }
 
 ScopedBackgroundRemoval::ScopedBackgroundRemoval(BackgroundRemovalRunner runner) {
@@ -302,7 +352,7 @@ ScopedBackgroundRemoval::~ScopedBackgroundRemoval() {
 void DeleteFilesInFolder(const std::string& folder) {
   const int fd = OpenFolderNoFollow(AT_FDCWD, WithoutTrailingSlashes(folder));
   if (fd < 0) return;
-  DeleteVisibleContents(fd, AddTrailingBackslash(folder), false);
+  platform::RemoveFolderTreeContents(fd, AddTrailingBackslash(folder), VisibleWritable(false));
   ::close(fd);
 }
 

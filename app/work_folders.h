@@ -40,19 +40,22 @@ std::string GetUserDataFolder();
 // `recurse` then those of each subfolder in turn (depth first), each folder
 // in directory order. When `files` holds exactly one empty element, the
 // first name goes into that element. Nothing happens for a missing folder.
+// The walk holds a fixed number of descriptors whatever the depth.
 void ListFilesRecursive(const std::string& folder, std::vector<std::string>& files, bool recurse);
 
 // Deletes the folder's files (with `recurse`, first its subfolder trees),
 // then the folder itself. What cannot be deleted stays: hidden entries,
 // read-only files (owner write bit clear), subfolders without `recurse`; the
-// folder then stays too.
+// folder then stays too. The walk holds a fixed number of descriptors and
+// no path whatever the depth (platform/folder_tree_walk.h).
 void DeleteFolderTree(const std::string& folder, bool recurse);
 
 // Takes a work folder out of use at once and deletes it without making the
 // caller wait: the folder is renamed, beside itself, to
 // "FLGONE_<n>_<process id>", and that tree is deleted (DeleteFolderTree with
-// subfolders) as background work (RunBackgroundRemoval). Whatever is left
-// of it when the process ends goes with the start-up sweep of a later run.
+// subfolders) as background work (RunBackgroundRemoval), which the process
+// finishes before it ends. Only what a killed process left goes with the
+// start-up sweep of a later run.
 // The name is free as soon as this returns, so a new work folder of the
 // same name can be made at once. Only a real folder is taken: a link under
 // the name, or a missing folder, is left alone, and links inside the tree
@@ -61,11 +64,27 @@ void DeleteFolderTree(const std::string& folder, bool recurse);
 void DiscardFolderTree(const std::string& folder);
 
 // Runs `work` (the deletion of discarded folders, the start-up sweep) away
-// from the caller's thread: by default on a detached thread of its own,
-// which the end of the process may cut short. The work only deletes, so a
-// cut leaves what a later sweep deletes. Tests install a runner of their
-// own to hold the work or run it on the spot.
+// from the caller's thread: by default on a thread of its own, counted until
+// it ends, so that the process can wait for it before it ends
+// (WaitForBackgroundRemovals). The work only deletes. Tests install a
+// runner of their own to hold the work or run it on the spot; work given to
+// such a runner is the runner's, and is not waited for.
 void RunBackgroundRemoval(std::function<void()> work);
+
+// Waits until every removal RunBackgroundRemoval started on a thread of its
+// own in this process has ended. The program calls it when its windows are
+// gone, before it returns from main; exit() waits the same way once a
+// removal has started, so that a process ending through exit() from
+// elsewhere finishes its removals too.
+void WaitForBackgroundRemovals();
+
+// Waits for the background removals when it goes out of scope.
+struct BackgroundRemovalsAwaited {
+  BackgroundRemovalsAwaited() = default;
+  BackgroundRemovalsAwaited(const BackgroundRemovalsAwaited&) = delete;
+  BackgroundRemovalsAwaited& operator=(const BackgroundRemovalsAwaited&) = delete;
+  ~BackgroundRemovalsAwaited() { WaitForBackgroundRemovals(); }
+};
 
 using BackgroundRemovalRunner = std::function<void(std::function<void()> work)>;
 

@@ -16,13 +16,31 @@ struct FolderEntry {
 // target. False when the folder cannot be read. `folder_fd` stays open.
 bool ReadFolderEntries(int folder_fd, std::vector<FolderEntry>& entries);
 
+// What a removal inside a folder tree leaves.
+struct RemovalRules {
+  // Names beginning with "." stay, and folders among them are not entered.
+  bool keep_hidden = false;
+  // Files (not links) whose owner write bit is clear stay.
+  bool keep_read_only = false;
+  // Subfolders are emptied by the same rules and then removed; without it
+  // they stay untouched.
+  bool recurse = true;
+};
+
+// Removes what `rules` allow inside the folder open as `folder_fd`. A
+// symbolic link is removed as a link: neither it nor anything it points to
+// is followed. The walk holds a fixed number of descriptors and no path
+// whatever the depth (folder_tree_walk.h); it stops, leaving the rest, when
+// a folder on its way is moved out from under it. `path` is the folder's
+// path with a trailing "/", used only to name the entries to the fault hook
+// (fs_fault.h). True when the folder is empty afterwards; what cannot be
+// removed is skipped, and a folder left not empty stays. `folder_fd` stays
+// open.
+bool RemoveFolderTreeContents(int folder_fd, const std::string& path, const RemovalRules& rules);
+
 // Removes everything inside the folder open as `folder_fd`, hidden and
-// read-only entries included, subfolders with their contents. A symbolic
-// link is removed as a link: neither it nor anything it points to is
-// followed. `path` is the folder's path with a trailing "/", used only to
-// name the entries to the fault hook (fs_fault.h). True when the folder is
-// empty afterwards; what cannot be removed is skipped, so on false some
-// entries stay. `folder_fd` stays open.
+// read-only entries included, subfolders with their contents, as
+// RemoveFolderTreeContents with the default rules.
 bool RemoveFolderContents(int folder_fd, const std::string& path);
 
 }  // namespace folivant::platform

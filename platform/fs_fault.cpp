@@ -31,6 +31,12 @@ int CheckFsFault(FsOp op, const std::string& path) {
   return installed.hook ? installed.hook(op, path) : 0;
 }
 
+bool FsFaultHookInstalled() {
+  InstalledHook& installed = Hook();
+  const std::shared_lock<std::shared_mutex> lock(installed.mutex);
+  return static_cast<bool>(installed.hook);
+}
+
 ScopedFsFault::ScopedFsFault(FsFaultHook hook) {
   InstalledHook& installed = Hook();
   const std::unique_lock<std::shared_mutex> lock(installed.mutex);

@@ -25,6 +25,12 @@ using FsFaultHook = std::function<int(FsOp op, const std::string& path)>;
 // 0 when no hook is installed or the hook lets the operation through.
 int CheckFsFault(FsOp op, const std::string& path);
 
+// Whether a hook is installed. A walk through a folder tree asks it once,
+// when it begins, and only then keeps the path of the folder it stands in,
+// which grows with the depth: a walk that began with no hook installed names
+// its entries to a hook installed meanwhile by an empty path.
+bool FsFaultHookInstalled();
+
 // Installs a hook for the current scope; the previous hook comes back after.
 class ScopedFsFault {
  public:

@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <signal.h>
+#include <sys/resource.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wait_until.h"
@@ -403,41 +408,212 @@ TEST(DiscardFolderTree, WhatIsNotARealFolderIsLeftAndAFailedRenameDeletesInPlace
   EXPECT_TRUE(held.empty());
 }
 
-// A process that discards a large folder and ends at once: the deletion
-// still running in the background is cut short with the process, which ends
-// normally, and the start-up sweep of a later run deletes what is left.
-TEST(DiscardFolderTreeChild, DISABLED_EndsWhileDeleting) {
+// A process that discards a large folder and ends at once, either through
+// the end of main (and exit()) or killed.
+TEST(DiscardFolderTreeChild, DISABLED_DiscardsAndEnds) {
   const char* folder = std::getenv("FOLIVANT_TEST_DISCARD_FOLDER");
+  const char* end = std::getenv("FOLIVANT_TEST_DISCARD_END");
   ASSERT_NE(folder, nullptr);
+  ASSERT_NE(end, nullptr);
   DiscardFolderTree(folder);
   ASSERT_FALSE(Exists(folder));
+  if (std::string(end) == "killed") ::kill(::getpid(), SIGKILL);
 }
 
-TEST(DiscardFolderTree, WhatAnEndedProcessLeftIsSweptAtTheNextStart) {
-  TempDir dir;
-  const std::string folder = dir.File("FLPDF1");
-  MakeDir(folder);
-  MakeDir(folder + "/sub");
-  for (int i = 0; i < 20000; ++i) WriteBytes(folder + "/page" + std::to_string(i) + ".png", "x");
-  const std::string outside = dir.File("outside");
-  MakeDir(outside);
-  WriteBytes(outside + "/keep.jpg", "keep");
-  ASSERT_EQ(::symlink(outside.c_str(), (folder + "/sub/link").c_str()), 0);
+// A process that ends normally has deleted what it discarded, however large
+// the tree, with no sweep; what a killed one left goes with the start-up
+// sweep of a later run. Links inside are deleted as links either way.
+TEST(DiscardFolderTree, ANormalEndFinishesTheDeletionAKilledProcessLeavesItToTheSweep) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "ends normally");
+    TempDir dir;
+    const std::string folder = dir.File("FLPDF1");
+    MakeDir(folder);
+    MakeDir(folder + "/sub");
+    for (int i = 0; i < 20000; ++i) WriteBytes(folder + "/page" + std::to_string(i) + ".png", "x");
+    const std::string outside = dir.File("outside");
+    MakeDir(outside);
+    WriteBytes(outside + "/keep.jpg", "keep");
+    ASSERT_EQ(::symlink(outside.c_str(), (folder + "/sub/link").c_str()), 0);
 
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FOLIVANT_TEST_DISCARD_FOLDER", QString::fromStdString(folder));
+    environment.insert("FOLIVANT_TEST_DISCARD_END", killed ? "killed" : "normal");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=DiscardFolderTreeChild.DISABLED_DiscardsAndEnds"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    if (killed) {
+      EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    } else {
+      EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+      EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"outside"}) << "left after the process ended";
+    }
+    EXPECT_FALSE(Exists(folder));
+
+    SweepStaleWorkFolders(dir.path());
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"outside"});
+    EXPECT_EQ(ReadBytes(outside + "/keep.jpg"), "keep");
+  }
+}
+
+// ---- Deep trees ----
+
+// Makes a chain of `levels` folders named "d" below the new folder `top`,
+// each made and entered from the one above with only that one open, and
+// the file `leaf` (when given) at the bottom.
+bool MakeDeepTree(const std::string& top, int levels, const char* leaf) {
+  if (::mkdir(top.c_str(), 0700) != 0) return false;
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; fd >= 0 && level < levels; ++level) {
+    const int next = ::mkdirat(fd, "d", 0700) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    ::close(fd);
+    fd = next;
+  }
+  if (fd < 0) return false;
+  const int file = leaf != nullptr ? ::openat(fd, leaf, O_WRONLY | O_CREAT | O_CLOEXEC, 0600) : 0;
+  if (file > 0) ::close(file);
+  ::close(fd);
+  return file >= 0;
+}
+
+// How many "d" folders are chained below `top`; -1 when `top` is missing.
+int DepthBelow(const std::string& top) {
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int depth = 0;
+  for (int next; (next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) >= 0; ++depth) {
+    ::close(fd);
+    fd = next;
+  }
+  ::close(fd);
+  return depth;
+}
+
+// A value of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when missing.
+long StatusKib(const std::string& key) {
+  const std::string status = ReadBytes("/proc/self/status");
+  const std::size_t at = status.find("\n" + key + ":");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + key.size() + 2);
+}
+
+// Empties and removes a tree of any depth (the test folder's own clean-up
+// holds a descriptor per level).
+void RemoveDeepTree(const std::string& top) {
+  const int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  platform::RemoveFolderContents(fd, top + "/");
+  ::close(fd);
+  ::rmdir(top.c_str());
+}
+
+// Runs with at most 256 descriptors, so that a walk holding one per level
+// fails on these trees. Every walker goes through a tree deeper than that;
+// then the start-up sweep deletes a discarded folder 100,000 levels deep, its
+// peak memory measured from the resident memory before it.
+TEST(DeepTreesChild, DISABLED_WalkedWithFewDescriptors) {
+  const char* where = std::getenv("FOLIVANT_TEST_DEEP_ROOT");
+  ASSERT_NE(where, nullptr);
+  const std::string root = where;
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  limit.rlim_cur = 256;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+  constexpr int kLevels = 3000;
+  std::string bottom;
+  for (int level = 0; level < kLevels; ++level) bottom += "/d";
+  {
+    SCOPED_TRACE("ListFilesRecursive");
+    const std::string top = root + "/list";
+    ASSERT_TRUE(MakeDeepTree(top, kLevels, "page.jpg"));
+    WriteBytes(top + "/d/first.jpg", "x");
+    WriteBytes(top + "/d/.hidden", "x");
+    std::vector<std::string> files;
+    ListFilesRecursive(top, files, true);
+    EXPECT_EQ(files, (std::vector<std::string>{top + "/d/first.jpg", top + bottom + "/page.jpg"}));
+    RemoveDeepTree(top);
+  }
+  {
+    SCOPED_TRACE("DeleteFolderTree");
+    const std::string top = root + "/tree";
+    ASSERT_TRUE(MakeDeepTree(top, kLevels, "page.jpg"));
+    DeleteFolderTree(top, true);
+    EXPECT_EQ(DepthBelow(top), -1);
+    // A hidden file at the bottom keeps every level above it.
+    ASSERT_TRUE(MakeDeepTree(top, kLevels, ".hidden"));
+    WriteBytes(top + "/d/first.jpg", "x");
+    DeleteFolderTree(top, true);
+    EXPECT_EQ(DepthBelow(top), kLevels);
+    EXPECT_FALSE(Exists(top + "/d/first.jpg"));
+    RemoveDeepTree(top);
+  }
+  {
+    SCOPED_TRACE("RemoveFolderContents");
+    const std::string top = root + "/contents";
+    ASSERT_TRUE(MakeDeepTree(top, kLevels, ".hidden"));
+    const int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(platform::RemoveFolderContents(fd, top + "/"));
+    ::close(fd);
+    EXPECT_EQ(DepthBelow(top), 0);
+  }
+  {
+    SCOPED_TRACE("SweepStaleWorkFolders");
+    const std::string cache = root + "/cache";
+    MakeDir(cache);
+    const std::string planted = cache + "/FLGONE_7_" + DeadPid();
+    ASSERT_TRUE(MakeDeepTree(planted, 100000, "page.jpg"));
+    // The peak resident memory starts again from the present.
+    WriteBytes("/proc/self/clear_refs", "5");
+    const long before = StatusKib("VmRSS");
+    SweepStaleWorkFolders(cache);
+    const long peak = StatusKib("VmHWM");
+    EXPECT_EQ(DepthBelow(planted), -1);
+    ASSERT_GT(before, 0);
+    EXPECT_LE(peak - before, 64 * 1024) << "KiB above the resident memory before the sweep";
+    std::printf("FOLIVANT_DEEP_SWEEP rss_before_kib=%ld peak_kib=%ld\n", before, peak);
+  }
+}
+
+// A private folder for the deep trees: in memory where /dev/shm is there
+// (a file system with a journal takes many times longer to make and remove
+// a deep tree), else in the test's temporary folder.
+struct DeepTreeFolder {
+  DeepTreeFolder() {
+    std::string shm = "/dev/shm/folivant-deep-XXXXXX";
+    if (::mkdtemp(shm.data()) != nullptr) path = shm;
+  }
+  ~DeepTreeFolder() {
+    if (path.empty()) return;
+    for (const char* top : {"/list", "/tree", "/contents", "/cache"}) RemoveDeepTree(path + top);
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+  }
+  TempDir fallback;
+  std::string path;
+  const std::string& Path() const { return path.empty() ? fallback.path() : path; }
+};
+
+TEST(DeepTrees, WalkedWithFewDescriptorsAndRemovedToTheBottom) {
+  const DeepTreeFolder dir;
   QProcess child;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("FOLIVANT_TEST_DISCARD_FOLDER", QString::fromStdString(folder));
+  environment.insert("FOLIVANT_TEST_DEEP_ROOT", QString::fromStdString(dir.Path()));
   child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=DiscardFolderTreeChild.DISABLED_EndsWhileDeleting"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
-  EXPECT_FALSE(Exists(folder));
-
-  SweepStaleWorkFolders(dir.path());
-  EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"outside"});
-  EXPECT_EQ(ReadBytes(outside + "/keep.jpg"), "keep");
+              {"--gtest_also_run_disabled_tests", "--gtest_filter=DeepTreesChild.DISABLED_WalkedWithFewDescriptors"});
+  ASSERT_TRUE(child.waitForFinished(900000));
+  const std::string output = child.readAll().toStdString();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+  EXPECT_EQ(child.exitCode(), 0) << output;
+  // The child's figures, for the record.
+  const std::size_t figures = output.find("FOLIVANT_DEEP_SWEEP");
+  ASSERT_NE(figures, std::string::npos) << output;
+  std::printf("%s\n", output.substr(figures, output.find('\n', figures) - figures).c_str());
 }
 
 // ---- Stale sweep ----
