@@ -23,7 +23,12 @@ void PasswordOpenedAPage() {
 }
 
 bool AskArchivePassword(const std::string& archive, PasswordPrompt* prompt) {
-  GetArchivePasswordState().PasswordArchivePath = archive;
+  ArchivePasswordState& state = GetArchivePasswordState();
+  state.PasswordArchivePath = archive;
+  if (std::function<void()> before = std::move(state.BeforeAsking)) {
+    state.BeforeAsking = nullptr;
+    before();
+  }
   return prompt != nullptr && prompt->AskPassword(archive);
 }
 

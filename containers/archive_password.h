@@ -25,6 +25,9 @@ struct ArchivePasswordState {
   // or forget the container's): done only once the password opened a page,
   // so that a mistyped one never replaces a good one.
   std::function<void()> RememberOnceOpened;
+  // What the reader is told before the next password question, once (the
+  // notice of a container opened again after a change on disk).
+  std::function<void()> BeforeAsking;
 
   // A new document: no password, nothing reported, nothing to remember.
   void StartDocument();
@@ -43,7 +46,7 @@ class PasswordPrompt {
 };
 
 // A back-end's question for the password of `archive`'s encrypted pages:
-// sets PasswordArchivePath and asks through `prompt`. False when the reader
+// sets PasswordArchivePath, runs BeforeAsking and asks through `prompt`. False when the reader
 // cancelled, or when there is no one to ask (a null prompt).
 bool AskArchivePassword(const std::string& archive, PasswordPrompt* prompt);
 

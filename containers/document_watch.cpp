@@ -32,12 +32,28 @@ bool DocumentWatch::KnownChanged(const std::string& archive) const {
 }
 
 bool DocumentWatch::CheckChanged(const std::string& archive) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (path_.empty() || archive != path_ || !identity_) return false;
+    if (changed_) return true;
+  }
+  return Changed(archive, Identify(archive));
+}
+
+DocumentLook DocumentWatch::Look(const std::string& archive) {
+  if (KnownChanged(archive)) return DocumentLook::kChanged;
+  const std::optional<platform::FileIdentity> now = Identify(archive);
+  if (!now) return DocumentLook::kGone;
+  return Changed(archive, now) ? DocumentLook::kChanged : DocumentLook::kSame;
+}
+
+bool DocumentWatch::Changed(const std::string& archive, const std::optional<platform::FileIdentity>& now) {
   std::function<void()> notice;
   {
     const std::lock_guard lock(mutex_);
     if (path_.empty() || archive != path_ || !identity_) return false;
     if (changed_) return true;
-    if (Identify(path_) == identity_) return false;
+    if (now == identity_) return false;
     changed_ = true;
     notice = notice_;
   }
@@ -56,18 +72,13 @@ bool WatchedBackend::List(const std::string& archive, PageEntries& pages, const 
 
 bool WatchedBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                              const std::string& dest_name, bool report_errors) {
-  if (watch_.KnownChanged(archive)) {
-    NoteExtractFailure(ExtractFailure::kDocumentChanged);
-    return false;
-  }
+  // Nothing is read of a changed file: its entries lie elsewhere now, and
+  // a password it wants is not the one the listing asked for.
+  if (RefuseChanged(archive)) return false;
   // The entry is tried without messages first: a failure is only told once
-  // it is known not to come from a change of the file.
+  // it is known not to come from a change of the file meanwhile.
   if (inner_.Extract(archive, entry, dest_folder, dest_name, false)) return true;
-  if (watch_.CheckChanged(archive)) {
-    TakeExtractFailure();
-    NoteExtractFailure(ExtractFailure::kDocumentChanged);
-    return false;
-  }
+  if (RefuseChanged(archive)) return false;
   if (!report_errors) return false;
   TakeExtractFailure();
   return inner_.Extract(archive, entry, dest_folder, dest_name, true);
@@ -76,19 +87,24 @@ bool WatchedBackend::Extract(const std::string& archive, const std::string& entr
 bool WatchedBackend::ExtractStart(const std::string& archive, const std::string& entry,
                                   const std::string& dest_folder, const std::string& dest_name,
                                   std::uint64_t max_bytes) {
-  if (watch_.KnownChanged(archive)) {
-    NoteExtractFailure(ExtractFailure::kDocumentChanged);
-    return false;
-  }
+  if (RefuseChanged(archive)) return false;
   if (inner_.ExtractStart(archive, entry, dest_folder, dest_name, max_bytes)) return true;
-  if (watch_.CheckChanged(archive)) {
-    TakeExtractFailure();
-    NoteExtractFailure(ExtractFailure::kDocumentChanged);
-  }
+  RefuseChanged(archive);
   return false;
 }
 
-bool WatchedBackend::AskPasswordAgain(const std::string& archive) { return inner_.AskPasswordAgain(archive); }
+bool WatchedBackend::AskPasswordAgain(const std::string& archive) {
+  // The password is asked for again only of the file it failed on.
+  if (watch_.CheckChanged(archive)) return false;
+  return inner_.AskPasswordAgain(archive);
+}
+
+bool WatchedBackend::RefuseChanged(const std::string& archive) {
+  if (!watch_.CheckChanged(archive)) return false;
+  TakeExtractFailure();
+  NoteExtractFailure(ExtractFailure::kDocumentChanged);
+  return true;
+}
 
 void WatchedBackend::FinishBackgroundWork() { inner_.FinishBackgroundWork(); }
 

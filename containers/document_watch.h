@@ -2,10 +2,14 @@
 // The container on view, as it was when it was opened. Its readers keep
 // what they read of it then (a ZIP's directory, the offsets of its
 // entries), so a file replaced, cut short or emptied under the open
-// document makes page after page fail. A page that fails is checked
-// against the file as it was opened: when the file has changed since,
-// the failure is the change's, not the page's, and the change is told
-// once, through the notice, however many pages fail after it.
+// document makes page after page fail, or read the wrong bytes, or ask for
+// a password the new file wants for an entry of the old listing. Before
+// an entry is read, and again when it fails, the file is compared with the
+// file as it was opened (one stat): when it has changed since, nothing
+// more is read of it, and the change is told once, through the notice,
+// however many pages are asked for after it. The viewer looks at the file
+// the same way at each page change (Look), so that pages read before the
+// change (decoded, prepared or pre-extracted) are not shown after it.
 //
 // WatchedBackend puts the check in front of a back-end: the opening engine
 // hands the viewer, the page extraction and every other reader of pages
@@ -20,6 +24,13 @@
 #include "platform/file_identity.h"
 
 namespace folivant {
+
+// What one look at a container finds.
+enum class DocumentLook {
+  kSame,     // the file opened, or a file not watched that exists
+  kChanged,  // the file watched, changed since it was opened
+  kGone,     // nothing that can be examined at the path
+};
 
 class DocumentWatch {
  public:
@@ -44,11 +55,22 @@ class DocumentWatch {
   // opened (gone, or another identity, size or time). The first call that
   // finds it so calls the notice, on the calling thread.
   bool CheckChanged(const std::string& archive);
+  // The viewer's look at `archive` before a page change, with one stat
+  // (none once a change is known): a file that can no longer be examined
+  // is gone, and is left to the viewer's own message for a missing
+  // document; the watched file changed otherwise is told as CheckChanged
+  // tells it.
+  DocumentLook Look(const std::string& archive);
 
   // Called once per change noticed.
   void SetNotice(std::function<void()> notice);
 
  private:
+  // Compares `now` (the file at `archive` as it is, nothing when it cannot
+  // be examined) with the file opened; the first change found calls the
+  // notice.
+  bool Changed(const std::string& archive, const std::optional<platform::FileIdentity>& now);
+
   mutable std::mutex mutex_;
   std::string path_;
   std::optional<platform::FileIdentity> identity_;
@@ -57,9 +79,10 @@ class DocumentWatch {
 };
 
 // A back-end whose extractions of the watched container are checked
-// against the watch: a failure on a changed file fails quietly, noted as
-// ExtractFailure::kDocumentChanged, and so does every extraction of that
-// file after it. Other failures are reported by the back-end as before.
+// against the watch, before the back-end reads the file and again when it
+// fails: an extraction of a changed file fails quietly, noted as
+// ExtractFailure::kDocumentChanged, and the password is not asked for again
+// of it. Other failures are reported by the back-end as before.
 class WatchedBackend final : public ContainerBackend {
  public:
   WatchedBackend(ContainerBackend& inner, DocumentWatch& watch) : inner_(inner), watch_(watch) {}
@@ -75,6 +98,10 @@ class WatchedBackend final : public ContainerBackend {
   void FinishBackgroundWork() override;
 
  private:
+  // Whether `archive` is the watched file and changed: the extraction then
+  // fails as the change's, noted as kDocumentChanged.
+  bool RefuseChanged(const std::string& archive);
+
   ContainerBackend& inner_;
   DocumentWatch& watch_;
 };

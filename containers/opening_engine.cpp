@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/manage_files.h"
+#include "app/product.h"
 #include "app/shortcut_tables.h"
 #include "app/window_helpers.h"
 #include "containers/clean_path_argument.h"
@@ -190,6 +191,23 @@ void OpeningEngine::ReopenChangedDocumentNow() {
   state.password->StartDocument();
   state.details->OpenContainerComment.clear();
   state.details->OpenContainerInfo = {};
+  // The reader hears of the change before the file opened afresh asks
+  // anything: before its password question where it has one, else once it
+  // is shown. One message per change: a file that then does not open (the
+  // question cancelled) is closed without another.
+  const std::string notice = GetFileNamePart(path) + ": " + Text("MSGBOX_DOCUMENTCHANGED");
+  bool told = false;
+  const auto tell = [&] {
+    if (told) return;
+    told = true;
+    // A notice, not an error: titled as the program's other notices.
+    ShowOpeningMessage(kProductName, notice, MsgIcon::Exclamation);
+  };
+  state.password->BeforeAsking = tell;
+  struct ForgetBeforeAsking {
+    ArchivePasswordState& password;
+    ~ForgetBeforeAsking() { password.BeforeAsking = nullptr; }
+  } forget_before_asking{*state.password};
   bool opened = false;
   std::error_code error;
   if (PathExists(path) && !platform::IsSpecialFile(path) && !std::filesystem::is_directory(path, error)) {
@@ -198,11 +216,11 @@ void OpeningEngine::ReopenChangedDocumentNow() {
       opened = OpenContainer(path, extension, *FormatOfExtension(extension), false, page, /*quiet=*/true);
   }
   if (opened) {
-    ShowOpeningMessage(GetFileNamePart(path) + ": " + Text("MSGBOX_DOCUMENTCHANGED"), MsgIcon::Exclamation);
+    tell();
   } else {
     watch_.Forget();
     window_->CloseDocument();
-    ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + path, MsgIcon::Exclamation);
+    if (!told) ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + path, MsgIcon::Exclamation);
   }
   if (window_ && window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
 }
@@ -305,8 +323,12 @@ void OpeningEngine::LeaveFullScreenWhenNothingOpen() {
 }
 
 void OpeningEngine::ShowOpeningMessage(const std::string& text, MsgIcon icon) {
+  ShowOpeningMessage(Text("ERROR"), text, icon);
+}
+
+void OpeningEngine::ShowOpeningMessage(const std::string& title, const std::string& text, MsgIcon icon) {
   if (window_->Minimised()) window_->Maximise();
-  platform::ShowMessageBox(Text("ERROR"), text, icon, MsgButtons::Ok, MainWindowForHelpers());
+  platform::ShowMessageBox(title, text, icon, MsgButtons::Ok, MainWindowForHelpers());
   LeaveFullScreenWhenNothingOpen();
 }
 

@@ -119,10 +119,14 @@ class OpeningEngine {
   void SetChangeNotice(std::function<void()> notice) { watch_.SetNotice(std::move(notice)); }
   // The container watched now (empty when none).
   std::string WatchedPath() const { return watch_.Path(); }
+  // The viewer's look at the container on view before a page change: one
+  // stat, and a change found is told as a failing page tells it.
+  DocumentLook LookAtDocument(const std::string& path) { return watch_.Look(path); }
   // Handles a change of the container on view noticed since it was opened:
   // stops the work on the old file, then opens the file afresh at the page
-  // on view and tells the reader, or closes the document and tells the
-  // reader the file cannot be read: one message per change. Waits for an
+  // on view and tells the reader (before the file's password question where
+  // it has one), or closes the document and tells the reader the file
+  // cannot be read: one message per change. Waits for an
   // open under way; does nothing when no change is pending or the container
   // is no longer on view.
   void ReopenChangedDocument();
@@ -186,8 +190,10 @@ class OpeningEngine {
   void CommonEnd(MousePointer remembered);
   void LeaveFullScreenWhenNothingOpen();
   // A message of the engine itself: a minimised main window is maximised
-  // first, and full screen is left afterwards when nothing is open.
+  // first, and full screen is left afterwards when nothing is open. Titled
+  // as an error unless a title is given.
   void ShowOpeningMessage(const std::string& text, platform::MsgIcon icon);
+  void ShowOpeningMessage(const std::string& title, const std::string& text, platform::MsgIcon icon);
   // Asks whether the slide show of the container just opened starts now.
   void AskToStartSlideShow();
 

@@ -39,11 +39,18 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
   ShowTryMeHint(page, transition);
   if (window_.Closed()) return false;
 
-  if (*state_.DocumentKind == kDocumentContainer && !PathExists(pages_.Tag())) {
-    if (window_.ItemChecked("menuAutoShow")) window_.menuAutoShow_Click();
-    if (window_.Closed()) return false;
-    window_.ShowMessage(GetFileNamePart(pages_.Tag()) + window_.Text("FRMMSGBOX_NOTFOUND"), window_.Text("ERROR"));
-    return false;
+  if (*state_.DocumentKind == kDocumentContainer) {
+    // Pages already read (decoded, prepared, pre-extracted) come from the
+    // file as it was opened: once it has changed, none of them is shown,
+    // and the change is told and handled by the watch's notice.
+    const DocumentLook look = LookAtContainer(pages_.Tag());
+    if (look == DocumentLook::kChanged) return false;
+    if (look == DocumentLook::kGone) {
+      if (window_.ItemChecked("menuAutoShow")) window_.menuAutoShow_Click();
+      if (window_.Closed()) return false;
+      window_.ShowMessage(GetFileNamePart(pages_.Tag()) + window_.Text("FRMMSGBOX_NOTFOUND"), window_.Text("ERROR"));
+      return false;
+    }
   }
 
   const unsigned session = session_;

@@ -23,6 +23,11 @@ bool PageViewer::PathExists(const std::string& path) const {
   return services_.path_exists ? services_.path_exists(path) : folivant::PathExists(path);
 }
 
+DocumentLook PageViewer::LookAtContainer(const std::string& container) const {
+  if (services_.look_at_container) return services_.look_at_container(container);
+  return PathExists(container) ? DocumentLook::kSame : DocumentLook::kGone;
+}
+
 bool PageViewer::ConfigWritable() const {
   return services_.config_writable ? services_.config_writable() : GetConfigFileState().ConfigWritable;
 }

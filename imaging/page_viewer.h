@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/document_watch.h"
 #include "containers/page_list_control.h"
 #include "imaging/page_cache.h"
 #include "imaging/prepared_pages.h"
@@ -46,6 +47,10 @@ struct ViewerServices {
   std::function<bool(double ratio)> is_double_page_spread;
   // Empty: the file system's own answers.
   std::function<bool(const std::string& path)> path_exists;
+  // Looks at the container on view before each page change (one stat):
+  // whether it is still the file opened, changed since (the change is told
+  // by whoever watches it) or gone. Empty: it is the same while it exists.
+  std::function<DocumentLook(const std::string& container)> look_at_container;
   std::function<void(const std::string& folder, bool recurse)> delete_folder_tree;
   // Whether the configuration file can be written (the try-me hint counts
   // on it); empty: the program's configuration state.
@@ -256,6 +261,7 @@ class PageViewer {
   // Renumbers the side list's rows when pages left it since the last time.
   void RenumberSideListAfterRemovals();
   bool PathExists(const std::string& path) const;
+  DocumentLook LookAtContainer(const std::string& container) const;
   bool ConfigWritable() const;
   // A start page that a page change in progress kept from showing.
   void ShowPendingStartPage();

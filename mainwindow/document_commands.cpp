@@ -4,7 +4,10 @@
 #include <QAction>
 #include <QToolButton>
 
+#include <string_view>
+
 #include "mainwindow/frm_main.h"
+#include "mainwindow/menu_table.h"
 #include "mainwindow/run_state.h"
 
 namespace folivant {
@@ -31,6 +34,14 @@ constexpr const char* kLoosePictureItems[] = {"menuListFPAddImage", "menuListFPR
                                               "menuListFPRenameImageAll",
                                               "menuListFPBorrarDelDisco"};
 
+// Whether the window's design enables the menu item `name`.
+bool EnabledInDesign(std::string_view name) {
+  for (const MenuEntry& entry : MenuTable()) {
+    if (entry.name == name) return (entry.design & kDesignDisabled) == 0;
+  }
+  return false;
+}
+
 }  // namespace
 
 void frmMain::EnableDocumentCommands() {
@@ -49,13 +60,17 @@ void frmMain::EnableDocumentCommands() {
 }
 
 void frmMain::DisableDocumentCommands() {
-  for (const char* name : kAlwaysEnabledItems) Item(name)->setEnabled(false);
+  // Each item as the window's design has it, as at a start with no
+  // document: most are off, a few (the slide-show interval, double page)
+  // stay on. The previous page, which the page changes enable, is off.
+  for (const char* name : kAlwaysEnabledItems) Item(name)->setEnabled(EnabledInDesign(name));
+  Item("MenuAnterior")->setEnabled(EnabledInDesign("MenuAnterior"));
+  Button("cmdAnt")->setEnabled(false);
   Button("cmdDoublePage")->setEnabled(false);
   Button("cmdDoublePagePairs")->setEnabled(false);
-  Item("menuDoublePageChangePairs")->setEnabled(false);
-  Item("menuBookMark")->setEnabled(false);
-  for (const char* name : kContainerItems) Item(name)->setEnabled(false);
-  for (const char* name : kLoosePictureItems) Item(name)->setEnabled(false);
+  for (const char* name : {"menuDoublePageChangePairs", "menuBookMark"}) Item(name)->setEnabled(EnabledInDesign(name));
+  for (const char* name : kContainerItems) Item(name)->setEnabled(EnabledInDesign(name));
+  for (const char* name : kLoosePictureItems) Item(name)->setEnabled(EnabledInDesign(name));
 }
 
 void frmMain::UpdateDoublePageDependants() {

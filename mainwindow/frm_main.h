@@ -286,7 +286,7 @@ class frmMain : public QMainWindow {
   // Enables the commands that a document needs, by the kind of document now
   // shown (DocumentKind): run when viewing of a document starts.
   void EnableDocumentCommands();
-  // Disables them again once no document is shown.
+  // Puts them back as at a start with no document, once none is shown.
   void DisableDocumentCommands();
   // The double-page dependants follow menuDoublePage.
   void UpdateDoublePageDependants();

@@ -214,10 +214,14 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   };
   timer_connection_ = QObject::connect(window.timerVerImagEncoladas, &QTimer::timeout, &window,
                                        [&engine] { engine.timerVerImagEncoladas_Timer(); });
-  // A change of the container on view is noticed by whichever extraction
-  // fails first; it is handled on the interface thread, after the event
-  // that noticed it, once no modal window (a dialog reading the pages) is
-  // open and no page change runs.
+  // A change of the container on view is noticed by the page change that
+  // looks at it first, or by whichever extraction meets it first; it is
+  // handled on the interface thread, after the event that noticed it, once
+  // no modal window (a dialog reading the pages) is open and no page change
+  // runs.
+  viewer_->Services().look_at_container = [&engine](const std::string& container) {
+    return engine.LookAtDocument(container);
+  };
   notice_context_ = std::make_unique<QObject>();
   engine.SetChangeNotice([this, context = QPointer<QObject>(notice_context_.get())] {
     QMetaObject::invokeMethod(

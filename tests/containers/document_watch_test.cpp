@@ -1,8 +1,9 @@
-// The watch of the container on view in front of a back-end: a page that
-// fails on a file changed since it was opened (another file renamed over
-// it, cut short, rewritten in place) fails quietly and the change is told
-// once; a page that fails on the file as it was opened is reported by the
-// back-end as before.
+// The watch of the container on view in front of a back-end: a file
+// changed since it was opened (another file renamed over it, cut short,
+// rewritten in place) is not read at all, the change is told once, and no
+// password is asked for again of it; the viewer's look before a page change
+// finds the change the same way; a page that fails on the file as it was
+// opened is reported by the back-end as before.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,11 +24,17 @@ namespace folivant {
 namespace {
 
 // A back-end whose every extraction fails (or succeeds), recording whether
-// each was asked to report its errors.
+// each was asked to report its errors, and counting its password questions.
 class RecordingBackend final : public ContainerBackend {
  public:
   bool succeed = false;
   std::vector<bool> reported;
+  int asked = 0;
+
+  bool AskPasswordAgain(const std::string&) override {
+    ++asked;
+    return true;
+  }
 
   bool List(const std::string&, PageEntries&, const ListRequest&) override { return true; }
   bool Extract(const std::string&, const std::string&, const std::string&, const std::string&,
@@ -40,6 +47,8 @@ class RecordingBackend final : public ContainerBackend {
 struct ChangeCase {
   const char* what;
   std::function<void(const std::string& path, const std::string& spare)> change;
+  // What the viewer's look finds afterwards.
+  DocumentLook look = DocumentLook::kChanged;
 };
 
 class DocumentWatchTest : public ::testing::TestWithParam<ChangeCase> {
@@ -63,28 +72,50 @@ class DocumentWatchTest : public ::testing::TestWithParam<ChangeCase> {
   int notices = 0;
 };
 
-TEST_P(DocumentWatchTest, AFailureOnTheChangedFileIsToldOnceAndQuietly) {
+TEST_P(DocumentWatchTest, TheChangedFileIsNotReadAndTheChangeIsToldOnce) {
   GetParam().change(comic, dir.File("spare.cbz"));
+  // Whatever the back-end would make of the new file, it is not asked.
+  backend.succeed = true;
 
   EXPECT_FALSE(Extract(true, comic));
   EXPECT_EQ(TakeExtractFailure(), ExtractFailure::kDocumentChanged);
-  EXPECT_EQ(backend.reported, std::vector<bool>{false}) << "the back-end is never asked to report";
   EXPECT_EQ(notices, 1);
+  EXPECT_FALSE(watched.AskPasswordAgain(comic)) << "no password is asked of the changed file";
 
-  // Every later page of the changed file fails at once, without the
-  // back-end and without another notice.
+  // Every later page of the changed file fails at once, without another
+  // notice.
   for (int i = 0; i < 5; ++i) {
     EXPECT_FALSE(Extract(i % 2 == 0, comic));
     EXPECT_EQ(TakeExtractFailure(), ExtractFailure::kDocumentChanged);
+    EXPECT_FALSE(watched.ExtractStart(comic, "p1.png", dir.path() + "/", "start.png", 100));
+    EXPECT_EQ(TakeExtractFailure(), ExtractFailure::kDocumentChanged);
   }
-  EXPECT_EQ(backend.reported.size(), 1u);
+  EXPECT_TRUE(backend.reported.empty()) << "the back-end read the changed file";
+  EXPECT_EQ(backend.asked, 0);
   EXPECT_EQ(notices, 1);
 
   // Watching the file anew (it was opened again) reads it again.
   watch.Watch(comic, DocumentWatch::Identify(comic));
-  backend.succeed = true;
   EXPECT_TRUE(Extract(true, comic));
   EXPECT_EQ(notices, 1);
+}
+
+TEST_P(DocumentWatchTest, TheLookBeforeAPageChangeFindsTheChange) {
+  EXPECT_EQ(watch.Look(comic), DocumentLook::kSame);
+  EXPECT_EQ(notices, 0);
+  GetParam().change(comic, dir.File("spare.cbz"));
+
+  const DocumentLook look = GetParam().look;
+  EXPECT_EQ(watch.Look(comic), look);
+  EXPECT_EQ(watch.Look(comic), look);
+  // A file gone is the viewer's to report as missing; a changed one is
+  // told once, and its pages are not read after it.
+  EXPECT_EQ(notices, look == DocumentLook::kChanged ? 1 : 0);
+  if (look == DocumentLook::kChanged) {
+    EXPECT_FALSE(Extract(true, comic));
+    EXPECT_TRUE(backend.reported.empty());
+    EXPECT_EQ(notices, 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
                    }},
         ChangeCase{"Removed",
-                   [](const std::string& path, const std::string&) { ASSERT_EQ(std::remove(path.c_str()), 0); }}),
+                   [](const std::string& path, const std::string&) { ASSERT_EQ(std::remove(path.c_str()), 0); },
+                   DocumentLook::kGone}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.what; });
 
 TEST(DocumentWatch, AFailureOfTheUnchangedFileIsReportedByTheBackEnd) {
@@ -146,10 +178,13 @@ TEST(DocumentWatch, AFailureOfTheUnchangedFileIsReportedByTheBackEnd) {
   EXPECT_FALSE(watched.Extract(other, "p1.png", dir.path() + "/", "out.png", true));
   EXPECT_EQ(backend.reported, (std::vector<bool>{false, true}));
   EXPECT_EQ(notices, 0);
-  // A page that extracts is never checked.
-  backend.succeed = true;
-  ASSERT_EQ(::truncate(comic.c_str(), 0), 0);
-  EXPECT_TRUE(watched.Extract(comic, "p1.png", dir.path() + "/", "out.png", true));
+  // The password is asked for again of the unchanged file, through the
+  // back-end.
+  EXPECT_TRUE(watched.AskPasswordAgain(comic));
+  EXPECT_EQ(backend.asked, 1);
+  // Another container is looked at as it is: there or gone.
+  EXPECT_EQ(watch.Look(other), DocumentLook::kSame);
+  EXPECT_EQ(watch.Look(dir.File("gone.cbz")), DocumentLook::kGone);
   EXPECT_EQ(notices, 0);
 }
 

@@ -30,6 +30,7 @@
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "settings/icons/resource_pictures.h"
+#include "tests/mainwindow/password_answers.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/containers/rar_encrypted_fixtures.h"
 #include "tests/support/rar5_writer.h"
@@ -39,42 +40,13 @@ namespace {
 
 using platform::ScopedMessageBoxAnswerer;
 using testing::PageFiles;
+using testing::PasswordAnswers;
 
 constexpr const char* kPassword = "secret";
 constexpr const char* kWrongPassword = "wrong";
 constexpr int kPageCount = 20;
 
 QRgb ColourOfPage(int number) { return qRgb(10 * number, 255 - 10 * number, 100); }
-
-// Answers every password window in turn: a password is typed and OK
-// clicked, nullopt clicks Cancel; windows beyond the answers are cancelled.
-class PasswordAnswers {
- public:
-  explicit PasswordAnswers(std::vector<std::optional<std::string>> answers) : answers_(std::move(answers)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* dialog = qobject_cast<frmPasswordInput*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || QApplication::activeWindow() != dialog || dialog == last_) return;
-      last_ = dialog;
-      const std::size_t index = asked_++;
-      if (index < answers_.size() && answers_[index]) {
-        dialog->txtPassword->selectAll();
-        QTest::keyClicks(dialog->txtPassword, QString::fromStdString(*answers_[index]));
-        QTest::mouseClick(dialog->cmdAceptar, Qt::LeftButton);
-      } else {
-        QTest::mouseClick(dialog->cmdCancelar, Qt::LeftButton);
-      }
-    });
-    timer_.start();
-  }
-  int asked() const { return static_cast<int>(asked_); }
-
- private:
-  std::vector<std::optional<std::string>> answers_;
-  std::size_t asked_ = 0;
-  QTimer timer_;
-  QPointer<frmPasswordInput> last_;
-};
 
 class UnreadablePagesTest : public testing::RealOpeningTest {
  protected:
