@@ -111,6 +111,7 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
   // tries again with messages.
   std::optional<zip::ScopedZipThreadSilence> quiet;
   if (!report_errors) quiet.emplace();
+  const std::uint64_t reader_messages = zip::ZipErrorsReportedOnThread();
   const std::int16_t code = reader.UnPackOneFile(archive, entry, dest_folder, dest_name,
                                                  GetArchivePasswordState().ArchivePassword, max_bytes);
   const int index = reader.FindEntry(entry);
@@ -124,6 +125,8 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
     return true;
   }
   ExtractFailure cause = ExtractFailure::kPage;
+  // Whether the box below is left out: one failure gives the reader one box.
+  bool told_by_reader = false;
   std::string text = GetFileNamePart(archive);
   if (code == zip::kZipMethodNotSupported) {
     // An encrypted entry of a method we do not know is the encryption's
@@ -142,11 +145,16 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
     text = ShortSpaceExtractionText(archive, dest_folder, size).value_or(text + ": Error");
   } else {
     text += ": Error";
+    // The reader has named the page's fault in a message of its own (a
+    // member past the size limit, a CRC error, a damaged stream): the
+    // container's bare error would be a second box for the same failure.
+    // A failure the reader said nothing about gets this one.
+    told_by_reader = zip::ZipErrorsReportedOnThread() != reader_messages;
   }
   if (cause != ExtractFailure::kPage) NoteExtractFailure(cause);
   if (report_errors && FailureMessageDue(cause)) {
     if (AutoShowStop()) AutoShowStop()();
-    platform::ShowMessageBox(Catalogue("ERROR"), text, MsgIcon::Critical);
+    if (!told_by_reader) platform::ShowMessageBox(Catalogue("ERROR"), text, MsgIcon::Critical);
   }
   // A suspected wrong password wrote nothing either: the caller is told so.
   return false;

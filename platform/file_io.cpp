@@ -35,15 +35,45 @@ bool WriteAll(int fd, const std::string& path, std::string_view bytes) {
   return true;
 }
 
-// The file a write to `path` must replace: the target of a symbolic link,
-// else the path itself.
-std::string ResolveWriteTarget(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char buf[PATH_MAX];
-    if (::realpath(path.c_str(), buf) != nullptr) return buf;
+// The most links a write follows from its path, as many as the kernel
+// follows in one path (MAXSYMLINKS); a longer chain is taken for a loop.
+constexpr int kMaxLinkHops = 40;
+
+// The path a write to `path` must replace: the end of the chain of symbolic
+// links that starts there, whether or not a file stands at that end yet (a
+// link made ahead of the file it names), else the path itself. Each link's
+// text is taken as the kernel takes it: an absolute path as it is, a
+// relative one from the folder that holds the link. False, errno set, when
+// a link cannot be read or the chain does not end (a loop).
+bool ResolveWriteTarget(const std::string& path, std::string& target) {
+  target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    // Nothing there, or a path that cannot be examined: the end of the
+    // chain. What the write then finds there decides.
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (hops == kMaxLinkHops) {
+      errno = ELOOP;
+      return false;
+    }
+    char text[PATH_MAX];
+    const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
+    if (length <= 0) return false;
+    if (static_cast<std::size_t>(length) == sizeof text) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    const std::string_view next(text, static_cast<std::size_t>(length));
+    if (next.front() == '/') {
+      target.assign(next);
+    } else {
+      // The folder part is kept as written: the kernel resolves it to the
+      // folder that really holds the link, so ".." in the link's text goes
+      // up from there, as it does for any program that opens the link.
+      const std::size_t slash = target.rfind('/');
+      target = slash == std::string::npos ? std::string(next) : target.substr(0, slash + 1) + std::string(next);
+    }
   }
-  return path;
 }
 
 // The mode of a rewrite's new file: 0600 when only the owner may read it,
@@ -119,7 +149,12 @@ bool IsMissingFile(const std::string& path) {
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAtPath links, FileAccess access) {
   const bool replace_link = links == LinkAtPath::kReplaceLink;
-  const std::string target = replace_link ? path : ResolveWriteTarget(path);
+  // Following links: the temporary is made beside the chain's last target,
+  // in that folder, and renamed there, so the links stay links. A target
+  // not made yet is created when its folder exists; when that folder is
+  // missing the temporary cannot be made and the write fails.
+  std::string target = path;
+  if (!replace_link && !ResolveWriteTarget(path, target)) return false;
   if (CheckFsFault(FsOp::Open, target)) return false;
 
   // Replacing a link: the link's own entry is what gets replaced, and a

@@ -32,6 +32,10 @@ bool IsMissingFile(const std::string& path);
 enum class LinkAtPath {
   // The file the link points to is replaced and the link stays: a user who
   // keeps a file of the program elsewhere and links to it keeps that set-up.
+  // A chain of links is followed to its end; a file missing there is
+  // created when its folder exists (a link laid out before the program's
+  // first run), else the write fails. A chain that does not end (a loop) is
+  // refused.
   kWriteTarget,
   // The link itself is replaced by the new file; nothing outside the folder
   // is touched. For the program's own files in the private runtime folder,

@@ -18,11 +18,13 @@ std::function<std::string()>& TitleProvider() {
 }
 
 thread_local int silenced_scopes = 0;
+thread_local std::uint64_t reported_on_thread = 0;
 
 }  // namespace
 
 void ReportZipError(const std::string& text) {
   if (silenced_scopes > 0) return;
+  ++reported_on_thread;
   if (Sink()) {
     Sink()(text);
     return;
@@ -30,6 +32,8 @@ void ReportZipError(const std::string& text) {
   const std::string title = TitleProvider() ? TitleProvider()() : std::string("Error");
   platform::ShowMessageBox(title, text, platform::MsgIcon::Critical);
 }
+
+std::uint64_t ZipErrorsReportedOnThread() { return reported_on_thread; }
 
 void SetZipErrorTitleProvider(std::function<std::string()> provider) { TitleProvider() = std::move(provider); }
 

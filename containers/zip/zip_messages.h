@@ -4,6 +4,7 @@
 // for, as critical message boxes titled with the catalogue's "ERROR" text.
 // The reader has no catalogue of its own: the owner of the catalogue
 // installs the title, and tests or silent callers install a sink.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,12 @@ namespace folivant::zip {
 // Shows one message through the installed sink; by default a critical
 // message box (platform/message_box.h) with the installed title.
 void ReportZipError(const std::string& text);
+
+// How many of the reader's messages the calling thread has shown (or
+// handed to the installed sink) so far; silenced ones do not count. A caller
+// compares it across a call to tell whether the reader has already told why
+// the call failed.
+std::uint64_t ZipErrorsReportedOnThread();
 
 // The title of the default message box ("Error" until a catalogue text is
 // installed).

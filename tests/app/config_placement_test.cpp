@@ -720,6 +720,82 @@ TEST_F(ConfigFallbackTest, AUserFileLinkedToAPipeOrASocketIsUnusableAndStaysAsIt
   }
 }
 
+// A user file that is a link to a file not made yet in another folder (a
+// dotfiles set-up made before the first run) is the user's file: the start
+// makes the file where the link points, the writes of the run and of the
+// close go there, and the link stays a link. When the folder it points into
+// is missing the file cannot be made: the start tells so once and keeps the
+// settings beside the program, as for any unusable file, and nothing is
+// made where the link points.
+TEST_F(ConfigFallbackTest, AUserFileLinkedToAFileNotMadeYetIsMadeWhereItPoints) {
+  struct Case {
+    const char* name;
+    const char* target;  // relative to the case's folder
+    bool usable;
+  };
+  const Case cases[] = {
+      {"folder there", "dotfiles/folivant.cfg", true},
+      {"folder missing", "dotfiles/missing/folivant.cfg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = dir_.File(c.name);
+    folders_.program_folder = base + "/program";
+    folders_.user_folder = base + "/user";
+    for (const std::string& folder : {folders_.program_folder, folders_.user_folder, base + "/dotfiles"}) {
+      std::filesystem::create_directories(folder);
+    }
+    const std::string target = base + "/" + c.target;
+    ASSERT_EQ(::symlink(target.c_str(), UserFile().c_str()), 0);
+    const auto link_stays = [&] {
+      std::error_code error;
+      EXPECT_TRUE(std::filesystem::is_symlink(UserFile(), error)) << "the link was replaced";
+      EXPECT_EQ(std::filesystem::read_symlink(UserFile(), error).string(), target);
+    };
+
+    const std::vector<platform::MessageBoxRequest> shown = Start();
+    link_stays();
+    if (c.usable) {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(Bound(), UserFile());
+      EXPECT_FALSE(testing::Exists(ProgramFile()));
+      EXPECT_EQ(Count(ReadConfig(target)[CfgStartCount]), "1");
+
+      // A setting changed during the run reaches the file at the close,
+      // through the deferred writer.
+      store_.ChangeLine(CfgLanguage, "7");
+      RunDeferredWriter();
+      link_stays();
+      EXPECT_EQ(ReadConfig(target)[CfgLanguage], "7");
+
+      EXPECT_TRUE(Start().empty());
+      EXPECT_EQ(Bound(), UserFile());
+      EXPECT_EQ(Line(CfgLanguage), "7");
+      EXPECT_EQ(Count(ReadConfig(target)[CfgStartCount]), "2");
+      link_stays();
+    } else {
+      EXPECT_EQ(Bound(), ProgramFile());
+      ASSERT_EQ(shown.size(), 1u);
+      const std::string reason = LanguageCatalogue().GetString("MSGBOX_SETTINGSNOTCREATED");
+      EXPECT_NE(shown[0].text.find("\"" + UserFile() + "\": " + reason + "."), std::string::npos) << shown[0].text;
+      EXPECT_NE(shown[0].text.find("\"" + ProgramFile() + "\""), std::string::npos) << shown[0].text;
+
+      CReadWriteFile user;
+      user.b_SetPath(UserFile(), false, false);
+      EXPECT_FALSE(WriteConfigLines(user, store_.ConfigLines));
+      ChangeLanguage("7");
+      EXPECT_TRUE(Start().empty());
+      EXPECT_EQ(Bound(), ProgramFile());
+      EXPECT_EQ(Line(CfgLanguage), "7");
+      link_stays();
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base + "/dotfiles"), {}), c.usable ? 1 : 0)
+        << "a temporary or a folder left where the link points";
+    // Beside the link, only the lock file of the configuration.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folders_.user_folder), {}), 2);
+  }
+}
+
 TEST_F(ConfigFallbackTest, FallbackMovesIntoAUserFolderThatHasNoFileYet) {
   std::filesystem::create_directory(UserFile());
   ASSERT_EQ(Start().size(), 1u);

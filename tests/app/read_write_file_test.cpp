@@ -758,8 +758,10 @@ TEST(CReadWriteFileErase, EraseAndEmpty) {
 // program may rewrite: every write fails without waiting, and the pipe or
 // socket and the link stay as they were. A link to a regular file is
 // written through (see the platform's tests).
-TEST(CReadWriteFileWrite, ALinkToAPipeOrASocketIsNeverReplaced) {
-  const std::vector<std::pair<const char*, std::function<bool(const CReadWriteFile&)>>> writes = {
+// Every way a list file is written, each by its name.
+using ListWrites = std::vector<std::pair<const char*, std::function<bool(const CReadWriteFile&)>>>;
+ListWrites EveryListWrite() {
+  return {
       {"write lines", [](const CReadWriteFile& f) { return f.b_WriteLines(LineArray({"a", "b"}, 0), false); }},
       {"replace all",
        [](const CReadWriteFile& f) {
@@ -771,6 +773,10 @@ TEST(CReadWriteFileWrite, ALinkToAPipeOrASocketIsNeverReplaced) {
       {"empty", [](const CReadWriteFile& f) { return f.b_EraseContent(); }},
       {"append", [](const CReadWriteFile& f) { return f.b_AppendOneLine("a", false, false, 0); }},
   };
+}
+
+TEST(CReadWriteFileWrite, ALinkToAPipeOrASocketIsNeverReplaced) {
+  const ListWrites writes = EveryListWrite();
   for (const bool socket : {false, true}) {
     for (const auto& [what, write] : writes) {
       SCOPED_TRACE(std::string(socket ? "socket: " : "pipe: ") + what);
@@ -791,6 +797,28 @@ TEST(CReadWriteFileWrite, ALinkToAPipeOrASocketIsNeverReplaced) {
       EXPECT_TRUE(S_ISLNK(st.st_mode));
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary is left";
     }
+  }
+}
+
+// A list file that is a link to a file not made yet in another folder (a
+// dotfiles set-up made before the first run) is written where the link
+// points, by every write, and stays a link.
+TEST(CReadWriteFileWrite, ALinkToAFileNotMadeYetIsWrittenWhereItPoints) {
+  const ListWrites writes = EveryListWrite();
+  for (const auto& [what, write] : writes) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    TempDir elsewhere;
+    const std::string target = elsewhere.File("list.flp");
+    const std::string list = dir.File("list.flp");
+    ASSERT_EQ(::symlink(target.c_str(), list.c_str()), 0);
+    EXPECT_TRUE(write(BoundTo(list)));
+    struct stat st;
+    ASSERT_EQ(::lstat(list.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+    EXPECT_EQ(::lstat(target.c_str(), &st), 0) << "nothing made where the link points";
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "a file beside the link";
   }
 }
 

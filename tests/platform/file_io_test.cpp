@@ -226,6 +226,68 @@ TEST(WriteFileAtomically, NeverReplacesAPipeOrASocket) {
   }
 }
 
+// A reader's dotfiles set-up made before the first run: the program's file
+// is a link (or a chain of them) to a file that does not exist yet in
+// another folder. A write creates the file at the chain's end and leaves
+// every link a link; when the end's folder is missing, or the chain is a
+// loop, the write fails and nothing is made anywhere. An append does the
+// same, so every store treats such a link alike.
+TEST(WriteFileAtomically, ALinkToAFileNotMadeYetCreatesItThere) {
+  struct Case {
+    const char* what;
+    // The link text at config/folivant.cfg, and of a second link at
+    // hop/next when not empty; "@" stands for the temporary folder.
+    const char* first;
+    const char* second;
+    bool written;
+  } cases[] = {
+      {"absolute target", "@/dotfiles/folivant.cfg", "", true},
+      {"relative target", "../dotfiles/folivant.cfg", "", true},
+      {"relative target through a relative folder", "../hop/../dotfiles/./folivant.cfg", "", true},
+      {"chain of two links", "@/hop/next", "../dotfiles/folivant.cfg", true},
+      {"chain of two links, the second absolute", "../hop/next", "@/dotfiles/folivant.cfg", true},
+      {"target folder missing", "@/dotfiles/missing/folivant.cfg", "", false},
+      {"chain to a missing folder", "../hop/next", "../nowhere/folivant.cfg", false},
+      {"loop", "../hop/next", "@/config/folivant.cfg", false},
+  };
+  for (const bool append : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(append ? "append, " : "rewrite, ") + c.what);
+      TempDir dir;
+      for (const char* folder : {"config", "dotfiles", "hop"}) std::filesystem::create_directory(dir.File(folder));
+      const auto text = [&](std::string link) {
+        if (!link.empty() && link[0] == '@') link.replace(0, 1, dir.path());
+        return link;
+      };
+      const std::string path = dir.File("config/folivant.cfg");
+      ASSERT_EQ(::symlink(text(c.first).c_str(), path.c_str()), 0);
+      if (*c.second != '\0') {
+        ASSERT_EQ(::symlink(text(c.second).c_str(), dir.File("hop/next").c_str()), 0);
+      }
+      const bool written =
+          append ? AppendToFile(path, "settings\r\n") : WriteFileAtomically(path, "settings\r\n");
+      EXPECT_EQ(written, c.written);
+      EXPECT_EQ(NodeAt(path), 'l') << "the link was replaced";
+      if (*c.second != '\0') {
+        EXPECT_EQ(NodeAt(dir.File("hop/next")), 'l') << "the second link was replaced";
+      }
+      const std::string made = dir.File("dotfiles/folivant.cfg");
+      EXPECT_EQ(NodeAt(made), c.written ? 'f' : '?');
+      if (c.written) {
+        EXPECT_EQ(ReadBytes(made), "settings\r\n");
+        EXPECT_EQ(ReadBytes(path), "settings\r\n");
+        struct stat st {};
+        EXPECT_EQ(::stat(made.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~CurrentUmask());
+      }
+      EXPECT_EQ(EntriesIn(dir.File("config")), 1u) << "a temporary or a file beside the link";
+      EXPECT_EQ(EntriesIn(dir.File("dotfiles")), c.written ? 1u : 0u) << "a temporary left";
+      EXPECT_EQ(EntriesIn(dir.File("hop")), *c.second != '\0' ? 1u : 0u);
+      EXPECT_EQ(EntriesIn(dir.path()), 3u) << "nothing made beside the folders";
+    }
+  }
+}
+
 // An append neither waits on a named pipe nor writes into one or a socket.
 TEST(AppendToFile, RefusesAPipeOrASocketBehindALink) {
   for (const bool socket : {false, true}) {
