@@ -39,15 +39,18 @@ bool CloseOnSignal::CloseWindowsUp() {
 }
 
 void CloseOnSignal::Step() {
-  if (closed_) return;
+  const bool nothing_up = CloseWindowsUp();
   // A window closed now still has its loop on the stack, and the code that
   // showed it has yet to see its answer: the main window closes on a later
-  // step.
-  if (!CloseWindowsUp() || (ready_ && !ready_())) {
+  // step. Once it has closed, whatever modal window its close still puts
+  // up (in a loop of its own, which runs this timer) goes the same way,
+  // until the event loop ends.
+  if (closed_ || !nothing_up || (ready_ && !ready_())) {
     retry_.start();
     return;
   }
   closed_ = true;
+  retry_.start();
   if (close_) close_();
 }
 

@@ -11,7 +11,8 @@
 // A window that will not close yet (a progress window while its work runs)
 // is asked again every kRetryMs. The main window closes on a later step than
 // the windows closed before it, so that the code that showed them has had
-// their answers first. A second signal meanwhile ends the process at once.
+// their answers first; a modal window that comes up during its close is
+// closed too. A second signal meanwhile ends the process at once.
 #include <QTimer>
 #include <functional>
 

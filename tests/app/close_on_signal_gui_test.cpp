@@ -1,8 +1,9 @@
 // The close an ending signal starts, in this process with real modal
 // windows: a box of the message-box layer over a dialog, each in its own
 // loop, are closed first with their close's answers; the program's close
-// runs once, after both loops have given their answers; from the signal on
-// every box is answered at once, unshown. A window that refuses its close
+// runs once, after both loops have given their answers, and a modal window
+// it puts up itself is closed too; from the signal on every box is answered
+// at once, unshown. A window that refuses its close
 // (a progress window at work) and a program not ready to close yet hold
 // the close until they let it go.
 #include <QApplication>
@@ -54,7 +55,17 @@ class CloseOnSignalTest : public ::testing::Test {
 };
 
 TEST_F(CloseOnSignalTest, ModalWindowsCloseFirstThenTheProgramAskingNothing) {
-  CloseOnSignal close([] { return true; }, [this] { log.push_back("close"); });
+  // The program's close puts up a window of its own (a question of its
+  // unload): that goes as well.
+  int late_result = -1;
+  CloseOnSignal close([] { return true; }, [&] {
+    log.push_back("close");
+    QDialog late;
+    // Left up, it would hold the test: it gives up with its own result.
+    QTimer::singleShot(5000, &late, [&late] { late.done(99); });
+    late_result = late.exec();
+    log.push_back("late dialog answered");
+  });
   QDialog dialog;
   MsgResult box_answer = MsgResult::Yes;
   QTimer::singleShot(0, [&] {
@@ -69,11 +80,12 @@ TEST_F(CloseOnSignalTest, ModalWindowsCloseFirstThenTheProgramAskingNothing) {
   });
   const int dialog_result = dialog.exec();
   log.push_back("dialog answered");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.empty() && log.back() == "close"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.empty() && log.back() == "late dialog answered"; }, 5000));
 
   EXPECT_EQ(box_answer, MsgResult::No);
   EXPECT_EQ(dialog_result, QDialog::Rejected);
-  EXPECT_EQ(log, (std::vector<std::string>{"box answered", "dialog answered", "close"}));
+  EXPECT_EQ(late_result, QDialog::Rejected);
+  EXPECT_EQ(log, (std::vector<std::string>{"box answered", "dialog answered", "close", "late dialog answered"}));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   // Nothing is asked any more: not even a test's answerer sees the box.

@@ -140,18 +140,42 @@ class EndingSignalsProgramTest : public ::testing::Test {
     return windows.empty() ? 0 : windows.front();
   }
 
-  bool TitleShowsPage(unsigned long window, int page) {
-    const std::string pages = " " + std::to_string(page) + "/" + std::to_string(kPages);
-    return WaitUntil([&] { return display_.Title(window).find(pages) != std::string::npos; }, 20s);
+  // The page the window's title names ("... 5/20 ..."); 0 for none.
+  int ShownPage(unsigned long window) {
+    const std::string title = display_.Title(window);
+    const std::size_t slash = title.find("/" + std::to_string(kPages));
+    std::size_t start = slash;
+    while (start != std::string::npos && start > 0 && title[start - 1] >= '0' && title[start - 1] <= '9') --start;
+    if (slash == std::string::npos || start == slash) return 0;
+    return std::stoi(title.substr(start, slash - start));
   }
 
-  // Turns from page 1 to `page` with Page Down, as a reader would.
+  // Turns to `page` with Page Down and Page Up, as a reader would, and
+  // waits until the title has named it for a while. A key that comes while
+  // a page change is still under way is dropped by the program, so one
+  // whose page does not come is pressed again.
   bool TurnTo(unsigned long window, int page) {
-    for (int shown = 2; shown <= page; ++shown) {
-      display_.PressKey(window, "Next");
-      if (!TitleShowsPage(window, shown)) return false;
-    }
-    return true;
+    const auto steady_at_page = [&] {
+      return WaitUntil([&] { return ShownPage(window) != page; }, 500ms) ? false : ShownPage(window) == page;
+    };
+    return WaitUntil(
+        [&] {
+          const int shown = ShownPage(window);
+          if (shown == page) return steady_at_page();
+          if (shown != 0) display_.PressKey(window, shown < page ? "Next" : "Prior");
+          WaitUntil([&] { return ShownPage(window) != shown; }, 3s);
+          return ShownPage(window) == page && steady_at_page();
+        },
+        60s);
+  }
+
+  // Presses `key` until the window's title names `page` (for a key whose
+  // second press changes nothing).
+  bool PressUntilPage(unsigned long window, const char* key, int page) {
+    return WaitUntil([&] {
+      display_.PressKey(window, key);
+      return WaitUntil([&] { return ShownPage(window) == page; }, 2s);
+    }, 60s);
   }
 
   // Sends `signal` once the program catches it, and waits for its end:
@@ -269,8 +293,7 @@ TEST_F(EndingSignalsProgramTest, ModalWindowsCloseFirstAndTheCloseAsksNothing) {
     const unsigned long window = MainWindow(program);
     ASSERT_NE(window, 0u);
     if (!c.new_version_question) {
-      display_.PressKey(window, "End");
-      ASSERT_TRUE(TitleShowsPage(window, kPages)) << "the comic never reached its last page";
+      ASSERT_TRUE(PressUntilPage(window, "End", kPages)) << "the comic never reached its last page";
     }
     if (c.rating_question_up) {
       // Once the last page is in place; until then the key only turns.
