@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/close_on_signal.h"
 #include "app/config_lines.h"
 #include "app/config_placement.h"
 #include "app/config_validation.h"
@@ -59,6 +60,7 @@
 #include "mainwindow/reading_memory.h"
 #include "mainwindow/run_state.h"
 #include "platform/clock.h"
+#include "platform/ending_signals.h"
 #include "platform/free_heap.h"
 #include "platform/pointer_preload.h"
 #include "platform/temp_root.h"
@@ -148,7 +150,16 @@ class ProgramStartupSteps final : public StartupSteps {
   void StartPreExtractionChild(const PreExtractArguments& arguments) override {
     // The child's window timer: its first tick does the whole work and ends
     // the process.
-    QTimer::singleShot(1000, [this, arguments] { QCoreApplication::exit(documents_.RunPreExtraction(arguments)); });
+    child_work_.setSingleShot(true);
+    QObject::connect(&child_work_, &QTimer::timeout,
+                     [this, arguments] { QCoreApplication::exit(documents_.RunPreExtraction(arguments)); });
+    child_work_.start(1000);
+    // An ending signal stops the work as the viewer's cancel does (the work
+    // asks between its pages) and the folder goes; one before the work
+    // began brings it forward, to delete the folder at once.
+    child_ending_ = std::make_unique<platform::EndingSignals>([this](int) {
+      if (child_work_.isActive()) child_work_.start(0);
+    });
   }
 
   bool IsAnotherInstanceRunning() override { return folivant::IsAnotherInstanceRunning(); }
@@ -284,6 +295,22 @@ class ProgramStartupSteps final : public StartupSteps {
     if (opening_window_) opening_window_->Launchers().RemindNewVersion();
   }
 
+  // The start-up procedure has returned.
+  void StartupEnded() { startup_ended_ = true; }
+  // An ending signal's close waits for the end of the start-up and for the
+  // main window's load (a start without a document loads it behind the
+  // splash window).
+  bool ReadyToCloseOnSignal() const { return startup_ended_ && (!main_window_ || main_window_->IsLoaded()); }
+  // The main window's own close; a start that made no main window (it
+  // handed its path over) just ends its event loop.
+  void CloseMainWindowOnSignal() {
+    if (main_window_) {
+      main_window_->close();
+    } else {
+      QCoreApplication::exit(0);
+    }
+  }
+
  private:
   // The start's full configuration write, when it runs on its own thread.
   void FinishConfigurationWrite() {
@@ -359,6 +386,10 @@ class ProgramStartupSteps final : public StartupSteps {
   std::unique_ptr<frmMain> main_window_;
   std::unique_ptr<MainWindowOpening> opening_window_;
   std::unique_ptr<MainWindowSplashHost> splash_host_;
+  bool startup_ended_ = false;
+  // The pre-extraction child's work and its ending signals.
+  QTimer child_work_;
+  std::unique_ptr<platform::EndingSignals> child_ending_;
 };
 
 }  // namespace
@@ -426,12 +457,20 @@ int RunProgram(int argc, char** argv) {
   const ToolkitWarmUp warm_up;
   QApplication::setApplicationName(kProductName);
   ProgramStartupSteps steps(documents, &engine, &pages, JoinCommandLine(arguments));
+  // An ending signal (a logout, kill, a closed terminal, Ctrl+C) closes the
+  // program as its main window's close does, asking nothing; the event loop
+  // then returns as after that close.
+  CloseOnSignal signal_close([&steps] { return steps.ReadyToCloseOnSignal(); },
+                             [&steps] { steps.CloseMainWindowOnSignal(); });
+  const platform::EndingSignals ending_signals([&signal_close](int) { signal_close.Begin(); });
   // The start-up runs inside the event loop. Qt ends the program when its
   // last window closes only while its loop runs; the main window shows, and
   // page 1 with it, before the start-up ends, and a window closed then
   // would otherwise leave the program running with no window.
   QTimer::singleShot(0, &app, [&] {
-    if (RunStartup(arguments, steps) == StartupOutcome::kHandedOver) QCoreApplication::exit(0);
+    const StartupOutcome outcome = RunStartup(arguments, steps);
+    steps.StartupEnded();
+    if (outcome == StartupOutcome::kHandedOver) QCoreApplication::exit(0);
   });
   return QApplication::exec();
 }

@@ -20,6 +20,7 @@
 #include "containers/ace_backend.h"
 #include "containers/rar_backend.h"
 #include "containers/zip_backend.h"
+#include "platform/ending_signals.h"
 #include "platform/folder_contents.h"
 #include "platform/free_space.h"
 #include "platform/unique_fd.h"
@@ -102,20 +103,25 @@ PageEntries ListInReadingOrder(const std::string& archive, ContainerBackend& bac
   return ordered;
 }
 
+// Whether the run is to stop and delete its folder: the viewer's marker, or
+// the end of the process.
+bool Cancelled(const std::string& folder, const BackgroundExtractionEnvironment& env) {
+  return (env.ending && env.ending()) || Exists(folder + kCancelMarker);
+}
+
 // Extracts s, s - 1, s + 1, ... until cancelled or the limit; false when the
 // folder vanished, which ends the child with no marker.
 bool ExtractAroundStart(int start_page, const PageEntries& pages, const std::string& archive,
                         const std::string& folder, ContainerBackend& backend, ContainerFormat format,
                         const BackgroundExtractionEnvironment& env) {
   const int count = static_cast<int>(pages.size());
-  const std::string cancel = folder + kCancelMarker;
   const std::uint64_t budget =
       env.byte_budget ? *env.byte_budget : PreExtractByteBudget(platform::FreeBytes(folder));
   std::uint64_t written = 0;
   int forward = start_page;
   int backward = start_page - 1;
   int done = 0;
-  while (!Exists(cancel) && (forward <= count || backward > 0)) {
+  while (!Cancelled(folder, env) && (forward <= count || backward > 0)) {
     if (!IsFolder(folder)) return false;
     // The viewer extracts what is missing itself; the child never fills
     // the disk for pages that may never be read.
@@ -173,6 +179,7 @@ BackgroundExtractionEnvironment ProgramBackgroundExtractionEnvironment() {
     return nullptr;
   };
   env.pause = [](float seconds) { PauseWithEvents(seconds); };
+  env.ending = platform::EndingSignals::Received;
   return env;
 }
 
@@ -188,7 +195,7 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
   const std::string folder = AddTrailingBackslash(arguments.folder);
   if (folder.empty() || !IsFolder(folder)) return 0;
 
-  if (!Exists(folder + kCancelMarker)) {
+  if (!Cancelled(folder, env)) {
     const std::optional<ContainerFormat> format = FormatBySignature(arguments.archive);
     if (!format) return 0;
     ContainerBackend* backend = env.backend ? env.backend(*format) : nullptr;
@@ -198,7 +205,7 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
     if (!ExtractAroundStart(*start_page, pages, arguments.archive, folder, *backend, *format, env)) return 0;
   }
 
-  if (Exists(folder + kCancelMarker)) {
+  if (Cancelled(folder, env)) {
     DeleteCacheFolder(folder);
   } else {
     CreateMarker(folder, kEndMarker);

@@ -12,8 +12,9 @@
 // with its event loop running; it stops after 501 or 502 pages, once the
 // pages it wrote reach its byte budget, or when the free space of the
 // folder's disk falls under the floor. At the end
-// it deletes the folder when asked to cancel, else it writes the marker
-// "end". A folder that vanishes ends it with no marker.
+// it deletes the folder when asked to cancel (by the marker or by an ending
+// signal to the child), else it writes the marker "end". A folder that
+// vanishes ends it with no marker.
 //
 // Nothing here shows a message: every back-end is asked with prompts and
 // error reports off, and failures of single pages leave them missing.
@@ -59,10 +60,13 @@ struct BackgroundExtractionEnvironment {
   // The byte budget of the run; when not set, PreExtractByteBudget of the
   // cache folder's free space as the run starts.
   std::optional<std::uint64_t> byte_budget;
+  // True once the process has been told to end (an ending signal): the run
+  // stops before its next page and deletes the folder, as a cancel does.
+  std::function<bool()> ending;
 };
 
-// The program's own: the ZIP, RAR and ACE back-ends, without prompts, and
-// PauseWithEvents. The back-ends belong to the environment (shared by its
+// The program's own: the ZIP, RAR and ACE back-ends, without prompts,
+// PauseWithEvents and the process's ending signals. The back-ends belong to the environment (shared by its
 // copies) and go with the last of them, closing the archives they keep open.
 BackgroundExtractionEnvironment ProgramBackgroundExtractionEnvironment();
 

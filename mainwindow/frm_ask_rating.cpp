@@ -18,6 +18,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/window_geometry.h"
 #include "platform/form_controls.h"
+#include "platform/message_box.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -113,12 +114,7 @@ void frmAskRating::cmdAceptar_Click() {
 }
 
 void frmAskRating::cmdCancelar_Click() {
-  if (parts_.ratings && rating_at_open_ < kRatingFinished) {
-    // Another viewer may have rated the container since the dialog opened:
-    // the check and the write are one locked step on the stored rating.
-    parts_.ratings->SetFileRating(parts_.data_folder, kRatingFinished, parts_.container_path, /*show_error=*/true,
-                                  parts_.fingerprint, [](std::int16_t stored) { return stored < kRatingFinished; });
-  }
+  if (rating_at_open_ < kRatingFinished) MarkAskedContainerFinished(parts_);
   closing_ = true;
   QDialog::reject();
 }
@@ -143,7 +139,17 @@ void frmAskRating::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void MarkAskedContainerFinished(const AskRatingParts& parts) {
+  if (!parts.ratings) return;
+  parts.ratings->SetFileRating(parts.data_folder, kRatingFinished, parts.container_path, /*show_error=*/true,
+                               parts.fingerprint, [](std::int16_t stored) { return stored < kRatingFinished; });
+}
+
 void ShowAskRating(frmMain& owner, AskRatingParts parts) {
+  if (platform::AskingNothing()) {
+    MarkAskedContainerFinished(parts);
+    return;
+  }
   QPointer<frmMain> window(&owner);
   owner.SetDropping(false);
   if (owner.ImageVisible != nullptr) owner.ImageVisible->setCursor(Qt::ArrowCursor);

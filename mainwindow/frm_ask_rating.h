@@ -78,7 +78,14 @@ class frmAskRating : public QDialog {
 // steps around a modal dialog: dropping off on the window, its page views
 // and its side page list, the arrow pointer on the page with the
 // pointer-hiding timer stopped, pending events run first; afterwards the
-// focus back to the main window and dropping on again.
+// focus back to the main window and dropping on again. While the program
+// asks nothing (platform::AskingNothing: it is ending on a signal) no window
+// shows, and the container is marked as Cancel marks it.
 void ShowAskRating(frmMain& owner, AskRatingParts parts);
+
+// Cancel's mark: "Finished" for a container stored below it (another viewer
+// may have rated it meanwhile: the check and the write are one locked step
+// on the stored rating). A failed write is reported.
+void MarkAskedContainerFinished(const AskRatingParts& parts);
 
 }  // namespace folivant

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -15,6 +16,8 @@ MessageBoxAnswerer& Answerer() {
   static MessageBoxAnswerer answerer;
   return answerer;
 }
+
+std::atomic<bool> g_asking_nothing{false};
 
 std::function<void(bool)>& FrameHook() {
   static std::function<void(bool)> hook;
@@ -52,6 +55,16 @@ QMessageBox::Icon QtIcon(MsgIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// The answer of a box closed without a button (Escape, or its close), as
+// QMessageBox picks its escape button: Cancel, else No, else the first.
+MsgResult ClosedBoxAnswer(const std::vector<ButtonSpec>& specs) {
+  for (const MsgResult safe : {MsgResult::Cancel, MsgResult::No}) {
+    for (const ButtonSpec& s : specs) {
+      if (s.result == safe) return s.result;
+    }
+  }
+  return specs.front().result;
+}
 
 MsgResult ShowReal(const MessageBoxRequest& request, QWidget* parent) {
   const std::unique_ptr<QMessageBox> shown = MakeScreenFittedMessageBox(
@@ -69,16 +82,14 @@ MsgResult ShowReal(const MessageBoxRequest& request, QWidget* parent) {
   for (const ButtonSpec& s : specs) {
     if (pressed == s.qt) return s.result;
   }
-  // Closed without a button (Escape on a box without Cancel): the safe answer.
-  for (const ButtonSpec& s : specs) {
-    if (s.result == MsgResult::Cancel || s.result == MsgResult::No) return s.result;
-  }
-  return specs.front().result;
+  // Closed without a button (Escape on a box without Cancel).
+  return ClosedBoxAnswer(specs);
 }
 
 }  // namespace
 
 MsgResult ShowMessageBox(const MessageBoxRequest& request, QWidget* parent) {
+  if (AskingNothing()) return ClosedBoxAnswer(ButtonsOf(request.buttons));
   if (FrameHook()) FrameHook()(true);
   const MsgResult result = Answerer() ? Answerer()(request) : ShowReal(request, parent);
   if (FrameHook()) FrameHook()(false);
@@ -94,6 +105,9 @@ MsgResult ShowMessageBox(const std::string& title, const std::string& text, MsgI
   r.buttons = buttons;
   return ShowMessageBox(r, parent);
 }
+
+void SetAskingNothing(bool asking_nothing) { g_asking_nothing.store(asking_nothing); }
+bool AskingNothing() { return g_asking_nothing.load(); }
 
 void SetMessageBoxFrameHook(std::function<void(bool)> hook) { FrameHook() = std::move(hook); }
 

@@ -39,6 +39,13 @@ MsgResult ShowMessageBox(const std::string& title, const std::string& text,
 // "always on top" state takes its windows off that level meanwhile).
 void SetMessageBoxFrameHook(std::function<void(bool before)> hook);
 
+// Once the program is ending on a signal it asks the reader nothing: while
+// set, every box returns at once, unshown and unrecorded, the answer its
+// close gives (Cancel, else No, where it has one, else its first button). The
+// program's other questions (the rating question) look here too.
+void SetAskingNothing(bool asking_nothing);
+bool AskingNothing();
+
 using MessageBoxAnswerer = std::function<MsgResult(const MessageBoxRequest&)>;
 
 // For tests: while alive, boxes are not shown; each is recorded and answered

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/named_pipe.h"
+#include "tests/support/program_on_display.h"
 #include "tests/support/quiet_configuration.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wait_until.h"
@@ -53,25 +54,7 @@ class ProgramWindowsTest : public ::testing::Test {
   }
 
   QProcessEnvironment Environment(const std::string& run) const {
-    const std::string root = dir_.File(run);
-    for (const char* folder : {"", "/home", "/config", "/cache", "/runtime", "/tmp"}) {
-      std::filesystem::create_directory(root + folder);
-    }
-    ::chmod((root + "/runtime").c_str(), 0700);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(root + "/home"));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(root + "/config"));
-    env.insert("XDG_DATA_HOME", QString::fromStdString(root + "/data"));
-    env.insert("XDG_CACHE_HOME", QString::fromStdString(root + "/cache"));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root + "/runtime"));
-    env.insert("TMPDIR", QString::fromStdString(root + "/tmp"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", QString::fromStdString(display_.name()));
-    env.insert("FOLIVANT_REPORT_FIRST_PAGE", "1");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("XAUTHORITY");
-    return env;
+    return folivant::testing::ProgramEnvironmentOnDisplay(dir_.File(run), display_.name());
   }
 
   // Starts the program with `document` (none when empty), in a

@@ -32,6 +32,7 @@ namespace folivant {
 namespace {
 
 using namespace std::chrono_literals;
+using folivant::testing::CrLfLines;
 using folivant::testing::Exists;
 using folivant::testing::ReadBytes;
 using folivant::testing::TempDir;
@@ -40,16 +41,6 @@ using folivant::testing::WriteBytes;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kLimit = 20s;
-
-// The lines of a text whose every line ends in CR LF.
-std::vector<std::string> Lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find("\r\n", at)) != std::string_view::npos; at = end + 2) {
-    lines.emplace_back(text.substr(at, end - at));
-  }
-  return lines;
-}
 
 // Polls until `condition` has held without a break for `steady`.
 bool WaitUntilSteady(const std::function<bool()>& condition, Clock::duration steady,
@@ -218,7 +209,7 @@ class StartupProcessTest : public ::testing::Test {
   }
 
   // The lines of the configuration file, empty when there is none.
-  std::vector<std::string> Settings() const { return Lines(ReadBytes(ConfigFile())); }
+  std::vector<std::string> Settings() const { return CrLfLines(ReadBytes(ConfigFile())); }
 
   TempDir dir_;
   std::string picture_, second_picture_, container_;
@@ -227,7 +218,7 @@ class StartupProcessTest : public ::testing::Test {
 
 TEST_F(StartupProcessTest, PathGoesToTheViewerShowingPicturesAndTheSecondStartEnds) {
   QProcess& first = StartPublishedViewer({picture_});
-  const std::vector<std::string> configuration = Lines(ReadBytes(ConfigFile()));
+  const std::vector<std::string> configuration = CrLfLines(ReadBytes(ConfigFile()));
   ASSERT_EQ(configuration.size(), std::size_t{kConfigLineCount});
 
   QProcess& second = Start({second_picture_});
@@ -236,7 +227,7 @@ TEST_F(StartupProcessTest, PathGoesToTheViewerShowingPicturesAndTheSecondStartEn
   // It read no configuration (a viewer raises the start counter), made no
   // work folder and took nothing over. (The first viewer itself writes the
   // handed-over picture into its recent documents.)
-  const std::vector<std::string> after = Lines(ReadBytes(ConfigFile()));
+  const std::vector<std::string> after = CrLfLines(ReadBytes(ConfigFile()));
   ASSERT_EQ(after.size(), std::size_t{kConfigLineCount});
   EXPECT_EQ(after[CfgStartCount], configuration[CfgStartCount]);
   EXPECT_FALSE(Exists(WorkFolder(Pid(second))));
@@ -438,7 +429,7 @@ TEST_F(StartupProcessTest, ProgramFolderFallbackDoesNotOutrankTheUsersFileLater)
   // comes before its message, which nobody answers here.
   QProcess& first = Start({}, {}, {}, program);
   ASSERT_TRUE(WaitUntil(
-      [&] { return Lines(ReadBytes(fallback)).size() == std::size_t{kConfigLineCount}; }));
+      [&] { return CrLfLines(ReadBytes(fallback)).size() == std::size_t{kConfigLineCount}; }));
   ::kill(Pid(first), SIGKILL);
   first.waitForFinished(5000);
   const std::string fallback_settings = ReadBytes(fallback);
@@ -456,7 +447,7 @@ TEST_F(StartupProcessTest, ProgramFolderFallbackDoesNotOutrankTheUsersFileLater)
 
   QProcess& second = Start({}, {}, {}, program);
   EXPECT_TRUE(WaitUntil([&] { return Published() == Pid(second); }));
-  const std::vector<std::string> settings = Lines(ReadBytes(ConfigFile()));
+  const std::vector<std::string> settings = CrLfLines(ReadBytes(ConfigFile()));
   ASSERT_EQ(settings.size(), std::size_t{kConfigLineCount});
   EXPECT_EQ(settings[CfgLanguage], "5");
   EXPECT_EQ(settings[CfgStartCount], ScrambleTextA("8")) << "the user's file counts this start";

@@ -59,6 +59,7 @@ class BackgroundExtractionTest : public ::testing::Test {
       pauses.push_back(seconds);
       if (on_pause) on_pause();
     };
+    env.ending = ending;
     return env;
   }
 
@@ -80,6 +81,7 @@ class BackgroundExtractionTest : public ::testing::Test {
   std::vector<ContainerFormat> formats;
   std::vector<float> pauses;
   std::function<void()> on_pause;
+  std::function<bool()> ending;
 
   void SetUp() override { std::filesystem::create_directory(folder); }
 };
@@ -161,6 +163,27 @@ TEST_F(BackgroundExtractionTest, CancelStopsTheRunAndTheChildDeletesItsFolder) {
   EXPECT_EQ(Run(50), 0);
   EXPECT_EQ(recording.extracted.size(), 30u);
   EXPECT_FALSE(Exists(folder));
+}
+
+// An ending signal to the child stops its run as the viewer's cancel does:
+// before it lists anything when it came first, else before the next page;
+// the folder goes either way, with no marker left for anyone.
+TEST_F(BackgroundExtractionTest, EndingSignalStopsTheRunAndTheChildDeletesItsFolder) {
+  MakeComic(100);
+  struct Case {
+    std::size_t pages_before;
+  };
+  for (const Case& c : {Case{0}, Case{5}}) {
+    SCOPED_TRACE(c.pages_before);
+    recording.extracted.clear();
+    recording.requests.clear();
+    std::filesystem::create_directory(folder);
+    ending = [this, c] { return recording.extracted.size() >= c.pages_before; };
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_EQ(recording.extracted.size(), c.pages_before);
+    EXPECT_EQ(recording.requests.empty(), c.pages_before == 0);
+    EXPECT_FALSE(Exists(folder));
+  }
 }
 
 // The child stops when the free space of the cache's disk falls under the

@@ -17,6 +17,7 @@
 #include "app/document_state.h"
 #include "containers/pre_extraction.h"
 #include "tests/containers/pre_extraction_fixtures.h"
+#include "tests/support/caught_signals.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -219,6 +220,39 @@ TEST_F(PreExtractionProcessTest, AKilledChildLeavesOnlyPartialFilesThatAreNeverF
   EXPECT_FALSE(found.empty());
   for (const std::string& file : FilesIn(folder)) {
     EXPECT_TRUE(found.count(file) == 1 || file.find(".fltmp") != std::string::npos) << file;
+  }
+  EXPECT_EQ(OwnZombies(), 0);
+}
+
+// A child sent an ending signal on its own (the viewer still runs) ends as
+// a cancelled one does: its folder goes with it, whether the signal came
+// before its work began or in the middle of it. A child the signal simply
+// killed would leave the folder, with its pages, for good.
+TEST_F(PreExtractionProcessTest, AnEndingSignalToTheChildDeletesItsFolder) {
+  PreExtraction prex(Environment());
+  struct Case {
+    const char* when;
+    std::size_t files_first;
+    int signal;
+  };
+  const Case cases[] = {{"before its work", 0, SIGTERM}, {"during its work", 3, SIGTERM},
+                        {"during its work", 3, SIGHUP}, {"during its work", 3, SIGINT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.when) + ", signal " + std::to_string(c.signal));
+    prex.StartBackgroundExtraction(300, archive);
+    const std::string folder = prex.PreExtractFolder();
+    std::vector<pid_t> children;
+    // The child catches the signals from the start of its work's wait on.
+    ASSERT_TRUE(WaitUntil([&] {
+      children = ProcessesWithArgument(folder);
+      return children.size() == 1 && testing::CatchesSignal(children[0], c.signal);
+    }));
+    if (c.files_first > 0) {
+      ASSERT_TRUE(WaitUntil([&] { return FilesIn(folder).size() >= c.files_first; }));
+    }
+    ::kill(children[0], c.signal);
+    EXPECT_TRUE(WaitUntil([&] { return ChildGone(folder); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(folder); }, std::chrono::seconds(20)));
   }
   EXPECT_EQ(OwnZombies(), 0);
 }

@@ -73,6 +73,15 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
   }
 }
 
+std::vector<std::string> CrLfLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find("\r\n", at)) != std::string_view::npos; at = end + 2) {
+    lines.emplace_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream ss;

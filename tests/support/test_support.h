@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace folivant::testing {
 
@@ -80,6 +81,9 @@ void WriteBytes(const std::string& path, std::string_view bytes);
 // The file's bytes; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
+// The lines of a text whose every line ends in CR LF (the configuration
+// file's), without their ends; a last line without one is left out.
+std::vector<std::string> CrLfLines(std::string_view text);
 // The project's source folder (for the shared fixtures beside it).
 std::string SourceDir();
 

@@ -153,6 +153,26 @@ void XDisplay::RequestClose(unsigned long window) {
   XFlush(d);
 }
 
+void XDisplay::PressKey(unsigned long window, const char* keysym_name) {
+  if (!ok()) return;
+  Display* d = X(display_);
+  const KeySym keysym = XStringToKeysym(keysym_name);
+  if (keysym == NoSymbol) return;
+  XEvent event{};
+  event.xkey.display = d;
+  event.xkey.window = window;
+  event.xkey.root = DefaultRootWindow(d);
+  event.xkey.subwindow = None;
+  event.xkey.time = CurrentTime;
+  event.xkey.same_screen = True;
+  event.xkey.keycode = XKeysymToKeycode(d, keysym);
+  for (const int type : {KeyPress, KeyRelease}) {
+    event.xkey.type = type;
+    XSendEvent(d, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  XFlush(d);
+}
+
 std::vector<std::uint32_t> XDisplay::Grab(unsigned long window, int& width, int& height) {
   std::vector<std::uint32_t> pixels;
   width = height = 0;

@@ -34,6 +34,10 @@ class XDisplay {
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager does
   // when the reader clicks its close button.
   void RequestClose(unsigned long window);
+  // Presses and releases the key `keysym_name` ("Next", "End" ...: an X
+  // keysym name) in the window, as the keyboard would with the window
+  // focused.
+  void PressKey(unsigned long window, const char* keysym_name);
 
   // What the screen shows where the window is (the part of it on the
   // screen), as 0x00RRGGBB, row by row; empty when the window is not
