@@ -13,15 +13,8 @@
 #include <string>
 
 #include "platform/runtime_module.h"
+#include "tests/support/address_sanitizer.h"
 #include "tests/support/test_support.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FOLIVANT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FOLIVANT_SANITIZED 1
-#endif
-#endif
 
 namespace folivant::modules {
 namespace {
