@@ -772,7 +772,11 @@ TEST(CReadWriteFileWrite, ALinkToAPipeOrASocketIsNeverReplaced) {
       {"append", [](const CReadWriteFile& f) { return f.b_AppendOneLine("a", false, false, 0); }},
   };
   for (const bool socket : {false, true}) {
-    for (const auto& [what, write] : writes) {
+    // Not a structured binding: the deadline's lambda calls `write`, and
+    // clang before 16 lets no lambda capture a binding.
+    for (const auto& entry : writes) {
+      const char* what = entry.first;
+      const auto& write = entry.second;
       SCOPED_TRACE(std::string(socket ? "socket: " : "pipe: ") + what);
       TempDir dir;
       TempDir elsewhere;
