@@ -2,7 +2,6 @@
 #include "modules/picture_metadata_module.h"
 
 #include <cstdint>
-#include <mutex>
 
 // exiv2 0.27's headers hand out std::auto_ptr, which is deprecated.
 #pragma GCC diagnostic push
@@ -16,14 +15,24 @@ constexpr std::uint16_t kOrientationTag = 274;
 constexpr std::uint16_t kDateTakenTag = 36867;
 
 // exiv2 writes warnings about damaged files to stderr unless told not to, and
-// its XMP toolkit must be set up once before two threads may parse XMP.
-void PrepareExiv2() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+// its XMP toolkit must be set up once before two threads may parse XMP. The
+// toolkit's tables live on the heap, reachable only from libexiv2's own
+// globals: they are released when this module is unloaded (the program
+// unloads it on the way out), which also unloads libexiv2 and would
+// otherwise leave them behind, unreachable.
+class Exiv2SetUp {
+ public:
+  Exiv2SetUp() {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     Exiv2::XmpParser::initialize();
-  });
-}
+  }
+  ~Exiv2SetUp() { Exiv2::XmpParser::terminate(); }
+  Exiv2SetUp(const Exiv2SetUp&) = delete;
+  Exiv2SetUp& operator=(const Exiv2SetUp&) = delete;
+};
+
+// Set up at the first call, once even when threads call at once.
+void PrepareExiv2() { static const Exiv2SetUp set_up; }
 
 // A file opened through a FileIo of our own: ImageFactory::open(path) would
 // treat names such as "-" (standard input) or "http://..." as other sources.

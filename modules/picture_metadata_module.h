@@ -4,7 +4,8 @@
 // saved pictures). Only standard types cross it; no exception leaves it.
 // Its functions may be called from several threads at once: each call
 // works on its own file object, and exiv2's process-wide set-up is done
-// once, under a lock, at the first call.
+// once, under a lock, at the first call, and undone when the module is
+// unloaded.
 #include <string>
 
 namespace folivant::modules {

@@ -464,7 +464,11 @@ void PageView::PrepareCopies(const QImage& first, const QImage& second, const Bl
   std::erase_if(ready_, [&](const ReadyCopy& ready) { return !is_wanted(ready.target); });
   std::erase_if(copy_jobs_, [&](const CopyJob& job) { return !is_wanted(job.target); });
 
-  for (const auto& [target, page] : wanted) {
+  // Named variables rather than structured bindings: the lambdas below
+  // capture them, which clang before 16 does not allow for bindings.
+  for (const auto& want : wanted) {
+    const CopyTarget& target = want.first;
+    const QImage& page = want.second;
     const bool held = std::any_of(ready_.begin(), ready_.end(), [&](const ReadyCopy& r) { return r.target == target; }) ||
                       std::any_of(copy_jobs_.begin(), copy_jobs_.end(), [&](const CopyJob& j) { return j.target == target; });
     if (held) continue;

@@ -778,7 +778,11 @@ ListWrites EveryListWrite() {
 TEST(CReadWriteFileWrite, ALinkToAPipeOrASocketIsNeverReplaced) {
   const ListWrites writes = EveryListWrite();
   for (const bool socket : {false, true}) {
-    for (const auto& [what, write] : writes) {
+    // Not a structured binding: the deadline's lambda calls `write`, and
+    // clang before 16 lets no lambda capture a binding.
+    for (const auto& entry : writes) {
+      const char* what = entry.first;
+      const auto& write = entry.second;
       SCOPED_TRACE(std::string(socket ? "socket: " : "pipe: ") + what);
       TempDir dir;
       TempDir elsewhere;

@@ -8,6 +8,7 @@
 
 #include "app/product_web_address.h"
 #include "containers/container_banners.h"
+#include "tests/fuzz/description_rules.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -160,6 +161,30 @@ TEST(ContainerDescriptionTest, ReadsABoundFileInWindows1252) {
   ASSERT_TRUE(ReadContainerDescription(file, comment, fields));
   EXPECT_EQ(comment, "Descripci\xC3\xB3n del c\xC3\xB3mic");
   EXPECT_EQ(fields, (ContainerInfo{"Ana Mar\xC3\xAD""a", "", ""}));
+}
+
+// The reader sorts raw lines and decodes at the end; the fuzz target's
+// transcription of the rules decodes the whole text first. Members that
+// once told the two apart, and Windows-1252 text around labels and banners.
+TEST(ContainerDescriptionTest, ReaderAgreesWithThePlainRules) {
+  // A lone Windows-1252 quote (0x91, U+2018) is read as that character.
+  const std::string quote = "$\x91";
+  EXPECT_EQ(ParseContainerDescription(fuzz::SplitAtCrLf(quote)).comment, "$\xE2\x80\x98\r\n");
+
+  const std::string members[] = {
+      quote,
+      "  AUTHOR-> \x93" "Ann\x94\r\nDATE-> \x80\r\nc\xE9",
+      "TYPE-> x\r\n\x85" + DescriptionBanner() + "tail",
+      "\x91" + OlderDescriptionBanner(),
+      "caf\xC3\xA9\r\n\x81\x8D\x8F\x90\x9D",
+  };
+  for (const std::string& text : members) {
+    SCOPED_TRACE(text);
+    const ContainerDescription read = ParseContainerDescription(fuzz::SplitAtCrLf(text));
+    const ContainerDescription ruled = fuzz::DescriptionByTheRules(text);
+    EXPECT_EQ(read.comment, ruled.comment);
+    EXPECT_EQ(read.fields, ruled.fields);
+  }
 }
 
 TEST(ContainerDescriptionTest, UnreadableFileLeavesTheOutputs) {

@@ -9,14 +9,7 @@
 #include <string>
 
 #include "filters/imfx.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FOLIVANT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FOLIVANT_SANITIZED 1
-#endif
-#endif
+#include "tests/support/address_sanitizer.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // CR LF; "@N" and "@O" stand for the current and the older banner, so that
 // the fuzzer reaches the cuts. Invariants: the comment and the fields stay
 // within their caps, the comment never holds the current banner, and on
-// small inputs the result equals a plain transcription of the rules.
+// small inputs the result equals a plain transcription of the rules
+// (description_rules.h, Windows-1252 decoding included).
 //   scripts/fuzz fuzz_container_description 600
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "containers/container_banners.h"
 #include "containers/container_description.h"
+#include "tests/fuzz/description_rules.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/member_text_checks.h"
 
@@ -22,6 +24,8 @@ using namespace folivant;
 namespace {
 
 using folivant::fuzz::Check;
+using folivant::fuzz::DescriptionByTheRules;
+using folivant::fuzz::SplitAtCrLf;
 using folivant::fuzz::WithinCap;
 
 std::string ExpandBanners(std::string_view input) {
@@ -39,44 +43,11 @@ std::string ExpandBanners(std::string_view input) {
   return out;
 }
 
-std::vector<std::string> SplitAtLineEnds(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  lines.push_back(text.substr(start));
-  return lines;
-}
-
-ContainerDescription Reference(const std::vector<std::string>& lines) {
-  ContainerDescription d;
-  for (const std::string& line : lines) {
-    const std::size_t blanks = line.find_first_not_of(' ');
-    const std::string trimmed = blanks == std::string::npos ? "" : line.substr(blanks);
-    bool field = false;
-    for (std::size_t j = 0; j < 3; ++j) {
-      const std::string label = kDescriptionLabels[j];
-      if (trimmed.compare(0, label.size(), label) == 0) {
-        d.fields[j] = line.substr(label.size());
-        field = true;
-      }
-    }
-    if (!field) d.comment += line + "\r\n";
-  }
-  std::size_t cut = d.comment.find(DescriptionBanner());
-  if (cut == std::string::npos) cut = d.comment.find(OlderDescriptionBanner());
-  if (cut != std::string::npos) d.comment.resize(cut);
-  CapCharacters(d.comment, kMemberTextCap);
-  for (std::string& field : d.fields) CapCharacters(field, kMemberFieldCap);
-  return d;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = ExpandBanners(std::string_view(reinterpret_cast<const char*>(data), size));
-  const std::vector<std::string> lines = SplitAtLineEnds(text);
+  const std::vector<std::string> lines = SplitAtCrLf(text);
   const ContainerDescription d = ParseContainerDescription(lines);
 
   Check(WithinCap(d.comment, kMemberTextCap), "comment beyond its cap");
@@ -84,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(d.comment.find(DescriptionBanner()) == std::string::npos, "comment holds the banner");
 
   if (text.size() <= 16384) {
-    const ContainerDescription expected = Reference(lines);
+    const ContainerDescription expected = DescriptionByTheRules(text);
     Check(d.comment == expected.comment, "comment differs from the plain rules");
     Check(d.fields == expected.fields, "fields differ from the plain rules");
   }

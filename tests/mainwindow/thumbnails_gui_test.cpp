@@ -274,7 +274,8 @@ TEST_F(ThumbnailsTest, TheHeaderPadsThePageNumbersForThePageCount) {
     ASSERT_TRUE(testing::MakeZip(path, testing::NumberedPages(count, [&](int) { return page; })));
     Open(path);
     ASSERT_EQ(pages.ListCount(), count);
-    WithGrid([&](frmPreview& grid) {
+    // Captured by name: clang before 16 lets no lambda capture a binding.
+    WithGrid([&, count = count, header = header](frmPreview& grid) {
       EXPECT_EQ(grid.txtPagina->text().toStdString(), header);
       EXPECT_EQ(grid.cmdSig->isEnabled(), count > 20);
     });
