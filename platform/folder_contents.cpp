@@ -33,9 +33,9 @@ class TreeRemoval {
     if (!cursor_.ok()) return false;
     // The reading of the current folder, and of each folder above it.
     struct Reading {
-      long at = 0;         // where it goes on
-      bool exact = true;   // nothing removed in the folder before `at`
-      bool left = false;   // an entry met stays
+      long at = 0;           // where it goes on
+      bool exact = true;     // nothing removed in the folder before `at`
+      bool left = false;     // an entry met stays
       bool skipped = false;  // went on from a position that was not exact
     };
     std::vector<Reading> above;

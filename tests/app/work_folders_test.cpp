@@ -295,6 +295,32 @@ TEST(DeleteFolderTree, InjectedFailuresAreSkipped) {
   EXPECT_EQ(NamesIn(folder), std::set<std::string>{"busy.jpg"});
 }
 
+// The walk goes back up through "..": a folder moved out of the tree while
+// the walk is inside it leads elsewhere, and the walk stops there rather
+// than delete in the folder it was moved to.
+TEST(DeleteFolderTree, AFolderMovedOutDuringTheWalkStopsIt) {
+  TempDir dir;
+  const std::string top = dir.File("FLGONE_1_1");
+  const std::string outside = dir.File("outside");
+  MakeDir(outside);
+  WriteBytes(outside + "/keep.jpg", "keep");
+  MakeDir(top);
+  MakeDir(top + "/a");
+  MakeDir(top + "/a/b");
+  WriteBytes(top + "/a/b/page.jpg", "x");
+  bool moved = false;
+  ScopedFsFault move([&](FsOp op, const std::string& path) {
+    if (op == FsOp::Remove && path.ends_with("/a/b/page.jpg") && !moved) {
+      moved = ::rename((top + "/a").c_str(), (outside + "/a").c_str()) == 0;
+    }
+    return 0;
+  });
+  DeleteFolderTree(top, true);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(NamesIn(outside), (std::set<std::string>{"a", "keep.jpg"}));
+  EXPECT_EQ(ReadBytes(outside + "/keep.jpg"), "keep");
+}
+
 TEST(DeleteFilesInFolder, FilesGoFoldersStay) {
   TempDir dir;
   Tree tree(dir);
