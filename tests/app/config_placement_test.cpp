@@ -567,6 +567,28 @@ class ConfigFallbackTest : public ConfigLoadTest {
     WriteWholeConfiguration(store_, state_.SettingsFile);
   }
 
+  // A start that could not use the user's file (its messages `shown`):
+  // its one message names that file with the clause `reason` (a catalogue
+  // key) and the stand-in beside the program. A write aimed at the user's
+  // file itself, as a writer bound to it would make at the close, is
+  // refused as well, and the next start goes on with the stand-in,
+  // unannounced.
+  void ExpectUnusableUserFile(const std::vector<platform::MessageBoxRequest>& shown, const char* reason) {
+    EXPECT_EQ(Bound(), ProgramFile());
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string clause = LanguageCatalogue().GetString(reason);
+    EXPECT_NE(shown[0].text.find("\"" + UserFile() + "\": " + clause + "."), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find("\"" + ProgramFile() + "\""), std::string::npos) << shown[0].text;
+
+    CReadWriteFile user;
+    user.b_SetPath(UserFile(), false, false);
+    EXPECT_FALSE(WriteConfigLines(user, store_.ConfigLines));
+    ChangeLanguage("7");
+    EXPECT_TRUE(Start().empty());
+    EXPECT_EQ(Bound(), ProgramFile());
+    EXPECT_EQ(Line(CfgLanguage), "7");
+  }
+
   static std::map<int, std::string> UsersGermanFile() {
     std::map<int, std::string> lines = CurrentFile(7);
     lines[CfgLanguage] = std::string("5");  // as above, for GCC 12
@@ -700,22 +722,8 @@ TEST_F(ConfigFallbackTest, AUserFileLinkedToAPipeOrASocketIsUnusableAndStaysAsIt
 
     const std::vector<platform::MessageBoxRequest> shown = Start();
     node_stays();
-    EXPECT_EQ(Bound(), ProgramFile());
-    ASSERT_EQ(shown.size(), 1u);
-    const std::string reason = LanguageCatalogue().GetString("MSGBOX_SETTINGSNOTREGULAR");
-    EXPECT_NE(shown[0].text.find("\"" + UserFile() + "\": " + reason + "."), std::string::npos) << shown[0].text;
-    EXPECT_NE(shown[0].text.find("\"" + ProgramFile() + "\""), std::string::npos) << shown[0].text;
     EXPECT_EQ(Count(ReadConfig(ProgramFile())[CfgStartCount]), "1");
-
-    // A write aimed at the user's file itself, as a writer bound to it
-    // would make at the close, is refused as well.
-    CReadWriteFile user;
-    user.b_SetPath(UserFile(), false, false);
-    EXPECT_FALSE(WriteConfigLines(user, store_.ConfigLines));
-    ChangeLanguage("7");
-    EXPECT_TRUE(Start().empty());
-    EXPECT_EQ(Bound(), ProgramFile());
-    EXPECT_EQ(Line(CfgLanguage), "7");
+    ExpectUnusableUserFile(shown, "MSGBOX_SETTINGSNOTREGULAR");
     node_stays();
   }
 }
@@ -774,19 +782,7 @@ TEST_F(ConfigFallbackTest, AUserFileLinkedToAFileNotMadeYetIsMadeWhereItPoints) 
       EXPECT_EQ(Count(ReadConfig(target)[CfgStartCount]), "2");
       link_stays();
     } else {
-      EXPECT_EQ(Bound(), ProgramFile());
-      ASSERT_EQ(shown.size(), 1u);
-      const std::string reason = LanguageCatalogue().GetString("MSGBOX_SETTINGSNOTCREATED");
-      EXPECT_NE(shown[0].text.find("\"" + UserFile() + "\": " + reason + "."), std::string::npos) << shown[0].text;
-      EXPECT_NE(shown[0].text.find("\"" + ProgramFile() + "\""), std::string::npos) << shown[0].text;
-
-      CReadWriteFile user;
-      user.b_SetPath(UserFile(), false, false);
-      EXPECT_FALSE(WriteConfigLines(user, store_.ConfigLines));
-      ChangeLanguage("7");
-      EXPECT_TRUE(Start().empty());
-      EXPECT_EQ(Bound(), ProgramFile());
-      EXPECT_EQ(Line(CfgLanguage), "7");
+      ExpectUnusableUserFile(shown, "MSGBOX_SETTINGSNOTCREATED");
       link_stays();
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base + "/dotfiles"), {}), c.usable ? 1 : 0)
