@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_on_display.h"
 #include "tests/support/quiet_configuration.h"
 #include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
@@ -131,23 +132,8 @@ class ExtractionChildExitTest : public ::testing::Test {
   // its close).
   QProcess& StartViewer(const std::string& document) {
     const std::string root = dir_.File("run");
-    for (const char* folder : {"", "/home", "/config", "/cache", "/runtime", "/tmp"}) {
-      std::filesystem::create_directory(root + folder);
-    }
-    ::chmod((root + "/runtime").c_str(), 0700);
+    QProcessEnvironment env = folivant::testing::ProgramEnvironmentOnDisplay(root, display_.name());
     folivant::testing::WriteQuietConfiguration(root + "/config/folivant/folivant.cfg");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(root + "/home"));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(root + "/config"));
-    env.insert("XDG_DATA_HOME", QString::fromStdString(root + "/data"));
-    env.insert("XDG_CACHE_HOME", QString::fromStdString(root + "/cache"));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root + "/runtime"));
-    env.insert("TMPDIR", QString::fromStdString(root + "/tmp"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", QString::fromStdString(display_.name()));
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("XAUTHORITY");
     viewer_ = std::make_unique<QProcess>();
     viewer_->setProcessEnvironment(env);
     viewer_->setStandardOutputFile(QProcess::nullDevice());
