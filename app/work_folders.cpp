@@ -283,11 +283,38 @@ void DeleteFolderTree(const std::string& folder, bool recurse) {
   if (!CheckFsFault(FsOp::Remove, path)) ::rmdir(path.c_str());
 }
 
+bool DeleteWorkFolderTree(const std::string& folder) {
+  const std::string path = WithoutTrailingSlashes(folder);
+  if (path.empty() || path == "/" || path.find('\0') != std::string::npos) return false;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return !CheckFsFault(FsOp::Remove, path) && ::unlink(path.c_str()) == 0;
+  // A folder stored locked is opened up before it is read, as each folder
+  // below it is on the way down.
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) platform::OpenUpLockedFolder(AT_FDCWD, path);
+  const int fd = OpenFolderNoFollow(AT_FDCWD, path);
+  if (fd >= 0) {
+    platform::RemoveFolderTreeContents(fd, path + "/", platform::EverythingRules());
+    ::close(fd);
+  }
+  if (CheckFsFault(FsOp::Remove, path)) return false;
+  return ::rmdir(path.c_str()) == 0 || errno == ENOENT;
+}
+
+void DeleteFilesInWorkFolder(const std::string& folder) {
+  const int fd = OpenFolderNoFollow(AT_FDCWD, WithoutTrailingSlashes(folder));
+  if (fd < 0) return;
+  platform::RemovalRules files_only;
+  files_only.recurse = false;
+  platform::RemoveFolderTreeContents(fd, AddTrailingBackslash(folder), files_only);
+  ::close(fd);
+}
+
 void DiscardFolderTree(const std::string& folder) {
   const std::string path = WithoutTrailingSlashes(folder);
   if (path.empty() || path == "/" || path.find('\0') != std::string::npos) return;
   // Only a real folder is taken away; anything else under the name (a link
-  // among them) is left as DeleteFolderTree leaves it.
+  // among them) is left alone.
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   const std::size_t slash = path.rfind('/');
@@ -298,12 +325,12 @@ void DiscardFolderTree(const std::string& folder) {
         parent + std::string(kDiscardedPrefix) + std::to_string(counter++) + "_" + InstanceTag();
     if (CheckFsFault(FsOp::Rename, path)) break;
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, discarded.c_str(), RENAME_NOREPLACE) == 0) {
-      RunBackgroundRemoval([discarded] { DeleteFolderTree(discarded, true); });
+      RunBackgroundRemoval([discarded] { DeleteWorkFolderTree(discarded); });
       return;
     }
     if (errno != EEXIST) break;
   }
-  DeleteFolderTree(path, true);
+  DeleteWorkFolderTree(path);
 }
 
 void RunBackgroundRemoval(std::function<void()> work) {
@@ -382,7 +409,7 @@ void SweepStaleWorkFolders(const std::string& root) {
     const bool folder = leftover.kind == LeftoverKind::kWorkFolder && S_ISDIR(st.st_mode);
     const bool socket = leftover.kind == LeftoverKind::kHandoffSocket && S_ISSOCK(st.st_mode);
     if (folder) {
-      DeleteFolderTree(base + e.name, true);
+      DeleteWorkFolderTree(base + e.name);
     } else if ((socket || S_ISLNK(st.st_mode)) && !CheckFsFault(FsOp::Remove, base + e.name)) {
       // A link is removed itself; what it points to is never looked at.
       ::unlinkat(fd, e.name.c_str(), 0);

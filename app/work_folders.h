@@ -11,8 +11,13 @@
 //
 // The tree walkers never follow symbolic links: a link is handled as a file
 // (the link itself is listed or deleted), never descended into. Names
-// beginning with "." are hidden: not listed and not deleted. Failures on
-// single entries are skipped; nothing here throws or shows a message.
+// beginning with "." are hidden: ListFilesRecursive, DeleteFolderTree and
+// DeleteFilesInFolder neither list nor delete them, nor read-only files.
+// The program's own work folders are deleted whole instead
+// (DeleteWorkFolderTree): every file in them was written by the program or
+// by an unpacker it ran, so keeping some would only leave them on the disk.
+// Failures on single entries are skipped; nothing here throws or shows a
+// message.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,17 +55,30 @@ void ListFilesRecursive(const std::string& folder, std::vector<std::string>& fil
 // no path whatever the depth (platform/folder_tree_walk.h).
 void DeleteFolderTree(const std::string& folder, bool recurse);
 
-// Takes a work folder out of use at once and deletes it without making the
-// caller wait: the folder is renamed, beside itself, to
-// "FLGONE_<n>_<process id>", and that tree is deleted (DeleteFolderTree with
-// subfolders) as background work (RunBackgroundRemoval), which the process
-// finishes before it ends. Only what a killed process left goes with the
-// start-up sweep of a later run.
+// Deletes one of the program's own work folders with everything below it,
+// then the folder itself: hidden entries and read-only files included, and
+// folders that an archive stored locked (0555, 0000), which are given their
+// owner's permissions first, as the owner may. Links are removed as links,
+// never followed; anything but a real folder under the name is removed as
+// itself. The walk holds a fixed number of descriptors and no path whatever
+// the depth. True when nothing holds the name afterwards.
+bool DeleteWorkFolderTree(const std::string& folder);
+
+// Deletes every file of one of the program's own work folders, hidden and
+// read-only ones included; the folder and its subfolders stay.
+void DeleteFilesInWorkFolder(const std::string& folder);
+
+// Takes one of the program's own work folders out of use at once and
+// deletes it without making the caller wait: the folder is renamed, beside
+// itself, to "FLGONE_<n>_<process id>", and that tree is deleted whole
+// (DeleteWorkFolderTree) as background work (RunBackgroundRemoval), which
+// the process finishes before it ends. Only what a killed process left goes
+// with the start-up sweep of a later run.
 // The name is free as soon as this returns, so a new work folder of the
 // same name can be made at once. Only a real folder is taken: a link under
 // the name, or a missing folder, is left alone, and links inside the tree
 // are deleted as links, never followed. When the folder cannot be renamed
-// it is deleted in place before this returns, as DeleteFolderTree would.
+// it is deleted in place before this returns.
 void DiscardFolderTree(const std::string& folder);
 
 // Runs `work` (the deletion of discarded folders, the start-up sweep) away
@@ -109,7 +127,7 @@ void CreateFolderPath(const std::string& path);
 // Deletes what processes that have ended left in `root`: their work folders
 // ("FL", "FL7Z", "FLPDF", "FLPDFb", "FLCACHE_<n>_", each followed by the
 // process id) and the folders they discarded ("FLGONE_<n>_" and the id)
-// with their contents, and their hand-off sockets
+// with their contents, whole (DeleteWorkFolderTree), and their hand-off sockets
 // ("handoff-<pid>"). The id must be written as the program writes it (digits
 // only, no sign, no leading zero, within pid_t). Whatever belongs to a live
 // process, or has a name of another form, is left alone. A symbolic link

@@ -235,18 +235,17 @@ std::uint64_t FolderBytes(const std::string& folder) {
   return total;
 }
 
-// A fresh, empty folder at `path`; false when it cannot be made.
+// A fresh, empty folder at `path`; false when it cannot be made. What an
+// earlier unpack left there goes whole, whatever its names and modes.
 bool MakeEmptyFolder(const std::string& path) {
+  if (!DeleteWorkFolderTree(path)) return false;
   std::error_code error;
-  fs::remove_all(path, error);
-  if (error) return false;
   return fs::create_directory(path, error) && !error;
 }
 
 void RemoveTree(const std::string& path) {
   if (path.empty()) return;
-  std::error_code error;
-  fs::remove_all(path, error);
+  DeleteWorkFolderTree(path);
 }
 
 std::string RunSevenZipFolder() {

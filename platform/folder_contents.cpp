@@ -8,6 +8,7 @@
 
 #include "platform/folder_tree_walk.h"
 #include "platform/fs_fault.h"
+#include "platform/unique_fd.h"
 
 namespace folivant::platform {
 namespace {
@@ -103,8 +104,11 @@ class TreeRemoval {
   Outcome Visit(const FolderEntry& e, bool& returned, const FolderId& returned_id) {
     if (rules_.keep_hidden && IsHidden(e.name)) return Outcome::kLeft;
     if (!e.is_folder) return RemoveFile(e.name) ? Outcome::kRemoved : Outcome::kLeft;
-    FolderId id;
-    if (!FolderIdOf(cursor_.fd(), e.name, id)) return Outcome::kLeft;
+    struct stat st;
+    if (::fstatat(cursor_.fd(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+      return Outcome::kLeft;
+    }
+    const FolderId id{st.st_dev, st.st_ino};
     if (returned && id == returned_id) {
       returned = false;
       if (RemoveEmpty(e.name)) return Outcome::kRemoved;
@@ -112,6 +116,9 @@ class TreeRemoval {
       return Outcome::kLeft;
     }
     if (!rules_.recurse || stuck_.count(id) != 0) return Outcome::kLeft;
+    // Its owner's permissions come first, or it could be neither read nor
+    // emptied; coming back up it is removed, so the change does not last.
+    if (rules_.open_locked_folders && (st.st_mode & S_IRWXU) != S_IRWXU) OpenUpLockedFolder(cursor_.fd(), e.name);
     if (cursor_.Descend(e.name)) return Outcome::kEntered;
     stuck_.insert(id);
     return Outcome::kLeft;
@@ -153,12 +160,31 @@ bool ReadFolderEntries(int folder_fd, std::vector<FolderEntry>& entries) {
   return reader.ok();
 }
 
+bool OpenUpLockedFolder(int parent_fd, const std::string& name) {
+  // O_PATH needs no permission on the folder itself, and O_NOFOLLOW keeps a
+  // link under the name from being taken. chmod takes no O_PATH descriptor,
+  // so the change goes through the descriptor's /proc entry, which names the
+  // folder opened whatever holds its name meanwhile.
+  const UniqueFd folder(::openat(parent_fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  if (!folder.ok() || ::fstat(folder.get(), &st) != 0) return false;
+  if ((st.st_mode & S_IRWXU) == S_IRWXU) return true;
+  const std::string opened = "/proc/self/fd/" + std::to_string(folder.get());
+  return ::chmod(opened.c_str(), (st.st_mode & 07777) | S_IRWXU) == 0;
+}
+
+RemovalRules EverythingRules() {
+  RemovalRules rules;
+  rules.open_locked_folders = true;
+  return rules;
+}
+
 bool RemoveFolderTreeContents(int folder_fd, const std::string& path, const RemovalRules& rules) {
   return TreeRemoval(folder_fd, path, rules).Run();
 }
 
 bool RemoveFolderContents(int folder_fd, const std::string& path) {
-  return RemoveFolderTreeContents(folder_fd, path, RemovalRules{});
+  return RemoveFolderTreeContents(folder_fd, path, EverythingRules());
 }
 
 }  // namespace folivant::platform

@@ -25,6 +25,11 @@ struct RemovalRules {
   // Subfolders are emptied by the same rules and then removed; without it
   // they stay untouched.
   bool recurse = true;
+  // A subfolder whose owner may not read, enter or write it (an unpacked
+  // archive can store folders as 0555 or 0000) is given those permissions
+  // first, as its owner may, so that it can be emptied and removed. Only for
+  // trees the program made itself.
+  bool open_locked_folders = false;
 };
 
 // Removes what `rules` allow inside the folder open as `folder_fd`. A
@@ -38,9 +43,19 @@ struct RemovalRules {
 // open.
 bool RemoveFolderTreeContents(int folder_fd, const std::string& path, const RemovalRules& rules);
 
-// Removes everything inside the folder open as `folder_fd`, hidden and
-// read-only entries included, subfolders with their contents, as
-// RemoveFolderTreeContents with the default rules.
+// Gives the owner read, write and search permission on the real folder
+// `name` of the folder open as `parent_fd` when it lacks any of them, as
+// its owner may; a link under the name is neither followed nor changed.
+// True when the owner has them afterwards.
+bool OpenUpLockedFolder(int parent_fd, const std::string& name);
+
+// What a removal inside a tree the program made itself leaves: nothing.
+// Hidden and read-only entries go, subfolders with their contents, locked
+// subfolders opened first.
+RemovalRules EverythingRules();
+
+// Removes everything inside the folder open as `folder_fd`, as
+// RemoveFolderTreeContents with EverythingRules().
 bool RemoveFolderContents(int folder_fd, const std::string& path);
 
 }  // namespace folivant::platform

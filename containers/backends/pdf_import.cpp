@@ -38,7 +38,7 @@ std::string PaddedTo(int value, int width) {
 }
 
 PdfImportResult Abandon(const PdfImportRequest& request, PdfImportReport& report, PdfImportEnd end) {
-  DeleteFolderTree(request.image_folder, false);
+  DeleteWorkFolderTree(request.image_folder);
   report.SetProgress("");
   PdfImportResult result;
   result.end = end;
@@ -49,7 +49,7 @@ PdfImportResult Abandon(const PdfImportRequest& request, PdfImportReport& report
 // time and cancellable, so a converter that hangs cannot hold the window.
 std::string AppendDiagnostic(const PdfImportRequest& request, const PdfConverterCommand& command,
                              PdfImportReport& report) {
-  DeleteFilesInFolder(request.image_folder);
+  DeleteFilesInWorkFolder(request.image_folder);
   PdfConverterWatch watch;
   watch.stop = [&] { return report.StopRequested(); };
   watch.yield = [&] { report.Yield(); };
@@ -85,7 +85,7 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
   PdfImportResult result;
   if (request.image_folder.empty()) return result;
   CreateFolderPath(request.image_folder);
-  DeleteFilesInFolder(request.image_folder);
+  DeleteFilesInWorkFolder(request.image_folder);
   // The pictures written come to about what the PDF holds, so its size is
   // the space expected; a disk too full for it is told before any run.
   std::error_code size_error;

@@ -21,6 +21,7 @@
 
 #include "tests/support/quiet_viewer.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unprivileged_user.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_display.h"
 
@@ -66,16 +67,24 @@ class DiscardedFoldersExitTest : public ::testing::Test {
 
   // Starts the program on `document` as a reader who turned the
   // new-version question off (it would come up over the window and hold
-  // its close).
-  QProcess& StartViewer(const std::string& document) {
-    viewer_ = folivant::testing::StartQuietViewer(FOLIVANT_PROGRAM, document, dir_.File("run"), display_.name(),
-                                                 dir_.File("docs"));
+  // its close), with its folders below `run`. With `unprivileged`, it runs
+  // as a user that is not root when the test runs as root, for file modes
+  // to bind it, and its folders are handed over to that user.
+  QProcess& StartViewer(const std::string& document, const std::string& run = "run", bool unprivileged = false,
+                        const std::string& program = FOLIVANT_PROGRAM) {
+    run_ = dir_.File(run);
+    const auto prepare = [&](QProcess& process) {
+      if (!unprivileged) return;
+      folivant::testing::HandToUnprivilegedUser(run_);
+      folivant::testing::StartAsUnprivilegedUser(process);
+    };
+    viewer_ = folivant::testing::StartQuietViewer(program, document, run_, display_.name(), dir_.File("docs"), prepare);
     EXPECT_TRUE(viewer_->waitForStarted(10000));
     return *viewer_;
   }
 
   pid_t ViewerPid() const { return static_cast<pid_t>(viewer_->processId()); }
-  std::string CacheRoot() const { return dir_.File("run/cache/folivant"); }
+  std::string CacheRoot() const { return run_ + "/cache/folivant"; }
 
   // The names in the cache root that hold work of the viewer's.
   std::vector<std::string> ViewerFoldersLeft() const {
@@ -90,6 +99,7 @@ class DiscardedFoldersExitTest : public ::testing::Test {
 
   XDisplay display_;
   TempDir dir_;
+  std::string run_;
   std::unique_ptr<QProcess> viewer_;
 };
 
@@ -121,6 +131,93 @@ TEST_F(DiscardedFoldersExitTest, TheUnpackFolderOfALargeComicIsGoneWhenTheProces
   EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(viewer.exitCode(), 0);
   EXPECT_EQ(ViewerFoldersLeft(), std::vector<std::string>{});
+}
+
+// Names and modes of what comics made on other systems carry: hidden files
+// (a folder's view settings, the resource forks of an archiver), pages
+// stored read-only, a folder stored 0555 and one stored 0000. The comic is
+// opened and closed, as a window manager closes a window and by an ending
+// signal, by a user that is not root (modes do not bind root): when the
+// process has ended, nothing of it is left in the cache folder.
+TEST_F(DiscardedFoldersExitTest, AComicsHiddenReadOnlyAndLockedEntriesAreGoneWhenTheProcessHasEnded) {
+  namespace fs = std::filesystem;
+  // The comic, packed by 7zz from a folder that holds these entries; root
+  // packs it, as root reads the locked folder.
+  const std::string source = dir_.File("source");
+  fs::create_directory(source);
+  QImage picture(24, 32, QImage::Format_RGB32);
+  picture.fill(Qt::darkYellow);
+  for (const char* page : {"p001.jpg", "p002.jpg", "p003.jpg"}) {
+    ASSERT_TRUE(picture.save(QString::fromStdString(source + "/" + page), "jpg"));
+  }
+  fs::create_directory(source + "/__MACOSX");
+  fs::create_directory(source + "/ro");
+  fs::create_directory(source + "/locked");
+  folivant::testing::WriteBytes(source + "/.DS_Store", "view settings");
+  folivant::testing::WriteBytes(source + "/__MACOSX/._p001.jpg", "resource fork");
+  ASSERT_TRUE(picture.save(QString::fromStdString(source + "/ro/p004.jpg"), "jpg"));
+  ASSERT_TRUE(picture.save(QString::fromStdString(source + "/locked/p005.jpg"), "jpg"));
+  ASSERT_EQ(::chmod((source + "/p002.jpg").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((source + "/ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod((source + "/locked").c_str(), 0000), 0);
+  const std::string comic = dir_.File("docs/Mac.cb7");
+  QProcess pack;
+  pack.setWorkingDirectory(QString::fromStdString(source));
+  pack.start("/usr/bin/7zz", {"a", "-bd", "-bso0", "-t7z", QString::fromStdString(comic), "p001.jpg", "p002.jpg",
+                              "p003.jpg", ".DS_Store", "__MACOSX", "ro", "locked"});
+  ASSERT_TRUE(pack.waitForFinished(60000));
+  ASSERT_EQ(pack.exitCode(), 0);
+  ASSERT_EQ(::chmod((source + "/locked").c_str(), 0700), 0);
+
+  // The unprivileged user reads the comic and runs the program.
+  folivant::testing::LetEveryUserThrough(dir_.path());
+  ::chmod(dir_.File("docs").c_str(), 0755);
+  ::chmod(comic.c_str(), 0644);
+  const std::string program = folivant::testing::ProgramForUnprivilegedUser(FOLIVANT_PROGRAM, dir_.File("program"));
+  ASSERT_FALSE(program.empty()) << "the program cannot be run by a user that is not root";
+
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "closed by SIGTERM" : "closed as a window manager closes it");
+    QProcess& viewer = StartViewer(comic, by_signal ? "run-signal" : "run-close", true, program);
+    const std::string unpacked = CacheRoot() + "/FL7Z" + std::to_string(ViewerPid()) + "/FL7Z";
+    ASSERT_TRUE(WaitUntil([&] { return Exists(unpacked + "/p001.jpg") && !display_.ViewableWindowsOf(ViewerPid()).empty(); },
+                          30s))
+        << "the comic was never unpacked or the window never showed";
+    if (folivant::testing::RunningAsRoot()) {
+      struct stat st;
+      ASSERT_EQ(::stat(unpacked.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, folivant::testing::UnprivilegedIds().uid) << "the program runs as root";
+    }
+    // What the unpack left, as the reader's archive holds it. 7zz gives
+    // unpacked folders their owner's permissions; an unpacker that keeps
+    // the stored modes leaves the two folders locked, as done here.
+    for (const char* entry : {"/.DS_Store", "/__MACOSX/._p001.jpg", "/ro/p004.jpg", "/locked/p005.jpg"}) {
+      ASSERT_TRUE(Exists(unpacked + entry)) << entry;
+    }
+    struct stat page;
+    ASSERT_EQ(::stat((unpacked + "/p002.jpg").c_str(), &page), 0);
+    EXPECT_EQ(page.st_mode & 0777, 0444u);
+    ASSERT_EQ(::chmod((unpacked + "/ro").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod((unpacked + "/locked").c_str(), 0000), 0);
+
+    if (by_signal) {
+      ASSERT_EQ(::kill(ViewerPid(), SIGTERM), 0);
+    } else {
+      const std::vector<unsigned long> windows = display_.ViewableWindowsOf(ViewerPid());
+      ASSERT_EQ(windows.size(), 1u) << "only the main window shows";
+      display_.RequestClose(windows.front());
+    }
+    ASSERT_TRUE(viewer.waitForFinished(60000)) << "still running 60 s after it was closed";
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 0);
+    std::vector<std::string> left;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(CacheRoot(), error), end; !error && it != end; it.increment(error)) {
+      left.push_back(it->path().string().substr(CacheRoot().size()));
+    }
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(left, std::vector<std::string>{}) << "left in the cache folder";
+  }
 }
 
 }  // namespace

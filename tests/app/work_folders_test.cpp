@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <regex>
 #include <set>
 #include <signal.h>
 #include <sys/resource.h>
@@ -27,6 +28,7 @@
 #include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unprivileged_user.h"
 #include "tests/support/wait_until.h"
 
 namespace folivant {
@@ -330,6 +332,17 @@ TEST(DeleteFilesInFolder, FilesGoFoldersStay) {
   EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
 }
 
+// In the program's own folders the hidden and read-only files go too.
+TEST(DeleteFilesInWorkFolder, EveryFileGoesFoldersStay) {
+  TempDir dir;
+  Tree tree(dir);
+  DeleteFilesInWorkFolder(tree.root + "/");
+  EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{".hiddendir", "sub"}));
+  EXPECT_EQ(NamesIn(tree.root + "/sub"), (std::set<std::string>{"b.jpg", "deep"}));
+  EXPECT_EQ(NamesIn(tree.root + "/.hiddendir"), std::set<std::string>{"d.jpg"});
+  EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
+}
+
 TEST(CreateFolderPath, MakesEveryMissingLevel) {
   TempDir dir;
   MakeDir(dir.File("a"));
@@ -380,9 +393,9 @@ TEST(DiscardFolderTree, TakesTheFolderAwayAtOnceAndDeletesItInTheBackground) {
 
   ASSERT_EQ(held.size(), 1u);
   held.front()();
-  // What DeleteFolderTree keeps (hidden entries, a read-only file) stays in
-  // the discarded folder for a later sweep; the rest is gone.
-  EXPECT_EQ(NamesIn(moved), (std::set<std::string>{".hidden", ".hiddendir", "ro.jpg"}));
+  // The program's own folder goes whole, hidden entries and the read-only
+  // file with it.
+  EXPECT_FALSE(Exists(moved));
   EXPECT_EQ(NamesIn(tree.outside), std::set<std::string>{"keep.jpg"});
   EXPECT_EQ(ReadBytes(tree.outside + "/keep.jpg"), "keep");
   EXPECT_TRUE(std::filesystem::is_empty(tree.root));
@@ -747,9 +760,16 @@ TEST(SweepStaleWorkFolders, OnlyWhatEndedProcessesLeft) {
   // A stale folder that cannot be emptied is tried once and left; the sweep ends.
   const std::string stuck = "FL7Z" + DeadPid();
   MakeDir(root + "/" + stuck);
-  WriteBytes(root + "/" + stuck + "/.hidden", "x");
+  WriteBytes(root + "/" + stuck + "/busy.jpg", "x");
+  int stuck_tries = 0;
+  ScopedFsFault busy([&](FsOp op, const std::string& path) {
+    if (op != FsOp::Remove || path.find("/" + stuck) == std::string::npos) return 0;
+    ++stuck_tries;
+    return EBUSY;
+  });
 
   SweepStaleWorkFolders(root);
+  EXPECT_EQ(stuck_tries, 2) << "its one file and the folder, once each";
 
   std::set<std::string> expected{stuck};
   for (const Case& c : cases) {
@@ -781,6 +801,134 @@ TEST(SweepStaleWorkFolders, OnlyWhatEndedProcessesLeft) {
 
   SweepStaleWorkFolders(dir.File("missing"));
   SweepStaleWorkFolders("");
+}
+
+// ---- The program's own folders, removed whole ----
+
+// Writes a small file; false when it cannot.
+bool MadeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, "x", 1) == 1;
+  return ::close(fd) == 0 && written;
+}
+
+// What an unpacked comic can leave in a work folder, made below the new
+// folder `top` by the user that then removes it, and with links to
+// `outside` that must never be followed:
+//   p001.jpg  p002.jpg (0444)  .DS_Store  __MACOSX/._p001.jpg  .hdir/x
+//   ro/ (0555): p.jpg, to_outside -> outside/keep.jpg, inner/ (0555): p.jpg
+//   locked/ (0000): p.jpg, inner/ (0000): p.jpg
+//   unreadable/ (0300): p.jpg    unenterable/ (0600): p.jpg
+//   outside_link -> outside/
+// The modes are set from the bottom up, as an unpacker sets them last.
+// False when it could not be made. Only plain calls: it runs in a child.
+bool MakeUnpackedTree(const std::string& top, const std::string& outside) {
+  bool made = ::mkdir(top.c_str(), 0700) == 0;
+  for (const char* folder : {"/__MACOSX", "/.hdir", "/ro", "/ro/inner", "/locked", "/locked/inner", "/unreadable",
+                             "/unenterable"}) {
+    made = made && ::mkdir((top + folder).c_str(), 0700) == 0;
+  }
+  for (const char* file : {"/p001.jpg", "/p002.jpg", "/.DS_Store", "/__MACOSX/._p001.jpg", "/.hdir/x", "/ro/p.jpg",
+                           "/ro/inner/p.jpg", "/locked/p.jpg", "/locked/inner/p.jpg", "/unreadable/p.jpg",
+                           "/unenterable/p.jpg"}) {
+    made = made && MadeFile(top + file);
+  }
+  made = made && ::symlink((outside + "/keep.jpg").c_str(), (top + "/ro/to_outside").c_str()) == 0 &&
+         ::symlink(outside.c_str(), (top + "/outside_link").c_str()) == 0;
+  const std::pair<const char*, mode_t> modes[] = {{"/p002.jpg", 0444},    {"/ro/inner", 0555},    {"/ro", 0555},
+                                                  {"/locked/inner", 0000}, {"/locked", 0000},      {"/unreadable", 0300},
+                                                  {"/unenterable", 0600}};
+  for (const auto& [path, mode] : modes) made = made && ::chmod((top + path).c_str(), mode) == 0;
+  return made;
+}
+
+// Every routine that deletes in the program's own work folders removes all
+// an unpack left there, whatever its names and modes, as a user that is
+// not root (when the test runs as root, the removal runs in a child that
+// has dropped to an unprivileged user, in folders of its own), and never
+// follows a link out of them.
+TEST(OwnWorkFolders, EverythingAnUnpackLeftGoesAsAUserThatIsNotRoot) {
+  struct Case {
+    const char* name;
+    // Makes the tree below `base` (the child's own folder) and removes it;
+    // false when a step failed.
+    std::function<bool(const std::string& base, const std::string& outside)> run;
+    // What stays of `base` afterwards, a name's closing number written as "<n>".
+    std::set<std::string> left;
+  };
+  const std::string dead = DeadPid();
+  const std::vector<Case> cases = {
+      {"DeleteWorkFolderTree",
+       [](const std::string& base, const std::string& outside) {
+         return MakeUnpackedTree(base + "/FL7Z", outside) && DeleteWorkFolderTree(base + "/FL7Z/");
+       },
+       {}},
+      {"DeleteWorkFolderTree of a folder that is itself locked",
+       [](const std::string& base, const std::string& outside) {
+         return MakeUnpackedTree(base + "/FL7Zb", outside) && ::chmod((base + "/FL7Zb").c_str(), 0000) == 0 &&
+                DeleteWorkFolderTree(base + "/FL7Zb");
+       },
+       {}},
+      {"DiscardFolderTree, on a thread that the end of the process waits for",
+       [](const std::string& base, const std::string& outside) {
+         if (!MakeUnpackedTree(base + "/FLPDF1", outside)) return false;
+         DiscardFolderTree(base + "/FLPDF1");
+         WaitForBackgroundRemovals();
+         return true;
+       },
+       {}},
+      {"the start-up sweep of what a dead process discarded",
+       [dead](const std::string& base, const std::string& outside) {
+         // Hidden, read-only and locked entries, the folder itself stored 0555.
+         const std::string gone = base + "/FLGONE_3_" + dead;
+         const bool made = ::mkdir(gone.c_str(), 0700) == 0 && ::mkdir((gone + "/a").c_str(), 0700) == 0 &&
+                           MadeFile(gone + "/a/.hidden") && ::mkdir((gone + "/a/.hdir").c_str(), 0700) == 0 &&
+                           MadeFile(gone + "/a/.hdir/x") && MadeFile(gone + "/a/ro") &&
+                           ::chmod((gone + "/a/ro").c_str(), 0444) == 0 && MakeUnpackedTree(gone + "/a/unpacked", outside) &&
+                           ::chmod(gone.c_str(), 0555) == 0;
+         if (!made) return false;
+         SweepStaleWorkFolders(base);
+         return true;
+       },
+       {}},
+      {"GetTempWorkFolder emptying the leftover of an earlier run",
+       [](const std::string& base, const std::string& outside) {
+         const std::string cache = base + "/cache";
+         const std::string leftover = cache + "/folivant/FL7Z" + std::to_string(::getpid());
+         if (::mkdir(cache.c_str(), 0700) != 0 || ::mkdir((cache + "/folivant").c_str(), 0700) != 0 ||
+             !MakeUnpackedTree(leftover, outside) || ::setenv("XDG_CACHE_HOME", cache.c_str(), 1) != 0) {
+           return false;
+         }
+         return GetTempWorkFolder("FL7Z", true) == leftover + "/";
+       },
+       {"cache", "cache/folivant", "cache/folivant/FL7Z<n>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    testing::LetEveryUserThrough(dir.path());
+    const std::string base = dir.File("base");
+    const std::string outside = dir.File("outside");
+    MakeDir(base);
+    MakeDir(outside);
+    WriteBytes(outside + "/keep.jpg", "keep");
+    // The links' targets are the child's too: a link followed would delete them.
+    testing::HandToUnprivilegedUser(base);
+    testing::HandToUnprivilegedUser(outside);
+
+    EXPECT_EQ(testing::RunAsUnprivilegedUser([&] { return c.run(base, outside) ? 0 : 1; }), 0);
+
+    std::set<std::string> left;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
+      left.insert(std::regex_replace(it->path().string().substr(base.size() + 1), std::regex("[0-9]+$"), "<n>"));
+    }
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(NamesIn(outside), std::set<std::string>{"keep.jpg"});
+    EXPECT_EQ(ReadBytes(outside + "/keep.jpg"), "keep");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,13 +18,16 @@
 namespace folivant::testing {
 
 // Starts `program` on `document` in `working_folder`; the caller checks
-// that it started.
+// that it started. `prepare`, when given, runs just before the start, once
+// the folders and the configuration are made.
 inline std::unique_ptr<QProcess> StartQuietViewer(const std::string& program, const std::string& document,
                                                   const std::string& root, const std::string& display,
-                                                  const std::string& working_folder) {
+                                                  const std::string& working_folder,
+                                                  const std::function<void(QProcess&)>& prepare = {}) {
   QProcessEnvironment env = ProgramEnvironmentOnDisplay(root, display);
   WriteQuietConfiguration(root + "/config/folivant/folivant.cfg");
   auto viewer = std::make_unique<QProcess>();
+  if (prepare) prepare(*viewer);
   viewer->setProcessEnvironment(env);
   viewer->setStandardOutputFile(QProcess::nullDevice());
   viewer->setStandardErrorFile(QProcess::nullDevice());
