@@ -118,7 +118,7 @@ void BM_DeleteTreeOnTheCallingThread(benchmark::State& state) {
     state.PauseTiming();
     const std::string folder = FilledPdfFolder();
     state.ResumeTiming();
-    DeleteFolderTree(folder, false);
+    DeleteWorkFolderTree(folder);
     state.PauseTiming();
     Check(!std::filesystem::exists(folder), "the folder is still there");
     state.ResumeTiming();

@@ -22,13 +22,6 @@ bool IdOfOpen(int fd, FolderId& id) {
 
 }  // namespace
 
-bool FolderIdOf(int parent_fd, const std::string& name, FolderId& id) {
-  struct stat st;
-  if (::fstatat(parent_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return false;
-  id = {st.st_dev, st.st_ino};
-  return true;
-}
-
 FolderCursor::FolderCursor(int folder_fd) : fd_(::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0)) {
   if (fd_ >= 0 && !IdOfOpen(fd_, here_)) Close();
 }

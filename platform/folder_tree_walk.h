@@ -25,10 +25,6 @@ struct FolderId {
   auto operator<=>(const FolderId&) const = default;
 };
 
-// The identity of the real folder `name` inside the folder open as
-// `parent_fd`; false when it is missing or is not a real folder.
-bool FolderIdOf(int parent_fd, const std::string& name, FolderId& id);
-
 // The folder a walk stands in.
 class FolderCursor {
  public:
