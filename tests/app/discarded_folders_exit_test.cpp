@@ -180,9 +180,15 @@ TEST_F(DiscardedFoldersExitTest, AComicsHiddenReadOnlyAndLockedEntriesAreGoneWhe
     SCOPED_TRACE(by_signal ? "closed by SIGTERM" : "closed as a window manager closes it");
     QProcess& viewer = StartViewer(comic, by_signal ? "run-signal" : "run-close", true, program);
     const std::string unpacked = CacheRoot() + "/FL7Z" + std::to_string(ViewerPid()) + "/FL7Z";
-    ASSERT_TRUE(WaitUntil([&] { return Exists(unpacked + "/p001.jpg") && !display_.ViewableWindowsOf(ViewerPid()).empty(); },
-                          30s))
-        << "the comic was never unpacked or the window never showed";
+    // The title names page 1 of the five once the unpack has ended and the
+    // comic is open.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const std::vector<unsigned long> windows = display_.ViewableWindowsOf(ViewerPid());
+          return windows.size() == 1 && display_.Title(windows.front()).find("1/5") != std::string::npos;
+        },
+        30s))
+        << "the comic never showed";
     if (folivant::testing::RunningAsRoot()) {
       struct stat st;
       ASSERT_EQ(::stat(unpacked.c_str(), &st), 0);
