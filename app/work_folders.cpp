@@ -75,6 +75,16 @@ platform::RemovalRules VisibleWritable(bool recurse) {
   return rules;
 }
 
+// Removes what `rules` allow inside the real folder `path` (no trailing
+// "/"); false when it is not one or cannot be opened.
+bool RemoveInsideFolder(const std::string& path, const platform::RemovalRules& rules) {
+  const int fd = OpenFolderNoFollow(AT_FDCWD, path);
+  if (fd < 0) return false;
+  platform::RemoveFolderTreeContents(fd, AddTrailingBackslash(path), rules);
+  ::close(fd);
+  return true;
+}
+
 std::string InstanceTag() { return std::to_string(::getpid()); }
 
 // Work folders made or emptied by this process; a later request for one of
@@ -276,10 +286,7 @@ void ListFilesRecursive(const std::string& folder, std::vector<std::string>& fil
 
 void DeleteFolderTree(const std::string& folder, bool recurse) {
   const std::string path = WithoutTrailingSlashes(folder);
-  const int fd = OpenFolderNoFollow(AT_FDCWD, path);
-  if (fd < 0) return;
-  platform::RemoveFolderTreeContents(fd, AddTrailingBackslash(folder), VisibleWritable(recurse));
-  ::close(fd);
+  if (!RemoveInsideFolder(path, VisibleWritable(recurse))) return;
   if (!CheckFsFault(FsOp::Remove, path)) ::rmdir(path.c_str());
 }
 
@@ -292,22 +299,15 @@ bool DeleteWorkFolderTree(const std::string& folder) {
   // A folder stored locked is opened up before it is read, as each folder
   // below it is on the way down.
   if ((st.st_mode & S_IRWXU) != S_IRWXU) platform::OpenUpLockedFolder(AT_FDCWD, path);
-  const int fd = OpenFolderNoFollow(AT_FDCWD, path);
-  if (fd >= 0) {
-    platform::RemoveFolderTreeContents(fd, path + "/", platform::EverythingRules());
-    ::close(fd);
-  }
+  RemoveInsideFolder(path, platform::EverythingRules());
   if (CheckFsFault(FsOp::Remove, path)) return false;
   return ::rmdir(path.c_str()) == 0 || errno == ENOENT;
 }
 
 void DeleteFilesInWorkFolder(const std::string& folder) {
-  const int fd = OpenFolderNoFollow(AT_FDCWD, WithoutTrailingSlashes(folder));
-  if (fd < 0) return;
   platform::RemovalRules files_only;
   files_only.recurse = false;
-  platform::RemoveFolderTreeContents(fd, AddTrailingBackslash(folder), files_only);
-  ::close(fd);
+  RemoveInsideFolder(WithoutTrailingSlashes(folder), files_only);
 }
 
 void DiscardFolderTree(const std::string& folder) {
@@ -377,10 +377,7 @@ ScopedBackgroundRemoval::~ScopedBackgroundRemoval() {
 }
 
 void DeleteFilesInFolder(const std::string& folder) {
-  const int fd = OpenFolderNoFollow(AT_FDCWD, WithoutTrailingSlashes(folder));
-  if (fd < 0) return;
-  platform::RemoveFolderTreeContents(fd, AddTrailingBackslash(folder), VisibleWritable(false));
-  ::close(fd);
+  RemoveInsideFolder(WithoutTrailingSlashes(folder), VisibleWritable(false));
 }
 
 void CreateFolderPath(const std::string& path) {
