@@ -7,7 +7,12 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "app/work_folders.h"
 #include "containers/backends/pdf_converter_run.h"
@@ -310,20 +315,44 @@ TEST_F(PdfImportTest, WithoutAWorkingPageRendererTheComplexModeIsUnavailable) {
   }
 }
 
+// The folder goes whole, also when the pictures' names are hidden ones (a
+// PDF whose name begins with a dot).
 TEST_F(PdfImportTest, CancelEndsTheConverterAndDeletesTheFolder) {
   // Writes a first picture after its last argument, the output name, and hangs.
   const std::string converter =
       FakeConverter(dir, "for a; do out=\"$a\"; done; touch \"$out-1_1.png\"; exec sleep 30");
-  for (bool complex_mode : {false, true}) {
+  for (const auto& [name, complex_mode] : {std::pair{"doc.pdf", false}, std::pair{"doc.pdf", true},
+                                           std::pair{".doc.pdf", false}, std::pair{".doc.pdf", true}}) {
+    SCOPED_TRACE(std::string(name) + (complex_mode ? ", complex mode" : ""));
     RecordingReport report;
     report.stop = [&] { return report.yields >= 3; };
-    PdfImportRequest request = Request(dir.File("doc.pdf"), converter);
+    PdfImportRequest request = Request(dir.File(name), converter);
     request.complex_mode = complex_mode;
     const PdfImportResult result = ImportPdfPages(request, report);
     EXPECT_EQ(result.end, PdfImportEnd::Stopped);
     EXPECT_TRUE(result.pages.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.File("FLPDF1")));
   }
+}
+
+// Whatever an earlier run left in the folder is deleted before the run, so
+// that no picture of it becomes a page: hidden and read-only files too.
+TEST_F(PdfImportTest, NoFileAnEarlierRunLeftBecomesAPage) {
+  const std::string pdf = dir.File("two.pdf");
+  testing::WriteImagePdf(pdf, 2);
+  const std::string folder = dir.File("FLPDF1/");
+  std::filesystem::create_directory(folder);
+  for (const char* left : {".two-9_1.png", "old-1_1.png", "read-only-1_1.png"}) {
+    testing::WriteBytes(folder + left, "picture of another run");
+  }
+  ASSERT_EQ(::chmod((folder + "read-only-1_1.png").c_str(), 0444), 0);
+  RecordingReport report;
+  const PdfImportResult result = ImportPdfPages(Request(pdf), report);
+  ASSERT_EQ(result.end, PdfImportEnd::Converted) << report.output;
+  EXPECT_EQ(result.pages, (std::vector<std::string>{folder + "two-1_1.png", folder + "two-2_1.png"}));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"two-1_1.png", "two-2_1.png"}));
 }
 
 TEST_F(PdfImportTest, CancelDuringTheRenamingLeavesNoPages) {
