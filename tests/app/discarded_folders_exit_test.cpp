@@ -84,6 +84,21 @@ class DiscardedFoldersExitTest : public ::testing::Test {
   }
 
   pid_t ViewerPid() const { return static_cast<pid_t>(viewer_->processId()); }
+
+  // Closes the viewer as a window manager closes its one window, or with
+  // SIGTERM, and checks that it ends by itself, normally.
+  void CloseAndAwaitTheEnd(QProcess& viewer, bool by_signal) {
+    if (by_signal) {
+      ASSERT_EQ(::kill(ViewerPid(), SIGTERM), 0);
+    } else {
+      const std::vector<unsigned long> windows = display_.ViewableWindowsOf(ViewerPid());
+      ASSERT_EQ(windows.size(), 1u) << "only the main window shows";
+      display_.RequestClose(windows.front());
+    }
+    ASSERT_TRUE(viewer.waitForFinished(60000)) << "still running 60 s after it was closed";
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 0);
+  }
   std::string CacheRoot() const { return run_ + "/cache/folivant"; }
 
   // The names in the cache root that hold work of the viewer's.
@@ -124,12 +139,7 @@ TEST_F(DiscardedFoldersExitTest, TheUnpackFolderOfALargeComicIsGoneWhenTheProces
     }
   }
 
-  const std::vector<unsigned long> windows = display_.ViewableWindowsOf(ViewerPid());
-  ASSERT_EQ(windows.size(), 1u) << "only the main window shows";
-  display_.RequestClose(windows.front());
-  ASSERT_TRUE(viewer.waitForFinished(60000)) << "still running 60 s after its window closed";
-  EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(viewer.exitCode(), 0);
+  CloseAndAwaitTheEnd(viewer, false);
   EXPECT_EQ(ViewerFoldersLeft(), std::vector<std::string>{});
 }
 
@@ -206,16 +216,7 @@ TEST_F(DiscardedFoldersExitTest, AComicsHiddenReadOnlyAndLockedEntriesAreGoneWhe
     ASSERT_EQ(::chmod((unpacked + "/ro").c_str(), 0555), 0);
     ASSERT_EQ(::chmod((unpacked + "/locked").c_str(), 0000), 0);
 
-    if (by_signal) {
-      ASSERT_EQ(::kill(ViewerPid(), SIGTERM), 0);
-    } else {
-      const std::vector<unsigned long> windows = display_.ViewableWindowsOf(ViewerPid());
-      ASSERT_EQ(windows.size(), 1u) << "only the main window shows";
-      display_.RequestClose(windows.front());
-    }
-    ASSERT_TRUE(viewer.waitForFinished(60000)) << "still running 60 s after it was closed";
-    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(viewer.exitCode(), 0);
+    CloseAndAwaitTheEnd(viewer, by_signal);
     std::vector<std::string> left;
     std::error_code error;
     for (fs::recursive_directory_iterator it(CacheRoot(), error), end; !error && it != end; it.increment(error)) {
