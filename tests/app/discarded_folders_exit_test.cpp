@@ -99,6 +99,7 @@ class DiscardedFoldersExitTest : public ::testing::Test {
     EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(viewer.exitCode(), 0);
   }
+
   std::string CacheRoot() const { return run_ + "/cache/folivant"; }
 
   // The names in the cache root that hold work of the viewer's.

@@ -7,6 +7,7 @@
 // the subject runs as that user.
 #include <QProcess>
 
+#include <cerrno>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
@@ -78,7 +79,10 @@ inline int RunAsUnprivilegedUser(const std::function<int()>& work, unsigned limi
   }
   if (child < 0) return -1;
   int status = 0;
-  if (::waitpid(child, &status, 0) != child) return -1;
+  pid_t waited;
+  while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (waited != child) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -99,11 +103,12 @@ inline std::string ProgramForUnprivilegedUser(const std::string& program, const 
   std::error_code error;
   if (!fs::create_directory(stage, error)) return {};
   ::chmod(stage.c_str(), 0755);
+  // A file that cannot be placed shows when the staged program is tried.
   const auto place = [&](const fs::path& file) {
     const fs::path copy = fs::path(stage) / file.filename();
-    std::error_code link_error;
-    fs::create_hard_link(file, copy, link_error);
-    if (link_error) fs::copy_file(file, copy, error);
+    std::error_code place_error;
+    fs::create_hard_link(file, copy, place_error);
+    if (place_error) fs::copy_file(file, copy, place_error);
   };
   const fs::path source(program);
   place(source);
