@@ -21,11 +21,20 @@ constexpr std::array<std::string_view, 7> kPageExtensions = {"jpeg", "gif", "jpe
 constexpr std::array<std::string_view, 8> kContainerExtensions = {"zip", "rar", "ace", "7z",
                                                                   "cbr", "cbz", "cba", "cb7"};
 
+// The resource file a Mac writes beside each file it copies to a volume or
+// packs outside its own archiver ("._" and the file's name): binary
+// metadata named like the picture it belongs to, never a picture itself.
+bool IsMacResourceFile(std::string_view name) {
+  const std::size_t separator = name.find_last_of("/\\");
+  const std::string_view last = separator == std::string_view::npos ? name : name.substr(separator + 1);
+  return last.starts_with("._");
+}
+
 }  // namespace
 
 MemberKind ContainerMemberChoice::Add(std::string_view name, bool is_folder) {
   if (is_folder || name.find("__MACOSX/") != std::string_view::npos ||
-      name.find("__MACOSX\\") != std::string_view::npos) {
+      name.find("__MACOSX\\") != std::string_view::npos || IsMacResourceFile(name)) {
     return MemberKind::kSkipped;
   }
   const std::string lower = AsciiLower(name);

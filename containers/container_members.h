@@ -6,8 +6,10 @@
 // for a password) is the back-end's business.
 //
 // Rules, on the whole entry name as the archive lists it:
-// - folders and names containing "__MACOSX/" or "__MACOSX\" (exact case)
-//   are skipped;
+// - folders, names containing "__MACOSX/" or "__MACOSX\" (exact case) and
+//   names whose last part (after the last "/" or "\") starts with "._" (the
+//   resource files a Mac packs beside each file) are skipped; other names
+//   starting with "." are taken as any other;
 // - the extension is the text after the last "." of the whole name, in
 //   lower case (ASCII letters), "" without a dot;
 // - "txt"/"nfo": a name equal to "configpresentation.txt" in lower case is

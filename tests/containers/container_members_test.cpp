@@ -36,6 +36,18 @@ TEST(ContainerMembersTest, ClassifiesEachEntry) {
       {"sub\\__MACOSX\\x.jpg", kSkipped},
       {"__macosx/x.jpg", kPage},          // the skip is case-sensitive
       {"__MACOSX", kOther},
+      {"._p002.jpg", kSkipped},           // a Mac's resource file beside p002.jpg
+      {"scans/._p003.JPG", kSkipped},
+      {"scans\\._p004.png", kSkipped},
+      {"._FileInfo.txt", kSkipped},
+      {"._ComicInfo.xml", kSkipped},
+      {"._x.cbz", kSkipped},
+      {"._", kSkipped},
+      {".p005.jpg", kPage},               // other hidden names stay pages
+      {"scans/.p006.jpg", kPage},
+      {"._dir/p007.jpg", kPage},          // only the last part counts
+      {"p._008.jpg", kPage},
+      {".DS_Store", kOther},
       {"x.zip", kNestedContainer},
       {"x.RAR", kNestedContainer},
       {"x.ace", kNestedContainer},
@@ -88,6 +100,8 @@ TEST(ContainerMembersTest, ChoosesDescriptionAndSlideshow) {
        "sub/ConfigPresentation.txt", {}},
       {"members under __MACOSX are ignored", true, {"__MACOSX/FileInfo.txt", "__MACOSX\\a.txt", "b.txt"}, "b.txt",
        {}},
+      {"a Mac's resource files are ignored", true,
+       {"._FileInfo.txt", "._a.txt", "sub/._comicinfo.xml", "._ConfigPresentation.txt", "b.nfo"}, "b.nfo", {}},
       {"folders are ignored", true, {"a.txt/"}, {}, {}},
       {"names are kept as given", true, {"Dir\\Read Me.NFO"}, "Dir\\Read Me.NFO", {}},
   };
@@ -108,6 +122,7 @@ TEST(ContainerMembersTest, NotesNestedContainers) {
       {{"a/b.cbz", "c.cbz"}, true},
       {{"a.jpg", "b.txt", "c.xml"}, false},
       {{"__MACOSX/x.zip"}, false},
+      {{"._x.zip", "sub\\._y.cb7"}, false},
       {{}, false},
   };
   for (const Case& c : cases) {

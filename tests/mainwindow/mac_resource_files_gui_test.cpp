@@ -1,0 +1,104 @@
+// Comics packed on a Mac outside its own archiver carry, beside each
+// picture, a resource file named "._" and the picture's name (binary
+// metadata, no picture), often a "__MACOSX/" copy of them and a ".DS_Store".
+// Opened through the real main window, opening engine and back-ends, such a
+// comic shows its pictures alone, from its first one.
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/manage_files.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+
+namespace folivant {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The start of an AppleDouble file: its magic number and version, then
+// the filler and entry table a Mac writes.
+std::string AppleDoubleBytes() {
+  std::string bytes("\x00\x05\x16\x07\x00\x02\x00\x00Mac OS X        \x00\x02", 28);
+  bytes.append(4000, '\0');
+  return bytes;
+}
+
+std::string JpegPage(QRgb colour) {
+  QImage page(24, 32, QImage::Format_RGB32);
+  page.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  page.save(&buffer, "JPG");
+  return bytes.toStdString();
+}
+
+class MacResourceFilesTest : public testing::RealOpeningTest {
+ protected:
+  // The members as a Mac's command-line zip or 7z leaves them.
+  testing::PageFiles MacMembers() {
+    return {{"p001.jpg", JpegPage(qRgb(255, 0, 0))},
+            {"p002.jpg", JpegPage(qRgb(0, 255, 0))},
+            {"._p002.jpg", AppleDoubleBytes()},
+            {"p003.jpg", JpegPage(qRgb(0, 0, 255))},
+            {"__MACOSX/._p001.jpg", AppleDoubleBytes()},
+            {".DS_Store", std::string("\0\0\0\1Bud1", 8)}};
+  }
+
+  std::string MakeSevenZip(const std::string& archive, const testing::PageFiles& members) {
+    const std::string folder = staging.File("mac.d");
+    fs::create_directories(folder + "/__MACOSX");
+    QStringList names;
+    for (const auto& [name, bytes] : members) {
+      testing::WriteBytes(folder + "/" + name, bytes);
+      names << QString::fromStdString(name);
+    }
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start("7zz", QStringList{"a", "-bso0", "-bsp0", QString::fromStdString(archive)} + names);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    return archive;
+  }
+
+  std::vector<std::string> PageNames() {
+    std::vector<std::string> names;
+    for (const std::string& item : pages.Items()) names.push_back(GetEntryFileNamePart(item));
+    return names;
+  }
+};
+
+TEST_F(MacResourceFilesTest, AComicMadeOnAMacShowsItsPicturesAloneFromTheFirst) {
+  if (QStandardPaths::findExecutable("7zz").isEmpty()) GTEST_SKIP() << "7zz (package 7zip) is not installed";
+  const std::string cbz = docs.File("mac.cbz");
+  ASSERT_TRUE(testing::MakeZip(cbz, MacMembers()));
+  const std::string cb7 = MakeSevenZip(docs.File("mac.cb7"), MacMembers());
+
+  for (const auto& [comic, backend] : {std::pair<std::string, ContainerBackend*>{cbz, &zip},
+                                       std::pair<std::string, ContainerBackend*>{cb7, &sevenz}}) {
+    SCOPED_TRACE(comic);
+    platform::ScopedMessageBoxAnswerer boxes;
+    Open(comic);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(DocumentKind, kDocumentContainer);
+    EXPECT_EQ(pages.Tag(), comic);
+    EXPECT_EQ(PageNames(), (std::vector<std::string>{"p001.jpg", "p002.jpg", "p003.jpg"}));
+    const std::string caption = Caption();
+    EXPECT_EQ(caption.substr(0, caption.find(" (")), GetFileNamePart(comic) + " \\ p001.jpg  1/3");
+    // Page 1 is the red picture, read as the page loader reads it.
+    const std::optional<QRgb> first = PageColour(*backend, 0);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_GT(qRed(*first), 200);
+    EXPECT_LT(qGreen(*first), 60);
+  }
+}
+
+}  // namespace
+}  // namespace folivant
