@@ -29,7 +29,15 @@ std::string ComplexModeHint() {
 
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+// The name the converter gives the pictures it writes: the PDF's name
+// without its extension, less any leading dots, since the page lists leave
+// hidden files out and would find no page in ".doc-1_1.jpg"; "pdf" when
+// nothing is left.
+std::string OutputBaseName(const std::string& pdf_path) {
+  std::string stem = std::filesystem::path(pdf_path).stem().string();
+  stem.erase(0, stem.find_first_not_of('.'));
+  return stem.empty() ? std::string("pdf") : stem;
+}
 
 std::string PaddedTo(int value, int width) {
   std::string text = std::to_string(value);
@@ -101,7 +109,7 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
                       request.converter + kCrLf + Text("FRMPDF_EXTRACTINGFROM") + FileName(request.pdf_path) + kCrLf);
 
   const PdfConverterCommand command = MakePdfConverterCommand(request.converter, request.complex_mode,
-                                                              request.pdf_path, request.image_folder + Stem(request.pdf_path),
+                                                              request.pdf_path, request.image_folder + OutputBaseName(request.pdf_path),
                                                               request.max_pages);
   // A complex converter without its package's page renderer beside it
   // cannot render pages: nothing runs, and the complex mode goes off.

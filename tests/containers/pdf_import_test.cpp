@@ -183,6 +183,36 @@ TEST_F(PdfImportTest, ConvertsEveryPageInPageOrder) {
   }
 }
 
+// The pictures are named after the PDF, but never with a leading dot: the
+// page lists leave hidden files out.
+TEST_F(PdfImportTest, APdfNamedWithALeadingDotGivesVisiblePictures) {
+  const struct {
+    const char* pdf;
+    const char* first_page;
+  } cases[] = {
+      {".doc.pdf", "doc-1_1.png"},
+      {".z.PDF", "z-1_1.png"},
+      {"..two.pdf", "two-1_1.png"},
+      {".pdf", "pdf-1_1.png"},
+      {"..pdf", "pdf-1_1.png"},
+      {"a.b.pdf", "a.b-1_1.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pdf);
+    const std::string pdf = dir.File(c.pdf);
+    testing::WriteImagePdf(pdf, 2);
+    RecordingReport report;
+    const PdfImportRequest request = Request(pdf);
+    const PdfImportResult result = ImportPdfPages(request, report);
+    ASSERT_EQ(result.end, PdfImportEnd::Converted) << report.output;
+    ASSERT_EQ(result.pages.size(), 2u);
+    EXPECT_EQ(result.pages.front(), request.image_folder + c.first_page);
+    for (const auto& entry : std::filesystem::directory_iterator(request.image_folder)) {
+      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+  }
+}
+
 TEST_F(PdfImportTest, AHostileNameConvertsWithoutRunningAnything) {
   const std::string hostile = "a\";touch x;\".pdf";
   const std::string pdf = dir.File(hostile);

@@ -156,6 +156,22 @@ TEST_F(MainWindowPdfImportTest, CaptionNamesThePdfForEveryPage) {
   EXPECT_EQ(Caption(), "Manual.pdf-Manual.pdf  3-4/4" + CaptionZoom());
 }
 
+// A PDF whose name starts with a dot opens with every page, as any other.
+TEST_F(MainWindowPdfImportTest, APdfNamedWithALeadingDotShowsEveryPage) {
+  for (const char* name : {".doc.pdf", ".z.PDF"}) {
+    SCOPED_TRACE(name);
+    const std::string pdf = docs.File(name);
+    folivant::testing::WriteImagePdf(pdf, 2);
+    Script({CloseWhenFinished});
+    Open(pdf, 1);
+    ASSERT_EQ(DocumentKind, kDocumentPdf);
+    ASSERT_EQ(Pages().size(), 2u);
+    EXPECT_EQ(Caption(), std::string(name) + "  1/2" + CaptionZoom());
+    ASSERT_TRUE(opening->Viewer().GoToPage(2));
+    EXPECT_EQ(Caption(), std::string(name) + "  2/2" + CaptionZoom());
+  }
+}
+
 TEST_F(MainWindowPdfImportTest, CancelEndsTheConverterAndTheDocumentOnViewStays) {
   folivant::testing::WriteBytes(docs.File("p1.png"), "");
   Open(docs.path(), 1);
