@@ -59,8 +59,9 @@ bool IsLinkToFile(int folder_fd, const char* name) {
 // Reads `folder` once for both its picture files and its sub-folders. A
 // sub-folder is opened without following a link, so one replaced by a link
 // between two reads is not entered either. Nothing is listed when the
-// folder cannot be opened or its reading fails part way.
-FolderListing ListFolder(const std::string& folder, bool is_sub_folder) {
+// folder cannot be opened or its reading fails part way. `shown_hidden`,
+// when not empty, is the one hidden name taken as any other.
+FolderListing ListFolder(const std::string& folder, bool is_sub_folder, std::string_view shown_hidden = {}) {
   FolderListing listing;
   if (platform::CheckFsFault(platform::FsOp::Open, folder) != 0) return listing;
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_sub_folder ? O_NOFOLLOW : 0);
@@ -80,8 +81,8 @@ FolderListing ListFolder(const std::string& folder, bool is_sub_folder) {
       break;
     }
     // Hidden names, "." and ".." among them, are left out.
-    if (entry->d_name[0] == '.') continue;
     const std::string_view name(entry->d_name);
+    if (name.front() == '.' && name != shown_hidden) continue;
     switch (EntryType(fd, *entry)) {
       case DT_DIR:
         listing.sub_folders.emplace_back(name);
@@ -119,9 +120,10 @@ void ShowProgress(std::size_t before, std::size_t added, FolderScanProgress& pro
 }
 
 void ScanFolder(const std::string& folder, bool is_sub_folder, bool recursive, std::vector<std::string>& raw_list,
-                FolderScanProgress& progress) {
+                FolderScanProgress& progress, std::string_view shown_hidden = {}) {
   if (progress.Cancelled()) return;
-  const FolderListing listing = ListFolder(folder, is_sub_folder);  // empty when it cannot be listed
+  // Empty when it cannot be listed.
+  const FolderListing listing = ListFolder(folder, is_sub_folder, shown_hidden);
   const std::string prefix = AddTrailingBackslash(folder);
 
   if (!listing.pictures.empty() && !progress.FullScreen()) {
@@ -144,8 +146,15 @@ void ScanFolder(const std::string& folder, bool is_sub_folder, bool recursive, s
 }  // namespace
 
 void ScanFolderForPages(const std::string& folder, bool recursive, std::vector<std::string>& raw_list,
-                        FolderScanProgress& progress) {
-  ScanFolder(folder, false, recursive, raw_list, progress);
+                        FolderScanProgress& progress, const std::string& named_picture) {
+  // The picture the reader named is never hidden from them: its own name
+  // is the one hidden name of the folder that the scan takes.
+  std::string shown_hidden;
+  if (!named_picture.empty() && GetFolderPart(named_picture) == AddTrailingBackslash(folder)) {
+    shown_hidden = GetFileNamePart(named_picture);
+    if (shown_hidden == "." || shown_hidden == ".." || !shown_hidden.starts_with('.')) shown_hidden.clear();
+  }
+  ScanFolder(folder, false, recursive, raw_list, progress, shown_hidden);
 }
 
 }  // namespace folivant

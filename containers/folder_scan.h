@@ -51,7 +51,12 @@ class FolderScanProgress {
 // screen, with b entries in `raw_list` before the folder: the bare loading
 // caption when b is 0; else, when (b + n) / 50 and b / 50 rounded halves to
 // even differ, the caption with b + n. Then one Yield.
+//
+// `named_picture`, when it names a picture file directly in `folder`
+// (AddTrailingBackslash(folder) + its name), is listed by the same rules
+// even when its name starts with ".": a picture the reader opened is shown,
+// while the folder's other hidden names stay out.
 void ScanFolderForPages(const std::string& folder, bool recursive, std::vector<std::string>& raw_list,
-                        FolderScanProgress& progress);
+                        FolderScanProgress& progress, const std::string& named_picture = {});
 
 }  // namespace folivant

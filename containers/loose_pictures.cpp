@@ -57,7 +57,7 @@ bool OpeningEngine::CollectFolderPages(const std::string& folder, const std::str
   state.pictures->FolderScanCancelled = false;
   const std::size_t before = raw.size();
   ScanProgress progress(*this);
-  ScanFolderForPages(folder, recursive, raw, progress);
+  ScanFolderForPages(folder, recursive, raw, progress, page_name);
   if (raw.size() == before) {
     // Appending a folder that adds nothing is no error; a folder opened on
     // its own without pictures is.

@@ -95,6 +95,46 @@ TEST(FolderScan, ListsPictureFilesAsTheFileListsDo) {
   EXPECT_EQ(Relative(root, raw), own) << "a trailing separator is not doubled";
 }
 
+// A picture the reader named is listed even when its name starts with ".",
+// by the scan's own rules; every other hidden name stays out.
+TEST(FolderScan, ANamedHiddenPictureIsListedWithTheVisibleOnes) {
+  TempDir root;
+  MakeFiles(root, {".x.jpg", "y.jpg", "z.jpg", ".w.png", ".notes.txt", ".hdir/a.jpg", "sub/.s.jpg", "sub/t.jpg"});
+  fs::create_symlink(root.File("y.jpg"), root.File(".link.jpg"));
+  fs::create_directory(root.File(".dir.jpg"));
+  struct Case {
+    const char* trace;
+    std::string named;
+    bool recursive;
+    Entries listed;
+  } cases[] = {
+      {"nothing named", "", false, {"y.jpg", "z.jpg"}},
+      {"a visible picture named", root.File("y.jpg"), false, {"y.jpg", "z.jpg"}},
+      {"a hidden picture named", root.File(".x.jpg"), false, {".x.jpg", "y.jpg", "z.jpg"}},
+      {"and with sub-folders", root.File(".x.jpg"), true, {".x.jpg", "y.jpg", "z.jpg", "sub/t.jpg"}},
+      {"a link to a picture, as the scan takes links", root.File(".link.jpg"), false, {".link.jpg", "y.jpg", "z.jpg"}},
+      {"a hidden name that is no picture", root.File(".notes.txt"), false, {"y.jpg", "z.jpg"}},
+      {"a hidden folder named like a picture", root.File(".dir.jpg"), false, {"y.jpg", "z.jpg"}},
+      {"a hidden picture that is not there", root.File(".gone.jpg"), false, {"y.jpg", "z.jpg"}},
+      {"a hidden picture of a sub-folder", root.File("sub/.s.jpg"), true, {"y.jpg", "z.jpg", "sub/t.jpg"}},
+      {"a picture inside a hidden folder", root.File(".hdir/a.jpg"), true, {"y.jpg", "z.jpg", "sub/t.jpg"}},
+      {"the folder itself", root.File("."), false, {"y.jpg", "z.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    RecordingProgress progress;
+    Entries raw;
+    ScanFolderForPages(root.path(), c.recursive, raw, progress, c.named);
+    EXPECT_EQ(Relative(root, raw), c.listed);
+  }
+  // The folder may be given with its trailing separator, as the opening
+  // gives the folder of a picture.
+  RecordingProgress progress;
+  Entries raw;
+  ScanFolderForPages(root.path() + "/", false, raw, progress, root.File(".x.jpg"));
+  EXPECT_EQ(Relative(root, raw), (Entries{".x.jpg", "y.jpg", "z.jpg"}));
+}
+
 TEST(FolderScan, VisitsSubFoldersDepthFirstInNameOrder) {
   TempDir root;
   MakeFiles(root, {"b.jpg", "a.jpg", "A.jpg", "Beta/x.jpg", "alpha/inner/z.jpg", "alpha/y.jpg", "alpha/Y2.jpg"});

@@ -3,9 +3,11 @@
 // list and pictures added after the pages on screen. The queued-display
 // timer is the recording window's: a test "fires" it by calling the
 // engine's handler while the window says it is running.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,58 @@ TEST_F(LoosePicturesTest, SinglePictureFromOutsideOpensItsFolderAtIt) {
   EXPECT_EQ(window.main_pointer, MousePointer::Arrow);
   EXPECT_TRUE(window.pointer_hiding);
   EXPECT_FALSE(window.timer_running);
+}
+
+// A picture the reader opens is listed and shown even when its name starts
+// with "."; the other hidden pictures of its folder stay out, and a folder
+// opened as a folder still lists none of them.
+TEST_F(LoosePicturesTest, AHiddenPictureTheReaderOpensIsThePageShown) {
+  const std::string folder = PictureFolder("pics", {".x.jpg", "y.jpg", "z.jpg", ".w.jpg"});
+  const std::string hidden = folder + "/.x.jpg";
+  struct Case {
+    const char* trace;
+    std::function<void()> open;
+    Strings listed;  // in any order
+  } cases[] = {
+      {"the command line or another launch's hand-off", [&] { HandIn(hidden); FireTimer(); },
+       {hidden, folder + "/y.jpg", folder + "/z.jpg"}},
+      {"the Open dialog", [&] { OpenHere(hidden); }, {hidden}},
+      {"a drop", [&] {
+         state.globals.DropInProgress = true;
+         engine->OpenDocument(hidden, true, false, kPictureNow, 1, false);
+         state.globals.DropInProgress = false;
+       },
+       {hidden}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    state.DocumentKind = kDocumentNone;
+    pages.items.clear();
+    window.calls.clear();
+    c.open();
+    EXPECT_THAT(pages.items, ::testing::UnorderedElementsAreArray(c.listed));
+    const Strings sessions = window.Calls("OpenViewingSession");
+    ASSERT_EQ(sessions.size(), 1u);
+    const std::size_t shown = std::stoul(sessions[0].substr(sessions[0].find(' ') + 1));
+    ASSERT_TRUE(shown >= 1 && shown <= pages.items.size()) << sessions[0];
+    EXPECT_EQ(pages.items[shown - 1], hidden);
+  }
+
+  // A visible picture handed in opens its folder as before: no hidden one.
+  state.DocumentKind = kDocumentNone;
+  window.calls.clear();
+  HandIn(folder + "/z.jpg");
+  FireTimer();
+  EXPECT_EQ(pages.items, (Strings{folder + "/y.jpg", folder + "/z.jpg"}));
+  EXPECT_EQ(window.Calls("OpenViewingSession"), Strings{"OpenViewingSession 2"});
+
+  // A folder holding hidden pictures alone, opened as a folder: no pages.
+  const std::string only_hidden = PictureFolder("hidden", {".a.jpg", ".b.png"});
+  state.DocumentKind = kDocumentNone;
+  ScopedMessageBoxAnswerer boxes;
+  EXPECT_FALSE(engine->OpenFolderAsBook(only_hidden, "", false, false));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "<FRMMSGBOX_NOPAGES>: " + only_hidden);
 }
 
 TEST_F(LoosePicturesTest, PicturesWithinTheWaitBecomeOneListFromPageOne) {
