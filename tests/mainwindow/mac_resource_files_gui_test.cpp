@@ -3,10 +3,7 @@
 // metadata, no picture), often a "__MACOSX/" copy of them and a ".DS_Store".
 // Opened through the real main window, opening engine and back-ends, such a
 // comic shows its pictures alone, from its first one.
-#include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,7 +16,6 @@
 namespace folivant {
 namespace {
 
-namespace fs = std::filesystem;
 
 // The start of an AppleDouble file: its magic number and version, then
 // the filler and entry table a Mac writes.
@@ -29,15 +25,7 @@ std::string AppleDoubleBytes() {
   return bytes;
 }
 
-std::string JpegPage(QRgb colour) {
-  QImage page(24, 32, QImage::Format_RGB32);
-  page.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, "JPG");
-  return bytes.toStdString();
-}
+std::string JpegPage(QRgb colour) { return testing::PlainPicturePage(24, 32, colour, "JPG"); }
 
 class MacResourceFilesTest : public testing::RealOpeningTest {
  protected:
@@ -51,23 +39,6 @@ class MacResourceFilesTest : public testing::RealOpeningTest {
             {".DS_Store", std::string("\0\0\0\1Bud1", 8)}};
   }
 
-  std::string MakeSevenZip(const std::string& archive, const testing::PageFiles& members) {
-    const std::string folder = staging.File("mac.d");
-    fs::create_directories(folder + "/__MACOSX");
-    QStringList names;
-    for (const auto& [name, bytes] : members) {
-      testing::WriteBytes(folder + "/" + name, bytes);
-      names << QString::fromStdString(name);
-    }
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(folder));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start("7zz", QStringList{"a", "-bso0", "-bsp0", QString::fromStdString(archive)} + names);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0);
-    return archive;
-  }
-
   std::vector<std::string> PageNames() {
     std::vector<std::string> names;
     for (const std::string& item : pages.Items()) names.push_back(GetEntryFileNamePart(item));
@@ -79,7 +50,8 @@ TEST_F(MacResourceFilesTest, AComicMadeOnAMacShowsItsPicturesAloneFromTheFirst) 
   if (QStandardPaths::findExecutable("7zz").isEmpty()) GTEST_SKIP() << "7zz (package 7zip) is not installed";
   const std::string cbz = docs.File("mac.cbz");
   ASSERT_TRUE(testing::MakeZip(cbz, MacMembers()));
-  const std::string cb7 = MakeSevenZip(docs.File("mac.cb7"), MacMembers());
+  const std::string cb7 = docs.File("mac.cb7");
+  ASSERT_TRUE(testing::MakeSevenZip(cb7, staging.File("mac.d"), MacMembers()));
 
   for (const auto& [comic, backend] : {std::pair<std::string, ContainerBackend*>{cbz, &zip},
                                        std::pair<std::string, ContainerBackend*>{cb7, &sevenz}}) {

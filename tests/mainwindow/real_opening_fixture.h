@@ -149,15 +149,21 @@ inline void FinishScrolling(frmMain& window, platform::FakeClock& clock) {
   QApplication::processEvents();
 }
 
-// A page picture of one colour, as the bytes of a PNG file.
-inline std::string PlainPngPage(int width, int height, QRgb colour) {
+// A page picture of one colour, as the bytes of a file of `format` ("PNG",
+// "JPG" ...).
+inline std::string PlainPicturePage(int width, int height, QRgb colour, const char* format) {
   QImage page(width, height, QImage::Format_RGB32);
   page.fill(colour);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, "PNG");
+  page.save(&buffer, format);
   return bytes.toStdString();
+}
+
+// The same as the bytes of a PNG file.
+inline std::string PlainPngPage(int width, int height, QRgb colour) {
+  return PlainPicturePage(width, height, colour, "PNG");
 }
 
 // The pages p01.png, p02.png ... of a test comic: `count` of them, page i
@@ -205,6 +211,24 @@ inline bool MakeZip(const std::string& archive, const PageFiles& pages) {
       "  for name, hex_bytes in zip(sys.argv[2::2], sys.argv[3::2]):\n"
       "    z.writestr(name, bytes.fromhex(hex_bytes))\n",
       arguments);
+}
+
+// Writes `members` (names may hold folders) into the new folder `staged`
+// and packs them, in that order, into the 7z archive `archive` with Debian's
+// 7zz; true when 7zz succeeded.
+inline bool MakeSevenZip(const std::string& archive, const std::string& staged, const PageFiles& members) {
+  QStringList names;
+  for (const auto& [name, bytes] : members) {
+    const std::filesystem::path file = std::filesystem::path(staged) / name;
+    std::filesystem::create_directories(file.parent_path());
+    WriteBytes(file.string(), bytes);
+    names << QString::fromStdString(name);
+  }
+  QProcess maker;
+  maker.setWorkingDirectory(QString::fromStdString(staged));
+  maker.setStandardInputFile(QProcess::nullDevice());
+  maker.start("7zz", QStringList{"a", "-bso0", "-bsp0", QString::fromStdString(archive)} + names);
+  return maker.waitForFinished(60000) && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
 }
 
 class RealOpeningTest : public ::testing::Test {

@@ -158,19 +158,7 @@ TEST_F(UnreadablePagesTest, AFullWorkFolderKeepsEveryPage) {
     ADD_FAILURE() << "7zz is missing (package 7zip): the 7z comic is not tried";
   } else {
     const std::string sevenz_comic = docs.File("Plain.cb7");
-    const std::string staged = docs.File("staged");
-    ASSERT_TRUE(std::filesystem::create_directory(staged));
-    QStringList members;
-    for (const auto& [name, bytes] : ColouredPages(12)) {
-      testing::WriteBytes(staged + "/" + name, bytes);
-      members << QString::fromStdString(name);
-    }
-    QProcess maker;
-    maker.setWorkingDirectory(QString::fromStdString(staged));
-    maker.setStandardInputFile(QProcess::nullDevice());
-    maker.start("7zz", QStringList{"a", "-bso0", "-bsp0", QString::fromStdString(sevenz_comic)} + members);
-    ASSERT_TRUE(maker.waitForFinished(60000));
-    ASSERT_EQ(maker.exitCode(), 0);
+    ASSERT_TRUE(testing::MakeSevenZip(sevenz_comic, docs.File("staged"), ColouredPages(12)));
     cases.push_back({sevenz_comic, sevenz_comic + " 7Zip Error"});
   }
 
