@@ -425,6 +425,24 @@ int RunProgram(int argc, char** argv) {
       if (!folder.empty() && GetRunFolders().RunWorkFolder.empty()) ::rmdir(folder.c_str());
     }
   };
+  // The run's work folder goes whole once nothing can write into it any
+  // more. The unload deletes the files the program put there by name, but
+  // a page job may still finish afterwards and leave its copy, and a job
+  // that finds the folder gone makes it again; so this waits until the
+  // windows are gone and the head start has stopped, then for the page
+  // jobs (a closed document's jobs are cancelled and skip their work), and
+  // only then deletes the folder with whatever is in it. Nothing is on the
+  // screen by then, and no event is handled after it.
+  struct RunFolderEnd {
+    RunFolderEnd() = default;
+    RunFolderEnd(const RunFolderEnd&) = delete;
+    RunFolderEnd& operator=(const RunFolderEnd&) = delete;
+    ~RunFolderEnd() {
+      WaitForPageWorkers();
+      const std::string& folder = GetRunFolders().RunWorkFolder;
+      if (!folder.empty()) DeleteWorkFolderTree(folder);
+    }
+  };
 
   // Every box is framed from the start, so that a child never shows one.
   InstallMessageBoxFrame();
@@ -451,6 +469,9 @@ int RunProgram(int argc, char** argv) {
   }
 
   QApplication app(qt.argc, qt.argv);
+  // Ended after the head start and before the application object: the
+  // page jobs may use Qt's readers.
+  const RunFolderEnd run_folder_end;
   // Ended before the application object: its decode may use Qt's readers.
   const HeadStartEnd head_start_end{head_start};
   head_start.ApplicationReady();

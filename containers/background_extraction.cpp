@@ -57,6 +57,21 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Gives the owner back read, write and search permission on the cache
+// folder `path` (no trailing "/") when it lacks any, as its owner may, so
+// that a folder locked since it was made can still take a marker and be
+// deleted. Only a real folder named as the viewer names its cache folders
+// ("FLCACHE_<n>_<pid>") is changed: the child takes its folder from its
+// command line, and a folder of any other name is never the program's own.
+void OpenUpLockedCacheFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (!name.starts_with("FLCACHE_")) return;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IRWXU) == S_IRWXU) return;
+  platform::OpenUpLockedFolder(AT_FDCWD, path);
+}
+
 // The start page as the viewer wrote it: a 16-bit whole number in decimal.
 std::optional<int> ParsePageNumber(std::string_view text) {
   bool negative = false;
@@ -255,6 +270,8 @@ bool PreExtractPage(int page, const PageEntries& pages, const std::string& archi
 bool DeleteCacheFolder(const std::string& folder) {
   const std::string path = RemoveTrailingSeparator(folder);
   if (path.empty()) return false;
+  // Its own entries can only go from a folder its owner may write.
+  OpenUpLockedCacheFolder(path);
   const Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!dir.ok()) return false;
   if (!platform::RemoveFolderContents(dir.get(), AddTrailingBackslash(path))) return false;
@@ -262,6 +279,9 @@ bool DeleteCacheFolder(const std::string& folder) {
 }
 
 bool CreateMarker(const std::string& folder, const char* name) {
+  // A marker that cannot be written leaves the folder behind: the child
+  // never learns of the cancel, or the viewer of the end.
+  OpenUpLockedCacheFolder(RemoveTrailingSeparator(folder));
   const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.ok()) return false;
   const Fd file(::openat(dir.get(), name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));

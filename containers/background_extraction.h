@@ -88,12 +88,15 @@ bool PreExtractPage(int page, const PageEntries& pages, const std::string& archi
                     const std::string& cache_folder, ContainerBackend& backend, ContainerFormat format,
                     std::uint64_t* written = nullptr);
 
-// Deletes a cache folder with everything in it, hidden files included,
-// never following a symbolic link. False when something stays.
+// Deletes a cache folder with everything in it, hidden and read-only files
+// and locked subfolders included, never following a symbolic link. A cache
+// folder ("FLCACHE_<n>_<pid>") that has lost its owner's permissions is
+// given them back first, as its owner may. False when something stays.
 bool DeleteCacheFolder(const std::string& folder);
 
 // Creates the empty marker `name` in `folder` (a trailing "/"), never
-// through a symbolic link. False when it could not be made.
+// through a symbolic link; a locked cache folder is opened up first, as for
+// DeleteCacheFolder. False when it could not be made.
 bool CreateMarker(const std::string& folder, const char* name);
 
 }  // namespace folivant

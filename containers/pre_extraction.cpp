@@ -96,11 +96,10 @@ void PreExtraction::StopBackgroundExtraction() {
     return;
   }
   if (!folder_.empty() && PathExists(folder_)) {
-    if (PathExists(folder_ + kEndMarker)) {
-      DeleteCacheFolder(folder_);
-    } else {
-      CreateMarker(folder_, kCancelMarker);
-    }
+    // A folder that lost its owner's search permission hides its "end"
+    // until the cancel has opened it up: it is looked for once more then.
+    if (!PathExists(folder_ + kEndMarker)) CreateMarker(folder_, kCancelMarker);
+    if (PathExists(folder_ + kEndMarker)) DeleteCacheFolder(folder_);
   }
   folder_.clear();
 }

@@ -122,7 +122,9 @@ void frmMain::RemoveTemporaryFiles() {
     }
     DeleteFileIfExists(AddTrailingBackslash(work) + "ConfigPresentation.txt");
     DeleteFileIfExists(AddTrailingBackslash(work) + "FileInfo.txt");
-    // Fails, as it should, while the folder still holds other files.
+    // Fails, as it should, while the folder still holds other files: a
+    // page job may still be writing there. The folder goes whole, with
+    // whatever else it holds, once the page jobs have ended (RunProgram).
     std::filesystem::remove(RemoveTrailingSeparator(work), error);
   }
   context_.services->StopBackgroundExtraction();

@@ -1,8 +1,9 @@
 // The real program on a private X server: the work folders it discards when
-// its window closes are gone when the process has ended, however many files
-// they hold, and the process ends by itself. The program gets its own home,
-// configuration, cache and runtime folders; every wait is bounded; a
-// process still running at the end is killed.
+// its window closes, its run's work folder and the folder of its
+// pre-extraction child are gone when the processes have ended, however many
+// files they hold and whatever was locked, and the process ends by itself.
+// The program gets its own home, configuration, cache and runtime folders;
+// every wait is bounded; a viewer still running at the end is killed.
 #include <QImage>
 #include <QProcess>
 
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -83,6 +85,48 @@ class DiscardedFoldersExitTest : public ::testing::Test {
     return *viewer_;
   }
 
+  // A ZIP comic of `pages` small pictures, readable by every user.
+  std::string WriteZipComic(const std::string& name, int pages) const {
+    const std::string source = dir_.File("source-" + name);
+    std::filesystem::create_directory(source);
+    QImage picture(24, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    for (int page = 1; page <= pages; ++page) {
+      char file[16];
+      std::snprintf(file, sizeof file, "p%03d.png", page);
+      EXPECT_TRUE(picture.save(QString::fromStdString(source + "/" + file), "png"));
+    }
+    const std::string comic = dir_.File("docs/" + name);
+    QProcess pack;
+    pack.setWorkingDirectory(QString::fromStdString(source));
+    pack.start("/usr/bin/7zz", {"a", "-bd", "-bso0", "-tzip", QString::fromStdString(comic), "*.png"});
+    EXPECT_TRUE(pack.waitForFinished(60000));
+    EXPECT_EQ(pack.exitCode(), 0);
+    ::chmod(comic.c_str(), 0644);
+    return comic;
+  }
+
+  // The program as the user that is not root can run it, with the test's
+  // folders open to that user on the way to the comics; empty when it
+  // cannot be run. Called once per test.
+  std::string ProgramForTheUnprivilegedUser() const {
+    folivant::testing::LetEveryUserThrough(dir_.path());
+    ::chmod(dir_.File("docs").c_str(), 0755);
+    return folivant::testing::ProgramForUnprivilegedUser(FOLIVANT_PROGRAM, dir_.File("program"));
+  }
+
+  // Waits until the main window's title names page 1 of `pages`: the comic
+  // is open and its first page shown.
+  bool WaitForTheFirstPage(int pages) {
+    const std::string first = "1/" + std::to_string(pages);
+    return WaitUntil(
+        [&] {
+          const std::vector<unsigned long> windows = display_.ViewableWindowsOf(ViewerPid());
+          return windows.size() == 1 && display_.Title(windows.front()).find(first) != std::string::npos;
+        },
+        30s);
+  }
+
   pid_t ViewerPid() const { return static_cast<pid_t>(viewer_->processId()); }
 
   // Closes the viewer as a window manager closes its one window, or with
@@ -101,6 +145,18 @@ class DiscardedFoldersExitTest : public ::testing::Test {
   }
 
   std::string CacheRoot() const { return run_ + "/cache/folivant"; }
+
+  // Everything below the cache root, as paths relative to it.
+  std::vector<std::string> CacheRootLeft() const {
+    std::vector<std::string> left;
+    std::error_code error;
+    namespace fs = std::filesystem;
+    for (fs::recursive_directory_iterator it(CacheRoot(), error), end; !error && it != end; it.increment(error)) {
+      left.push_back(it->path().string().substr(CacheRoot().size()));
+    }
+    EXPECT_FALSE(error) << error.message();
+    return left;
+  }
 
   // The names in the cache root that hold work of the viewer's.
   std::vector<std::string> ViewerFoldersLeft() const {
@@ -181,10 +237,8 @@ TEST_F(DiscardedFoldersExitTest, AComicsHiddenReadOnlyAndLockedEntriesAreGoneWhe
   ASSERT_EQ(::chmod((source + "/locked").c_str(), 0700), 0);
 
   // The unprivileged user reads the comic and runs the program.
-  folivant::testing::LetEveryUserThrough(dir_.path());
-  ::chmod(dir_.File("docs").c_str(), 0755);
   ::chmod(comic.c_str(), 0644);
-  const std::string program = folivant::testing::ProgramForUnprivilegedUser(FOLIVANT_PROGRAM, dir_.File("program"));
+  const std::string program = ProgramForTheUnprivilegedUser();
   ASSERT_FALSE(program.empty()) << "the program cannot be run by a user that is not root";
 
   for (const bool by_signal : {false, true}) {
@@ -193,13 +247,7 @@ TEST_F(DiscardedFoldersExitTest, AComicsHiddenReadOnlyAndLockedEntriesAreGoneWhe
     const std::string unpacked = CacheRoot() + "/FL7Z" + std::to_string(ViewerPid()) + "/FL7Z";
     // The title names page 1 of the five once the unpack has ended and the
     // comic is open.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          const std::vector<unsigned long> windows = display_.ViewableWindowsOf(ViewerPid());
-          return windows.size() == 1 && display_.Title(windows.front()).find("1/5") != std::string::npos;
-        },
-        30s))
-        << "the comic never showed";
+    ASSERT_TRUE(WaitForTheFirstPage(5)) << "the comic never showed";
     if (folivant::testing::RunningAsRoot()) {
       struct stat st;
       ASSERT_EQ(::stat(unpacked.c_str(), &st), 0);
@@ -218,13 +266,96 @@ TEST_F(DiscardedFoldersExitTest, AComicsHiddenReadOnlyAndLockedEntriesAreGoneWhe
     ASSERT_EQ(::chmod((unpacked + "/locked").c_str(), 0000), 0);
 
     CloseAndAwaitTheEnd(viewer, by_signal);
-    std::vector<std::string> left;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(CacheRoot(), error), end; !error && it != end; it.increment(error)) {
-      left.push_back(it->path().string().substr(CacheRoot().size()));
+    EXPECT_EQ(CacheRootLeft(), std::vector<std::string>{}) << "left in the cache folder";
+  }
+}
+
+// The run's work folder holds files the program did not put there by the
+// names the unload deletes: a page copy that a page job finished after the
+// unload, a hidden file, a read-only one. They are planted while the comic
+// is open, as the program's user; the window is closed, as a window manager
+// closes it and by an ending signal: when the process has ended, the run
+// folder is gone with them, with no sweep of a later start.
+TEST_F(DiscardedFoldersExitTest, TheRunFolderIsGoneWithFilesItWasNotToldOfWhenTheProcessHasEnded) {
+  const std::string comic = WriteSevenZipComic();
+  ::chmod(comic.c_str(), 0644);
+  const std::string program = ProgramForTheUnprivilegedUser();
+  ASSERT_FALSE(program.empty()) << "the program cannot be run by a user that is not root";
+
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "closed by SIGTERM" : "closed as a window manager closes it");
+    QProcess& viewer = StartViewer(comic, by_signal ? "run-signal" : "run-close", true, program);
+    ASSERT_TRUE(WaitForTheFirstPage(3)) << "the comic never showed";
+    const std::string run_folder = CacheRoot() + "/FL" + std::to_string(ViewerPid());
+    struct stat st;
+    ASSERT_EQ(::stat(run_folder.c_str(), &st), 0) << "the run has no work folder";
+    ASSERT_TRUE(S_ISDIR(st.st_mode));
+    folivant::testing::WriteBytes(run_folder + "/late.jpg", "a page copy made after the unload");
+    folivant::testing::WriteBytes(run_folder + "/.late", "hidden");
+    folivant::testing::WriteBytes(run_folder + "/kept.png", "read-only");
+    ASSERT_EQ(::chmod((run_folder + "/kept.png").c_str(), 0444), 0);
+    folivant::testing::HandToUnprivilegedUser(run_folder);
+
+    CloseAndAwaitTheEnd(viewer, by_signal);
+    EXPECT_EQ(CacheRootLeft(), std::vector<std::string>{}) << "left in the cache folder";
+  }
+}
+
+// A ZIP comic is open and its pre-extraction child has a cache folder,
+// whose top folder then loses its owner's write permission (0555), as the
+// locked folders of an unpack may. When the child had ended its run, the
+// closing viewer deletes the folder before its process ends; when the
+// child was still running, the viewer's "cancel" reaches it and the child
+// deletes the folder as it ends. Either way nothing is left in the cache
+// root, with no sweep of a later start.
+TEST_F(DiscardedFoldersExitTest, ALockedPreExtractionFolderIsGoneWhenTheProcessesHaveEnded) {
+  const std::string short_comic = WriteZipComic("Short.cbz", 6);
+  const std::string long_comic = WriteZipComic("Long.cbz", 400);
+  const std::string program = ProgramForTheUnprivilegedUser();
+  ASSERT_FALSE(program.empty()) << "the program cannot be run by a user that is not root";
+
+  struct Case {
+    const char* what;
+    const std::string& comic;
+    int pages;
+    bool child_ended;
+    bool by_signal;
+  };
+  const Case cases[] = {
+      {"child ended, closed as a window manager closes it", short_comic, 6, true, false},
+      {"child ended, closed by SIGTERM", short_comic, 6, true, true},
+      {"child running, closed as a window manager closes it", long_comic, 400, false, false},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QProcess& viewer = StartViewer(c.comic, "run-" + std::to_string(++run), true, program);
+    ASSERT_TRUE(WaitForTheFirstPage(c.pages)) << "the comic never showed";
+    const std::string folder = CacheRoot() + "/FLCACHE_1_" + std::to_string(ViewerPid());
+    const auto child_wrote_a_page = [&] {
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".png") return true;
+      }
+      return false;
+    };
+    if (c.child_ended) {
+      ASSERT_TRUE(WaitUntil([&] { return Exists(folder + "/end"); }, 30s)) << "the child never ended its run";
+    } else {
+      ASSERT_TRUE(WaitUntil(child_wrote_a_page, 30s)) << "the child never wrote a page";
     }
-    EXPECT_FALSE(error) << error.message();
-    EXPECT_EQ(left, std::vector<std::string>{}) << "left in the cache folder";
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    if (!c.child_ended) {
+      ASSERT_FALSE(Exists(folder + "/end")) << "the child ended its run before the folder was locked";
+    }
+
+    CloseAndAwaitTheEnd(viewer, c.by_signal);
+    if (c.child_ended) {
+      EXPECT_EQ(CacheRootLeft(), std::vector<std::string>{}) << "left in the cache folder";
+    } else {
+      EXPECT_TRUE(WaitUntil([&] { return !Exists(folder); }, 20s)) << "the child left its locked folder";
+      EXPECT_EQ(CacheRootLeft(), std::vector<std::string>{}) << "left in the cache folder";
+    }
   }
 }
 
