@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -33,6 +32,7 @@
 #include "containers/free_space_message.h"
 #include "containers/sevenz_program.h"
 #include "containers/sevenz_progress.h"
+#include "containers/unpacked_tree.h"
 #include "platform/clock.h"
 #include "platform/fs_fault.h"
 #include "platform/free_space.h"
@@ -191,49 +191,6 @@ class ListingTotals {
   bool entry_open_ = false;
   bool folder_ = false;
 };
-
-// The unpacked files below `folder`, names relative to it with "/": each
-// folder's regular files in name order, then each subfolder in name order,
-// depth first. Links and special files are left out and never followed.
-// Stops at `limit` names.
-void ListUnpackedFiles(const fs::path& folder, const std::string& prefix, std::vector<std::string>& names,
-                       std::size_t limit) {
-  std::error_code error;
-  std::vector<std::string> files;
-  std::vector<std::string> folders;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const fs::file_status status = it->symlink_status(error);
-    if (error) break;
-    const std::string name = it->path().filename().string();
-    if (fs::is_regular_file(status)) files.push_back(name);
-    if (fs::is_directory(status)) folders.push_back(name);
-  }
-  std::sort(files.begin(), files.end());
-  std::sort(folders.begin(), folders.end());
-  for (const std::string& name : files) {
-    if (names.size() >= limit) return;
-    names.push_back(prefix + name);
-  }
-  for (const std::string& name : folders) {
-    if (names.size() >= limit) return;
-    ListUnpackedFiles(folder / name, prefix + name + "/", names, limit);
-  }
-}
-
-// The bytes of the regular files below `folder`; links are neither counted
-// nor followed.
-std::uint64_t FolderBytes(const std::string& folder) {
-  std::uint64_t total = 0;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code entry_error;
-    const fs::file_status status = it->symlink_status(entry_error);
-    if (entry_error || !fs::is_regular_file(status)) continue;
-    const std::uintmax_t size = it->file_size(entry_error);
-    if (!entry_error) total += size;
-  }
-  return total;
-}
 
 // A fresh, empty folder at `path`; false when it cannot be made. What an
 // earlier unpack left there goes whole, whatever its names and modes.
@@ -422,7 +379,7 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
         const std::int64_t now = platform::GetClock().MonotonicMs();
         if (now - last_check < kFolderCheckMs) return;
         last_check = now;
-        const std::uint64_t written = FolderBytes(target);
+        const std::uint64_t written = UnpackedBytes(target);
         over_cap = written > limits_.max_unpacked_bytes;
         wait.SetProgress(written, totals.bytes());
       });
@@ -432,13 +389,13 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     return false;
   }
   if (end != SevenZipWaitEnd::kDone || over_cap || !unpack.Succeeded() ||
-      FolderBytes(target) > limits_.max_unpacked_bytes) {
+      UnpackedBytes(target) > limits_.max_unpacked_bytes) {
     unpack.Stop();
     return fail(target);
   }
 
   std::vector<std::string> names;
-  ListUnpackedFiles(target, "", names, static_cast<std::size_t>(limits_.max_files));
+  ListUnpackedFiles(target, names, static_cast<std::size_t>(limits_.max_files));
 
   // The page cap counts pages; other files never use it up.
   ContainerMemberChoice choice(request.want_info);

@@ -16,7 +16,6 @@
 #include <regex>
 #include <set>
 #include <signal.h>
-#include <sys/resource.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,6 +26,8 @@
 
 #include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
+#include "tests/support/child_test.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/test_support.h"
 #include "tests/support/unprivileged_user.h"
 #include "tests/support/wait_until.h"
@@ -36,8 +37,14 @@ namespace {
 
 using platform::FsOp;
 using platform::ScopedFsFault;
+using testing::ChildTestRun;
+using testing::DeepTreeFolder;
 using testing::Exists;
+using testing::LowerDescriptorLimit;
+using testing::MakeDeepTree;
 using testing::ReadBytes;
+using testing::RemoveDeepTree;
+using testing::RunTestInChild;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -500,24 +507,6 @@ TEST(DiscardFolderTree, ANormalEndFinishesTheDeletionAKilledProcessLeavesItToThe
 
 // ---- Deep trees ----
 
-// Makes a chain of `levels` folders named "d" below the new folder `top`,
-// each made and entered from the one above with only that one open, and
-// the file `leaf` (when given) at the bottom.
-bool MakeDeepTree(const std::string& top, int levels, const char* leaf) {
-  if (::mkdir(top.c_str(), 0700) != 0) return false;
-  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (int level = 0; fd >= 0 && level < levels; ++level) {
-    const int next = ::mkdirat(fd, "d", 0700) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    ::close(fd);
-    fd = next;
-  }
-  if (fd < 0) return false;
-  const int file = leaf != nullptr ? ::openat(fd, leaf, O_WRONLY | O_CREAT | O_CLOEXEC, 0600) : 0;
-  if (file > 0) ::close(file);
-  ::close(fd);
-  return file >= 0;
-}
-
 // How many "d" folders are chained below `top`; -1 when `top` is missing.
 int DepthBelow(const std::string& top) {
   int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -538,16 +527,6 @@ long StatusKib(const std::string& key) {
   return at == std::string::npos ? -1 : std::atol(status.c_str() + at + key.size() + 2);
 }
 
-// Empties and removes a tree of any depth (the test folder's own clean-up
-// holds a descriptor per level).
-void RemoveDeepTree(const std::string& top) {
-  const int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  platform::RemoveFolderContents(fd, top + "/");
-  ::close(fd);
-  ::rmdir(top.c_str());
-}
-
 // Runs with at most 256 descriptors, so that a walk holding one per level
 // fails on these trees. Every walker goes through a tree deeper than that;
 // then the start-up sweep deletes a discarded folder 100,000 levels deep, its
@@ -556,10 +535,7 @@ TEST(DeepTreesChild, DISABLED_WalkedWithFewDescriptors) {
   const char* where = std::getenv("FOLIVANT_TEST_DEEP_ROOT");
   ASSERT_NE(where, nullptr);
   const std::string root = where;
-  rlimit limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-  limit.rlim_cur = 256;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+  ASSERT_TRUE(LowerDescriptorLimit(256));
 
   constexpr int kLevels = 3000;
   std::string bottom;
@@ -617,42 +593,16 @@ TEST(DeepTreesChild, DISABLED_WalkedWithFewDescriptors) {
   }
 }
 
-// A private folder for the deep trees: in memory where /dev/shm is there
-// (a file system with a journal takes many times longer to make and remove
-// a deep tree), else in the test's temporary folder.
-struct DeepTreeFolder {
-  DeepTreeFolder() {
-    std::string shm = "/dev/shm/folivant-deep-XXXXXX";
-    if (::mkdtemp(shm.data()) != nullptr) path = shm;
-  }
-  ~DeepTreeFolder() {
-    if (path.empty()) return;
-    for (const char* top : {"/list", "/tree", "/contents", "/cache"}) RemoveDeepTree(path + top);
-    std::error_code error;
-    std::filesystem::remove_all(path, error);
-  }
-  TempDir fallback;
-  std::string path;
-  const std::string& Path() const { return path.empty() ? fallback.path() : path; }
-};
-
 TEST(DeepTrees, WalkedWithFewDescriptorsAndRemovedToTheBottom) {
   const DeepTreeFolder dir;
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("FOLIVANT_TEST_DEEP_ROOT", QString::fromStdString(dir.Path()));
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=DeepTreesChild.DISABLED_WalkedWithFewDescriptors"});
-  ASSERT_TRUE(child.waitForFinished(900000));
-  const std::string output = child.readAll().toStdString();
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-  EXPECT_EQ(child.exitCode(), 0) << output;
+  const ChildTestRun child = RunTestInChild("DeepTreesChild.DISABLED_WalkedWithFewDescriptors",
+                                            {{"FOLIVANT_TEST_DEEP_ROOT", dir.Path()}}, 900000);
+  ASSERT_TRUE(child.finished) << child.output;
+  EXPECT_TRUE(child.passed) << child.output;
   // The child's figures, for the record.
-  const std::size_t figures = output.find("FOLIVANT_DEEP_SWEEP");
-  ASSERT_NE(figures, std::string::npos) << output;
-  std::printf("%s\n", output.substr(figures, output.find('\n', figures) - figures).c_str());
+  const std::size_t figures = child.output.find("FOLIVANT_DEEP_SWEEP");
+  ASSERT_NE(figures, std::string::npos) << child.output;
+  std::printf("%s\n", child.output.substr(figures, child.output.find('\n', figures) - figures).c_str());
 }
 
 // ---- Stale sweep ----

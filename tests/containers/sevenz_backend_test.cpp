@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -21,6 +22,8 @@
 #include "platform/file_dialog.h"
 #include "platform/free_space.h"
 #include "platform/message_box.h"
+#include "tests/support/child_test.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -614,6 +617,88 @@ TEST_F(SevenZipBackendTest, HostileNamesLandInsideTheUnpackFolder) {
     }
   }
   EXPECT_FALSE(fs::exists(source() + "evil.jpg"));
+}
+
+// ---- A deep folder chain with few descriptors ----
+
+constexpr int kChainLevels = 1000;
+
+std::string Chain() {
+  std::string chain;
+  for (int level = 0; level < kChainLevels; ++level) chain += "d/";
+  return chain;
+}
+
+// With at most 100 descriptors open, a limit the 7zz runs inherit, the
+// archive FOLIVANT_TEST_ARCHIVE (a.jpg "a", c/first.jpg "first" and
+// c/<chain>/last.jpg "last") is unpacked into FOLIVANT_TEST_BASE: listed
+// in full, and held to a cap that only the bottom page takes it past. The
+// unpack folder is measured while 7zz writes and after, and listed once it
+// is done; a walk holding a descriptor per level stops partway down.
+TEST(SevenZipBackendChild, DISABLED_DeepChainWithFewDescriptors) {
+  const char* archive = std::getenv("FOLIVANT_TEST_ARCHIVE");
+  const char* base = std::getenv("FOLIVANT_TEST_BASE");
+  const char* lying = std::getenv("FOLIVANT_TEST_LYING_PROGRAM");
+  ASSERT_NE(archive, nullptr);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(lying, nullptr);
+  ASSERT_TRUE(testing::LowerDescriptorLimit(100));
+  ConfigStore config;
+  const std::string folder = std::string(base) + "FL7Z/";
+  const std::string bottom = folder + "c/" + Chain() + "last.jpg";
+  {
+    ScopedMessageBoxAnswerer boxes;
+    SevenZipBackend backend([base] { return std::string(base); }, {}, "7zz", &config);
+    PageEntries pages;
+    ASSERT_TRUE(backend.List(archive, pages, {}));
+    EXPECT_TRUE(boxes.shown().empty());
+    // 7zz unpacked the whole chain under the limit ...
+    ASSERT_EQ(ReadBytes(bottom), "last");
+    // ... and the listing went down to its bottom.
+    EXPECT_EQ(pages, (PageEntries{folder + "a.jpg", folder + "c/first.jpg", bottom}));
+  }
+  {
+    // The stand-in's listing gives one byte; the unpack writes 10, of
+    // which the bottom page's 4 take it past the cap.
+    SevenZipLimits limits;
+    limits.max_unpacked_bytes = 8;
+    ScopedMessageBoxAnswerer boxes;
+    SevenZipBackend backend([base] { return std::string(base); }, limits, lying, &config);
+    PageEntries pages{"kept"};
+    EXPECT_FALSE(backend.List(archive, pages, {}));
+    EXPECT_EQ(pages, PageEntries{"kept"});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, std::string(archive) + " 7Zip Error");
+    EXPECT_TRUE(fs::is_empty(base));
+  }
+}
+
+TEST_F(SevenZipBackendTest, DeepChainIsListedAndMeasuredWithFewDescriptors) {
+  if (QStandardPaths::findExecutable("7zz").isEmpty()) GTEST_SKIP() << "7zz (package 7zip) is not installed";
+  const testing::DeepTreeFolder deep;
+  const std::string from = deep.Path() + "/src/";
+  const std::string base = deep.Path() + "/base/";
+  fs::create_directory(from);
+  fs::create_directory(base);
+  ASSERT_TRUE(testing::MakeDeepTree(from + "c", kChainLevels, nullptr));
+  WriteBytes(from + "c/" + Chain() + "last.jpg", "last");
+  WriteBytes(from + "c/first.jpg", "first");
+  WriteBytes(from + "a.jpg", "a");
+  const std::string archive = dir_.File("deep.cb7");
+  SevenZip(from, {"a", "-bso0", "-bsp0", QString::fromStdString(archive), "a.jpg", "c"});
+  testing::RemoveDeepTree(from);
+  const std::string lying = FakeProgram(
+      "lying7z", "if [ \"$1\" = l ]; then printf -- '----------\\nPath = a.jpg\\nSize = 1\\n\\n'; exit 0; fi\n"
+                 "exec 7zz \"$@\"");
+
+  const testing::ChildTestRun child =
+      testing::RunTestInChild("SevenZipBackendChild.DISABLED_DeepChainWithFewDescriptors",
+                              {{"FOLIVANT_TEST_ARCHIVE", archive},
+                               {"FOLIVANT_TEST_BASE", base},
+                               {"FOLIVANT_TEST_LYING_PROGRAM", lying}},
+                              180000);
+  ASSERT_TRUE(child.finished) << child.output;
+  EXPECT_TRUE(child.passed) << child.output;
 }
 
 }  // namespace
