@@ -60,15 +60,12 @@ bool Exists(const std::string& path) {
 // Gives the owner back read, write and search permission on the cache
 // folder `path` (no trailing "/") when it lacks any, as its owner may, so
 // that a folder locked since it was made can still take a marker and be
-// deleted. Only a real folder named as the viewer names its cache folders
-// ("FLCACHE_<n>_<pid>") is changed: the child takes its folder from its
-// command line, and a folder of any other name is never the program's own.
+// deleted; a link under the name is neither followed nor changed. Only a
+// folder named as the viewer names its cache folders ("FLCACHE_<n>_<pid>")
+// is changed: the child takes its folder from its command line, and a
+// folder of any other name is never the program's own.
 void OpenUpLockedCacheFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (!name.starts_with("FLCACHE_")) return;
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IRWXU) == S_IRWXU) return;
+  if (!GetFileNamePart(path).starts_with("FLCACHE_")) return;
   platform::OpenUpLockedFolder(AT_FDCWD, path);
 }
 

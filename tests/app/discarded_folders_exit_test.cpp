@@ -350,12 +350,11 @@ TEST_F(DiscardedFoldersExitTest, ALockedPreExtractionFolderIsGoneWhenTheProcesse
     }
 
     CloseAndAwaitTheEnd(viewer, c.by_signal);
-    if (c.child_ended) {
-      EXPECT_EQ(CacheRootLeft(), std::vector<std::string>{}) << "left in the cache folder";
-    } else {
+    // A child still running deletes its folder as it ends, after the viewer.
+    if (!c.child_ended) {
       EXPECT_TRUE(WaitUntil([&] { return !Exists(folder); }, 20s)) << "the child left its locked folder";
-      EXPECT_EQ(CacheRootLeft(), std::vector<std::string>{}) << "left in the cache folder";
     }
+    EXPECT_EQ(CacheRootLeft(), std::vector<std::string>{}) << "left in the cache folder";
   }
 }
 
