@@ -1,0 +1,63 @@
+#include "app/file_name_fit.h"
+
+#include <cstdint>
+
+#include "app/value_helpers.h"
+
+namespace folivant {
+namespace {
+
+// FNV-1a, 64 bits: cheap, and the same on every run and machine, so the
+// viewer and the pre-extraction child agree on a fitted name.
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+constexpr std::size_t kHashDigits = 12;
+
+std::string HashMark(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::uint64_t hash = NameHash(name);
+  std::string mark(1 + kHashDigits, '~');
+  for (std::size_t i = kHashDigits; i > 0; --i) {
+    mark[i] = kHex[hash & 15];
+    hash >>= 4;
+  }
+  return mark;
+}
+
+}  // namespace
+
+std::string_view Utf8Prefix(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  std::size_t end = 0;
+  for (;;) {
+    const std::size_t next = Utf8CharacterEnd(text, end);
+    if (next > max_bytes) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
+std::string FitFileName(std::string_view name, std::size_t max_bytes) {
+  if (name.size() <= max_bytes) return std::string(name);
+  std::string_view extension;
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0 && name.size() - dot <= kFittedExtensionMaxBytes) {
+    extension = name.substr(dot);
+  }
+  const std::string mark = HashMark(name);
+  if (max_bytes < mark.size() + extension.size() + 1) return std::string(Utf8Prefix(name, max_bytes));
+  const std::string_view stem = name.substr(0, name.size() - extension.size());
+  std::string fitted(Utf8Prefix(stem, max_bytes - mark.size() - extension.size()));
+  fitted += mark;
+  fitted += extension;
+  return fitted;
+}
+
+}  // namespace folivant
