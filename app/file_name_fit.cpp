@@ -60,4 +60,13 @@ std::string FitFileName(std::string_view name, std::size_t max_bytes) {
   return fitted;
 }
 
+std::string FittedPartialFileName(std::string_view name, std::size_t reserve) {
+  static constexpr std::string_view kMark = ".fltmp.";
+  const std::size_t room = kFileNameMaxBytes > reserve + kMark.size() ? kFileNameMaxBytes - reserve - kMark.size() : 0;
+  const std::string fitted = FitFileName(name, room);
+  const std::size_t dot = fitted.rfind('.');
+  if (dot == std::string::npos) return fitted + std::string(kMark);
+  return fitted.substr(0, dot) + std::string(kMark) + fitted.substr(dot + 1);
+}
+
 }  // namespace folivant

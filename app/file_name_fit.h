@@ -33,4 +33,11 @@ std::string FitFileName(std::string_view name, std::size_t max_bytes = kFileName
 // The longest extension FitFileName keeps whole, its dot included.
 inline constexpr std::size_t kFittedExtensionMaxBytes = 16;
 
+// The name a file carries while it is being written: `name` (one file name)
+// without its extension, ".fltmp.", the extension ("p 01.jpg" gives
+// "p 01.fltmp.jpg", "cover" gives "cover.fltmp."). `name` is fitted first,
+// so that the result with `reserve` more bytes (a prefix someone adds
+// later) still fits in a file name.
+std::string FittedPartialFileName(std::string_view name, std::size_t reserve = 0);
+
 }  // namespace folivant

@@ -1,13 +1,14 @@
 #include "containers/cached_page_name.h"
 
-#include <climits>
-
 #include "app/code_page.h"
+#include "app/file_name_fit.h"
 
 namespace folivant {
 namespace {
 
-constexpr std::size_t kMaxNamePart = NAME_MAX;
+// The longest name a cached page gets: PartialPageName adds at most 7
+// bytes, and that name must fit too.
+constexpr std::size_t kMaxPageNameBytes = kFileNameMaxBytes - 7;
 
 bool HasDrivePrefix(std::string_view part) {
   return part.size() >= 2 && part[1] == ':' &&
@@ -44,10 +45,13 @@ std::optional<std::string> CachedPageName(std::string_view entry, ContainerForma
     // The conversion turns any separator or control character it would
     // produce into "_", and "." or ".." into "_", so a part stays one part.
     const std::string part = oem_names ? OemToPlainAscii(raw, NameUse::kFileName) : std::string(raw);
-    if (part.size() > kMaxNamePart || HoldsPartialMark(part)) return std::nullopt;
+    if (HoldsPartialMark(part)) return std::nullopt;
+    // A part too long for a file name here (a name made on another system)
+    // is cut to fit, the page's own name with room for the partial mark.
+    const bool last = end == entry.size();
     if (!name.empty()) name += '/';
-    name += part;
-    if (end == entry.size()) break;
+    name += FitFileName(part, last ? kMaxPageNameBytes : kFileNameMaxBytes);
+    if (last) break;
     start = end + 1;
   }
   if (name == "cancel" || name == "end") return std::nullopt;

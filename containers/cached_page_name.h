@@ -18,12 +18,16 @@ namespace folivant {
 // part then goes through OemToPlainAscii, as their names may be stored in
 // code page 850.
 //
+// A part longer than a file name can be is cut to fit (FitFileName), the
+// last one with room for PartialPageName's mark, so every name written for
+// a page fits however long the entry's name is.
+//
 // nullopt (the page is never cached) for a name that is not a plain
 // relative path: an empty, "." or ".." part (so no leading separator either),
-// a drive prefix ("C:"), a NUL, a part that the conversion makes longer than
-// a file name can be; for a part holding ".fltmp" (the mark of files still
-// being written, which the finished name of a page must never equal); and
-// for the marker names "cancel" and "end" at the top of the folder.
+// a drive prefix ("C:"), a NUL; for a part holding ".fltmp" (the mark of
+// files still being written, which the finished name of a page must never
+// equal); and for the marker names "cancel" and "end" at the top of the
+// folder.
 std::optional<std::string> CachedPageName(std::string_view entry, ContainerFormat format);
 
 // The name under which a page is written until it is complete: the last

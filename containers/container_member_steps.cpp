@@ -13,10 +13,12 @@
 #include <optional>
 
 #include "app/code_page.h"
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "app/work_folders.h"
 #include "containers/comic_info.h"
 #include "containers/container_description.h"
+#include "containers/member_file_name.h"
 #include "containers/member_text.h"
 #include "containers/opening_engine.h"
 #include "containers/slideshow_timings.h"
@@ -41,17 +43,15 @@ void OpeningEngine::ReadWorkFolderMember(
   if (folder.empty()) return;
 
   // Names of ZIP and RAR members may be in the old OEM code page; their
-  // local copy gets a plain name.
-  std::string local_name = GetEntryFileNamePart(entry);
-  if (format == ContainerFormat::Zip || format == ContainerFormat::Rar) {
-    local_name = OemToPlainAscii(local_name, NameUse::kFileName);
-  }
+  // local copy gets a plain name, cut to fit.
+  const std::string member_name = MemberFileName(entry, format);
+  const std::string local_name = FitFileName(member_name);
   if (local_name.empty() || local_name == "." || local_name == "..") return;
 
   try {
     if (backend.ExtractStart(archive, entry, folder, local_name, kMemberByteCap)) {
       CReadWriteFile file;
-      if (file.b_SetFile(folder, local_name, true, true)) read(file, local_name);
+      if (file.b_SetFile(folder, local_name, true, true)) read(file, member_name);
     }
   } catch (const std::bad_alloc&) {
     // Nothing of the member is used: `read` stores its results only once

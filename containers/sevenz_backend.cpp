@@ -9,13 +9,16 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -23,6 +26,7 @@
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "app/product.h"
 #include "app/window_helpers.h"
@@ -37,6 +41,7 @@
 #include "platform/fs_fault.h"
 #include "platform/free_space.h"
 #include "platform/message_box.h"
+#include "platform/unique_fd.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -146,6 +151,10 @@ class ListingTotals {
   std::uint64_t pages() const { return pages_; }
   bool encrypted() const { return encrypted_; }
   bool nested_container_seen() const { return choice_.nested_container_seen(); }
+  // The entries, and the pages among them, whose names hold a part longer
+  // than a file name can be here: the program cannot write them.
+  const std::vector<std::string>& unwritable() const { return unwritable_; }
+  const std::vector<std::string>& unwritable_pages() const { return unwritable_pages_; }
 
  private:
   void Line(QByteArrayView line) {
@@ -174,7 +183,22 @@ class ListingTotals {
   void EndEntry() {
     if (!entry_open_) return;
     entry_open_ = false;
-    if (choice_.Add(entry_, folder_) == MemberKind::kPage) ++pages_;
+    const bool page = choice_.Add(entry_, folder_) == MemberKind::kPage;
+    if (page) ++pages_;
+    if (!FitsHere(entry_)) {
+      unwritable_.push_back(entry_);
+      if (page) unwritable_pages_.push_back(entry_);
+    }
+  }
+  // True when every part of `name` fits in a file name here.
+  static bool FitsHere(std::string_view name) {
+    for (std::size_t start = 0;;) {
+      const std::size_t slash = name.find('/', start);
+      const std::size_t end = slash == std::string_view::npos ? name.size() : slash;
+      if (end - start > kFileNameMaxBytes) return false;
+      if (slash == std::string_view::npos) return true;
+      start = slash + 1;
+    }
   }
 
   static constexpr qsizetype kLongestLine = 1 << 16;
@@ -190,7 +214,25 @@ class ListingTotals {
   std::string entry_;
   bool entry_open_ = false;
   bool folder_ = false;
+  std::vector<std::string> unwritable_;
+  std::vector<std::string> unwritable_pages_;
 };
+
+// Writes the names that the unpack leaves out, one a line, for 7zz's "-x@"
+// (read as UTF-8, names taken literally with "-spd"); false when it cannot.
+bool WriteExcludedNames(const std::string& path, const std::vector<std::string>& names) {
+  const platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file.ok()) return false;
+  std::string text;
+  for (const std::string& name : names) text += name + "\n";
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t put = ::write(file.get(), text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
 
 // A fresh, empty folder at `path`; false when it cannot be made. What an
 // earlier unpack left there goes whole, whatever its names and modes.
@@ -231,7 +273,11 @@ Placed PlacePlainFile(const std::string& source, const std::string& dest) {
     ::close(in);
     return Placed::kSourceFailed;
   }
-  const std::string temporary = dest + ".fltmp." + std::to_string(::getpid());
+  // A short name of the program's own: the page's name may already be as
+  // long as a file name can be.
+  static std::atomic<unsigned> counter{0};
+  const std::string temporary = GetFolderPart(dest) + ".fltmp." + std::to_string(::getpid()) + "." +
+                                std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
   ::unlink(temporary.c_str());
   if (const int fault = platform::CheckFsFault(platform::FsOp::Open, temporary); fault != 0) {
     ::close(in);
@@ -275,6 +321,19 @@ Placed PlacePlainFile(const std::string& source, const std::string& dest) {
   if (result == Placed::kDone && ::rename(temporary.c_str(), dest.c_str()) != 0) result = Placed::kDestFailed;
   if (result != Placed::kDone) ::unlink(temporary.c_str());
   return result;
+}
+
+// An empty file at `dest`, in place of a page whose name could not be
+// unpacked here: the page then shows as one that cannot be read, and the
+// comic's other pages read on.
+Placed PlaceEmptyFile(const std::string& dest) {
+  ::unlink(dest.c_str());
+  if (const int fault = platform::CheckFsFault(platform::FsOp::Open, dest); fault != 0) {
+    errno = fault;
+    return Placed::kDestFailed;
+  }
+  const platform::UniqueFd file(::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  return file.ok() ? Placed::kDone : Placed::kDestFailed;
 }
 
 // True when `entry` names something strictly below `folder` without "."
@@ -362,16 +421,26 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   if (!current_.empty()) {
     RemoveTree(current_);
     current_.clear();
+    unwritable_pages_.clear();
   }
   if (!MakeEmptyFolder(target)) return fail(target);
 
   // The unpack is held to the cap as it writes, whatever the listing said:
   // no file may grow past it, and the folder is measured as it fills.
+  // Names this system cannot hold are left out, or the whole unpack would
+  // fail on them.
+  QStringList unpack_arguments = {"x", "-y", "-t7z", "-bso0", "-bsp0", "-p", "-o" + QString::fromStdString(target)};
+  const std::string excluded_list = AddTrailingBackslash(base) + "FL7Z-excluded.txt";
+  if (!totals.unwritable().empty()) {
+    if (!WriteExcludedNames(excluded_list, totals.unwritable())) return fail(target);
+    unpack_arguments << "-spd" << "-scsUTF-8" << "-x@" + QString::fromStdString(excluded_list);
+  }
+  unpack_arguments << "--" << archive_argument;
+  const auto drop_excluded_list = [&] {
+    if (!totals.unwritable().empty()) ::unlink(excluded_list.c_str());
+  };
   bool over_cap = false;
-  ProgramRun unpack(program,
-                    {"x", "-y", "-t7z", "-bso0", "-bsp0", "-p", "-o" + QString::fromStdString(target), "--",
-                     archive_argument},
-                    {}, limits_.max_unpacked_bytes);
+  ProgramRun unpack(program, unpack_arguments, {}, limits_.max_unpacked_bytes);
   std::int64_t last_check = platform::GetClock().MonotonicMs();
   const SevenZipWaitEnd end = wait.Until(
       [&] { return over_cap || unpack.Ended(); }, deadline,
@@ -385,17 +454,27 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
       });
   if (end == SevenZipWaitEnd::kCancelled) {
     unpack.Stop();
+    drop_excluded_list();
     RemoveTree(target);
     return false;
   }
   if (end != SevenZipWaitEnd::kDone || over_cap || !unpack.Succeeded() ||
       UnpackedBytes(target) > limits_.max_unpacked_bytes) {
     unpack.Stop();
+    drop_excluded_list();
     return fail(target);
   }
+  drop_excluded_list();
 
   std::vector<std::string> names;
   ListUnpackedFiles(target, names, static_cast<std::size_t>(limits_.max_files));
+  // The pages left out stay pages: each reads as an unreadable page.
+  std::set<std::string> unwritable_pages;
+  for (const std::string& page : totals.unwritable_pages()) {
+    if (names.size() >= static_cast<std::size_t>(limits_.max_files)) break;
+    names.push_back(page);
+    unwritable_pages.insert(target + page);
+  }
 
   // The page cap counts pages; other files never use it up.
   ContainerMemberChoice choice(request.want_info);
@@ -419,6 +498,7 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     *request.presentation_entry = target + *choice.slideshow_entry();
   }
   current_ = target;
+  unwritable_pages_ = std::move(unwritable_pages);
   pages = std::move(found);
   return true;
 }
@@ -426,7 +506,12 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
 bool SevenZipBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                               const std::string& dest_name, bool report_errors) {
   const std::string dest = AddTrailingBackslash(dest_folder) + dest_name;
-  const Placed placed = IsInside(entry, current_) ? PlacePlainFile(entry, dest) : Placed::kSourceFailed;
+  Placed placed = Placed::kSourceFailed;
+  if (unwritable_pages_.count(entry) != 0) {
+    placed = PlaceEmptyFile(dest);
+  } else if (IsInside(entry, current_)) {
+    placed = PlacePlainFile(entry, dest);
+  }
   if (placed == Placed::kDone) return true;
   // A work folder that cannot be written fails every page alike: the pages
   // stay, and the reader is told once per document.

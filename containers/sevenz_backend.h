@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "containers/container_backend.h"
@@ -72,7 +73,13 @@ class SevenZipBackend : public ContainerBackend {
 
   // Entries are full paths of unpacked files. allow_prompt is not used:
   // encrypted archives are refused with the error message. False without a
-  // message when the user declined to name a missing 7z program.
+  // message when the user declined to name a missing 7z program. An entry
+  // whose name this system cannot hold (a part longer than a file name) is
+  // left out of the unpack; a page among them is still listed, under its
+  // name in the folder, and reads as an empty file.
+  //
+  // (7zz writes the archive's own names; a name it cannot write would fail
+  // the whole unpack.)
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override;
   // Places the unpacked file `entry` (as listed by the last successful
   // listing, and inside its folder) at dest_folder + dest_name, replacing a
@@ -93,6 +100,8 @@ class SevenZipBackend : public ContainerBackend {
   std::string program_;
   ConfigStore* config_;
   std::string current_;
+  // The pages of current_ that could not be unpacked for their names.
+  std::set<std::string> unwritable_pages_;
 };
 
 }  // namespace folivant

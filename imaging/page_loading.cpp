@@ -7,10 +7,12 @@
 
 #include "app/code_page.h"
 #include "app/document_state.h"
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "app/work_folders.h"
 #include "containers/archive_password.h"
 #include "containers/extract_failure.h"
+#include "containers/member_file_name.h"
 #include "imaging/exif_properties.h"
 #include "imaging/first_page_head_start.h"
 #include "imaging/mem_dc.h"
@@ -124,12 +126,12 @@ const QImage& ProgramPlaceholder(bool needs_decoder) {
 }  // namespace
 
 std::string WorkFileName(const std::string& entry, ContainerFormat format) {
-  std::string name = GetEntryFileNamePart(RemoveExtension(entry) + ".fltmp." + GetExtension(entry));
-  if (format == ContainerFormat::Rar || format == ContainerFormat::Zip)
-    return OemToPlainAscii(name, NameUse::kFileName);
-  // Other back-ends keep the name; it holds ".fltmp." so it is never "" or
-  // "..", and it has no "/" after the split.
-  return name;
+  const std::string name = MemberFileName(entry, format);
+  // It holds ".fltmp." so it is never "" or "..", and it has no "/" after
+  // the split. An entry's name may be as long as a file name can be, or
+  // longer (a name from another system): the work name is cut to leave
+  // room for the mark and for the number each copy gets.
+  return FittedPartialFileName(name, kWorkCopyPrefixBytes);
 }
 
 int LoadPictureFile(QImage& picture, const std::string& path, const std::string& /*extension*/) {

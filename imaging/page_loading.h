@@ -179,7 +179,13 @@ FinishedPage FinishPage(const LocatedPage& located, const PageFinishing& finishi
 // the entry's own file name with ".fltmp." before its extension
 // ("scans/page 01.jpg" gives "page 01.fltmp.jpg"). For RAR and ZIP
 // containers, whose entry names may be stored in code page 850, it is
-// passed through OemToPlainAscii. Always one plain folder entry.
+// passed through OemToPlainAscii. Always one plain folder entry, and short
+// enough that kWorkCopyPrefixBytes more still fit in a file name: a longer
+// entry name is cut (FitFileName), the extension kept.
 std::string WorkFileName(const std::string& entry, ContainerFormat format);
+
+// The room a work name leaves for the "<n>." each extracted copy is given
+// (an unsigned number of up to ten digits and its dot).
+inline constexpr std::size_t kWorkCopyPrefixBytes = 11;
 
 }  // namespace folivant

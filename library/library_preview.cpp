@@ -18,6 +18,7 @@
 #include "containers/comic_info.h"
 #include "containers/container_description.h"
 #include "containers/container_kind.h"
+#include "containers/member_file_name.h"
 #include "containers/member_text.h"
 #include "containers/rar_backend.h"
 #include "containers/zip_backend.h"
@@ -105,11 +106,8 @@ bool ExtractEntry(ContainerFormat format, const std::string& path, const std::st
 // and read.
 void ReadDescription(ContainerFormat format, LibraryResult& r, const std::string& folder, const std::string& entry) {
   // Names of ZIP and RAR members may be in the old OEM code page; the
-  // local copy gets a plain name that is one path component.
-  std::string name = GetEntryFileNamePart(entry);
-  if (format == ContainerFormat::Zip || format == ContainerFormat::Rar) {
-    name = OemToPlainAscii(name, NameUse::kFileName);
-  }
+  // local copy gets a plain name that is one path component, cut to fit.
+  const std::string name = MemberCopyName(entry, format);
   if (name.empty() || name == "." || name == "..") return;
   WorkFile copy;
   copy.Name(AddTrailingBackslash(folder) + name);

@@ -60,7 +60,7 @@ TEST(FileNameFit, ALongNameFitsKeepsItsExtensionAndStaysValidUtf8) {
       const std::string fitted = FitFileName(name, max);
       EXPECT_LE(fitted.size(), max) << name;
       EXPECT_GT(fitted.size(), max - 4) << "uses the room it has: " << name;
-      EXPECT_TRUE(IsValidUtf8(fitted)) << fitted;
+      EXPECT_TRUE(platform::IsValidUtf8(fitted)) << fitted;
       EXPECT_NE(fitted.find('~'), std::string::npos) << fitted;
       const std::size_t dot = name.rfind('.');
       if (dot != std::string::npos && name.size() - dot <= 16) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -17,7 +18,6 @@ struct NameCase {
 };
 
 TEST(CachedPageName, PlainRelativeNamesOnly) {
-  const std::string too_long(300, 'a');
   const NameCase cases[] = {
       {"page 01.jpg", ContainerFormat::Zip, "page 01.jpg"},
       {"Saga/ch 1/p01.jpg", ContainerFormat::Zip, "Saga/ch 1/p01.jpg"},
@@ -42,7 +42,6 @@ TEST(CachedPageName, PlainRelativeNamesOnly) {
       {"a/", ContainerFormat::Zip, std::nullopt},
       {"", ContainerFormat::Zip, std::nullopt},
       {"p\0x.jpg"s, ContainerFormat::Ace, std::nullopt},
-      {too_long + ".jpg", ContainerFormat::Zip, std::nullopt},
       // A drive letter further down is only a name.
       {"a/C:p.jpg", ContainerFormat::Ace, "a/C:p.jpg"},
       // A finished page never bears the mark of one being written.
@@ -63,13 +62,67 @@ TEST(CachedPageName, PlainRelativeNamesOnly) {
 TEST(CachedPageName, ConversionNeverMakesAPathOfOnePart) {
   // A control character converted to "_" keeps the part one file name.
   EXPECT_EQ(CachedPageName("a\x01.jpg", ContainerFormat::Zip), "a_.jpg");
-  // "½" becomes two characters: a name one byte short of the limit then
-  // just fits, one at the limit no longer does.
-  const std::string short_of_limit = std::string(249, 'a') + "\xab.jpg";
-  EXPECT_EQ(CachedPageName(short_of_limit, ContainerFormat::Zip), std::string(249, 'a') + "12.jpg");
-  const std::string at_limit = std::string(250, 'a') + "\xab.jpg";
-  EXPECT_EQ(CachedPageName(at_limit, ContainerFormat::Ace), at_limit);
-  EXPECT_EQ(CachedPageName(at_limit, ContainerFormat::Zip), std::nullopt);
+  // "\xab" (a half) becomes two characters: a page name one byte short of
+  // the room left for the partial mark (248 bytes) then just fits; one at
+  // it no longer does, and is cut like any long name.
+  const std::string short_of_room = std::string(242, 'a') + "\xab.jpg";
+  EXPECT_EQ(CachedPageName(short_of_room, ContainerFormat::Zip), std::string(242, 'a') + "12.jpg");
+  const std::string at_room = std::string(243, 'a') + "\xab.jpg";
+  EXPECT_EQ(CachedPageName(at_room, ContainerFormat::Ace), at_room);
+  const std::optional<std::string> converted = CachedPageName(at_room, ContainerFormat::Zip);
+  ASSERT_TRUE(converted.has_value());
+  EXPECT_LE(converted->size(), 248u);
+  EXPECT_EQ(converted->substr(0, 200), std::string(200, 'a'));
+  EXPECT_EQ(converted->substr(converted->size() - 4), ".jpg");
+}
+
+// Parts of any length give a name whose every part fits in a file name,
+// its partial name's too, so the page can be written and found; two long
+// names that differ only past the cut stay apart.
+TEST(CachedPageName, LongPartsAreCutToFit) {
+  const std::string ja = "\xE3\x81\xAE";
+  std::string ja_name;
+  for (int i = 0; i < 98; ++i) ja_name += ja;
+  const std::string names[] = {
+      std::string(244, 'a') + ".jpg",           // 248: fits as it is
+      std::string(245, 'a') + ".jpg",           // 249: its partial name would not
+      std::string(251, 'b') + ".jpg",           // 255
+      std::string(300, 'c') + ".jpg",
+      "p" + ja_name + ".jpg",                   // 299 bytes of UTF-8
+      std::string(300, 'd') + "/p005.jpg",       // a folder too long
+      "e/" + std::string(260, 'f') + "/" + std::string(256, 'g'),  // no extension
+  };
+  for (const ContainerFormat format : {ContainerFormat::Zip, ContainerFormat::Ace, ContainerFormat::SevenZip}) {
+    for (const std::string& entry : names) {
+      SCOPED_TRACE(entry);
+      const std::optional<std::string> name = CachedPageName(entry, format);
+      ASSERT_TRUE(name.has_value());
+      EXPECT_EQ(CachedPageName(entry, format), name) << "the child and the viewer agree";
+      const std::string partial = PartialPageName(*name);
+      EXPECT_EQ(std::count(name->begin(), name->end(), '/'), std::count(entry.begin(), entry.end(), '/'));
+      for (const std::string& path : {*name, partial}) {
+        std::size_t start = 0;
+        for (std::size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
+          EXPECT_LE(slash - start, 255u) << path;
+        }
+        EXPECT_LE(path.size() - start, 255u) << path;
+      }
+      if (entry.size() <= 248) {
+        EXPECT_EQ(*name, entry);
+      }
+      if (format != ContainerFormat::Zip && entry.find('.') != std::string::npos) {
+        EXPECT_EQ(name->substr(name->size() - 4), ".jpg");
+      }
+      // The cut never leaves half a character.
+      if (format == ContainerFormat::Ace && entry[1] == ja[0]) {
+        const std::size_t tilde = name->rfind('~');
+        ASSERT_NE(tilde, std::string::npos);
+        EXPECT_EQ((tilde - 1) % 3, 0u) << *name;
+      }
+    }
+    EXPECT_NE(CachedPageName(std::string(300, 'c') + "1.jpg", format),
+              CachedPageName(std::string(300, 'c') + "2.jpg", format));
+  }
 }
 
 TEST(PartialPageName, MarksTheExtensionOfTheLastPart) {

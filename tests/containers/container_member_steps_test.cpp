@@ -142,6 +142,26 @@ TEST_F(MemberStepsTest, LocalNamesAndCaptionsByFormat) {
   ExpectWorkFolderEmpty();
 }
 
+// A member whose name is longer than a file name can be (304 bytes of
+// UTF-8) is read through a local copy whose name fits; the window shows
+// the member's own name.
+TEST_F(MemberStepsTest, ALongNamedDescriptionIsReadThroughACopyWhoseNameFits) {
+  std::string long_name;
+  for (int i = 0; i < 100; ++i) long_name += "\xE3\x81\xAE";
+  long_name += ".txt";
+  seven.info_entry = "Saga/" + long_name;
+  seven.members[seven.info_entry] = kDescription;
+  OpenHere(Document("Saga 03.cb7", testing::k7zBytes), 1);
+  ASSERT_EQ(seven.extracted.size(), 1u);
+  const std::string copy = seven.extracted[0].substr(seven.extracted[0].find(" -> ") + 4);
+  EXPECT_LE(copy.size(), 255u);
+  EXPECT_EQ(copy.substr(copy.size() - 4), ".txt");
+  ASSERT_EQ(window.descriptions.size(), 1u);
+  EXPECT_EQ(window.descriptions[0].caption, long_name);
+  EXPECT_EQ(window.descriptions[0].author, "Ann Writer");
+  ExpectWorkFolderEmpty();
+}
+
 TEST_F(MemberStepsTest, WorkFolderIsMadeAgainWhenItIsGone) {
   state.folders.RunWorkFolder.clear();
   zip.info_entry = "FileInfo.txt";
