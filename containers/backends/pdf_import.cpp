@@ -29,16 +29,6 @@ std::string ComplexModeHint() {
 
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-// The name the converter gives the pictures it writes: the PDF's name
-// without its extension, less any leading dots, since the page lists leave
-// hidden files out and would find no page in ".doc-1_1.jpg"; "pdf" when
-// nothing is left.
-std::string OutputBaseName(const std::string& pdf_path) {
-  std::string stem = std::filesystem::path(pdf_path).stem().string();
-  stem.erase(0, stem.find_first_not_of('.'));
-  return stem.empty() ? std::string("pdf") : stem;
-}
-
 std::string PaddedTo(int value, int width) {
   std::string text = std::to_string(value);
   if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
@@ -81,6 +71,13 @@ std::string AppendDiagnostic(const PdfImportRequest& request, const PdfConverter
 
 }  // namespace
 
+std::string PdfOutputBaseName(const std::string& pdf_path) {
+  std::string stem = std::filesystem::path(pdf_path).stem().string();
+  stem.erase(0, stem.find_first_not_of('.'));
+  if (stem.empty()) return "pdf";
+  return FitFileName(stem, kPdfOutputBaseMaxBytes);
+}
+
 std::string PdfImageFolder(const RunFolders& folders) {
   const std::string first = GetTempWorkFolder("FLPDF", false);
   if (!first.empty() && !folders.PdfPageFolder.empty() && folders.PdfPageFolder == first) {
@@ -108,9 +105,9 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
   report.AppendOutput((request.complex_mode ? std::string("Complex PDFtoHTML") : std::string("PDFtoHTML")) + ": " +
                       request.converter + kCrLf + Text("FRMPDF_EXTRACTINGFROM") + FileName(request.pdf_path) + kCrLf);
 
-  const PdfConverterCommand command = MakePdfConverterCommand(request.converter, request.complex_mode,
-                                                              request.pdf_path, request.image_folder + OutputBaseName(request.pdf_path),
-                                                              request.max_pages);
+  const PdfConverterCommand command =
+      MakePdfConverterCommand(request.converter, request.complex_mode, request.pdf_path,
+                              request.image_folder + PdfOutputBaseName(request.pdf_path), request.max_pages);
   // A complex converter without its package's page renderer beside it
   // cannot render pages: nothing runs, and the complex mode goes off.
   const bool no_renderer = request.complex_mode && command.program.empty();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/document_state.h"
+#include "app/file_name_fit.h"
 
 namespace folivant {
 
@@ -28,6 +29,26 @@ class PdfImportReport {
 };
 
 inline constexpr std::size_t kMaxPdfPages = 9999;
+
+// The most the converter adds to the name it is given. Its longest file is
+// a picture "-<page>_<n>.png": a page number of four digits (kMaxPdfPages)
+// and a picture counter of five, the most the picture names are read with
+// (the counter starts again on each page); the renaming into page order
+// pads both numbers to four digits at most, so it adds nothing past that.
+// Its HTML files ("<name>.html", "<name>-<page>.html", "<name>-outline.html"
+// ...) and the page renderer's "<name>-<page>.jpg" add less.
+inline constexpr std::size_t kPdfConverterSuffixMaxBytes = 15;  // "-9999_99999.png"
+
+// The most bytes of the name the converter writes its files under, so that
+// every file it writes has a name the file system takes.
+inline constexpr std::size_t kPdfOutputBaseMaxBytes = kFileNameMaxBytes - kPdfConverterSuffixMaxBytes;
+
+// The name the converter writes its files under, in the image folder: the
+// PDF's name without its extension, less any leading dots, since the page
+// lists leave hidden files out and would find no page in ".doc-1_1.jpg";
+// "pdf" when nothing is left. A name longer than kPdfOutputBaseMaxBytes is
+// fitted to it (FitFileName), so two long PDFs stay apart.
+std::string PdfOutputBaseName(const std::string& pdf_path);
 
 struct PdfImportRequest {
   std::string pdf_path;

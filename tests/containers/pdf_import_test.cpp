@@ -19,6 +19,7 @@
 #include "containers/backends/pdf_image_names.h"
 #include "platform/clock.h"
 #include "platform/free_space.h"
+#include "platform/utf8.h"
 #include "tests/containers/pdf_fixtures.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
@@ -210,6 +211,151 @@ TEST_F(PdfImportTest, APdfNamedWithALeadingDotGivesVisiblePictures) {
     for (const auto& entry : std::filesystem::directory_iterator(request.image_folder)) {
       EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
     }
+  }
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+const std::string kJa = "\xE3\x81\x82";  // one Japanese character, three bytes
+
+// "~" and twelve hexadecimal digits end a name fitted to the room.
+bool EndsWithHashMark(const std::string& name) {
+  if (name.size() < 13 || name[name.size() - 13] != '~') return false;
+  for (std::size_t i = name.size() - 12; i < name.size(); ++i) {
+    if (std::string_view("0123456789abcdef").find(name[i]) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// The name the converter writes under leaves room in every file name for
+// its longest addition, "-9999_99999.png"; names that fit keep today's
+// base, leading dots dropped.
+TEST(PdfOutputBaseName, KeepsShortNamesAndFitsLongOnesToTheConvertersRoom) {
+  ASSERT_EQ(kPdfOutputBaseMaxBytes + std::string("-9999_99999.png").size(), kFileNameMaxBytes);
+  struct Case {
+    std::string pdf;
+    std::string base;  // empty: fitted (checked below)
+  };
+  const Case cases[] = {
+      {"/books/doc.pdf", "doc"},
+      {".doc.pdf", "doc"},
+      {".z.PDF", "z"},
+      {"..two.pdf", "two"},
+      {".pdf", "pdf"},
+      {"..pdf", "pdf"},
+      {"a.b.pdf", "a.b"},
+      {"noextension", "noextension"},
+      {Repeat("a", 240) + ".pdf", Repeat("a", 240)},           // 244 bytes: the longest kept
+      {"." + Repeat("a", 240) + ".pdf", Repeat("a", 240)},     // 245 bytes, less its dot
+      {Repeat(kJa, 80) + ".pdf", Repeat(kJa, 80)},              // 244 bytes
+      {Repeat("a", 241) + ".pdf", ""},
+      {Repeat("a", 246) + ".pdf", ""},                          // 250 bytes
+      {Repeat("a", 251) + ".pdf", ""},                          // 255 bytes
+      {Repeat(kJa, 83) + "ab.pdf", ""},                         // 255 bytes
+      {"a" + Repeat(kJa, 82) + ".pdf", ""},                     // 251 bytes
+      {"ab" + Repeat(kJa, 81) + ".pdf", ""},                    // 249 bytes
+      {"\xF0\x9F\x98\x80" + Repeat(kJa, 82) + ".pdf", ""},      // 254 bytes, a four-byte character first
+      {Repeat("a", 230) + "." + Repeat("b", 20) + ".pdf", ""},  // a dot inside the name
+      {Repeat("a", 235) + ".vol-1_2.pdf", ""},                  // ends as pictures' names do
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pdf + " (" + std::to_string(c.pdf.size()) + " bytes)");
+    const std::string base = PdfOutputBaseName(c.pdf);
+    EXPECT_LE(base.size(), kPdfOutputBaseMaxBytes);
+    EXPECT_TRUE(platform::IsValidUtf8(base)) << base;
+    EXPECT_NE(base.front(), '.');
+    if (!c.base.empty()) {
+      EXPECT_EQ(base, c.base);
+      continue;
+    }
+    // Fitted: a start of the name cut between characters, then the mark of
+    // the whole name (and the name's last short ".part", when it has one).
+    std::string stem = std::filesystem::path(c.pdf).stem().string();
+    stem.erase(0, stem.find_first_not_of('.'));
+    const std::size_t mark = base.rfind('~');
+    ASSERT_NE(mark, std::string::npos) << base;
+    EXPECT_TRUE(EndsWithHashMark(base.substr(0, mark + 13))) << base;
+    EXPECT_EQ(base.substr(mark + 13), stem.substr(stem.size() - (base.size() - mark - 13))) << base;
+    EXPECT_EQ(stem.compare(0, mark, base, 0, mark), 0) << base;
+    EXPECT_GE(mark, kPdfOutputBaseMaxBytes - 13 - 16 - 3) << "no more is cut than the room asks";
+    EXPECT_TRUE(platform::IsValidUtf8(base.substr(0, mark))) << base;
+  }
+  // Exact results where the cut falls inside a character: whole characters only.
+  EXPECT_EQ(PdfOutputBaseName(Repeat(kJa, 83) + "ab.pdf").substr(0, 225), Repeat(kJa, 75));
+  EXPECT_EQ(PdfOutputBaseName(Repeat(kJa, 83) + "ab.pdf").size(), 225u + 13u);
+  EXPECT_EQ(PdfOutputBaseName(Repeat("a", 246) + ".pdf").substr(0, 228), Repeat("a", 227) + "~");
+
+  // Every length from 240 to 255 bytes, ASCII and UTF-8 with the cut at
+  // each place in a character: within the room, whole characters, the same
+  // name the same base, and two names that differ only past the cut apart.
+  for (std::size_t length = 240; length <= kFileNameMaxBytes; ++length) {
+    for (std::size_t lead = 0; lead < 3; ++lead) {
+      for (const bool japanese : {false, true}) {
+        const std::string piece = japanese ? kJa : "a";
+        const std::size_t room = length - lead - 5;  // less the lead, the last letter and ".pdf"
+        if (room % piece.size() != 0) continue;
+        const std::string start = Repeat("x", lead) + Repeat(piece, room / piece.size());
+        const std::string one = start + "1.pdf";
+        const std::string two = start + "2.pdf";
+        ASSERT_EQ(one.size(), length);
+        SCOPED_TRACE(one);
+        const std::string base = PdfOutputBaseName(one);
+        EXPECT_LE(base.size(), kPdfOutputBaseMaxBytes);
+        EXPECT_TRUE(platform::IsValidUtf8(base)) << base;
+        EXPECT_EQ(PdfOutputBaseName(one), base);
+        if (length - 4 <= kPdfOutputBaseMaxBytes) {
+          EXPECT_EQ(base, one.substr(0, length - 4));
+        } else {
+          EXPECT_TRUE(EndsWithHashMark(base)) << base;
+          EXPECT_NE(PdfOutputBaseName(two), base);
+        }
+      }
+    }
+  }
+}
+
+// A PDF named as long as a file name can be, with more pages than two
+// digits number: every page is found, in page order, through the real
+// converter and the real page renderer.
+TEST_F(PdfImportTest, APdfWithANameNearTheLimitConvertsEveryPage) {
+  testing::ScopedEnv home("HOME", dir.path());
+  testing::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path());
+  testing::ScopedEnv cache("XDG_CACHE_HOME", dir.path());
+  const int kPages = 120;
+  struct Case {
+    std::string name;
+    bool complex_mode;
+  };
+  const Case cases[] = {
+      {Repeat("a", 246) + ".pdf", false},       // 250 bytes
+      {Repeat(kJa, 83) + "ab.pdf", false},      // 255 bytes
+      {Repeat(kJa, 83) + "ab.pdf", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (c.complex_mode ? ", complex mode" : ""));
+    ASSERT_LE(c.name.size(), kFileNameMaxBytes);
+    const std::string pdf = dir.File(c.name);
+    testing::WriteImagePdf(pdf, kPages);
+    RecordingReport report;
+    PdfImportRequest request = Request(pdf);
+    request.image_folder = PdfImageFolder(RunFolders{});
+    ASSERT_NE(request.image_folder.find(dir.path()), std::string::npos) << request.image_folder;
+    request.complex_mode = c.complex_mode;
+    const PdfImportResult result = ImportPdfPages(request, report);
+    ASSERT_EQ(result.end, PdfImportEnd::Converted) << report.output;
+    ASSERT_EQ(result.pages.size(), static_cast<std::size_t>(kPages)) << report.output;
+    const std::string base = request.image_folder + PdfOutputBaseName(pdf);
+    for (int p = 1; p <= kPages; ++p) {
+      const std::string& page = result.pages[static_cast<std::size_t>(p - 1)];
+      const std::string number = (p < 10 ? "00" : p < 100 ? "0" : "") + std::to_string(p);
+      EXPECT_EQ(page, base + "-" + number + (c.complex_mode ? ".jpg" : "_1.png"));
+      EXPECT_TRUE(testing::Exists(page)) << page;
+    }
+    DeleteWorkFolderTree(request.image_folder);
   }
 }
 

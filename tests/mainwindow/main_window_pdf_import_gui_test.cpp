@@ -172,6 +172,36 @@ TEST_F(MainWindowPdfImportTest, APdfNamedWithALeadingDotShowsEveryPage) {
   }
 }
 
+// A PDF named with as many bytes as a file name may have (Japanese
+// characters) opens with every page: the converter's pictures are named
+// after a shortened form of the name.
+TEST_F(MainWindowPdfImportTest, APdfNamedAtTheLengthLimitShowsEveryPage) {
+  std::string name;
+  for (int i = 0; i < 83; ++i) name += "\xE3\x81\x82";
+  name += "ab.pdf";
+  ASSERT_EQ(name.size(), 255u);
+  const std::string pdf = docs.File(name);
+  folivant::testing::WriteImagePdf(pdf, 3);
+  Script({CloseWhenFinished});
+  Open(pdf, 1);
+  ASSERT_EQ(DocumentKind, kDocumentPdf);
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 3u);
+  for (int page = 1; page <= 3; ++page) {
+    const std::string& file = pages[static_cast<std::size_t>(page - 1)];
+    EXPECT_EQ(file.substr(file.size() - 8), "-" + std::to_string(page) + "_1.png") << file;
+    EXPECT_LE(std::filesystem::path(file).filename().string().size(), 255u) << file;
+  }
+  // The caption shortens so long a name; the count follows it.
+  const auto ends_with = [](const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  EXPECT_EQ(Caption().rfind(name.substr(0, 30), 0), 0u) << Caption();
+  EXPECT_TRUE(ends_with(Caption(), "  1/3" + CaptionZoom())) << Caption();
+  ASSERT_TRUE(opening->Viewer().GoToPage(3));
+  EXPECT_TRUE(ends_with(Caption(), "  3/3" + CaptionZoom())) << Caption();
+}
+
 TEST_F(MainWindowPdfImportTest, CancelEndsTheConverterAndTheDocumentOnViewStays) {
   folivant::testing::WriteBytes(docs.File("p1.png"), "");
   Open(docs.path(), 1);
