@@ -11,6 +11,8 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -22,6 +24,7 @@
 #include "authoring/extract_dialog_history.h"
 #include "authoring/page_extraction_engine.h"
 #include "authoring/page_extraction_folders.h"
+#include "authoring/page_extraction_naming.h"
 #include "platform/folder_dialog.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
@@ -336,6 +339,18 @@ void frmExtract::cmdAceptar_Click() {
   ExtractionJobState* job = parts_.job;
   if (store == nullptr || job == nullptr) return;
 
+  // A typed prefix that the page names could not keep whole is refused
+  // before anything is made or stored, with the system's own words for it.
+  const std::string prefix = txtNameCustom->text().toStdString();
+  if (Option7->isChecked() && prefix.size() > kCustomPrefixMaxBytes) {
+    platform::ShowMessageBox(Text("ERROR"),
+                             Text("FRMIEXTRACT_ADDCUSTOMPREFIX") + "\n\"" + prefix + "\"\n" +
+                                 std::strerror(ENAMETOOLONG) + ".",
+                             platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, this);
+    txtNameCustom->setFocus();
+    return;
+  }
+
   const std::string folder = Trim(Text1->currentText().toStdString());
   Text1->setEditText(QString::fromStdString(folder));
   job->ExtractCustomPages = Trim(txtCustom->text().toStdString());
@@ -387,7 +402,7 @@ void frmExtract::cmdAceptar_Click() {
   }
   if (chkExtractMejora->isEnabled()) store->ChangeLine(CfgExtractWithImprovement, chkExtractMejora->isChecked() ? "1" : "0");
   store->ChangeLine(CfgExtractNaming, Option6->isChecked() ? "1" : Option7->isChecked() ? "2" : "0");
-  store->ChangeLine(CfgExtractPrefix, txtNameCustom->text().toStdString());
+  store->ChangeLine(CfgExtractPrefix, prefix);
   accept();
 }
 

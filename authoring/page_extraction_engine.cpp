@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "app/value_helpers.h"
 #include "authoring/page_extraction_naming.h"
@@ -30,11 +31,13 @@ bool WriterKnowsExtension(const std::string& name) {
 // A hidden name in the destination for a page on its way: the back-end or
 // the picture writer writes there, and the file is moved to the page's
 // name only once it is complete and the user agreed to replace a file of
-// that name. The extension stays, as the writer picks the format by it.
+// that name. The extension stays, as the writer picks the format by it; an
+// extension too long for a file name beside the rest is cut (the writer's
+// extensions are all short).
 std::string TemporaryName(const std::string& name) {
   static unsigned counter = 0;
-  return ".flextract-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".fltmp." +
-         GetExtension(name);
+  return FitFileName(".flextract-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".fltmp." +
+                     GetExtension(name));
 }
 
 // Deletes the page's temporary files when the page is done, however it

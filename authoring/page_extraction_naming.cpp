@@ -1,9 +1,33 @@
 #include "authoring/page_extraction_naming.h"
 
 #include "app/document_state.h"
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 
 namespace folivant {
+namespace {
+
+// Which part of "<prefix>_<own>" gives way when the whole is too long.
+enum class KeepWhole { kOwnName, kPrefix };
+
+// `prefix` + "_" + `own`, fitted to a file name's limit. The part that is
+// kept whole stays so while the other keeps at least kPageNameRoomBytes,
+// enough for FitFileName to add its hash (and an extension); otherwise the
+// whole name is fitted, which keeps its start and extension.
+std::string JoinFitted(const std::string& prefix, const std::string& own, KeepWhole keep) {
+  std::string joined = prefix + "_" + own;
+  if (joined.size() <= kFileNameMaxBytes) return joined;
+  const std::string& whole = keep == KeepWhole::kOwnName ? own : prefix;
+  if (whole.size() + 1 + kPageNameRoomBytes <= kFileNameMaxBytes) {
+    const std::size_t room = kFileNameMaxBytes - 1 - whole.size();
+    if (keep == KeepWhole::kOwnName) return FitFileName(prefix, room) + "_" + own;
+    return prefix + "_" + FitFileName(own, room);
+  }
+  return FitFileName(joined);
+}
+
+}  // namespace
+
 
 std::string SafeFileNameComponent(std::string_view name) {
   std::string safe(name);
@@ -32,17 +56,19 @@ std::string ExtractedPageName(const std::string& entry, const ExtractNaming& nam
     if (container) {
       const std::string base = RemoveExtension(GetFileNamePart(naming.list_tag));
       const std::string folder = naming.pages_from_different_folders ? EntryLastFolderName(entry) : std::string();
-      name = folder.empty() ? base + "_" + name : base + "_" + folder + "_" + name;
+      name = JoinFitted(folder.empty() ? base : base + "_" + folder, name, KeepWhole::kOwnName);
     } else {
       const std::string prefix = naming.document_kind == kDocumentPdf
                                      ? RemoveExtension(GetFileNamePart(naming.open_pdf_path))
                                      : RemoveTrailingSeparator(GetLastFolderName(entry));
-      if (!prefix.empty()) name = prefix + "_" + name;
+      if (!prefix.empty()) name = JoinFitted(prefix, name, KeepWhole::kOwnName);
     }
   } else if (naming.naming == "2") {
-    name = naming.prefix + "_" + name;
+    name = JoinFitted(naming.prefix, name, KeepWhole::kPrefix);
   }
-  return SafeFileNameComponent(name);
+  // A page's own name may pass the limit by itself (names stored by other
+  // systems can hold up to 765 bytes).
+  return FitFileName(SafeFileNameComponent(name));
 }
 
 }  // namespace folivant

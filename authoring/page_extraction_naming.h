@@ -9,8 +9,19 @@
 // folder name or the stored prefix holds, no "/" survives, and the names
 // "", "." and ".." never come out, so a page can only land directly inside
 // the destination folder.
+//
+// Nor is it ever longer than a file name may be. A made name that would
+// pass the limit is fitted (FitFileName): a name with a prefix keeps the
+// page's own name whole and cuts the prefix, so the pages of one comic keep
+// their order and stay apart as their own names do; the custom prefix, which
+// the reader typed, is kept whole instead and the page's name is cut. A cut
+// part carries a hash of what it stood for, so names that differed stay
+// apart.
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "app/file_name_fit.h"
 
 namespace folivant {
 
@@ -24,6 +35,12 @@ struct ExtractNaming {
   // list shows their last folder); only then does "1" add the entry's folder.
   bool pages_from_different_folders = false;
 };
+
+// The longest custom prefix that every made name keeps whole: with its "_"
+// it leaves kPageNameRoomBytes for the page's name. The extract dialog
+// refuses a longer one.
+inline constexpr std::size_t kPageNameRoomBytes = 32;
+inline constexpr std::size_t kCustomPrefixMaxBytes = kFileNameMaxBytes - 1 - kPageNameRoomBytes;
 
 // The name for the page `entry` (a container entry, already turned into
 // readable text, or the full path of a picture).

@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "app/product.h"
 #include "containers/signature_correction.h"
@@ -87,11 +88,22 @@ int JpegQualityOf(const std::string& quality_line) {
 }
 
 std::string SaveTemporaryPath(const std::string& target) {
+  static constexpr std::string_view kMark = ".fltmp";
   const std::size_t slash = target.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = target.rfind('.');
-  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  if (!has_ext) return target + ".fltmp";
-  return target.substr(0, dot) + ".fltmp" + target.substr(dot);
+  const bool has_ext = dot != std::string::npos && dot >= start;
+  const std::string folder = target.substr(0, start);
+  const std::string stem = target.substr(start, (has_ext ? dot : target.size()) - start);
+  const std::string extension = has_ext ? target.substr(dot) : std::string();
+  // The target's name may already be as long as a name can be: the part
+  // before the mark gives way. The same target always gets the same
+  // temporary, so a save that crashed is cleaned up by the next one.
+  if (extension.size() <= kFittedExtensionMaxBytes) {
+    return folder + FitFileName(stem, kFileNameMaxBytes - kMark.size() - extension.size()) + std::string(kMark) +
+           extension;
+  }
+  return folder + FitFileName(stem + extension, kFileNameMaxBytes - kMark.size()) + std::string(kMark);
 }
 
 int SavePagePicture(const QImage& picture, const std::string& target, const std::string& source,

@@ -47,7 +47,8 @@ int SavePagePicture(const QImage& picture, const std::string& target, const std:
 bool IsAnimatedGif(const std::string& path);
 
 // The temporary a save of `target` writes first: "<name>.fltmp.<ext>" in the
-// same folder.
+// same folder, with <name> fitted (FitFileName) so that the whole is no
+// longer than a file name may be.
 std::string SaveTemporaryPath(const std::string& target);
 
 }  // namespace folivant

@@ -19,6 +19,7 @@
 #include "authoring/frm_extract.h"
 #include "authoring/page_extraction_commands.h"
 #include "authoring/page_extraction_folders.h"
+#include "authoring/page_extraction_naming.h"
 #include "platform/message_box.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
@@ -165,6 +166,56 @@ TEST_F(FrmExtractTest, AFolderThatCannotBeMadeKeepsTheDialogOpen) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(job.ExtractRequestPending);
     EXPECT_EQ(writes, 0);
+  }
+}
+
+// A typed prefix longer than the made names can keep whole is refused with
+// the message that the name is too long, before the destination is made or
+// anything is stored; one of the longest allowed passes, in bytes of UTF-8.
+TEST_F(FrmExtractTest, ATypedPrefixTooLongIsRefusedBeforeAnythingIsWritten) {
+  const std::string ja = "\xE6\x97\xA5";  // three bytes
+  std::string japanese;
+  for (std::size_t i = 0; i < kCustomPrefixMaxBytes / 3 + 1; ++i) japanese += ja;
+  struct Case {
+    std::string prefix;
+    bool refused;
+  };
+  const Case cases[] = {
+      {std::string(kCustomPrefixMaxBytes + 1, 'v'), true},
+      {japanese, true},
+      {std::string(300, 'v'), true},
+      {std::string(kCustomPrefixMaxBytes, 'v'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix.size());
+    std::filesystem::remove_all(dir.File("new"));
+    job = ExtractionJobState{};
+    writes = 0;
+    store.ConfigLines[CfgExtractPrefix] = "Vol";
+    store.ConfigLineChanged[CfgExtractPrefix] = false;
+    frmExtract dialog(parts);
+    dialog.show();
+    dialog.Text1->setEditText(QString::fromStdString(dir.File("new")));
+    Click(dialog.Option2);
+    Click(dialog.Option7);
+    dialog.txtNameCustom->setText(QString::fromStdString(c.prefix));
+    ScopedMessageBoxAnswerer boxes;
+    QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+
+    EXPECT_EQ(job.ExtractRequestPending, !c.refused);
+    EXPECT_EQ(std::filesystem::exists(dir.File("new")), !c.refused);
+    EXPECT_EQ(writes, c.refused ? 0 : 1);
+    EXPECT_EQ(store.Line(CfgExtractPrefix), c.refused ? "Vol" : c.prefix);
+    EXPECT_EQ(dialog.isVisible(), c.refused);
+    if (c.refused) {
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].title, "Error");
+      EXPECT_EQ(boxes.shown()[0].text, "Add custom prefix:\n\"" + c.prefix + "\"\nFile name too long.");
+      EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Exclamation);
+      EXPECT_FALSE(store.ConfigLineChanged[CfgExtractPrefix]);
+    } else {
+      EXPECT_TRUE(boxes.shown().empty());
+    }
   }
 }
 

@@ -5,10 +5,12 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "authoring/page_extraction_engine.h"
 #include "imaging/filter_library.h"
@@ -267,6 +269,65 @@ TEST_F(ImprovedExtractionTest, TurnedPagesStandAsTheViewerShowsThem) {
     QImageReader stored(QString::fromStdString(DestFile("p01.jpg")));
     stored.setAutoTransform(false);
     EXPECT_EQ(stored.read().size(), std::string(use_exif) == "1" ? QSize(30, 40) : QSize(40, 30)) << use_exif;
+  }
+}
+
+// Comics whose names are as long as names get (250 bytes; 83 Japanese
+// characters and ".cbz"), with the folder of each page added, and a page
+// whose own name fills a file name with a long extension: every page
+// arrives under a name that fits, all names differ, pages keep their
+// extension, and no temporary is left.
+TEST_F(PageExtractionEngineTest, LongNamedComicsGiveEveryPageUnderANameThatFits) {
+  const std::string ja = "\xE6\x97\xA5";
+  std::string japanese;
+  for (int i = 0; i < 83; ++i) japanese += ja;
+  struct Case {
+    std::string comic;
+    const char* naming;
+    PageFiles pages;
+  };
+  const PageFiles in_folders = {{"Saga/ch1/page 01.jpg", PagePicture(1, "JPG")},
+                                {"Saga/ch1/page 02.jpg", PagePicture(2, "JPG")},
+                                {"Saga/ch2/page 01.jpg", PagePicture(3, "JPG")},
+                                {"Saga/ch2/" + ja + ja + ".png", PagePicture(4, "PNG")}};
+  const Case cases[] = {
+      {std::string(246, 'c') + ".cbz", "1", in_folders},
+      {japanese + ".cbz", "1", in_folders},
+      {"Long extension.cbz", "0", {{"p." + std::string(240, 'x'), "bytes"}, {"p01.jpg", PagePicture(5, "JPG")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comic.substr(0, 20) + " naming " + c.naming);
+    std::filesystem::remove_all(Dest());
+    std::filesystem::create_directories(Dest());
+    usage.RunImagesExtracted = 0;
+    store.ConfigLines[CfgExtractNaming] = c.naming;
+    env.pages_from_different_folders = true;
+    ExtractPageList list = OpenContainer(c.comic, c.pages);
+    // The listing holds pictures only; a file of another type is extracted
+    // when asked for by its name.
+    list.items.clear();
+    for (const auto& page : c.pages) list.items.push_back(page.first);
+
+    ScopedMessageBoxAnswerer boxes;
+    testing::RecordingProgress progress;
+    ExtractPagesToFolder(list, 1, static_cast<int>(list.items.size()), Dest(), env, progress);
+
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+    EXPECT_FALSE(progress.error);
+    EXPECT_EQ(usage.RunImagesExtracted, static_cast<int>(c.pages.size()));
+    ASSERT_EQ(progress.names.size(), c.pages.size());
+    std::vector<std::string> names = progress.names;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FilesIn(Dest()), names) << "every page under its own name, nothing else";
+    for (std::size_t i = 0; i < c.pages.size(); ++i) {
+      const std::string& name = progress.names[i];
+      EXPECT_LE(name.size(), kFileNameMaxBytes);
+      const std::string extension = c.pages[i].first.substr(c.pages[i].first.rfind('.'));
+      if (extension.size() <= kFittedExtensionMaxBytes) {
+        EXPECT_TRUE(name.ends_with(extension)) << name;
+      }
+      EXPECT_EQ(ReadBytes(DestFile(name)), c.pages[i].second) << name;
+    }
   }
 }
 

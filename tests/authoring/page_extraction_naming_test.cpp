@@ -2,18 +2,25 @@
 // one plain file name whatever the entry or the stored prefix holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "app/document_state.h"
 #include "authoring/page_extraction_naming.h"
+#include "platform/utf8.h"
 
 namespace folivant {
 namespace {
 
-ExtractNaming Container(const char* naming, bool different_folders, const char* prefix = "") {
+ExtractNaming Container(const char* naming, bool different_folders, const std::string& prefix = "",
+                        const std::string& comic = "Hero 01") {
   ExtractNaming n;
   n.document_kind = kDocumentContainer;
   n.naming = naming;
   n.prefix = prefix;
-  n.list_tag = "/comics/Hero 01.cbz";
+  n.list_tag = "/comics/" + comic + ".cbz";
   n.pages_from_different_folders = different_folders;
   return n;
 }
@@ -75,6 +82,97 @@ TEST(PageExtractionNamingTest, HostileNamesStayOneFileName) {
   }
   EXPECT_EQ(SafeFileNameComponent(std::string("a\0b", 3)), "a_b");
   EXPECT_EQ(SafeFileNameComponent("."), "_");
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+const std::string kJa = "\xE6\x97\xA5";  // one Japanese character, three bytes
+
+// Names at and around the limit: one that fits is exactly today's name;
+// a longer one fits, is whole UTF-8, keeps its extension and keeps the part
+// the naming keeps whole (the page's own name, or the typed prefix).
+TEST(PageExtractionNamingTest, MadeNamesFitTheLimit) {
+  ExtractNaming loose;
+  loose.document_kind = kDocumentImages;
+  loose.naming = "1";
+  ExtractNaming pdf;
+  pdf.document_kind = kDocumentPdf;
+  pdf.naming = "1";
+  pdf.open_pdf_path = "/docs/" + Repeat("m", 250) + ".pdf";
+  const std::string a247 = Repeat("a", 247);
+  const std::string typed = Repeat("v", kCustomPrefixMaxBytes);
+  struct Case {
+    const char* what;
+    ExtractNaming naming;
+    std::string entry;
+    std::string exact;   // the name when it fits
+    std::string starts;  // else: how the fitted name starts ...
+    std::string ends;    // ... and ends
+  };
+  const Case cases[] = {
+      {"comic name, 255 bytes in all", Container("1", false, "", a247), "p01.jpg", a247 + "_p01.jpg", "", ""},
+      {"comic name, 256 bytes in all", Container("1", false, "", a247 + "b"), "p01.jpg", "", a247.substr(0, 200),
+       "_p01.jpg"},
+      {"Japanese comic name, 254 bytes", Container("1", false, "", Repeat(kJa, 82)), "p01.jpg",
+       Repeat(kJa, 82) + "_p01.jpg", "", ""},
+      {"Japanese comic name, 257 bytes", Container("1", false, "", Repeat(kJa, 83)), "p01.jpg", "",
+       Repeat(kJa, 60), "_p01.jpg"},
+      {"comic and folder", Container("1", true, "", Repeat("a", 246)), "x/ch1/p01.jpg", "", Repeat("a", 200),
+       "_p01.jpg"},
+      {"typed prefix at its longest", Container("2", false, typed), "p01.jpg", typed + "_p01.jpg", "", ""},
+      {"typed prefix, long page name", Container("2", false, typed), Repeat("p", 250) + ".jpg", "",
+       typed + "_ppp", ".jpg"},
+      {"short prefix, 254-byte page name", Container("2", false, "Vol"), Repeat("p", 250) + ".jpg", "",
+       "Vol_ppp", ".jpg"},
+      {"stored prefix longer than a name", Container("2", false, Repeat("v", 300)), "p01.jpg", "",
+       Repeat("v", 200), ".jpg"},
+      {"page name of 255 bytes", Container("0", false), Repeat("p", 251) + ".jpg", Repeat("p", 251) + ".jpg", "",
+       ""},
+      {"page name of 769 bytes", Container("0", false), "d/" + Repeat(kJa, 255) + ".jpg", "", Repeat(kJa, 60),
+       ".jpg"},
+      {"picture folder, 252 bytes", loose, "/scans/" + Repeat(kJa, 84) + "/p01.jpg", "", Repeat(kJa, 60),
+       "_p01.jpg"},
+      {"PDF name, 250 bytes", pdf, "/cache/FLPDF1/page-001.png", "", Repeat("m", 200), "_page-001.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = ExtractedPageName(c.entry, c.naming);
+    EXPECT_LE(name.size(), kFileNameMaxBytes);
+    EXPECT_TRUE(platform::IsValidUtf8(name));
+    EXPECT_EQ(name.find('/'), std::string::npos);
+    if (!c.exact.empty()) {
+      EXPECT_EQ(name, c.exact);
+    } else {
+      EXPECT_TRUE(name.starts_with(c.starts)) << name;
+      EXPECT_TRUE(name.ends_with(c.ends)) << name;
+    }
+  }
+}
+
+// The pages of a long-named comic keep apart and in their order, also pages
+// of one name in different folders, and the same entry always gets the
+// same name.
+TEST(PageExtractionNamingTest, FittedNamesStayApartAndInOrder) {
+  for (const std::string& comic : {Repeat("c", 250), Repeat(kJa, 83)}) {
+    const ExtractNaming naming = Container("1", true, "", comic);
+    std::vector<std::string> names;
+    for (const char* folder : {"ch1", "ch2"}) {
+      for (int page = 1; page <= 12; ++page) {
+        const std::string entry = std::string("Saga/") + folder + "/p" + std::to_string(100 + page) + ".jpg";
+        names.push_back(ExtractedPageName(entry, naming));
+        EXPECT_EQ(ExtractedPageName(entry, naming), names.back());
+        EXPECT_LE(names.back().size(), kFileNameMaxBytes);
+      }
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    // Within a folder the names sort as the pages do.
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.begin() + 12));
+    EXPECT_TRUE(std::is_sorted(names.begin() + 12, names.end()));
+  }
 }
 
 TEST(PageExtractionNamingTest, LastFolderOfAnEntryNeedsTwoSeparators) {

@@ -234,9 +234,60 @@ TEST(SavePagePicture, LeftoverTemporaryFromACrashIsReplaced) {
   EXPECT_FALSE(Exists(SaveTemporaryPath(page)));
 }
 
-TEST(SaveTemporaryPath, KeepsFolderAndExtension) {
+// The temporary keeps its folder, its mark and the target's extension, and
+// fits a file name however long the target's name is; a short name gives
+// exactly "<name>.fltmp.<ext>".
+TEST(SaveTemporaryPath, KeepsFolderMarkAndExtensionWithinTheLimit) {
+  const std::string ja = "\xE6\x97\xA5";  // three bytes
+  std::string japanese85;
+  for (int i = 0; i < 85; ++i) japanese85 += ja;
   EXPECT_EQ(SaveTemporaryPath("/a/b/page01.jpg"), "/a/b/page01.fltmp.jpg");
   EXPECT_EQ(SaveTemporaryPath("/a.d/page"), "/a.d/page.fltmp");
+  EXPECT_EQ(SaveTemporaryPath("/a/.png"), "/a/.fltmp.png");
+  const std::string a245 = std::string(245, 'a');
+  EXPECT_EQ(SaveTemporaryPath("/a/" + a245 + ".jpg"), "/a/" + a245 + ".fltmp.jpg");  // 255 bytes: unchanged
+  struct Case {
+    std::string name;
+    std::string ends;
+  };
+  const Case cases[] = {
+      {std::string(246, 'a') + ".jpg", ".fltmp.jpg"},
+      {std::string(251, 'a') + ".jpg", ".fltmp.jpg"},
+      {std::string(250, 'a') + ".jpeg", ".fltmp.jpeg"},
+      {std::string(255, 'a'), ".fltmp"},
+      {japanese85, ".fltmp"},
+      {japanese85.substr(0, 250) + ".png", ".fltmp.png"},
+      {"p." + std::string(253, 'x'), ".fltmp"},  // an extension too long to keep
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string temporary = SaveTemporaryPath("/a.d/" + c.name);
+    ASSERT_TRUE(temporary.starts_with("/a.d/"));
+    const std::string name = temporary.substr(5);
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(name.ends_with(c.ends)) << name;
+    EXPECT_EQ(name.find('/'), std::string::npos);
+    EXPECT_EQ(name.substr(0, 40), c.name.substr(0, 40));
+    EXPECT_NE(name, c.name);
+    EXPECT_EQ(SaveTemporaryPath("/a.d/" + c.name), temporary);
+  }
+}
+
+// A page saved over a target whose name is 255 bytes long is written and
+// leaves no temporary behind.
+TEST(SavePagePicture, TargetOfTheLongestNameIsSaved) {
+  const std::string ja = "\xE6\x97\xA5";
+  std::string japanese;
+  for (int i = 0; i < 82; ++i) japanese += ja;
+  for (const std::string& name : {std::string(251, 'p') + ".png", japanese + ".bmp", std::string(250, 'p') + ".jpeg"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string page = dir.File(name);
+    ASSERT_TRUE(NoisePicture(32).save(QString::fromStdString(page)));
+    ASSERT_EQ(SavePagePicture(TwoColourPicture(8, 6), page, page, false, {"1", true}), kPictureSaved);
+    EXPECT_EQ(QImage(QString::fromStdString(page)).size(), QSize(8, 6));
+    EXPECT_EQ(EntriesIn(dir.path()), 1u) << "no temporary is left";
+  }
 }
 
 TEST(IsAnimatedGif, CountsGraphicControlBlocks) {
