@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/document_state.h"
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "app/value_helpers.h"
 #include "authoring/create_archive_job.h"
@@ -11,7 +15,6 @@
 #include "authoring/overwrite_question.h"
 #include "authoring/rar_program.h"
 #include "containers/opening_state.h"
-#include "imaging/page_picture_writer.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/save_file_dialog.h"
@@ -27,9 +30,42 @@ std::string UpToNul(const std::string& text) { return text.substr(0, text.find('
 
 std::string FilterExtension(int filter) { return filter == 2 ? "cbr" : "cbz"; }
 
-// The file name the password and description windows show as caption.
-QString Caption(const std::string& target) {
-  return QString::fromStdString(WithoutPartialMark(GetFileNamePart(target)));
+// The file name the password and description windows show as caption:
+// the container's as the user chose it, never its temporary's.
+QString Caption(const std::string& chosen) { return QString::fromStdString(GetFileNamePart(chosen)); }
+
+std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The path with its file name fitted to the file system's limit; the
+// extension the completion added stays.
+std::string WithFittedFileName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name_start) + FitFileName(std::string_view(path).substr(name_start));
+}
+
+// True when the name the user gave has a file or folder name longer than
+// the file system takes. Such a name is the user's own: it is not cut, the
+// user is told.
+bool HasOverlongPart(const std::string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end - start > kFileNameMaxBytes) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Tells the user that `path` cannot be created because a name in it is too
+// long: "Error creating <path>: " and the system's text for that error.
+void ShowNameTooLong(QWidget* owner, const std::string& path) {
+  platform::ShowMessageBox(Text("ERROR"), Text("FRMCREATEFILE_ERROR") + path + ": " + std::strerror(ENAMETOOLONG),
+                           platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, owner);
 }
 
 void ShowError(QWidget* owner, const char* key) {
@@ -78,16 +114,20 @@ std::string CompleteTargetName(const std::string& returned, int filter) {
   std::string target = UpToNul(returned);
   const std::string extension = AsciiLower(GetExtension(target));
   if (extension != "cbz" && extension != "cbr") {
-    while (!target.empty() && target.back() == ' ') target.pop_back();
-    target += "." + FilterExtension(filter);
+    target = WithoutTrailingBlanks(std::move(target)) + "." + FilterExtension(filter);
   }
-  return target;
+  return WithFittedFileName(target);
 }
 
 std::string CompleteRepeatedTargetName(const std::string& returned, int filter) {
   std::string target = UpToNul(returned);
   if (AsciiLower(GetExtension(target)) != FilterExtension(filter)) target += "." + FilterExtension(filter);
-  return target;
+  return WithFittedFileName(target);
+}
+
+bool IsTargetNameTooLong(const std::string& returned, bool repeated) {
+  const std::string name = UpToNul(returned);
+  return HasOverlongPart(repeated ? name : WithoutTrailingBlanks(name));
 }
 
 void menuCrearComprimido_Click(CreateContainerParts& parts) {
@@ -126,20 +166,31 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
     if (answer.filter_index != initial_filter) {
       store.ChangeLine(CfgCreateContainerFilter, std::to_string(answer.filter_index));
     }
-    target = CompleteTargetName(answer.path, answer.filter_index);
+    if (IsTargetNameTooLong(answer.path, false)) {
+      ShowNameTooLong(parts.owner, UpToNul(answer.path));
+    } else {
+      target = CompleteTargetName(answer.path, answer.filter_index);
+    }
   }
 
   std::string final_path;
   while (final_path.empty() && !target.empty() && PathExists(target)) {
     if (AskOverwriteFile(target, parts.owner)) {
       final_path = target;
-      target = SaveTemporaryPath(target);
+      target = ContainerTemporaryPath(target);
       DeleteFileIfExists(target);
       break;
     }
     answer = AskTarget(parts, target, answer.filter_index, start_folder);
-    target = answer.path.empty() ? std::string() : CompleteRepeatedTargetName(answer.path, answer.filter_index);
+    if (!answer.path.empty() && IsTargetNameTooLong(answer.path, true)) {
+      ShowNameTooLong(parts.owner, UpToNul(answer.path));
+      target.clear();
+    } else {
+      target = answer.path.empty() ? std::string() : CompleteRepeatedTargetName(answer.path, answer.filter_index);
+    }
   }
+  // The name the user chose, which the windows show.
+  const std::string chosen = final_path.empty() ? target : final_path;
 
   choices.NewContainerInfoInherited = false;
   if (target.empty()) return;
@@ -147,7 +198,7 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
 
   {
     QPointer<frmPassword> dialog = new frmPassword(choices, parts.owner);
-    dialog->setWindowTitle(Caption(target));
+    dialog->setWindowTitle(Caption(chosen));
     dialog->exec();
     delete dialog.data();
   }
@@ -163,7 +214,7 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
   {
     FileInfoDialogParts info{&choices, parts.store, parts.globals, parts.edit, parts.editor};
     QPointer<frmFileInfo> dialog = new frmFileInfo(info, parts.owner);
-    dialog->setWindowTitle(Caption(target));
+    dialog->setWindowTitle(Caption(chosen));
     dialog->exec();
     delete dialog.data();
   }

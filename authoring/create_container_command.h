@@ -70,11 +70,20 @@ CreateContainerParts ProgramCreateContainerParts(QWidget* owner, ConfigStore& st
 // The target the save dialog's answer names: the returned name up to its
 // first NUL; a name whose extension is neither "cbz" nor "cbr" (case
 // ignored) loses its trailing blanks and gets ".cbr" (filter 2) or ".cbz".
+// A file name that the added extension makes too long for the file system
+// is fitted (FitFileName), keeping that extension.
 std::string CompleteTargetName(const std::string& returned, int filter);
 
 // The same for the dialog asked again after "No" to the overwrite
 // question: a name whose extension (case ignored) is not the chosen
-// filter's gets that extension appended, blanks and all.
+// filter's gets that extension appended, blanks and all, and is fitted.
 std::string CompleteRepeatedTargetName(const std::string& returned, int filter);
+
+// True when the save dialog's answer (up to its first NUL; for the first
+// dialog without the trailing blanks its completion drops) holds a file or
+// folder name longer than the file system takes, before any extension is
+// added. The command then says so and writes nothing: a name the user
+// typed is not cut.
+bool IsTargetNameTooLong(const std::string& returned, bool repeated);
 
 }  // namespace folivant

@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/file_name_fit.h"
+#include "app/manage_files.h"
 #include "authoring/create_archive_job.h"
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_password.h"
@@ -67,6 +70,98 @@ TEST(CreateTargetNameTest, CompletesTheExtension) {
     EXPECT_EQ(CompleteRepeatedTargetName(c.returned, c.filter), c.repeated) << c.returned;
   }
   EXPECT_EQ(CompleteTargetName(std::string("/c/a.cbz\0junk", 13), 1), "/c/a.cbz");
+}
+
+// `count` times `unit`: "a" gives as many bytes, a Japanese character
+// three bytes each.
+std::string Repeat(const std::string& unit, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += unit;
+  return text;
+}
+const std::string kKanji = "\xe6\xbc\xab";  // one character, three bytes
+
+bool IsUtf8(const std::string& text) {
+  const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return decoded.toStdString() == text && !decoded.contains(QChar::ReplacementCharacter);
+}
+
+// The file-name part of a path the command made: it fits, ends in
+// `extension`, is whole UTF-8 and starts like the name it was made from.
+void ExpectFittedName(const std::string& made, const std::string& from, const std::string& extension) {
+  const std::string name = made.substr(made.rfind('/') + 1);
+  EXPECT_LE(name.size(), kFileNameMaxBytes) << made;
+  EXPECT_GE(name.size(), kFileNameMaxBytes - 3) << "cut no more than a character needs: " << made;
+  ASSERT_GE(name.size(), extension.size()) << made;
+  EXPECT_EQ(name.substr(name.size() - extension.size()), extension) << made;
+  EXPECT_TRUE(IsUtf8(name)) << made;
+  EXPECT_EQ(name.substr(0, 200), from.substr(0, 200)) << made;
+}
+
+TEST(CreateTargetNameTest, NamesTheExtensionMakesTooLongAreFittedAndKeepIt) {
+  struct Case {
+    std::string stem;
+    int filter;
+    const char* extension;
+  } cases[] = {
+      {Repeat("a", 252), 1, ".cbz"},
+      {Repeat(kKanji, 84), 1, ".cbz"},
+      {Repeat(kKanji, 85), 2, ".cbr"},
+      {Repeat("a", 249) + ".v1", 2, ".cbr"},
+  };
+  for (const Case& c : cases) {
+    ExpectFittedName(CompleteTargetName("/c/" + c.stem + "  ", c.filter), c.stem, c.extension);
+    ExpectFittedName(CompleteRepeatedTargetName("/c/" + c.stem, c.filter), c.stem, c.extension);
+    EXPECT_EQ(CompleteTargetName("/c/" + c.stem, c.filter).substr(0, 3), "/c/");
+  }
+  // A name that fits with its extension stays as it is.
+  const std::string fits = "/c/" + Repeat("a", 251);
+  EXPECT_EQ(CompleteTargetName(fits, 1), fits + ".cbz");
+  EXPECT_EQ(CompleteRepeatedTargetName(fits + ".cbz", 1), fits + ".cbz");
+}
+
+TEST(CreateTargetNameTest, NamesTheUserMadeTooLongAreTold) {
+  struct Case {
+    std::string returned;
+    bool repeated;
+    bool too_long;
+  } cases[] = {
+      {"/c/" + Repeat("a", 251) + ".cbz", false, false},
+      {"/c/" + Repeat("a", 252) + ".cbz", false, true},
+      {"/c/" + Repeat(kKanji, 85), false, false},
+      {"/c/" + Repeat(kKanji, 86), true, true},
+      {"/c/" + Repeat("a", 255) + "  ", false, false},
+      {"/c/" + Repeat("a", 255) + "  ", true, true},
+      {"/c/" + Repeat("d", 256) + "/book.cbz", false, true},
+      {"/" + Repeat("d", 255) + "/book", true, false},
+      {std::string("/c/book\0", 8) + Repeat("a", 300), false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsTargetNameTooLong(c.returned, c.repeated), c.too_long)
+        << c.returned.size() << " bytes, repeated " << c.repeated;
+  }
+}
+
+TEST(ContainerTemporaryPathTest, MarkAndExtensionStayAndTheWholeFits) {
+  EXPECT_EQ(ContainerTemporaryPath("/c/book.cbz"), "/c/book.fltmp.cbz");
+  EXPECT_EQ(ContainerTemporaryPath("/c/v1.5/book"), "/c/v1.5/book.fltmp");
+  EXPECT_EQ(ContainerTemporaryPath("book.cbr"), "book.fltmp.cbr");
+  // Chosen names of 249 to 255 bytes, the longest whose temporary fits
+  // as it is among them.
+  for (std::size_t bytes = 249; bytes <= 255; ++bytes) {
+    const std::string stem = Repeat("b", bytes - 4);
+    const std::string temporary = ContainerTemporaryPath("/c/" + stem + ".cbz");
+    if (bytes + 6 <= kFileNameMaxBytes) {
+      EXPECT_EQ(temporary, "/c/" + stem + ".fltmp.cbz");
+    } else {
+      ExpectFittedName(temporary, stem, ".fltmp.cbz");
+    }
+  }
+  const std::string kanji = Repeat(kKanji, 83);
+  ExpectFittedName(ContainerTemporaryPath("/c/" + kanji + ".cbz"), kanji, ".fltmp.cbz");
+  // Two long names that differ only at their end keep different temporaries.
+  EXPECT_NE(ContainerTemporaryPath("/c/" + Repeat("b", 250) + "1.cbz"),
+            ContainerTemporaryPath("/c/" + Repeat("b", 250) + "2.cbz"));
 }
 
 class CreateCommandTest : public ::testing::Test {
@@ -279,6 +374,115 @@ TEST_F(CreateCommandTest, ProtectedContainerReplacesTheOldOneInOneStep) {
   const testing::ProgramOutput page =
       testing::CaptureProgram("unzip", {"-p", "-P", "pw", QString::fromStdString(book), "p07.jpg"});
   EXPECT_EQ(page.text, testing::PageBytes(7));
+}
+
+// The names of the files in `folder`.
+std::vector<std::string> FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST_F(CreateCommandTest, NameOfAFolderAtTheLimitIsFittedWithItsExtension) {
+  if (!testing::HaveProgram("unzip")) GTEST_SKIP() << "unzip (package unzip) is not installed";
+  // The user takes the name of the pictures' folder, which is as long as
+  // the extension leaves no room for.
+  for (const std::string& folder : {Repeat("f", 252), Repeat(kKanji, 84)}) {
+    TempDir target_folder;
+    ScopedSaveFileDialogAnswerer dialogs({{target_folder.File(folder), 1}});
+    ScopedMessageBoxAnswerer boxes;
+    std::string caption;
+    ModalAnswers windows;
+    windows.Then("frmPassword", Password(nullptr, &caption))
+        .Then("frmFileInfo", Description())
+        .Then("frmProgressCreateCb", Progress());
+    result.clear();
+    recent.clear();
+    RunCommand();
+
+    EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
+    EXPECT_TRUE(windows.unexpected.empty());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(work.failures.empty()) << work.failures.front();
+    const std::vector<std::string> names = FileNames(target_folder.path());
+    ASSERT_EQ(names.size(), 1u) << "the container alone, no temporary";
+    ExpectFittedName(names[0], folder, ".cbz");
+    EXPECT_EQ(caption, names[0]);
+    EXPECT_EQ(result, names[0] + " created successfully");
+    EXPECT_EQ(recent, std::vector<std::string>{target_folder.File(names[0])});
+    EXPECT_EQ(testing::RunProgram({"unzip", "-t", "-q", target_folder.File(names[0])}), 0);
+  }
+}
+
+TEST_F(CreateCommandTest, ContainerNamedAtTheLimitIsReplacedThroughAFittedTemporary) {
+  if (!testing::HaveProgram("unzip")) GTEST_SKIP() << "unzip (package unzip) is not installed";
+  for (const std::string& name : {Repeat("b", 246) + ".cbz", Repeat("b", 249) + ".cbz", Repeat("b", 251) + ".cbz",
+                                  Repeat(kKanji, 83) + ".cbz"}) {
+    SCOPED_TRACE(name.size());
+    TempDir target_folder;
+    const std::string book = target_folder.File(name);
+    WriteBytes(book, "old contents");
+    ScopedSaveFileDialogAnswerer dialogs({{book, 1}});
+    ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+    std::string caption;
+    ModalAnswers windows;
+    windows.Then("frmPassword", Password(nullptr, &caption))
+        .Then("frmFileInfo", Description())
+        .Then("frmProgressCreateCb", Progress());
+    result.clear();
+    recent.clear();
+    RunCommand();
+
+    EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
+    EXPECT_TRUE(work.failures.empty()) << work.failures.front();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + book);
+    EXPECT_EQ(job.CreateJobFinalPath, book);
+    EXPECT_EQ(job.CreateJobArchive, ContainerTemporaryPath(book));
+    EXPECT_LE(GetFileNamePart(job.CreateJobArchive).size(), kFileNameMaxBytes);
+    // The windows name the container as chosen, not the temporary.
+    EXPECT_EQ(caption, name);
+    EXPECT_EQ(result, name + " created successfully");
+    EXPECT_EQ(recent, std::vector<std::string>{book});
+    EXPECT_EQ(FileNames(target_folder.path()), std::vector<std::string>{name});
+    EXPECT_EQ(testing::RunProgram({"unzip", "-t", "-q", book}), 0);
+  }
+}
+
+TEST_F(CreateCommandTest, TypedNameTooLongIsToldAndNothingIsWritten) {
+  const std::string old_book = out.File("book.cbz");
+  WriteBytes(old_book, "old contents");
+  store.ConfigLines[CfgLastCreateFolder] = pictures.path();
+  struct Case {
+    const char* what;
+    std::vector<SaveFileDialogResult> answers;
+    std::vector<MsgResult> questions;  // answers to the overwrite question
+    std::string told;                  // the name the message shows
+  } cases[] = {
+      {"name with extension", {{out.File(Repeat("a", 252) + ".cbz"), 1}}, {}, out.File(Repeat("a", 252) + ".cbz")},
+      {"name without", {{out.File(Repeat(kKanji, 86)), 2}}, {}, out.File(Repeat(kKanji, 86))},
+      {"folder", {{out.File(Repeat("d", 256)) + "/book", 1}}, {}, out.File(Repeat("d", 256)) + "/book"},
+      {"asked again", {{old_book, 1}, {out.File(Repeat("a", 256)), 1}}, {MsgResult::No},
+       out.File(Repeat("a", 256))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedSaveFileDialogAnswerer dialogs(c.answers);
+    ScopedMessageBoxAnswerer boxes(c.questions);
+    ModalAnswers windows;
+    RunCommand();
+
+    EXPECT_EQ(dialogs.shown().size(), c.answers.size());
+    ASSERT_EQ(boxes.shown().size(), c.questions.size() + 1);
+    const auto& told = boxes.shown().back();
+    EXPECT_EQ(told.text, "Error creating " + c.told + ": " + std::strerror(ENAMETOOLONG));
+    EXPECT_EQ(told.title, "Error");
+    EXPECT_EQ(told.icon, platform::MsgIcon::Exclamation);
+    EXPECT_TRUE(windows.unexpected.empty()) << windows.unexpected.front();
+    EXPECT_EQ(FileNames(out.path()), std::vector<std::string>{"book.cbz"});
+    EXPECT_EQ(ReadBytes(old_book), "old contents");
+    EXPECT_EQ(store.ConfigLines[CfgLastCreateFolder], pictures.path());
+  }
 }
 
 TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {

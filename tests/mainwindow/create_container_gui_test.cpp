@@ -15,11 +15,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/config_lines.h"
 #include "app/document_state.h"
+#include "app/file_name_fit.h"
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_password.h"
 #include "authoring/frm_progress_create_cb.h"
@@ -41,6 +44,13 @@ using platform::ScopedMessageBoxAnswerer;
 using platform::ScopedSaveFileDialogAnswerer;
 using testing::ModalAnswers;
 
+
+// The names of the files in `folder`.
+std::vector<std::string> FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
 
 // The entry names `unzip -Z1` lists, in the archive's order.
 std::vector<std::string> Entries(const std::string& archive) {
@@ -241,6 +251,60 @@ TEST_F(CreateContainerWindowTest, ReplacingAContainerIsAllOrNothing) {
       EXPECT_EQ(entry, (i < 10 ? "0" : "") + std::to_string(i) + "_scan " + std::to_string(i) + ".png");
     }
     EXPECT_EQ(testing::RunProgram({"unzip", "-t", "-q", book}), 0);
+  }
+}
+
+// Names as long as a file name can be: a folder named to the limit, its
+// name taken for the new container, and a container so named replaced.
+TEST_F(CreateContainerWindowTest, NamesAtTheLimitGiveContainersWhoseNamesFit) {
+  const std::string kanji = "\xe6\xbc\xab";  // one character, three bytes
+  std::string japanese;
+  for (int i = 0; i < 84; ++i) japanese += kanji;
+  struct Case {
+    const char* what;
+    std::string folder;  // the pictures' folder
+    std::string answer;  // the name the user gives, in `out`
+    bool replace;        // a container of that name is there already
+  } cases[] = {
+      {"folder of 252 bytes", std::string(252, 'f'), std::string(252, 'f'), false},
+      {"folder of 84 Japanese characters", japanese, japanese, false},
+      {"container of 253 bytes replaced", "pages", std::string(249, 'b') + ".cbz", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = staging.File(c.folder);
+    std::filesystem::create_directory(folder);
+    for (int i = 1; i <= 3; ++i) {
+      testing::WriteBytes(folder + "/p" + std::to_string(i) + ".png", testing::PlainPngPage(40, 60, qRgb(i * 9, 20, 30)));
+    }
+    Open(folder);
+    ASSERT_EQ(DocumentKind, kDocumentImages);
+    std::filesystem::remove_all(out.path());
+    std::filesystem::create_directory(out.path());
+    if (c.replace) testing::WriteBytes(out.File(c.answer), "old contents");
+    ScopedSaveFileDialogAnswerer dialogs({{out.File(c.answer), 1}});
+    ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+    ModalAnswers windows;
+    windows.Then("frmPassword", Password(nullptr))
+        .Then("frmFileInfo", Description(nullptr, false))
+        .Then("frmProgressCreateCb", Progress());
+    result.clear();
+    Choose();
+
+    EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
+    EXPECT_EQ(boxes.shown().size(), c.replace ? 1u : 0u);
+    const std::vector<std::string> names = FileNames(out.path());
+    ASSERT_EQ(names.size(), 1u) << "the container alone, no temporary";
+    const std::string& name = names[0];
+    EXPECT_LE(name.size(), kFileNameMaxBytes);
+    EXPECT_EQ(name.substr(name.size() - 4), ".cbz");
+    EXPECT_EQ(name.substr(0, 200), c.answer.substr(0, 200));
+    if (c.replace) {
+      EXPECT_EQ(name, c.answer);
+    }
+    EXPECT_EQ(result, name + " created successfully");
+    EXPECT_EQ(harness.store.ConfigLines[CfgRecentFile1], out.File(name));
+    EXPECT_EQ(Entries(out.File(name)), (std::vector<std::string>{"FileInfo.txt", "p1.png", "p2.png", "p3.png"}));
   }
 }
 
