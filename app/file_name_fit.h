@@ -15,6 +15,11 @@ namespace folivant {
 // The most bytes one file name may have.
 inline constexpr std::size_t kFileNameMaxBytes = NAME_MAX;
 
+// True when every part of `path` between "/" has at most
+// kFileNameMaxBytes bytes: a name the file system can hold, as far as
+// length goes.
+bool EveryPartFits(std::string_view path);
+
 // The longest start of `text` of at most `max_bytes` bytes that ends between
 // two UTF-8 characters (a byte that starts no valid character counts as a
 // character of its own).

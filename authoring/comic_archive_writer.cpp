@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "app/document_state.h"
-#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "authoring/container_road.h"
 #include "authoring/page_entry_names.h"
 #include "containers/container_description.h"
 #include "containers/slideshow_timings.h"
 #include "containers/zip/password_bytes.h"
+#include "imaging/page_picture_writer.h"
 #include "platform/fs_fault.h"
 
 namespace folivant {
@@ -84,7 +84,7 @@ class ArchiveRun {
       return CreateArchiveResult::kFailed;
     }
     road_ = MakeRoad();
-    temporary_ = ContainerTemporaryPath(target_);
+    temporary_ = SaveTemporaryPath(target_);
     std::string failure;
     if (!ClearLeftover(temporary_, failure) || !road_->Start(temporary_, failure)) return FailWithBox(failure);
     started_ = true;
@@ -264,20 +264,6 @@ class ArchiveRun {
 };
 
 }  // namespace
-
-std::string ContainerTemporaryPath(const std::string& target) {
-  static constexpr std::string_view kMark = ".fltmp";
-  const std::size_t slash = target.rfind('/');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = target.rfind('.');
-  const bool has_extension = dot != std::string::npos && dot >= name_start;
-  const std::string folder = target.substr(0, name_start);
-  const std::string stem = target.substr(name_start, has_extension ? dot - name_start : std::string::npos);
-  const std::string tail = std::string(kMark) + (has_extension ? target.substr(dot) : std::string());
-  // An extension that leaves no room for the stem: the whole name is cut.
-  if (tail.size() >= kFileNameMaxBytes) return folder + FitFileName(stem + tail);
-  return folder + FitFileName(stem, kFileNameMaxBytes - tail.size()) + tail;
-}
 
 CreateArchiveResult WriteComicArchive(bool is_zip, const PageListControl& list, const std::string& target,
                                       const std::string& rar_program, CreateArchiveEnvironment& env,

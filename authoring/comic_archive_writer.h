@@ -9,8 +9,10 @@
 // the choices ask for them. With a password, the pages are encrypted: the
 // traditional PKWARE encryption on the ZIP road, rar's own on the RAR road.
 //
-// The container is written to its temporary name (ContainerTemporaryPath:
-// the target with ".fltmp" before its extension) in the target's folder, and
+// The container is written to its temporary name (SaveTemporaryPath: the
+// target with ".fltmp" before its extension, fitted to the file-name limit;
+// stripping the mark from a fitted name does not give the target back, so
+// a name to show is the target's) in the target's folder, and
 // renamed over the target in one step only once it is complete. A failure,
 // a cancel or a crash therefore leaves an existing target as it was, and
 // whatever the run wrote is deleted; success is reported only once the
@@ -82,14 +84,6 @@ inline constexpr int kPagesPerBatch = 10;
 // The shortest archive the rar program can have written for a run that
 // added pages; anything shorter is a failure.
 inline constexpr long long kMinRarArchiveLength = 152;
-
-// The temporary a container `target` is written under: its name with
-// ".fltmp" put before the extension, in the same folder ("/c/book.cbz"
-// gives "/c/book.fltmp.cbz"). When that would be longer than a file name
-// may be, the part before the mark is fitted (FitFileName) so the whole
-// fits; the mark and the extension stay. Stripping the mark from such a
-// name does not give the target back: a name to show is the target's.
-std::string ContainerTemporaryPath(const std::string& target);
 
 // Writes the pages of `list` into the container `target`: the ZIP road
 // when `is_zip`, else the RAR road with `rar_program`.

@@ -15,6 +15,7 @@
 #include "authoring/overwrite_question.h"
 #include "authoring/rar_program.h"
 #include "containers/opening_state.h"
+#include "imaging/page_picture_writer.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/save_file_dialog.h"
@@ -45,20 +46,6 @@ std::string WithFittedFileName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
   return path.substr(0, name_start) + FitFileName(std::string_view(path).substr(name_start));
-}
-
-// True when the name the user gave has a file or folder name longer than
-// the file system takes. Such a name is the user's own: it is not cut, the
-// user is told.
-bool HasOverlongPart(const std::string& path) {
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (end - start > kFileNameMaxBytes) return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 // Tells the user that `path` cannot be created because a name in it is too
@@ -127,7 +114,8 @@ std::string CompleteRepeatedTargetName(const std::string& returned, int filter) 
 
 bool IsTargetNameTooLong(const std::string& returned, bool repeated) {
   const std::string name = UpToNul(returned);
-  return HasOverlongPart(repeated ? name : WithoutTrailingBlanks(name));
+  // Such a name is the user's own: it is not cut, the user is told.
+  return !EveryPartFits(repeated ? name : WithoutTrailingBlanks(name));
 }
 
 void menuCrearComprimido_Click(CreateContainerParts& parts) {
@@ -177,7 +165,7 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
   while (final_path.empty() && !target.empty() && PathExists(target)) {
     if (AskOverwriteFile(target, parts.owner)) {
       final_path = target;
-      target = ContainerTemporaryPath(target);
+      target = SaveTemporaryPath(target);
       DeleteFileIfExists(target);
       break;
     }

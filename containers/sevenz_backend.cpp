@@ -185,19 +185,9 @@ class ListingTotals {
     entry_open_ = false;
     const bool page = choice_.Add(entry_, folder_) == MemberKind::kPage;
     if (page) ++pages_;
-    if (!FitsHere(entry_)) {
+    if (!EveryPartFits(entry_)) {
       unwritable_.push_back(entry_);
       if (page) unwritable_pages_.push_back(entry_);
-    }
-  }
-  // True when every part of `name` fits in a file name here.
-  static bool FitsHere(std::string_view name) {
-    for (std::size_t start = 0;;) {
-      const std::size_t slash = name.find('/', start);
-      const std::size_t end = slash == std::string_view::npos ? name.size() : slash;
-      if (end - start > kFileNameMaxBytes) return false;
-      if (slash == std::string_view::npos) return true;
-      start = slash + 1;
     }
   }
 

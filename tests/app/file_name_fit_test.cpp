@@ -85,5 +85,29 @@ TEST(FileNameFit, TooLittleRoomForTheMarkCutsTheName) {
   EXPECT_EQ(FitFileName(Repeat(kJa, 10), 8), kJa + kJa);
 }
 
+TEST(FileNameFit, EveryPartFitsLooksAtEachPart) {
+  const std::string at = Repeat("a", 255), over = Repeat("b", 256);
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},          {"p.jpg", true},          {at, true},
+      {over, false},       {"/x/" + at + "/y", true}, {"/x/" + over + "/y", false},
+      {at + "/" + at, true}, {"x/" + Repeat(kJa, 86), false},
+  };
+  for (const auto& [path, fits] : cases) EXPECT_EQ(EveryPartFits(path), fits) << path;
+}
+
+TEST(FileNameFit, PartialNamesCarryTheMarkAndFitWithTheRoomAsked) {
+  EXPECT_EQ(FittedPartialFileName("p 01.jpg"), "p 01.fltmp.jpg");
+  EXPECT_EQ(FittedPartialFileName("cover"), "cover.fltmp.");
+  EXPECT_EQ(FittedPartialFileName("a.b.png", 11), "a.b.fltmp.png");
+  for (const std::string& name : {Repeat("a", 248) + ".jpg", Repeat(kJa, 90) + ".png", Repeat("c", 300)}) {
+    for (const std::size_t reserve : {std::size_t{0}, std::size_t{11}}) {
+      const std::string partial = FittedPartialFileName(name, reserve);
+      EXPECT_LE(partial.size() + reserve, 255u) << partial;
+      EXPECT_NE(partial.find(".fltmp."), std::string::npos) << partial;
+      EXPECT_TRUE(platform::IsValidUtf8(partial)) << partial;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace folivant

@@ -27,6 +27,7 @@
 #include "authoring/create_archive_job.h"
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_password.h"
+#include "imaging/page_picture_writer.h"
 #include "platform/file_dialog.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
@@ -143,14 +144,14 @@ TEST(CreateTargetNameTest, NamesTheUserMadeTooLongAreTold) {
 }
 
 TEST(ContainerTemporaryPathTest, MarkAndExtensionStayAndTheWholeFits) {
-  EXPECT_EQ(ContainerTemporaryPath("/c/book.cbz"), "/c/book.fltmp.cbz");
-  EXPECT_EQ(ContainerTemporaryPath("/c/v1.5/book"), "/c/v1.5/book.fltmp");
-  EXPECT_EQ(ContainerTemporaryPath("book.cbr"), "book.fltmp.cbr");
+  EXPECT_EQ(SaveTemporaryPath("/c/book.cbz"), "/c/book.fltmp.cbz");
+  EXPECT_EQ(SaveTemporaryPath("/c/v1.5/book"), "/c/v1.5/book.fltmp");
+  EXPECT_EQ(SaveTemporaryPath("book.cbr"), "book.fltmp.cbr");
   // Chosen names of 249 to 255 bytes, the longest whose temporary fits
   // as it is among them.
   for (std::size_t bytes = 249; bytes <= 255; ++bytes) {
     const std::string stem = Repeat("b", bytes - 4);
-    const std::string temporary = ContainerTemporaryPath("/c/" + stem + ".cbz");
+    const std::string temporary = SaveTemporaryPath("/c/" + stem + ".cbz");
     if (bytes + 6 <= kFileNameMaxBytes) {
       EXPECT_EQ(temporary, "/c/" + stem + ".fltmp.cbz");
     } else {
@@ -158,10 +159,10 @@ TEST(ContainerTemporaryPathTest, MarkAndExtensionStayAndTheWholeFits) {
     }
   }
   const std::string kanji = Repeat(kKanji, 83);
-  ExpectFittedName(ContainerTemporaryPath("/c/" + kanji + ".cbz"), kanji, ".fltmp.cbz");
+  ExpectFittedName(SaveTemporaryPath("/c/" + kanji + ".cbz"), kanji, ".fltmp.cbz");
   // Two long names that differ only at their end keep different temporaries.
-  EXPECT_NE(ContainerTemporaryPath("/c/" + Repeat("b", 250) + "1.cbz"),
-            ContainerTemporaryPath("/c/" + Repeat("b", 250) + "2.cbz"));
+  EXPECT_NE(SaveTemporaryPath("/c/" + Repeat("b", 250) + "1.cbz"),
+            SaveTemporaryPath("/c/" + Repeat("b", 250) + "2.cbz"));
 }
 
 class CreateCommandTest : public ::testing::Test {
@@ -438,7 +439,7 @@ TEST_F(CreateCommandTest, ContainerNamedAtTheLimitIsReplacedThroughAFittedTempor
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + book);
     EXPECT_EQ(job.CreateJobFinalPath, book);
-    EXPECT_EQ(job.CreateJobArchive, ContainerTemporaryPath(book));
+    EXPECT_EQ(job.CreateJobArchive, SaveTemporaryPath(book));
     EXPECT_LE(GetFileNamePart(job.CreateJobArchive).size(), kFileNameMaxBytes);
     // The windows name the container as chosen, not the temporary.
     EXPECT_EQ(caption, name);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "containers/ace_backend.h"
 #include "containers/background_extraction.h"
@@ -59,15 +60,6 @@ const std::vector<Member>& Members() {
       {Repeat("d", 300) + "/p005.png", qRgb(0, 250, 250)},
   };
   return members;
-}
-
-bool FitsHere(const std::string& name) {
-  for (std::size_t start = 0;;) {
-    const std::size_t slash = name.find('/', start);
-    if ((slash == std::string::npos ? name.size() : slash) - start > 255) return false;
-    if (slash == std::string::npos) return true;
-    start = slash + 1;
-  }
 }
 
 std::string PagePng(QRgb colour) {
@@ -207,7 +199,7 @@ TEST_F(LongMemberNames, EveryBackEndLoadsThePagesWhateverTheirNames) {
       SCOPED_TRACE(member.name);
       QImage picture;
       ASSERT_TRUE(LoadPageImage(picture, entry, comic.path, true, 0, false, true, env));
-      const bool unpacked = comic.format != ContainerFormat::SevenZip || FitsHere(member.name);
+      const bool unpacked = comic.format != ContainerFormat::SevenZip || EveryPartFits(member.name);
       if (unpacked) {
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFFu, member.colour & 0xFFFFFFu);
