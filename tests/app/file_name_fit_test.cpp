@@ -5,15 +5,12 @@
 #include <string>
 
 #include "platform/utf8.h"
+#include "tests/support/test_support.h"
 
 namespace folivant {
 namespace {
 
-std::string Repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using folivant::testing::Repeat;
 
 const std::string kJa = "\xE3\x81\x82";  // one Japanese character, three bytes
 

@@ -36,6 +36,7 @@
 #include "tests/authoring/modal_answers.h"
 #include "tests/support/program_output.h"
 #include "text/language.h"
+#include "tests/support/test_support.h"
 
 namespace folivant {
 namespace {
@@ -73,13 +74,8 @@ TEST(CreateTargetNameTest, CompletesTheExtension) {
   EXPECT_EQ(CompleteTargetName(std::string("/c/a.cbz\0junk", 13), 1), "/c/a.cbz");
 }
 
-// `count` times `unit`: "a" gives as many bytes, a Japanese character
-// three bytes each.
-std::string Repeat(const std::string& unit, std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += unit;
-  return text;
-}
+using folivant::testing::Repeat;
+
 const std::string kKanji = "\xe6\xbc\xab";  // one character, three bytes
 
 bool IsUtf8(const std::string& text) {

@@ -10,6 +10,7 @@
 #include "app/document_state.h"
 #include "authoring/page_extraction_naming.h"
 #include "platform/utf8.h"
+#include "tests/support/test_support.h"
 
 namespace folivant {
 namespace {
@@ -84,11 +85,7 @@ TEST(PageExtractionNamingTest, HostileNamesStayOneFileName) {
   EXPECT_EQ(SafeFileNameComponent("."), "_");
 }
 
-std::string Repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using folivant::testing::Repeat;
 
 const std::string kJa = "\xE6\x97\xA5";  // one Japanese character, three bytes
 

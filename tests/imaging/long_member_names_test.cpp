@@ -35,12 +35,6 @@ namespace {
 
 using namespace folivant::testing;
 
-std::string Repeat(const std::string& piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
 const std::string kJa = "\xE3\x81\xAE";  // one Japanese character, three bytes
 
 struct Member {

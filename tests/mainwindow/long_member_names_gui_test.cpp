@@ -18,17 +18,14 @@
 #include "settings/icons/resource_pictures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/rar5_writer.h"
+#include "tests/support/test_support.h"
 
 namespace folivant {
 namespace {
 
 using platform::ScopedMessageBoxAnswerer;
 
-std::string Repeat(const std::string& piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using folivant::testing::Repeat;
 
 // "p002_" and 240 letters: 249 bytes with ".png", which the file system
 // holds but which leaves no room for anything added to it.

@@ -86,5 +86,12 @@ bool Exists(const std::string& path);
 std::vector<std::string> CrLfLines(std::string_view text);
 // The project's source folder (for the shared fixtures beside it).
 std::string SourceDir();
+// `piece` `times` times over: long names made of one letter or character.
+inline std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
 
 }  // namespace folivant::testing
