@@ -201,6 +201,21 @@ class CreateCommandTest : public ::testing::Test {
     menuCrearComprimido_Click(parts);
   }
 
+  // Runs the command with the password, description and progress windows
+  // answered in turn (the password window's caption into `caption`); the
+  // result text and the recent entries are this run's alone.
+  void RunThroughTheWindows(std::string& caption) {
+    ModalAnswers windows;
+    windows.Then("frmPassword", Password(nullptr, &caption))
+        .Then("frmFileInfo", Description())
+        .Then("frmProgressCreateCb", Progress());
+    result.clear();
+    recent.clear();
+    RunCommand();
+    EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
+    EXPECT_TRUE(windows.unexpected.empty());
+  }
+
   // Answers for the three windows.
   ModalAnswers::Step Password(const char* password, std::string* caption = nullptr) {
     return [password, caption](QWidget& window) {
@@ -389,16 +404,7 @@ TEST_F(CreateCommandTest, NameOfAFolderAtTheLimitIsFittedWithItsExtension) {
     ScopedSaveFileDialogAnswerer dialogs({{target_folder.File(folder), 1}});
     ScopedMessageBoxAnswerer boxes;
     std::string caption;
-    ModalAnswers windows;
-    windows.Then("frmPassword", Password(nullptr, &caption))
-        .Then("frmFileInfo", Description())
-        .Then("frmProgressCreateCb", Progress());
-    result.clear();
-    recent.clear();
-    RunCommand();
-
-    EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
-    EXPECT_TRUE(windows.unexpected.empty());
+    RunThroughTheWindows(caption);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_TRUE(work.failures.empty()) << work.failures.front();
     const std::vector<std::string> names = FileNames(target_folder.path());
@@ -422,15 +428,7 @@ TEST_F(CreateCommandTest, ContainerNamedAtTheLimitIsReplacedThroughAFittedTempor
     ScopedSaveFileDialogAnswerer dialogs({{book, 1}});
     ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
     std::string caption;
-    ModalAnswers windows;
-    windows.Then("frmPassword", Password(nullptr, &caption))
-        .Then("frmFileInfo", Description())
-        .Then("frmProgressCreateCb", Progress());
-    result.clear();
-    recent.clear();
-    RunCommand();
-
-    EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
+    RunThroughTheWindows(caption);
     EXPECT_TRUE(work.failures.empty()) << work.failures.front();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + book);

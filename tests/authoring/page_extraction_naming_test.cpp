@@ -26,14 +26,24 @@ ExtractNaming Container(const char* naming, bool different_folders, const std::s
   return n;
 }
 
+// Naming "1" for loose pictures, and for the PDF `pdf_path`.
+ExtractNaming LoosePictures() {
+  ExtractNaming n;
+  n.document_kind = kDocumentImages;
+  n.naming = "1";
+  return n;
+}
+ExtractNaming Pdf(const std::string& pdf_path) {
+  ExtractNaming n;
+  n.document_kind = kDocumentPdf;
+  n.naming = "1";
+  n.open_pdf_path = pdf_path;
+  return n;
+}
+
 TEST(PageExtractionNamingTest, NamesFollowTheNamingSetting) {
-  ExtractNaming loose;
-  loose.document_kind = kDocumentImages;
-  loose.naming = "1";
-  ExtractNaming pdf;
-  pdf.document_kind = kDocumentPdf;
-  pdf.naming = "1";
-  pdf.open_pdf_path = "/docs/Manual v2.pdf";
+  const ExtractNaming loose = LoosePictures();
+  const ExtractNaming pdf = Pdf("/docs/Manual v2.pdf");
   struct Case {
     ExtractNaming naming;
     const char* entry;
@@ -93,13 +103,8 @@ const std::string kJa = "\xE6\x97\xA5";  // one Japanese character, three bytes
 // a longer one fits, is whole UTF-8, keeps its extension and keeps the part
 // the naming keeps whole (the page's own name, or the typed prefix).
 TEST(PageExtractionNamingTest, MadeNamesFitTheLimit) {
-  ExtractNaming loose;
-  loose.document_kind = kDocumentImages;
-  loose.naming = "1";
-  ExtractNaming pdf;
-  pdf.document_kind = kDocumentPdf;
-  pdf.naming = "1";
-  pdf.open_pdf_path = "/docs/" + Repeat("m", 250) + ".pdf";
+  const ExtractNaming loose = LoosePictures();
+  const ExtractNaming pdf = Pdf("/docs/" + Repeat("m", 250) + ".pdf");
   const std::string a247 = Repeat("a", 247);
   const std::string typed = Repeat("v", kCustomPrefixMaxBytes);
   struct Case {
