@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/code_page.h"
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "platform/utf8.h"
 #include "settings/list_box.h"
@@ -45,11 +46,16 @@ std::string PageEntryName(std::string_view file_name, int index, int count, bool
     if (zip_road && c == ']') c = ')';
   }
   if (name.empty() || name == "." || name == "..") name = "_";
-  if (!prefix) return name;
-  std::string number = std::to_string(index + 1);
-  const std::size_t width = static_cast<std::size_t>(PrefixWidth(count));
-  if (number.size() < width) number.insert(0, width - number.size(), '0');
-  return number + "_" + name;
+  std::string number;
+  if (prefix) {
+    number = std::to_string(index + 1);
+    const std::size_t width = static_cast<std::size_t>(PrefixWidth(count));
+    if (number.size() < width) number.insert(0, width - number.size(), '0');
+    number += "_";
+  }
+  // The name is also the page's copy in the work folder (and the file the
+  // rar program adds): with its prefix it must fit in a file name.
+  return number + FitFileName(name, kFileNameMaxBytes - number.size());
 }
 
 }  // namespace folivant

@@ -31,7 +31,10 @@ int PrefixWidth(int count);
 //   plain file name;
 // - on the ZIP road "[" becomes "(" and "]" becomes ")";
 // - with `prefix`, index + 1 zero-padded to PrefixWidth(count) digits and
-//   "_" go before it ("07_page.jpg").
+//   "_" go before it ("07_page.jpg");
+// - a name that would then be longer than a file name may be is cut to fit
+//   (FitFileName: its extension kept, a hash of it added), as the name is
+//   also that of the page's copy in the work folder.
 std::string PageEntryName(std::string_view file_name, int index, int count, bool zip_road, bool prefix);
 
 }  // namespace folivant

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/utf8.h"
+#include "tests/support/test_support.h"
+
 #include <string>
 #include <vector>
 
@@ -36,6 +39,43 @@ TEST(PageEntryNamesTest, EntryNameRules) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(PageEntryName(c.file_name, c.index, c.count, c.zip, c.prefix), c.expected);
   }
+}
+
+// With its prefix, an entry name is also a file in the work folder: it is
+// cut to fit a file name, its extension and prefix kept, never in the
+// middle of a character; one that fits stays as it is.
+TEST(PageEntryNamesTest, NamesFitAFileNameWithTheirPrefix) {
+  const std::string ja = "\xE3\x81\xAE";
+  const std::string at_limit = testing::Repeat("a", 251) + ".jpg";
+  EXPECT_EQ(PageEntryName(at_limit, 0, 5, true, false), at_limit);
+  EXPECT_EQ(PageEntryName(testing::Repeat("a", 248) + ".jpg", 6, 99, true, true),
+            "07_" + testing::Repeat("a", 248) + ".jpg");
+  struct Case {
+    std::string file_name;
+    int count;
+    bool prefix;
+  } cases[] = {
+      {at_limit, 99, true},
+      {at_limit, 1000, true},
+      {testing::Repeat(ja, 100) + ".png", 5, false},
+      {testing::Repeat(ja, 100) + ".png", 500, true},
+      {testing::Repeat("b", 600), 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_name.size());
+    const std::string name = PageEntryName(c.file_name, 0, c.count, true, c.prefix);
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(platform::IsValidUtf8(name));
+    const std::size_t width = static_cast<std::size_t>(PrefixWidth(c.count));
+    if (c.prefix) {
+      EXPECT_EQ(name.substr(0, width + 1), std::string(width - 1, '0') + "1_");
+    }
+    const std::size_t dot = c.file_name.rfind('.');
+    if (dot != std::string::npos) {
+      EXPECT_EQ(name.substr(name.size() - (c.file_name.size() - dot)), c.file_name.substr(dot));
+    }
+  }
+  EXPECT_NE(PageEntryName(at_limit + "1", 0, 5, true, true), PageEntryName(at_limit + "2", 0, 5, true, true));
 }
 
 TEST(PageEntryNamesTest, FileNamePartOfEntriesAndPaths) {

@@ -6,6 +6,8 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@ using testing::Exists;
 using testing::HaveProgram;
 using testing::PageBytes;
 using testing::PageNames;
+using testing::Repeat;
 using testing::ReadBytes;
 using testing::RecordingProgressWindow;
 using testing::RunProgram;
@@ -371,6 +374,48 @@ TEST(ZipRoadTest, ContainerPagesFromTheCacheOrExtracted) {
   }
   EXPECT_TRUE(t.WorkFolderEmpty()) << "the extracted copies are deleted";
   EXPECT_TRUE(Exists(cache.File("p01.jpg"))) << "the cache's own file stays";
+}
+
+// Pages of an open container whose names are at the file-name limit, or
+// past what this system allows, are each extracted into the work folder
+// under their entry name, prefix included: every one reaches the new
+// container, none is left out.
+TEST(ZipRoadTest, ContainerPagesNamedAtOrPastTheLimitAreAllAdded) {
+  const std::string ja = "\xE3\x81\xAE";
+  const std::vector<std::string> entries = {"z" + Repeat("a", 251) + ".jpg", "y" + Repeat(ja, 100) + ".jpg",
+                                            "x.jpg"};
+  TestEnvironment t;
+  t.env.document_kind = 2;
+  t.env.find_cached_page = [](const std::string&, std::string&) { return false; };
+  t.env.extract_entry = [&](const std::string&, const std::string& entry, const std::string& folder,
+                            const std::string& name) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i] == entry) {
+        const int fd = ::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) return false;  // a name the file system cannot hold
+        const std::string bytes = PageBytes(static_cast<int>(i));
+        const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        ::close(fd);
+        return written;
+      }
+    return false;
+  };
+  TempDir out;
+  RecordingProgressWindow window;
+  // Out of order: every name gets an index prefix.
+  ASSERT_EQ(CreateZipArchive(ListOf(entries, "/comics/open.cbz"), out.File("new.cbz"), t.env, window),
+            CreateArchiveResult::kCreated);
+  EXPECT_TRUE(t.skipped.empty()) << t.skipped.front();
+  const std::vector<Entry> read = ReadArchive(out.File("new.cbz"), "");
+  ASSERT_EQ(read.size(), 3u);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    EXPECT_LE(read[i].name.size(), 255u);
+    EXPECT_EQ(read[i].name.substr(0, 3), "0" + std::to_string(i + 1) + "_");
+    EXPECT_EQ(read[i].name.substr(read[i].name.size() - 4), ".jpg");
+    EXPECT_TRUE(read[i].content == PageBytes(static_cast<int>(i))) << i;
+  }
+  EXPECT_EQ(read[2].name, "03_x.jpg");
+  EXPECT_TRUE(t.WorkFolderEmpty());
 }
 
 TEST(ZipRoadTest, TheJobReplacesTheFinalPathAndWipesThePassword) {
