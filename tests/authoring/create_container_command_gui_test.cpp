@@ -139,7 +139,7 @@ TEST(CreateTargetNameTest, NamesTheUserMadeTooLongAreTold) {
   }
 }
 
-TEST(ContainerTemporaryPathTest, MarkAndExtensionStayAndTheWholeFits) {
+TEST(ContainerTemporaryTest, MarkAndExtensionStayAndTheWholeFits) {
   EXPECT_EQ(SaveTemporaryPath("/c/book.cbz"), "/c/book.fltmp.cbz");
   EXPECT_EQ(SaveTemporaryPath("/c/v1.5/book"), "/c/v1.5/book.fltmp");
   EXPECT_EQ(SaveTemporaryPath("book.cbr"), "book.fltmp.cbr");
