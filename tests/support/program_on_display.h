@@ -4,7 +4,12 @@
 // temporary folders below `root`, made here (the runtime folder private to
 // the user), its windows on `display`, and its first-page report on
 // standard error. Nothing of the session around the test run (its bus,
-// Wayland or X authority) reaches it.
+// Wayland or X authority) reaches it. Its session bus is an address below
+// its runtime folder where no bus listens: every connection fails at once.
+// Without an address, the D-Bus library would launch a bus of its own
+// through the X server, which several programs starting at once on a busy
+// machine can leave hanging (the toolkit's accessibility bridge waits for
+// that bus before the first window paints).
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -30,7 +35,7 @@ inline QProcessEnvironment ProgramEnvironmentOnDisplay(const std::string& root, 
   env.insert("QT_QPA_PLATFORM", "xcb");
   env.insert("DISPLAY", QString::fromStdString(display));
   env.insert("FOLIVANT_REPORT_FIRST_PAGE", "1");
-  env.remove("DBUS_SESSION_BUS_ADDRESS");
+  env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + root + "/runtime/no-bus"));
   env.remove("WAYLAND_DISPLAY");
   env.remove("XAUTHORITY");
   return env;
