@@ -173,8 +173,8 @@ class OpeningEngine {
   // Extracts the start of `entry` (kMemberByteCap bytes) into the work
   // folder, hands the bound file and the member's own file name (in plain
   // text for ZIP and RAR) to `read`, and deletes the file again, whatever
-  // happened. The local copy's name is that name cut to fit. An allocation failure on the way
-  // ends the member's reading only.
+  // happened. The local copy's name is that name cut to fit. An allocation
+  // failure on the way ends the member's reading only.
   void ReadWorkFolderMember(const std::string& archive, ContainerFormat format, ContainerBackend& backend,
                             const std::string& entry,
                             const std::function<void(const CReadWriteFile& file, const std::string& local_name)>& read);

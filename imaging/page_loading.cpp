@@ -5,7 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/code_page.h"
 #include "app/document_state.h"
 #include "app/file_name_fit.h"
 #include "app/manage_files.h"

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/code_page.h"
 #include "app/document_state.h"
 #include "app/manage_files.h"
 #include "app/read_write_file.h"
