@@ -1,7 +1,6 @@
 #include "settings/list_box.h"
 
 #include <QCollator>
-#include <QStringList>
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -14,6 +13,23 @@ namespace folivant {
 namespace {
 
 QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A row shows its text as UTF-8, with bytes that are not UTF-8 as U+FFFD,
+// and keeps the exact bytes beside it: file names need not be UTF-8, and two
+// names can show alike ("caf\xE9" and "caf\xEF\xBF\xBD"), so a row is never
+// read back from what it shows.
+constexpr int kBytesRole = Qt::UserRole + 1;
+
+QListWidgetItem* NewRow(std::string_view text) {
+  auto* row = new QListWidgetItem(ToQString(text));
+  row->setData(kBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  return row;
+}
+
+std::string RowBytes(const QListWidgetItem* row) {
+  const QByteArray bytes = row->data(kBytesRole).toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 const QCollator& ListCollator() {
   static const QCollator collator = [] {
@@ -59,12 +75,9 @@ int ListBox::SortedPosition(const QString& text) const {
 }
 
 void ListBox::AddItem(std::string_view text, int index) {
-  const QString row = ToQString(text);
-  if (index == -1) {
-    insertItem(sorted_ ? SortedPosition(row) : count(), row);
-    return;
-  }
-  if (index < 0 || index > count()) throw std::out_of_range("ListBox::AddItem: index outside the list");
+  if (index != -1 && (index < 0 || index > count())) throw std::out_of_range("ListBox::AddItem: index outside the list");
+  QListWidgetItem* row = NewRow(text);
+  if (index == -1) index = sorted_ ? SortedPosition(row->text()) : count();
   insertItem(index, row);
 }
 
@@ -75,23 +88,20 @@ void ListBox::RemoveItem(int index) {
 
 std::string ListBox::List(int index) const {
   if (index < 0 || index >= count()) return {};
-  return item(index)->text().toStdString();
+  return RowBytes(item(index));
 }
 
 std::vector<std::string> ListBox::Items() const {
   std::vector<std::string> items;
   items.reserve(static_cast<std::size_t>(count()));
-  for (int i = 0; i < count(); ++i) items.push_back(item(i)->text().toStdString());
+  for (int i = 0; i < count(); ++i) items.push_back(RowBytes(item(i)));
   return items;
 }
 
 void ListBox::SetItems(const std::vector<std::string>& items) {
   clear();
   if (!sorted_) {
-    QStringList rows;
-    rows.reserve(static_cast<qsizetype>(items.size()));
-    for (const std::string& text : items) rows.push_back(ToQString(text));
-    addItems(rows);
+    for (const std::string& text : items) addItem(NewRow(text));
     return;
   }
   for (const std::string& text : items) AddItem(text);
@@ -122,9 +132,8 @@ bool FileListBox::Refresh() {
   if (path_.empty()) return false;
   fs::directory_iterator it(fs::path(path_), ec);
   if (ec) return false;
-  std::vector<QString> names;
-  // Paths are UTF-8 bytes on this platform, so the native strings are used as
-  // they are.
+  std::vector<std::string> names;
+  // The native strings are the file system's bytes, kept as they are.
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
@@ -132,22 +141,30 @@ bool FileListBox::Refresh() {
     std::error_code type_error;
     if (!entry.is_regular_file(type_error)) continue;  // follows links; broken links fail
     if (!MatchesFilePattern(name, pattern_)) continue;
-    names.push_back(ToQString(name));
+    names.push_back(name);
   }
   if (ec) return false;  // reading stopped part way: the list stays empty
-  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return Compare(a, b) < 0; });
-  for (const QString& name : names) addItem(name);
+  // Names that show alike keep the order of their bytes, so a listing is
+  // the same every time.
+  std::vector<std::pair<QString, std::string>> rows;
+  rows.reserve(names.size());
+  for (std::string& name : names) rows.emplace_back(ToQString(name), std::move(name));
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    const int order = Compare(a.first, b.first);
+    return order != 0 ? order < 0 : a.second < b.second;
+  });
+  for (const auto& row : rows) addItem(NewRow(row.second));
   return true;
 }
 
 std::string FileListBox::List(int index) const {
   if (index < 0 || index >= count()) return {};
-  return item(index)->text().toStdString();
+  return RowBytes(item(index));
 }
 
 std::vector<std::string> FileListBox::Items() const {
   std::vector<std::string> items;
-  for (int i = 0; i < count(); ++i) items.push_back(item(i)->text().toStdString());
+  for (int i = 0; i < count(); ++i) items.push_back(RowBytes(item(i)));
   return items;
 }
 
