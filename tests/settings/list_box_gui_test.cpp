@@ -107,6 +107,42 @@ TEST(HiddenList, FileListReadsOneFolder) {
   EXPECT_EQ(pictures.ListCount(), 0);
 }
 
+// Rows keep the file system's bytes: names that are not UTF-8 come back as
+// they went in, and two names that show alike ("caf\xE9" and a name spelled
+// with U+FFFD itself) stay two rows, each with its own bytes.
+TEST(HiddenList, RowsKeepNamesThatAreNotUtf8) {
+  const std::string latin1 = "caf\xE9.jpg";
+  const std::string decoy = "caf\xEF\xBF\xBD.jpg";  // shows as the Latin-1 name does
+  const Items names{latin1, "\x93\xFA\x96\x7B.jpg", "lone\x80.jpg", "over\xC0\xAF.jpg", decoy};
+
+  ListBox unsorted("ListFilesToLoad", false);
+  for (const std::string& name : names) unsorted.AddItem(name);
+  EXPECT_EQ(unsorted.Items(), names);
+  EXPECT_EQ(unsorted.List(0), latin1);
+  EXPECT_EQ(unsorted.item(0)->text(), unsorted.item(4)->text()) << "both show U+FFFD";
+  unsorted.SetItems(names);
+  EXPECT_EQ(unsorted.Items(), names);
+  unsorted.AddItem("a.jpg", 1);
+  EXPECT_EQ(unsorted.List(1), "a.jpg");
+  EXPECT_EQ(unsorted.List(2), names[1]);
+
+  ListBox sorted("ListAuxOrdenada", true);
+  for (const std::string& key : Items{"   z * " + decoy, "   a * " + latin1, "   m * m.jpg"}) sorted.AddItem(key);
+  EXPECT_EQ(sorted.Items(), (Items{"   a * " + latin1, "   m * m.jpg", "   z * " + decoy}));
+
+  testing::TempDir dir;
+  for (const std::string& name : {std::string("a.jpg"), latin1, decoy, std::string("z.jpg")})
+    testing::WriteBytes(dir.File(name), "x");
+  ConfigStore store;
+  frmResources resources(store);
+  FileListBox& pictures = resources.FileSourceFolderCommand();
+  ASSERT_TRUE(pictures.SetPath(dir.path()));
+  // Names that show alike follow the order of their bytes, every time.
+  EXPECT_EQ(pictures.Items(), (Items{"a.jpg", latin1, decoy, "z.jpg"}));
+  EXPECT_EQ(pictures.List(1), latin1);
+  EXPECT_EQ(pictures.List(2), decoy);
+}
+
 TEST(HiddenList, TypedPageListComesFromThePageList) {
   ConfigStore store;
   frmResources resources(store);
