@@ -25,8 +25,9 @@ std::string PageNumberText(int page, int page_count) {
 
 // The made name `lead` + `own` (both already safe) cut to fit a file name:
 //   <start of the whole>~<page number>~<hash of the whole>_<end of own>
-// The start has the same length for every page of a run (it depends on the
-// page count only, or is the whole lead when `keep_lead`), so where pages
+// The room for the start is the same for every page of a run (it depends on
+// the page count's digits only, or is the whole lead when `keep_lead`), so
+// where pages
 // share their start, as the pages of one comic share its name, the names
 // sort by the page number. The end keeps what usually tells pages apart,
 // the extension with it; the hash keeps pages of two runs apart whose

@@ -39,8 +39,9 @@ struct ExtractNaming {
 };
 
 // The longest custom prefix that every made name keeps whole: with its "_"
-// it leaves kPageNameRoomBytes for the page's name. The extract dialog
-// refuses a longer one.
+// it leaves kPageNameRoomBytes for the page's name, or in a cut name for its
+// number, the hash and the end of its name. The extract dialog refuses a
+// longer one.
 inline constexpr std::size_t kPageNameRoomBytes = 32;
 inline constexpr std::size_t kCustomPrefixMaxBytes = kFileNameMaxBytes - 1 - kPageNameRoomBytes;
 
