@@ -27,11 +27,10 @@ std::string PageNumberText(int page, int page_count) {
 //   <start of the whole>~<page number>~<hash of the whole>_<end of own>
 // The room for the start is the same for every page of a run (it depends on
 // the page count's digits only, or is the whole lead when `keep_lead`), so
-// where pages
-// share their start, as the pages of one comic share its name, the names
-// sort by the page number. The end keeps what usually tells pages apart,
-// the extension with it; the hash keeps pages of two runs apart whose
-// names differed only in the part cut away.
+// where pages share their start, as the pages of one comic share its name,
+// the names sort by the page number. The end keeps what usually tells
+// pages apart, the extension with it; the hash keeps pages of two runs
+// apart whose names differed only in the part cut away.
 std::string CutPageName(const std::string& lead, const std::string& own, bool keep_lead, const std::string& number) {
   const std::string whole = lead + own;
   const std::string hash = FileNameHashMark(whole);
