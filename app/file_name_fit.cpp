@@ -20,7 +20,9 @@ std::uint64_t NameHash(std::string_view name) {
 
 constexpr std::size_t kHashDigits = 12;
 
-std::string HashMark(std::string_view name) {
+}  // namespace
+
+std::string FileNameHashMark(std::string_view name) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::uint64_t hash = NameHash(name);
   std::string mark(1 + kHashDigits, '~');
@@ -30,8 +32,6 @@ std::string HashMark(std::string_view name) {
   }
   return mark;
 }
-
-}  // namespace
 
 bool EveryPartFits(std::string_view path) {
   for (std::size_t start = 0;;) {
@@ -54,6 +54,15 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t max_bytes) {
   return text.substr(0, end);
 }
 
+std::string_view Utf8Suffix(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  // Character boundaries are only known walking from the start: a byte
+  // that continues a character cannot tell where that character began.
+  std::size_t start = 0;
+  while (text.size() - start > max_bytes) start = Utf8CharacterEnd(text, start);
+  return text.substr(start);
+}
+
 std::string FitFileName(std::string_view name, std::size_t max_bytes) {
   if (name.size() <= max_bytes) return std::string(name);
   std::string_view extension;
@@ -61,7 +70,7 @@ std::string FitFileName(std::string_view name, std::size_t max_bytes) {
   if (dot != std::string_view::npos && dot > 0 && name.size() - dot <= kFittedExtensionMaxBytes) {
     extension = name.substr(dot);
   }
-  const std::string mark = HashMark(name);
+  const std::string mark = FileNameHashMark(name);
   if (max_bytes < mark.size() + extension.size() + 1) return std::string(Utf8Prefix(name, max_bytes));
   const std::string_view stem = name.substr(0, name.size() - extension.size());
   std::string fitted(Utf8Prefix(stem, max_bytes - mark.size() - extension.size()));

@@ -25,6 +25,14 @@ bool EveryPartFits(std::string_view path);
 // character of its own).
 std::string_view Utf8Prefix(std::string_view text, std::size_t max_bytes);
 
+// The longest end of `text` of at most `max_bytes` bytes that starts
+// between two UTF-8 characters, as Utf8Prefix counts them.
+std::string_view Utf8Suffix(std::string_view text, std::size_t max_bytes);
+
+// "~" and the twelve hexadecimal digits of the hash FitFileName adds for
+// `name`: the same for the same bytes on every run and machine.
+std::string FileNameHashMark(std::string_view name);
+
 // `name` (one file name, no "/") itself when it has at most `max_bytes`
 // bytes. A longer one keeps its extension (the last "." and what follows,
 // when that is at most kFittedExtensionMaxBytes bytes and not the whole

@@ -172,8 +172,8 @@ class ArchiveRun {
 
   // Where page `item` is read from: the cached file or the picture file
   // itself when the road reads pages where they lie, else a copy in the
-  // run's folder under the entry name; an entry extracted there when the
-  // page is not at hand.
+  // run's folder under its copy name (the entry name on the RAR road); an
+  // entry extracted there when the page is not at hand.
   bool TakePage(const std::string& item, PageToAdd& page) {
     std::string cached;
     if (from_container_) {
@@ -196,7 +196,7 @@ class ArchiveRun {
 
   bool CopyInto(const std::string& source, PageToAdd& page) {
     if (run_folder_.empty()) return false;
-    const std::string destination = run_folder_ + page.entry_name;
+    const std::string destination = run_folder_ + PageCopyName(page.entry_name);
     if (!CopyPageFile(source, destination)) return false;
     page.source = destination;
     page.work_copy = true;
@@ -206,8 +206,9 @@ class ArchiveRun {
 
   bool ExtractInto(const std::string& entry, PageToAdd& page) {
     if (run_folder_.empty() || !env_.extract_entry) return false;
-    if (!env_.extract_entry(list_.Tag(), entry, run_folder_, page.entry_name)) return false;
-    page.source = run_folder_ + page.entry_name;
+    const std::string copy_name = PageCopyName(page.entry_name);
+    if (!env_.extract_entry(list_.Tag(), entry, run_folder_, copy_name)) return false;
+    page.source = run_folder_ + copy_name;
     page.work_copy = true;
     page.cached_entry.clear();
     return true;

@@ -53,9 +53,12 @@ std::string PageEntryName(std::string_view file_name, int index, int count, bool
     if (number.size() < width) number.insert(0, width - number.size(), '0');
     number += "_";
   }
-  // The name is also the page's copy in the work folder (and the file the
-  // rar program adds): with its prefix it must fit in a file name.
-  return number + FitFileName(name, kFileNameMaxBytes - number.size());
+  // The rar program takes the page's copy in the work folder under its
+  // file name: with its prefix it must fit in a file name.
+  const std::size_t limit = zip_road ? kZipEntryNameMaxBytes : kFileNameMaxBytes;
+  return number + FitFileName(name, limit - number.size());
 }
+
+std::string PageCopyName(std::string_view entry_name) { return FitFileName(entry_name); }
 
 }  // namespace folivant

@@ -3,6 +3,7 @@
 // made safe as one archive entry and one file of the work folder, with
 // brackets turned into parentheses on the ZIP road, and with an index
 // prefix when the file names alone would not give the page order.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,19 @@ int PrefixWidth(int count);
 // - on the ZIP road "[" becomes "(" and "]" becomes ")";
 // - with `prefix`, index + 1 zero-padded to PrefixWidth(count) digits and
 //   "_" go before it ("07_page.jpg");
-// - a name that would then be longer than a file name may be is cut to fit
-//   (FitFileName: its extension kept, a hash of it added), as the name is
-//   also that of the page's copy in the work folder.
+// - on the ZIP road the name stays whole, as an entry name may have up to
+//   kZipEntryNameMaxBytes bytes (one longer is cut to that); on the RAR road
+//   the rar program adds the page's copy in the work folder under the
+//   copy's own name, so a name longer than a file name may be is cut to fit
+//   (FitFileName: its extension kept, a hash of it added) after its prefix.
 std::string PageEntryName(std::string_view file_name, int index, int count, bool zip_road, bool prefix);
+
+// The most bytes of a ZIP entry's name (its length is a 16-bit field).
+inline constexpr std::size_t kZipEntryNameMaxBytes = 0xFFFF;
+
+// The name of the copy of the page `entry_name` in the run's work folder:
+// the entry name itself when it fits in a file name (always so on the RAR
+// road), else fitted (FitFileName), which keeps two long names apart.
+std::string PageCopyName(std::string_view entry_name);
 
 }  // namespace folivant

@@ -213,7 +213,8 @@ void ExtractPagesToFolder(const ExtractPageList& list, int first_page, int last_
       const std::string& entry = list.items[static_cast<std::size_t>(i)];
       const bool zip_names = env.document_kind == kDocumentContainer &&
                              env.container_format == ContainerFormat::Zip && env.zip_display_name;
-      const std::string name = ExtractedPageName(zip_names ? env.zip_display_name(entry) : entry, naming);
+      const std::string name =
+          ExtractedPageName(zip_names ? env.zip_display_name(entry) : entry, naming, i + 1, count);
       if (i == first - 1) {
         progress.IniciarProgreso(name, last - first + 1, target_folder);
       } else {

@@ -11,12 +11,14 @@
 // the destination folder.
 //
 // Nor is it ever longer than a file name may be. A made name that would
-// pass the limit is fitted (FitFileName): a name with a prefix keeps the
-// page's own name whole and cuts the prefix, so the pages of one comic keep
-// their order and stay apart as their own names do; the custom prefix, which
-// the reader typed, is kept whole instead and the page's name is cut. A cut
-// part carries a hash of what it stood for, so names that differed stay
-// apart.
+// pass the limit is cut in its middle: it keeps its start, as long for
+// every page of a run, then the page's number, a hash of the whole name
+// and the end of the page's own name with its extension
+// ("<comic name cut>~07~<hash>_<end of the page's name>.jpg"). The pages of
+// one comic then keep apart and sort in page order as their names share the
+// comic's name, and what tells them apart at their end stays. The custom
+// prefix, which the reader typed, is kept whole in the start. A name that
+// fits is the made name itself.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -37,14 +39,16 @@ struct ExtractNaming {
 };
 
 // The longest custom prefix that every made name keeps whole: with its "_"
-// it leaves kPageNameRoomBytes for the page's name. The extract dialog
-// refuses a longer one.
+// it leaves kPageNameRoomBytes for the page's name, or in a cut name for its
+// number, the hash and the end of its name. The extract dialog refuses a
+// longer one.
 inline constexpr std::size_t kPageNameRoomBytes = 32;
 inline constexpr std::size_t kCustomPrefixMaxBytes = kFileNameMaxBytes - 1 - kPageNameRoomBytes;
 
 // The name for the page `entry` (a container entry, already turned into
-// readable text, or the full path of a picture).
-std::string ExtractedPageName(const std::string& entry, const ExtractNaming& naming);
+// readable text, or the full path of a picture), page `page` (from 1) of a
+// list of `page_count`: only a cut name holds the number.
+std::string ExtractedPageName(const std::string& entry, const ExtractNaming& naming, int page, int page_count);
 
 // `name` made into one safe file name: "/" and NUL become "_"; an empty
 // name, "." and ".." become "_".

@@ -35,6 +35,26 @@ TEST(FileNameFit, Utf8PrefixNeverCutsACharacter) {
   for (const Case& c : cases) EXPECT_EQ(Utf8Prefix(c.text, c.max), c.want) << c.text << " " << c.max;
 }
 
+TEST(FileNameFit, Utf8SuffixNeverCutsACharacter) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"abc", 5, "abc"},
+      {"abc", 2, "bc"},
+      {"abc", 0, ""},
+      {kJa + "a", 3, "a"},
+      {kJa + "a", 4, kJa + "a"},
+      {kJa + kJa, 5, kJa},
+      {"x\xF0\x9F\x98\x80", 3, ""},  // a four-byte character whole or not at all
+      {"caf\xE9.jpg", 5, "\xE9.jpg"},  // a Latin-1 byte counts alone
+      {"a\x80\x80z", 2, "\x80z"},      // stray continuation bytes count alone
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8Suffix(c.text, c.max), c.want) << c.text << " " << c.max;
+}
+
 TEST(FileNameFit, ANameThatFitsIsKept) {
   for (const std::string& name :
        {std::string("p001.jpg"), Repeat("a", 251) + ".jpg", Repeat(kJa, 85), std::string(".x.jpg"), std::string("")}) {

@@ -41,15 +41,19 @@ TEST(PageEntryNamesTest, EntryNameRules) {
   }
 }
 
-// With its prefix, an entry name is also a file in the work folder: it is
-// cut to fit a file name, its extension and prefix kept, never in the
-// middle of a character; one that fits stays as it is.
+// On the RAR road an entry name is the name of the file rar adds: with its
+// prefix it is cut to fit a file name, its extension and prefix kept, never
+// in the middle of a character; one that fits stays as it is. On the ZIP
+// road the name stays whole, and only the page's copy in the work folder
+// gets a name that fits, two long names kept apart.
 TEST(PageEntryNamesTest, NamesFitAFileNameWithTheirPrefix) {
   const std::string ja = "\xE3\x81\xAE";
   const std::string at_limit = testing::Repeat("a", 251) + ".jpg";
-  EXPECT_EQ(PageEntryName(at_limit, 0, 5, true, false), at_limit);
-  EXPECT_EQ(PageEntryName(testing::Repeat("a", 248) + ".jpg", 6, 99, true, true),
-            "07_" + testing::Repeat("a", 248) + ".jpg");
+  for (const bool zip : {true, false}) {
+    EXPECT_EQ(PageEntryName(at_limit, 0, 5, zip, false), at_limit);
+    EXPECT_EQ(PageEntryName(testing::Repeat("a", 248) + ".jpg", 6, 99, zip, true),
+              "07_" + testing::Repeat("a", 248) + ".jpg");
+  }
   struct Case {
     std::string file_name;
     int count;
@@ -63,19 +67,29 @@ TEST(PageEntryNamesTest, NamesFitAFileNameWithTheirPrefix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file_name.size());
-    const std::string name = PageEntryName(c.file_name, 0, c.count, true, c.prefix);
-    EXPECT_LE(name.size(), 255u);
-    EXPECT_TRUE(platform::IsValidUtf8(name));
     const std::size_t width = static_cast<std::size_t>(PrefixWidth(c.count));
-    if (c.prefix) {
-      EXPECT_EQ(name.substr(0, width + 1), std::string(width - 1, '0') + "1_");
+    const std::string number = c.prefix ? std::string(width - 1, '0') + "1_" : std::string();
+    EXPECT_EQ(PageEntryName(c.file_name, 0, c.count, true, c.prefix), number + c.file_name);
+    const std::string rar_name = PageEntryName(c.file_name, 0, c.count, false, c.prefix);
+    for (const std::string& name : {rar_name, PageCopyName(number + c.file_name)}) {
+      EXPECT_LE(name.size(), 255u);
+      EXPECT_TRUE(platform::IsValidUtf8(name));
+      EXPECT_TRUE(name.starts_with(number)) << name;
+      const std::size_t dot = c.file_name.rfind('.');
+      if (dot != std::string::npos) {
+        EXPECT_EQ(name.substr(name.size() - (c.file_name.size() - dot)), c.file_name.substr(dot));
+      }
     }
-    const std::size_t dot = c.file_name.rfind('.');
-    if (dot != std::string::npos) {
-      EXPECT_EQ(name.substr(name.size() - (c.file_name.size() - dot)), c.file_name.substr(dot));
-    }
+    EXPECT_EQ(PageCopyName(rar_name), rar_name) << "the rar program adds the copy under the entry name";
   }
-  EXPECT_NE(PageEntryName(at_limit + "1", 0, 5, true, true), PageEntryName(at_limit + "2", 0, 5, true, true));
+  EXPECT_NE(PageEntryName(at_limit + "1", 0, 5, false, true), PageEntryName(at_limit + "2", 0, 5, false, true));
+  EXPECT_NE(PageCopyName("01_" + at_limit + "1"), PageCopyName("01_" + at_limit + "2"));
+  // An entry name past what a ZIP entry can hold is cut to that.
+  const std::string huge = testing::Repeat("h", kZipEntryNameMaxBytes) + ".jpg";
+  const std::string zip_name = PageEntryName(huge, 0, 5, true, true);
+  EXPECT_EQ(zip_name.size(), kZipEntryNameMaxBytes);
+  EXPECT_TRUE(zip_name.starts_with("01_hhh")) << zip_name.substr(0, 10);
+  EXPECT_TRUE(zip_name.ends_with(".jpg"));
 }
 
 TEST(PageEntryNamesTest, FileNamePartOfEntriesAndPaths) {

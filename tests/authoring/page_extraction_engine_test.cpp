@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,11 +15,13 @@
 #include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "authoring/page_extraction_engine.h"
+#include "containers/backends/pdf_import.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_filters.h"
 #include "imaging/page_loading.h"
 #include "platform/message_box.h"
 #include "tests/authoring/page_extraction_fixtures.h"
+#include "tests/containers/pdf_fixtures.h"
 #include "tests/imaging/page_load_fixtures.h"
 #include "tests/imaging/page_picture_fixtures.h"
 #include "text/language.h"
@@ -328,6 +332,93 @@ TEST_F(PageExtractionEngineTest, LongNamedComicsGiveEveryPageUnderANameThatFits)
       }
       EXPECT_EQ(ReadBytes(DestFile(name)), c.pages[i].second) << name;
     }
+  }
+}
+
+// What a run extracted, checked against its pages: every page under its
+// own name, sorted the names give the page order, each file holds its page.
+void ExpectEveryPageInPageOrder(const testing::RecordingProgress& progress, const std::vector<std::string>& files,
+                                const std::vector<std::string>& contents, const std::function<std::string(const std::string&)>& read) {
+  ASSERT_EQ(progress.names.size(), contents.size());
+  EXPECT_FALSE(progress.error);
+  std::vector<std::string> sorted = progress.names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, progress.names) << "sorted, the names give the page order";
+  EXPECT_EQ(files, sorted) << "every page under its own name, nothing else";
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    EXPECT_LE(progress.names[i].size(), kFileNameMaxBytes);
+    EXPECT_TRUE(read(progress.names[i]) == contents[i]) << "page " << i + 1 << ": " << progress.names[i];
+  }
+}
+
+class QuietPdfReport final : public PdfImportReport {
+ public:
+  void AppendOutput(const std::string& text) override { output += text; }
+  void SetProgress(const std::string&) override {}
+  void Yield() override {}
+  bool StopRequested() override { return false; }
+  std::string output;
+};
+
+// A 12-page PDF named with 255 bytes (83 Japanese characters and "ab.pdf"),
+// converted by the real converter, every page extracted with the PDF's
+// name as prefix: the names are cut, and keep the page order.
+TEST_F(PageExtractionEngineTest, PagesOfALongNamedPdfKeepTheirOrderAndPictures) {
+  constexpr const char* kConverter = "/usr/bin/pdftohtml";
+  if (!std::filesystem::exists(kConverter)) GTEST_SKIP() << "pdftohtml (poppler-utils) is not installed";
+  const std::string pdf = root_.File(testing::Repeat("\xE6\xBC\xAB", 83) + "ab.pdf");
+  testing::WriteImagePdf(pdf, 12);
+  PdfImportRequest request;
+  request.pdf_path = pdf;
+  request.converter = kConverter;
+  request.image_folder = root_.File("FLPDF/");
+  QuietPdfReport report;
+  const PdfImportResult import = ImportPdfPages(request, report);
+  ASSERT_EQ(import.end, PdfImportEnd::Converted) << report.output;
+  ASSERT_EQ(import.pages.size(), 12u);
+  std::vector<std::string> pictures;
+  for (const std::string& page : import.pages) pictures.push_back(ReadBytes(page));
+  EXPECT_EQ(std::set<std::string>(pictures.begin(), pictures.end()).size(), 12u) << "each page a picture of its own";
+
+  env.document_kind = kDocumentPdf;
+  env.open_pdf_path = pdf;
+  store.ConfigLines[CfgExtractNaming] = "1";
+  ExtractPageList list;
+  list.items = import.pages;
+  testing::RecordingProgress progress;
+  ExtractPagesToFolder(list, 1, 12, Dest(), env, progress);
+
+  EXPECT_EQ(usage.RunImagesExtracted, 12);
+  ExpectEveryPageInPageOrder(progress, FilesIn(Dest()), pictures,
+                             [this](const std::string& name) { return ReadBytes(DestFile(name)); });
+  for (const std::string& name : progress.names) EXPECT_TRUE(name.starts_with("\xE6\xBC\xAB")) << name;
+}
+
+// A comic named with 255 bytes whose pages have long names of different
+// lengths, through the real ZIP back-end with the comic's name as prefix:
+// each page keeps the end of its name, and the names keep the page order.
+TEST_F(PageExtractionEngineTest, PagesOfALongNamedComicKeepTheirNamesOrderAndPictures) {
+  const std::string ja = "\xE6\xBC\xAB";
+  PageFiles pages;
+  std::vector<std::string> pictures;
+  for (int page = 1; page <= 10; ++page) {
+    const std::string number = (page < 10 ? "0" : "") + std::to_string(page);
+    pages.push_back({"Saga/" + testing::Repeat(ja, 10 + 13 * static_cast<std::size_t>(page % 5)) + " page " + number + ".jpg",
+                     PagePicture(page, "JPG")});
+    pictures.push_back(pages.back().second);
+  }
+  const ExtractPageList list = OpenContainer(testing::Repeat(ja, 83) + "ab.cbz", pages);
+  ASSERT_EQ(list.items.size(), 10u);
+  store.ConfigLines[CfgExtractNaming] = "1";
+  testing::RecordingProgress progress;
+  ExtractPagesToFolder(list, 1, 10, Dest(), env, progress);
+
+  EXPECT_EQ(usage.RunImagesExtracted, 10);
+  ExpectEveryPageInPageOrder(progress, FilesIn(Dest()), pictures,
+                             [this](const std::string& name) { return ReadBytes(DestFile(name)); });
+  for (std::size_t i = 0; i < progress.names.size() && i < pages.size(); ++i) {
+    const std::string& own = pages[i].first;
+    EXPECT_TRUE(progress.names[i].ends_with(own.substr(own.size() - 30))) << progress.names[i];
   }
 }
 

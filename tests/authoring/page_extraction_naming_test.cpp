@@ -64,7 +64,7 @@ TEST(PageExtractionNamingTest, NamesFollowTheNamingSetting) {
       {pdf, "/cache/FLPDF1/page-001.png", "Manual v2_page-001.png"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ExtractedPageName(c.entry, c.naming), c.expected) << c.entry << " naming " << c.naming.naming;
+    EXPECT_EQ(ExtractedPageName(c.entry, c.naming, 1, 1), c.expected) << c.entry << " naming " << c.naming.naming;
   }
 }
 
@@ -86,7 +86,7 @@ TEST(PageExtractionNamingTest, HostileNamesStayOneFileName) {
       {Container("2", false, "/abs/olute"), "p.jpg", "_abs_olute_p.jpg"},
   };
   for (const Case& c : cases) {
-    const std::string name = ExtractedPageName(c.entry, c.naming);
+    const std::string name = ExtractedPageName(c.entry, c.naming, 1, 1);
     EXPECT_EQ(name, c.expected) << c.entry;
     EXPECT_EQ(name.find('/'), std::string::npos);
     EXPECT_NE(name, "..");
@@ -100,8 +100,8 @@ using folivant::testing::Repeat;
 const std::string kJa = "\xE6\x97\xA5";  // one Japanese character, three bytes
 
 // Names at and around the limit: one that fits is exactly today's name;
-// a longer one fits, is whole UTF-8, keeps its extension and keeps the part
-// the naming keeps whole (the page's own name, or the typed prefix).
+// a longer one fits, is whole UTF-8, keeps its start (the typed prefix
+// whole), the page's number and the end of the page's own name.
 TEST(PageExtractionNamingTest, MadeNamesFitTheLimit) {
   const ExtractNaming loose = LoosePictures();
   const ExtractNaming pdf = Pdf("/docs/" + Repeat("m", 250) + ".pdf");
@@ -117,32 +117,32 @@ TEST(PageExtractionNamingTest, MadeNamesFitTheLimit) {
   };
   const Case cases[] = {
       {"comic name, 255 bytes in all", Container("1", false, "", a247), "p01.jpg", a247 + "_p01.jpg", "", ""},
-      {"comic name, 256 bytes in all", Container("1", false, "", a247 + "b"), "p01.jpg", "", a247.substr(0, 200),
+      {"comic name, 256 bytes in all", Container("1", false, "", a247 + "b"), "p01.jpg", "", a247.substr(0, 150),
        "_p01.jpg"},
       {"Japanese comic name, 254 bytes", Container("1", false, "", Repeat(kJa, 82)), "p01.jpg",
        Repeat(kJa, 82) + "_p01.jpg", "", ""},
       {"Japanese comic name, 257 bytes", Container("1", false, "", Repeat(kJa, 83)), "p01.jpg", "",
-       Repeat(kJa, 60), "_p01.jpg"},
-      {"comic and folder", Container("1", true, "", Repeat("a", 246)), "x/ch1/p01.jpg", "", Repeat("a", 200),
+       Repeat(kJa, 50), "_p01.jpg"},
+      {"comic and folder", Container("1", true, "", Repeat("a", 246)), "x/ch1/p01.jpg", "", Repeat("a", 150),
        "_p01.jpg"},
       {"typed prefix at its longest", Container("2", false, typed), "p01.jpg", typed + "_p01.jpg", "", ""},
       {"typed prefix, long page name", Container("2", false, typed), Repeat("p", 250) + ".jpg", "",
-       typed + "_ppp", ".jpg"},
+       typed + "_~7~", "ppp.jpg"},
       {"short prefix, 254-byte page name", Container("2", false, "Vol"), Repeat("p", 250) + ".jpg", "",
-       "Vol_ppp", ".jpg"},
+       "Vol_ppp", "ppp.jpg"},
       {"stored prefix longer than a name", Container("2", false, Repeat("v", 300)), "p01.jpg", "",
-       Repeat("v", 200), ".jpg"},
+       Repeat("v", 150), "_p01.jpg"},
       {"page name of 255 bytes", Container("0", false), Repeat("p", 251) + ".jpg", Repeat("p", 251) + ".jpg", "",
        ""},
-      {"page name of 769 bytes", Container("0", false), "d/" + Repeat(kJa, 255) + ".jpg", "", Repeat(kJa, 60),
-       ".jpg"},
-      {"picture folder, 252 bytes", loose, "/scans/" + Repeat(kJa, 84) + "/p01.jpg", "", Repeat(kJa, 60),
+      {"page name of 769 bytes", Container("0", false), "d/" + Repeat(kJa, 255) + ".jpg", "", Repeat(kJa, 50),
+       Repeat(kJa, 15) + ".jpg"},
+      {"picture folder, 252 bytes", loose, "/scans/" + Repeat(kJa, 84) + "/p01.jpg", "", Repeat(kJa, 50),
        "_p01.jpg"},
-      {"PDF name, 250 bytes", pdf, "/cache/FLPDF1/page-001.png", "", Repeat("m", 200), "_page-001.png"},
+      {"PDF name, 250 bytes", pdf, "/cache/FLPDF1/page-001.png", "", Repeat("m", 150), "_page-001.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string name = ExtractedPageName(c.entry, c.naming);
+    const std::string name = ExtractedPageName(c.entry, c.naming, 7, 9);
     EXPECT_LE(name.size(), kFileNameMaxBytes);
     EXPECT_TRUE(platform::IsValidUtf8(name));
     EXPECT_EQ(name.find('/'), std::string::npos);
@@ -151,6 +151,7 @@ TEST(PageExtractionNamingTest, MadeNamesFitTheLimit) {
     } else {
       EXPECT_TRUE(name.starts_with(c.starts)) << name;
       EXPECT_TRUE(name.ends_with(c.ends)) << name;
+      EXPECT_NE(name.find("~7~"), std::string::npos) << name;
     }
   }
 }
@@ -165,15 +166,91 @@ TEST(PageExtractionNamingTest, FittedNamesStayApartAndInOrder) {
     for (const char* folder : {"ch1", "ch2"}) {
       for (int page = 1; page <= 12; ++page) {
         const std::string entry = std::string("Saga/") + folder + "/p" + std::to_string(100 + page) + ".jpg";
-        names.push_back(ExtractedPageName(entry, naming));
-        EXPECT_EQ(ExtractedPageName(entry, naming), names.back());
+        const int number = static_cast<int>(names.size()) + 1;
+        names.push_back(ExtractedPageName(entry, naming, number, 24));
+        EXPECT_EQ(ExtractedPageName(entry, naming, number, 24), names.back());
         EXPECT_LE(names.back().size(), kFileNameMaxBytes);
       }
     }
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    // Within a folder the names sort as the pages do.
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.begin() + 12));
-    EXPECT_TRUE(std::is_sorted(names.begin() + 12, names.end()));
+    // The names sort as the pages do, across the folders too.
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  }
+}
+
+// One run of pages to name, each cut name checked for what tells its page
+// apart, and the run for the order of its names.
+struct CutRun {
+  const char* what;
+  ExtractNaming naming;
+  std::vector<std::string> entries;
+  // Bytes of each page's own name its name must end with.
+  std::size_t end_bytes;
+};
+
+// The names of every page of a run whose made names pass the limit: each
+// fits, holds its page number, ends as its page's own name does (the
+// extension with it), is the same on every call; sorted, they give the
+// page order. Names that are not UTF-8 are cut between characters too:
+// with the bytes that start no character left out, they are valid UTF-8.
+TEST(PageExtractionNamingTest, CutNamesKeepNumberEndAndPageOrder) {
+  // A PDF named with 255 bytes, its pages as the converter names them
+  // after a base name fitted to the converter's room.
+  const std::string pdf_base = Repeat(kJa, 75) + "~0123456789ab";
+  std::vector<std::string> pdf_pages;
+  for (int page = 1; page <= 12; ++page) {
+    pdf_pages.push_back("/cache/FLPDF/" + pdf_base + "-" + (page < 10 ? "0" : "") + std::to_string(page) + "_1.jpg");
+  }
+  // A comic named with 255 bytes, its pages with long names of different
+  // lengths.
+  std::vector<std::string> long_pages;
+  for (int page = 1; page <= 10; ++page) {
+    long_pages.push_back("Saga/" + Repeat(kJa, 10 + 7 * (page % 4)) + " page " + (page < 10 ? "0" : "") +
+                         std::to_string(page) + (page % 2 ? ".jpg" : ".png"));
+  }
+  // Own names past the limit that differ only at their end.
+  std::vector<std::string> over_limit;
+  for (int page = 1; page <= 11; ++page) {
+    over_limit.push_back(Repeat("t", 300) + " " + std::to_string(1000 + page) + ".webp");
+  }
+  // Latin-1 and Shift-JIS bytes among UTF-8 ones.
+  std::vector<std::string> not_utf8;
+  for (int page = 1; page <= 9; ++page) {
+    not_utf8.push_back("p\xE1gina " + Repeat(kJa, 30) + " \x83y\x81[\x83W " + std::to_string(page) + ".jpg");
+  }
+  ExtractNaming latin1_comic = Container("1", false, "", "caf\xE9 " + Repeat(kJa, 83));
+  ExtractNaming typed = Container("2", false, Repeat("v", kCustomPrefixMaxBytes));
+  const CutRun runs[] = {
+      {"PDF named with 255 bytes", Pdf("/docs/" + Repeat(kJa, 83) + "ab.pdf"), pdf_pages, 20},
+      {"comic named with 255 bytes", Container("1", false, "", Repeat(kJa, 83) + "ab"), long_pages, 40},
+      {"own names past the limit", Container("0", false), over_limit, 40},
+      {"typed prefix at its longest", typed, over_limit, 10},
+      {"names not UTF-8", latin1_comic, not_utf8, 30},
+  };
+  for (const CutRun& run : runs) {
+    SCOPED_TRACE(run.what);
+    const int count = static_cast<int>(run.entries.size());
+    const std::string width_of = std::to_string(count);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      const std::string& entry = run.entries[static_cast<std::size_t>(i)];
+      const std::string name = ExtractedPageName(entry, run.naming, i + 1, count);
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ExtractedPageName(entry, run.naming, i + 1, count), name);
+      EXPECT_LE(name.size(), kFileNameMaxBytes);
+      std::string number = std::to_string(i + 1);
+      number.insert(0, width_of.size() - number.size(), '0');
+      EXPECT_NE(name.find("~" + number + "~"), std::string::npos);
+      const std::string own = entry.substr(entry.rfind('/') + 1);
+      EXPECT_TRUE(name.ends_with(own.substr(own.size() - std::min(own.size(), run.end_bytes))));
+      std::string without_strays = name;
+      std::erase_if(without_strays, [](char c) { return c == '\xE1' || c == '\xE9' || c == '\x81' || c == '\x83'; });
+      EXPECT_TRUE(platform::IsValidUtf8(without_strays));
+      names.push_back(name);
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, names) << "sorted, the names give the page order";
   }
 }
 

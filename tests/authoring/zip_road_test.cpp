@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,8 +21,11 @@
 #include "containers/slideshow_timings.h"
 #include "containers/zip/zip_messages.h"
 #include "containers/zip/zip_reader.h"
+#include "containers/zip_backend.h"
 #include "platform/fs_fault.h"
+#include "settings/list_box.h"
 #include "tests/authoring/authoring_fixtures.h"
+#include "tests/containers/zip_fixtures.h"
 
 namespace folivant {
 namespace {
@@ -378,8 +382,8 @@ TEST(ZipRoadTest, ContainerPagesFromTheCacheOrExtracted) {
 
 // Pages of an open container whose names are at the file-name limit, or
 // past what this system allows, are each extracted into the work folder
-// under their entry name, prefix included: every one reaches the new
-// container, none is left out.
+// under a name that fits there, and reach the new container under their
+// whole entry name, prefix included: none is left out.
 TEST(ZipRoadTest, ContainerPagesNamedAtOrPastTheLimitAreAllAdded) {
   const std::string ja = "\xE3\x81\xAE";
   const std::vector<std::string> entries = {"z" + Repeat("a", 251) + ".jpg", "y" + Repeat(ja, 100) + ".jpg",
@@ -387,8 +391,10 @@ TEST(ZipRoadTest, ContainerPagesNamedAtOrPastTheLimitAreAllAdded) {
   TestEnvironment t;
   t.env.document_kind = 2;
   t.env.find_cached_page = [](const std::string&, std::string&) { return false; };
+  std::vector<std::string> copy_names;
   t.env.extract_entry = [&](const std::string&, const std::string& entry, const std::string& folder,
                             const std::string& name) {
+    copy_names.push_back(name);
     for (std::size_t i = 0; i < entries.size(); ++i)
       if (entries[i] == entry) {
         const int fd = ::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -406,16 +412,75 @@ TEST(ZipRoadTest, ContainerPagesNamedAtOrPastTheLimitAreAllAdded) {
   ASSERT_EQ(CreateZipArchive(ListOf(entries, "/comics/open.cbz"), out.File("new.cbz"), t.env, window),
             CreateArchiveResult::kCreated);
   EXPECT_TRUE(t.skipped.empty()) << t.skipped.front();
+  ASSERT_EQ(copy_names.size(), 3u);
+  for (const std::string& name : copy_names) {
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(name.ends_with(".jpg")) << name;
+  }
   const std::vector<Entry> read = ReadArchive(out.File("new.cbz"), "");
   ASSERT_EQ(read.size(), 3u);
   for (std::size_t i = 0; i < read.size(); ++i) {
-    EXPECT_LE(read[i].name.size(), 255u);
-    EXPECT_EQ(read[i].name.substr(0, 3), "0" + std::to_string(i + 1) + "_");
-    EXPECT_EQ(read[i].name.substr(read[i].name.size() - 4), ".jpg");
+    EXPECT_EQ(read[i].name, "0" + std::to_string(i + 1) + "_" + entries[i]);
     EXPECT_TRUE(read[i].content == PageBytes(static_cast<int>(i))) << i;
   }
-  EXPECT_EQ(read[2].name, "03_x.jpg");
   EXPECT_TRUE(t.WorkFolderEmpty());
+}
+
+// A new comic made from an open one whose pages 7 and 8 have names past a
+// file name's limit that differ only at their end: the new container holds
+// every name whole, and reopened through the viewer's ZIP back-end and its
+// sorted page list, it gives the pages in their order, each its picture.
+TEST(ZipRoadTest, LongPageNamesStayWholeAndTheNewComicReopensInOrder) {
+  const std::string ja = "\xE3\x81\xAE";
+  std::vector<std::string> names;
+  for (int page = 1; page <= 10; ++page) {
+    const std::string number = (page < 10 ? "0" : "") + std::to_string(page);
+    if (page == 7 || page == 8) {
+      names.push_back("b" + Repeat(ja, 100) + " " + number + ".jpg");
+    } else {
+      names.push_back((page < 7 ? "a" : "c") + number + ".jpg");
+    }
+  }
+  ASSERT_GT(names[6].size(), 255u);
+  TempDir dir;
+  std::vector<testing::RawZipEntry> members;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    testing::RawZipEntry member = testing::StoredEntry(names[i], PageBytes(static_cast<int>(i)));
+    member.flags |= 0x0800;  // UTF-8 names
+    members.push_back(member);
+  }
+  const std::string source = dir.File("open.cbz");
+  WriteBytes(source, testing::BuildZip(members));
+
+  ZipBackend zip;
+  ListRequest quiet;
+  quiet.allow_prompt = false;
+  quiet.report_errors = false;
+  VectorPageList list;
+  list.tag = source;
+  ASSERT_TRUE(zip.List(source, list.items, quiet));
+  ASSERT_EQ(list.items, names);
+  TestEnvironment t;
+  t.env.document_kind = 2;
+  t.env.find_cached_page = [](const std::string&, std::string&) { return false; };
+  t.env.extract_entry = [&](const std::string& archive, const std::string& entry, const std::string& folder,
+                            const std::string& name) { return zip.Extract(archive, entry, folder, name, false); };
+  RecordingProgressWindow window;
+  const std::string made = dir.File("new.cbz");
+  ASSERT_EQ(CreateZipArchive(list, made, t.env, window), CreateArchiveResult::kCreated);
+  EXPECT_TRUE(t.skipped.empty()) << t.skipped.front();
+  EXPECT_TRUE(t.WorkFolderEmpty());
+
+  std::vector<std::string> reopened;
+  ASSERT_TRUE(zip.List(made, reopened, quiet));
+  EXPECT_EQ(reopened, names) << "every entry name whole, in page order";
+  std::stable_sort(reopened.begin(), reopened.end(),
+                   [](const std::string& a, const std::string& b) { return CompareListTexts(a, b) < 0; });
+  ASSERT_EQ(reopened, names) << "the sorted page list gives the page order";
+  for (std::size_t i = 0; i < reopened.size(); ++i) {
+    ASSERT_TRUE(zip.Extract(made, reopened[i], dir.path() + "/", "page", false)) << i;
+    EXPECT_TRUE(ReadBytes(dir.File("page")) == PageBytes(static_cast<int>(i))) << "page " << i + 1;
+  }
 }
 
 TEST(ZipRoadTest, TheJobReplacesTheFinalPathAndWipesThePassword) {
