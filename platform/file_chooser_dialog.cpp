@@ -183,7 +183,7 @@ void FileChooserDialog::Retranslate() {
   parent_button_->setToolTip(DialogText("Parent Directory"));
   list_->setHeaderLabels({ModelText("Name"), ModelText("Size")});
   file_name_label_->setText(DialogText("File &name:"));
-  file_type_label_->setText(mode_ == Mode::Save ? DialogText("Save as type:") : DialogText("Files of type:"));
+  file_type_label_->setText(DialogText("Files of type:"));
   accept_button_->setText(mode_ == Mode::Save ? DialogText("&Save") : DialogText("&Open"));
   cancel_button_->setText(DialogText("Cancel"));
 }
