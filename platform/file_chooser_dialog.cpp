@@ -192,9 +192,12 @@ bool FileChooserDialog::Enter(const std::string& folder) {
   if (!IsFolderPath(folder)) return false;
   folder_ = folder;
   folder_edit_->setText(Shown(folder_));
-  file_name_edit_->clear();
-  picked_text_.clear();
-  picked_names_.clear();
+  // A name to save under stays while the reader looks for its folder.
+  if (mode_ != Mode::Save) {
+    file_name_edit_->clear();
+    picked_text_.clear();
+    picked_names_.clear();
+  }
   Relist();
   return true;
 }
@@ -247,8 +250,8 @@ void FileChooserDialog::SelectionChanged() {
   const QList<QTreeWidgetItem*> selected = list_->selectedItems();
   for (const QTreeWidgetItem* row : selected) {
     // Several rows give their files; one row gives also a folder, which the
-    // accept then enters.
-    if (IsFolderRow(row) && selected.size() > 1) continue;
+    // accept then enters, but never over a name to save under.
+    if (IsFolderRow(row) && (selected.size() > 1 || mode_ == Mode::Save)) continue;
     shown.push_back(row->text(0));
     names.push_back(RowBytes(row));
   }

@@ -24,6 +24,7 @@
 #include "platform/file_chooser_dialog.h"
 #include "platform/message_box.h"
 #include "tests/authoring/modal_answers.h"
+#include "tests/containers/zip_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/program_output.h"
 

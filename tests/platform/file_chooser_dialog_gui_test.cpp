@@ -238,11 +238,13 @@ TEST_F(FileChooserTest, SaveKeepsTheProposalsBytesUntilTheReaderTypes) {
     std::string proposal;
     QString typed;  // empty: the proposal left as it is
     std::string path;
+    bool into_folder = false;  // the folder so named entered first
   };
   const Case cases[] = {
       {dir.File("caf\xE9  "), "", dir.File("caf\xE9  ")},
       {"x\xE9", "", dir.File("x\xE9")},
       {dir.File(kFolder + "/x\xE9"), "", dir.File(kFolder + "/x\xE9")},
+      {dir.File("caf\xE9  "), "", dir.File(kFolder + "/caf\xE9  "), true},
       {dir.File("caf\xE9  "), QString::fromUtf8("caf\uFFFD"), dir.File("caf\xEF\xBF\xBD")},
       {dir.File("caf\xE9  "), "new", dir.File("new")},
   };
@@ -257,6 +259,7 @@ TEST_F(FileChooserTest, SaveKeepsTheProposalsBytesUntilTheReaderTypes) {
     QTimer poll;
     AnswerDialog<FileChooserDialog>(poll, [&](FileChooserDialog& dialog) {
       shown = NameField(dialog).text();
+      if (c.into_folder) DoubleClickRow(dialog, kFolder);
       if (!c.typed.isEmpty()) {
         // As typed (or pasted) over the proposal.
         NameField(dialog).selectAll();

@@ -99,11 +99,11 @@ TEST_F(QtTranslationTest, OpenDialogIsInTheInterfaceLanguage) {
     const char* accept_button;
   };
   const Step steps[] = {
-      {kGerman, "Datei&name:", "Suchen in:", "Größe", "GERMAN_OPEN"},
+      {kGerman, "Datei&name:", "Suchen in:", "Größe", "&Öffnen"},
       {kEnglish, "File &name:", "Look in:", "Size", "&Open"},
-      {kGerman, "Datei&name:", "Suchen in:", "Größe", "GERMAN_OPEN"},
+      {kGerman, "Datei&name:", "Suchen in:", "Größe", "&Öffnen"},
       {kSerbian, "File &name:", "Look in:", "Size", "&Open"},
-      {1, "&Nombre de fichero:", "Ver en:", "Tamaño", "SPANISH_OPEN"},
+      {1, "&Nombre de fichero:", "Ver en:", "Tamaño", "&Abrir"},
       {kEnglish, "File &name:", "Look in:", "Size", "&Open"},
   };
   for (const Step& step : steps) {
@@ -178,7 +178,7 @@ TEST_F(QtTranslationTest, SaveDialogIsInTheInterfaceLanguage) {
       });
   EXPECT_EQ(file_name.toStdString(), "Datei&name:");
   EXPECT_EQ(file_type.toStdString(), "Dateien des Typs:");
-  EXPECT_EQ(accept_button.toStdString(), "GERMAN_SAVE");
+  EXPECT_EQ(accept_button.toStdString(), "S&peichern");
 }
 
 // The folder picker is the program's own, with Qt's standard buttons.
