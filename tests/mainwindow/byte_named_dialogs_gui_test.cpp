@@ -111,53 +111,57 @@ class ByteNamedDialogsTest : public testing::RealOpeningTest {
         });
   }
 
+  void ExpectOpenDialogOpensTheFileChosen(const char* command, const std::string& extension);
+
   std::string created;
 };
 
-// Beside a file whose name shows alike, the open dialogs open the file
-// chosen: its pages have its colour.
-TEST_F(ByteNamedDialogsTest, OpenDialogsOpenTheFileChosen) {
+// Beside a file whose name shows alike, the open dialog of `command`
+// opens the file chosen (a picture, or a comic of two pictures, named
+// "caf\xE9" + `extension`): its pages have its colour.
+void ByteNamedDialogsTest::ExpectOpenDialogOpensTheFileChosen(const char* command, const std::string& extension) {
   const QRgb red = qRgb(230, 0, 0), blue = qRgb(0, 0, 230);
-  struct Case {
-    const char* command;
-    const char* extension;
-  };
-  for (const Case& c : {Case{"MenuUnaImagen", ".jpg"}, Case{"MenuAbrirComprimido", ".cbz"}}) {
-    SCOPED_TRACE(c.command);
-    const std::string chosen = docs.File(kLatin1 + c.extension);
-    const std::string other = docs.File(kReplacement + c.extension);
-    for (const auto& [path, colour] : {std::pair{chosen, red}, std::pair{other, blue}}) {
-      const std::string page = testing::PlainPicturePage(40, 60, colour, "JPG");
-      if (std::string(c.extension) == ".jpg") {
-        testing::WriteBytes(path, page);
-      } else {
-        ASSERT_TRUE(testing::MakeZip(out.File("made.cbz"), {{"p01.jpg", page}, {"p02.jpg", page}}));
-        std::filesystem::rename(out.File("made.cbz"), path);
-      }
-    }
-    harness.store.ConfigLines[CfgLastImageDialogFolder] = docs.path();
-    harness.store.ConfigLines[CfgLastContainerFolder] = docs.path();
-    ScopedMessageBoxAnswerer boxes;
-    ModalAnswers windows;
-    windows.Then("OpenFileDialog", [&](QWidget& dialog) {
-      ClickRow(dialog, kLatin1 + c.extension, false);
-      QTest::keyClick(&NameField(dialog), Qt::Key_Return);
-      return true;
-    });
-    window->Table().Click(c.command);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ColourOnScreen().has_value(); }, 5000));
-    EXPECT_TRUE(windows.AllAnswered());
-    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
-    if (std::string(c.extension) == ".jpg") {
-      EXPECT_EQ(pages.Items(), std::vector<std::string>{chosen});
+  const std::string chosen = docs.File(kLatin1 + extension);
+  const std::string other = docs.File(kReplacement + extension);
+  for (const auto& [path, colour] : {std::pair{chosen, red}, std::pair{other, blue}}) {
+    const std::string page = testing::PlainPicturePage(40, 60, colour, "JPG");
+    if (extension == ".jpg") {
+      testing::WriteBytes(path, page);
     } else {
-      EXPECT_EQ(pages.Tag(), chosen);
+      ASSERT_TRUE(testing::MakeZip(out.File("made.cbz"), {{"p01.jpg", page}, {"p02.jpg", page}}));
+      std::filesystem::rename(out.File("made.cbz"), path);
     }
-    // JPEG colours are near, not exact.
-    const QRgb shown = ColourOnScreen().value_or(0);
-    EXPECT_GT(qRed(shown), 180) << std::hex << shown;
-    EXPECT_LT(qBlue(shown), 60) << std::hex << shown;
   }
+  harness.store.ConfigLines[CfgLastImageDialogFolder] = docs.path();
+  harness.store.ConfigLines[CfgLastContainerFolder] = docs.path();
+  ScopedMessageBoxAnswerer boxes;
+  ModalAnswers windows;
+  windows.Then("OpenFileDialog", [&](QWidget& dialog) {
+    ClickRow(dialog, kLatin1 + extension, false);
+    QTest::keyClick(&NameField(dialog), Qt::Key_Return);
+    return true;
+  });
+  window->Table().Click(command);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ColourOnScreen().has_value(); }, 5000));
+  EXPECT_TRUE(windows.AllAnswered());
+  EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+  if (extension == ".jpg") {
+    EXPECT_EQ(pages.Items(), std::vector<std::string>{chosen});
+  } else {
+    EXPECT_EQ(pages.Tag(), chosen);
+  }
+  // JPEG colours are near, not exact.
+  const QRgb shown = ColourOnScreen().value_or(0);
+  EXPECT_GT(qRed(shown), 180) << std::hex << shown;
+  EXPECT_LT(qBlue(shown), 60) << std::hex << shown;
+}
+
+TEST_F(ByteNamedDialogsTest, OpenComicDialogOpensTheComicChosen) {
+  ExpectOpenDialogOpensTheFileChosen("MenuAbrirComprimido", ".cbz");
+}
+
+TEST_F(ByteNamedDialogsTest, OpenPictureDialogOpensThePictureChosen) {
+  ExpectOpenDialogOpensTheFileChosen("MenuUnaImagen", ".jpg");
 }
 
 // The folder so named is chosen in the folder picker and its pages become a
