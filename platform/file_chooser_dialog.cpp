@@ -1,6 +1,5 @@
 #include "platform/file_chooser_dialog.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QCollator>
 #include <QComboBox>
