@@ -1,7 +1,6 @@
 // The main window's PDF import: frmPDF over the main window, handing the
 // converted pages to the viewer.
 #include <QAction>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <unordered_set>
@@ -13,6 +12,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/frm_pdf.h"
 #include "mainwindow/main_window_opening.h"
+#include "platform/file_dialog.h"
 #include "settings/resources_window.h"
 
 namespace folivant {
@@ -56,9 +56,12 @@ bool MainWindowOpening::ShowPdfImport() {
     AddRecent(*state_.OpenPdfPath);
   };
   services.browse = [](QWidget* owner, const std::string& title, const std::string& start_folder) {
-    return QFileDialog::getOpenFileName(owner, QString::fromStdString(title), QString::fromStdString(start_folder),
-                                        "pdftohtml (pdftohtml);;All files(*)")
-        .toStdString();
+    platform::OpenFilesDialogRequest request;
+    request.title = title;
+    request.filters = {{"pdftohtml", "pdftohtml"}, {"All files", "*"}};
+    request.start_folder = start_folder;
+    const platform::OpenFilesDialogResult chosen = platform::ShowOpenFilesDialog(request, owner);
+    return chosen.paths.empty() ? std::string() : chosen.paths.front();
   };
   const QAction* always_on_top = window_ ? window_->Item("mnuSiempreEncima") : nullptr;
   services.always_on_top = always_on_top != nullptr && always_on_top->isChecked();

@@ -1,9 +1,9 @@
 #include "platform/file_dialog.h"
 
-#include <QFileDialog>
 #include <QString>
-#include <QStringList>
 #include <utility>
+
+#include "platform/file_chooser_dialog.h"
 
 namespace folivant::platform {
 namespace {
@@ -14,17 +14,10 @@ OpenFileDialogAnswerer& Answerer() {
 }
 
 std::string ShowReal(const OpenFileDialogRequest& request, QWidget* parent) {
-  QFileDialog dialog(parent, QString::fromStdString(request.title), QString::fromStdString(request.start_folder));
-  // Qt's own dialog whatever the desktop offers: it speaks the interface
-  // language through Qt's translation, as the program's other windows do.
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setObjectName("OpenFileDialog");
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(QString::fromStdString(request.filter_description + " (" + request.filter_pattern + ")"));
-  if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? std::string() : chosen.front().toStdString();
+  FileChooserDialog dialog(FileChooserDialog::Mode::OpenOne, QString::fromStdString(request.title),
+                           {{request.filter_description, request.filter_pattern}}, 1, request.start_folder, parent);
+  if (dialog.exec() != QDialog::Accepted || dialog.ChosenPaths().empty()) return {};
+  return dialog.ChosenPaths().front();
 }
 
 }  // namespace
@@ -56,41 +49,15 @@ FilesAnswerer& FilesAnswererSlot() {
   return answerer;
 }
 
-// "desc (p1 p2)": Qt reads the patterns from the last parentheses and
-// separates them by blanks. "*.*" stands for every file there, so it
-// becomes "*", which also matches names without a dot.
-QString QtNameFilter(const std::pair<std::string, std::string>& filter) {
-  QStringList patterns = QString::fromStdString(filter.second).split(';', Qt::SkipEmptyParts);
-  for (QString& pattern : patterns) {
-    pattern = pattern.trimmed();
-    if (pattern == "*.*") pattern = "*";
-  }
-  return QString::fromStdString(filter.first) + " (" + patterns.join(' ') + ")";
-}
-
 OpenFilesDialogResult ShowRealFiles(const OpenFilesDialogRequest& request, QWidget* parent) {
-  QFileDialog dialog(parent, QString::fromStdString(request.title), QString::fromStdString(request.start_folder));
-  // Qt's own dialog whatever the desktop offers: it speaks the interface
-  // language through Qt's translation, as the program's other windows do.
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setObjectName("OpenFileDialog");
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  QStringList filters;
-  for (const auto& filter : request.filters) filters.push_back(QtNameFilter(filter));
-  if (!filters.isEmpty()) {
-    dialog.setNameFilters(filters);
-    const int index = request.filter_index >= 1 && request.filter_index <= filters.size() ? request.filter_index : 1;
-    dialog.selectNameFilter(filters[index - 1]);
-  }
+  FileChooserDialog dialog(request.multiple ? FileChooserDialog::Mode::OpenSeveral : FileChooserDialog::Mode::OpenOne,
+                           QString::fromStdString(request.title), request.filters, request.filter_index,
+                           request.start_folder, parent);
   OpenFilesDialogResult result;
   const bool accepted = dialog.exec() == QDialog::Accepted;
-  result.folder = dialog.directory().absolutePath().toStdString();
-  const int chosen_filter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-  result.filter_index = chosen_filter >= 0 ? chosen_filter + 1 : request.filter_index;
-  if (accepted) {
-    for (const QString& path : dialog.selectedFiles()) result.paths.push_back(path.toStdString());
-  }
+  result.folder = dialog.Folder();
+  result.filter_index = request.filters.empty() ? request.filter_index : dialog.FilterIndex();
+  if (accepted) result.paths = dialog.ChosenPaths();
   return result;
 }
 

@@ -1,20 +1,21 @@
 #include "platform/folder_dialog.h"
 
+#include <QByteArray>
 #include <QCheckBox>
+#include <QCollator>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
-#include <QTreeView>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
+
+#include "platform/chooser_listing.h"
 
 namespace folivant::platform {
 namespace {
@@ -32,10 +33,31 @@ std::string& CurrentPathSlot() {
   return path;
 }
 
-bool IsExistingFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
-
 // "a/b" and "a/b/" name the same folder.
 QString WithTrailingSlash(const QString& path) { return path.endsWith('/') ? path : path + '/'; }
+
+// Each folder of the tree keeps its path's bytes (the file system's, which
+// need not be UTF-8) beside the path it shows, and whether its subfolders
+// have been read.
+constexpr int kShownPathRole = Qt::UserRole + 1;
+constexpr int kPathBytesRole = Qt::UserRole + 2;
+constexpr int kReadRole = Qt::UserRole + 3;
+
+std::string ItemPath(const QTreeWidgetItem* item) {
+  const QByteArray bytes = item->data(0, kPathBytesRole).toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QTreeWidgetItem* NewFolderItem(const std::string& path, const QString& name, const QIcon& icon) {
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, name);
+  item->setIcon(0, icon);
+  item->setData(0, kShownPathRole, QString::fromStdString(path));
+  item->setData(0, kPathBytesRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+  // Until its subfolders are read the folder may have some.
+  item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  return item;
+}
 
 class FolderPicker final : public QDialog {
  public:
@@ -48,15 +70,17 @@ class FolderPicker final : public QDialog {
     title->setObjectName("lblTitle");
     title->setWordWrap(true);
 
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setRootPath(QDir::rootPath());
-    tree_ = new QTreeView(this);
+    // The tree is read from the file system's bytes folder by folder, as
+    // it is opened, so a folder whose name is not UTF-8 is listed and
+    // chosen as it is.
+    tree_ = new QTreeWidget(this);
     tree_->setObjectName("tvwFolders");
-    tree_->setModel(model_);
     tree_->setHeaderHidden(true);
-    for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
+    tree_->setColumnCount(1);
     tree_->setMinimumSize(320, 300);
+    folder_icon_ = style()->standardIcon(QStyle::SP_DirIcon);
+    tree_->addTopLevelItem(NewFolderItem("/", "/", folder_icon_));
+    connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { ReadSubfolders(item); });
 
     // The path line exists in every call; it shows only with the option.
     path_line_ = new QLineEdit(this);
@@ -80,17 +104,16 @@ class FolderPicker final : public QDialog {
 
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { SelectionChanged(current); });
+    connect(tree_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { SelectionChanged(current); });
     connect(path_line_, &QLineEdit::textChanged, this, [this](const QString& text) { PathLineChanged(text); });
     OkFollowsSelection();
 
     // The start selection.
-    const QString start = QString::fromStdString(request.start_folder);
-    SelectFolder(IsExistingFolder(start) ? start : QDir::currentPath());
+    SelectFolder(IsFolderPath(request.start_folder) ? request.start_folder : AbsoluteFolderPath("."));
 
     if (option_) {
-      path_line_->setText(QString::fromStdString(CurrentPathSlot()));
+      SetLineText(QString::fromStdString(CurrentPathSlot()));
       if (request.recursive_changed) {
         connect(box_, &QCheckBox::toggled, this, [changed = request.recursive_changed](bool on) { changed(on); });
       }
@@ -102,46 +125,104 @@ class FolderPicker final : public QDialog {
   // The result once the dialog has been accepted.
   std::string Chosen() const {
     if (option_ && !path_line_->text().isEmpty()) return CurrentPathSlot();
-    const QModelIndex current = tree_->currentIndex();
-    return current.isValid() ? model_->filePath(current).toStdString() : std::string();
+    const QTreeWidgetItem* current = tree_->currentItem();
+    return current != nullptr ? ItemPath(current) : std::string();
   }
 
   bool Recursive(bool otherwise) const { return box_ != nullptr ? box_->isChecked() : otherwise; }
 
  private:
-  void SelectFolder(const QString& path) {
-    const QModelIndex index = model_->index(QFileInfo(path).absoluteFilePath());
-    if (!index.isValid()) return;
-    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) tree_->expand(parent);
-    const bool moves = tree_->currentIndex() != index;
-    tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
+  // Lists the subfolders of `item` once: hidden ones are left out, as the
+  // desktop hides them.
+  void ReadSubfolders(QTreeWidgetItem* item) {
+    if (item->data(0, kReadRole).toBool()) return;
+    item->setData(0, kReadRole, true);
+    std::vector<ChooserEntry> entries;
+    ReadChooserEntries(ItemPath(item), entries);
+    std::vector<std::pair<QString, std::string>> names;
+    for (ChooserEntry& entry : entries) {
+      if (entry.is_folder) names.emplace_back(QString::fromStdString(entry.name), std::move(entry.name));
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const auto& a, const auto& b) {
+      const int order = collator.compare(a.first, b.first);
+      return order != 0 ? order < 0 : a.second < b.second;
+    });
+    const std::string parent = ItemPath(item);
+    for (const auto& [shown, name] : names) item->addChild(NewFolderItem(JoinPath(parent, name), shown, folder_icon_));
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  }
+
+  // The item of the folder `path` (bytes), read down from the root; a
+  // hidden folder on the way is added where the listing left it out.
+  // Null when `path` is no folder.
+  QTreeWidgetItem* ItemOf(const std::string& path) {
+    if (!IsFolderPath(path)) return nullptr;
+    const std::string absolute = AbsoluteFolderPath(path);
+    QTreeWidgetItem* item = tree_->topLevelItem(0);
+    std::size_t start = 1;
+    while (start < absolute.size()) {
+      const std::size_t end = std::min(absolute.find('/', start), absolute.size());
+      const std::string child_path = absolute.substr(0, end);
+      ReadSubfolders(item);
+      QTreeWidgetItem* child = nullptr;
+      for (int i = 0; i < item->childCount() && child == nullptr; ++i) {
+        if (ItemPath(item->child(i)) == child_path) child = item->child(i);
+      }
+      if (child == nullptr) {
+        child = NewFolderItem(child_path, QString::fromStdString(absolute.substr(start, end - start)), folder_icon_);
+        item->addChild(child);
+      }
+      item = child;
+      start = end + 1;
+    }
+    return item;
+  }
+
+  void SelectFolder(const std::string& path) {
+    QTreeWidgetItem* item = ItemOf(path);
+    if (item == nullptr) return;
+    for (QTreeWidgetItem* parent = item->parent(); parent != nullptr; parent = parent->parent()) {
+      parent->setExpanded(true);
+    }
+    const bool moves = tree_->currentItem() != item;
+    tree_->setCurrentItem(item);
+    tree_->scrollToItem(item);
     // Selecting the folder already selected reports it all the same, as
     // the tree names it.
-    if (!moves) SelectionChanged(index);
+    if (!moves) SelectionChanged(item);
   }
 
   // The tree's selection moved: the path line follows unless it already
-  // names the same folder (a trailing "/" typed by the reader stays).
-  void SelectionChanged(const QModelIndex& current) {
+  // names the same folder (a trailing "/" typed by the reader stays). The
+  // kept path is the folder's bytes, whatever the line shows.
+  void SelectionChanged(QTreeWidgetItem* current) {
     OkFollowsSelection();
-    if (!current.isValid()) return;
-    CurrentPathSlot() = model_->filePath(current).toStdString();
+    if (current == nullptr) return;
+    CurrentPathSlot() = ItemPath(current);
     const QString selected = QString::fromStdString(CurrentPathSlot());
-    if (WithTrailingSlash(path_line_->text()) != WithTrailingSlash(selected)) path_line_->setText(selected);
+    if (WithTrailingSlash(path_line_->text()) != WithTrailingSlash(selected)) SetLineText(selected);
+  }
+
+  // The line's text set by the dialog, which is no typing of the reader.
+  void SetLineText(const QString& text) {
+    setting_line_ = true;
+    path_line_->setText(text);
+    setting_line_ = false;
   }
 
   // The reader typed (or the selection rewrote the text): an existing
   // folder of more than two characters moves the selection, the caret
   // staying where the reader left it.
   void PathLineChanged(const QString& text) {
-    if (text.toStdString() == CurrentPathSlot()) return;
+    if (setting_line_ || text.toStdString() == CurrentPathSlot()) return;
     const int caret = path_line_->cursorPosition();
     const int selection_start = path_line_->selectionStart();
     const int selection_length = path_line_->selectionLength();
     CurrentPathSlot() = text.toStdString();
-    if (text.size() > 2 && IsExistingFolder(text)) {
-      SelectFolder(text);
+    if (text.size() > 2 && IsFolderPath(CurrentPathSlot())) {
+      SelectFolder(CurrentPathSlot());
       if (selection_length > 0) {
         path_line_->setSelection(selection_start, selection_length);
       } else {
@@ -151,11 +232,12 @@ class FolderPicker final : public QDialog {
   }
 
   // Only a folder of the file system can be accepted.
-  void OkFollowsSelection() { buttons_->button(QDialogButtonBox::Ok)->setEnabled(tree_->currentIndex().isValid()); }
+  void OkFollowsSelection() { buttons_->button(QDialogButtonBox::Ok)->setEnabled(tree_->currentItem() != nullptr); }
 
   bool option_;
-  QFileSystemModel* model_ = nullptr;
-  QTreeView* tree_ = nullptr;
+  bool setting_line_ = false;
+  QIcon folder_icon_;
+  QTreeWidget* tree_ = nullptr;
   QLineEdit* path_line_ = nullptr;
   QCheckBox* box_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;

@@ -1,8 +1,8 @@
 #include "platform/save_file_dialog.h"
 
-#include <QFileDialog>
 #include <QString>
-#include <QStringList>
+
+#include "platform/file_chooser_dialog.h"
 
 namespace folivant::platform {
 namespace {
@@ -13,31 +13,15 @@ SaveFileDialogAnswerer& Answerer() {
 }
 
 SaveFileDialogResult ShowReal(const SaveFileDialogRequest& request, QWidget* parent) {
-  QFileDialog dialog(parent, QString::fromStdString(request.title), QString::fromStdString(request.start_folder));
-  // Qt's own dialog whatever the desktop offers: it speaks the interface
-  // language through Qt's translation, as the program's other windows do.
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setObjectName("SaveFileDialog");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  // The caller asks its own overwrite question and completes the extension.
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  QStringList filters;
-  for (const auto& [description, pattern] : request.filters) {
-    filters.push_back(QString::fromStdString(description) + " (" + QString::fromStdString(pattern).trimmed() + ")");
-  }
-  int index = 1;
-  if (!filters.isEmpty()) {
-    dialog.setNameFilters(filters);
-    index = request.filter_index >= 1 && request.filter_index <= filters.size() ? request.filter_index : 1;
-    dialog.selectNameFilter(filters[index - 1]);
-  }
-  if (!request.proposed_name.empty()) dialog.selectFile(QString::fromStdString(request.proposed_name));
+  // The dialog asks nothing about a file that exists: the caller asks its
+  // own overwrite question and completes the extension.
+  FileChooserDialog dialog(FileChooserDialog::Mode::Save, QString::fromStdString(request.title), request.filters,
+                           request.filter_index, request.start_folder, parent);
+  if (!request.proposed_name.empty()) dialog.ProposeName(request.proposed_name);
   SaveFileDialogResult result;
   const bool accepted = dialog.exec() == QDialog::Accepted;
-  const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-  result.filter_index = chosen >= 0 ? chosen + 1 : index;
-  if (accepted && !dialog.selectedFiles().isEmpty()) result.path = dialog.selectedFiles().front().toStdString();
+  result.filter_index = request.filters.empty() ? 1 : dialog.FilterIndex();
+  if (accepted && !dialog.ChosenPaths().empty()) result.path = dialog.ChosenPaths().front();
   return result;
 }
 

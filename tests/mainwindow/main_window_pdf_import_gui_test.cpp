@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +25,7 @@
 #include "app/config_writer.h"
 #include "app/instance_handoff.h"
 #include "mainwindow/frm_pdf.h"
+#include "platform/file_chooser_dialog.h"
 #include "platform/message_box.h"
 #include "platform/web_page.h"
 #include "settings/control_colours.h"
@@ -370,9 +370,9 @@ TEST_F(MainWindowPdfImportTest, TheConverterDialogStartsInTheProgramFolderOrTheC
                    return true;
                  },
                  [&](QWidget& modal) {
-                   auto* files = qobject_cast<QFileDialog*>(&modal);
+                   auto* files = qobject_cast<platform::FileChooserDialog*>(&modal);
                    if (files == nullptr) return false;
-                   start_folder = files->directory().absolutePath().toStdString();
+                   start_folder = files->Folder();
                    files->reject();
                    return true;
                  },
@@ -482,7 +482,7 @@ TEST_F(MainWindowPdfImportTest, AClickWhileConvertingDisablesWhatCouldUndoItsReq
                  return true;
                },
                [&](QWidget& modal) {
-                 auto* files = qobject_cast<QFileDialog*>(&modal);
+                 auto* files = qobject_cast<platform::FileChooserDialog*>(&modal);
                  if (files == nullptr) return false;
                  browse_title = files->windowTitle().toStdString();
                  files->reject();

@@ -1,7 +1,7 @@
 #include "platform/file_dialog.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/file_chooser_dialog.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
@@ -51,20 +52,21 @@ TEST(OpenFileDialog, RealDialogReturnsTheChosenFileOrNothing) {
     answerer.setInterval(5);
     const auto give_up = std::chrono::steady_clock::now() + 20s;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<FileChooserDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr) {
         if (std::chrono::steady_clock::now() < give_up) return;
         answerer.stop();
         ADD_FAILURE() << "no file dialog came up";
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-          if (qobject_cast<QFileDialog*>(widget) != nullptr) widget->close();
+          if (qobject_cast<FileChooserDialog*>(widget) != nullptr) widget->close();
         }
         return;
       }
       answerer.stop();
       title = dialog->windowTitle();
-      filters = dialog->nameFilters();
-      folder = dialog->directory().absolutePath();
+      auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+      for (int i = 0; types != nullptr && i < types->count(); ++i) filters.push_back(types->itemText(i));
+      folder = QString::fromStdString(dialog->Folder());
       auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
       if (name == nullptr) {
         ADD_FAILURE() << "the dialog has no file name field";

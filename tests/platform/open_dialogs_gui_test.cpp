@@ -2,7 +2,6 @@
 // offscreen and answered through their controls.
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/file_chooser_dialog.h"
 #include "platform/file_dialog.h"
 #include "tests/support/test_support.h"
 
@@ -22,17 +22,17 @@ namespace {
 using namespace std::chrono_literals;
 
 // Runs `answer` on the modal file dialog once it is up.
-void AnswerDialog(QTimer& poll, const std::function<void(QFileDialog&)>& answer) {
+void AnswerDialog(QTimer& poll, const std::function<void(FileChooserDialog&)>& answer) {
   poll.setInterval(5);
   const auto give_up = std::chrono::steady_clock::now() + 20s;
   QObject::connect(&poll, &QTimer::timeout, [&poll, answer, give_up] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<FileChooserDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) {
       if (std::chrono::steady_clock::now() < give_up) return;
       poll.stop();
       ADD_FAILURE() << "no dialog came up";
       for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QFileDialog*>(widget) != nullptr) widget->close();
+        if (qobject_cast<FileChooserDialog*>(widget) != nullptr) widget->close();
       }
       return;
     }
@@ -55,10 +55,12 @@ TEST(OpenFilesDialog, ChoosesSeveralFilesAndTellsTheFilterLeftSelected) {
   QStringList filters;
   QString first_filter;
   QTimer poll;
-  AnswerDialog(poll, [&](QFileDialog& dialog) {
-    filters = dialog.nameFilters();
-    first_filter = dialog.selectedNameFilter();
-    dialog.selectNameFilter(filters.value(0));
+  AnswerDialog(poll, [&](FileChooserDialog& dialog) {
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    for (int i = 0; i < types->count(); ++i) filters.push_back(types->itemText(i));
+    first_filter = types->currentText();
+    types->setCurrentIndex(0);
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
     name->setText("\"a.cbz\" \"b.cbr\"");

@@ -1,11 +1,10 @@
-// Qt's own dialogs speak the interface language: the open dialog the open
-// commands show and the colour dialog, offscreen with the real widgets.
+// The dialogs speak the interface language through Qt's translation: the
+// program's file dialog (with Qt's own dialog's texts) and the colour dialog, offscreen with the real widgets.
 // Qt's translations come from Debian's qt6-translations-l10n, which
 // scripts/setup installs; without it the tests skip.
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -16,6 +15,7 @@
 #include <string>
 
 #include "platform/colour_dialog.h"
+#include "platform/file_chooser_dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/folder_dialog.h"
 #include "platform/save_file_dialog.h"
@@ -59,8 +59,7 @@ class QtTranslationTest : public ::testing::Test {
     QString file_name;
     QString look_in;
     QString size_column;
-    // Qt's widget dialog, which the translation reaches, on any desktop.
-    bool qt_dialog = false;
+    QString accept_button;
   };
   OpenDialogTexts ShowOpenDialog() {
     platform::OpenFilesDialogRequest request;
@@ -68,15 +67,16 @@ class QtTranslationTest : public ::testing::Test {
     request.filters = {{"Comics", "*.cbz;*.cbr"}};
     request.start_folder = folder_.path();
     OpenDialogTexts texts;
-    WhileDialogIsUp<QFileDialog>([&] { platform::ShowOpenFilesDialog(request); },
-                                 [&](QFileDialog& dialog) {
-                                   texts.qt_dialog = dialog.testOption(QFileDialog::DontUseNativeDialog);
-                                   texts.file_name = LabelText(dialog, "fileNameLabel");
-                                   texts.look_in = LabelText(dialog, "lookInLabel");
-                                   if (auto* files = dialog.findChild<QTreeView*>("treeView")) {
-                                     texts.size_column = files->model()->headerData(1, Qt::Horizontal).toString();
-                                   }
-                                 });
+    WhileDialogIsUp<platform::FileChooserDialog>(
+        [&] { platform::ShowOpenFilesDialog(request); },
+        [&](platform::FileChooserDialog& dialog) {
+          texts.file_name = LabelText(dialog, "fileNameLabel");
+          texts.look_in = LabelText(dialog, "lookInLabel");
+          if (auto* files = dialog.findChild<QTreeView*>("fileList")) {
+            texts.size_column = files->model()->headerData(1, Qt::Horizontal).toString();
+          }
+          if (auto* button = dialog.findChild<QPushButton*>("acceptButton")) texts.accept_button = button->text();
+        });
     return texts;
   }
 
@@ -96,14 +96,15 @@ TEST_F(QtTranslationTest, OpenDialogIsInTheInterfaceLanguage) {
     const char* file_name;
     const char* look_in;
     const char* size_column;
+    const char* accept_button;
   };
   const Step steps[] = {
-      {kGerman, "Datei&name:", "Suchen in:", "Größe"},
-      {kEnglish, "File &name:", "Look in:", "Size"},
-      {kGerman, "Datei&name:", "Suchen in:", "Größe"},
-      {kSerbian, "File &name:", "Look in:", "Size"},
-      {1, "&Nombre de fichero:", "Ver en:", "Tamaño"},
-      {kEnglish, "File &name:", "Look in:", "Size"},
+      {kGerman, "Datei&name:", "Suchen in:", "Größe", "&Öffnen"},
+      {kEnglish, "File &name:", "Look in:", "Size", "&Open"},
+      {kGerman, "Datei&name:", "Suchen in:", "Größe", "&Öffnen"},
+      {kSerbian, "File &name:", "Look in:", "Size", "&Open"},
+      {1, "&Nombre de fichero:", "Ver en:", "Tamaño", "&Abrir"},
+      {kEnglish, "File &name:", "Look in:", "Size", "&Open"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.language);
@@ -112,7 +113,7 @@ TEST_F(QtTranslationTest, OpenDialogIsInTheInterfaceLanguage) {
     EXPECT_EQ(texts.file_name.toStdString(), step.file_name);
     EXPECT_EQ(texts.look_in.toStdString(), step.look_in);
     EXPECT_EQ(texts.size_column.toStdString(), step.size_column);
-    EXPECT_TRUE(texts.qt_dialog);
+    EXPECT_EQ(texts.accept_button.toStdString(), step.accept_button);
   }
 }
 
@@ -147,8 +148,8 @@ TEST_F(QtTranslationTest, OpenDialogFollowsASwitchWhileItIsUp) {
   request.title = "Open";
   request.start_folder = folder_.path();
   std::vector<std::string> seen;
-  WhileDialogIsUp<QFileDialog>([&] { platform::ShowOpenFilesDialog(request); },
-                               [&](QFileDialog& dialog) {
+  WhileDialogIsUp<platform::FileChooserDialog>([&] { platform::ShowOpenFilesDialog(request); },
+                               [&](platform::FileChooserDialog& dialog) {
                                  seen.push_back(LabelText(dialog, "fileNameLabel").toStdString());
                                  LanguageCatalogue().SetLanguageSelected(kEnglish);
                                  QApplication::processEvents();
@@ -167,17 +168,17 @@ TEST_F(QtTranslationTest, SaveDialogIsInTheInterfaceLanguage) {
   request.title = "Save";
   request.filters = {{"JPEG", "*.jpg"}};
   request.start_folder = folder_.path();
-  QString file_name, file_type;
-  bool qt_dialog = false;
-  WhileDialogIsUp<QFileDialog>([&] { platform::ShowSaveFileDialog(request); },
-                               [&](QFileDialog& dialog) {
-                                 qt_dialog = dialog.testOption(QFileDialog::DontUseNativeDialog);
-                                 file_name = LabelText(dialog, "fileNameLabel");
-                                 file_type = LabelText(dialog, "fileTypeLabel");
-                               });
+  QString file_name, file_type, accept_button;
+  WhileDialogIsUp<platform::FileChooserDialog>(
+      [&] { platform::ShowSaveFileDialog(request); },
+      [&](platform::FileChooserDialog& dialog) {
+        file_name = LabelText(dialog, "fileNameLabel");
+        file_type = LabelText(dialog, "fileTypeLabel");
+        if (auto* button = dialog.findChild<QPushButton*>("acceptButton")) accept_button = button->text();
+      });
   EXPECT_EQ(file_name.toStdString(), "Datei&name:");
   EXPECT_EQ(file_type.toStdString(), "Dateien des Typs:");
-  EXPECT_TRUE(qt_dialog);
+  EXPECT_EQ(accept_button.toStdString(), "S&peichern");
 }
 
 // The folder picker is the program's own, with Qt's standard buttons.

@@ -1,4 +1,4 @@
-#include "app/file_pattern.h"
+#include "platform/file_pattern.h"
 
 #include <cstddef>
 

@@ -1,0 +1,271 @@
+// The program's file dialogs, shown for real over the real window, where
+// names are not UTF-8 and another name shows alike: the open dialogs open
+// the file chosen, a folder so named becomes a comic through Ctrl+Q, and an
+// open comic so named is saved again under its own name, never the other.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/config_lines.h"
+#include "app/document_state.h"
+#include "authoring/frm_file_info.h"
+#include "authoring/frm_password.h"
+#include "authoring/frm_progress_create_cb.h"
+#include "platform/file_chooser_dialog.h"
+#include "platform/message_box.h"
+#include "tests/authoring/modal_answers.h"
+#include "tests/containers/zip_fixtures.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/program_output.h"
+
+namespace folivant {
+namespace {
+
+using platform::FileChooserDialog;
+using platform::MsgResult;
+using platform::ScopedMessageBoxAnswerer;
+using testing::ModalAnswers;
+
+const std::string kLatin1 = "caf\xE9";
+const std::string kReplacement = "caf\xEF\xBF\xBD";  // shows as kLatin1 does
+
+std::string Bytes(const QVariant& value) {
+  const QByteArray bytes = value.toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// Clicks (twice: a double-click) the row of the file dialog named `name`.
+bool ClickRow(QWidget& dialog, const std::string& name, bool twice) {
+  auto* list = dialog.findChild<QTreeWidget*>("fileList");
+  for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    if (Bytes(row->data(0, FileChooserDialog::kNameBytesRole)) != name) continue;
+    const QPoint where = list->visualItemRect(row).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, where);
+    if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, where);
+    return true;
+  }
+  ADD_FAILURE() << "no row " << name;
+  return false;
+}
+
+QLineEdit& NameField(QWidget& dialog) { return *dialog.findChild<QLineEdit*>("fileNameEdit"); }
+
+// A copy of `path` under a UTF-8 name, for Debian's tools.
+std::string Copy(const std::string& path, const std::string& copy) {
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
+std::vector<std::string> Entries(const std::string& archive) {
+  std::vector<std::string> names;
+  std::istringstream lines(testing::CaptureProgram("unzip", {"-Z1", QString::fromStdString(archive)}).text);
+  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  return names;
+}
+
+class ByteNamedDialogsTest : public testing::RealOpeningTest {
+ protected:
+  void SetUp() override {
+    RealOpeningTest::SetUp();
+    ShowForReading();
+  }
+
+  // The colour of the first page on the screen.
+  std::optional<QRgb> ColourOnScreen() {
+    const QImage& shown = opening->ViewerSide().PageDisplay().FirstPicture();
+    if (shown.isNull()) return std::nullopt;
+    return shown.pixel(5, 5) & 0xFFFFFFu;
+  }
+
+  // The password and description windows accepted as they come, the
+  // progress window closed once done, its label kept.
+  void AnswerCreation(ModalAnswers& windows) {
+    windows
+        .Then("frmPassword",
+              [](QWidget& window) {
+                QTest::mouseClick(static_cast<frmPassword&>(window).cmdAceptar, Qt::LeftButton);
+                return true;
+              })
+        .Then("frmFileInfo",
+              [](QWidget& window) {
+                QTest::mouseClick(static_cast<frmFileInfo&>(window).cmdAceptar, Qt::LeftButton);
+                return true;
+              })
+        .Then("frmProgressCreateCb", [this](QWidget& window) {
+          auto& progress = static_cast<frmProgressCreateCb&>(window);
+          if (!progress.cmdAceptar->isEnabled()) return false;
+          created = progress.LblCreating->text().toStdString();
+          QTest::keyClick(&progress, Qt::Key_Escape);
+          return true;
+        });
+  }
+
+  void ExpectOpenDialogOpensTheFileChosen(const char* command, const std::string& extension);
+
+  std::string created;
+};
+
+// Beside a file whose name shows alike, the open dialog of `command`
+// opens the file chosen (a picture, or a comic of two pictures, named
+// "caf\xE9" + `extension`): its pages have its colour.
+void ByteNamedDialogsTest::ExpectOpenDialogOpensTheFileChosen(const char* command, const std::string& extension) {
+  const QRgb red = qRgb(230, 0, 0), blue = qRgb(0, 0, 230);
+  const std::string chosen = docs.File(kLatin1 + extension);
+  const std::string other = docs.File(kReplacement + extension);
+  for (const auto& [path, colour] : {std::pair{chosen, red}, std::pair{other, blue}}) {
+    const std::string page = testing::PlainPicturePage(40, 60, colour, "JPG");
+    if (extension == ".jpg") {
+      testing::WriteBytes(path, page);
+    } else {
+      ASSERT_TRUE(testing::MakeZip(out.File("made.cbz"), {{"p01.jpg", page}, {"p02.jpg", page}}));
+      std::filesystem::rename(out.File("made.cbz"), path);
+    }
+  }
+  harness.store.ConfigLines[CfgLastImageDialogFolder] = docs.path();
+  harness.store.ConfigLines[CfgLastContainerFolder] = docs.path();
+  ScopedMessageBoxAnswerer boxes;
+  ModalAnswers windows;
+  windows.Then("OpenFileDialog", [&](QWidget& dialog) {
+    ClickRow(dialog, kLatin1 + extension, false);
+    QTest::keyClick(&NameField(dialog), Qt::Key_Return);
+    return true;
+  });
+  window->Table().Click(command);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ColourOnScreen().has_value(); }, 5000));
+  EXPECT_TRUE(windows.AllAnswered());
+  EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+  if (extension == ".jpg") {
+    EXPECT_EQ(pages.Items(), std::vector<std::string>{chosen});
+  } else {
+    EXPECT_EQ(pages.Tag(), chosen);
+  }
+  // JPEG colours are near, not exact.
+  const QRgb shown = ColourOnScreen().value_or(0);
+  EXPECT_GT(qRed(shown), 180) << std::hex << shown;
+  EXPECT_LT(qBlue(shown), 60) << std::hex << shown;
+}
+
+TEST_F(ByteNamedDialogsTest, OpenComicDialogOpensTheComicChosen) {
+  ExpectOpenDialogOpensTheFileChosen("MenuAbrirComprimido", ".cbz");
+}
+
+TEST_F(ByteNamedDialogsTest, OpenPictureDialogOpensThePictureChosen) {
+  ExpectOpenDialogOpensTheFileChosen("MenuUnaImagen", ".jpg");
+}
+
+// The folder so named is chosen in the folder picker and its pages become a
+// comic inside it, through the save dialog entering it.
+TEST_F(ByteNamedDialogsTest, CtrlQMakesAComicOfAFolderSoNamed) {
+  if (!testing::HaveProgram("unzip")) GTEST_SKIP() << "unzip (package unzip) is not installed";
+  const std::string folder = staging.File(kLatin1);
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_directory(staging.File(kReplacement));
+  for (int i = 1; i <= 3; ++i) {
+    testing::WriteBytes(folder + "/p" + std::to_string(i) + ".png", testing::PlainPngPage(40, 60, qRgb(i * 9, 20, 30)));
+  }
+  harness.store.ConfigLines[CfgLastOpenedFolder] = staging.path();
+  harness.store.ConfigLines[CfgLastCreateFolder] = staging.path();
+  ScopedMessageBoxAnswerer boxes;
+  {
+    ModalAnswers windows;
+    windows.Then("PickFolderDialog", [&](QWidget& dialog) {
+      auto* tree = dialog.findChild<QTreeWidget*>("tvwFolders");
+      QTreeWidgetItem* start = tree->currentItem();
+      start->setExpanded(true);
+      for (int i = 0; i < start->childCount(); ++i) {
+        QTreeWidgetItem* child = start->child(i);
+        if (Bytes(child->data(0, Qt::UserRole + 2)) != folder) continue;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(child).center());
+      }
+      dialog.findChild<QPushButton*>("cmdOK")->click();
+      return true;
+    });
+    window->Table().Click("MenuDirectorio");
+    EXPECT_TRUE(windows.AllAnswered());
+  }
+  ASSERT_EQ(DocumentKind, kDocumentImages);
+  ASSERT_EQ(pages.ListCount(), 3);
+
+  ModalAnswers windows;
+  windows.Then("SaveFileDialog", [&](QWidget& dialog) {
+    ClickRow(dialog, kLatin1, true);
+    QTest::keyClicks(&NameField(dialog), "book");
+    QTest::keyClick(&NameField(dialog), Qt::Key_Return);
+    return true;
+  });
+  AnswerCreation(windows);
+  window->Item("menuCrearComprimido")->trigger();
+  QApplication::processEvents();
+
+  EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
+  EXPECT_EQ(windows.unexpected, std::vector<std::string>{});
+  EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+  EXPECT_EQ(created, "book.cbz created successfully");
+  const std::string book = folder + "/book.cbz";
+  ASSERT_TRUE(testing::Exists(book));
+  EXPECT_TRUE(std::filesystem::is_empty(staging.File(kReplacement)));
+  const std::string copy = Copy(book, out.File("book.cbz"));
+  EXPECT_EQ(Entries(copy), (std::vector<std::string>{"FileInfo.txt", "p1.png", "p2.png", "p3.png"}));
+  EXPECT_EQ(testing::CaptureProgram("unzip", {"-p", QString::fromStdString(copy), "p2.png"}).text,
+            testing::ReadBytes(folder + "/p2.png"));
+}
+
+// Saving the open comic again: the dialog proposes its name, which left as
+// proposed is its own; the overwrite question and the write are about it,
+// and the file whose name shows alike stays as it was.
+TEST_F(ByteNamedDialogsTest, ResavingAComicSoNamedReplacesItAndNoOther) {
+  if (!testing::HaveProgram("unzip")) GTEST_SKIP() << "unzip (package unzip) is not installed";
+  const std::string comic = docs.File(kLatin1 + ".cbz");
+  const std::string decoy = docs.File(kReplacement + ".cbz");
+  ASSERT_TRUE(testing::MakeZip(out.File("made.cbz"), testing::NumberedPages(3, [](int i) {
+                                 return testing::PlainPngPage(20, 30, qRgb(40 * i, 0, 0));
+                               })));
+  std::filesystem::rename(out.File("made.cbz"), comic);
+  const std::string decoy_bytes = "a file of its own, not to be touched";
+  testing::WriteBytes(decoy, decoy_bytes);
+  const std::string old_bytes = testing::ReadBytes(comic);
+  Open(comic);
+  ASSERT_EQ(DocumentKind, kDocumentContainer);
+  ASSERT_EQ(pages.Tag(), comic);
+
+  QString proposed;
+  ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
+  ModalAnswers windows;
+  windows.Then("SaveFileDialog", [&](QWidget& dialog) {
+    proposed = NameField(dialog).text();
+    QTest::keyClick(&NameField(dialog), Qt::Key_Return);
+    return true;
+  });
+  AnswerCreation(windows);
+  window->Item("menuCrearComprimido")->trigger();
+  QApplication::processEvents();
+
+  EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
+  EXPECT_EQ(windows.unexpected, std::vector<std::string>{});
+  EXPECT_EQ(proposed, QString::fromStdString(kLatin1 + "  "));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + comic);
+  EXPECT_EQ(testing::ReadBytes(decoy), decoy_bytes);
+  EXPECT_NE(testing::ReadBytes(comic), old_bytes);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(docs.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{kLatin1 + ".cbz", kReplacement + ".cbz"})) << "no temporary left";
+  const std::string copy = Copy(comic, out.File("again.cbz"));
+  EXPECT_EQ(Entries(copy), (std::vector<std::string>{"FileInfo.txt", "p01.png", "p02.png", "p03.png"}));
+  EXPECT_EQ(testing::RunProgram({"unzip", "-t", "-q", copy}), 0);
+}
+
+}  // namespace
+}  // namespace folivant
