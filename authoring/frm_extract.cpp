@@ -28,6 +28,7 @@
 #include "platform/folder_dialog.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
+#include "platform/path_text_field.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -204,11 +205,7 @@ void frmExtract::Form_Load() {
   chkExtractMejora->setEnabled(filters);
   chkExtractMejora->setChecked(filters && store->Line(CfgExtractWithImprovement) == "1");
 
-  Text1->clear();
-  if (store) {
-    for (const std::string& item : ExtractDestinationList(*store, target)) Text1->addItem(QString::fromStdString(item));
-  }
-  Text1->setEditText(QString::fromStdString(target));
+  platform::ShowPaths(Text1, store ? ExtractDestinationList(*store, target) : std::vector<std::string>(), target);
 
   if (parts_.view.always_on_top) GetDesktopWindows().SetStaysOnTop(this, true);
 
@@ -285,7 +282,7 @@ void frmExtract::Option7_Click() {
 void frmExtract::Command1_Click() {
   try {
     const std::string title = Text("FRM1_MENU_EXTRACTTOFOLDER");
-    const std::string start = Text1->currentText().toStdString();
+    const std::string start = platform::ShownPath(Text1);
     std::string chosen;
     if (parts_.pick_folder) {
       chosen = parts_.pick_folder(this, title, start);
@@ -297,7 +294,7 @@ void frmExtract::Command1_Click() {
       chosen = platform::PickFolder(request, this).folder;
     }
     if (chosen.empty() || !PathExists(chosen)) return;
-    Text1->setEditText(QString::fromStdString(chosen));
+    platform::ShowPath(Text1->lineEdit(), chosen);
     if (parts_.job) parts_.job->ExtractTargetFolder = chosen;
   } catch (const std::exception&) {
     // A failing folder browser changes nothing.
@@ -351,8 +348,8 @@ void frmExtract::cmdAceptar_Click() {
     return;
   }
 
-  const std::string folder = Trim(Text1->currentText().toStdString());
-  Text1->setEditText(QString::fromStdString(folder));
+  const std::string folder = Trim(platform::ShownPath(Text1));
+  platform::ShowPath(Text1->lineEdit(), folder);
   job->ExtractCustomPages = Trim(txtCustom->text().toStdString());
 
   if (!folder.empty() && !PathExists(folder)) CreateFolderPath(folder);

@@ -29,6 +29,7 @@
 #include "library/search_button_pictures.h"
 #include "library/search_patterns.h"
 #include "platform/form_controls.h"
+#include "platform/path_text_field.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -332,7 +333,7 @@ void frmSearchCb::Form_Load() {
         optLocal_Click();
         break;
     }
-    txtPath->setText(QString::fromStdString(state_.LibrarySearchFolder));
+    platform::ShowPath(txtPath, state_.LibrarySearchFolder);
     if (host_.AlwaysOnTopChecked()) GetDesktopWindows().SetStaysOnTop(this, true);
   }
 
@@ -467,9 +468,9 @@ void frmSearchCb::optNoGlobal_Click() {
 
 void frmSearchCb::cmdFolder_Click() {
   const std::string chosen =
-      host_.PickFolder(this, LanguageCatalogue().GetString("FRMSEARCH_SELECTFOLDER"), txtPath->text().toStdString());
+      host_.PickFolder(this, LanguageCatalogue().GetString("FRMSEARCH_SELECTFOLDER"), platform::ShownPath(txtPath));
   if (chosen.empty() || !PathExists(chosen)) return;
-  txtPath->setText(QString::fromStdString(chosen));
+  platform::ShowPath(txtPath, chosen);
   state_.LibrarySearchFolder = chosen;
 }
 
@@ -509,7 +510,7 @@ void frmSearchCb::cmdSearch_Click() {
   ClearPreview();
   state_.SearchFilterOn = chkFiltro->isChecked();
   state_.SearchFilterText = txtfiltro->text().toStdString();
-  state_.LibrarySearchFolder = txtPath->text().toStdString();
+  state_.LibrarySearchFolder = platform::ShownPath(txtPath);
   filtered_search_ = state_.SearchFilterOn && !state_.SearchFilterText.empty();
 
   SearchRequest request;

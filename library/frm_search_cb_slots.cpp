@@ -15,6 +15,7 @@
 #include "library/frm_delete_slots.h"
 #include "library/frm_search_cb.h"
 #include "platform/message_box.h"
+#include "platform/path_text_field.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -148,7 +149,7 @@ void frmSearchCb::RefreshFavoritesMenu() {
 
 void frmSearchCb::mnuSetFavorites_Click(int index) {
   if (index < 0 || index >= kFavouriteFolderCount) return;
-  const std::string path = txtPath->text().toStdString();
+  const std::string path = platform::ShownPath(txtPath);
   if (!PathExists(path)) {
     ShowNotFound(this, "\"" + path + "\"");
     return;
@@ -182,7 +183,7 @@ void frmSearchCb::mnuGetFavorites_Click(int index) {
     ShowNotFound(this, "\"" + folder + "\"");
     return;
   }
-  txtPath->setText(QString::fromStdString(folder));
+  platform::ShowPath(txtPath, folder);
   optNoGlobal_Click();
   cmdSearch_Click();
 }

@@ -383,6 +383,58 @@ TEST_F(FrmExtractTest, BrowseTakesThePickedFolder) {
   }
 }
 
+// A destination whose name is not UTF-8 is the folder the pages go to,
+// whether it was picked or taken from the history, and never the folder
+// that merely shows alike ("caf\xEF\xBF\xBD", which is U+FFFD itself); the
+// history stores its bytes. A name typed over it is the reader's text.
+TEST_F(FrmExtractTest, AFolderNamedInBytesThatAreNotUtf8IsTheDestination) {
+  const std::string latin1 = dir.File("caf\xE9");
+  const std::string decoy = dir.File("caf\xEF\xBF\xBD");
+  std::filesystem::create_directory(latin1);
+  std::filesystem::create_directory(decoy);
+
+  parts.pick_folder = [&](QWidget*, const std::string&, const std::string&) { return latin1; };
+  {
+    frmExtract dialog(parts);
+    dialog.show();
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(job.ExtractTargetFolder, latin1);
+    EXPECT_EQ(store.Line(CfgRecentExtractFolder1), latin1);
+  }
+
+  // From the history: the shown folder, then the decoy picked from the list.
+  store.ConfigLines[CfgDirectExtractFolder] = latin1;
+  store.ConfigLines[CfgRecentExtractFolder1] = latin1;
+  store.ConfigLines[CfgRecentExtractFolder2] = decoy;
+  for (const bool pick_decoy : {false, true}) {
+    frmExtract dialog(parts);
+    dialog.show();
+    const int decoy_row = dialog.Text1->findText(QString::fromStdString(decoy));
+    ASSERT_GE(decoy_row, 0);
+    if (pick_decoy) {
+      dialog.Text1->setFocus();
+      while (dialog.Text1->currentIndex() < dialog.Text1->count() - 1 &&
+             dialog.Text1->itemText(dialog.Text1->currentIndex() + 1) != QString::fromStdString(decoy))
+        QTest::keyClick(dialog.Text1, Qt::Key_Down);
+      QTest::keyClick(dialog.Text1, Qt::Key_Down);
+    }
+    QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(job.ExtractTargetFolder, pick_decoy ? decoy : latin1) << pick_decoy;
+  }
+
+  // Typed over: the typed text, made as a folder of that name.
+  frmExtract dialog(parts);
+  dialog.show();
+  dialog.Text1->setEditText(QString::fromStdString(dir.File("typed")));
+  QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+  EXPECT_EQ(job.ExtractTargetFolder, dir.File("typed"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("typed")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 4)
+      << "out, the two folders and the typed one: no folder made from shown text";
+}
+
 TEST_F(FrmExtractTest, QuickExtractStoresThePageOrTellsTheFolderIsMissing) {
   parts.view.second_page = 6;
   parts.view.double_page_ticked = false;

@@ -209,6 +209,41 @@ TEST_F(LibraryDialogTest, SearchListsTheContainersAndWritesTheCache) {
   EXPECT_EQ(dialog->OpenFileSearched(), state_.LibraryResults[index].Path);
 }
 
+// A search folder whose name is not UTF-8, picked or stored, is the folder
+// searched, never the one that shows alike (named with U+FFFD itself); the
+// picker starts there, and the stored folder keeps its bytes.
+TEST_F(LibraryDialogTest, AFolderNamedInBytesThatAreNotUtf8IsTheOneSearched) {
+  const std::string latin1 = comics_ + "/caf\xE9";
+  const std::string decoy = comics_ + "/caf\xEF\xBF\xBD";
+  std::filesystem::create_directories(latin1);
+  std::filesystem::create_directories(decoy);
+  testing::WriteZipLike(latin1 + "/red.cbz", 7);
+  testing::WriteZipLike(decoy + "/green.cbz", 8);
+  testing::WriteZipLike(decoy + "/blue.cbz", 9);
+
+  auto dialog = Open();
+  dialog->optNoGlobal_Click();
+  host_.pick_answer = latin1;
+  QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton);
+  EXPECT_EQ(state_.LibrarySearchFolder, latin1);
+  QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton);
+  ASSERT_EQ(host_.picked.size(), 2u);
+  EXPECT_EQ(host_.picked[1], "Select folder|" + latin1);
+  QTest::mouseClick(dialog->cmdSearch, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->SearchRunning() && dialog->cmdSearch->isEnabled(); }));
+  EXPECT_EQ(state_.LibrarySearchFolder, latin1);
+  ASSERT_EQ(state_.LibraryResults.size(), 1u);
+  EXPECT_EQ(state_.LibraryResults[0].Path, latin1 + "/red.cbz");
+  dialog.reset();
+
+  // Reopened with the stored folder shown: the search is in that folder.
+  auto again = Open();
+  QTest::mouseClick(again->cmdSearch, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return !again->SearchRunning() && again->cmdSearch->isEnabled(); }));
+  ASSERT_EQ(state_.LibraryResults.size(), 1u);
+  EXPECT_EQ(state_.LibraryResults[0].Path, latin1 + "/red.cbz");
+}
+
 TEST_F(LibraryDialogTest, FilteredAndEmptySearchesLeaveTheCacheAlone) {
   Container("batman.cbz");
   Container("superman.cbz");
