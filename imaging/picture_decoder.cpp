@@ -1,6 +1,5 @@
 #include "imaging/picture_decoder.h"
 
-#include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -16,7 +15,7 @@ namespace {
 // True when the open file is, by its name or its first bytes, a picture type
 // that none of the installed readers handles (a missing plugin), as opposed
 // to a file that no reader recognises at all.
-bool IsPictureTypeWithoutReader(QFile& file) {
+bool IsPictureTypeWithoutReader(platform::FileForQt& file) {
   static const QMimeDatabase database;
   // The type is told from the start of the file, wherever a reader left it.
   if (!file.seek(0)) return false;
@@ -66,8 +65,8 @@ QImage ToOpaqueRgb32(QImage image, QRgb background) {
 }
 
 bool IsReadablePictureFile(const std::string& path) {
-  QFile file;
-  if (!platform::OpenFileForQt(path, file)) return false;
+  platform::FileForQt file;
+  if (!file.OpenForReading(path)) return false;
   return QImageReader(&file).canRead();
 }
 
@@ -81,8 +80,8 @@ DecodedPicture DecodePictureFile(const std::string& path, QRgb background, QImag
   // The file is opened by its bytes; the reader gets the open file, whose
   // name's suffix it takes as a hint to the format before the contents, as
   // it would for a file it opened itself.
-  QFile file;
-  if (!platform::OpenFileForQt(path, file)) return result;
+  platform::FileForQt file;
+  if (!file.OpenForReading(path)) return result;
 
   QImageReader reader(&file);
   reader.setAutoTransform(false);

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <cstdint>
@@ -103,8 +102,8 @@ bool cThumbnailGenerator::GetThumbnail(CMemDC& pcM) const {
 
   // Opened by the path's bytes: a name that is not UTF-8 reaches this file,
   // never one whose name reads the same as text.
-  QFile source;
-  if (!platform::OpenFileForQt(file.native(), source)) return false;
+  platform::FileForQt source;
+  if (!source.OpenForReading(file.native())) return false;
   // A JPEG is decoded from its bytes in memory: Qt hands a whole buffer to
   // the JPEG decoder at once, where from a file it passes 4 KB pieces, which
   // keeps the decoder's entropy stage (most of the work at 1/8 scale) off

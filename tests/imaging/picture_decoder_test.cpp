@@ -286,6 +286,28 @@ TEST(DecodePictureFile, TellsUnreadableFilesFromPictureTypesWithoutDecoder) {
   }
 }
 
+// An uncompressed 24-bit TGA of one colour, rows from the top. TGA has no
+// mark of its own at its start: content alone takes it for another format,
+// and the name's suffix tells it.
+std::string OneColourTga(int width, int height, QRgb colour) {
+  std::string tga(18, '\0');
+  tga[2] = 2;  // true colour, uncompressed
+  tga[12] = static_cast<char>(width & 0xFF);
+  tga[13] = static_cast<char>(width >> 8);
+  tga[14] = static_cast<char>(height & 0xFF);
+  tga[15] = static_cast<char>(height >> 8);
+  tga[16] = 24;
+  tga[17] = 0x20;  // the first row is the top one
+  for (int i = 0; i < width * height; ++i) {
+    tga.push_back(static_cast<char>(qBlue(colour)));
+    tga.push_back(static_cast<char>(qGreen(colour)));
+    tga.push_back(static_cast<char>(qRed(colour)));
+  }
+  // The TrueVision 2.0 footer, without which Qt's reader declines the file.
+  tga += std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0');
+  return tga;
+}
+
 // A file name is bytes: names that are not UTF-8 (Latin-1, Shift-JIS) and
 // a folder so named decode the file they name. Beside "caf\xE9" lies
 // "caf\xEF\xBF\xBD", whose bytes are the UTF-8 of U+FFFD, the character the
@@ -310,6 +332,8 @@ TEST(DecodePictureFile, DecodesTheFileNamedByItsExactBytes) {
        qRgb(0, 255, 0)},
       {"Shift-JIS name", dir.File("\x83\x79\x81\x5B\x83\x57.jpg"), testing::Encoded(blue, "jpg"), qRgb(0, 0, 255)},
       {"in a Latin-1 folder", latin_folder + "/p1.jpg", testing::Encoded(grey, "jpg"), qRgb(128, 128, 128)},
+      // The suffix of a name that is not UTF-8 still hints at the format.
+      {"told by its suffix", dir.File("caf\xE9.tga"), OneColourTga(4, 3, qRgb(10, 200, 90)), qRgb(10, 200, 90)},
   };
   for (const Case& c : cases) testing::WriteBytes(c.path, c.bytes);
   for (const Case& c : cases) {
