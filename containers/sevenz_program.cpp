@@ -1,17 +1,15 @@
 #include "containers/sevenz_program.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
 #include <QWidget>
-#include <filesystem>
-#include <system_error>
 
 #include "app/config_lines.h"
 #include "app/config_writer.h"
 #include "app/window_helpers.h"
 #include "platform/file_dialog.h"
+#include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
@@ -22,9 +20,7 @@ namespace {
 // executed. Anything else (a folder, a readme picked in the dialog) would
 // make every later open fail without asking again.
 bool NamesRunnableProgram(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error) &&
-         QFileInfo(QString::fromStdString(path)).isExecutable();
+  return platform::IsExecutableFile(path);
 }
 
 // Runs the event loop once with the main window disabled, so that a click

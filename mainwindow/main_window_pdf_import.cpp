@@ -1,7 +1,6 @@
 // The main window's PDF import: frmPDF over the main window, handing the
 // converted pages to the viewer.
 #include <QAction>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <unordered_set>
 
