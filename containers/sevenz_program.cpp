@@ -1,16 +1,15 @@
 #include "containers/sevenz_program.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QString>
 #include <QWidget>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 #include "app/config_lines.h"
 #include "app/config_writer.h"
 #include "app/window_helpers.h"
+#include "platform/exact_command.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "text/language.h"
@@ -23,8 +22,7 @@ namespace {
 // make every later open fail without asking again.
 bool NamesRunnableProgram(const std::string& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error) &&
-         QFileInfo(QString::fromStdString(path)).isExecutable();
+  return !path.empty() && std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // Runs the event loop once with the main window disabled, so that a click
@@ -40,8 +38,7 @@ void SettleAfterDialog() {
 std::string LocateSevenZipProgram(ConfigStore& store, const std::string& name_on_path) {
   const std::string& configured = store.Line(CfgSevenZipPath);
   if (NamesRunnableProgram(configured)) return configured;
-  const QString on_path = QStandardPaths::findExecutable(QString::fromStdString(name_on_path));
-  if (!on_path.isEmpty()) return on_path.toStdString();
+  if (std::string on_path = platform::FindProgramOnPath(name_on_path); !on_path.empty()) return on_path;
 
   const CLanguage& text = LanguageCatalogue();
   platform::MessageBoxRequest question;
