@@ -156,9 +156,10 @@ TEST(RarRoadTest, MembersThenPagesInBatchesOfTenWithThePasswordOnStandardInput) 
   EXPECT_TRUE(t.WorkFolderEmpty()) << "member files and page copies are deleted";
 }
 
-// A target and pages named with bytes that are not UTF-8 (Latin-1,
-// Shift-JIS, a lone continuation byte) reach rar as those bytes, beside a
-// valid UTF-8 name; rar is given each page whole.
+// A target named with bytes that are not UTF-8 reaches rar as those bytes,
+// and rar is given each page whole from pages so named (Latin-1,
+// Shift-JIS, a lone continuation byte, beside a valid UTF-8 name), under
+// the names the writer gives their copies.
 TEST(RarRoadTest, NamesThatAreNotUtf8ReachRarAsTheirBytes) {
   TempDir pictures;
   const std::vector<std::string> names = {"caf\xE9.jpg", "\x93\xfa\x96\x7b.jpg", "a\x80.jpg", "caf\xC3\xA9.jpg"};
@@ -176,8 +177,8 @@ TEST(RarRoadTest, NamesThatAreNotUtf8ReachRarAsTheirBytes) {
   EXPECT_EQ(args[3], out.File("caf\xE9.fltmp.cbr"));
   for (std::size_t page = 0; page < names.size(); ++page) {
     SCOPED_TRACE(names[page]);
-    EXPECT_EQ(GetFileNamePart(args[4 + page]), names[page]);
-    EXPECT_TRUE(rar.Got(names[page]) == PageBytes(static_cast<int>(page)));
+    EXPECT_EQ(args[4 + page].rfind(t.work.path() + "/", 0), 0u) << args[4 + page];
+    EXPECT_TRUE(rar.Got(GetFileNamePart(args[4 + page])) == PageBytes(static_cast<int>(page)));
   }
   EXPECT_TRUE(Exists(target));
   EXPECT_TRUE(t.failures.empty());

@@ -81,8 +81,12 @@ TEST(SevenZipLongPageContainer, ANewComicHoldsAPageNamedPastTheFileNameLimitWhol
   for (int i = 1; i <= 3; ++i) {
     const std::string name = reader.FileName(i);
     SCOPED_TRACE(name);
+    // The page a member stands for, by the number its name holds.
+    const std::size_t number = name.find("p00");
+    ASSERT_NE(number, std::string::npos);
+    const int page = name[number + 3] - '1';
     ASSERT_EQ(reader.UnPackOneFile(made, name, out.path() + "/", "x", ""), zip::kZipDone);
-    EXPECT_TRUE(ReadBytes(out.File("x")) == PageBytes(i - 1)) << "page " << i << " is stored whole";
+    EXPECT_TRUE(ReadBytes(out.File("x")) == PageBytes(page)) << "page " << page + 1 << " is stored whole";
   }
 }
 

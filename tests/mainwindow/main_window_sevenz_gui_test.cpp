@@ -100,6 +100,29 @@ TEST_F(MainWindowSevenZipTest, ComicOpensAndFailedOpensLeaveItOnView) {
   EXPECT_FALSE(fs::exists(items[0]));
 }
 
+// A comic named with bytes that are not UTF-8 (Latin-1, CP437, Shift-JIS,
+// a lone continuation byte, an overlong sequence), beside a valid UTF-8
+// name, opens through the opening engine with each page's own picture,
+// and so does one in a folder so named; nothing is said.
+TEST_F(MainWindowSevenZipTest, ComicsNamedWithAnyBytesOpen) {
+  const std::string names[] = {"caf\xE9", "\x82t\x82", "\x93\xfa\x96\x7b", "a\x80z", "x\xC0\xAFy", "caf\xC3\xA9"};
+  int made = 0;
+  for (const std::string& name : names) {
+    for (const std::string& path : {docs.File(name + ".cb7"), docs.File(name) + "/comic.cb7"}) {
+      SCOPED_TRACE(path);
+      fs::create_directories(fs::path(path).parent_path());
+      fs::rename(MakeComic("made" + std::to_string(++made) + ".cb7", {Qt::red, Qt::blue}), path);
+      ScopedMessageBoxAnswerer boxes;
+      Open(path);
+      EXPECT_EQ(pages.Tag(), path);
+      ASSERT_EQ(pages.Items().size(), 2u);
+      EXPECT_EQ(PageColour(sevenz, 0), qRgb(255, 0, 0) & 0xFFFFFFu);
+      EXPECT_EQ(PageColour(sevenz, 1), qRgb(0, 0, 255) & 0xFFFFFFu);
+      EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+    }
+  }
+}
+
 // With no 7z program configured or on PATH, opening a 7z comic asks for it:
 // declining keeps the comic on view with no further message; picking the
 // program opens the new comic and the configuration remembers the choice.
