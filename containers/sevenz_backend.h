@@ -17,7 +17,8 @@
 // Two unpack folders take turns inside the back-end's base folder ("FL7Z/"
 // and "FL7Zb/"), but only one holds an archive at a time: the container on
 // view is deleted just before the new one is unpacked, so a large archive
-// never lies on the disk twice.
+// never lies on the disk twice. Each has a folder beside it ("FL7Z-long/",
+// "FL7Zb-long/") for the pages read whole one by one, deleted with it.
 //
 // While 7zz runs the event loop keeps running (sevenz_progress.h): the
 // window repaints, timers fire, and a progress window with Cancel appears
