@@ -1,13 +1,12 @@
 #include "containers/sevenz_program.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
-#include <QString>
 #include <QWidget>
 
 #include "app/config_lines.h"
 #include "app/config_writer.h"
 #include "app/window_helpers.h"
+#include "platform/exact_command.h"
 #include "platform/file_dialog.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
@@ -36,8 +35,7 @@ void SettleAfterDialog() {
 std::string LocateSevenZipProgram(ConfigStore& store, const std::string& name_on_path) {
   const std::string& configured = store.Line(CfgSevenZipPath);
   if (NamesRunnableProgram(configured)) return configured;
-  const QString on_path = QStandardPaths::findExecutable(QString::fromStdString(name_on_path));
-  if (!on_path.isEmpty()) return on_path.toStdString();
+  if (std::string on_path = platform::FindProgramOnPath(name_on_path); !on_path.empty()) return on_path;
 
   const CLanguage& text = LanguageCatalogue();
   platform::MessageBoxRequest question;

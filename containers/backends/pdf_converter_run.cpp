@@ -1,14 +1,14 @@
 #include "containers/backends/pdf_converter_run.h"
 
 #include <QProcess>
-#include <QString>
-#include <QStringList>
 #include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
 
 #include "platform/clock.h"
+#include "platform/exact_command.h"
+#include "platform/file_kind.h"
 
 namespace folivant {
 namespace {
@@ -66,9 +66,7 @@ PdfConverterCommand MakePdfConverterCommand(const std::string& converter, bool c
 std::string PdfPageRenderer(const std::string& converter) {
   if (converter.empty()) return {};
   const std::string renderer = (std::filesystem::path(Absolute(converter)).parent_path() / "pdftoppm").string();
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(renderer, error) || ::access(renderer.c_str(), X_OK) != 0) return {};
-  return renderer;
+  return platform::IsExecutableFile(renderer) ? renderer : std::string();
 }
 
 std::uintmax_t PdfFolderBytes(const std::string& folder) {
@@ -88,11 +86,9 @@ PdfConverterResult RunPdfConverter(const PdfConverterCommand& command, const Pdf
   platform::Clock& clock = platform::GetClock();
   const std::int64_t started = clock.MonotonicMs();
 
-  QStringList arguments;
-  for (const std::string& argument : command.arguments) arguments << QString::fromStdString(argument);
+  // The PDF's name and the output name reach the converter as their bytes.
   QProcess process;
-  process.setProgram(QString::fromStdString(command.program));
-  process.setArguments(arguments);
+  platform::SetExactCommand(process, command.program, command.arguments);
   process.setStandardInputFile(QProcess::nullDevice());
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(QIODevice::ReadOnly);
