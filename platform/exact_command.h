@@ -22,7 +22,8 @@ namespace folivant::platform {
 // between fork and exec it may only make async-signal-safe calls. Replaces
 // any child process modifier set before. A program name without "/" is
 // looked up on PATH now. A program that cannot be run fails to start as
-// with QProcess's own start.
+// with QProcess's own start. The program gets this process's environment:
+// an environment set on `process` is not passed on.
 void SetExactCommand(QProcess& process, const std::string& program, const std::vector<std::string>& arguments,
                      std::function<void()> child_setup = {});
 
