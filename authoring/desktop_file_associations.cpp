@@ -11,6 +11,7 @@
 
 #include "app/manage_files.h"
 #include "authoring/desktop_entry.h"
+#include "platform/exact_command.h"
 #include "platform/file_io.h"
 #include "platform/temp_root.h"
 
@@ -276,7 +277,9 @@ bool DesktopFileAssociations::WriteMimeDefinitions() {
   tool.setStandardInputFile(QProcess::nullDevice());
   tool.setStandardOutputFile(QProcess::nullDevice());
   tool.setStandardErrorFile(QProcess::nullDevice());
-  tool.start(QString::fromStdString(mime_database_tool_), {QString::fromStdString(mime_folder)});
+  // The data folder's name reaches the tool as its bytes.
+  platform::SetExactCommand(tool, mime_database_tool_, {mime_folder});
+  tool.start();
   if (!tool.waitForStarted()) return false;
   if (!tool.waitForFinished(kMimeDatabaseTimeoutMs)) {
     tool.kill();

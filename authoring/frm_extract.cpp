@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +24,7 @@
 #include "authoring/page_extraction_engine.h"
 #include "authoring/page_extraction_folders.h"
 #include "authoring/page_extraction_naming.h"
+#include "platform/file_kind.h"
 #include "platform/folder_dialog.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
@@ -356,7 +356,7 @@ void frmExtract::cmdAceptar_Click() {
   job->ExtractCustomPages = Trim(txtCustom->text().toStdString());
 
   if (!folder.empty() && !PathExists(folder)) CreateFolderPath(folder);
-  if (folder.empty() || !QFileInfo(QString::fromStdString(folder)).isDir()) {
+  if (folder.empty() || !platform::IsFolder(folder)) {
     platform::ShowMessageBox(Text("ERROR"), Text("FRMMSGBOX_NOPAGES2"), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, this);
     return;

@@ -10,6 +10,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/document_state.h"
 #include "app/manage_files.h"
 #include "authoring/rename_dialog_names.h"
@@ -189,11 +192,22 @@ void frmRenameFile::RenameSinglePage() {
   }
   PageListControl& pages = *context_.pages;
   const int index = shared_.RenamePageIndex;
-  const PageFileParts parts = SplitPageFile(pages.List(index));
+  const std::string source = pages.List(index);
+  const PageFileParts parts = SplitPageFile(source);
   // The user edits the base name only; a typed extension is part of it.
   const std::string new_name = WithPageExtension(typed, parts.extension);
   if (!IsUsableFileName(new_name)) {
     RefuseName();
+    return;
+  }
+  // A page whose file has gone is told as such: the rename below would
+  // give the same answer as for a new name that exists already.
+  if (!PathExists(source)) {
+    platform::ShowMessageBox(Text("MSGBOX_ERRORRENAMINGFILE").toStdString(),
+                             Text("MSGBOX_CANNOTRENAME").toStdString() + " \"" + source + "\": " +
+                                 std::strerror(ENOENT) + ".",
+                             platform::MsgIcon::Critical, platform::MsgButtons::Ok, this);
+    CloseAfterOk();
     return;
   }
   switch (ShellRenameFile(this, parts.folder, parts.name, new_name, false, false)) {

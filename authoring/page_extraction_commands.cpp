@@ -1,6 +1,5 @@
 #include "authoring/page_extraction_commands.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 #include "app/manage_files.h"
@@ -11,6 +10,7 @@
 #include "containers/pre_extraction.h"
 #include "containers/zip_backend.h"
 #include "imaging/page_loading.h"
+#include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
@@ -40,7 +40,7 @@ bool StoreQuickExtractJob(QWidget* owner, ExtractDialogParts& parts) {
   if (parts.store == nullptr || parts.job == nullptr) return false;
   const std::string folder = QuickExtractFolder(*parts.store);
   if (!PathExists(folder)) CreateFolderPath(folder);
-  if (!QFileInfo(QString::fromStdString(folder)).isDir()) {
+  if (!platform::IsFolder(folder)) {
     const CLanguage& catalogue = LanguageCatalogue();
     platform::ShowMessageBox(catalogue.GetString("ERROR"), catalogue.GetString("FRMMSGBOX_NOPAGES2"),
                              platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, owner);

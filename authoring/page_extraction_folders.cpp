@@ -1,18 +1,18 @@
 #include "authoring/page_extraction_folders.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "app/manage_files.h"
 #include "app/shortcut_tables.h"
 #include "app/value_helpers.h"
+#include "platform/file_kind.h"
 
 namespace folivant {
 
 std::string DefaultExtractFolder() {
   const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures.toStdString();
+  if (!pictures.isEmpty() && platform::IsFolder(pictures.toStdString())) return pictures.toStdString();
   return QDir::homePath().toStdString();
 }
 

@@ -3,20 +3,17 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QString>
-#include <QStringList>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/manage_files.h"
+#include "platform/exact_command.h"
 
 namespace folivant {
 namespace {
 
 constexpr int kPollMs = 20;
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -28,8 +25,7 @@ bool IsRarProgram(const std::string& path) {
 
 std::string FindRarProgram(const std::string& configured) {
   if (IsRarProgram(configured)) return configured;
-  const QString found = QStandardPaths::findExecutable(QStringLiteral("rar"));
-  const std::string path = found.toStdString();
+  const std::string path = platform::FindProgramOnPath("rar");
   return IsRarProgram(path) ? path : std::string();
 }
 
@@ -46,17 +42,14 @@ std::vector<std::string> RarAddArguments(const std::string& archive, const std::
 RarRunResult RunRarProgram(const std::string& program, const std::vector<std::string>& arguments,
                            const RarRunOptions& options) {
   RarRunResult result;
-  QStringList list;
-  for (const std::string& argument : arguments) list << Q(argument);
   QProcess process;
-  process.setProgram(Q(program));
-  process.setArguments(list);
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());
   if (!options.password) process.setStandardInputFile(QProcess::nullDevice());
   // A session of its own: no controlling terminal, so a password prompt
-  // reads the standard input we write, never the user's terminal.
-  process.setChildProcessModifier([] { ::setsid(); });
+  // reads the standard input we write, never the user's terminal. The
+  // archive's and the pages' names reach rar as their bytes.
+  platform::SetExactCommand(process, program, arguments, [] { ::setsid(); });
   process.start(QIODevice::ReadWrite);
   if (!process.waitForStarted(-1)) {
     result.error = process.errorString().toStdString();

@@ -71,7 +71,7 @@ BlitArrangement SideBySide() {
 }
 
 bool Decode(QImage& picture, const std::string& item) {
-  DecodedPicture decoded = DecodePictureFile(QString::fromStdString(item));
+  DecodedPicture decoded = DecodePictureFile(item);
   picture = std::move(decoded.image);
   return decoded.status == PictureStatus::kLoaded;
 }

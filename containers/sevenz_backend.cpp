@@ -7,15 +7,15 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <set>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <string_view>
@@ -38,6 +38,7 @@
 #include "containers/sevenz_progress.h"
 #include "containers/unpacked_tree.h"
 #include "platform/clock.h"
+#include "platform/exact_command.h"
 #include "platform/fs_fault.h"
 #include "platform/free_space.h"
 #include "platform/message_box.h"
@@ -68,17 +69,18 @@ class ProgramRun {
 
   // `file_size_limit` (0: none) caps every file the program writes: a
   // write past it ends the program, whatever its listing said.
-  ProgramRun(const std::string& program, const QStringList& arguments, OutputSink on_output = {},
+  ProgramRun(const std::string& program, const std::vector<std::string>& arguments, OutputSink on_output = {},
              std::uint64_t file_size_limit = 0)
       : on_output_(std::move(on_output)) {
+    std::function<void()> child_setup;
     if (file_size_limit > 0) {
-      process_.setChildProcessModifier([file_size_limit] {
+      child_setup = [file_size_limit] {
         const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-      });
+      };
     }
-    process_.setProgram(QString::fromStdString(program));
-    process_.setArguments(arguments);
+    // The archive's and the folders' names go to the program as their bytes.
+    platform::SetExactCommand(process_, program, arguments, std::move(child_setup));
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(QProcess::nullDevice());
     if (on_output_) {
@@ -232,10 +234,53 @@ bool MakeEmptyFolder(const std::string& path) {
   return fs::create_directory(path, error) && !error;
 }
 
+// The folder beside the unpack folder `unpack` (trailing "/") that holds
+// the pages read whole through the program's standard output, under names
+// of this program's own: inside the unpack folder any name may be a page's.
+std::string LongPageFolder(const std::string& unpack) { return unpack.substr(0, unpack.size() - 1) + "-long/"; }
+
+// Deletes an unpack folder with its folder of pages read whole.
 void RemoveTree(const std::string& path) {
   if (path.empty()) return;
   DeleteWorkFolderTree(path);
+  DeleteWorkFolderTree(LongPageFolder(path));
 }
+
+// Writes what the program hands out to a new file, up to a cap; a write
+// that fails or passes the cap makes the whole output fail.
+class OutputFile {
+ public:
+  OutputFile(const std::string& path, std::uint64_t cap)
+      : file_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)), cap_(cap) {}
+
+  void Add(const QByteArray& bytes) {
+    if (!ok()) return;
+    written_ += static_cast<std::uint64_t>(bytes.size());
+    if (written_ > cap_) {
+      over_cap_ = true;
+      return;
+    }
+    for (qsizetype done = 0; done < bytes.size();) {
+      const ssize_t put = ::write(file_.get(), bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        failed_ = true;
+        return;
+      }
+      done += put;
+    }
+  }
+  bool ok() const { return file_.ok() && !failed_ && !over_cap_; }
+  bool over_cap() const { return over_cap_; }
+  std::uint64_t written() const { return written_; }
+
+ private:
+  platform::UniqueFd file_;
+  std::uint64_t cap_;
+  std::uint64_t written_ = 0;
+  bool failed_ = false;
+  bool over_cap_ = false;
+};
 
 std::string RunSevenZipFolder() {
   std::string& folder = GetRunFolders().SevenZipWorkFolder;
@@ -313,19 +358,6 @@ Placed PlacePlainFile(const std::string& source, const std::string& dest) {
   return result;
 }
 
-// An empty file at `dest`, in place of a page whose name could not be
-// unpacked here: the page then shows as one that cannot be read, and the
-// comic's other pages read on.
-Placed PlaceEmptyFile(const std::string& dest) {
-  ::unlink(dest.c_str());
-  if (const int fault = platform::CheckFsFault(platform::FsOp::Open, dest); fault != 0) {
-    errno = fault;
-    return Placed::kDestFailed;
-  }
-  const platform::UniqueFd file(::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  return file.ok() ? Placed::kDone : Placed::kDestFailed;
-}
-
 // True when `entry` names something strictly below `folder` without "."
 // or ".." parts.
 bool IsInside(const std::string& entry, const std::string& folder) {
@@ -368,7 +400,6 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   const std::string first = AddTrailingBackslash(base) + "FL7Z/";
   const std::string second = AddTrailingBackslash(base) + "FL7Zb/";
   const std::string target = current_ == first ? second : first;
-  const QString archive_argument = QString::fromStdString(archive);
   SevenZipWait wait(archive, limits_.progress_delay);
   const std::int64_t deadline = platform::GetClock().MonotonicMs() + limits_.time_limit.count();
 
@@ -383,7 +414,7 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     return totals.files() > limits_.max_files || totals.bytes() > limits_.max_unpacked_bytes;
   };
   {
-    ProgramRun listing(program, {"l", "-slt", "-t7z", "-p", "--", archive_argument},
+    ProgramRun listing(program, {"l", "-slt", "-t7z", "-p", "--", archive},
                        [&totals](const QByteArray& text) { totals.Add(text); });
     const SevenZipWaitEnd end = wait.Until([&] { return over_caps() || listing.Ended(); }, deadline);
     if (end == SevenZipWaitEnd::kCancelled) return false;
@@ -411,7 +442,7 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   if (!current_.empty()) {
     RemoveTree(current_);
     current_.clear();
-    unwritable_pages_.clear();
+    long_pages_.clear();
   }
   if (!MakeEmptyFolder(target)) return fail(target);
 
@@ -419,13 +450,13 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   // no file may grow past it, and the folder is measured as it fills.
   // Names this system cannot hold are left out, or the whole unpack would
   // fail on them.
-  QStringList unpack_arguments = {"x", "-y", "-t7z", "-bso0", "-bsp0", "-p", "-o" + QString::fromStdString(target)};
+  std::vector<std::string> unpack_arguments = {"x", "-y", "-t7z", "-bso0", "-bsp0", "-p", "-o" + target};
   const std::string excluded_list = AddTrailingBackslash(base) + "FL7Z-excluded.txt";
   if (!totals.unwritable().empty()) {
     if (!WriteExcludedNames(excluded_list, totals.unwritable())) return fail(target);
-    unpack_arguments << "-spd" << "-scsUTF-8" << "-x@" + QString::fromStdString(excluded_list);
+    unpack_arguments.insert(unpack_arguments.end(), {"-spd", "-scsUTF-8", "-x@" + excluded_list});
   }
-  unpack_arguments << "--" << archive_argument;
+  unpack_arguments.insert(unpack_arguments.end(), {"--", archive});
   const auto drop_excluded_list = [&] {
     if (!totals.unwritable().empty()) ::unlink(excluded_list.c_str());
   };
@@ -458,12 +489,35 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
 
   std::vector<std::string> names;
   ListUnpackedFiles(target, names, static_cast<std::size_t>(limits_.max_files));
-  // The pages left out stay pages: each reads as an unreadable page.
-  std::set<std::string> unwritable_pages;
+  // The pages left out of the unpack are read one by one through the
+  // program's standard output ("e -so", the name taken literally) into
+  // files of this program's own names, each held to what is left of the
+  // cap; they stay pages under their names in the archive.
+  std::map<std::string, std::string> long_pages;
+  const std::string long_folder = LongPageFolder(target);
+  if (!totals.unwritable_pages().empty() && !MakeEmptyFolder(long_folder)) return fail(target);
+  std::uint64_t written = UnpackedBytes(target);
   for (const std::string& page : totals.unwritable_pages()) {
     if (names.size() >= static_cast<std::size_t>(limits_.max_files)) break;
+    const std::string work_file = long_folder + std::to_string(long_pages.size());
+    OutputFile output(work_file, limits_.max_unpacked_bytes - std::min(written, limits_.max_unpacked_bytes));
+    if (!output.ok()) return fail(target);
+    ProgramRun read(program, {"e", "-so", "-t7z", "-bsp0", "-p", "-spd", "--", archive, page},
+                    [&output](const QByteArray& bytes) { output.Add(bytes); });
+    const SevenZipWaitEnd read_end = wait.Until([&] { return !output.ok() || read.Ended(); }, deadline);
+    if (read_end == SevenZipWaitEnd::kCancelled) {
+      read.Stop();
+      RemoveTree(target);
+      return false;
+    }
+    if (read_end != SevenZipWaitEnd::kDone || !read.Succeeded() || !output.ok()) {
+      read.Stop();
+      return fail(target);
+    }
+    written += output.written();
+    wait.SetProgress(written, totals.bytes());
     names.push_back(page);
-    unwritable_pages.insert(target + page);
+    long_pages.emplace(target + page, work_file);
   }
 
   // The page cap counts pages; other files never use it up.
@@ -488,7 +542,7 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     *request.presentation_entry = target + *choice.slideshow_entry();
   }
   current_ = target;
-  unwritable_pages_ = std::move(unwritable_pages);
+  long_pages_ = std::move(long_pages);
   pages = std::move(found);
   return true;
 }
@@ -497,8 +551,8 @@ bool SevenZipBackend::Extract(const std::string& archive, const std::string& ent
                               const std::string& dest_name, bool report_errors) {
   const std::string dest = AddTrailingBackslash(dest_folder) + dest_name;
   Placed placed = Placed::kSourceFailed;
-  if (unwritable_pages_.count(entry) != 0) {
-    placed = PlaceEmptyFile(dest);
+  if (const auto long_page = long_pages_.find(entry); long_page != long_pages_.end()) {
+    placed = PlacePlainFile(long_page->second, dest);
   } else if (IsInside(entry, current_)) {
     placed = PlacePlainFile(entry, dest);
   }

@@ -17,7 +17,8 @@
 // Two unpack folders take turns inside the back-end's base folder ("FL7Z/"
 // and "FL7Zb/"), but only one holds an archive at a time: the container on
 // view is deleted just before the new one is unpacked, so a large archive
-// never lies on the disk twice.
+// never lies on the disk twice. Each has a folder beside it ("FL7Z-long/",
+// "FL7Zb-long/") for the pages read whole one by one, deleted with it.
 //
 // While 7zz runs the event loop keeps running (sevenz_progress.h): the
 // window repaints, timers fire, and a progress window with Cancel appears
@@ -30,7 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 
 #include "containers/container_backend.h"
@@ -75,8 +76,9 @@ class SevenZipBackend : public ContainerBackend {
   // encrypted archives are refused with the error message. False without a
   // message when the user declined to name a missing 7z program. An entry
   // whose name this system cannot hold (a part longer than a file name) is
-  // left out of the unpack; a page among them is still listed, under its
-  // name in the folder, and reads as an empty file.
+  // left out of the unpack; a page among them is read whole on its own
+  // into a work file of this program's name beside the unpack folder
+  // ("FL7Z-long/"), and listed under its name in the unpack folder.
   //
   // (7zz writes the archive's own names; a name it cannot write would fail
   // the whole unpack.)
@@ -100,8 +102,9 @@ class SevenZipBackend : public ContainerBackend {
   std::string program_;
   ConfigStore* config_;
   std::string current_;
-  // The pages of current_ that could not be unpacked for their names.
-  std::set<std::string> unwritable_pages_;
+  // The pages of current_ whose names this system cannot hold, each with
+  // the work file it was read whole into.
+  std::map<std::string, std::string> long_pages_;
 };
 
 }  // namespace folivant

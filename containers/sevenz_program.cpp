@@ -1,17 +1,14 @@
 #include "containers/sevenz_program.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QString>
 #include <QWidget>
-#include <filesystem>
-#include <system_error>
 
 #include "app/config_lines.h"
 #include "app/config_writer.h"
 #include "app/window_helpers.h"
+#include "platform/exact_command.h"
 #include "platform/file_dialog.h"
+#include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
@@ -22,9 +19,7 @@ namespace {
 // executed. Anything else (a folder, a readme picked in the dialog) would
 // make every later open fail without asking again.
 bool NamesRunnableProgram(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error) &&
-         QFileInfo(QString::fromStdString(path)).isExecutable();
+  return platform::IsExecutableFile(path);
 }
 
 // Runs the event loop once with the main window disabled, so that a click
@@ -40,8 +35,7 @@ void SettleAfterDialog() {
 std::string LocateSevenZipProgram(ConfigStore& store, const std::string& name_on_path) {
   const std::string& configured = store.Line(CfgSevenZipPath);
   if (NamesRunnableProgram(configured)) return configured;
-  const QString on_path = QStandardPaths::findExecutable(QString::fromStdString(name_on_path));
-  if (!on_path.isEmpty()) return on_path.toStdString();
+  if (std::string on_path = platform::FindProgramOnPath(name_on_path); !on_path.empty()) return on_path;
 
   const CLanguage& text = LanguageCatalogue();
   platform::MessageBoxRequest question;

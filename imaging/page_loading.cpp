@@ -29,8 +29,6 @@ std::int32_t LoadedPictureHeight = 0;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 // Deletes the extracted copy of a page when the load ends, however it ends.
 class ExtractedCopy {
  public:
@@ -134,7 +132,7 @@ std::string WorkFileName(const std::string& entry, ContainerFormat format) {
 }
 
 int LoadPictureFile(QImage& picture, const std::string& path, const std::string& /*extension*/) {
-  DecodedPicture decoded = DecodePictureFile(Q(path), 0xFFFFFF, std::move(picture));
+  DecodedPicture decoded = DecodePictureFile(path, 0xFFFFFF, std::move(picture));
   picture = std::move(decoded.image);
   switch (decoded.status) {
     case PictureStatus::kLoaded:

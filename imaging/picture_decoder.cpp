@@ -1,6 +1,5 @@
 #include "imaging/picture_decoder.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -8,16 +7,19 @@
 #include <mutex>
 
 #include "imaging/page_memory.h"
+#include "platform/file_for_qt.h"
 
 namespace folivant {
 namespace {
 
-// True when the file is, by its name or its first bytes, a picture type that
-// none of the installed readers handles (a missing plugin), as opposed to a
-// file that no reader recognises at all.
-bool IsPictureTypeWithoutReader(const QString& path) {
+// True when the open file is, by its name or its first bytes, a picture type
+// that none of the installed readers handles (a missing plugin), as opposed
+// to a file that no reader recognises at all.
+bool IsPictureTypeWithoutReader(platform::FileForQt& file) {
   static const QMimeDatabase database;
-  const QMimeType type = database.mimeTypeForFile(path);
+  // The type is told from the start of the file, wherever a reader left it.
+  if (!file.seek(0)) return false;
+  const QMimeType type = database.mimeTypeForFileNameAndData(file.fileName(), &file);
   if (!type.isValid() || !type.name().startsWith(QLatin1String("image/"))) return false;
   const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
   if (readable.contains(type.name().toLatin1())) return false;
@@ -62,19 +64,29 @@ QImage ToOpaqueRgb32(QImage image, QRgb background) {
   return image;
 }
 
-DecodedPicture DecodePictureFile(const QString& path, QRgb background) {
+bool IsReadablePictureFile(const std::string& path) {
+  platform::FileForQt file;
+  if (!file.OpenForReading(path)) return false;
+  return QImageReader(&file).canRead();
+}
+
+DecodedPicture DecodePictureFile(const std::string& path, QRgb background) {
   return DecodePictureFile(path, background, QImage());
 }
 
-DecodedPicture DecodePictureFile(const QString& path, QRgb background, QImage buffer) {
+DecodedPicture DecodePictureFile(const std::string& path, QRgb background, QImage buffer) {
   ApplyDecodeAllocationLimit();
   DecodedPicture result;
-  if (!QFileInfo(path).isFile()) return result;
+  // The file is opened by its bytes; the reader gets the open file, whose
+  // name's suffix it takes as a hint to the format before the contents, as
+  // it would for a file it opened itself.
+  platform::FileForQt file;
+  if (!file.OpenForReading(path)) return result;
 
-  QImageReader reader(path);
+  QImageReader reader(&file);
   reader.setAutoTransform(false);
   if (!reader.canRead()) {
-    if (IsPictureTypeWithoutReader(path)) result.status = PictureStatus::kNoDecoder;
+    if (IsPictureTypeWithoutReader(file)) result.status = PictureStatus::kNoDecoder;
     return result;
   }
   // The header's size, checked before anything is decoded. Readers that

@@ -15,9 +15,9 @@
 // bounded.
 #include <QRgb>
 #include <QImage>
-#include <QString>
 
 #include <cstdint>
+#include <string>
 
 namespace folivant {
 
@@ -43,18 +43,23 @@ struct DecodedPicture {
   QImage image;
 };
 
-// Decodes the first picture of `path` at its natural size. Alpha is composed
+// Decodes the first picture of the file at `path` (its bytes exactly as the
+// file system gives them, whether or not they are UTF-8) at its natural size. Alpha is composed
 // onto `background` (0xRRGGBB) exactly: each channel becomes
 // (c * a + b * (255 - a)) / 255, rounded to the nearest. A file whose
 // contents or name make it a picture type no installed reader handles gives
 // kNoDecoder; every other failure gives kInvalid. Safe to call from any
 // thread.
-DecodedPicture DecodePictureFile(const QString& path, QRgb background = 0xFFFFFF);
+DecodedPicture DecodePictureFile(const std::string& path, QRgb background = 0xFFFFFF);
 
 // The same, decoding into `buffer`'s memory when the reader's output has its
 // size and format and nothing else shares it (the page loader hands in the
 // picture a load replaces). The buffer is consumed either way.
-DecodedPicture DecodePictureFile(const QString& path, QRgb background, QImage buffer);
+DecodedPicture DecodePictureFile(const std::string& path, QRgb background, QImage buffer);
+
+// True when the file at `path` (its bytes) is a regular file that an
+// installed reader recognises as a picture it reads; nothing is decoded.
+bool IsReadablePictureFile(const std::string& path);
 
 // Makes any decoded picture Format_RGB32 with alpha composed onto
 // `background` as above. A null image stays null.

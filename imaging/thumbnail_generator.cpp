@@ -2,9 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImageReader>
-#include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "imaging/picture_decoder.h"
+#include "platform/file_for_qt.h"
 
 namespace folivant {
 namespace {
@@ -101,8 +100,10 @@ bool cThumbnailGenerator::GetThumbnail(CMemDC& pcM) const {
   const std::filesystem::path file = std::filesystem::path(folder) / name;
   if (!std::filesystem::is_regular_file(file, ec)) return false;
 
-  QFile source(QString::fromStdString(file.string()));
-  if (!source.open(QIODevice::ReadOnly)) return false;
+  // Opened by the path's bytes: a name that is not UTF-8 reaches this file,
+  // never one whose name reads the same as text.
+  platform::FileForQt source;
+  if (!source.OpenForReading(file.native())) return false;
   // A JPEG is decoded from its bytes in memory: Qt hands a whole buffer to
   // the JPEG decoder at once, where from a file it passes 4 KB pieces, which
   // keeps the decoder's entropy stage (most of the work at 1/8 scale) off

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,6 +12,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "app/manage_files.h"
 #include "app/product_web_address.h"
 #include "app/window_helpers.h"
 #include "containers/backends/pdf_image_names.h"
@@ -44,7 +44,7 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
   setObjectName("frmPDF");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(PixelsFromTwips(7500, TwipsPerPixelX()), PixelsFromTwips(6600, TwipsPerPixelY()));
-  setWindowTitle(QFileInfo(Q(settings.pdf_path)).fileName());
+  setWindowTitle(Q(GetFileNamePart(settings.pdf_path)));
 
   lblInfo = MakeControl<QLabel>(this, "lblInfo");
   lblInfo->setWordWrap(true);

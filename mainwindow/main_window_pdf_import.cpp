@@ -2,7 +2,6 @@
 // converted pages to the viewer.
 #include <QAction>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <unordered_set>
 

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QImageReader>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -12,6 +11,7 @@
 #include "app/document_state.h"
 #include "imaging/page_loading.h"
 #include "imaging/page_picture_writer.h"
+#include "imaging/picture_decoder.h"
 #include "imaging/picture_rotation.h"
 #include "imaging/rotation_numbering.h"
 #include "mainwindow/frm_main.h"
@@ -177,7 +177,7 @@ void RotationCommands::SaveRotatedPage(int page, const QImage& picture, int& rot
   const std::string path = pages_.List(page - 1);
   // A file no decoder reads is shown as a placeholder, which must never
   // take the file's place.
-  if (!QImageReader(QString::fromStdString(path)).canRead()) return;
+  if (!IsReadablePictureFile(path)) return;
   PictureSaveSettings settings;
   settings.quality_line = state_.store->Line(CfgRotatedSaveQuality);
   settings.saving_automatically = Checked("mnuAutoSaveRotated");

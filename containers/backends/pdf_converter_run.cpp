@@ -1,14 +1,13 @@
 #include "containers/backends/pdf_converter_run.h"
 
 #include <QProcess>
-#include <QString>
-#include <QStringList>
 #include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
 
 #include "platform/clock.h"
+#include "platform/exact_command.h"
 
 namespace folivant {
 namespace {
@@ -88,11 +87,9 @@ PdfConverterResult RunPdfConverter(const PdfConverterCommand& command, const Pdf
   platform::Clock& clock = platform::GetClock();
   const std::int64_t started = clock.MonotonicMs();
 
-  QStringList arguments;
-  for (const std::string& argument : command.arguments) arguments << QString::fromStdString(argument);
+  // The PDF's name and the output name reach the converter as their bytes.
   QProcess process;
-  process.setProgram(QString::fromStdString(command.program));
-  process.setArguments(arguments);
+  platform::SetExactCommand(process, command.program, command.arguments);
   process.setStandardInputFile(QProcess::nullDevice());
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(QIODevice::ReadOnly);

@@ -406,6 +406,18 @@ TEST_F(FrmExtractTest, QuickExtractStoresThePageOrTellsTheFolderIsMissing) {
   EXPECT_EQ(boxes.shown()[0].text, "Check the folder selected");
 }
 
+// The folder is checked by its bytes: a Latin-1 name is a folder, though a
+// plain file beside it bears the name it reads as in text (U+FFFD).
+TEST_F(FrmExtractTest, QuickExtractTakesAFolderNamedInLatin1) {
+  std::filesystem::create_directory(dir.File("Extra\xED" "do"));
+  testing::WriteBytes(dir.File("Extra\xEF\xBF\xBD" "do"), "a file that reads alike");
+  store.ConfigLines[CfgDirectExtractFolder] = dir.File("Extra\xED" "do");
+  ScopedMessageBoxAnswerer boxes;
+  ASSERT_TRUE(StoreQuickExtractJob(nullptr, parts));
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(job.ExtractTargetFolder, dir.File("Extra\xED" "do"));
+}
+
 TEST(QuickExtractCaptionTest, NamesTheFolderAndTheShortcut) {
   ConfigStore store;
   store.ConfigLines[CfgShortcutModifier47] = "2";

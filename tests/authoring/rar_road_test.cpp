@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/manage_files.h"
 #include "authoring/comic_archive_writer.h"
 #include "authoring/create_archive_job.h"
 #include "authoring/rar_program.h"
@@ -153,6 +154,35 @@ TEST(RarRoadTest, MembersThenPagesInBatchesOfTenWithThePasswordOnStandardInput) 
   EXPECT_TRUE(Exists(target));
   EXPECT_FALSE(Exists(temporary));
   EXPECT_TRUE(t.WorkFolderEmpty()) << "member files and page copies are deleted";
+}
+
+// A target named with bytes that are not UTF-8 reaches rar as those bytes,
+// and rar is given each page whole from pages so named (Latin-1,
+// Shift-JIS, a lone continuation byte, beside a valid UTF-8 name), under
+// the names the writer gives their copies.
+TEST(RarRoadTest, NamesThatAreNotUtf8ReachRarAsTheirBytes) {
+  TempDir pictures;
+  const std::vector<std::string> names = {"caf\xE9.jpg", "\x93\xfa\x96\x7b.jpg", "a\x80.jpg", "caf\xC3\xA9.jpg"};
+  const VectorPageList list = ListOf(WritePages(pictures.path(), names));
+  StandInRar rar(Behaviour::kWrites);
+  TestEnvironment t;
+  TempDir out;
+  const std::string target = out.File("caf\xE9.cbr");
+  RecordingProgressWindow window;
+
+  ASSERT_EQ(CreateRarArchive(list, target, rar.program(), t.env, window), CreateArchiveResult::kCreated);
+  ASSERT_EQ(rar.Calls(), 1);
+  const std::vector<std::string> args = rar.Arguments(0);
+  ASSERT_EQ(args.size(), 4 + names.size());
+  EXPECT_EQ(args[3], out.File("caf\xE9.fltmp.cbr"));
+  for (std::size_t page = 0; page < names.size(); ++page) {
+    SCOPED_TRACE(names[page]);
+    EXPECT_EQ(args[4 + page].rfind(t.work.path() + "/", 0), 0u) << args[4 + page];
+    EXPECT_TRUE(rar.Got(GetFileNamePart(args[4 + page])) == PageBytes(static_cast<int>(page)));
+  }
+  EXPECT_TRUE(Exists(target));
+  EXPECT_TRUE(t.failures.empty());
+  EXPECT_TRUE(t.WorkFolderEmpty());
 }
 
 TEST(RarRoadTest, FailuresLeaveAnExistingTargetAlone) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -352,6 +355,57 @@ TEST_F(PdfImportTest, APdfWithANameNearTheLimitConvertsEveryPage) {
       EXPECT_TRUE(testing::Exists(page)) << page;
     }
     DeleteWorkFolderTree(request.image_folder);
+  }
+}
+
+// The red and green of the picture file at `path` at its middle, read by
+// bytes; nullopt when it does not decode.
+std::optional<std::pair<int, int>> MiddleRedGreen(const std::string& path) {
+  const QImage picture = QImage::fromData(QByteArray::fromStdString(testing::ReadBytes(path)));
+  if (picture.isNull()) return std::nullopt;
+  const QRgb pixel = picture.pixel(picture.width() / 2, picture.height() / 2);
+  return std::make_pair(qRed(pixel), qGreen(pixel));
+}
+
+// A PDF named with Latin-1, CP437 or Shift-JIS bytes, a lone continuation
+// byte, an overlong sequence or valid UTF-8, and one inside a folder so
+// named, converts in both modes: every page, in page order, under the name
+// made from the PDF's, and nothing else is left in the image folder.
+TEST_F(PdfImportTest, APdfNamedWithAnyBytesConvertsEveryPageInOrder) {
+  const std::string names[] = {"caf\xE9", "\x82t\x82", "\x93\xfa\x96\x7b", "a\x80z", "x\xC0\xAFy", "caf\xC3\xA9"};
+  constexpr int kPages = 3;
+  for (const std::string& name : names) {
+    for (const std::string& pdf : {dir.File(name + ".pdf"), dir.File(name) + "/doc.pdf"}) {
+      std::filesystem::create_directories(std::filesystem::path(pdf).parent_path());
+      testing::WriteImagePdf(pdf, kPages);
+      for (const bool complex_mode : {false, true}) {
+        SCOPED_TRACE(pdf + (complex_mode ? ", complex mode" : ""));
+        RecordingReport report;
+        PdfImportRequest request = Request(pdf);
+        request.complex_mode = complex_mode;
+        const PdfImportResult result = ImportPdfPages(request, report);
+        ASSERT_EQ(result.end, PdfImportEnd::Converted) << report.output;
+        ASSERT_EQ(result.pages.size(), static_cast<std::size_t>(kPages)) << report.output;
+        const std::string stem = std::filesystem::path(pdf).stem().string();
+        EXPECT_EQ(PdfOutputBaseName(pdf), stem);
+        for (int p = 0; p < kPages; ++p) {
+          const std::string& page = result.pages[static_cast<std::size_t>(p)];
+          const std::string number = std::to_string(p + 1);
+          EXPECT_EQ(page, request.image_folder + stem + "-" + number + (complex_mode ? ".jpg" : "_1.png"));
+          // Page p's picture: red p * 37, green 255 - p * 11 (ImagePdf).
+          const std::optional<std::pair<int, int>> colour = MiddleRedGreen(page);
+          ASSERT_TRUE(colour.has_value()) << page;
+          EXPECT_NEAR(colour->first, p * 37, 12) << page;
+          EXPECT_NEAR(colour->second, 255 - p * 11, 12) << page;
+        }
+        std::set<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(request.image_folder)) {
+          left.insert(entry.path().string());
+        }
+        EXPECT_EQ(left, std::set<std::string>(result.pages.begin(), result.pages.end()));
+        DeleteWorkFolderTree(request.image_folder);
+      }
+    }
   }
 }
 

@@ -153,9 +153,8 @@ TEST_F(LongMemberNames, WorkNamesFitWhateverTheEntryName) {
 }
 
 // Every page of each back-end's comic loads with its own picture, through
-// the work folder, which is empty again after each; only a name that 7zz
-// itself cannot write gives the mark of a page that cannot be read, and
-// the rest of that comic reads on. Nothing is said.
+// the work folder, which is empty again after each; a name that 7zz itself
+// cannot write is read whole all the same. Nothing is said.
 TEST_F(LongMemberNames, EveryBackEndLoadsThePagesWhateverTheirNames) {
   ZipBackend zip;
   RarBackend rar;
@@ -193,13 +192,9 @@ TEST_F(LongMemberNames, EveryBackEndLoadsThePagesWhateverTheirNames) {
       SCOPED_TRACE(member.name);
       QImage picture;
       ASSERT_TRUE(LoadPageImage(picture, entry, comic.path, true, 0, false, true, env));
-      const bool unpacked = comic.format != ContainerFormat::SevenZip || EveryPartFits(member.name);
-      if (unpacked) {
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFFu, member.colour & 0xFFFFFFu);
-      } else {
-        EXPECT_EQ(picture, DrawPagePlaceholder(false));
-      }
+      ASSERT_FALSE(picture.isNull());
+      EXPECT_NE(picture, DrawPagePlaceholder(false));
+      EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFFu, member.colour & 0xFFFFFFu);
       EXPECT_TRUE(NamesIn(work_folder).empty());
     }
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;

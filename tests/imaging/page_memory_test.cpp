@@ -122,7 +122,7 @@ TEST(PageMemory, TheDecoderWritesLargePagesIntoPageMemory) {
   const QImage expected = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(expected.size(), size);
 
-  const DecodedPicture fresh = DecodePictureFile(QString::fromStdString(path), 0xFFFFFF, QImage());
+  const DecodedPicture fresh = DecodePictureFile(path, 0xFFFFFF, QImage());
   ASSERT_EQ(fresh.status, PictureStatus::kLoaded);
   EXPECT_TRUE(fresh.image == expected);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(fresh.image.constBits()) % (std::uintptr_t{2} << 20), 0u)
@@ -130,20 +130,20 @@ TEST(PageMemory, TheDecoderWritesLargePagesIntoPageMemory) {
 
   QImage spare = NewPagePicture(size, QImage::Format_RGB32);
   const uchar* spare_bits = spare.constBits();
-  const DecodedPicture reused = DecodePictureFile(QString::fromStdString(path), 0xFFFFFF, std::move(spare));
+  const DecodedPicture reused = DecodePictureFile(path, 0xFFFFFF, std::move(spare));
   EXPECT_EQ(reused.image.constBits(), spare_bits) << "the spare's memory";
   EXPECT_TRUE(reused.image == expected);
 
   QImage shared = Gradient(size.width(), size.height()).convertToFormat(QImage::Format_RGB32);
   shared.fill(Qt::red);
   const QImage other_holder = shared;
-  const DecodedPicture beside = DecodePictureFile(QString::fromStdString(path), 0xFFFFFF, std::move(shared));
+  const DecodedPicture beside = DecodePictureFile(path, 0xFFFFFF, std::move(shared));
   EXPECT_TRUE(beside.image == expected);
   EXPECT_NE(beside.image.constBits(), other_holder.constBits());
   EXPECT_EQ(other_holder.pixel(10, 10), QColor(Qt::red).rgb()) << "the other holder's pixels are untouched";
 
   QImage wrong_size = NewPagePicture(QSize(1800, 2400), QImage::Format_RGB32);
-  const DecodedPicture other_size = DecodePictureFile(QString::fromStdString(path), 0xFFFFFF, std::move(wrong_size));
+  const DecodedPicture other_size = DecodePictureFile(path, 0xFFFFFF, std::move(wrong_size));
   EXPECT_TRUE(other_size.image == expected);
 }
 

@@ -4,6 +4,7 @@
 #include "imaging/picture_decoder.h"
 
 #include <QCoreApplication>
+#include <sys/stat.h>
 #include <QImageReader>
 #include <QImageWriter>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/imaging/page_load_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -208,7 +210,7 @@ TEST(DecodePictureFile, DecodesEveryFormatAtNaturalSizeOnWhite) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.file_name);
     c.make(path);
-    const DecodedPicture decoded = DecodePictureFile(Q(path));
+    const DecodedPicture decoded = DecodePictureFile(path);
     ASSERT_EQ(decoded.status, PictureStatus::kLoaded);
     EXPECT_EQ(decoded.image.format(), QImage::Format_RGB32);
     EXPECT_EQ(decoded.image.size(), c.size);
@@ -221,7 +223,7 @@ TEST(DecodePictureFile, DecodesEveryFormatAtNaturalSizeOnWhite) {
 TEST(DecodePictureFile, ComposesAlphaOntoTheGivenBackground) {
   TempDir dir;
   Write(AlphaPicture(), dir.File("a.png"), "png");
-  const DecodedPicture decoded = DecodePictureFile(Q(dir.File("a.png")), qRgb(0, 0, 0));
+  const DecodedPicture decoded = DecodePictureFile(dir.File("a.png"), qRgb(0, 0, 0));
   ASSERT_EQ(decoded.status, PictureStatus::kLoaded);
   EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(0, 39, 78));   // (c * a) / 255 rounded
   EXPECT_EQ(decoded.image.pixel(2, 0), qRgb(0, 0, 0));     // fully transparent
@@ -240,7 +242,7 @@ TEST(DecodePictureFile, LeavesTheExifTurnAlone) {
   app1.push_back(static_cast<char>((exif.size() + 2) >> 8));
   app1.push_back(static_cast<char>((exif.size() + 2) & 0xFF));
   testing::WriteBytes(dir.File("turned.jpg"), plain.substr(0, 2) + app1 + exif + plain.substr(2));
-  const DecodedPicture decoded = DecodePictureFile(Q(dir.File("turned.jpg")));
+  const DecodedPicture decoded = DecodePictureFile(dir.File("turned.jpg"));
   ASSERT_EQ(decoded.status, PictureStatus::kLoaded);
   EXPECT_EQ(decoded.image.size(), QSize(16, 8));
   ExpectNear(decoded.image.pixel(3, 4), qRgb(200, 40, 40), 6, "left block");
@@ -278,10 +280,79 @@ TEST(DecodePictureFile, TellsUnreadableFilesFromPictureTypesWithoutDecoder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.bytes) testing::WriteBytes(dir.File(c.name), *c.bytes);
-    const DecodedPicture decoded = DecodePictureFile(Q(dir.File(c.name)));
+    const DecodedPicture decoded = DecodePictureFile(dir.File(c.name));
     EXPECT_EQ(decoded.status, c.expected);
     EXPECT_TRUE(decoded.image.isNull());
   }
+}
+
+// An uncompressed 24-bit TGA of one colour, rows from the top. TGA has no
+// mark of its own at its start: content alone takes it for another format,
+// and the name's suffix tells it.
+std::string OneColourTga(int width, int height, QRgb colour) {
+  std::string tga(18, '\0');
+  tga[2] = 2;  // true colour, uncompressed
+  tga[12] = static_cast<char>(width & 0xFF);
+  tga[13] = static_cast<char>(width >> 8);
+  tga[14] = static_cast<char>(height & 0xFF);
+  tga[15] = static_cast<char>(height >> 8);
+  tga[16] = 24;
+  tga[17] = 0x20;  // the first row is the top one
+  for (int i = 0; i < width * height; ++i) {
+    tga.push_back(static_cast<char>(qBlue(colour)));
+    tga.push_back(static_cast<char>(qGreen(colour)));
+    tga.push_back(static_cast<char>(qRed(colour)));
+  }
+  // The TrueVision 2.0 footer, without which Qt's reader declines the file.
+  tga += std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0');
+  return tga;
+}
+
+// A file name is bytes: names that are not UTF-8 (Latin-1, Shift-JIS) and
+// a folder so named decode the file they name. Beside "caf\xE9" lies
+// "caf\xEF\xBF\xBD", whose bytes are the UTF-8 of U+FFFD, the character the
+// first name's byte reads as in text: each decodes its own colour.
+TEST(DecodePictureFile, DecodesTheFileNamedByItsExactBytes) {
+  TempDir dir;
+  const std::string latin_folder = dir.File("Fotograf\xED" "as");
+  ASSERT_EQ(::mkdir(latin_folder.c_str(), 0700), 0);
+  const QImage red = testing::PictureOf(4, 3, std::vector<std::uint32_t>(12, 0xFF0000));
+  const QImage green = testing::PictureOf(4, 3, std::vector<std::uint32_t>(12, 0x00FF00));
+  const QImage blue = testing::PictureOf(4, 3, std::vector<std::uint32_t>(12, 0x0000FF));
+  const QImage grey = testing::PictureOf(4, 3, std::vector<std::uint32_t>(12, 0x808080));
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string bytes;
+    QRgb colour;
+  };
+  const std::vector<Case> cases = {
+      {"Latin-1 name", dir.File("caf\xE9.png"), testing::Encoded(red, "png"), qRgb(255, 0, 0)},
+      {"a name of U+FFFD itself", dir.File("caf\xEF\xBF\xBD.png"), testing::Encoded(green, "png"),
+       qRgb(0, 255, 0)},
+      {"Shift-JIS name", dir.File("\x83\x79\x81\x5B\x83\x57.jpg"), testing::Encoded(blue, "jpg"), qRgb(0, 0, 255)},
+      {"in a Latin-1 folder", latin_folder + "/p1.jpg", testing::Encoded(grey, "jpg"), qRgb(128, 128, 128)},
+      // The suffix of a name that is not UTF-8 still hints at the format.
+      {"told by its suffix", dir.File("caf\xE9.tga"), OneColourTga(4, 3, qRgb(10, 200, 90)), qRgb(10, 200, 90)},
+  };
+  for (const Case& c : cases) testing::WriteBytes(c.path, c.bytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(IsReadablePictureFile(c.path));
+    const DecodedPicture decoded = DecodePictureFile(c.path);
+    ASSERT_EQ(decoded.status, PictureStatus::kLoaded);
+    EXPECT_EQ(decoded.image.size(), QSize(4, 3));
+    ExpectNear(decoded.image.pixel(1, 1), c.colour, 6, "the middle");
+  }
+
+  // A name that is not there does not fall back on one that reads alike,
+  // and a picture type without a reader is told by a name in any bytes.
+  EXPECT_EQ(DecodePictureFile(dir.File("caf\xE8.png")).status, PictureStatus::kInvalid);
+  EXPECT_FALSE(IsReadablePictureFile(dir.File("caf\xE8.png")));
+  testing::WriteBytes(dir.File("capa\xE9.psd"), std::string("8BPS\0\x01", 6) + std::string(40, '\0'));
+  EXPECT_EQ(DecodePictureFile(dir.File("capa\xE9.psd")).status, PictureStatus::kNoDecoder);
+  EXPECT_FALSE(IsReadablePictureFile(dir.File("capa\xE9.psd")));
+  EXPECT_FALSE(IsReadablePictureFile(latin_folder));
 }
 
 // Without the image-format plugins (the program's library folders empty) a
@@ -299,9 +370,9 @@ TEST(DecodePictureFileDeathTest, WithoutPluginsTifAndJpegHaveNoDecoder) {
         testing::WriteBytes(dir.File("page.jpg"), std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11));
         QImageWriter(Q(dir.File("page.png")), "png").write(AlphaPicture());
         std::fprintf(stderr, "tif=%d jpg=%d png=%d\n",
-                     static_cast<int>(DecodePictureFile(Q(dir.File("page.tif"))).status),
-                     static_cast<int>(DecodePictureFile(Q(dir.File("page.jpg"))).status),
-                     static_cast<int>(DecodePictureFile(Q(dir.File("page.png"))).status));
+                     static_cast<int>(DecodePictureFile(dir.File("page.tif")).status),
+                     static_cast<int>(DecodePictureFile(dir.File("page.jpg")).status),
+                     static_cast<int>(DecodePictureFile(dir.File("page.png")).status));
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "tif=1 jpg=1 png=0");
@@ -319,13 +390,13 @@ long PeakResidentKiB() {
 TEST(DecodePictureFile, RefusesAPngBombFromItsHeader) {
   TempDir dir;
   Write(AlphaPicture(), dir.File("warm.png"), "png");
-  ASSERT_EQ(DecodePictureFile(Q(dir.File("warm.png"))).status, PictureStatus::kLoaded);
+  ASSERT_EQ(DecodePictureFile(dir.File("warm.png")).status, PictureStatus::kLoaded);
   EXPECT_EQ(QImageReader::allocationLimit(), kDecodeAllocationLimitMiB);
 
   // 60000 x 60000 greyscale of which four rows are present.
   testing::WriteBytes(dir.File("bomb.png"), ZeroGreyPng(60000, 60000, 8, 4));
   const long before = PeakResidentKiB();
-  const DecodedPicture decoded = DecodePictureFile(Q(dir.File("bomb.png")));
+  const DecodedPicture decoded = DecodePictureFile(dir.File("bomb.png"));
   EXPECT_EQ(decoded.status, PictureStatus::kInvalid);
   EXPECT_TRUE(decoded.image.isNull());
   EXPECT_LT(PeakResidentKiB() - before, 8 * 1024);
@@ -338,13 +409,13 @@ TEST(DecodePictureFile, RefusesAPngBombFromItsHeader) {
 TEST(DecodePictureFile, HeaderCheckRefusesWithoutQtsAllocationLimit) {
   TempDir dir;
   Write(AlphaPicture(), dir.File("warm.png"), "png");
-  ASSERT_EQ(DecodePictureFile(Q(dir.File("warm.png"))).status, PictureStatus::kLoaded);
+  ASSERT_EQ(DecodePictureFile(dir.File("warm.png")).status, PictureStatus::kLoaded);
   static_assert(std::int64_t{16385} * 16384 > kMaxDecodedPixels);
   testing::WriteBytes(dir.File("over.png"), ZeroGreyPng(16385, 16384, 1, 16384));
 
   QImageReader::setAllocationLimit(0);
   const long before = PeakResidentKiB();
-  const DecodedPicture decoded = DecodePictureFile(Q(dir.File("over.png")));
+  const DecodedPicture decoded = DecodePictureFile(dir.File("over.png"));
   const long grown = PeakResidentKiB() - before;
   QImageReader::setAllocationLimit(kDecodeAllocationLimitMiB);
   EXPECT_EQ(decoded.status, PictureStatus::kInvalid);

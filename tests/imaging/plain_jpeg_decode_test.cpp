@@ -228,7 +228,7 @@ TEST(PlainJpegDecode, GivesTheNormalDecodesPictureOrRefuses) {
     }
     const QImage plain = TakeAsImage(*decoded);
     EXPECT_EQ(decoded->bits, nullptr);
-    const DecodedPicture normal = DecodePictureFile(Q(path), 0xFFFFFF);
+    const DecodedPicture normal = DecodePictureFile(path, 0xFFFFFF);
     ASSERT_EQ(normal.status, PictureStatus::kLoaded);
     ExpectSamePicture(plain, normal.image);
     EXPECT_EQ(plain.size(), QSize(kWidth, kHeight));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -228,6 +229,42 @@ TEST(ThumbnailGenerator, ReadsPicturesUnderAWrongSuffix) {
     ASSERT_TRUE(Thumbnail(dir.File(c.name), 100, 100, dc));
     EXPECT_EQ(dc.hdc().size(), QSize(100, 50));
     EXPECT_TRUE(Near(dc.hdc().pixel(5, 25), kRed));
+  }
+}
+
+// A file name is bytes: a name that is not UTF-8, or a file in a folder so
+// named, gives the thumbnail of that very file, never of the file beside it
+// whose name is the UTF-8 of U+FFFD (what the byte reads as in text).
+TEST(ThumbnailGenerator, ReadsTheFileNamedByItsExactBytes) {
+  TempDir dir;
+  const std::string folder = dir.File("\x83\x79\x81\x5B\x83\x57");
+  std::filesystem::create_directory(folder);
+  const struct {
+    std::string file;
+    const char* format;
+    QRgb colour;
+  } cases[] = {
+      {dir.File("caf\xE9.jpg"), "jpg", kRed},
+      {dir.File("caf\xEF\xBF\xBD.jpg"), "jpg", 0xFF00FF00u},
+      {dir.File("caf\xE9.png"), "png", kBlue},
+      {dir.File("caf\xEF\xBF\xBD.png"), "png", 0xFF808080u},
+      {folder + "/p1.png", "png", 0xFFFFFF00u},
+  };
+  for (const auto& c : cases) {
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(c.colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, c.format));
+    folivant::testing::WriteBytes(c.file, bytes.toStdString());
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    CMemDC dc;
+    ASSERT_TRUE(Thumbnail(c.file, 100, 100, dc));
+    EXPECT_EQ(dc.hdc().size(), QSize(100, 50));
+    EXPECT_TRUE(Near(dc.hdc().pixel(50, 25), c.colour, 8));
   }
 }
 

@@ -1,8 +1,7 @@
 // A page whose name is as long as a file name can be, or longer than this
 // system allows (a name made on another system), never breaks its comic:
 // through the real main window, opening engine and back-ends, the reader
-// turns past it with Page Down, and it shows its picture wherever the
-// program can write a copy of it.
+// turns past it with Page Down, and it shows its own picture.
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -89,35 +88,34 @@ TEST_F(LongMemberNamesTest, APageNamedAtOrPastTheLimitTurnsWithTheRestOfTheComic
   struct Comic {
     std::string path;
     std::string second_name;
-    bool second_readable;  // false where no tool here can write its name
   };
   std::vector<Comic> comics;
 
   const std::string near_cbz = docs.File("near.cbz");
   ASSERT_TRUE(testing::MakeZip(near_cbz, ComicPages(kNearLimitName)));
-  comics.push_back({near_cbz, kNearLimitName, true});
+  comics.push_back({near_cbz, kNearLimitName});
   const std::string over_cbz = docs.File("jp-page.cbz");
   ASSERT_TRUE(testing::MakeZip(over_cbz, ComicPages(kOverLimitName)));
-  comics.push_back({over_cbz, kOverLimitName, true});
+  comics.push_back({over_cbz, kOverLimitName});
   std::vector<testing::Rar5Member> members;
   for (const auto& [name, bytes] : ComicPages(kOverLimitName)) members.push_back(testing::Rar5Member::File(name, bytes));
   const std::string over_cbr = docs.File("jp-page.cbr");
   testing::WriteBytes(over_cbr, testing::WriteRar5Archive(members, {}));
-  comics.push_back({over_cbr, kOverLimitName, true});
+  comics.push_back({over_cbr, kOverLimitName});
 
   if (QStandardPaths::findExecutable("7zz").isEmpty()) {
     ADD_FAILURE() << "7zz is missing (package 7zip): the 7z comics are not tried";
   } else {
     const std::string near_cb7 = docs.File("near.cb7");
     ASSERT_TRUE(testing::MakeSevenZip(near_cb7, staging.File("near.d"), ComicPages(kNearLimitName)));
-    comics.push_back({near_cb7, kNearLimitName, true});
-    // 7zz itself cannot write the over-long name: that page alone shows
-    // as a page that cannot be read.
+    comics.push_back({near_cb7, kNearLimitName});
+    // 7zz itself cannot write the over-long name: that page is read whole
+    // through its standard output.
     const std::string over_cb7 = docs.File("jp-page.cb7");
     const testing::PageFiles pages_of = ComicPages(kOverLimitName);
     ASSERT_TRUE(testing::MakeSevenZip(over_cb7, staging.File("over.d"), {pages_of[0], pages_of[2]}));
     ASSERT_TRUE(AddToSevenZip(over_cb7, kOverLimitName, pages_of[1].second));
-    comics.push_back({over_cb7, kOverLimitName, false});
+    comics.push_back({over_cb7, kOverLimitName});
   }
 
   for (const Comic& comic : comics) {
@@ -129,7 +127,7 @@ TEST_F(LongMemberNamesTest, APageNamedAtOrPastTheLimitTurnsWithTheRestOfTheComic
     EXPECT_EQ(GetEntryFileNamePart(pages.Items()[1]), comic.second_name) << "the list keeps the page's own name";
     EXPECT_EQ(CurrentPage, 1);
 
-    EXPECT_EQ(TurnTo(2), comic.second_readable);
+    EXPECT_EQ(TurnTo(2), true);
     EXPECT_NE(Caption().find("  2/3"), std::string::npos) << Caption();
     EXPECT_EQ(TurnTo(3), true);
     EXPECT_EQ(CurrentPage, 3);

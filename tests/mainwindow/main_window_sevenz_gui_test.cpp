@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -98,6 +99,29 @@ TEST_F(MainWindowSevenZipTest, ComicOpensAndFailedOpensLeaveItOnView) {
   EXPECT_EQ(Caption(), "Saga 02.cb7 \\ p1.png  1/1 (100%)");
   EXPECT_EQ(PageColour(sevenz, 0), qRgb(255, 255, 0) & 0xFFFFFFu);
   EXPECT_FALSE(fs::exists(items[0]));
+}
+
+// A comic named with bytes that are not UTF-8 (Latin-1, CP437, Shift-JIS,
+// a lone continuation byte, an overlong sequence), beside a valid UTF-8
+// name, opens through the opening engine with each page's own picture,
+// and so does one in a folder so named; nothing is said.
+TEST_F(MainWindowSevenZipTest, ComicsNamedWithAnyBytesOpen) {
+  const std::string names[] = {"caf\xE9", "\x82t\x82", "\x93\xfa\x96\x7b", "a\x80z", "x\xC0\xAFy", "caf\xC3\xA9"};
+  int made = 0;
+  for (const std::string& name : names) {
+    for (const std::string& path : {docs.File(name + ".cb7"), docs.File(name) + "/comic.cb7"}) {
+      SCOPED_TRACE(path);
+      fs::create_directories(fs::path(path).parent_path());
+      fs::rename(MakeComic("made" + std::to_string(++made) + ".cb7", {Qt::red, Qt::blue}), path);
+      ScopedMessageBoxAnswerer boxes;
+      Open(path);
+      EXPECT_EQ(pages.Tag(), path);
+      ASSERT_EQ(pages.Items().size(), 2u);
+      EXPECT_EQ(PageColour(sevenz, 0), qRgb(255, 0, 0) & 0xFFFFFFu);
+      EXPECT_EQ(PageColour(sevenz, 1), qRgb(0, 0, 255) & 0xFFFFFFu);
+      EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+    }
+  }
 }
 
 // With no 7z program configured or on PATH, opening a 7z comic asks for it:
@@ -288,6 +312,49 @@ TEST_F(MainWindowSevenZipTest, CancelOrEscStopsALongUnpack) {
     QTest::qWait(300);
     EXPECT_TRUE(fs::is_empty(sevenz_base.path()));
   }
+}
+
+// Cancel while a page whose name no file here can have is read on its own
+// (the program stalls on it) stops that read at once: no message, nothing
+// of the open left on the disk, and the window takes input again.
+TEST_F(MainWindowSevenZipTest, CancelWhileAPageNamedPastTheLimitIsReadLeavesNothing) {
+  const std::string comic = docs.File("Long.cb7");
+  for (const std::string& name : {std::string("p1.png"), "p2" + testing::Repeat("\xE3\x81\xAE", 98) + ".png"}) {
+    QProcess maker;
+    maker.start("7zz", {"a", "-bso0", "-bsp0", "-si" + QString::fromStdString(name), QString::fromStdString(comic)});
+    ASSERT_TRUE(maker.waitForStarted());
+    maker.write("page");
+    maker.closeWriteChannel();
+    ASSERT_TRUE(maker.waitForFinished(60000));
+    ASSERT_EQ(maker.exitCode(), 0);
+  }
+  const std::string stalling = staging.File("stalling7zz");
+  testing::WriteBytes(stalling, "#!/bin/sh\nif [ \"$1\" = e ]; then exec sleep 60; fi\nexec 7zz \"$@\"\n");
+  fs::permissions(stalling, fs::perms::owner_all);
+  harness.store.ConfigLines[CfgSevenZipPath] = stalling;
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+  ScopedMessageBoxAnswerer boxes;
+  bool pressed = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* progress = ProgressWindow();
+    if (progress == nullptr || pressed) return;
+    pressed = true;
+    QTest::mouseClick(progress->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+  });
+  watcher.start(20);
+  const auto started = std::chrono::steady_clock::now();
+  Open(comic);
+  watcher.stop();
+  EXPECT_TRUE(pressed);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_NE(pages.Tag(), comic);
+  EXPECT_EQ(ProgressWindow(), nullptr);
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_TRUE(fs::is_empty(sevenz_base.path()));
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// What a path names, asked with the path's bytes, and a QFile opened on the
+// file those bytes name. Beside "caf\xE9" (Latin-1) lies or lacks
+// "caf\xEF\xBF\xBD", whose name is the UTF-8 of U+FFFD, the character the
+// Latin-1 byte reads as in text: a check or an open made through text
+// would answer for that one instead.
+#include "platform/file_kind.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QString>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "platform/file_for_qt.h"
+#include "tests/support/named_pipe.h"
+#include "tests/support/test_support.h"
+
+namespace folivant::platform {
+namespace {
+
+using folivant::testing::TempDir;
+using folivant::testing::WriteBytes;
+
+TEST(FileKind, TellsFoldersFilesAndProgramsByTheirBytes) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("Fotograf\xED" "as"));
+  WriteBytes(dir.File("Fotograf\xEF\xBF\xBD" "as.txt"), "a file that reads alike");
+  WriteBytes(dir.File("caf\xE9"), "a file");
+  std::filesystem::create_directory(dir.File("caf\xEF\xBF\xBD"));
+  WriteBytes(dir.File("run\x83\x79"), "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(dir.File("run\x83\x79").c_str(), 0755), 0);
+  WriteBytes(dir.File("run\xEF\xBF\xBD"), "not runnable");
+  ASSERT_TRUE(folivant::testing::MakeNamedPipe(dir.File("pipe\xE9")));
+  std::filesystem::create_symlink(dir.File("caf\xE9"), dir.File("link\xE9"));
+  std::filesystem::create_symlink(dir.File("Fotograf\xED" "as"), dir.File("folder link\xE9"));
+
+  struct Case {
+    std::string path;
+    bool folder, regular, executable;
+  };
+  const Case cases[] = {
+      {dir.File("Fotograf\xED" "as"), true, false, false},
+      {dir.File("caf\xE9"), false, true, false},
+      {dir.File("caf\xEF\xBF\xBD"), true, false, false},
+      {dir.File("run\x83\x79"), false, true, true},
+      {dir.File("run\xEF\xBF\xBD"), false, true, false},
+      {dir.File("pipe\xE9"), false, false, false},
+      {dir.File("link\xE9"), false, true, false},
+      {dir.File("folder link\xE9"), true, false, false},
+      {dir.File("absent\xE9"), false, false, false},
+      {dir.File("run\x83\x79") + "/", false, false, false},
+      {"", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsFolder(c.path), c.folder);
+    EXPECT_EQ(IsRegularFile(c.path), c.regular);
+    // Run permission binds only a user other than root: root may run any
+    // file with an execute bit, which only the runnable one has.
+    EXPECT_EQ(IsExecutableFile(c.path), c.executable);
+  }
+}
+
+TEST(OpenFileForQt, ReadsTheFileItsBytesName) {
+  TempDir dir;
+  WriteBytes(dir.File("caf\xE9.jpg"), "the Latin-1 one");
+  WriteBytes(dir.File("caf\xEF\xBF\xBD.jpg"), "the U+FFFD one");
+  std::filesystem::create_directory(dir.File("\x83\x79\x81\x5B"));
+  WriteBytes(dir.File("\x83\x79\x81\x5B/p.png"), "in a Shift-JIS folder");
+  ASSERT_TRUE(folivant::testing::MakeNamedPipe(dir.File("pipe\xE9.jpg")));
+
+  const struct {
+    std::string path;
+    const char* content;
+  } readable[] = {
+      {dir.File("caf\xE9.jpg"), "the Latin-1 one"},
+      {dir.File("caf\xEF\xBF\xBD.jpg"), "the U+FFFD one"},
+      {dir.File("\x83\x79\x81\x5B/p.png"), "in a Shift-JIS folder"},
+  };
+  for (const auto& c : readable) {
+    SCOPED_TRACE(c.path);
+    FileForQt file;
+    ASSERT_TRUE(file.OpenForReading(c.path));
+    EXPECT_EQ(file.readAll().toStdString(), c.content);
+    // The name Qt's readers see, also through a QFile, keeps the suffix,
+    // their hint to the format.
+    const QFile& as_qfile = file;
+    EXPECT_EQ(as_qfile.fileName().section('.', -1), QString::fromStdString(c.path).section('.', -1));
+  }
+
+  // Nothing that is not a regular file is opened, and the pipe is never
+  // waited on.
+  for (const std::string& path : {dir.File("caf\xE8.jpg"), dir.File("\x83\x79\x81\x5B"), dir.File("pipe\xE9.jpg")}) {
+    SCOPED_TRACE(path);
+    FileForQt file;
+    bool returned = false;
+    const bool opened = folivant::testing::CallWithPipeDeadline(
+        dir.File("pipe\xE9.jpg"), [&] { return file.OpenForReading(path); }, returned);
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(file.isOpen());
+  }
+}
+
+}  // namespace
+}  // namespace folivant::platform
