@@ -186,6 +186,19 @@ class ByteNamesProgramTest : public ::testing::Test {
         20s);
   }
 
+  // Closes the PDF import window, which stays over the main window with
+  // its report, as a window manager does.
+  void CloseImportWindow(Started& started) {
+    const bool closed = WaitUntil([&] {
+      const std::vector<unsigned long> windows = display_.ViewableWindowsOf(started.pid);
+      for (const unsigned long window : windows) {
+        if (window != main_window_) display_.RequestClose(window);
+      }
+      return windows.size() == 1;
+    }, 20s, 200ms);
+    EXPECT_TRUE(closed) << "the import window stays";
+  }
+
   // A second start that handed its document over: it ends, with success,
   // without a window of its own.
   void ExpectHandedOver(Started& sender) {
@@ -329,10 +342,8 @@ TEST_F(ByteNamesProgramTest, AComicInAFolderSoNamedAndAPdfByHandOff) {
   // stays with its report, is closed.
   Started& sender = Start(pdf);
   EXPECT_NE(AwaitCaption(second, pdf_name, 2), "") << "the handed-over PDF never showed";
+  CloseImportWindow(second);
   EXPECT_TRUE(ShowsColour(kRed)) << "page 1 is not the PDF's own";
-  for (const unsigned long window : display_.ViewableWindowsOf(second.pid)) {
-    if (window != main_window_) display_.RequestClose(window);
-  }
   ExpectHandedOver(sender);
   CloseAndExpectNothingLeft(second);
 }
@@ -357,6 +368,7 @@ TEST_F(ByteNamesProgramTest, AComicAndAPdfByCommandLine) {
   Place(pdf, OneColourPdf(kGreen, 3));
   Started& second = Start(pdf);
   EXPECT_NE(AwaitCaption(second, pdf_name, 3), "") << "the PDF never showed";
+  CloseImportWindow(second);
   EXPECT_TRUE(ShowsColour(kGreen)) << "page 1 is not the PDF's own";
   CloseAndExpectNothingLeft(second);
 }
