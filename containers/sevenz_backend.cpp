@@ -271,7 +271,6 @@ class OutputFile {
     }
   }
   bool ok() const { return file_.ok() && !failed_ && !over_cap_; }
-  bool over_cap() const { return over_cap_; }
   std::uint64_t written() const { return written_; }
 
  private:
