@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/utf8.h"
 #include "tests/support/test_support.h"
@@ -14,13 +16,19 @@ using folivant::testing::Repeat;
 
 const std::string kJa = "\xE3\x81\x82";  // one Japanese character, three bytes
 
+// A cut of `text` to at most `max` bytes, and what it must give.
+struct CutCase {
+  std::string text;
+  std::size_t max;
+  std::string want;
+};
+
+void ExpectCuts(std::string_view (*cut)(std::string_view, std::size_t), std::initializer_list<CutCase> cases) {
+  for (const CutCase& c : cases) EXPECT_EQ(cut(c.text, c.max), c.want) << c.text << " " << c.max;
+}
+
 TEST(FileNameFit, Utf8PrefixNeverCutsACharacter) {
-  struct Case {
-    std::string text;
-    std::size_t max;
-    std::string want;
-  };
-  const Case cases[] = {
+  ExpectCuts(Utf8Prefix, {
       {"abc", 5, "abc"},
       {"abc", 3, "abc"},
       {"abc", 2, "ab"},
@@ -31,17 +39,11 @@ TEST(FileNameFit, Utf8PrefixNeverCutsACharacter) {
       {"\xF0\x9F\x98\x80x", 3, ""},         // a four-byte character whole or not at all
       {"\xF0\x9F\x98\x80x", 4, "\xF0\x9F\x98\x80"},
       {"a\x80\x80z", 2, "a\x80"},            // stray continuation bytes count alone
-  };
-  for (const Case& c : cases) EXPECT_EQ(Utf8Prefix(c.text, c.max), c.want) << c.text << " " << c.max;
+  });
 }
 
 TEST(FileNameFit, Utf8SuffixNeverCutsACharacter) {
-  struct Case {
-    std::string text;
-    std::size_t max;
-    std::string want;
-  };
-  const Case cases[] = {
+  ExpectCuts(Utf8Suffix, {
       {"abc", 5, "abc"},
       {"abc", 2, "bc"},
       {"abc", 0, ""},
@@ -51,8 +53,7 @@ TEST(FileNameFit, Utf8SuffixNeverCutsACharacter) {
       {"x\xF0\x9F\x98\x80", 3, ""},  // a four-byte character whole or not at all
       {"caf\xE9.jpg", 5, "\xE9.jpg"},  // a Latin-1 byte counts alone
       {"a\x80\x80z", 2, "\x80z"},      // stray continuation bytes count alone
-  };
-  for (const Case& c : cases) EXPECT_EQ(Utf8Suffix(c.text, c.max), c.want) << c.text << " " << c.max;
+  });
 }
 
 TEST(FileNameFit, ANameThatFitsIsKept) {

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/config_lines.h"
@@ -35,6 +35,7 @@ using platform::FileChooserDialog;
 using platform::MsgResult;
 using platform::ScopedMessageBoxAnswerer;
 using testing::ModalAnswers;
+using testing::ZipEntryNames;
 
 const std::string kLatin1 = "caf\xE9";
 const std::string kReplacement = "caf\xEF\xBF\xBD";  // shows as kLatin1 does
@@ -65,13 +66,6 @@ QLineEdit& NameField(QWidget& dialog) { return *dialog.findChild<QLineEdit*>("fi
 std::string Copy(const std::string& path, const std::string& copy) {
   std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
   return copy;
-}
-
-std::vector<std::string> Entries(const std::string& archive) {
-  std::vector<std::string> names;
-  std::istringstream lines(testing::CaptureProgram("unzip", {"-Z1", QString::fromStdString(archive)}).text);
-  for (std::string line; std::getline(lines, line);) names.push_back(line);
-  return names;
 }
 
 class ByteNamedDialogsTest : public testing::RealOpeningTest {
@@ -109,6 +103,18 @@ class ByteNamedDialogsTest : public testing::RealOpeningTest {
           QTest::keyClick(&progress, Qt::Key_Escape);
           return true;
         });
+  }
+
+  // Runs the create-comic command: `save_dialog` answers its save dialog,
+  // AnswerCreation the windows after it; each comes, and no other.
+  void CreateComic(ModalAnswers::Step save_dialog) {
+    ModalAnswers windows;
+    windows.Then("SaveFileDialog", std::move(save_dialog));
+    AnswerCreation(windows);
+    window->Item("menuCrearComprimido")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
+    EXPECT_EQ(windows.unexpected, std::vector<std::string>{});
   }
 
   void ExpectOpenDialogOpensTheFileChosen(const char* command, const std::string& extension);
@@ -197,26 +203,20 @@ TEST_F(ByteNamedDialogsTest, CtrlQMakesAComicOfAFolderSoNamed) {
   ASSERT_EQ(DocumentKind, kDocumentImages);
   ASSERT_EQ(pages.ListCount(), 3);
 
-  ModalAnswers windows;
-  windows.Then("SaveFileDialog", [&](QWidget& dialog) {
+  CreateComic([&](QWidget& dialog) {
     ClickRow(dialog, kLatin1, true);
     QTest::keyClicks(&NameField(dialog), "book");
     QTest::keyClick(&NameField(dialog), Qt::Key_Return);
     return true;
   });
-  AnswerCreation(windows);
-  window->Item("menuCrearComprimido")->trigger();
-  QApplication::processEvents();
 
-  EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
-  EXPECT_EQ(windows.unexpected, std::vector<std::string>{});
   EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
   EXPECT_EQ(created, "book.cbz created successfully");
   const std::string book = folder + "/book.cbz";
   ASSERT_TRUE(testing::Exists(book));
   EXPECT_TRUE(std::filesystem::is_empty(staging.File(kReplacement)));
   const std::string copy = Copy(book, out.File("book.cbz"));
-  EXPECT_EQ(Entries(copy), (std::vector<std::string>{"FileInfo.txt", "p1.png", "p2.png", "p3.png"}));
+  EXPECT_EQ(ZipEntryNames(copy), (std::vector<std::string>{"FileInfo.txt", "p1.png", "p2.png", "p3.png"}));
   EXPECT_EQ(testing::CaptureProgram("unzip", {"-p", QString::fromStdString(copy), "p2.png"}).text,
             testing::ReadBytes(folder + "/p2.png"));
 }
@@ -241,18 +241,12 @@ TEST_F(ByteNamedDialogsTest, ResavingAComicSoNamedReplacesItAndNoOther) {
 
   QString proposed;
   ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
-  ModalAnswers windows;
-  windows.Then("SaveFileDialog", [&](QWidget& dialog) {
+  CreateComic([&](QWidget& dialog) {
     proposed = NameField(dialog).text();
     QTest::keyClick(&NameField(dialog), Qt::Key_Return);
     return true;
   });
-  AnswerCreation(windows);
-  window->Item("menuCrearComprimido")->trigger();
-  QApplication::processEvents();
 
-  EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
-  EXPECT_EQ(windows.unexpected, std::vector<std::string>{});
   EXPECT_EQ(proposed, QString::fromStdString(kLatin1 + "  "));
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + comic);
@@ -263,7 +257,7 @@ TEST_F(ByteNamedDialogsTest, ResavingAComicSoNamedReplacesItAndNoOther) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{kLatin1 + ".cbz", kReplacement + ".cbz"})) << "no temporary left";
   const std::string copy = Copy(comic, out.File("again.cbz"));
-  EXPECT_EQ(Entries(copy), (std::vector<std::string>{"FileInfo.txt", "p01.png", "p02.png", "p03.png"}));
+  EXPECT_EQ(ZipEntryNames(copy), (std::vector<std::string>{"FileInfo.txt", "p01.png", "p02.png", "p03.png"}));
   EXPECT_EQ(testing::RunProgram({"unzip", "-t", "-q", copy}), 0);
 }
 

@@ -70,13 +70,6 @@ class ByteNamedPicturesTest : public testing::RealOpeningTest {
     ShowForReading();
   }
 
-  static QImage CachedPicture(int number) {
-    for (const PictureCache& slot : PageCache()) {
-      if (slot.mPagNumber == number) return slot.mPictureData;
-    }
-    return {};
-  }
-
   // Waits for page `number` in the view and gives the colour in its middle;
   // nullopt when it never came or is the mark of a page that cannot be
   // read.
@@ -120,6 +113,18 @@ class ByteNamedPicturesTest : public testing::RealOpeningTest {
   void ShowPage(int page) {
     opening->Viewer().GoToPage(page);
     ASSERT_TRUE(ShownColour(page).has_value());
+  }
+
+  // The decoy open at `page`, one of the two that read alike (2: the Latin-1
+  // name, 3: the name of U+FFFD): the file of that page, and its look-alike.
+  struct Chosen {
+    std::string chosen;
+    std::string other;
+  };
+  Chosen ShowDecoyPage(int page) {
+    OpenDecoy();
+    ShowPage(page);
+    return {File(page == 2 ? kLatin1Name : kReplacementName), File(page == 2 ? kReplacementName : kLatin1Name)};
   }
 
   QListWidget& List() { return *window->List_FP; }
@@ -301,10 +306,7 @@ TEST_F(ByteNamedPicturesTest, F2OnAPageWhoseFileHasGoneSaysSo) {
 TEST_F(ByteNamedPicturesTest, ShiftDeleteDeletesTheFileOfTheChosenRow) {
   for (const int page : {2, 3}) {
     SCOPED_TRACE(page);
-    OpenDecoy();
-    ShowPage(page);
-    const std::string chosen = File(page == 2 ? kLatin1Name : kReplacementName);
-    const std::string other = File(page == 2 ? kReplacementName : kLatin1Name);
+    const auto [chosen, other] = ShowDecoyPage(page);
     ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
     QTest::keyClick(&List(), Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -340,10 +342,7 @@ TEST_F(ByteNamedPicturesTest, ARotatedSaveOverwritesTheFileOfTheShownPage) {
     SCOPED_TRACE(page);
     // The pages are wider than tall, so that the saved turn shows in the
     // file's shape.
-    OpenDecoy();
-    ShowPage(page);
-    const std::string chosen = File(page == 2 ? kLatin1Name : kReplacementName);
-    const std::string other = File(page == 2 ? kReplacementName : kLatin1Name);
+    const auto [chosen, other] = ShowDecoyPage(page);
     const std::string other_bytes = testing::ReadBytes(other);
     window->Item("menuGirarHorario")->trigger();
     ScopedMessageBoxAnswerer boxes;

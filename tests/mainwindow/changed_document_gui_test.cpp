@@ -98,14 +98,7 @@ class ChangedComicTest : public testing::RealOpeningTest {
     ASSERT_EQ(pages.Tag(), comic);
   }
 
-  // Page `number` as the page cache holds it for the view (null when it
-  // holds none), and its colour.
-  static QImage CachedPicture(int number) {
-    for (const PictureCache& slot : PageCache()) {
-      if (slot.mPagNumber == number) return slot.mPictureData;
-    }
-    return {};
-  }
+  // The colour of page `number` as the page cache holds it for the view.
   static std::optional<QRgb> ShownColour(int number) {
     const QImage picture = CachedPicture(number);
     if (picture.isNull()) return std::nullopt;

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,20 +42,13 @@ using platform::MsgResult;
 using platform::ScopedMessageBoxAnswerer;
 using platform::ScopedSaveFileDialogAnswerer;
 using testing::ModalAnswers;
+using testing::ZipEntryNames;
 
 
 // The names of the files in `folder`.
 std::vector<std::string> FileNames(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  return names;
-}
-
-// The entry names `unzip -Z1` lists, in the archive's order.
-std::vector<std::string> Entries(const std::string& archive) {
-  std::vector<std::string> names;
-  std::istringstream lines(testing::CaptureProgram("unzip", {"-Z1", QString::fromStdString(archive)}).text);
-  for (std::string line; std::getline(lines, line);) names.push_back(line);
   return names;
 }
 
@@ -184,7 +176,7 @@ TEST_F(CreateContainerWindowTest, FolderBecomesAProtectedComicWithItsDescription
 
   std::vector<std::string> expected = {"ConfigPresentation.txt", "FileInfo.txt"};
   for (int i = 1; i <= 25; ++i) expected.push_back((i < 10 ? "p0" : "p") + std::to_string(i) + ".png");
-  EXPECT_EQ(Entries(book), expected) << "members first, then the pages in order";
+  EXPECT_EQ(ZipEntryNames(book), expected) << "members first, then the pages in order";
   EXPECT_EQ(testing::RunProgram({"unzip", "-t", "-q", "-P", "pw", book}), 0);
   if (testing::HaveProgram("bsdtar")) {
     EXPECT_EQ(testing::RunProgram({"bsdtar", "-tf", book}), 0);
@@ -243,7 +235,7 @@ TEST_F(CreateContainerWindowTest, ReplacingAContainerIsAllOrNothing) {
     // "scan 10.png" stands before "scan 2.png" in the list's order, so
     // the names get their page numbers in front. The description member
     // carries the banner alone.
-    const std::vector<std::string> entries = Entries(book);
+    const std::vector<std::string> entries = ZipEntryNames(book);
     ASSERT_EQ(entries.size(), 26u);
     EXPECT_EQ(entries[0], "FileInfo.txt");
     for (int i = 1; i <= 25; ++i) {
@@ -304,7 +296,7 @@ TEST_F(CreateContainerWindowTest, NamesAtTheLimitGiveContainersWhoseNamesFit) {
     }
     EXPECT_EQ(result, name + " created successfully");
     EXPECT_EQ(harness.store.ConfigLines[CfgRecentFile1], out.File(name));
-    EXPECT_EQ(Entries(out.File(name)), (std::vector<std::string>{"FileInfo.txt", "p1.png", "p2.png", "p3.png"}));
+    EXPECT_EQ(ZipEntryNames(out.File(name)), (std::vector<std::string>{"FileInfo.txt", "p1.png", "p2.png", "p3.png"}));
   }
 }
 

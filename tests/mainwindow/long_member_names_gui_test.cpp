@@ -60,13 +60,6 @@ class LongMemberNamesTest : public testing::RealOpeningTest {
     ShowForReading();
   }
 
-  static QImage CachedPicture(int number) {
-    for (const PictureCache& slot : PageCache()) {
-      if (slot.mPagNumber == number) return slot.mPictureData;
-    }
-    return {};
-  }
-
   // Presses Page Down and waits for page `number` in the view: true for its
   // own picture, false for the mark of a page that cannot be read, nullopt
   // when neither came.

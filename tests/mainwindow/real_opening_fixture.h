@@ -34,6 +34,7 @@
 #include "containers/rar_backend.h"
 #include "containers/sevenz_backend.h"
 #include "containers/zip_backend.h"
+#include "imaging/page_cache.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/main_window_page_view.h"
@@ -310,6 +311,15 @@ class RealOpeningTest : public ::testing::Test {
   }
 
   std::string Caption() const { return window->windowTitle().toStdString(); }
+
+  // Page `number` as the page cache holds it for the view; null when it
+  // holds none.
+  static QImage CachedPicture(int number) {
+    for (const PictureCache& slot : PageCache()) {
+      if (slot.mPagNumber == number) return slot.mPictureData;
+    }
+    return {};
+  }
 
   // The zoom at the end of the caption, " (85%)" or " (85% 90%)", from the
   // page layout's factors.

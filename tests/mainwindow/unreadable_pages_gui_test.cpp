@@ -54,19 +54,11 @@ class UnreadablePagesTest : public testing::RealOpeningTest {
     return testing::NumberedPages(count, [](int i) { return testing::PlainPngPage(40, 30, ColourOfPage(i)); });
   }
 
-  // The picture of page `number` in its cache slot; null when not cached.
-  static QImage CachedPage(int number) {
-    for (const PictureCache& slot : PageCache()) {
-      if (slot.mPagNumber == number) return slot.mPictureData;
-    }
-    return {};
-  }
-
   // Shows `number` and tells whether it came out as the page itself (true)
   // or as the placeholder (false).
   std::optional<bool> ShowPage(int number) {
     if (CurrentPage != number && !opening->Viewer().GoToPage(number)) return std::nullopt;
-    const QImage shown = CachedPage(number);
+    const QImage shown = CachedPicture(number);
     if (shown == DrawPagePlaceholder(false)) return false;
     if (!shown.isNull() && (shown.pixel(5, 5) & 0xFFFFFFu) == (ColourOfPage(number) & 0xFFFFFFu)) return true;
     return std::nullopt;

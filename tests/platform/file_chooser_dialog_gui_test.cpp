@@ -1,18 +1,15 @@
 // The program's file dialog and folder picker shown for real offscreen, over
 // a folder whose names are not all UTF-8: each is listed once, and choosing
 // one gives its exact bytes, whatever another name shows alike.
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,40 +21,17 @@
 #include "platform/message_box.h"
 #include "platform/save_file_dialog.h"
 #include "tests/support/test_support.h"
+#include "tests/support/while_dialog_is_up.h"
 
 namespace folivant::platform {
 namespace {
-
-using namespace std::chrono_literals;
 
 const std::string kLatin1 = "caf\xE9.jpg";
 const std::string kReplacement = "caf\xEF\xBF\xBD.jpg";  // shows as kLatin1 does
 const std::string kShiftJis = "\x83\x65\x83\x58\x83\x67.jpg";
 const std::string kFolder = "caf\xE9";
 
-// Runs `answer` on the modal dialog of type D once it is up.
-template <class D>
-void AnswerDialog(QTimer& poll, std::function<void(D&)> answer) {
-  poll.setInterval(5);
-  const auto give_up = std::chrono::steady_clock::now() + 20s;
-  QObject::connect(&poll, &QTimer::timeout, [&poll, answer, give_up] {
-    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      if (std::chrono::steady_clock::now() < give_up) return;
-      poll.stop();
-      ADD_FAILURE() << "no dialog came up";
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* open = qobject_cast<QDialog*>(widget)) open->reject();
-      }
-      return;
-    }
-    poll.stop();
-    answer(*dialog);
-    // Whatever the answer did, the dialog ends.
-    if (dialog->isVisible()) dialog->reject();
-  });
-  poll.start();
-}
+using testing::WhileDialogIsUp;
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
@@ -125,10 +99,10 @@ class FileChooserTest : public ::testing::Test {
     open.start_folder = dir.path();
   }
 
-  OpenFilesDialogResult RunOpen(std::function<void(FileChooserDialog&)> answer) {
-    QTimer poll;
-    AnswerDialog<FileChooserDialog>(poll, std::move(answer));
-    return ShowOpenFilesDialog(open);
+  OpenFilesDialogResult RunOpen(const std::function<void(FileChooserDialog&)>& answer) {
+    OpenFilesDialogResult result;
+    WhileDialogIsUp<FileChooserDialog>([&] { result = ShowOpenFilesDialog(open); }, answer);
+    return result;
   }
 
   testing::TempDir dir;
@@ -162,13 +136,13 @@ TEST_F(FileChooserTest, OpeningOneGivesTheExactBytesOfTheRowChosen) {
   for (const std::string& name : {kLatin1, kReplacement, kShiftJis}) {
     SCOPED_TRACE(name);
     // The open dialogs of one filter and of several.
-    QTimer poll;
-    AnswerDialog<FileChooserDialog>(poll, [&](FileChooserDialog& dialog) {
+    OpenFileDialogRequest one{"Where is it", "Pictures", "*.jpg", dir.path()};
+    std::string chosen;
+    WhileDialogIsUp<FileChooserDialog>([&] { chosen = ShowOpenFileDialog(one); }, [&](FileChooserDialog& dialog) {
       ClickRow(dialog, name);
       PressReturn(dialog);
     });
-    OpenFileDialogRequest one{"Where is it", "Pictures", "*.jpg", dir.path()};
-    EXPECT_EQ(ShowOpenFileDialog(one), dir.File(name));
+    EXPECT_EQ(chosen, dir.File(name));
 
     const OpenFilesDialogResult result = RunOpen([&](FileChooserDialog& dialog) { DoubleClickRow(dialog, name); });
     EXPECT_EQ(result.paths, std::vector<std::string>{dir.File(name)});
@@ -256,8 +230,8 @@ TEST_F(FileChooserTest, SaveKeepsTheProposalsBytesUntilTheReaderTypes) {
     request.proposed_name = c.proposal;
     request.start_folder = dir.path();
     QString shown;
-    QTimer poll;
-    AnswerDialog<FileChooserDialog>(poll, [&](FileChooserDialog& dialog) {
+    SaveFileDialogResult result;
+    WhileDialogIsUp<FileChooserDialog>([&] { result = ShowSaveFileDialog(request); }, [&](FileChooserDialog& dialog) {
       shown = NameField(dialog).text();
       if (c.into_folder) DoubleClickRow(dialog, kFolder);
       if (!c.typed.isEmpty()) {
@@ -267,7 +241,6 @@ TEST_F(FileChooserTest, SaveKeepsTheProposalsBytesUntilTheReaderTypes) {
       }
       PressReturn(dialog);
     });
-    const SaveFileDialogResult result = ShowSaveFileDialog(request);
     EXPECT_EQ(result.path, c.path);
     EXPECT_EQ(result.filter_index, 1);
     EXPECT_EQ(shown, QString::fromStdString(c.proposal.substr(c.proposal.rfind('/') + 1)));
@@ -288,8 +261,8 @@ TEST(FolderPickerBytes, ChoosingTheFolderSoNamedGivesItsBytes) {
     request.with_recursive_option = option;
     int listed = 0;
     QString line;
-    QTimer poll;
-    AnswerDialog<QDialog>(poll, [&](QDialog& dialog) {
+    PickFolderResult result;
+    WhileDialogIsUp<QDialog>([&] { result = PickFolder(request); }, [&](QDialog& dialog) {
       auto* tree = dialog.findChild<QTreeWidget*>("tvwFolders");
       QTreeWidgetItem* start = tree->currentItem();
       ASSERT_NE(start, nullptr);
@@ -305,7 +278,6 @@ TEST(FolderPickerBytes, ChoosingTheFolderSoNamedGivesItsBytes) {
       line = dialog.findChild<QLineEdit*>("txtBrowseInfo")->text();
       dialog.findChild<QPushButton*>("cmdOK")->click();
     });
-    const PickFolderResult result = PickFolder(request);
     EXPECT_EQ(listed, 2) << "each folder once";
     EXPECT_EQ(line, QString::fromStdString(dir.File(kFolder)));
     EXPECT_EQ(result.folder, dir.File(kFolder));

@@ -1,22 +1,20 @@
 #include "platform/file_dialog.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "platform/file_chooser_dialog.h"
 #include "tests/support/test_support.h"
+#include "tests/support/while_dialog_is_up.h"
 
 namespace folivant::platform {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::WhileDialogIsUp;
 
 TEST(OpenFileDialog, AnswererRecordsAndAnswersInOrder) {
   ScopedOpenFileDialogAnswerer answers({"/a/first", ""});
@@ -47,39 +45,25 @@ TEST(OpenFileDialog, RealDialogReturnsTheChosenFileOrNothing) {
     QString title;
     QStringList filters;
     QString folder;
-    // Polled, since how soon the dialog comes up depends on the machine.
-    QTimer answerer;
-    answerer.setInterval(5);
-    const auto give_up = std::chrono::steady_clock::now() + 20s;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<FileChooserDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) {
-        if (std::chrono::steady_clock::now() < give_up) return;
-        answerer.stop();
-        ADD_FAILURE() << "no file dialog came up";
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-          if (qobject_cast<FileChooserDialog*>(widget) != nullptr) widget->close();
-        }
-        return;
-      }
-      answerer.stop();
-      title = dialog->windowTitle();
-      auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    const auto answer = [&](FileChooserDialog& dialog) {
+      title = dialog.windowTitle();
+      auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
       for (int i = 0; types != nullptr && i < types->count(); ++i) filters.push_back(types->itemText(i));
-      folder = QString::fromStdString(dialog->Folder());
-      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      folder = QString::fromStdString(dialog.Folder());
+      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
       if (name == nullptr) {
         ADD_FAILURE() << "the dialog has no file name field";
-        dialog->close();
+        dialog.close();
       } else if (choose) {
         name->setText("7zz");
         QTest::keyClick(name, Qt::Key_Return);
       } else {
         QTest::keyClick(name, Qt::Key_Escape);
       }
-    });
-    answerer.start();
-    EXPECT_EQ(ShowOpenFileDialog(request), choose ? dir.File("7zz") : "");
+    };
+    std::string chosen = "not answered";
+    WhileDialogIsUp<FileChooserDialog>([&] { chosen = ShowOpenFileDialog(request); }, answer);
+    EXPECT_EQ(chosen, choose ? dir.File("7zz") : "");
     EXPECT_EQ(title, "Where is it");
     EXPECT_EQ(filters, QStringList{"7z* (7z*)"});
     EXPECT_EQ(folder.toStdString(), dir.path());

@@ -3,7 +3,6 @@
 // follows the tree and moves it, the typed text returned only with the
 // subfolder option, the check box's state told at once, and the colour
 // dialog's custom colours starting black at every call.
-#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialog>
@@ -11,11 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,32 +22,12 @@
 #include "platform/colour_dialog.h"
 #include "platform/folder_dialog.h"
 #include "tests/support/test_support.h"
+#include "tests/support/while_dialog_is_up.h"
 
 namespace folivant::platform {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Runs `answer` on the modal dialog named `name` once it is up.
-void AnswerDialog(QTimer& poll, const char* name, const std::function<void(QDialog&)>& answer) {
-  poll.setInterval(5);
-  const auto give_up = std::chrono::steady_clock::now() + 20s;
-  QObject::connect(&poll, &QTimer::timeout, [&poll, name, answer, give_up] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || dialog->objectName() != name) {
-      if (std::chrono::steady_clock::now() < give_up) return;
-      poll.stop();
-      ADD_FAILURE() << "no dialog came up";
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* open = qobject_cast<QDialog*>(widget)) open->reject();
-      }
-      return;
-    }
-    poll.stop();
-    answer(*dialog);
-  });
-  poll.start();
-}
+using testing::WhileDialogIsUp;
 
 QLineEdit& PathLine(QDialog& dialog) { return *dialog.findChild<QLineEdit*>("txtBrowseInfo"); }
 
@@ -83,9 +60,9 @@ class FolderPickerTest : public ::testing::Test {
 
   // Shows the picker, lets `answer` act on it and returns its result.
   PickFolderResult Run(const std::function<void(QDialog&)>& answer) {
-    QTimer poll;
-    AnswerDialog(poll, "PickFolderDialog", answer);
-    return PickFolder(request);
+    PickFolderResult result;
+    WhileDialogIsUp<QDialog>([&] { result = PickFolder(request); }, answer, "PickFolderDialog");
+    return result;
   }
 
   testing::TempDir dir;
@@ -228,24 +205,27 @@ TEST(ColourPicker, CustomColoursStartBlackAtEveryCall) {
     QColorDialog::setCustomColor(3, QColor(200, 10, 10));
     std::vector<QColor> custom;
     QColor initial;
-    QTimer poll;
-    AnswerDialog(poll, "PickColourDialog", [&](QDialog& dialog) {
-      for (int i = 0; i < QColorDialog::customCount(); ++i) custom.push_back(QColorDialog::customColor(i));
-      auto& colours = static_cast<QColorDialog&>(dialog);
-      initial = colours.currentColor();
-      colours.setCurrentColor(QColor(0x12, 0x34, 0x56));
-      colours.accept();
-    });
-    const std::optional<std::uint32_t> chosen = PickColour(0x00C08040u);
+    std::optional<std::uint32_t> chosen;
+    WhileDialogIsUp<QDialog>(
+        [&] { chosen = PickColour(0x00C08040u); },
+        [&](QDialog& dialog) {
+          for (int i = 0; i < QColorDialog::customCount(); ++i) custom.push_back(QColorDialog::customColor(i));
+          auto& colours = static_cast<QColorDialog&>(dialog);
+          initial = colours.currentColor();
+          colours.setCurrentColor(QColor(0x12, 0x34, 0x56));
+          colours.accept();
+        },
+        "PickColourDialog");
     ASSERT_EQ(custom.size(), 16u);
     for (const QColor& colour : custom) EXPECT_EQ(colour, QColor(Qt::black));
     // 0x00BBGGRR in and out.
     EXPECT_EQ(initial, QColor(0x40, 0x80, 0xC0));
     EXPECT_EQ(chosen, (std::optional<std::uint32_t>(0x00563412u)));
   }
-  QTimer poll;
-  AnswerDialog(poll, "PickColourDialog", [](QDialog& dialog) { dialog.reject(); });
-  EXPECT_EQ(PickColour(0), std::nullopt) << "a cancel is told apart from black";
+  std::optional<std::uint32_t> cancelled = 0;
+  WhileDialogIsUp<QDialog>([&] { cancelled = PickColour(0); }, [](QDialog& dialog) { dialog.reject(); },
+                           "PickColourDialog");
+  EXPECT_EQ(cancelled, std::nullopt) << "a cancel is told apart from black";
 }
 
 }  // namespace

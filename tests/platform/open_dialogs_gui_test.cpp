@@ -1,13 +1,10 @@
 // The open commands' file dialog, shown for real
 // offscreen and answered through their controls.
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,32 +12,12 @@
 #include "platform/file_chooser_dialog.h"
 #include "platform/file_dialog.h"
 #include "tests/support/test_support.h"
+#include "tests/support/while_dialog_is_up.h"
 
 namespace folivant::platform {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Runs `answer` on the modal file dialog once it is up.
-void AnswerDialog(QTimer& poll, const std::function<void(FileChooserDialog&)>& answer) {
-  poll.setInterval(5);
-  const auto give_up = std::chrono::steady_clock::now() + 20s;
-  QObject::connect(&poll, &QTimer::timeout, [&poll, answer, give_up] {
-    auto* dialog = qobject_cast<FileChooserDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      if (std::chrono::steady_clock::now() < give_up) return;
-      poll.stop();
-      ADD_FAILURE() << "no dialog came up";
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FileChooserDialog*>(widget) != nullptr) widget->close();
-      }
-      return;
-    }
-    poll.stop();
-    answer(*dialog);
-  });
-  poll.start();
-}
+using testing::WhileDialogIsUp;
 
 TEST(OpenFilesDialog, ChoosesSeveralFilesAndTellsTheFilterLeftSelected) {
   testing::TempDir dir;
@@ -54,8 +31,8 @@ TEST(OpenFilesDialog, ChoosesSeveralFilesAndTellsTheFilterLeftSelected) {
 
   QStringList filters;
   QString first_filter;
-  QTimer poll;
-  AnswerDialog(poll, [&](FileChooserDialog& dialog) {
+  OpenFilesDialogResult result;
+  WhileDialogIsUp<FileChooserDialog>([&] { result = ShowOpenFilesDialog(request); }, [&](FileChooserDialog& dialog) {
     auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
     ASSERT_NE(types, nullptr);
     for (int i = 0; i < types->count(); ++i) filters.push_back(types->itemText(i));
@@ -66,7 +43,6 @@ TEST(OpenFilesDialog, ChoosesSeveralFilesAndTellsTheFilterLeftSelected) {
     name->setText("\"a.cbz\" \"b.cbr\"");
     QTest::keyClick(name, Qt::Key_Return);
   });
-  const OpenFilesDialogResult result = ShowOpenFilesDialog(request);
   EXPECT_EQ(filters, (QStringList{"Comics (*.cbz *.cbr)", "All files(*.*) (*)"}));
   EXPECT_EQ(first_filter, "All files(*.*) (*)");
   EXPECT_EQ(result.paths, (std::vector<std::string>{dir.File("a.cbz"), dir.File("b.cbr")}));

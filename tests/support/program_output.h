@@ -4,7 +4,9 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace folivant::testing {
 
@@ -20,6 +22,15 @@ inline ProgramOutput CaptureProgram(const QString& program, const QStringList& a
   process.waitForFinished(60000);
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
           process.readAllStandardOutput().toStdString()};
+}
+
+// The entry names `unzip -Z1` lists, in the archive's order. `archive` is
+// passed as text: give a UTF-8 path.
+inline std::vector<std::string> ZipEntryNames(const std::string& archive) {
+  std::vector<std::string> names;
+  std::istringstream lines(CaptureProgram("unzip", {"-Z1", QString::fromStdString(archive)}).text);
+  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  return names;
 }
 
 }  // namespace folivant::testing

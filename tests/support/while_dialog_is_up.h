@@ -1,10 +1,12 @@
 #pragma once
-// Runs `while_up` on the first modal dialog of type D that comes up while
-// `show` runs, then rejects that dialog. Polled, since how soon the dialog
-// comes up depends on the machine; after 20 s any dialog of that type is
-// closed so that `show` returns, and the test fails.
+// Runs `while_up` on the first modal dialog of type D (and of the object
+// name `name`, when one is given) that comes up while `show` runs, then
+// rejects that dialog unless `while_up` has already ended it. Polled, since
+// how soon the dialog comes up depends on the machine; after 20 s any dialog
+// of that type is closed so that `show` returns, and the test fails.
 #include <QApplication>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -15,14 +17,15 @@
 namespace folivant::testing {
 
 template <class D>
-void WhileDialogIsUp(const std::function<void()>& show, const std::function<void(D&)>& while_up) {
+void WhileDialogIsUp(const std::function<void()>& show, const std::function<void(D&)>& while_up,
+                     const char* name = nullptr) {
   bool seen = false;
   QTimer poll;
   poll.setInterval(5);
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
+    if (dialog == nullptr || (name != nullptr && dialog->objectName() != QString::fromUtf8(name))) {
       if (std::chrono::steady_clock::now() < give_up) return;
       poll.stop();
       for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -33,7 +36,9 @@ void WhileDialogIsUp(const std::function<void()>& show, const std::function<void
     poll.stop();
     seen = true;
     while_up(*dialog);
-    dialog->reject();
+    // An answer that accepted or cancelled the dialog has ended it already;
+    // rejecting it again would overwrite its result.
+    if (dialog->isVisible()) dialog->reject();
   });
   poll.start();
   show();
