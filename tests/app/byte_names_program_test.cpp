@@ -8,7 +8,6 @@
 // posix_spawn with the name's exact bytes as its argument (a QProcess
 // argument is text and would lose them). Every wait is bounded; a process
 // still running at the end is killed.
-#include <QBuffer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fixture_bytes.h"
 #include "tests/support/pdf_writer.h"
 #include "tests/support/program_on_display.h"
 #include "tests/support/quiet_configuration.h"
@@ -63,13 +63,7 @@ struct Started {
 
 // A picture of one colour, as PNG bytes.
 std::string PngOf(QRgb colour, int width = 300, int height = 200) {
-  QImage page(width, height, QImage::Format_RGB32);
-  page.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, "PNG");
-  return bytes.toStdString();
+  return testing::OneColourPicture(width, height, colour);
 }
 
 // A PDF of one 64 x 64 picture of `colour` per page.

@@ -3,7 +3,6 @@
 // stored whole.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -18,6 +17,7 @@
 #include "containers/zip/zip_messages.h"
 #include "containers/zip/zip_reader.h"
 #include "tests/authoring/authoring_fixtures.h"
+#include "tests/support/fixture_bytes.h"
 
 namespace folivant {
 namespace {
@@ -29,25 +29,14 @@ using testing::Repeat;
 using testing::TempDir;
 using testing::TestEnvironment;
 
-// Adds `bytes` to the 7z archive `archive` under `name`, from standard input.
-void AddMember(const std::string& archive, const std::string& name, const std::string& bytes) {
-  QProcess maker;
-  maker.start("7zz", {"a", "-bso0", "-bsp0", "-si" + QString::fromStdString(name), QString::fromStdString(archive)});
-  ASSERT_TRUE(maker.waitForStarted());
-  maker.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  maker.closeWriteChannel();
-  ASSERT_TRUE(maker.waitForFinished(60000));
-  ASSERT_EQ(maker.exitCode(), 0);
-}
-
 TEST(SevenZipLongPageContainer, ANewComicHoldsAPageNamedPastTheFileNameLimitWhole) {
   if (QStandardPaths::findExecutable("7zz").isEmpty()) GTEST_SKIP() << "7zz (package 7zip) is not installed";
   TempDir dir;
   const std::string archive = dir.File("long.cb7");
   const std::string long_name = "p002" + Repeat("\xE3\x81\xAE", 98) + ".png";
-  AddMember(archive, "p001.png", PageBytes(0));
-  AddMember(archive, long_name, PageBytes(1));
-  AddMember(archive, "p003.png", PageBytes(2));
+  ASSERT_TRUE(testing::AddToSevenZip(archive, "p001.png", PageBytes(0)));
+  ASSERT_TRUE(testing::AddToSevenZip(archive, long_name, PageBytes(1)));
+  ASSERT_TRUE(testing::AddToSevenZip(archive, "p003.png", PageBytes(2)));
 
   const std::string base = dir.File("base") + "/";
   std::filesystem::create_directory(base);

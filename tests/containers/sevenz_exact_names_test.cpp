@@ -4,10 +4,8 @@
 // standard output, with nothing left behind in the work folders.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -20,6 +18,7 @@
 #include "app/config_writer.h"
 #include "containers/sevenz_backend.h"
 #include "platform/message_box.h"
+#include "tests/support/fixture_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -32,15 +31,7 @@ using testing::Repeat;
 using testing::TempDir;
 using testing::WriteBytes;
 
-std::string PngOf(QRgb colour) {
-  QImage page(40, 30, QImage::Format_RGB32);
-  page.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
+std::string PngOf(QRgb colour) { return testing::OneColourPicture(40, 30, colour); }
 
 // The colour the picture file at `path` decodes to (read by bytes, never
 // through a text path); 0 when it does not decode.
@@ -50,18 +41,6 @@ QRgb ColourOfFile(const std::string& path) {
 }
 
 QRgb ColourOf(int page) { return qRgb(60 * page, 220 - 60 * page, 100) & 0xFFFFFFu; }
-
-// Adds `bytes` to the 7z archive `archive` (an ASCII path) under `name`,
-// from standard input: a name no file here can have gets in this way.
-void AddMember(const std::string& archive, const std::string& name, const std::string& bytes) {
-  QProcess maker;
-  maker.start("7zz", {"a", "-bso0", "-bsp0", "-si" + QString::fromStdString(name), QString::fromStdString(archive)});
-  ASSERT_TRUE(maker.waitForStarted());
-  maker.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  maker.closeWriteChannel();
-  ASSERT_TRUE(maker.waitForFinished(60000));
-  ASSERT_EQ(maker.exitCode(), 0);
-}
 
 // The files and folders below `folder`, relative to it.
 std::set<std::string> TreeOf(const std::string& folder) {
@@ -100,8 +79,8 @@ class SevenZipExactNamesTest : public ::testing::Test {
   void MakeTwoPageComic(const std::string& path) {
     const std::string made = dir_.File("made.7z");
     fs::remove(made);
-    AddMember(made, "p1.png", PngOf(ColourOf(1)));
-    AddMember(made, "p2.png", PngOf(ColourOf(2)));
+    ASSERT_TRUE(testing::AddToSevenZip(made, "p1.png", PngOf(ColourOf(1))));
+    ASSERT_TRUE(testing::AddToSevenZip(made, "p2.png", PngOf(ColourOf(2))));
     fs::create_directories(fs::path(path).parent_path());
     fs::rename(made, path);
   }
@@ -110,9 +89,9 @@ class SevenZipExactNamesTest : public ::testing::Test {
   // lies in a folder whose name is 300 bytes: neither can be a file here.
   std::string MakeLongNamedComic() {
     const std::string archive = dir_.File("long.cb7");
-    AddMember(archive, "p001.png", PngOf(ColourOf(1)));
-    AddMember(archive, LongPageName(), PngOf(ColourOf(2)));
-    AddMember(archive, Repeat("d", 300) + "/p003.png", PngOf(ColourOf(3)));
+    EXPECT_TRUE(testing::AddToSevenZip(archive, "p001.png", PngOf(ColourOf(1))));
+    EXPECT_TRUE(testing::AddToSevenZip(archive, LongPageName(), PngOf(ColourOf(2))));
+    EXPECT_TRUE(testing::AddToSevenZip(archive, Repeat("d", 300) + "/p003.png", PngOf(ColourOf(3))));
     return archive;
   }
   static std::string LongPageName() { return "p002" + Repeat("\xE3\x81\xAE", 98) + ".png"; }
@@ -170,7 +149,7 @@ TEST_F(SevenZipExactNamesTest, APageNamedPastTheFileNameLimitIsReadWhole) {
                                                     "FL7Z-long/1"}));
 
   const std::string next = dir_.File("next.cb7");
-  AddMember(next, "n.png", PngOf(ColourOf(1)));
+  ASSERT_TRUE(testing::AddToSevenZip(next, "n.png", PngOf(ColourOf(1))));
   ASSERT_TRUE(backend.List(next, pages, {}));
   EXPECT_EQ(TreeOf(base()), (std::set<std::string>{"FL7Zb", "FL7Zb/n.png"}));
 }

@@ -4,7 +4,6 @@
 // in the work and pre-extraction folders always under names that fit, and
 // nothing is said to the reader.
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -28,6 +27,7 @@
 #include "tests/containers/ace_fixtures.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/imaging/page_load_fixtures.h"
+#include "tests/support/fixture_bytes.h"
 #include "tests/support/rar5_writer.h"
 
 namespace folivant {
@@ -104,13 +104,7 @@ class LongMemberNames : public ::testing::Test, public LoadingSetup {
     if (QStandardPaths::findExecutable("7zz").isEmpty()) return std::nullopt;
     const std::string path = dir.File("long.cb7");
     for (const Member& m : Members()) {
-      QProcess maker;
-      maker.start("7zz", {"a", "-bso0", "-bsp0", "-si" + QString::fromStdString(m.name), QString::fromStdString(path)});
-      if (!maker.waitForStarted()) return std::nullopt;
-      const std::string bytes = PagePng(m.colour);
-      maker.write(bytes.data(), static_cast<qint64>(bytes.size()));
-      maker.closeWriteChannel();
-      if (!maker.waitForFinished(60000) || maker.exitCode() != 0) return std::nullopt;
+      if (!testing::AddToSevenZip(path, m.name, PagePng(m.colour))) return std::nullopt;
     }
     return path;
   }

@@ -2,7 +2,6 @@
 // Comic containers for the library's preview tests, written with the
 // program's own ZIP writer: PNG pages of one colour each, and members given
 // as text.
-#include <QBuffer>
 #include <QImage>
 
 #include <ctime>
@@ -11,18 +10,11 @@
 #include <vector>
 
 #include "containers/zip/zip_writer.h"
+#include "tests/support/fixture_bytes.h"
 
 namespace folivant::testing {
 
-inline std::string PngBytes(int width, int height, QRgb colour) {
-  QImage page(width, height, QImage::Format_RGB32);
-  page.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
+inline std::string PngBytes(int width, int height, QRgb colour) { return OneColourPicture(width, height, colour); }
 
 // Entries in archive order: name and content.
 using ZipMembers = std::vector<std::pair<std::string, std::string>>;

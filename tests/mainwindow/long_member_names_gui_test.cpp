@@ -2,7 +2,6 @@
 // system allows (a name made on another system), never breaks its comic:
 // through the real main window, opening engine and back-ends, the reader
 // turns past it with Page Down, and it shows its own picture.
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "platform/message_box.h"
 #include "settings/icons/resource_pictures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/fixture_bytes.h"
 #include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
 
@@ -39,18 +39,6 @@ testing::PageFiles ComicPages(const std::string& second_name) {
   return {{"p001.png", testing::PlainPngPage(40, 30, ColourOf(1))},
           {second_name, testing::PlainPngPage(40, 30, ColourOf(2))},
           {"p003.png", testing::PlainPngPage(40, 30, ColourOf(3))}};
-}
-
-// Adds `bytes` to the 7z archive `archive` under `name`, read from standard
-// input: a name that no file here can have gets into an archive this way.
-bool AddToSevenZip(const std::string& archive, const std::string& name, const std::string& bytes) {
-  QProcess maker;
-  maker.start("7zz", QStringList{"a", "-bso0", "-bsp0", "-si" + QString::fromStdString(name),
-                                 QString::fromStdString(archive)});
-  if (!maker.waitForStarted()) return false;
-  maker.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  maker.closeWriteChannel();
-  return maker.waitForFinished(60000) && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
 }
 
 class LongMemberNamesTest : public testing::RealOpeningTest {
@@ -107,7 +95,7 @@ TEST_F(LongMemberNamesTest, APageNamedAtOrPastTheLimitTurnsWithTheRestOfTheComic
     const std::string over_cb7 = docs.File("jp-page.cb7");
     const testing::PageFiles pages_of = ComicPages(kOverLimitName);
     ASSERT_TRUE(testing::MakeSevenZip(over_cb7, staging.File("over.d"), {pages_of[0], pages_of[2]}));
-    ASSERT_TRUE(AddToSevenZip(over_cb7, kOverLimitName, pages_of[1].second));
+    ASSERT_TRUE(testing::AddToSevenZip(over_cb7, kOverLimitName, pages_of[1].second));
     comics.push_back({over_cb7, kOverLimitName});
   }
 

@@ -320,13 +320,7 @@ TEST_F(MainWindowSevenZipTest, CancelOrEscStopsALongUnpack) {
 TEST_F(MainWindowSevenZipTest, CancelWhileAPageNamedPastTheLimitIsReadLeavesNothing) {
   const std::string comic = docs.File("Long.cb7");
   for (const std::string& name : {std::string("p1.png"), "p2" + testing::Repeat("\xE3\x81\xAE", 98) + ".png"}) {
-    QProcess maker;
-    maker.start("7zz", {"a", "-bso0", "-bsp0", "-si" + QString::fromStdString(name), QString::fromStdString(comic)});
-    ASSERT_TRUE(maker.waitForStarted());
-    maker.write("page");
-    maker.closeWriteChannel();
-    ASSERT_TRUE(maker.waitForFinished(60000));
-    ASSERT_EQ(maker.exitCode(), 0);
+    ASSERT_TRUE(testing::AddToSevenZip(comic, name, "page"));
   }
   const std::string stalling = staging.File("stalling7zz");
   testing::WriteBytes(stalling, "#!/bin/sh\nif [ \"$1\" = e ]; then exec sleep 60; fi\nexec 7zz \"$@\"\n");

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QProcess>
 #include <QStringList>
@@ -46,6 +45,7 @@
 #include "settings/resources_window.h"
 #include "viewer/page_layout.h"
 #include "tests/mainwindow/main_window_harness.h"
+#include "tests/support/fixture_bytes.h"
 
 namespace folivant::testing {
 
@@ -153,13 +153,7 @@ inline void FinishScrolling(frmMain& window, platform::FakeClock& clock) {
 // A page picture of one colour, as the bytes of a file of `format` ("PNG",
 // "JPG" ...).
 inline std::string PlainPicturePage(int width, int height, QRgb colour, const char* format) {
-  QImage page(width, height, QImage::Format_RGB32);
-  page.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  page.save(&buffer, format);
-  return bytes.toStdString();
+  return OneColourPicture(width, height, colour, format);
 }
 
 // The same as the bytes of a PNG file.
