@@ -251,16 +251,10 @@ class ByteNamesProgramTest : public ::testing::Test {
 
   // A 7z comic of two pages, the first of `colour`.
   void PlaceSevenZip(const std::string& path, QRgb colour) {
-    const std::string staged = dir_.File("staged7z");
-    std::filesystem::create_directory(staged);
-    folivant::testing::WriteBytes(staged + "/p1.png", PngOf(colour));
-    folivant::testing::WriteBytes(staged + "/p2.png", PngOf(kYellow));
-    QProcess maker;
-    maker.setWorkingDirectory(QString::fromStdString(staged));
-    maker.start("7zz", {"a", "-bso0", "-bsp0", "../plain.7z", "p1.png", "p2.png"});
-    ASSERT_TRUE(maker.waitForFinished(60000));
-    ASSERT_EQ(maker.exitCode(), 0);
-    std::filesystem::rename(dir_.File("plain.7z"), path);
+    const std::string made = dir_.File("plain.7z");
+    ASSERT_TRUE(folivant::testing::AddToSevenZip(made, "p1.png", PngOf(colour)));
+    ASSERT_TRUE(folivant::testing::AddToSevenZip(made, "p2.png", PngOf(kYellow)));
+    std::filesystem::rename(made, path);
   }
 
   // A ZIP comic of three pages, the first of `colour`.
