@@ -1,35 +1,21 @@
 #include "settings/list_box.h"
 
 #include <QCollator>
+#include <QStringList>
+#include <QVariant>
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/file_pattern.h"
+#include "platform/utf8.h"
 
 namespace folivant {
 
 namespace {
 
 QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// A row shows its text as UTF-8, with bytes that are not UTF-8 as U+FFFD,
-// and keeps the exact bytes beside it: file names need not be UTF-8, and two
-// names can show alike ("caf\xE9" and "caf\xEF\xBF\xBD"), so a row is never
-// read back from what it shows.
-constexpr int kBytesRole = Qt::UserRole + 1;
-
-QListWidgetItem* NewRow(std::string_view text) {
-  auto* row = new QListWidgetItem(ToQString(text));
-  row->setData(kBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-  return row;
-}
-
-std::string RowBytes(const QListWidgetItem* row) {
-  const QByteArray bytes = row->data(kBytesRole).toByteArray();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 const QCollator& ListCollator() {
   static const QCollator collator = [] {
@@ -45,6 +31,32 @@ const QCollator& ListCollator() {
 int Compare(const QString& a, const QString& b) {
   const int r = ListCollator().compare(a, b);
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+// A row shows its text as UTF-8, with bytes that are not UTF-8 as U+FFFD.
+// File names need not be UTF-8, and two names can show alike ("caf\xE9" and
+// "caf\xEF\xBF\xBD"), so a row is never read back from what it shows when
+// that would change it: a row whose bytes are not UTF-8 keeps them beside
+// its text. Valid UTF-8 comes back from the text unchanged, so the rows of
+// ordinary names carry nothing more, and a long page list is still added in
+// one step.
+constexpr int kBytesRole = Qt::UserRole + 1;
+
+void KeepBytes(QListWidgetItem* row, std::string_view text) {
+  if (!platform::IsValidUtf8(text)) row->setData(kBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QListWidgetItem* NewRow(std::string_view text) {
+  auto* row = new QListWidgetItem(ToQString(text));
+  KeepBytes(row, text);
+  return row;
+}
+
+std::string RowBytes(const QListWidgetItem* row) {
+  const QVariant kept = row->data(kBytesRole);
+  if (!kept.isValid()) return row->text().toStdString();
+  const QByteArray bytes = kept.toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace
@@ -101,7 +113,11 @@ std::vector<std::string> ListBox::Items() const {
 void ListBox::SetItems(const std::vector<std::string>& items) {
   clear();
   if (!sorted_) {
-    for (const std::string& text : items) addItem(NewRow(text));
+    QStringList rows;
+    rows.reserve(static_cast<qsizetype>(items.size()));
+    for (const std::string& text : items) rows.push_back(ToQString(text));
+    addItems(rows);
+    for (int i = 0; i < count(); ++i) KeepBytes(item(i), items[static_cast<std::size_t>(i)]);
     return;
   }
   for (const std::string& text : items) AddItem(text);
