@@ -18,7 +18,7 @@
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
-#include "app/file_pattern.h"
+#include "platform/file_pattern.h"
 #include "app/manage_files.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_loading.h"

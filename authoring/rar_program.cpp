@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kPollMs = 20;
 
-
 }  // namespace
 
 bool IsRarProgram(const std::string& path) {

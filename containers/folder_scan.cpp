@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/file_pattern.h"
+#include "platform/file_pattern.h"
 #include "app/manage_files.h"
 #include "platform/fs_fault.h"
 #include "platform/rounding.h"

@@ -494,8 +494,12 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   // cap; they stay pages under their names in the archive.
   std::map<std::string, std::string> long_pages;
   const std::string long_folder = LongPageFolder(target);
-  if (!totals.unwritable_pages().empty() && !MakeEmptyFolder(long_folder)) return fail(target);
-  std::uint64_t written = UnpackedBytes(target);
+  // The unpack is measured again only when such pages are to be read.
+  std::uint64_t written = 0;
+  if (!totals.unwritable_pages().empty()) {
+    if (!MakeEmptyFolder(long_folder)) return fail(target);
+    written = UnpackedBytes(target);
+  }
   for (const std::string& page : totals.unwritable_pages()) {
     if (names.size() >= static_cast<std::size_t>(limits_.max_files)) break;
     const std::string work_file = long_folder + std::to_string(long_pages.size());

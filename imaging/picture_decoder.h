@@ -44,12 +44,12 @@ struct DecodedPicture {
 };
 
 // Decodes the first picture of the file at `path` (its bytes exactly as the
-// file system gives them, whether or not they are UTF-8) at its natural size. Alpha is composed
-// onto `background` (0xRRGGBB) exactly: each channel becomes
-// (c * a + b * (255 - a)) / 255, rounded to the nearest. A file whose
-// contents or name make it a picture type no installed reader handles gives
-// kNoDecoder; every other failure gives kInvalid. Safe to call from any
-// thread.
+// file system gives them, whether or not they are UTF-8) at its natural
+// size. Alpha is composed onto `background` (0xRRGGBB) exactly: each
+// channel becomes (c * a + b * (255 - a)) / 255, rounded to the nearest. A
+// file whose contents or name make it a picture type no installed reader
+// handles gives kNoDecoder; every other failure gives kInvalid. Safe to call
+// from any thread.
 DecodedPicture DecodePictureFile(const std::string& path, QRgb background = 0xFFFFFF);
 
 // The same, decoding into `buffer`'s memory when the reader's output has its

@@ -98,10 +98,9 @@ bool cThumbnailGenerator::GetThumbnail(CMemDC& pcM) const {
   std::error_code ec;
   if (name.empty() || !std::filesystem::is_directory(folder, ec)) return false;
   const std::filesystem::path file = std::filesystem::path(folder) / name;
-  if (!std::filesystem::is_regular_file(file, ec)) return false;
 
-  // Opened by the path's bytes: a name that is not UTF-8 reaches this file,
-  // never one whose name reads the same as text.
+  // Opened by the path's bytes, when it names a regular file: a name that is
+  // not UTF-8 reaches this file, never one whose name reads the same as text.
   platform::FileForQt source;
   if (!source.OpenForReading(file.native())) return false;
   // A JPEG is decoded from its bytes in memory: Qt hands a whole buffer to

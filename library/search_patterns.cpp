@@ -1,6 +1,6 @@
 #include "library/search_patterns.h"
 
-#include "app/file_pattern.h"
+#include "platform/file_pattern.h"
 #include "app/value_helpers.h"
 
 namespace folivant {

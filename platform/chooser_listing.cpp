@@ -81,11 +81,6 @@ std::string AbsoluteFolderPath(const std::string& path) {
   return normal;
 }
 
-bool IsFolderPath(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool IsNonFolderPath(const std::string& path) {
   struct stat info {};
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);

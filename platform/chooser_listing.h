@@ -37,9 +37,6 @@ std::string FolderOfPath(const std::string& path);
 // trailing "/" (but the root's).
 std::string AbsoluteFolderPath(const std::string& path);
 
-// True when `path` names a folder (also through a symbolic link).
-bool IsFolderPath(const std::string& path);
-
 // True when `path` names something other than a folder (a file, a device;
 // through a symbolic link too).
 bool IsNonFolderPath(const std::string& path);

@@ -20,7 +20,9 @@
 #include <algorithm>
 
 #include "platform/chooser_listing.h"
+#include "platform/file_kind.h"
 #include "platform/message_box.h"
+#include "platform/path_text_field.h"
 
 namespace folivant::platform {
 namespace {
@@ -188,9 +190,9 @@ void FileChooserDialog::Retranslate() {
 }
 
 bool FileChooserDialog::Enter(const std::string& folder) {
-  if (!IsFolderPath(folder)) return false;
+  if (!IsFolder(folder)) return false;
   folder_ = folder;
-  folder_edit_->setText(Shown(folder_));
+  ShowPath(folder_edit_, folder_);
   // A name to save under stays while the reader looks for its folder.
   if (mode_ != Mode::Save) {
     file_name_edit_->clear();
@@ -281,7 +283,7 @@ void FileChooserDialog::TryAccept() {
   std::vector<std::string> paths;
   for (const std::string& name : names) paths.push_back(!name.empty() && name[0] == '/' ? name : JoinPath(folder_, name));
   // One folder named: the dialog enters it.
-  if (paths.size() == 1 && IsFolderPath(paths.front())) {
+  if (paths.size() == 1 && IsFolder(paths.front())) {
     Enter(AbsoluteFolderPath(paths.front()));
     return;
   }
@@ -298,17 +300,16 @@ void FileChooserDialog::TryAccept() {
 }
 
 void FileChooserDialog::FolderTyped() {
-  // The field as the dialog filled it stands for the folder shown, whose
-  // bytes its text may not give back.
-  if (folder_edit_->text() == Shown(folder_)) {
+  // The field left as the dialog filled it stands for the folder shown.
+  const std::string typed = ShownPath(folder_edit_);
+  if (typed == folder_) {
     Relist();
     return;
   }
-  const std::string typed = folder_edit_->text().toStdString();
   const std::string folder = AbsoluteFolderPath(!typed.empty() && typed[0] == '/' ? typed : JoinPath(folder_, typed));
   if (Enter(folder)) return;
   SayNotFound("%1\nDirectory not found.\nPlease verify the correct directory name was given.", typed);
-  folder_edit_->setText(Shown(folder_));
+  ShowPath(folder_edit_, folder_);
 }
 
 void FileChooserDialog::SayNotFound(const char* source_text, const std::string& path) {

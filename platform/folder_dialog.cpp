@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/chooser_listing.h"
+#include "platform/file_kind.h"
 
 namespace folivant::platform {
 namespace {
@@ -110,7 +111,7 @@ class FolderPicker final : public QDialog {
     OkFollowsSelection();
 
     // The start selection.
-    SelectFolder(IsFolderPath(request.start_folder) ? request.start_folder : AbsoluteFolderPath("."));
+    SelectFolder(IsFolder(request.start_folder) ? request.start_folder : AbsoluteFolderPath("."));
 
     if (option_) {
       SetLineText(QString::fromStdString(CurrentPathSlot()));
@@ -158,7 +159,7 @@ class FolderPicker final : public QDialog {
   // hidden folder on the way is added where the listing left it out.
   // Null when `path` is no folder.
   QTreeWidgetItem* ItemOf(const std::string& path) {
-    if (!IsFolderPath(path)) return nullptr;
+    if (!IsFolder(path)) return nullptr;
     const std::string absolute = AbsoluteFolderPath(path);
     QTreeWidgetItem* item = tree_->topLevelItem(0);
     std::size_t start = 1;
@@ -221,7 +222,7 @@ class FolderPicker final : public QDialog {
     const int selection_start = path_line_->selectionStart();
     const int selection_length = path_line_->selectionLength();
     CurrentPathSlot() = text.toStdString();
-    if (text.size() > 2 && IsFolderPath(CurrentPathSlot())) {
+    if (text.size() > 2 && IsFolder(CurrentPathSlot())) {
       SelectFolder(CurrentPathSlot());
       if (selection_length > 0) {
         path_line_->setSelection(selection_start, selection_length);

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/file_pattern.h"
+#include "platform/file_pattern.h"
 #include "platform/utf8.h"
 
 namespace folivant {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/config_writer.h"
-#include "app/file_pattern.h"
+#include "platform/file_pattern.h"
 #include "app/page_range.h"
 #include "settings/common_fonts.h"
 #include "settings/control_colours.h"

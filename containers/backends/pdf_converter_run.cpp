@@ -1,7 +1,6 @@
 #include "containers/backends/pdf_converter_run.h"
 
 #include <QProcess>
-#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
 // File-name patterns: the picture and container patterns of the file lists,
 // "?" and "*" over UTF-8 names, and the bounded time of many stars.
-#include "app/file_pattern.h"
+#include "platform/file_pattern.h"
 
 #include <gtest/gtest.h>
 
