@@ -95,9 +95,12 @@ class ArchiveRun {
 
     const bool sorted = env_.is_files_in_list_sorted ? env_.is_files_in_list_sorted(items_)
                                                      : IsFilesInListSorted(items_, !from_container_);
+    std::vector<std::string> file_names;
+    file_names.reserve(items_.size());
+    for (const std::string& item : items_) file_names.push_back(PageFileNamePart(item, !from_container_));
+    const std::vector<std::string> names = PageEntryNames(file_names, is_zip_, sorted);
     for (int i = 0; i < count; ++i) {
-      const std::string name =
-          PageEntryName(PageFileNamePart(items_[i], !from_container_), i, count, is_zip_, !sorted);
+      const std::string& name = names[static_cast<std::size_t>(i)];
       PageToAdd page;
       page.entry_name = name;
       if (TakePage(items_[i], page)) {

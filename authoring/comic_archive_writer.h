@@ -3,7 +3,8 @@
 // through our own ZIP writer (".cbz") or the outside rar program (".cbr").
 //
 // The pages go in in list order under their file names (page_entry_names.h),
-// with an index prefix when those names alone would not give the order, in
+// with an index prefix when those names alone would not give the order or
+// two pages would share a name in the container or the work folder, in
 // batches of at most ten; before them, unencrypted, the slide-show member
 // "ConfigPresentation.txt" and the description member "FileInfo.txt" when
 // the choices ask for them. With a password, the pages are encrypted: the

@@ -1,6 +1,7 @@
 #include "authoring/page_entry_names.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/code_page.h"
 #include "app/file_name_fit.h"
@@ -60,5 +61,37 @@ std::string PageEntryName(std::string_view file_name, int index, int count, bool
 }
 
 std::string PageCopyName(std::string_view entry_name) { return FitFileName(entry_name); }
+
+namespace {
+
+// True when two of `names` have the same bytes.
+bool AnyTwoAlike(const std::vector<std::string>& names) {
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& name : names)
+    if (!seen.insert(name).second) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> PageEntryNames(const std::vector<std::string>& file_names, bool zip_road, bool in_order) {
+  const int count = static_cast<int>(file_names.size());
+  const auto names_with = [&](bool prefix) {
+    std::vector<std::string> names;
+    names.reserve(file_names.size());
+    for (int i = 0; i < count; ++i)
+      names.push_back(PageEntryName(file_names[static_cast<std::size_t>(i)], i, count, zip_road, prefix));
+    return names;
+  };
+  if (!in_order) return names_with(true);
+  std::vector<std::string> names = names_with(false);
+  std::vector<std::string> copies;
+  copies.reserve(names.size());
+  for (const std::string& name : names) copies.push_back(PageCopyName(name));
+  // The prefix sets every name apart: it differs from page to page and
+  // stays whole when a name is cut to fit.
+  if (AnyTwoAlike(names) || AnyTwoAlike(copies)) return names_with(true);
+  return names;
+}
 
 }  // namespace folivant

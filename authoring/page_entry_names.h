@@ -2,7 +2,8 @@
 // The names the pages of a new container get: each page's own file name,
 // made safe as one archive entry and one file of the work folder, with
 // brackets turned into parentheses on the ZIP road, and with an index
-// prefix when the file names alone would not give the page order.
+// prefix when the file names alone would not give the page order or would
+// not keep every page apart.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -42,6 +43,17 @@ std::string PageEntryName(std::string_view file_name, int index, int count, bool
 
 // The most bytes of a ZIP entry's name (its length is a 16-bit field).
 inline constexpr std::size_t kZipEntryNameMaxBytes = 0xFFFF;
+
+// The entry names of the pages whose file-name parts are `file_names`, in
+// page order: PageEntryName of each, all with the index prefix when
+// `in_order` is false, and also when two pages would otherwise share an
+// entry name or the name of their copy in the work folder. The name rules
+// make some different names one (a Windows-1252 name and its UTF-8
+// look-alike, "[" and "(" on the ZIP road, a control character and "_"),
+// and two pages under one name would leave one of them out, or show the
+// same picture twice. With the prefix, no two names are alike; without
+// one, every name is the one PageEntryName gives it alone.
+std::vector<std::string> PageEntryNames(const std::vector<std::string>& file_names, bool zip_road, bool in_order);
 
 // The name of the copy of the page `entry_name` in the run's work folder:
 // the entry name itself when it fits in a file name (always so on the RAR

@@ -5,6 +5,7 @@
 #include "platform/utf8.h"
 #include "tests/support/test_support.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,59 @@ TEST(PageEntryNamesTest, SortedOnlyInListOrderAndWithoutDuplicates) {
   // Entry names split at both separators.
   EXPECT_FALSE(IsFilesInListSorted({"one\\p.jpg", "two\\p.jpg"}, false));
   EXPECT_TRUE(IsFilesInListSorted({"one\\p.jpg", "two\\p.jpg"}, true));
+}
+
+// Names that differ only in what the name rules change become one name:
+// the pages then all get the index prefix, so that no two share a name in
+// the new container or in the work folder. Names the rules keep apart, and
+// every ordinary set of pages, keep the names they get alone.
+TEST(PageEntryNamesTest, PagesWhoseNamesLookAlikeGetDistinctNamesInPageOrder) {
+  const std::string cafe = "caf\xC3\xA9.jpg";
+  // A name past a file name's limit, and beside it the name its work copy
+  // gets: two entry names, one copy name.
+  const std::string long_name = testing::Repeat("l", 300) + ".jpg";
+  const std::string fitted = PageCopyName(long_name);
+  struct Case {
+    const char* name;
+    std::vector<std::string> file_names;
+    bool zip;
+    bool in_order;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"UTF-8 beside Windows-1252 on the ZIP road", {cafe, "caf\xE9.jpg", "page.jpg"}, true, true,
+       {"01_" + cafe, "02_" + cafe, "03_page.jpg"}},
+      {"UTF-8 beside Windows-1252 on the RAR road", {"caf\xE9.jpg", cafe, "page.jpg"}, false, true,
+       {"01_" + cafe, "02_" + cafe, "03_page.jpg"}},
+      {"the CP437 look-alike reads as another name", {cafe, "caf\x82.jpg"}, true, true,
+       {cafe, "caf\xE2\x80\x9A.jpg"}},
+      {"a byte-order mark keeps a name apart", {"\xEF\xBB\xBF" + cafe, cafe}, true, true,
+       {"\xEF\xBB\xBF" + cafe, cafe}},
+      {"names differing only in case stay as they are", {"Page.jpg", "page.jpg"}, false, true,
+       {"Page.jpg", "page.jpg"}},
+      {"brackets beside parentheses on the ZIP road", {"a(1).jpg", "a[1].jpg"}, true, true,
+       {"01_a(1).jpg", "02_a(1).jpg"}},
+      {"brackets beside parentheses on the RAR road", {"a(1).jpg", "a[1].jpg"}, false, true,
+       {"a(1).jpg", "a[1].jpg"}},
+      {"a control character beside _", {"a\x01.jpg", "a_.jpg"}, false, true, {"01_a_.jpg", "02_a_.jpg"}},
+      {"a backslash beside _", {"a\\b.jpg", "a_b.jpg"}, true, true, {"01_a_b.jpg", "02_a_b.jpg"}},
+      {"dot-dot beside _", {"..", "_"}, true, true, {"01__", "02__"}},
+      {"one work copy for two entry names", {long_name, fitted}, true, true,
+       {"01_" + long_name, "02_" + fitted}},
+      {"out of order: prefixed as before", {"caf\xE9.jpg", cafe}, true, false, {"01_" + cafe, "02_" + cafe}},
+      {"ordinary names stay as they are", {"p01.jpg", "p02.jpg", "scan[03].jpg"}, true, true,
+       {"p01.jpg", "p02.jpg", "scan(03).jpg"}},
+      {"ordinary names out of order", {"p02.jpg", "p01.jpg"}, false, false, {"01_p02.jpg", "02_p01.jpg"}},
+      {"no page", {}, true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> names = PageEntryNames(c.file_names, c.zip, c.in_order);
+    EXPECT_EQ(names, c.expected);
+    std::vector<std::string> copies;
+    for (const std::string& name : names) copies.push_back(PageCopyName(name));
+    std::sort(copies.begin(), copies.end());
+    EXPECT_TRUE(std::adjacent_find(copies.begin(), copies.end()) == copies.end()) << "two pages share a work copy";
+  }
 }
 
 TEST(PageEntryNamesTest, PrefixWidths) {

@@ -185,6 +185,32 @@ TEST(RarRoadTest, NamesThatAreNotUtf8ReachRarAsTheirBytes) {
   EXPECT_TRUE(t.WorkFolderEmpty());
 }
 
+// A UTF-8 name and its Windows-1252 look-alike, in an order that needs no
+// prefix for itself: the pages' copies in the work folder, and the names
+// rar adds them under, are three, each with its own page's bytes.
+TEST(RarRoadTest, PagesWhoseNamesLookAlikeStayApartInTheWorkFolder) {
+  TempDir pictures;
+  const std::vector<std::string> names = {"caf\xC3\xA9.jpg", "caf\xE9.jpg", "page.jpg"};
+  const VectorPageList list = ListOf(WritePages(pictures.path(), names));
+  StandInRar rar(Behaviour::kWrites);
+  TestEnvironment t;
+  TempDir out;
+  RecordingProgressWindow window;
+
+  ASSERT_EQ(CreateRarArchive(list, out.File("b.cbr"), rar.program(), t.env, window), CreateArchiveResult::kCreated);
+  ASSERT_EQ(rar.Calls(), 1);
+  const std::vector<std::string> args = rar.Arguments(0);
+  ASSERT_EQ(args.size(), 4 + names.size());
+  const std::vector<std::string> expected = {"01_caf\xC3\xA9.jpg", "02_caf\xC3\xA9.jpg", "03_page.jpg"};
+  for (std::size_t page = 0; page < names.size(); ++page) {
+    SCOPED_TRACE(page + 1);
+    EXPECT_EQ(GetFileNamePart(args[4 + page]), expected[page]);
+    EXPECT_TRUE(rar.Got(expected[page]) == PageBytes(static_cast<int>(page)));
+  }
+  EXPECT_TRUE(t.skipped.empty());
+  EXPECT_TRUE(t.WorkFolderEmpty());
+}
+
 TEST(RarRoadTest, FailuresLeaveAnExistingTargetAlone) {
   TempDir pictures;
   const VectorPageList list = ListOf(WritePages(pictures.path(), PageNames(12)));

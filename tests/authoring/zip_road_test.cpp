@@ -186,6 +186,44 @@ TEST(ZipRoadTest, SortedNamesKeepTheirNamesWithTheBracketsReplaced) {
   EXPECT_EQ(entries[1].name, "scan(02).jpg");
 }
 
+// A UTF-8 name and its Windows-1252 look-alike read as one name: the
+// pages, loose pictures or entries of an open container extracted into the
+// work folder, each reach the new container under a name of its own, with
+// its own bytes.
+TEST(ZipRoadTest, PagesWhoseNamesLookAlikeStayApart) {
+  const std::vector<std::string> names = {"caf\xC3\xA9.jpg", "caf\xE9.jpg", "page.jpg"};
+  const std::vector<std::string> expected = {"01_caf\xC3\xA9.jpg", "02_caf\xC3\xA9.jpg", "03_page.jpg"};
+  for (const bool from_container : {false, true}) {
+    SCOPED_TRACE(from_container ? "entries of an open container" : "loose pictures");
+    TempDir pictures;
+    TestEnvironment t;
+    VectorPageList list;
+    if (from_container) {
+      list = ListOf(names, "/comics/open.cbz");
+      t.env.document_kind = 2;
+      t.env.extract_entry = [&](const std::string&, const std::string& entry, const std::string& folder,
+                                const std::string& name) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+          if (names[i] == entry) WriteBytes(folder + name, PageBytes(static_cast<int>(i)));
+        return true;
+      };
+    } else {
+      list = ListOf(WritePages(pictures.path(), names));
+    }
+    TempDir out;
+    RecordingProgressWindow window;
+    ASSERT_EQ(CreateZipArchive(list, out.File("b.cbz"), t.env, window), CreateArchiveResult::kCreated);
+    const std::vector<Entry> entries = ReadArchive(out.File("b.cbz"), "");
+    ASSERT_EQ(entries.size(), 3u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].name, expected[i]);
+      EXPECT_TRUE(entries[i].content == PageBytes(static_cast<int>(i))) << "page " << i + 1;
+    }
+    EXPECT_TRUE(t.skipped.empty());
+    EXPECT_TRUE(t.WorkFolderEmpty());
+  }
+}
+
 TEST(ZipRoadTest, OnePageOnlyStartsAndEnds) {
   TempDir pictures;
   const VectorPageList list = ListOf(WritePages(pictures.path(), {"only.jpg"}));

@@ -1,7 +1,8 @@
 // The program's file dialogs, shown for real over the real window, where
 // names are not UTF-8 and another name shows alike: the open dialogs open
-// the file chosen, a folder so named becomes a comic through Ctrl+Q, and an
-// open comic so named is saved again under its own name, never the other.
+// the file chosen, a folder so named becomes a comic through Ctrl+Q, pages
+// whose names read alike stay apart in a new comic, and an open comic so
+// named is saved again under its own name, never the other.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,13 +106,18 @@ class ByteNamedDialogsTest : public testing::RealOpeningTest {
         });
   }
 
-  // Runs the create-comic command: `save_dialog` answers its save dialog,
-  // AnswerCreation the windows after it; each comes, and no other.
-  void CreateComic(ModalAnswers::Step save_dialog) {
+  // Runs the create-comic command (its menu item, or its key Ctrl+Q when
+  // `by_key`): `save_dialog` answers its save dialog, AnswerCreation the
+  // windows after it; each comes, and no other.
+  void CreateComic(ModalAnswers::Step save_dialog, bool by_key = false) {
     ModalAnswers windows;
     windows.Then("SaveFileDialog", std::move(save_dialog));
     AnswerCreation(windows);
-    window->Item("menuCrearComprimido")->trigger();
+    if (by_key) {
+      QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else {
+      window->Item("menuCrearComprimido")->trigger();
+    }
     QApplication::processEvents();
     EXPECT_TRUE(windows.AllAnswered()) << windows.answered.size();
     EXPECT_EQ(windows.unexpected, std::vector<std::string>{});
@@ -219,6 +225,55 @@ TEST_F(ByteNamedDialogsTest, CtrlQMakesAComicOfAFolderSoNamed) {
   EXPECT_EQ(ZipEntryNames(copy), (std::vector<std::string>{"FileInfo.txt", "p1.png", "p2.png", "p3.png"}));
   EXPECT_EQ(testing::CaptureProgram("unzip", {"-p", QString::fromStdString(copy), "p2.png"}).text,
             testing::ReadBytes(folder + "/p2.png"));
+}
+
+// Ctrl+Q from a folder whose pages' names read alike (UTF-8 and Latin-1
+// "caf\xE9"): the new comic holds three pages under three names, and
+// reopened, each page is its own picture.
+TEST_F(ByteNamedDialogsTest, CtrlQKeepsPagesWhoseNamesLookAlikeApart) {
+  const std::string folder = staging.File("pages");
+  std::filesystem::create_directory(folder);
+  const std::vector<std::pair<std::string, QRgb>> pictures = {
+      {"caf\xC3\xA9.png", qRgb(230, 0, 0)}, {kLatin1 + ".png", qRgb(0, 0, 230)}, {"page.png", qRgb(0, 200, 0)}};
+  for (const auto& [name, colour] : pictures) testing::WriteBytes(folder + "/" + name, testing::PlainPngPage(40, 60, colour));
+  Open(folder);
+  ASSERT_EQ(DocumentKind, kDocumentImages);
+  ASSERT_EQ(pages.ListCount(), 3);
+  // The colours in page order, as the folder gave it.
+  std::vector<QRgb> colours;
+  for (const std::string& item : pages.Items()) {
+    for (const auto& [name, colour] : pictures)
+      if (item == folder + "/" + name) colours.push_back(colour & 0xFFFFFFu);
+  }
+  ASSERT_EQ(colours.size(), 3u);
+  harness.store.ConfigLines[CfgLastCreateFolder] = out.path();
+  ScopedMessageBoxAnswerer boxes;
+
+  CreateComic(
+      [&](QWidget& dialog) {
+        QTest::keyClicks(&NameField(dialog), "book");
+        QTest::keyClick(&NameField(dialog), Qt::Key_Return);
+        return true;
+      },
+      true);
+
+  EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+  EXPECT_EQ(created, "book.cbz created successfully");
+  const std::string book = out.File("book.cbz");
+  ASSERT_TRUE(testing::Exists(book));
+  const std::vector<std::string> names = ZipEntryNames(book);
+  std::vector<std::string> distinct = names;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_EQ(distinct.size(), 4u) << "FileInfo.txt and three pages, each its own name: " << ::testing::PrintToString(names);
+
+  Open(book);
+  ASSERT_EQ(DocumentKind, kDocumentContainer);
+  ASSERT_EQ(pages.Tag(), book);
+  ASSERT_EQ(pages.ListCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(PageColour(zip, i).value_or(0), colours[static_cast<std::size_t>(i)]) << std::hex << "page " << i + 1;
+  }
 }
 
 // Saving the open comic again: the dialog proposes its name, which left as
