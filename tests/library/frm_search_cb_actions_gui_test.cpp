@@ -425,8 +425,8 @@ TEST_F(LibraryActionsTest, RenameOfANameAsOfferedDoesNothingAndAnEditKeepsItsByt
     for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
     const std::string renamed = comics_ + "/" + c.after + ".cbz";
     EXPECT_EQ(testing::ReadBytes(renamed), comic_bytes) << "the container, under its name";
-    if (renamed != comic) EXPECT_FALSE(testing::Exists(comic));
-    if (!decoy.empty()) EXPECT_EQ(testing::ReadBytes(decoy), decoy_bytes) << "the decoy is untouched";
+    EXPECT_EQ(testing::Exists(comic), renamed == comic);
+    EXPECT_EQ(testing::ReadBytes(decoy), decoy_bytes) << "the decoy is untouched";
     EXPECT_EQ(state_.LibraryResults.at(index).Path, renamed);
     EXPECT_EQ(state_.LibraryResults.at(index).FileName, c.after + ".cbz");
   }

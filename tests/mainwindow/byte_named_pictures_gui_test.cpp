@@ -301,16 +301,16 @@ TEST_F(ByteNamedPicturesTest, F2AndOkOnANameAsOfferedRenamesNothingAndAnEditKeep
     const char* typed;  // typed at the end of the offered name
     std::string after;  // the page's file once OK is pressed, without ".jpg"
   };
-  const std::string overlong = "oÀ¯v";
-  const std::string overlong_decoy = "oï¿½ï¿½v";
+  const std::string overlong = "o\xC0\xAFv";
+  const std::string overlong_decoy = "o\xEF\xBF\xBD\xEF\xBF\xBDv";
   const Case cases[] = {
-      {"Latin-1, beside the decoy", "café", "cafï¿½", "", "café"},
-      {"Latin-1 alone", "café", "", "", "café"},
+      {"Latin-1, beside the decoy", "caf\xE9", "caf\xEF\xBF\xBD", "", "caf\xE9"},
+      {"Latin-1 alone", "caf\xE9", "", "", "caf\xE9"},
       {"overlong, beside its decoy", overlong, overlong_decoy, "", overlong},
       {"overlong alone", overlong, "", "", overlong},
-      {"Latin-1 edited, beside the decoy", "café", "cafï¿½", " 2", "café 2"},
+      {"Latin-1 edited, beside the decoy", "caf\xE9", "caf\xEF\xBF\xBD", " 2", "caf\xE9 2"},
       {"overlong edited", overlong, overlong_decoy, "x", overlong + "x"},
-      {"Shift-JIS edited", "ú{", "", "-1", "ú{-1"},
+      {"Shift-JIS edited", "\x93\xFA\x96\x7B", "", "-1", "\x93\xFA\x96\x7B-1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,8 +347,8 @@ TEST_F(ByteNamedPicturesTest, F2AndOkOnANameAsOfferedRenamesNothingAndAnEditKeep
     for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
     const std::string renamed = File(c.after + ".jpg");
     EXPECT_EQ(testing::ReadBytes(renamed), page_bytes) << "the page's file, under its name";
-    if (renamed != page) EXPECT_FALSE(PathExists(page));
-    if (!decoy.empty()) EXPECT_EQ(testing::ReadBytes(decoy), decoy_bytes) << "the decoy is untouched";
+    EXPECT_EQ(PathExists(page), renamed == page);
+    EXPECT_EQ(testing::ReadBytes(decoy), decoy_bytes) << "the decoy is untouched";
     EXPECT_EQ(pages.List(index), renamed);
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
