@@ -458,6 +458,7 @@ TEST_F(FrmExtractTest, AFolderNotInUtf8EditedByTheReaderKeepsTheBytesLeftAlone) 
     std::filesystem::create_directories(dir.File(c.shown));
     std::filesystem::create_directories(dir.File(c.look_alike));
     store.ConfigLines[CfgDirectExtractFolder] = dir.File(c.shown);
+    job.ExtractTargetFolder.clear();  // the dialog starts at the quick extraction's folder
     frmExtract dialog(parts);
     dialog.show();
     ASSERT_EQ(platform::ShownText(dir.File(c.shown)), dialog.Text1->currentText());
