@@ -11,7 +11,8 @@
 //
 // Wire format of one hand-off (one per connection, integers little-endian):
 //   u32 kind (3, not looked at by the receiver)
-//   u32 byte count of the data (the path's UTF-8 bytes plus one 0 byte)
+//   u32 byte count of the data (the path's bytes as the file system has
+//       them, which need not be UTF-8, plus one 0 byte)
 //   the data
 // The receiver answers one byte kHandoffAccepted as soon as it has a valid
 // frame, and one byte kHandoffDone after the document has been opened (or

@@ -24,6 +24,7 @@
 #include "imaging/page_loading.h"
 #include "platform/message_box.h"
 #include "platform/rounding.h"
+#include "platform/shown_text.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -81,10 +82,16 @@ std::vector<std::string> FolderNames(const std::string& folder, bool folders) {
   return names;
 }
 
-// The path (Dir1) or file name (FileSource) an item stands for, in its own
-// bytes.
+// The folder a Dir1 row stands for: its path's bytes, kept on every row, as
+// the row shows an indented name.
 std::string ItemPath(const QListWidgetItem* item) {
   return item ? item->data(kPathRole).toByteArray().toStdString() : std::string();
+}
+
+// The file name a FileSource row stands for: the bytes kept beside its text
+// where the text would not give them back.
+std::string SourceName(const QListWidgetItem* item) {
+  return item ? platform::BytesOf(item->text(), item->data(kPathRole)) : std::string();
 }
 }  // namespace
 
@@ -217,7 +224,7 @@ void frmSelectFiles::Form_Load() {
   if (context_.document_kind == kDocumentImages) {
     QStringList names;
     for (const std::string& page : context_.pages) {
-      if (PathExists(page) && chosen_.Add(page)) names << QString::fromStdString(GetFileNamePart(page));
+      if (PathExists(page) && chosen_.Add(page)) names << platform::ShownText(GetFileNamePart(page));
     }
     FileList->addItems(names);
   }
@@ -267,13 +274,13 @@ void frmSelectFiles::OpenFolder(const std::string& folder) {
   int depth = 0;
   for (const std::string& path : chain) {
     const std::string name = depth == 0 ? path : GetFileNamePart(path);
-    auto* item = new QListWidgetItem(QString(depth * 2, ' ') + QString::fromStdString(name), Dir1);
+    auto* item = new QListWidgetItem(QString(depth * 2, ' ') + platform::ShownText(name), Dir1);
     item->setData(kPathRole, QByteArray::fromStdString(path));
     ++depth;
   }
   const int shown_row = Dir1->count() - 1;
   for (const std::string& name : FolderNames(shown_folder_, true)) {
-    auto* item = new QListWidgetItem(QString(depth * 2, ' ') + QString::fromStdString(name), Dir1);
+    auto* item = new QListWidgetItem(QString(depth * 2, ' ') + platform::ShownText(name), Dir1);
     item->setData(kPathRole, QByteArray::fromStdString(AddTrailingBackslash(shown_folder_) + name));
   }
   Dir1->setCurrentRow(shown_row);
@@ -295,11 +302,13 @@ void frmSelectFiles::ListSource(const std::string& folder) {
   source_folder_ = folder;
   const QSignalBlocker blocker(FileSource);
   FileSource->clear();
-  // The item keeps the name's own bytes: a name that is not UTF-8 is shown
-  // approximately but still found on disk.
+  // A row keeps its name's own bytes where its text would not give them
+  // back: a name that is not UTF-8 is shown approximately but still found
+  // on disk.
   for (const std::string& name : FolderNames(folder, false)) {
-    auto* item = new QListWidgetItem(QString::fromStdString(name), FileSource);
-    item->setData(kPathRole, QByteArray::fromStdString(name));
+    auto* item = new QListWidgetItem(platform::ShownText(name), FileSource);
+    const QVariant kept = platform::BytesBeside(name, item->text());
+    if (kept.isValid()) item->setData(kPathRole, kept);
   }
 }
 
@@ -339,7 +348,7 @@ std::vector<int> frmSelectFiles::SelectedRows(const QListWidget* list) const {
 void frmSelectFiles::AddSourceRows(const std::vector<int>& rows) {
   std::vector<std::string> names;
   names.reserve(rows.size());
-  for (int row : rows) names.push_back(ItemPath(FileSource->item(row)));
+  for (int row : rows) names.push_back(SourceName(FileSource->item(row)));
   const std::vector<int> added = chosen_.AddFromFolder(AddTrailingBackslash(source_folder_), names);
   if (added.empty()) return;
   QStringList shown;
@@ -455,7 +464,7 @@ void frmSelectFiles::FileList_Click() {
 
 void frmSelectFiles::FileSource_Click() {
   if (busy_ || !chkPreview->isChecked() || !FocusedEntrySelected(FileSource)) return;
-  ShowFilePreview(AddTrailingBackslash(source_folder_) + ItemPath(FileSource->currentItem()));
+  ShowFilePreview(AddTrailingBackslash(source_folder_) + SourceName(FileSource->currentItem()));
 }
 
 void frmSelectFiles::chkPreview_Click() {
@@ -466,7 +475,7 @@ void frmSelectFiles::chkPreview_Click() {
   if (FileList->count() > 0 && FileList->currentRow() >= 0) {
     if (FocusedEntrySelected(FileList)) ShowFilePreview(chosen_.Path(FileList->currentRow()));
   } else if (FocusedEntrySelected(FileSource)) {
-    ShowFilePreview(AddTrailingBackslash(source_folder_) + ItemPath(FileSource->currentItem()));
+    ShowFilePreview(AddTrailingBackslash(source_folder_) + SourceName(FileSource->currentItem()));
   }
 }
 

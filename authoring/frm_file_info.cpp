@@ -11,16 +11,13 @@
 
 #include "containers/member_text.h"
 #include "platform/form_controls.h"
+#include "platform/shown_text.h"
 #include "settings/dialog_frame.h"
 #include "settings/resources_window.h"
 #include "text/loaded_windows.h"
 
 namespace folivant {
 namespace {
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFont FixedPitchFont() {
   QFont font(QStringLiteral("Courier New"));
@@ -61,7 +58,7 @@ frmFileInfo::frmFileInfo(FileInfoDialogParts parts, QWidget* owner) : QDialog(ow
     if (Text1Comment->document()->characterCount() - 1 <= kMaxCommentCharacters) return;
     std::string text = Text1Comment->toPlainText().toStdString();
     CapCharacters(text, kMaxCommentCharacters);
-    Text1Comment->setPlainText(FromUtf8(text));
+    Text1Comment->setPlainText(platform::ShownText(text));
     Text1Comment->moveCursor(QTextCursor::End);
   });
   const std::array<const char*, 3> label_names = {"lblAuthor", "lblDate", "lblType"};
@@ -96,10 +93,10 @@ frmFileInfo::frmFileInfo(FileInfoDialogParts parts, QWidget* owner) : QDialog(ow
                          !choices.NewContainerDate.empty() || !choices.NewContainerType.empty();
   Check1->setChecked(any_value && choices.NewContainerInfoInherited);
   Check1_Click();
-  Text1Comment->setPlainText(FromUtf8(choices.NewContainerComment));
-  Text1Fields[0]->setText(FromUtf8(choices.NewContainerAuthor));
-  Text1Fields[1]->setText(FromUtf8(choices.NewContainerDate));
-  Text1Fields[2]->setText(FromUtf8(choices.NewContainerType));
+  Text1Comment->setPlainText(platform::ShownText(choices.NewContainerComment));
+  Text1Fields[0]->setText(platform::ShownText(choices.NewContainerAuthor));
+  Text1Fields[1]->setText(platform::ShownText(choices.NewContainerDate));
+  Text1Fields[2]->setText(platform::ShownText(choices.NewContainerType));
   chkBanner->setChecked(parts_.store->Line(CfgNoBanner) == "1");
   chkPresentation->setChecked(parts_.globals->NewContainerWithSlideshow);
 }

@@ -13,6 +13,7 @@
 #include "platform/form_controls.h"
 #include "platform/fs_fault.h"
 #include "platform/regular_file.h"
+#include "platform/shown_text.h"
 #include "settings/dialog_frame.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -22,10 +23,6 @@ namespace folivant {
 namespace {
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // True when the file can be opened for reading.
 bool CanOpen(const std::string& path) {
@@ -77,9 +74,9 @@ frmProgressCreateCb::frmProgressCreateCb(std::function<void(frmProgressCreateCb&
 }
 
 void frmProgressCreateCb::Uploadlanguage() {
-  setWindowTitle(FromUtf8(Text("FRMCREATEFILE_TITLE")));
-  cmdAceptar->setText(FromUtf8(Text("OK")));
-  cmdCancelar->setText(FromUtf8(Text("CANCEL")));
+  setWindowTitle(platform::ShownText(Text("FRMCREATEFILE_TITLE")));
+  cmdAceptar->setText(platform::ShownText(Text("OK")));
+  cmdCancelar->setText(platform::ShownText(Text("CANCEL")));
   if (frmResources* resources = LoadedResources()) resources->ApplyCommonFonts(*this);
 }
 
@@ -108,8 +105,8 @@ void frmProgressCreateCb::Form_Activate() {
 std::string frmProgressCreateCb::ShownName() const { return WithoutPartialMark(GetFileNamePart(archive_)); }
 
 void frmProgressCreateCb::ShowCounter() {
-  LblCreating->setText(FromUtf8(Text("FRMCREATEFILE_CREATING") + ShownName() + " (" + std::to_string(number_) + "/" +
-                                std::to_string(count_) + ")"));
+  LblCreating->setText(platform::ShownText(Text("FRMCREATEFILE_CREATING") + ShownName() + " (" +
+                                           std::to_string(number_) + "/" + std::to_string(count_) + ")"));
 }
 
 void frmProgressCreateCb::SetFill(double twips) {
@@ -128,13 +125,13 @@ void frmProgressCreateCb::IniciarProgreso(const std::string& a_sNombreArchivoDes
   // The writer never starts a run without pages; a count of 0 moves nothing.
   step_ = count_ > 0 ? static_cast<double>(kBarWidthTwips) / count_ : 0;
   ShowCounter();
-  lblProgress->setText(FromUtf8(Text("FRMCREATEFILE_ADDING") + a_sNombrePrimerArchivo));
+  lblProgress->setText(platform::ShownText(Text("FRMCREATEFILE_ADDING") + a_sNombrePrimerArchivo));
 }
 
 void frmProgressCreateCb::AumentarProgreso(const std::string& a_sNombreArchivo) {
   ++number_;
   ShowCounter();
-  lblProgress->setText(FromUtf8(Text("FRMCREATEFILE_ADDING") + a_sNombreArchivo));
+  lblProgress->setText(platform::ShownText(Text("FRMCREATEFILE_ADDING") + a_sNombreArchivo));
   SetFill(fill_twips_ + step_ >= kBarWidthTwips ? kBarWidthTwips : fill_twips_ + step_);
   QCoreApplication::processEvents();
 }
@@ -146,17 +143,17 @@ void frmProgressCreateCb::FinalizarProgreso(bool b_error) {
   cmdAceptar->setFocus(Qt::OtherFocusReason);
   cmdCancelar->setEnabled(false);
   if (m_bCreacionCancelada) {
-    LblCreating->setText(FromUtf8(Text("FRMCREATEFILE_CANCELLEDBYUSER")));
+    LblCreating->setText(platform::ShownText(Text("FRMCREATEFILE_CANCELLEDBYUSER")));
     return;
   }
   const std::string created = WithoutPartialMark(archive_);
   if (!b_error && !archive_.empty() && CanOpen(created)) {
-    LblCreating->setText(FromUtf8(ShownName() + Text("FRMCREATEFILE_CREATED")));
+    LblCreating->setText(platform::ShownText(ShownName() + Text("FRMCREATEFILE_CREATED")));
     if (hooks_.add_recent) hooks_.add_recent(created);
     if (hooks_.containers_created != nullptr) ++*hooks_.containers_created;
     return;
   }
-  LblCreating->setText(FromUtf8(Text("FRMCREATEFILE_ERROR") + ShownName()));
+  LblCreating->setText(platform::ShownText(Text("FRMCREATEFILE_ERROR") + ShownName()));
 }
 
 void frmProgressCreateCb::UnloadForFailure() {

@@ -18,6 +18,7 @@
 #include "authoring/rename_dialog_names.h"
 #include "containers/page_list_control.h"
 #include "platform/message_box.h"
+#include "platform/shown_text.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -114,16 +115,20 @@ void frmRenameFile::Form_Load() {
   Uploadlanguage();
   setWindowFlag(Qt::WindowStaysOnTopHint, OwnerAlwaysOnTop(owner_));
 
+  std::string old_name;
   if (shared_.RenameFromLibrary) {
-    lblOldName->setText(QString::fromStdString(shared_.RenameSourceName));
+    old_name = shared_.RenameSourceName;
   } else if (shared_.RenameAllPages) {
     txtNewName->clear();
     return;
   } else {
-    const std::string entry = context_.pages->List(shared_.RenamePageIndex);
-    lblOldName->setText(QString::fromStdString(RemoveExtension(GetFileNamePart(entry))));
+    old_name = RemoveExtension(GetFileNamePart(context_.pages->List(shared_.RenamePageIndex)));
   }
-  txtNewName->setText(lblOldName->text());
+  // The name box keeps the old name's bytes: OK on the name as offered
+  // renames nothing, and an edit keeps the bytes of the parts left alone,
+  // whatever the name's bytes are.
+  lblOldName->setText(platform::ShownText(old_name));
+  platform::ShowBytes(txtNewName, old_name);
   txtNewName->selectAll();
 }
 
@@ -164,7 +169,7 @@ void frmRenameFile::RenewListAndCaption() {
 void frmRenameFile::cmdAceptar_Click() {
   // The run keeps OK disabled; Enter in the name box cannot start a second.
   if (!cmdAceptar->isEnabled() || !txtNewName->isEnabled()) return;
-  const std::string typed = txtNewName->text().toStdString();
+  const std::string typed = platform::FieldBytes(txtNewName);
   if (shared_.RenameFromLibrary && !typed.empty() && !IsUsableFileName(typed)) {
     RefuseName();
     return;
@@ -185,7 +190,7 @@ void frmRenameFile::cmdAceptar_Click() {
 }
 
 void frmRenameFile::RenameSinglePage() {
-  const std::string typed = txtNewName->text().toStdString();
+  const std::string typed = platform::FieldBytes(txtNewName);
   if (typed.empty()) {
     EnableInput();
     return;
@@ -231,7 +236,7 @@ void frmRenameFile::RenameSinglePage() {
 }
 
 void frmRenameFile::RenameAll() {
-  const std::string prefix = txtNewName->text().toStdString();
+  const std::string prefix = platform::FieldBytes(txtNewName);
   PageListControl& pages = *context_.pages;
   // Every name is checked before the first rename, so a refused prefix
   // leaves the book as it was rather than half renamed.
@@ -247,7 +252,7 @@ void frmRenameFile::RenameAll() {
       pages, prefix,
       [self, &yield](int page_number, int page_count, const std::string& new_name) {
         if (!self) return false;
-        self->lblOldName->setText(QString::fromStdString(new_name) +
+        self->lblOldName->setText(platform::ShownText(new_name) +
                                   QStringLiteral(" (%1/%2)").arg(page_number).arg(page_count));
         yield();
         return self && !self->stop_;

@@ -15,9 +15,12 @@
 // document the window closes at load and nothing is shown. A rename never
 // replaces an existing file, and a name that is not one usable file name
 // (pasted "/", NUL, "." or "..", more than 255 bytes) is refused before
-// anything is renamed. After renaming, the page modes renew the side page
-// list and the main window's caption through the opener's callback; a run
-// stopped by Cancel renews them too, so they show the names the run gave.
+// anything is renamed. The name box offers the old name with its own bytes
+// (they need not be UTF-8): left as offered it renames nothing, and edited
+// it keeps the bytes of the parts the reader left alone. After renaming,
+// the page modes renew the side page list and the main window's caption
+// through the opener's callback; a run stopped by Cancel renews them too,
+// so they show the names the run gave.
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -36,7 +39,8 @@ struct RenameDialogShared {
   // Library mode, and the old name (without extension) it shows.
   bool RenameFromLibrary = false;
   std::string RenameSourceName;
-  // Set by OK: the text of the name box, and that OK was pressed. Loading
+  // Set by OK: the name the name box stands for (the old name's own bytes
+  // where the reader left it alone), and that OK was pressed. Loading
   // clears RenameAccepted.
   std::string RenamedFileName;
   bool RenameAccepted = false;
@@ -126,7 +130,7 @@ void ShowRenameDialog(QWidget& owner, PageListControl& pages, int document_kind,
                       int page_index, std::function<void()> renew_list_and_caption);
 
 // Library mode: shows the window with `source_name` as the old name. True
-// when OK was pressed; `new_name` then holds the typed name. Nothing on disk
+// when OK was pressed; `new_name` then holds the name the box stands for. Nothing on disk
 // or in the page list changes.
 bool ShowLibraryRenameDialog(QWidget& owner, const std::string& source_name, std::string& new_name);
 

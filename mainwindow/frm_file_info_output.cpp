@@ -8,6 +8,7 @@
 #include "containers/member_text.h"
 #include "mainwindow/window_geometry.h"
 #include "platform/form_controls.h"
+#include "platform/shown_text.h"
 #include "platform/twips.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -15,10 +16,6 @@
 
 namespace folivant {
 namespace {
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFont Font(const char* family, double points) {
   QFont font(QString::fromUtf8(family));
@@ -75,21 +72,21 @@ frmFileInfoOutput::frmFileInfoOutput(QWidget* parent) : QDialog(parent) {
 
 void frmFileInfoOutput::Fill(const std::string& caption, const std::string& author, const std::string& date,
                              const std::string& type, const std::string& comment) {
-  setWindowTitle(FromUtf8(caption));
-  lblAuthorInput->setText(FromUtf8(author));
-  lblDateInput->setText(FromUtf8(date));
-  lblTypeInput->setText(FromUtf8(type));
+  setWindowTitle(platform::ShownText(caption));
+  lblAuthorInput->setText(platform::ShownText(author));
+  lblDateInput->setText(platform::ShownText(date));
+  lblTypeInput->setText(platform::ShownText(type));
   std::string shown = comment;
   CapCharacters(shown, kMaxCommentCharacters);
-  Text1->setPlainText(FromUtf8(shown));
+  Text1->setPlainText(platform::ShownText(shown));
 }
 
 void frmFileInfoOutput::Uploadlanguage() {
   CLanguage& catalogue = LanguageCatalogue();
-  cmdAceptar->setText(FromUtf8(catalogue.GetString("OK")));
-  lblAuthor->setText(FromUtf8(catalogue.GetString("FRMSEARCH_AUTHOR")));
-  lblDate->setText(FromUtf8(catalogue.GetString("FRMSEARCH_DATE")));
-  lblType->setText(FromUtf8(catalogue.GetString("FRMSEARCH_TYPE")));
+  cmdAceptar->setText(platform::ShownText(catalogue.GetString("OK")));
+  lblAuthor->setText(platform::ShownText(catalogue.GetString("FRMSEARCH_AUTHOR")));
+  lblDate->setText(platform::ShownText(catalogue.GetString("FRMSEARCH_DATE")));
+  lblType->setText(platform::ShownText(catalogue.GetString("FRMSEARCH_TYPE")));
   if (frmResources* resources = LoadedResources()) {
     resources->SetCommonFontForm(*this);
     for (QWidget* control : {static_cast<QWidget*>(lblAuthor), static_cast<QWidget*>(lblDate),

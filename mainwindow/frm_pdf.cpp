@@ -19,6 +19,7 @@
 #include "mainwindow/window_geometry.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
+#include "platform/shown_text.h"
 #include "platform/web_page.h"
 #include "settings/control_colours.h"
 #include "settings/resources_window.h"
@@ -27,7 +28,6 @@
 namespace folivant {
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
 
 // The system colour of button faces: the converter paths are shown, not edited.
@@ -44,7 +44,7 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
   setObjectName("frmPDF");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(PixelsFromTwips(7500, TwipsPerPixelX()), PixelsFromTwips(6600, TwipsPerPixelY()));
-  setWindowTitle(Q(GetFileNamePart(settings.pdf_path)));
+  setWindowTitle(platform::ShownText(GetFileNamePart(settings.pdf_path)));
 
   lblInfo = MakeControl<QLabel>(this, "lblInfo");
   lblInfo->setWordWrap(true);
@@ -94,8 +94,8 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
 
   // Setting the box before the first activation is not a click.
   CheckBoxCommonDialog->setChecked(config.Line(CfgUseComplexPdfConverter) != "0");
-  txtPDFTOHTMLPATH->setText(Q(config.Line(CfgPdfToHtmlPath)));
-  Text1->setText(Q(config.Line(CfgComplexPdfToHtmlPath)));
+  txtPDFTOHTMLPATH->setText(platform::ShownText(config.Line(CfgPdfToHtmlPath)));
+  Text1->setText(platform::ShownText(config.Line(CfgComplexPdfToHtmlPath)));
 
   PdfImportWindow& window = *this;
   flow_ = std::make_unique<PdfImportFlow>(window, config, std::move(settings));
@@ -125,10 +125,10 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
 frmPDF::~frmPDF() = default;
 
 void frmPDF::Uploadlanguage() {
-  CheckBoxCommonDialog->setText(Q(Text("FRMPPDF_USECOMPLEXPDF")));
-  lblInfo->setText(Q(Text("FRMPDF_LABELPDFTOHTMLINFO")));
-  Labelpdftohtml->setText(Q(Text("FRMPDF_PDFTOHTMLLINK")));
-  cmdCancelar->setText(Q(Text("CANCEL")));
+  CheckBoxCommonDialog->setText(platform::ShownText(Text("FRMPPDF_USECOMPLEXPDF")));
+  lblInfo->setText(platform::ShownText(Text("FRMPDF_LABELPDFTOHTMLINFO")));
+  Labelpdftohtml->setText(platform::ShownText(Text("FRMPDF_PDFTOHTMLLINK")));
+  cmdCancelar->setText(platform::ShownText(Text("CANCEL")));
   if (frmResources* resources = LoadedResources()) {
     resources->SetCommonFontForm(*this);
     for (QWidget* control : {static_cast<QWidget*>(CheckBoxCommonDialog), static_cast<QWidget*>(Command1_0),
@@ -164,12 +164,12 @@ void frmPDF::reject() {
 
 void frmPDF::AppendOutput(const std::string& text) {
   txtOutput->moveCursor(QTextCursor::End);
-  txtOutput->insertPlainText(Q(text).remove(QLatin1Char('\r')));
+  txtOutput->insertPlainText(platform::ShownText(text).remove(QLatin1Char('\r')));
   txtOutput->verticalScrollBar()->setValue(txtOutput->verticalScrollBar()->maximum());
 }
 
 void frmPDF::SetProgress(const std::string& text) {
-  lblProgreso->setText(Q(text));
+  lblProgreso->setText(platform::ShownText(text));
   lblProgreso->setVisible(!text.empty());
 }
 
@@ -188,7 +188,7 @@ void frmPDF::SetControlsEnabled(unsigned controls, bool enabled) {
   if (controls & kPdfCancel) cmdCancelar->setEnabled(enabled);
 }
 
-void frmPDF::SetCancelCaption(const std::string& caption) { cmdCancelar->setText(Q(caption)); }
+void frmPDF::SetCancelCaption(const std::string& caption) { cmdCancelar->setText(platform::ShownText(caption)); }
 
 void frmPDF::ResetPointers() {
   for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(cmdCancelar),
@@ -217,8 +217,8 @@ void frmPDF::ConverterRunning(bool running) {
 }
 
 void frmPDF::ShowConverterPaths(const std::string& standard, const std::string& complex_converter) {
-  txtPDFTOHTMLPATH->setText(Q(standard));
-  Text1->setText(Q(complex_converter));
+  txtPDFTOHTMLPATH->setText(platform::ShownText(standard));
+  Text1->setText(platform::ShownText(complex_converter));
 }
 
 void frmPDF::ShowConverterMissing() {
@@ -264,7 +264,7 @@ void frmPDF::Timer1_Timer() {
     dots_ = dots_ >= 10 ? 0 : dots_ + 1;
   }
   QString number = QString::number(static_cast<qulonglong>(count)).rightJustified(4, QLatin1Char('0'));
-  QString caption = "(" + Q(Text("FRMPDF_LABELPROGRESO")) + number + ")";
+  QString caption = "(" + platform::ShownText(Text("FRMPDF_LABELPROGRESO")) + number + ")";
   for (int i = 0; i < dots_; ++i) caption += " .";
   lblProgreso->setText(caption);
   lblProgreso->show();

@@ -39,6 +39,7 @@
 #include "mainwindow/page_output_commands.h"
 #include "mainwindow/rotation_commands.h"
 #include "mainwindow/side_page_list_text.h"
+#include "platform/shown_text.h"
 #include "viewer/page_view.h"
 #include "platform/message_box.h"
 #include "settings/dialog_frame.h"
@@ -51,10 +52,6 @@ namespace {
 // How often a change of the container on view that waits for a modal
 // window or a page change looks again.
 constexpr int kModalWaitMs = 200;
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 MousePointer PointerOf(const QWidget* widget) {
   if (widget == nullptr || !widget->testAttribute(Qt::WA_SetCursor)) return MousePointer::Default;
@@ -100,7 +97,7 @@ bool FillSidePageList(QListWidget& list, const PageListControl& pages, const Pag
   const std::vector<std::string> names = ShownNames(pages, shown_name);
   const std::vector<std::string> texts = SidePageRowTexts(names);
   rows.reserve(static_cast<qsizetype>(texts.size()));
-  for (const std::string& text : texts) rows.push_back(FromUtf8(text));
+  for (const std::string& text : texts) rows.push_back(platform::ShownText(text));
   list.addItems(rows);
   return EntriesSpanFolders(names);
 }
@@ -109,7 +106,7 @@ void RefreshSidePageList(QListWidget& list, const PageListControl& pages, const 
   const std::vector<std::string> texts = SidePageRowTexts(ShownNames(pages, shown_name));
   const int rows = std::min(list.count(), static_cast<int>(texts.size()));
   for (int row = 0; row < rows; ++row) {
-    const QString text = FromUtf8(texts[static_cast<std::size_t>(row)]);
+    const QString text = platform::ShownText(texts[static_cast<std::size_t>(row)]);
     if (list.item(row)->text() != text) list.item(row)->setText(text);
   }
 }
@@ -357,7 +354,7 @@ std::string MainWindowOpening::Caption() const {
   return window_ ? window_->windowTitle().toStdString() : std::string();
 }
 void MainWindowOpening::SetCaption(const std::string& caption) {
-  if (window_) window_->setWindowTitle(FromUtf8(caption));
+  if (window_) window_->setWindowTitle(platform::ShownText(caption));
 }
 
 bool MainWindowOpening::FullScreen() const { return window_ && window_->m_bFullScreen; }

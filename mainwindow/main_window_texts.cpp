@@ -13,6 +13,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/keyboard_dispatch.h"
 #include "mainwindow/run_state.h"
+#include "platform/shown_text.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -242,8 +243,6 @@ std::size_t CountCharacters(std::string_view text) {
   return count;
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 std::string ShortcutRowLabel(const ConfigLineArray& lines, int row, bool bracketed) {
@@ -266,16 +265,16 @@ void frmMain::CaptionOpenImageItem() {
       DocumentKind == kDocumentImages ? "FRM1_MENULISTFPADDIMAGE" : "FRM1_MENU_OPENIMAGE";
   QAction* item = Item("MenuUnaImagen");
   item->setVisible(false);
-  item->setText(Q(context_.catalogue->GetString(key) + "\t" + ShortcutRowLabel(lines, 0, false)));
+  item->setText(platform::ShownText(context_.catalogue->GetString(key) + "\t" + ShortcutRowLabel(lines, 0, false)));
   item->setVisible(true);
 }
 
 void frmMain::CaptionDirectExtractItem() {
   const ConfigLineArray& lines = context_.store->ConfigLines;
   Item("menuListFPExtraerDirect")
-      ->setText(Q(context_.catalogue->GetString("FRM1_MENU_EXTRACTTOFOLDER2") +
-                  DirectExtractFolderPart(lines[CfgDirectExtractFolder]) + "\t" +
-                  ShortcutRowLabel(lines, 47, false)));
+      ->setText(platform::ShownText(context_.catalogue->GetString("FRM1_MENU_EXTRACTTOFOLDER2") +
+                                    DirectExtractFolderPart(lines[CfgDirectExtractFolder]) + "\t" +
+                                    ShortcutRowLabel(lines, 47, false)));
 }
 
 void frmMain::UpdateMenuReduceMargin() {
@@ -289,8 +288,8 @@ void frmMain::UpdateMenuReduceMargin() {
   const std::string label = ShortcutRowLabel(lines, 32, false);
   const std::string all_text = context_.catalogue->GetString("FRMMAIN_REDUCEMARGINS");
   const std::string comics_text = context_.catalogue->GetString("FRMMAIN_REDUCEMARGINS2");
-  all->setText(Q(target == all ? all_text + "\t" + label : all_text));
-  only_comics->setText(Q(target == only_comics ? comics_text + "\t" + label : comics_text));
+  all->setText(platform::ShownText(target == all ? all_text + "\t" + label : all_text));
+  only_comics->setText(platform::ShownText(target == only_comics ? comics_text + "\t" + label : comics_text));
 }
 
 void frmMain::Uploadlanguage() {
@@ -320,16 +319,16 @@ void frmMain::Uploadlanguage() {
   // 1. Captions and tooltips.
   CaptionOpenImageItem();
   Item("MenuFullScreenMultiMonitor")->setVisible(true);
-  for (const TextRule& rule : kMenuRules) Item(rule.name)->setText(Q(compose(rule)));
+  for (const TextRule& rule : kMenuRules) Item(rule.name)->setText(platform::ShownText(compose(rule)));
 
   const std::string rotate_label = ShortcutRowLabel(lines, 44, false);
   Item("menuGirarTodasAntiHorario")
-      ->setText(Q(catalogue.GetString("FRM1_MENU_ROTATEALLCOUNTERCLOCKWISE") + "\t" +
-                  rotate_label + (rotate_label.empty() ? "" : "(x2)")));
+      ->setText(platform::ShownText(catalogue.GetString("FRM1_MENU_ROTATEALLCOUNTERCLOCKWISE") + "\t" + rotate_label +
+                                    (rotate_label.empty() ? "" : "(x2)")));
 
   QAction* exif = Item("mnuUseEXIF");
   const std::string exif_text = catalogue.GetString("FRMMAIN_USEEXIFORIENTATION");
-  exif->setText(Q(exif_text));
+  exif->setText(platform::ShownText(exif_text));
   // Only some languages have this command's text; where it is missing the
   // item is hidden, and shown again after a switch to a language with it.
   exif->setVisible(exif_text != CLanguage::GetNotFoundString());
@@ -338,7 +337,7 @@ void frmMain::Uploadlanguage() {
   CaptionDirectExtractItem();
   for (const auto& [copy, source] : kCopiedCaptions) Item(copy)->setText(Item(source)->text());
 
-  for (const TextRule& rule : kButtonRules) Button(rule.name)->setToolTip(Q(compose(rule)));
+  for (const TextRule& rule : kButtonRules) Button(rule.name)->setToolTip(platform::ShownText(compose(rule)));
 
   // 2. The owner-drawn menu styles are measured again by the menu painter
   //    when a style other than the system's is in force; the window draws

@@ -1,6 +1,5 @@
 #include "platform/file_chooser_dialog.h"
 
-#include <QByteArray>
 #include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,6 +22,7 @@
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "platform/path_text_field.h"
+#include "platform/shown_text.h"
 
 namespace folivant::platform {
 namespace {
@@ -32,12 +32,8 @@ namespace {
 QString DialogText(const char* source) { return QCoreApplication::translate("QFileDialog", source); }
 QString ModelText(const char* source) { return QCoreApplication::translate("QFileSystemModel", source); }
 
-// Text for the reader: bytes that are not UTF-8 show as U+FFFD.
-QString Shown(const std::string& bytes) { return QString::fromStdString(bytes); }
-
 std::string RowBytes(const QTreeWidgetItem* row) {
-  const QByteArray bytes = row->data(0, FileChooserDialog::kNameBytesRole).toByteArray();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return BytesOf(row->text(0), row->data(0, FileChooserDialog::kNameBytesRole));
 }
 
 bool IsFolderRow(const QTreeWidgetItem* row) { return row->data(0, FileChooserDialog::kFolderRole).toBool(); }
@@ -68,13 +64,13 @@ std::vector<std::string> TypedNames(const QString& text, bool several) {
 }  // namespace
 
 QString FilterCaption(const std::pair<std::string, std::string>& filter) {
-  QStringList patterns = Shown(filter.second).split(';', Qt::SkipEmptyParts);
+  QStringList patterns = ShownText(filter.second).split(';', Qt::SkipEmptyParts);
   for (QString& pattern : patterns) {
     pattern = pattern.trimmed();
     if (pattern == "*.*") pattern = "*";
   }
   patterns.removeAll(QString());
-  return Shown(filter.first) + " (" + patterns.join(' ') + ")";
+  return ShownText(filter.first) + " (" + patterns.join(' ') + ")";
 }
 
 FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
@@ -169,7 +165,7 @@ void FileChooserDialog::ProposeName(const std::string& proposal) {
     name = proposal.substr(proposal.rfind('/') + 1);
     Enter(AbsoluteFolderPath(folder));
   }
-  picked_text_ = Shown(name);
+  picked_text_ = ShownText(name);
   picked_names_ = {name};
   file_name_edit_->setText(picked_text_);
 }
@@ -215,7 +211,7 @@ void FileChooserDialog::Relist() {
   std::vector<Row> rows;
   for (ChooserEntry& entry : entries) {
     if (!entry.is_folder && !PassesNameFilter(entry.name, patterns)) continue;
-    rows.push_back({Shown(entry.name), std::move(entry)});
+    rows.push_back({ShownText(entry.name), std::move(entry)});
   }
   // Folders first, then by name as the reader reads it; names that show
   // alike keep the order of their bytes, so a listing is the same every
@@ -240,7 +236,8 @@ void FileChooserDialog::Relist() {
       item->setText(1, locale.formattedDataSize(static_cast<qint64>(row.entry.size)));
       item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
-    item->setData(0, kNameBytesRole, QByteArray(row.entry.name.data(), static_cast<qsizetype>(row.entry.name.size())));
+    const QVariant kept = BytesBeside(row.entry.name, row.shown);
+    if (kept.isValid()) item->setData(0, kNameBytesRole, kept);
     item->setData(0, kFolderRole, row.entry.is_folder);
   }
 }
@@ -313,7 +310,7 @@ void FileChooserDialog::FolderTyped() {
 }
 
 void FileChooserDialog::SayNotFound(const char* source_text, const std::string& path) {
-  ShowMessageBox(windowTitle().toStdString(), DialogText(source_text).arg(Shown(path)).toStdString(),
+  ShowMessageBox(windowTitle().toStdString(), DialogText(source_text).arg(ShownText(path)).toStdString(),
                  MsgIcon::Exclamation, MsgButtons::Ok, this);
 }
 

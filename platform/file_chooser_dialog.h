@@ -33,7 +33,8 @@ class FileChooserDialog final : public QDialog {
 
  public:
   enum class Mode { OpenOne, OpenSeveral, Save };
-  // The row's name as the file system's bytes (a QByteArray).
+  // The row's name as the file system's bytes, kept beside its text where
+  // the text would not give them back (BytesBeside, shown_text.h).
   static constexpr int kNameBytesRole = Qt::UserRole;
   // True on a folder's row.
   static constexpr int kFolderRole = Qt::UserRole + 1;

@@ -1,6 +1,5 @@
 #include "platform/folder_dialog.h"
 
-#include <QByteArray>
 #include <QCheckBox>
 #include <QCollator>
 #include <QDialog>
@@ -17,6 +16,7 @@
 
 #include "platform/chooser_listing.h"
 #include "platform/file_kind.h"
+#include "platform/shown_text.h"
 
 namespace folivant::platform {
 namespace {
@@ -35,26 +35,28 @@ std::string& CurrentPathSlot() {
 }
 
 // "a/b" and "a/b/" name the same folder.
-QString WithTrailingSlash(const QString& path) { return path.endsWith('/') ? path : path + '/'; }
+std::string WithTrailingSlash(const std::string& path) {
+  return !path.empty() && path.back() == '/' ? path : path + '/';
+}
 
-// Each folder of the tree keeps its path's bytes (the file system's, which
-// need not be UTF-8) beside the path it shows, and whether its subfolders
-// have been read.
+// Each folder of the tree keeps its path as shown text and, where that
+// text would not give them back, the path's bytes (the file system's, which
+// need not be UTF-8) beside it; and whether its subfolders have been read.
 constexpr int kShownPathRole = Qt::UserRole + 1;
 constexpr int kPathBytesRole = Qt::UserRole + 2;
 constexpr int kReadRole = Qt::UserRole + 3;
 
 std::string ItemPath(const QTreeWidgetItem* item) {
-  const QByteArray bytes = item->data(0, kPathBytesRole).toByteArray();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return BytesOf(item->data(0, kShownPathRole).toString(), item->data(0, kPathBytesRole));
 }
 
-QTreeWidgetItem* NewFolderItem(const std::string& path, const QString& name, const QIcon& icon) {
+QTreeWidgetItem* NewFolderItem(const std::string& path, const std::string& name, const QIcon& icon) {
   auto* item = new QTreeWidgetItem;
-  item->setText(0, name);
+  item->setText(0, ShownText(name));
   item->setIcon(0, icon);
-  item->setData(0, kShownPathRole, QString::fromStdString(path));
-  item->setData(0, kPathBytesRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+  const QString shown_path = ShownText(path);
+  item->setData(0, kShownPathRole, shown_path);
+  if (const QVariant kept = BytesBeside(path, shown_path); kept.isValid()) item->setData(0, kPathBytesRole, kept);
   // Until its subfolders are read the folder may have some.
   item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   return item;
@@ -114,7 +116,7 @@ class FolderPicker final : public QDialog {
     SelectFolder(IsFolder(request.start_folder) ? request.start_folder : AbsoluteFolderPath("."));
 
     if (option_) {
-      SetLineText(QString::fromStdString(CurrentPathSlot()));
+      SetLineText(CurrentPathSlot());
       if (request.recursive_changed) {
         connect(box_, &QCheckBox::toggled, this, [changed = request.recursive_changed](bool on) { changed(on); });
       }
@@ -142,7 +144,7 @@ class FolderPicker final : public QDialog {
     ReadChooserEntries(ItemPath(item), entries);
     std::vector<std::pair<QString, std::string>> names;
     for (ChooserEntry& entry : entries) {
-      if (entry.is_folder) names.emplace_back(QString::fromStdString(entry.name), std::move(entry.name));
+      if (entry.is_folder) names.emplace_back(ShownText(entry.name), std::move(entry.name));
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -151,7 +153,7 @@ class FolderPicker final : public QDialog {
       return order != 0 ? order < 0 : a.second < b.second;
     });
     const std::string parent = ItemPath(item);
-    for (const auto& [shown, name] : names) item->addChild(NewFolderItem(JoinPath(parent, name), shown, folder_icon_));
+    for (const auto& [shown, name] : names) item->addChild(NewFolderItem(JoinPath(parent, name), name, folder_icon_));
     item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
   }
 
@@ -172,7 +174,7 @@ class FolderPicker final : public QDialog {
         if (ItemPath(item->child(i)) == child_path) child = item->child(i);
       }
       if (child == nullptr) {
-        child = NewFolderItem(child_path, QString::fromStdString(absolute.substr(start, end - start)), folder_icon_);
+        child = NewFolderItem(child_path, absolute.substr(start, end - start), folder_icon_);
         item->addChild(child);
       }
       item = child;
@@ -202,26 +204,33 @@ class FolderPicker final : public QDialog {
     OkFollowsSelection();
     if (current == nullptr) return;
     CurrentPathSlot() = ItemPath(current);
-    const QString selected = QString::fromStdString(CurrentPathSlot());
-    if (WithTrailingSlash(path_line_->text()) != WithTrailingSlash(selected)) SetLineText(selected);
+    if (WithTrailingSlash(LinePath()) != WithTrailingSlash(CurrentPathSlot())) SetLineText(CurrentPathSlot());
   }
 
-  // The line's text set by the dialog, which is no typing of the reader.
-  void SetLineText(const QString& text) {
+  // The line shows `path`, set by the dialog, which is no typing of the
+  // reader; the line keeps its bytes beside the text.
+  void SetLineText(const std::string& path) {
     setting_line_ = true;
-    path_line_->setText(text);
+    ShowBytes(path_line_, path);
     setting_line_ = false;
   }
+
+  // The path the line stands for: what the reader typed, with the bytes of
+  // the parts of the path last set that the reader left alone, so an edit
+  // never reaches a folder whose name only shows alike.
+  std::string LinePath() const { return FieldBytes(path_line_); }
 
   // The reader typed (or the selection rewrote the text): an existing
   // folder of more than two characters moves the selection, the caret
   // staying where the reader left it.
   void PathLineChanged(const QString& text) {
-    if (setting_line_ || text.toStdString() == CurrentPathSlot()) return;
+    if (setting_line_) return;
+    const std::string typed = LinePath();
+    if (typed == CurrentPathSlot()) return;
     const int caret = path_line_->cursorPosition();
     const int selection_start = path_line_->selectionStart();
     const int selection_length = path_line_->selectionLength();
-    CurrentPathSlot() = text.toStdString();
+    CurrentPathSlot() = typed;
     if (text.size() > 2 && IsFolder(CurrentPathSlot())) {
       SelectFolder(CurrentPathSlot());
       if (selection_length > 0) {

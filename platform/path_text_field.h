@@ -1,9 +1,10 @@
 #pragma once
 // Text fields that show a path the reader may also type over. A path is the
-// file system's bytes and need not be UTF-8; the field shows it as text (with
-// U+FFFD for bytes that are not UTF-8) and keeps the bytes beside that text,
+// file system's bytes and need not be UTF-8; the field shows it as its
+// shown text (platform/shown_text.h) and keeps the bytes beside that text,
 // so that a path shown and left as it is gives back the very bytes it was
-// given. Anything the reader types is the reader's UTF-8 text.
+// given, and a path the reader edited keeps the bytes of the parts left
+// alone. What the reader types is the reader's UTF-8 text.
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@ namespace folivant::platform {
 // Shows `path` in `field` and keeps its bytes.
 void ShowPath(QLineEdit* field, const std::string& path);
 
-// The path `field` stands for: the bytes kept by ShowPath while the field
-// shows their text unchanged, else its text as UTF-8.
+// The path `field` stands for: the bytes kept by ShowPath with the reader's
+// edits (EditedBytes), or its text as UTF-8 when ShowPath never filled it.
 std::string ShownPath(const QLineEdit* field);
 
 // Fills the editable `box` with `paths` (each row keeps its bytes) and shows

@@ -9,13 +9,11 @@
 #include <system_error>
 
 #include "platform/file_pattern.h"
-#include "platform/utf8.h"
+#include "platform/shown_text.h"
 
 namespace folivant {
 
 namespace {
-
-QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 const QCollator& ListCollator() {
   static const QCollator collator = [] {
@@ -33,35 +31,31 @@ int Compare(const QString& a, const QString& b) {
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-// A row shows its text as UTF-8, with bytes that are not UTF-8 as U+FFFD.
-// File names need not be UTF-8, and two names can show alike ("caf\xE9" and
+// A row shows its text as platform::ShownText shows bytes. File names need
+// not be UTF-8, and two names can show alike ("caf\xE9" and
 // "caf\xEF\xBF\xBD"), so a row is never read back from what it shows when
-// that would change it: a row whose bytes are not UTF-8 keeps them beside
-// its text. Valid UTF-8 comes back from the text unchanged, so the rows of
-// ordinary names carry nothing more, and a long page list is still added in
-// one step.
+// that would change it: a row whose text does not give its bytes back keeps
+// them beside the text. The rows of ordinary names carry nothing more, so a
+// long page list is still added in one step.
 constexpr int kBytesRole = Qt::UserRole + 1;
 
 void KeepBytes(QListWidgetItem* row, std::string_view text) {
-  if (!platform::IsValidUtf8(text)) row->setData(kBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  if (const QVariant kept = platform::BytesBeside(text, row->text()); kept.isValid()) row->setData(kBytesRole, kept);
 }
 
 QListWidgetItem* NewRow(std::string_view text) {
-  auto* row = new QListWidgetItem(ToQString(text));
+  auto* row = new QListWidgetItem(platform::ShownText(text));
   KeepBytes(row, text);
   return row;
 }
 
-std::string RowBytes(const QListWidgetItem* row) {
-  const QVariant kept = row->data(kBytesRole);
-  if (!kept.isValid()) return row->text().toStdString();
-  const QByteArray bytes = kept.toByteArray();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
+std::string RowBytes(const QListWidgetItem* row) { return platform::BytesOf(row->text(), row->data(kBytesRole)); }
 
 }  // namespace
 
-int CompareListTexts(std::string_view a, std::string_view b) { return Compare(ToQString(a), ToQString(b)); }
+int CompareListTexts(std::string_view a, std::string_view b) {
+  return Compare(platform::ShownText(a), platform::ShownText(b));
+}
 
 // ---- ListBox ---------------------------------------------------------------
 
@@ -115,7 +109,7 @@ void ListBox::SetItems(const std::vector<std::string>& items) {
   if (!sorted_) {
     QStringList rows;
     rows.reserve(static_cast<qsizetype>(items.size()));
-    for (const std::string& text : items) rows.push_back(ToQString(text));
+    for (const std::string& text : items) rows.push_back(platform::ShownText(text));
     addItems(rows);
     for (int i = 0; i < count(); ++i) KeepBytes(item(i), items[static_cast<std::size_t>(i)]);
     return;
@@ -164,7 +158,7 @@ bool FileListBox::Refresh() {
   // the same every time.
   std::vector<std::pair<QString, std::string>> rows;
   rows.reserve(names.size());
-  for (std::string& name : names) rows.emplace_back(ToQString(name), std::move(name));
+  for (std::string& name : names) rows.emplace_back(platform::ShownText(name), std::move(name));
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
     const int order = Compare(a.first, b.first);
     return order != 0 ? order < 0 : a.second < b.second;

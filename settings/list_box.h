@@ -1,11 +1,13 @@
 #pragma once
 // Hidden list controls of the resource window.
 //
-// ListBox holds one text a row, in UTF-8 at its interface, with a Tag text
-// (the page list keeps the container or folder path there). A sorted list
+// ListBox holds one text a row, with a Tag text (the page list keeps the
+// container or folder path there). A row's text is bytes, as given: a file
+// name need not be UTF-8, and each row gives back exactly the bytes it was
+// given, whatever text it shows (platform/shown_text.h). A sorted list
 // keeps its rows in order at every insertion: alphabetical without regard to
-// case, by the collation of the user's locale; a row equal to rows already
-// there goes after them.
+// case, by the collation of the user's locale and the text the rows show; a
+// row equal to rows already there goes after them.
 //
 // FileListBox lists the file names (without folder) of one folder that
 // match its pattern, sorted the same way.

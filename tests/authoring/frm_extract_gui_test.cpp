@@ -21,6 +21,7 @@
 #include "authoring/page_extraction_folders.h"
 #include "authoring/page_extraction_naming.h"
 #include "platform/message_box.h"
+#include "platform/shown_text.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -433,6 +434,46 @@ TEST_F(FrmExtractTest, AFolderNamedInBytesThatAreNotUtf8IsTheDestination) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("typed")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 4)
       << "out, the two folders and the typed one: no folder made from shown text";
+}
+
+// A destination that is not UTF-8, edited by the reader: the parts left
+// alone keep their bytes and the typed text is added to them, so "/new"
+// appended to "caf\xE9" makes "caf\xE9/new" and never the look-alike
+// "caf\xEF\xBF\xBD/new".
+TEST_F(FrmExtractTest, AFolderNotInUtf8EditedByTheReaderKeepsTheBytesLeftAlone) {
+  struct Case {
+    const char* what;
+    std::string shown;       // under dir
+    std::string look_alike;  // under dir, shows as `shown` does
+    const char* typed;       // typed at the end of the field
+    std::string made;        // under dir: the destination
+  };
+  const Case cases[] = {
+      {"Latin-1, /new appended", "caf\xE9", "caf\xEF\xBF\xBD", "/new", "caf\xE9/new"},
+      {"overlong, /new appended", "o\xC0\xAFv", "o\xEF\xBF\xBD\xEF\xBF\xBDv", "/new", "o\xC0\xAFv/new"},
+      {"Latin-1, letters appended", "caf\xE9", "caf\xEF\xBF\xBD", " 2", "caf\xE9 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(dir.File(c.shown));
+    std::filesystem::create_directories(dir.File(c.look_alike));
+    store.ConfigLines[CfgDirectExtractFolder] = dir.File(c.shown);
+    job.ExtractTargetFolder.clear();  // the dialog starts at the quick extraction's folder
+    frmExtract dialog(parts);
+    dialog.show();
+    ASSERT_EQ(platform::ShownText(dir.File(c.shown)), dialog.Text1->currentText());
+    dialog.Text1->lineEdit()->setFocus();
+    QTest::keyClick(dialog.Text1->lineEdit(), Qt::Key_End);
+    QTest::keyClicks(dialog.Text1->lineEdit(), QString::fromUtf8(c.typed));
+    ScopedMessageBoxAnswerer boxes;
+    QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(job.ExtractTargetFolder, dir.File(c.made));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File(c.made)));
+    EXPECT_FALSE(std::filesystem::exists(dir.File(c.look_alike + c.typed))) << "no folder made from shown text";
+    EXPECT_EQ(store.Line(CfgRecentExtractFolder1), dir.File(c.made));
+  }
 }
 
 TEST_F(FrmExtractTest, QuickExtractStoresThePageOrTellsTheFolderIsMissing) {

@@ -366,6 +366,72 @@ TEST_F(LibraryActionsTest, RenameKeepsTheExtensionNeverReplacesAndRewritesTheRow
   EXPECT_TRUE(testing::Exists(comics_ + "/Batman 02.cbz"));
 }
 
+// The rename window offers a container's own name, whatever its bytes: OK
+// on it as offered renames nothing, beside a container whose name shows
+// alike ("caf\xEF\xBF\xBD", U+FFFD itself) or not, and an edit keeps the
+// bytes of the parts left alone.
+TEST_F(LibraryActionsTest, RenameOfANameAsOfferedDoesNothingAndAnEditKeepsItsBytes) {
+  struct Case {
+    const char* what;
+    std::string name;   // without ".cbz"
+    std::string decoy;  // a container beside it that shows alike; empty: none
+    const char* typed;  // typed at the end of the offered name
+    std::string after;  // without ".cbz"
+  };
+  const Case cases[] = {
+      {"Latin-1, beside the decoy", "caf\xE9", "caf\xEF\xBF\xBD", "", "caf\xE9"},
+      {"Latin-1 alone", "caf\xE9", "", "", "caf\xE9"},
+      {"overlong, beside its decoy", "o\xC0\xAFv", "o\xEF\xBF\xBD\xEF\xBF\xBDv", "", "o\xC0\xAFv"},
+      {"Latin-1 edited, beside the decoy", "caf\xE9", "caf\xEF\xBF\xBD", " 2", "caf\xE9 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(comics_);
+    std::filesystem::create_directories(comics_);
+    const std::string comic = Comic(c.name + ".cbz", 1, 10, 10);
+    const std::string comic_bytes = testing::ReadBytes(comic);
+    const std::string decoy = c.decoy.empty() ? std::string() : Comic(c.decoy + ".cbz", 2, 10, 10);
+    const std::string decoy_bytes = decoy.empty() ? std::string() : testing::ReadBytes(decoy);
+    auto dialog = OpenAndSearch();
+    // The rows of the two read alike: the row is found by its record.
+    int row = -1;
+    for (int i = 0; i < dialog->listVisible->count(); ++i) {
+      const std::size_t index = dialog->listVisible->item(i)->data(Qt::UserRole).toULongLong();
+      if (index < state_.LibraryResults.size() && state_.LibraryResults[index].Path == comic) row = i;
+    }
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(dialog->listVisible->viewport(), Qt::LeftButton, {},
+                      dialog->listVisible->visualItemRect(dialog->listVisible->item(row)).center());
+    const std::size_t index = dialog->listVisible->currentItem()->data(Qt::UserRole).toULongLong();
+
+    ScopedMessageBoxAnswerer boxes;
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    const QString typed = QString::fromUtf8(c.typed);
+    QObject::connect(poll, &QTimer::timeout, [poll, typed] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<frmRenameFile*>(widget);
+        if (window == nullptr || !window->isVisible()) continue;
+        poll->stop();
+        poll->deleteLater();
+        QTest::keyClick(window->txtNewName, Qt::Key_End);
+        QTest::keyClicks(window->txtNewName, typed);
+        QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+        return;
+      }
+    });
+    poll->start();
+    QTest::keyClick(dialog->listVisible, Qt::Key_F2);
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+    const std::string renamed = comics_ + "/" + c.after + ".cbz";
+    EXPECT_EQ(testing::ReadBytes(renamed), comic_bytes) << "the container, under its name";
+    EXPECT_EQ(testing::Exists(comic), renamed == comic);
+    EXPECT_EQ(testing::ReadBytes(decoy), decoy_bytes) << "the decoy is untouched";
+    EXPECT_EQ(state_.LibraryResults.at(index).Path, renamed);
+    EXPECT_EQ(state_.LibraryResults.at(index).FileName, c.after + ".cbz");
+  }
+}
+
 TEST_F(LibraryActionsTest, ContextMenuSelectsTheRowTicksItsRatingAndActs) {
   Comic("a.cbz", 1, 10, 10);
   const std::string b = Comic("b.cbz", 1, 10, 10);

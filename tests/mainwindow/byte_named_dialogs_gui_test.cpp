@@ -24,6 +24,7 @@
 #include "authoring/frm_progress_create_cb.h"
 #include "platform/file_chooser_dialog.h"
 #include "platform/message_box.h"
+#include "platform/shown_text.h"
 #include "tests/authoring/modal_answers.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
@@ -51,7 +52,7 @@ bool ClickRow(QWidget& dialog, const std::string& name, bool twice) {
   auto* list = dialog.findChild<QTreeWidget*>("fileList");
   for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = list->topLevelItem(i);
-    if (Bytes(row->data(0, FileChooserDialog::kNameBytesRole)) != name) continue;
+    if (platform::BytesOf(row->text(0), row->data(0, FileChooserDialog::kNameBytesRole)) != name) continue;
     const QPoint where = list->visualItemRect(row).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, where);
     if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, where);

@@ -16,9 +16,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -284,6 +286,73 @@ TEST_F(ByteNamedPicturesTest, F2RenamesTheFileOfTheChosenRow) {
     EXPECT_TRUE(FileIs(File("renamed.jpg"), c.colour));
     EXPECT_TRUE(FileIs(File(c.kept), c.page == 2 ? kGreen : kRed));
     EXPECT_EQ(pages.List(c.page - 1), File("renamed.jpg"));
+  }
+}
+
+// F2 offers the page's own name, whatever its bytes: OK on it as offered
+// renames nothing, beside a file whose name shows alike or not, and an edit
+// keeps the bytes of the parts left alone. Taken from the text the dialog
+// shows, "caf\xE9" would become the name of U+FFFD, which the decoy holds.
+TEST_F(ByteNamedPicturesTest, F2AndOkOnANameAsOfferedRenamesNothingAndAnEditKeepsItsBytes) {
+  struct Case {
+    const char* what;
+    std::string name;   // the page's file, without ".jpg"
+    std::string decoy;  // a file beside it whose name shows alike; empty: none
+    const char* typed;  // typed at the end of the offered name
+    std::string after;  // the page's file once OK is pressed, without ".jpg"
+  };
+  const std::string overlong = "o\xC0\xAFv";
+  const std::string overlong_decoy = "o\xEF\xBF\xBD\xEF\xBF\xBDv";
+  const Case cases[] = {
+      {"Latin-1, beside the decoy", "caf\xE9", "caf\xEF\xBF\xBD", "", "caf\xE9"},
+      {"Latin-1 alone", "caf\xE9", "", "", "caf\xE9"},
+      {"overlong, beside its decoy", overlong, overlong_decoy, "", overlong},
+      {"overlong alone", overlong, "", "", overlong},
+      {"Latin-1 edited, beside the decoy", "caf\xE9", "caf\xEF\xBF\xBD", " 2", "caf\xE9 2"},
+      {"overlong edited", overlong, overlong_decoy, "x", overlong + "x"},
+      {"Shift-JIS edited", "\x93\xFA\x96\x7B", "", "-1", "\x93\xFA\x96\x7B-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder = docs.File("offered" + std::to_string(++folders));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    testing::WriteBytes(File("a.jpg"), Jpeg(kBlue));
+    const std::string page = File(c.name + ".jpg");
+    testing::WriteBytes(page, Jpeg(kRed));
+    const std::string page_bytes = testing::ReadBytes(page);
+    const std::string decoy = c.decoy.empty() ? std::string() : File(c.decoy + ".jpg");
+    if (!decoy.empty()) testing::WriteBytes(decoy, Jpeg(kGreen));
+    const std::string decoy_bytes = decoy.empty() ? std::string() : testing::ReadBytes(decoy);
+    Open(folder);
+    ASSERT_EQ(DocumentKind, kDocumentImages);
+    const std::vector<std::string> listed = pages.Items();
+    const auto at = std::find(listed.begin(), listed.end(), page);
+    ASSERT_NE(at, listed.end());
+    const int index = static_cast<int>(at - listed.begin());
+    ShowPage(index + 1);
+
+    ScopedMessageBoxAnswerer boxes;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<frmRenameFile*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr) << "the rename dialog is open";
+      answered = true;
+      QTest::keyClick(dialog->txtNewName, Qt::Key_End);
+      QTest::keyClicks(dialog->txtNewName, QString::fromUtf8(c.typed));
+      QTest::mouseClick(dialog->cmdAceptar, Qt::LeftButton);
+      if (dialog->isVisible()) QTest::mouseClick(dialog->cmdCancelar, Qt::LeftButton);
+    });
+    QTest::keyClick(&List(), Qt::Key_F2);
+    EXPECT_TRUE(answered);
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+    const std::string renamed = File(c.after + ".jpg");
+    EXPECT_EQ(testing::ReadBytes(renamed), page_bytes) << "the page's file, under its name";
+    EXPECT_EQ(PathExists(page), renamed == page);
+    EXPECT_EQ(testing::ReadBytes(decoy), decoy_bytes) << "the decoy is untouched";
+    EXPECT_EQ(pages.List(index), renamed);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, decoy.empty() ? 2u : 3u) << "no file was made from shown text";
   }
 }
 

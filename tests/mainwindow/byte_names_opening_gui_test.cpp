@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -534,6 +535,37 @@ TEST_F(ByteNamesTest, NeighboursWhoseNamesShowAlikeOpenInTurn) {
     for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
     EXPECT_EQ(Shown(step.colour), std::make_pair(shelf + "/" + step.opened, std::optional<QRgb>(step.colour & 0xFFFFFFu)));
   }
+}
+
+// A valid name whose text would not give it back: "\xEF\xBB\xBFvol2.cbz"
+// starts with a byte-order mark, which Qt's own decoding drops, so its text
+// can read as "vol2.cbz". The next container from vol1.cbz opens each of
+// the three once, each showing its own page, and comes round to vol1.cbz.
+TEST_F(ByteNamesTest, NextContainerPastAByteOrderMarkLookAlikeOpensEachOnce) {
+  const std::string shelf = library.File("marks");
+  std::filesystem::create_directory(shelf);
+  const std::string marked = "\xEF\xBB\xBFvol2.cbz";
+  const std::map<std::string, QRgb> colours = {{"vol1.cbz", kBlue}, {"vol2.cbz", kRed}, {marked, kGreen}};
+  for (const auto& [name, colour] : colours) MakeComic(shelf + "/" + name, colour);
+  Open(shelf + "/vol1.cbz");
+  ASSERT_EQ(Shown(kBlue), std::make_pair(shelf + "/vol1.cbz", std::optional<QRgb>(kBlue & 0xFFFFFFu)));
+  std::map<std::string, int> opened;
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE("Ctrl+N number " + std::to_string(step));
+    ScopedMessageBoxAnswerer boxes;
+    const std::string before = pages.Tag();
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+    const std::string tag = pages.Tag();
+    ASSERT_NE(tag, before) << "the step opened another container";
+    const std::string name = tag.substr(shelf.size() + 1);
+    const auto colour = colours.find(name);
+    ASSERT_NE(colour, colours.end()) << name;
+    EXPECT_EQ(PageOneColour(colour->second), std::optional<QRgb>(colour->second & 0xFFFFFFu)) << name;
+    ++opened[name];
+  }
+  EXPECT_EQ(opened, (std::map<std::string, int>{{"vol1.cbz", 1}, {"vol2.cbz", 1}, {marked, 1}}));
+  EXPECT_EQ(pages.Tag(), shelf + "/vol1.cbz") << "round to the first";
 }
 
 // A drop names the file by the bytes of its URL: %-escaped as URLs are

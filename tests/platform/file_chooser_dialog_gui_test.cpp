@@ -20,6 +20,7 @@
 #include "platform/folder_dialog.h"
 #include "platform/message_box.h"
 #include "platform/save_file_dialog.h"
+#include "platform/shown_text.h"
 #include "tests/support/test_support.h"
 #include "tests/support/while_dialog_is_up.h"
 
@@ -52,7 +53,7 @@ std::vector<std::string> Rows(QDialog& dialog) {
   QTreeWidget& list = List(dialog);
   for (int i = 0; i < list.topLevelItemCount(); ++i) {
     const QTreeWidgetItem* row = list.topLevelItem(i);
-    rows.push_back(Bytes(row->data(0, FileChooserDialog::kNameBytesRole)) +
+    rows.push_back(BytesOf(row->text(0), row->data(0, FileChooserDialog::kNameBytesRole)) +
                    (row->data(0, FileChooserDialog::kFolderRole).toBool() ? "/" : ""));
   }
   return rows;
@@ -61,7 +62,8 @@ std::vector<std::string> Rows(QDialog& dialog) {
 QTreeWidgetItem* Row(QDialog& dialog, const std::string& name) {
   QTreeWidget& list = List(dialog);
   for (int i = 0; i < list.topLevelItemCount(); ++i) {
-    if (Bytes(list.topLevelItem(i)->data(0, FileChooserDialog::kNameBytesRole)) == name) return list.topLevelItem(i);
+    const QTreeWidgetItem* row = list.topLevelItem(i);
+    if (BytesOf(row->text(0), row->data(0, FileChooserDialog::kNameBytesRole)) == name) return list.topLevelItem(i);
   }
   return nullptr;
 }

@@ -189,6 +189,47 @@ TEST_F(FolderPickerTest, CheckBoxStatesAreToldAtOnce) {
   }
 }
 
+// A folder whose name is not UTF-8 shows in the path line as U+FFFD, as
+// the folder named by U+FFFD itself does. The reader's edit keeps the
+// bytes of the path the line showed: "/new" typed after "caf\xE9" moves
+// the tree to "caf\xE9/new", never into the look-alike, and OK returns it.
+TEST_F(FolderPickerTest, AnEditedPathLineKeepsTheBytesOfTheFolderItShowed) {
+  struct Case {
+    const char* what;
+    std::string shown;
+    std::string look_alike;
+  };
+  const Case cases[] = {
+      {"Latin-1", "caf\xE9", "caf\xEF\xBF\xBD"},
+      {"overlong", "o\xC0\xAFv", "o\xEF\xBF\xBD\xEF\xBF\xBDv"},
+      {"CP437", "\x82t\x82", "\xEF\xBF\xBDt\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string chosen = dir.File(c.shown + "/new");
+    std::filesystem::create_directories(chosen);
+    std::filesystem::create_directories(dir.File(c.look_alike + "/new"));
+    request.start_folder = dir.File(c.shown);
+    QString line_before;
+    std::string selected;
+    const PickFolderResult result = Run([&](QDialog& dialog) {
+      QLineEdit& line = PathLine(dialog);
+      line_before = line.text();
+      line.setFocus();
+      QTest::keyClick(&line, Qt::Key_End);
+      QTest::keyClicks(&line, "/new");
+      auto* tree = dialog.findChild<QTreeView*>("tvwFolders");
+      const QModelIndex current = tree->currentIndex();
+      selected = current.isValid() ? current.data(Qt::UserRole + 2).toByteArray().toStdString() : "";
+      Click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(line_before, QString::fromStdString(dir.File(c.look_alike))) << "both show alike";
+    EXPECT_EQ(selected, chosen) << "the tree moved to the folder typed, by its bytes";
+    EXPECT_EQ(result.folder, chosen);
+    EXPECT_EQ(BrowseCurrentPath(), chosen);
+  }
+}
+
 // The path last seen outlives the call and opens the next path line.
 TEST_F(FolderPickerTest, TheLastPathOutlivesTheCall) {
   const std::string missing = dir.File("comics/missing");

@@ -4,6 +4,7 @@
 // from the page list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -141,6 +142,40 @@ TEST(HiddenList, RowsKeepNamesThatAreNotUtf8) {
   EXPECT_EQ(pictures.Items(), (Items{"a.jpg", latin1, decoy, "z.jpg"}));
   EXPECT_EQ(pictures.List(1), latin1);
   EXPECT_EQ(pictures.List(2), decoy);
+}
+
+// A valid name whose text would not give it back (a leading byte-order
+// mark, which Qt's own decoding drops) keeps its bytes too: "vol2.cbz" and
+// "\xEF\xBB\xBFvol2.cbz" stay two names in every list.
+TEST(HiddenList, RowsKeepNamesWhoseTextWouldChangeThem) {
+  const std::string marked = "\xEF\xBB\xBFvol2.cbz";
+  const Items names{"vol1.cbz", "vol2.cbz", marked, "\xEF\xBB\xBF\xEF\xBB\xBF.jpg", "\xEF\xBB\xBF" "caf\xE9.jpg"};
+
+  ListBox unsorted("ListFilesToLoad", false);
+  for (const std::string& name : names) unsorted.AddItem(name);
+  EXPECT_EQ(unsorted.Items(), names);
+  unsorted.SetItems(names);
+  EXPECT_EQ(unsorted.Items(), names);
+  EXPECT_EQ(unsorted.List(2), marked);
+
+  ListBox sorted("ListAuxOrdenada", true);
+  sorted.SetItems(names);
+  Items kept = sorted.Items();
+  std::sort(kept.begin(), kept.end());
+  Items expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected) << "each name once, as it went in";
+
+  testing::TempDir dir;
+  for (const std::string& name : {std::string("vol1.cbz"), std::string("vol2.cbz"), marked})
+    testing::WriteBytes(dir.File(name), "x");
+  ConfigStore store;
+  frmResources resources(store);
+  FileListBox& containers = resources.FileCbFilesInFolder();
+  ASSERT_TRUE(containers.SetPath(dir.path()));
+  kept = containers.Items();
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (Items{"vol1.cbz", "vol2.cbz", marked}));
 }
 
 TEST(HiddenList, TypedPageListComesFromThePageList) {

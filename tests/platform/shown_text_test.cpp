@@ -1,0 +1,114 @@
+// The text a name's bytes are shown as, what a row keeps beside it, and the
+// bytes a text the reader edited stands for: names in Latin-1, CP437,
+// Shift-JIS, a lone continuation byte, an overlong sequence, a byte-order
+// mark, and the decoy "caf\xEF\xBF\xBD", which shows as the Latin-1 name does.
+#include "platform/shown_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace folivant::platform {
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const QString kFffd(QChar(0xFFFD));
+const QString kBom(QChar(0xFEFF));
+
+TEST(ShownText, EachValidCharacterAsItselfAndEachStrayByteAsOneReplacement) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    QString shown;
+  } cases[] = {
+      {"ASCII", "page1.jpg", "page1.jpg"},
+      {"UTF-8", "caf\xC3\xA9", U("caf\xC3\xA9")},
+      {"Latin-1", "caf\xE9", "caf" + kFffd},
+      {"decoy", "caf\xEF\xBF\xBD", "caf" + kFffd},
+      {"CP437", "\x82t\x82", kFffd + "t" + kFffd},
+      {"Shift-JIS", "\x93\xFA\x96\x7B", kFffd + kFffd + kFffd + "{"},
+      {"lone continuation", "a\x80z", "a" + kFffd + "z"},
+      {"overlong", "o\xC0\xAFv", "o" + kFffd + kFffd + "v"},
+      {"cut short", "\xE2\x82x", kFffd + kFffd + "x"},
+      {"surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+      {"outside the BMP, then a stray byte", "\xF0\x9F\x98\x80\xE9", U("\xF0\x9F\x98\x80") + kFffd},
+      {"byte-order mark first", "\xEF\xBB\xBFvol2.cbz", kBom + "vol2.cbz"},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF", kBom + kBom},
+      {"byte-order mark before a stray byte", "\xEF\xBB\xBF\xE9", kBom + kFffd},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ShownText(c.bytes), c.shown);
+  }
+}
+
+// Bytes are kept exactly where the text would not give them back; the rows
+// of valid names, byte-order mark included, carry nothing.
+TEST(ShownText, RowsKeepBytesWheneverTheRoundTripThroughTheirTextDiffers) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    bool kept;
+  } cases[] = {
+      {"ASCII", "page1.jpg", false},   {"UTF-8", "caf\xC3\xA9", false},
+      {"decoy", "caf\xEF\xBF\xBD", false}, {"byte-order mark", "\xEF\xBB\xBFvol2.cbz", false},
+      {"Latin-1", "caf\xE9", true},    {"CP437", "\x82t\x82", true},
+      {"Shift-JIS", "\x93\xFA\x96\x7B", true}, {"lone continuation", "a\x80z", true},
+      {"overlong", "o\xC0\xAFv", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString shown = ShownText(c.bytes);
+    const QVariant kept = BytesBeside(c.bytes, shown);
+    EXPECT_EQ(kept.isValid(), c.kept);
+    EXPECT_EQ(BytesOf(shown, kept), c.bytes);
+  }
+  // Whatever gave the text: one that lost the mark keeps the bytes.
+  const std::string marked = "\xEF\xBB\xBFvol2.cbz";
+  const QString lost = "vol2.cbz";
+  EXPECT_EQ(BytesOf(lost, BytesBeside(marked, lost)), marked);
+}
+
+TEST(EditedBytes, PartsLeftAloneKeepTheirBytesAndTypedTextIsUtf8) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    QString edited;
+    std::string expected;
+  } cases[] = {
+      {"Latin-1 left as shown", "caf\xE9", "caf" + kFffd, "caf\xE9"},
+      {"Latin-1 with /new appended", "caf\xE9", "caf" + kFffd + "/new", "caf\xE9/new"},
+      {"Latin-1 path with /new appended", "/home/r/caf\xE9", "/home/r/caf" + kFffd + "/new", "/home/r/caf\xE9/new"},
+      {"Latin-1 with a prefix typed", "caf\xE9", "le caf" + kFffd, "le caf\xE9"},
+      {"Latin-1 with a replacement typed after it", "caf\xE9", "caf" + kFffd + kFffd, "caf\xE9\xEF\xBF\xBD"},
+      {"the decoy left as shown", "caf\xEF\xBF\xBD", "caf" + kFffd, "caf\xEF\xBF\xBD"},
+      {"the decoy with /new appended", "caf\xEF\xBF\xBD", "caf" + kFffd + "/new", "caf\xEF\xBF\xBD/new"},
+      {"CP437 with its middle changed", "\x82t\x82", kFffd + "T" + kFffd, "\x82T\x82"},
+      {"a changed middle between stray bytes", "a\xE9" "b\xE9" "c", "a" + kFffd + "XY" + kFffd + "c",
+       "a\xE9XY\xE9" "c"},
+      {"Shift-JIS with text typed first", "\x93\xFA\x96\x7B", "x" + kFffd + kFffd + kFffd + "{", "x\x93\xFA\x96\x7B"},
+      {"Shift-JIS left as shown", "\x93\xFA\x96\x7B", kFffd + kFffd + kFffd + "{", "\x93\xFA\x96\x7B"},
+      {"lone continuation deleted", "a\x80z", "az", "az"},
+      {"overlong left as shown", "o\xC0\xAFv", "o" + kFffd + kFffd + "v", "o\xC0\xAFv"},
+      {"overlong with one byte deleted", "o\xC0\xAFv", "o" + kFffd + "v", "o\xC0v"},
+      {"overlong with text typed between", "o\xC0\xAFv", "o" + kFffd + "x" + kFffd + "v", "o\xC0x\xAFv"},
+      {"overlong with its end deleted", "o\xC0\xAFv", "o" + kFffd + kFffd, "o\xC0\xAF"},
+      {"a whole new text", "caf\xE9", "renamed", "renamed"},
+      {"everything deleted", "caf\xE9", "", ""},
+      {"typed into an empty field", "", U("caf\xC3\xA9"), "caf\xC3\xA9"},
+      {"byte-order mark left as shown", "\xEF\xBB\xBFvol2", kBom + "vol2", "\xEF\xBB\xBFvol2"},
+      {"byte-order mark deleted", "\xEF\xBB\xBFvol2", "vol2", "vol2"},
+      {"byte-order mark kept, text appended", "\xEF\xBB\xBF\xE9", kBom + kFffd + "x", "\xEF\xBB\xBF\xE9x"},
+      {"outside the BMP left alone", "\xF0\x9F\x98\x80\xE9", U("\xF0\x9F\x98\x80") + kFffd + "!",
+       "\xF0\x9F\x98\x80\xE9!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(EditedBytes(c.bytes, c.edited), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace folivant::platform
