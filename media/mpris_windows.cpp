@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/new_instance.h"
 #include "media/mpris_values.h"
 #include "platform/exact_command.h"
 #include "platform/rounding.h"
@@ -290,7 +291,7 @@ int MprisWindows::ShellExecute(std::string_view name) {
   if (it->second.empty() || it->second.find('/') != std::string::npos) return kShellFileNotFound;
   const std::string program = platform::FindProgramOnPath(it->second);
   if (program.empty()) return kShellFileNotFound;
-  return platform::StartDetachedExactCommand(program, {}) ? kShellStarted : kShellFileNotFound;
+  return StartDetachedProgram(program, {}, DetachedOutput::kDiscarded) ? kShellStarted : kShellFileNotFound;
 }
 
 std::unique_ptr<PlayerWindows> MakePlayerWindows() {

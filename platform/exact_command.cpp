@@ -15,12 +15,10 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/file_kind.h"
-#include "platform/unique_fd.h"
 
 namespace folivant::platform {
 namespace {
@@ -153,45 +151,6 @@ void SetExactCommand(QProcess& process, const std::string& program, const std::v
     // nothing else; the start then shows as an exit with code 127.
     if (!FailEveryExecWith(error)) ::_exit(127);
   });
-}
-
-bool StartDetachedExactCommand(const std::string& program, const std::vector<std::string>& arguments) {
-  const ByteCommand command = MakeByteCommand(ResolveProgram(program), arguments);
-  if (command.argv.empty()) return false;
-  const UniqueFd null_device(::open("/dev/null", O_RDWR | O_CLOEXEC));
-  int report[2];
-  if (!null_device.ok() || ::pipe2(report, O_CLOEXEC) != 0) return false;
-  const UniqueFd report_read(report[0]);
-  UniqueFd report_write(report[1]);
-
-  // A child of its own session starts the program as its own child and
-  // ends at once: the program is nobody's child here, never waited for and
-  // never left behind as a zombie. It tells the exec's error, if any,
-  // through the close-on-exec pipe, which otherwise closes as it starts.
-  const pid_t middle = ::fork();
-  if (middle < 0) return false;
-  if (middle == 0) {
-    ::setsid();
-    const pid_t child = ::fork();
-    if (child == 0) {
-      for (int stream = 0; stream < 3; ++stream) ::dup2(null_device.get(), stream);
-      CloseOtherDescriptorsOnExec();
-      ::execv(command.argv[0], command.argv.data());
-      const int error = errno;
-      [[maybe_unused]] const ssize_t written = ::write(report_write.get(), &error, sizeof error);
-      ::_exit(127);
-    }
-    ::_exit(child < 0 ? 1 : 0);
-  }
-  report_write = UniqueFd();
-  int status = 0;
-  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-  }
-  int error = 0;
-  ssize_t read_bytes = 0;
-  while ((read_bytes = ::read(report_read.get(), &error, sizeof error)) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && read_bytes == 0;
 }
 
 }  // namespace folivant::platform

@@ -31,12 +31,6 @@ namespace folivant::platform {
 void SetExactCommand(QProcess& process, const std::string& program, const std::vector<std::string>& arguments,
                      std::function<void()> child_setup = {});
 
-// Starts `program` with `arguments` as their bytes, detached: in a session
-// of its own, its standard streams on /dev/null, not a child of this
-// process, so it runs on after this process ends. A name without "/" is
-// looked up on PATH. False when it is not found or cannot be run.
-bool StartDetachedExactCommand(const std::string& program, const std::vector<std::string>& arguments);
-
 // The first runnable regular file called `name` in an absolute folder of
 // PATH, as bytes (an absolute `name` itself when it is one); empty when
 // there is none. Empty and relative entries of PATH (".") are never

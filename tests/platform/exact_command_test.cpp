@@ -6,11 +6,8 @@
 
 #include <QObject>
 #include <QProcess>
-#include <algorithm>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -240,72 +237,6 @@ TEST(ExactCommand, ABareNameIsFoundOnPath) {
   process.setWorkingDirectory(QString::fromStdString(dir.path()));
   EXPECT_EQ(RunToEnd(process), "a\xE9\n" + dir.path() + "\n");
   EXPECT_EQ(process.exitCode(), 3);
-}
-
-// A detached program, found on PATH in a folder named in Latin-1, gets its
-// arguments as their bytes, a session of its own and only the standard
-// streams, all three on /dev/null. The script tells its arguments and its
-// process number, then becomes `sleep`, whose descriptors are the ones it
-// was started with.
-TEST(ExactCommand, ADetachedProgramGetsItsBytesAndOnlyTheStandardStreams) {
-  TempDir dir;
-  const std::string folder = dir.File("bin\xE9");
-  std::filesystem::create_directory(folder);
-  const std::string report = dir.File("report");
-  WriteBytes(folder + "/player", "#!/bin/sh\n{ printf '%s\\n' \"$@\"; echo $$; } > '" + report + ".part'\nmv '" + report +
-                                     ".part' '" + report + "'\nexec sleep 30\n");
-  std::filesystem::permissions(folder + "/player", std::filesystem::perms::owner_all);
-  testing::ScopedEnv path("PATH", folder + ":/usr/bin:/bin");
-  const int held = ::open(folder.c_str(), O_RDONLY);
-  ASSERT_TRUE(StartDetachedExactCommand("player", {"caf\xE9.mp3", ""}));
-  ::close(held);
-  for (int waited = 0; waited < 1000 && !testing::Exists(report); ++waited) ::usleep(10000);
-  const std::string told = ReadBytes(report);
-  const std::string arguments = "caf\xE9.mp3\n\n";
-  ASSERT_TRUE(told.starts_with(arguments) && told.ends_with("\n")) << told;
-  const std::string pid = told.substr(arguments.size(), told.size() - arguments.size() - 1);
-  const std::string proc = "/proc/" + pid;
-  // Read once `sleep` has set itself up (its loader opens files of its own
-  // for a moment).
-  std::vector<std::string> descriptors;
-  for (int waited = 0; waited < 1000; ++waited, ::usleep(10000)) {
-    if (ReadBytes(proc + "/comm") != "sleep\n") continue;
-    descriptors.clear();
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(proc + "/fd", error), end; !error && it != end; it.increment(error)) {
-      const std::filesystem::path target = std::filesystem::read_symlink(it->path(), error);
-      descriptors.push_back(it->path().filename().string() + " " + target.string());
-    }
-    std::sort(descriptors.begin(), descriptors.end());
-    if (descriptors == std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"}) break;
-  }
-  EXPECT_EQ(descriptors, (std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
-  // The session (the sixth field of stat) is a new one, whose leader has
-  // ended, so the program never gets a controlling terminal; its parent is
-  // not this process.
-  std::string stat = ReadBytes(proc + "/stat");
-  stat = stat.substr(stat.rfind(')') + 2);
-  std::istringstream fields(stat);
-  std::string state, parent, group, session;
-  fields >> state >> parent >> group >> session;
-  EXPECT_NE(session, std::to_string(::getsid(0)));
-  EXPECT_NE(parent, std::to_string(::getpid()));
-  ::kill(std::stoi(pid), SIGKILL);
-}
-
-// A detached program that cannot run is not started.
-TEST(ExactCommand, ADetachedProgramThatCannotRunIsNotStarted) {
-  TempDir dir;
-  WriteBytes(dir.File("not executable"), "#!/bin/sh\nexit 0\n");
-  std::filesystem::permissions(dir.File("not executable"), std::filesystem::perms::owner_read);
-  WriteBytes(dir.File("no interpreter line"), "exit 0\n");
-  std::filesystem::permissions(dir.File("no interpreter line"), std::filesystem::perms::owner_all);
-  testing::ScopedEnv path("PATH", "/usr/bin:/bin");
-  for (const std::string& program : {dir.File("missing"), dir.File("not executable"), dir.File("no interpreter line"),
-                                     std::string("folivant-no-such-program")}) {
-    EXPECT_FALSE(StartDetachedExactCommand(program, {"caf\xE9"})) << program;
-  }
-  EXPECT_TRUE(StartDetachedExactCommand("true", {}));
 }
 
 }  // namespace
