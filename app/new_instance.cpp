@@ -59,6 +59,13 @@ bool StartDetachedProgram(const std::string& program, const std::vector<std::str
     ::posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
+  // The standard streams and nothing else: a descriptor this process holds
+  // without close-on-exec (a lock's, a duplicate) never reaches the program.
+  if (::posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1) != 0) {
+    ::posix_spawn_file_actions_destroy(&files);
+    ::posix_spawnattr_destroy(&attributes);
+    return false;
+  }
   // No signal of this process's handling or blocking reaches the program.
   sigset_t none, all;
   ::sigemptyset(&none);

@@ -1,9 +1,11 @@
 #include "app/xdg_folders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/manage_files.h"
+#include "platform/file_io.h"
 
 namespace folivant {
 namespace {
@@ -34,7 +36,63 @@ std::string HomeFolder(const char* variable, std::string_view below_home) {
   return AddTrailingBackslash(home) + std::string(below_home);
 }
 
+// The folder one line of user-dirs.dirs gives `key`, as its reader in the
+// desktop's own tools reads it: `KEY="$HOME/sub"` or `KEY="/absolute"`,
+// blanks around the "=", a backslash taking the byte after it as it is.
+// Empty for a line of another key or in another form.
+std::string UserDirOfLine(std::string_view line, std::string_view key, const std::string& home) {
+  const auto skip_blanks = [&line] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skip_blanks();
+  if (!line.starts_with(key)) return {};
+  line.remove_prefix(key.size());
+  skip_blanks();
+  if (!line.starts_with('=')) return {};
+  line.remove_prefix(1);
+  skip_blanks();
+  if (!line.starts_with('"')) return {};
+  line.remove_prefix(1);
+  std::string folder;
+  if (line.starts_with("$HOME") && (line.size() == 5 || line[5] == '/' || line[5] == '"')) {
+    folder = home;
+    line.remove_prefix(5);
+  } else if (!line.starts_with('/')) {
+    return {};
+  }
+  for (std::size_t i = 0; i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    folder += line[i];
+  }
+  return folder;
+}
+
 }  // namespace
+
+std::string HomeFolderFromEnvironment() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return {};
+  return RemoveTrailingSeparator(home);
+}
+
+std::string PicturesFolderFromEnvironment() {
+  const std::string home = HomeFolderFromEnvironment();
+  if (home.empty()) return {};
+  std::string pictures;
+  std::string text;
+  const std::string config_home = XdgFoldersFromEnvironment().config_home;
+  if (!config_home.empty() && platform::ReadWholeFile(config_home + "/user-dirs.dirs", text)) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      if (std::string folder = UserDirOfLine(rest.substr(0, end), "XDG_PICTURES_DIR", home); !folder.empty()) {
+        pictures = std::move(folder);
+      }
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+  }
+  return pictures.empty() ? AddTrailingBackslash(home) + "Pictures" : RemoveTrailingSeparator(pictures);
+}
 
 XdgFolders XdgFoldersFromEnvironment() {
   XdgFolders folders;

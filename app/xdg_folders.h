@@ -20,4 +20,14 @@ struct XdgFolders {
 // (relative entries are ignored).
 XdgFolders XdgFoldersFromEnvironment();
 
+// $HOME as bytes, without trailing separators ("/" for a home of "/");
+// empty when it is unset or relative.
+std::string HomeFolderFromEnvironment();
+
+// The desktop's pictures folder, as bytes: XDG_PICTURES_DIR of the
+// user-dirs.dirs file in the configuration home ("$HOME/..." or an absolute
+// path, the last such line), else $HOME/Pictures; empty without a home.
+// Whether the folder exists is not asked.
+std::string PicturesFolderFromEnvironment();
+
 }  // namespace folivant

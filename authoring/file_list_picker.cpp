@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -18,6 +17,7 @@
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
+#include "app/xdg_folders.h"
 #include "platform/file_pattern.h"
 #include "app/manage_files.h"
 #include "imaging/filter_library.h"
@@ -215,7 +215,8 @@ void frmSelectFiles::Form_Load() {
       }
     }
   }
-  if (start.empty()) start = QDir::homePath().toStdString();
+  if (start.empty()) start = HomeFolderFromEnvironment();
+  if (start.empty()) start = "/";
   OpenFolder(start);
   ListSource(start);
 

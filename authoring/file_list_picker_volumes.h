@@ -1,8 +1,11 @@
 #pragma once
 // The file-list picker's drive list: the mounted local volumes, with the
-// pseudo file systems (proc, sysfs, cgroups, ...) left out.
+// pseudo file systems (proc, sysfs, cgroups, ...) left out, read from the
+// system's mount table as bytes.
 #include <string>
 #include <vector>
+
+#include "platform/mount_table.h"
 
 namespace folivant {
 
@@ -14,7 +17,14 @@ struct PickerVolume {
   std::string label;
 };
 
-// The mounted volumes, "/" first, then by mount point.
+// The volumes of a mount table, by mount point ("/" first): each mount
+// point once, as its last mount shows it, when it is not a pseudo file
+// system, a kernel or run-time folder or a memory-backed one (but /tmp and
+// those below /media), and can be asked for its size. The label is the
+// volume's name when it has one.
+std::vector<PickerVolume> PickerVolumesOf(const std::vector<platform::MountEntry>& table);
+
+// The mounted volumes, "/" first (always there), then by mount point.
 std::vector<PickerVolume> MountedPickerVolumes();
 
 // The volume holding `folder`: the one whose mount point is the longest

@@ -1,19 +1,22 @@
 #include "authoring/page_extraction_folders.h"
 
-#include <QDir>
-#include <QStandardPaths>
+#include <QList>
+#include <QString>
 
 #include "app/manage_files.h"
 #include "app/shortcut_tables.h"
 #include "app/value_helpers.h"
+#include "app/xdg_folders.h"
 #include "platform/file_kind.h"
 
 namespace folivant {
 
 std::string DefaultExtractFolder() {
-  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-  if (!pictures.isEmpty() && platform::IsFolder(pictures.toStdString())) return pictures.toStdString();
-  return QDir::homePath().toStdString();
+  // Both as the environment and the desktop's file name them, in bytes.
+  const std::string pictures = PicturesFolderFromEnvironment();
+  if (!pictures.empty() && platform::IsFolder(pictures)) return pictures;
+  const std::string home = HomeFolderFromEnvironment();
+  return home.empty() ? std::string("/") : home;
 }
 
 std::string QuickExtractFolder(const ConfigStore& store) {

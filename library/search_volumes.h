@@ -9,24 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/mount_table.h"
+
 namespace folivant {
 
 enum class VolumeKind { Pseudo, Fixed, Removable, Remote, Optical, RamDisk };
 
-struct MountEntry {
-  std::string mount_point;  // absolute, escapes of the table decoded
-  std::string fs_type;      // "ext4", "nfs4", "fuse.sshfs" ...
-  std::string source;       // "/dev/sda1", "server:/export", "tmpfs" ...
-  unsigned major = 0;
-  unsigned minor = 0;
-};
-
-// The entries of a mount table in the format of /proc/self/mountinfo, in
-// table order. Malformed lines are skipped.
-std::vector<MountEntry> ParseMountInfo(std::string_view text);
-
-// The running system's mount table; empty when it cannot be read.
-std::vector<MountEntry> ReadMountTable();
+using platform::MountEntry;
+using platform::ParseMountInfo;
+using platform::ReadMountTable;
 
 // Whether the block device major:minor (or the disk that holds it) is
 // marked removable by the kernel.

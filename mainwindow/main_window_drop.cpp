@@ -1,8 +1,9 @@
 // Drag and drop onto the main window. The page controls and the side list
 // take drops but leave them to the window, which is where Qt offers a drop
 // its children ignore. Only local files and folders are taken; a drag that
-// carries none (text, web addresses) is refused without a message, and so
-// is every drag while the modal-dialog steps have turned dropping off.
+// carries none (text, web addresses, a path holding a NUL) is refused
+// without a message, and so is every drag while the modal-dialog steps have
+// turned dropping off.
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -65,7 +66,9 @@ std::vector<std::string> DroppedLocalFiles(const QMimeData* data) {
   for (const QUrl& url : UriListUrls(data->data(QStringLiteral("text/uri-list")))) {
     if (!url.isLocalFile()) continue;
     std::string path = LocalFileBytes(url);
-    if (!path.empty()) files.push_back(std::move(path));
+    // A "%00" decodes to a NUL, which no file's name holds: the URL names
+    // no file (cut there, it would name another).
+    if (!path.empty() && path.find('\0') == std::string::npos) files.push_back(std::move(path));
   }
   return files;
 }

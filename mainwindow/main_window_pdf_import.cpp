@@ -1,7 +1,6 @@
 // The main window's PDF import: frmPDF over the main window, handing the
 // converted pages to the viewer.
 #include <QAction>
-#include <QStandardPaths>
 #include <unordered_set>
 
 #include "app/config_writer.h"
@@ -11,6 +10,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/frm_pdf.h"
 #include "mainwindow/main_window_opening.h"
+#include "platform/exact_command.h"
 #include "platform/file_dialog.h"
 #include "settings/resources_window.h"
 
@@ -21,7 +21,7 @@ bool MainWindowOpening::ShowPdfImport() {
   PdfImportSettings settings;
   settings.pdf_path = *state_.OpenPdfPath;
   settings.start_page = state_.details->PdfStartPage;
-  settings.converter_on_path = QStandardPaths::findExecutable("pdftohtml").toStdString();
+  settings.converter_on_path = platform::FindProgramOnPath("pdftohtml");
   settings.program_folder = CurrentProgramLocation().folder;
 
   FrmPdfServices services;

@@ -5,12 +5,12 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QProcess>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
 
+#include "app/new_instance.h"
 #include "media/mpris_values.h"
+#include "platform/exact_command.h"
 #include "platform/rounding.h"
 
 namespace folivant {
@@ -285,17 +285,13 @@ std::uint32_t MprisWindows::MapVirtualKey(std::uint32_t virtual_key) {
 int MprisWindows::ShellExecute(std::string_view name) {
   const auto it = config_.programs.find(std::string(name));
   if (it == config_.programs.end()) return kShellFileNotFound;
-  // A fixed program name, looked up on PATH only and started without a
-  // shell, its input closed.
+  // A fixed program name, looked up on PATH only (as bytes: a folder there
+  // may be named in any) and started without a shell, detached, its
+  // standard streams on /dev/null.
   if (it->second.empty() || it->second.find('/') != std::string::npos) return kShellFileNotFound;
-  const QString program = QStandardPaths::findExecutable(QString::fromStdString(it->second));
-  if (program.isEmpty()) return kShellFileNotFound;
-  QProcess process;
-  process.setProgram(program);
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.setStandardOutputFile(QProcess::nullDevice());
-  process.setStandardErrorFile(QProcess::nullDevice());
-  return process.startDetached() ? kShellStarted : kShellFileNotFound;
+  const std::string program = platform::FindProgramOnPath(it->second);
+  if (program.empty()) return kShellFileNotFound;
+  return StartDetachedProgram(program, {}, DetachedOutput::kDiscarded) ? kShellStarted : kShellFileNotFound;
 }
 
 std::unique_ptr<PlayerWindows> MakePlayerWindows() {

@@ -3,26 +3,114 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <memory>
 #include <string_view>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/file_kind.h"
-#include "platform/utf8.h"
 
 namespace folivant::platform {
 namespace {
 
 // The byte argument vector, made in the parent: the child only reads it.
+// Empty when the program was not found.
 struct ByteCommand {
   std::vector<std::string> words;
   std::vector<char*> argv;
-  // QProcess's own start would run the same program: when ours cannot,
-  // its failure to start is the one reported.
-  bool same_as_qprocess = false;
 };
+
+ByteCommand MakeByteCommand(const std::string& resolved, const std::vector<std::string>& arguments) {
+  ByteCommand command;
+  if (resolved.empty()) return command;
+  command.words.reserve(arguments.size() + 1);
+  command.words.push_back(resolved);
+  command.words.insert(command.words.end(), arguments.begin(), arguments.end());
+  for (std::string& word : command.words) command.argv.push_back(word.data());
+  command.argv.push_back(nullptr);
+  return command;
+}
+
+// `program` as run: itself when it holds a "/", else found on PATH.
+std::string ResolveProgram(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  return FindProgramOnPath(program);
+}
+
+// The functions below run in a child between fork (or vfork) and exec. The
+// child may share the parent's memory, locks and all, and run on a stack of
+// a few kilobytes: they allocate nothing, write nothing but small locals of
+// their own, and make only plain system calls.
+
+// Reads a decimal descriptor number; -1 for anything else ("." and "..").
+int DescriptorNumber(const char* name) {
+  if (*name == '\0') return -1;
+  int value = 0;
+  for (; *name != '\0'; ++name) {
+    if (*name < '0' || *name > '9' || value > 100000000) return -1;
+    value = value * 10 + (*name - '0');
+  }
+  return value;
+}
+
+// Marks every descriptor above the standard streams close-on-exec, so the
+// program gets those three and nothing else. They are marked rather than
+// closed so that a failed exec can still be reported through QProcess's
+// own close-on-exec pipe.
+void CloseOtherDescriptorsOnExec() {
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  // Kernels before 5.11: the descriptors listed in /proc, read a few at a
+  // time into a small buffer on the stack.
+  const int folder = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    alignas(dirent64) char buffer[512];
+    ssize_t length = 0;
+    while ((length = ::getdents64(folder, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < length;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+        const int fd = DescriptorNumber(entry->d_name);
+        if (fd > 2 && fd != folder) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        at += entry->d_reclen;
+      }
+    }
+    ::close(folder);
+    if (length == 0) return;
+  }
+  // Without /proc: every number up to the limit of open descriptors.
+  rlimit limit{};
+  const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : 65536;
+  for (rlim_t fd = 3; fd < top; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+}
+
+// Makes every later exec in this child fail with `error` and run nothing,
+// through a system-call filter of the child's own. QProcess's start goes on
+// to exec its text form of the command, which may name another program
+// (bytes that are not UTF-8 become U+FFFD) or one in the current folder (a
+// bare name not found on PATH); failing there with the error our own exec
+// met, it reports the failed start exactly as for any program that cannot
+// run. False when the kernel refuses the filter.
+bool FailEveryExecWith(int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execve, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execveat, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+  };
+  const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+  return ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
 
 }  // namespace
 
@@ -33,23 +121,17 @@ std::string FindProgramOnPath(const std::string& program) {
   std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
     const std::size_t colon = folders.find(':');
-    // An empty entry would mean the current folder: never looked in.
+    // Only absolute folders are looked in: an empty entry, "." or any
+    // other relative one would mean a folder below the current one, where
+    // whoever chose the files we open could have put a program.
     const std::string folder(folders.substr(0, colon));
-    if (!folder.empty() && IsExecutableFile(folder + "/" + program)) return folder + "/" + program;
+    if (!folder.empty() && folder.front() == '/' && IsExecutableFile(folder + "/" + program)) {
+      return folder + "/" + program;
+    }
     if (colon == std::string_view::npos) return {};
     folders.remove_prefix(colon + 1);
   }
 }
-
-namespace {
-
-// `program` as run: itself when it holds a "/", else found on PATH.
-std::string ResolveProgram(const std::string& program) {
-  if (program.find('/') != std::string::npos) return program;
-  return FindProgramOnPath(program);
-}
-
-}  // namespace
 
 void SetExactCommand(QProcess& process, const std::string& program, const std::vector<std::string>& arguments,
                      std::function<void()> child_setup) {
@@ -58,27 +140,16 @@ void SetExactCommand(QProcess& process, const std::string& program, const std::v
   process.setProgram(QString::fromStdString(program));
   process.setArguments(text_arguments);
 
-  auto command = std::make_shared<ByteCommand>();
-  const std::string resolved = ResolveProgram(program);
-  bool all_text = IsValidUtf8(resolved);
-  if (!resolved.empty()) {
-    command->words.reserve(arguments.size() + 1);
-    command->words.push_back(resolved);
-    for (const std::string& argument : arguments) {
-      all_text = all_text && IsValidUtf8(argument);
-      command->words.push_back(argument);
-    }
-    for (std::string& word : command->words) command->argv.push_back(word.data());
-    command->argv.push_back(nullptr);
-  }
-  command->same_as_qprocess = all_text;
+  auto command = std::make_shared<ByteCommand>(MakeByteCommand(ResolveProgram(program), arguments));
   process.setChildProcessModifier([command, setup = std::move(child_setup)] {
     if (setup) setup();
+    CloseOtherDescriptorsOnExec();
     if (!command->argv.empty()) ::execv(command->argv[0], command->argv.data());
-    // QProcess goes on to run its own text form, which names the same
-    // program only when every byte was UTF-8; any other would run with
-    // changed names.
-    if (!command->same_as_qprocess) ::_exit(127);
+    // Not found on PATH: as QProcess reports a missing program.
+    const int error = command->argv.empty() ? ENOENT : errno;
+    // Where no filter can be set, ending here is the one way to run
+    // nothing else; the start then shows as an exit with code 127.
+    if (!FailEveryExecWith(error)) ::_exit(127);
   });
 }
 

@@ -18,17 +18,23 @@ class QProcess;
 namespace folivant::platform {
 
 // Sets the program and arguments `process` starts with. `child_setup` (may
-// be empty) runs in the child just before the program does; like anything
-// between fork and exec it may only make async-signal-safe calls. Replaces
-// any child process modifier set before. A program name without "/" is
-// looked up on PATH now. A program that cannot be run fails to start as
-// with QProcess's own start. The program gets this process's environment:
-// an environment set on `process` is not passed on.
+// be empty) runs in the child just before the program does. The child may
+// share this process's memory (QProcess may start it with vfork), so
+// `child_setup` may only make plain system calls: it must allocate nothing,
+// take no lock and write no memory but its own stack. Replaces any child
+// process modifier set before. A program name without "/" is looked up on
+// PATH now. A program that cannot be run (missing, not executable, not a
+// program) fails to start: waitForStarted() is false, error() is
+// FailedToStart and errorString() names the error of the exec, as with
+// QProcess's own start. The program gets this process's environment: an
+// environment set on `process` is not passed on.
 void SetExactCommand(QProcess& process, const std::string& program, const std::vector<std::string>& arguments,
                      std::function<void()> child_setup = {});
 
-// The first runnable regular file called `name` in a folder of PATH, as
-// bytes (an absolute `name` itself when it is one); empty when there is none.
+// The first runnable regular file called `name` in an absolute folder of
+// PATH, as bytes (an absolute `name` itself when it is one); empty when
+// there is none. Empty and relative entries of PATH (".") are never
+// searched: the current folder is nowhere a program is looked for.
 std::string FindProgramOnPath(const std::string& name);
 
 }  // namespace folivant::platform

@@ -1,10 +1,14 @@
 #include "app/new_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +37,50 @@ TEST(NewInstanceTest, ArgumentsPassUnchanged) {
   const std::string path = dir.File("caf\xe9 \"1\" $HOME;*.jpg");
   ASSERT_TRUE(StartDetachedProgram("/usr/bin/touch", {path}));
   EXPECT_TRUE(WaitForFile(path));
+}
+
+// The program gets the standard streams, here all three on /dev/null, and
+// none of the descriptors this process holds open without close-on-exec.
+// The script tells its process number, then becomes `sleep`, whose
+// descriptors are the ones it was started with.
+TEST(NewInstanceTest, TheProgramGetsOnlyTheStandardStreams) {
+  TempDir dir;
+  const std::string report = dir.File("report");
+  const std::string program = dir.File("player\xE9");
+  testing::WriteBytes(program, "#!/bin/sh\necho $$ > '" + report + ".part'\nmv '" + report + ".part' '" + report +
+                                   "'\nexec sleep 30\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const int held = ::open(dir.path().c_str(), O_RDONLY);
+  ASSERT_GE(held, 3);
+  const int high = ::fcntl(held, F_DUPFD, 200);
+  ASSERT_TRUE(StartDetachedProgram(program, {}, DetachedOutput::kDiscarded));
+  ::close(held);
+  ::close(high);
+  ASSERT_TRUE(WaitForFile(report));
+  std::string pid = testing::ReadBytes(report);
+  if (!pid.empty()) pid.pop_back();
+  const std::string proc = "/proc/" + pid;
+  // Read once `sleep` has set itself up (its loader opens files of its own
+  // for a moment).
+  const std::vector<std::string> expected = {"0 /dev/null", "1 /dev/null", "2 /dev/null"};
+  std::vector<std::string> descriptors;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end) {
+    if (testing::ReadBytes(proc + "/comm") == "sleep\n") {
+      descriptors.clear();
+      std::error_code error;
+      for (std::filesystem::directory_iterator it(proc + "/fd", error), last; !error && it != last;
+           it.increment(error)) {
+        descriptors.push_back(it->path().filename().string() + " " +
+                              std::filesystem::read_symlink(it->path(), error).string());
+      }
+      std::sort(descriptors.begin(), descriptors.end());
+      if (descriptors == expected) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(descriptors, expected);
+  if (!pid.empty()) ::kill(std::stoi(pid), SIGKILL);
 }
 
 TEST(NewInstanceTest, ProgramThatCannotStartIsReported) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,53 @@ TEST(XdgFoldersTest, NoHomeFolderWithoutAnAbsoluteHome) {
     EXPECT_EQ(folders.data_home, "");
     EXPECT_EQ(folders.config_home, "/c");
   }
+}
+
+// The home folder is $HOME's bytes, whatever they are; none without an
+// absolute one.
+TEST(XdgFoldersTest, TheHomeFolderIsTheBytesOfHome) {
+  const struct {
+    const char* home;
+    std::string folder;
+  } cases[] = {{"/home/caf\xE9", "/home/caf\xE9"}, {"/home/a\x80z/", "/home/a\x80z"}, {"/", "/"},
+               {"relative", ""},                 {"", ""},                            {nullptr, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home ? c.home : "(unset)");
+    const ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(HomeFolderFromEnvironment(), c.folder);
+  }
+}
+
+// The pictures folder is read from the desktop's list of the user's folders
+// as bytes, as the desktop's own tools read it; $HOME/Pictures without one.
+TEST(XdgFoldersTest, ThePicturesFolderComesFromTheUserFolderList) {
+  testing::TempDir dir;
+  const std::string home = "/h\xE9";
+  const struct {
+    const char* label;
+    std::string list;  // none when empty
+    std::string folder;
+  } cases[] = {
+      {"no list", "", home + "/Pictures"},
+      {"below home", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\xE9\"\n", home + "/Bilder\xE9"},
+      {"absolute", "# written by hand\nXDG_PICTURES_DIR=\"/srv/shots\x93\xFA\"\n", "/srv/shots\x93\xFA"},
+      {"blanks and escapes", "  XDG_PICTURES_DIR = \"$HOME/a \\\"b\\\\c\"", home + "/a \"b\\c"},
+      {"the last line counts", "XDG_PICTURES_DIR=\"/one\"\nXDG_PICTURES_DIR=\"/two/\"\n", "/two"},
+      {"relative is ignored", "XDG_PICTURES_DIR=\"Pictures2\"\n", home + "/Pictures"},
+      {"$HOME alone", "XDG_PICTURES_DIR=\"$HOME\"\n", home},
+      {"$HOMEWORK is no home", "XDG_PICTURES_DIR=\"$HOMEWORK\"\n", home + "/Pictures"},
+      {"another key", "XDG_PICTURES_DIRS=\"/x\"\nXXDG_PICTURES_DIR=\"/y\"\n", home + "/Pictures"},
+  };
+  const ScopedEnv home_variable("HOME", home);
+  const ScopedEnv config_home("XDG_CONFIG_HOME", dir.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(dir.File("user-dirs.dirs"));
+    if (!c.list.empty()) testing::WriteBytes(dir.File("user-dirs.dirs"), c.list);
+    EXPECT_EQ(PicturesFolderFromEnvironment(), c.folder);
+  }
+  const ScopedEnv no_home("HOME", nullptr);
+  EXPECT_EQ(PicturesFolderFromEnvironment(), "");
 }
 
 }  // namespace

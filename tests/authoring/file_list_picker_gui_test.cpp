@@ -98,6 +98,22 @@ class FilePickerTest : public ::testing::Test {
   std::vector<std::vector<std::string>> opened;
 };
 
+// Without a remembered folder the picker starts in the home folder named
+// by $HOME's bytes, which need not be UTF-8.
+TEST_F(FilePickerTest, StartsInTheHomeFolderOfTheEnvironment) {
+  store.ConfigLines[CfgLastImageDialogFolder] = "";
+  store.ConfigLines[CfgLastOpenedFolder] = "";
+  for (const std::string name : {"home", "home\xE9", "\x93\xFA\x96\x7B"}) {
+    SCOPED_TRACE(name);
+    fs::create_directories(dir.File(name));
+    WriteBytes(dir.File(name + "/page.jpg"), "x");
+    testing::ScopedEnv home("HOME", dir.File(name) + "/");
+    auto picker = Open();
+    EXPECT_EQ(picker->SourceFolder(), dir.File(name));
+    EXPECT_EQ(Texts(picker->FileSource), std::vector<std::string>{"page.jpg"});
+  }
+}
+
 TEST_F(FilePickerTest, BuildsAnOrderedListAcrossTwoFoldersAndOpensIt) {
   auto picker = Open();
   EXPECT_EQ(picker->windowTitle().toStdString(), "Add files you want to view");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,31 @@ TEST(PickerVolumes, TheRootComesFirstAndPseudoFileSystemsAreLeftOut) {
     EXPECT_NE(volume.root, "/sys");
     EXPECT_NE(volume.root.rfind("/sys/", 0), 0u) << volume.root;
   }
+}
+
+// The mount points come from the mount table as its bytes, escapes decoded:
+// a name that is not UTF-8 is kept as it is. Pseudo file systems, mount
+// points gone and those a later memory-backed mount hides are left out.
+TEST(PickerVolumes, MountPointsKeepTheBytesOfTheMountTable) {
+  testing::TempDir dir;
+  for (const char* name : {"caf\xE9", "My Stick\xE9", "proc here", "over", "tmp"}) {
+    std::filesystem::create_directory(dir.File(name));
+  }
+  const std::string at = dir.path();
+  const std::string table =
+      "1 0 8:1 / / rw - ext4 /dev/folivant-none1 rw\n"
+      "2 1 8:2 / " + at + "/caf\xE9 rw shared:2 - ext4 /dev/folivant-none2 rw\n"
+      "3 1 8:3 / " + at + "/My\\040Stick\xE9 rw - vfat /dev/folivant-none3 rw\n"
+      "4 1 0:5 / " + at + "/proc\\040here rw - proc proc rw\n"
+      "5 1 8:4 / " + at + "/missing rw - ext4 /dev/folivant-none4 rw\n"
+      "6 1 8:5 / " + at + "/over rw - ext4 /dev/folivant-none5 rw\n"
+      "7 1 0:6 / " + at + "/over rw - tmpfs tmpfs rw\n";
+  std::vector<std::string> roots;
+  for (const PickerVolume& volume : PickerVolumesOf(platform::ParseMountInfo(table))) {
+    roots.push_back(volume.root);
+    EXPECT_EQ(volume.label, volume.root);  // no labels for these devices
+  }
+  EXPECT_EQ(roots, (std::vector<std::string>{"/", at + "/My Stick\xE9", at + "/caf\xE9"}));
 }
 
 TEST(PickerVolumes, AFolderBelongsToTheDeepestVolumeHoldingIt) {

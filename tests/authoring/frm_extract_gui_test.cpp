@@ -106,16 +106,41 @@ TEST_F(FrmExtractTest, ImprovementBoxOnlyWhenFiltersApply) {
 }
 
 // No quick folder either: the default destination is a folder of the
-// user's, never the program's folder.
+// user's, never the program's folder: the desktop's pictures folder when it
+// exists, else the home folder, both as the bytes the environment and the
+// desktop's folder list name them.
 TEST_F(FrmExtractTest, DefaultDestinationIsTheUsersFolder) {
-  testing::ScopedEnv home("HOME", dir.File("home"));
-  std::filesystem::create_directories(dir.File("home"));
   store.ConfigLines[CfgDirectExtractFolder] = "";
-  frmExtract dialog(parts);
-  EXPECT_EQ(job.ExtractTargetFolder, DefaultExtractFolder());
-  EXPECT_EQ(DefaultExtractFolder(), dir.File("home"));
-  std::filesystem::create_directories(dir.File("home/Pictures"));
-  EXPECT_EQ(DefaultExtractFolder(), dir.File("home/Pictures"));
+  const struct {
+    const char* label;
+    std::string home;
+    std::string user_dirs;  // none when empty
+    std::vector<std::string> folders;  // below the case's folder, made first
+    std::string expected;             // below the case's folder
+  } cases[] = {
+      {"home", "home", "", {"home"}, "home"},
+      {"pictures", "home", "", {"home/Pictures"}, "home/Pictures"},
+      {"Latin-1 home", "home\xE9", "", {"home\xE9"}, "home\xE9"},
+      {"Latin-1 pictures", "home\xE9", "", {"home\xE9/Pictures"}, "home\xE9/Pictures"},
+      {"listed below home", "home\xE9", "XDG_PICTURES_DIR=\"$HOME/Bilder\xE9\"\n", {"home\xE9/Bilder\xE9"},
+       "home\xE9/Bilder\xE9"},
+      {"listed but missing", "home\xE9", "XDG_PICTURES_DIR=\"$HOME/Bilder\xE9\"\n", {"home\xE9/Pictures"},
+       "home\xE9"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.label);
+    const std::string root = dir.File("case" + std::to_string(i));
+    for (const std::string& folder : c.folders) std::filesystem::create_directories(root + "/" + folder);
+    std::filesystem::create_directories(root + "/config");
+    if (!c.user_dirs.empty()) testing::WriteBytes(root + "/config/user-dirs.dirs", c.user_dirs);
+    testing::ScopedEnv home("HOME", root + "/" + c.home);
+    testing::ScopedEnv config("XDG_CONFIG_HOME", root + "/config");
+    job.ExtractTargetFolder.clear();
+    frmExtract dialog(parts);
+    EXPECT_EQ(DefaultExtractFolder(), root + "/" + c.expected);
+    EXPECT_EQ(job.ExtractTargetFolder, DefaultExtractFolder());
+  }
 }
 
 TEST_F(FrmExtractTest, OkStoresTheJobHistoryAndSettings) {

@@ -599,6 +599,33 @@ TEST_F(ByteNamesTest, ADropOpensTheFileItsUrlBytesNameBesideALookAlike) {
   }
 }
 
+// A URL whose path holds "%00" names no file: a NUL ends no name a file
+// system holds. The drag is refused and nothing opens, though the bytes in
+// front of the NUL name a folder of pictures or a picture in one.
+TEST_F(ByteNamesTest, ADroppedUrlHoldingANulOpensNothing) {
+  std::filesystem::create_directory(library.File("caf"));
+  testing::WriteBytes(library.File("caf/p.png"), testing::PlainPngPage(24, 16, kRed));
+  const std::string folder_url = FileUrl(library.path());
+  const struct {
+    const char* label;
+    std::string uri_list;
+  } cases[] = {
+      {"in the name", folder_url + "/caf%00x.jpg\r\n"},
+      {"at the end", folder_url + "/caf%00\r\n"},
+      {"in a folder's name", folder_url + "/caf%00x/p.png\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Home();
+    ScopedMessageBoxAnswerer boxes;
+    EXPECT_FALSE(DragAndDrop(window->ImageVisible, c.uri_list));
+    QTest::qWait(50);
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+    EXPECT_EQ(DocumentKind, kDocumentNone);
+    EXPECT_EQ(pages.ListCount(), 0);
+  }
+}
+
 // Two recent files whose names show alike: their items read the same, and
 // each opens its own file.
 TEST_F(ByteNamesTest, RecentFilesWhoseNamesShowAlikeOpenTheirOwnFiles) {

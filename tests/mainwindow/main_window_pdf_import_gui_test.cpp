@@ -140,6 +140,25 @@ TEST_F(MainWindowPdfImportTest, OpenedAtPageOneThePagesShowInOrderAndTheWindowSt
   EXPECT_TRUE(boxes_.shown().empty());
 }
 
+// With no converter configured, the one found on PATH is used, found by
+// the bytes of its folder's name, which need not be UTF-8.
+TEST_F(MainWindowPdfImportTest, TheConverterIsFoundOnThePathInAFolderNamedInAnyBytes) {
+  const std::string folder = staging.File("bin\xE9");
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_symlink(kConverter, folder + "/pdftohtml");
+  const folivant::testing::ScopedEnv path("PATH", folder + ":/usr/bin:/bin");
+  harness.store.ConfigLines[CfgPdfToHtmlPath] = "";
+  harness.store.ConfigLines[CfgComplexPdfToHtmlPath] = "";
+  const std::string pdf = docs.File("Two.pdf");
+  folivant::testing::WriteImagePdf(pdf, 2);
+  Script({CloseWhenFinished});
+  Open(pdf, 1);
+  EXPECT_EQ(harness.store.ConfigLines[CfgPdfToHtmlPath], folder + "/pdftohtml");
+  EXPECT_EQ(DocumentKind, kDocumentPdf);
+  EXPECT_EQ(Pages().size(), 2u);
+  EXPECT_TRUE(boxes_.shown().empty());
+}
+
 // Every page, alone or in a pair, is named by the PDF itself.
 TEST_F(MainWindowPdfImportTest, CaptionNamesThePdfForEveryPage) {
   const std::string pdf = docs.File("Manual.pdf");

@@ -5,11 +5,13 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "media/media_drivers.h"
 #include "tests/media/private_bus.h"
 #include "tests/media/recording_windows.h"
+#include "tests/support/test_support.h"
 
 namespace folivant {
 namespace {
@@ -137,6 +139,23 @@ TEST(MprisPrograms, StartsOnlyFixedNamesFoundOnThePath) {
   EXPECT_EQ(layer.ShellExecute("other"), kShellFileNotFound);
   EXPECT_EQ(layer.ShellExecute("unknown"), kShellFileNotFound);
   EXPECT_EQ(layer.FindWindow(kWinampClass), 0u);  // no bus: no player, no error
+}
+
+// The player is found on PATH by the bytes of its folder's name, which
+// need not be UTF-8, and starts from there.
+TEST(MprisPrograms, APlayerInAFolderNamedInAnyBytesStarts) {
+  testing::TempDir dir;
+  const std::string folder = dir.File("bin\xE9");
+  std::filesystem::create_directory(folder);
+  const std::string started = dir.File("started");
+  testing::WriteBytes(folder + "/folivant-test-player", "#!/bin/sh\ntouch '" + started + "'\n");
+  std::filesystem::permissions(folder + "/folivant-test-player", std::filesystem::perms::owner_all);
+  testing::ScopedEnv path("PATH", folder + ":/usr/bin:/bin");
+  MprisConfig config = DefaultMprisConfig();
+  config.programs = {{"winamp", "folivant-test-player"}};
+  MprisWindows layer(QDBusConnection("none"), config);
+  EXPECT_EQ(layer.ShellExecute("winamp"), kShellStarted);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing::Exists(started); }, 10000));
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <QProcess>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -89,11 +92,134 @@ TEST(ExactCommand, AProgramThatCannotRunNeverRunsAnother) {
   QProcess not_utf8;
   SetExactCommand(not_utf8, dir.File("caf\xE9"), {"x"});
   not_utf8.start();
-  if (not_utf8.waitForStarted()) {
-    EXPECT_TRUE(not_utf8.waitForFinished(30000));
-    EXPECT_NE(not_utf8.exitCode(), 0);
-  }
+  EXPECT_FALSE(not_utf8.waitForStarted());
+  EXPECT_EQ(not_utf8.error(), QProcess::FailedToStart);
   EXPECT_FALSE(std::filesystem::exists(ran)) << "the program named with U+FFFD ran";
+}
+
+// What a start showed: whether it started, the error and its text, and the
+// errors signalled.
+struct StartSeen {
+  bool started = false;
+  QProcess::ProcessError error = QProcess::UnknownError;
+  QString error_text;
+  std::vector<QProcess::ProcessError> signalled;
+};
+
+StartSeen Start(QProcess& process) {
+  StartSeen seen;
+  QObject::connect(&process, &QProcess::errorOccurred,
+                   [&seen](QProcess::ProcessError error) { seen.signalled.push_back(error); });
+  process.start();
+  seen.started = process.waitForStarted();
+  if (seen.started) process.waitForFinished(30000);
+  seen.error = process.error();
+  seen.error_text = process.errorString();
+  return seen;
+}
+
+// A program that cannot run (missing, not executable, a script without
+// "#!") fails to start whatever bytes its arguments hold: what the caller
+// sees is what QProcess shows for the same program run by its own start.
+TEST(ExactCommand, AProgramThatCannotRunFailsToStartWithAnyArguments) {
+  TempDir dir;
+  WriteBytes(dir.File("not executable"), "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(dir.File("not executable"), std::filesystem::perms::owner_read);
+  WriteBytes(dir.File("no interpreter line"), "exit 0\n");
+  std::filesystem::permissions(dir.File("no interpreter line"), std::filesystem::perms::owner_all);
+  const struct {
+    const char* label;
+    std::string program;
+  } programs[] = {
+      {"missing", dir.File("missing")},
+      {"missing in a folder named in Latin-1", dir.File("caf\xE9/missing")},
+      {"not executable", dir.File("not executable")},
+      {"a script without #!", dir.File("no interpreter line")},
+  };
+  const std::vector<std::string> argument_kinds[] = {{"plain", "x"}, {"caf\xE9.cbz"}, {"a\x80z", "x\xC0\xAFy"}};
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.label);
+    QProcess own;
+    own.setProgram(QString::fromStdString(program.program));
+    own.setArguments({"plain"});
+    const StartSeen expected = Start(own);
+    ASSERT_FALSE(expected.started);
+    for (const std::vector<std::string>& arguments : argument_kinds) {
+      SCOPED_TRACE(arguments.front());
+      QProcess process;
+      SetExactCommand(process, program.program, arguments);
+      const StartSeen seen = Start(process);
+      EXPECT_FALSE(seen.started);
+      EXPECT_EQ(seen.error, QProcess::FailedToStart);
+      EXPECT_EQ(seen.error_text, expected.error_text);
+      EXPECT_EQ(seen.signalled, std::vector<QProcess::ProcessError>{QProcess::FailedToStart});
+      EXPECT_EQ(process.state(), QProcess::NotRunning);
+    }
+  }
+}
+
+// The program gets its three standard streams and none of the descriptors
+// this process holds open, close-on-exec or not.
+TEST(ExactCommand, TheProgramGetsOnlyTheStandardStreams) {
+  TempDir dir;
+  WriteBytes(dir.File("held"), "x");
+  const int inherited = ::open(dir.File("held").c_str(), O_RDONLY);
+  ASSERT_GE(inherited, 3);
+  const int duplicate = ::dup(inherited);
+  const int high = ::fcntl(inherited, F_DUPFD, 200);
+  const int closed_on_exec = ::open(dir.File("held").c_str(), O_RDONLY | O_CLOEXEC);
+  for (const std::string& argument : {std::string("plain"), std::string("caf\xE9")}) {
+    SCOPED_TRACE(argument);
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    // The shell lists its own descriptors through a child of its own, so
+    // the listing's folder is not among them.
+    SetExactCommand(process, "/bin/sh", {"-c", "ls /proc/$$/fd; exit 0", argument});
+    EXPECT_EQ(RunToEnd(process), "0\n1\n2\n");
+  }
+  for (const int fd : {inherited, duplicate, high, closed_on_exec}) ::close(fd);
+}
+
+// The program's folder as this process's current folder while it lives.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::string& folder) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ScopedCurrentFolder() { std::filesystem::current_path(old_); }
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+// The current folder is never searched: not for an empty PATH entry, nor
+// ".", nor a relative entry; the program starts nowhere, neither from the
+// current folder nor from the working folder it would run in.
+TEST(ExactCommand, ThePathNeverLeadsToTheCurrentFolder) {
+  TempDir dir;
+  const std::string ran = dir.File("ran");
+  const std::string tool = "#!/bin/sh\ntouch '" + ran + "'\n";
+  std::filesystem::create_directory(dir.File("rel"));
+  for (const std::string& path : {dir.File("tool"), dir.File("rel/tool")}) {
+    WriteBytes(path, tool);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  ScopedCurrentFolder current(dir.path());
+  const char* paths[] = {"", ":", "/usr/bin:", ":/usr/bin", "/usr/bin::/bin", ".", "./", "/usr/bin:.", "rel", "rel:/bin"};
+  for (const char* path : paths) {
+    SCOPED_TRACE(std::string("PATH=") + path);
+    testing::ScopedEnv scoped_path("PATH", path);
+    EXPECT_EQ(FindProgramOnPath("tool"), "");
+    QProcess process;
+    SetExactCommand(process, "tool", {"x"});
+    process.setWorkingDirectory(QString::fromStdString(dir.path()));
+    const StartSeen seen = Start(process);
+    EXPECT_FALSE(seen.started);
+    EXPECT_EQ(seen.error, QProcess::FailedToStart);
+    EXPECT_FALSE(std::filesystem::exists(ran));
+  }
 }
 
 // A bare name is found on PATH, as bytes.
