@@ -53,6 +53,18 @@ bool SameUnits(const QString& a, qsizetype a_begin, const QString& b, qsizetype 
 constexpr const char* kShownProperty = "folivantShownText";
 constexpr const char* kBytesProperty = "folivantShownBytes";
 
+// True when `shown` is `bytes` in ASCII, one character a byte: the text
+// of most names, told without encoding it again.
+bool SameAscii(std::string_view bytes, const QString& shown) {
+  if (static_cast<std::size_t>(shown.size()) != bytes.size()) return false;
+  const QChar* text = shown.constData();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x80 || text[i].unicode() != byte) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 QString ShownText(std::string_view bytes) {
@@ -65,10 +77,11 @@ QString ShownText(std::string_view bytes) {
 }
 
 QVariant BytesBeside(std::string_view bytes, const QString& shown) {
+  if (SameAscii(bytes, shown)) return {};
   const QByteArray back = shown.toUtf8();
-  if (static_cast<std::size_t>(back.size()) == bytes.size() && std::memcmp(back.constData(), bytes.data(), bytes.size()) == 0) {
-    return {};
-  }
+  const bool same = static_cast<std::size_t>(back.size()) == bytes.size() &&
+                    std::memcmp(back.constData(), bytes.data(), bytes.size()) == 0;
+  if (same) return {};
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 

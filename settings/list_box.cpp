@@ -39,13 +39,14 @@ int Compare(const QString& a, const QString& b) {
 // long page list is still added in one step.
 constexpr int kBytesRole = Qt::UserRole + 1;
 
-void KeepBytes(QListWidgetItem* row, std::string_view text) {
-  if (const QVariant kept = platform::BytesBeside(text, row->text()); kept.isValid()) row->setData(kBytesRole, kept);
+void KeepBytes(QListWidgetItem* row, std::string_view text, const QString& shown) {
+  if (const QVariant kept = platform::BytesBeside(text, shown); kept.isValid()) row->setData(kBytesRole, kept);
 }
 
 QListWidgetItem* NewRow(std::string_view text) {
-  auto* row = new QListWidgetItem(platform::ShownText(text));
-  KeepBytes(row, text);
+  const QString shown = platform::ShownText(text);
+  auto* row = new QListWidgetItem(shown);
+  KeepBytes(row, text, shown);
   return row;
 }
 
@@ -111,7 +112,7 @@ void ListBox::SetItems(const std::vector<std::string>& items) {
     rows.reserve(static_cast<qsizetype>(items.size()));
     for (const std::string& text : items) rows.push_back(platform::ShownText(text));
     addItems(rows);
-    for (int i = 0; i < count(); ++i) KeepBytes(item(i), items[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < count(); ++i) KeepBytes(item(i), items[static_cast<std::size_t>(i)], rows[i]);
     return;
   }
   for (const std::string& text : items) AddItem(text);

@@ -69,6 +69,7 @@ TEST(ShownText, RowsKeepBytesWheneverTheRoundTripThroughTheirTextDiffers) {
   const std::string marked = "\xEF\xBB\xBFvol2.cbz";
   const QString lost = "vol2.cbz";
   EXPECT_EQ(BytesOf(lost, BytesBeside(marked, lost)), marked);
+  EXPECT_EQ(BytesOf("vol2.cbz", BytesBeside("vol3.cbz", "vol2.cbz")), "vol3.cbz");
 }
 
 TEST(EditedBytes, PartsLeftAloneKeepTheirBytesAndTypedTextIsUtf8) {
