@@ -15,8 +15,8 @@ enum class DetachedOutput { kInherited, kDiscarded };
 // are, standard input from /dev/null, no descriptor of this process but the
 // standard streams, in a session of its own, and not a child of this
 // process (nothing waits for it, nothing is left to reap), without copying
-// this process's memory on the way. False when it could
-// not be started (no such program, not executable, no process left).
+// this process's memory on the way. False when it could not be started (no
+// such program, not executable, no process left).
 bool StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments,
                           DetachedOutput output = DetachedOutput::kInherited);
 

@@ -98,7 +98,8 @@ void CloseOtherDescriptorsOnExec() {
 // (bytes that are not UTF-8 become U+FFFD) or one in the current folder (a
 // bare name not found on PATH); failing there with the error our own exec
 // met, it reports the failed start exactly as for any program that cannot
-// run. False when the kernel refuses the filter.
+// run. False when the kernel refuses the filter. The filter looks at the
+// call's number only: this child makes no calls of another architecture.
 bool FailEveryExecWith(int error) {
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
@@ -122,7 +123,7 @@ std::string FindProgramOnPath(const std::string& program) {
   while (true) {
     const std::size_t colon = folders.find(':');
     // Only absolute folders are looked in: an empty entry, "." or any
-    // other relative one would mean a folder below the current one, where
+    // other relative one would be found from the current folder, where
     // whoever chose the files we open could have put a program.
     const std::string folder(folders.substr(0, colon));
     if (!folder.empty() && folder.front() == '/' && IsExecutableFile(folder + "/" + program)) {

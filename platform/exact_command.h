@@ -26,8 +26,10 @@ namespace folivant::platform {
 // PATH now. A program that cannot be run (missing, not executable, not a
 // program) fails to start: waitForStarted() is false, error() is
 // FailedToStart and errorString() names the error of the exec, as with
-// QProcess's own start. The program gets this process's environment: an
-// environment set on `process` is not passed on.
+// QProcess's own start (on a kernel without system-call filters, it shows
+// as an exit with code 127 instead, and no other program runs). The program
+// gets this process's environment: an environment set on `process` is not
+// passed on.
 void SetExactCommand(QProcess& process, const std::string& program, const std::vector<std::string>& arguments,
                      std::function<void()> child_setup = {});
 
