@@ -20,19 +20,21 @@
 #include "app/instance_handoff.h"
 #include "app/manage_files.h"
 #include "platform/folder_contents.h"
+#include "platform/folder_entries.h"
 #include "platform/folder_tree_walk.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "platform/temp_root.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+
 namespace {
 
 using platform::CheckFsFault;
 using platform::FsOp;
 
 using platform::FolderEntry;
-
-bool IsHidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
 // The path without trailing "/" (the root stays "/"), so that opening it with
 // O_NOFOLLOW looks at the last component itself and not at a link's target.
@@ -52,8 +54,7 @@ int OpenFolderNoFollow(int parent_fd, const std::string& name) {
 // and without hidden names. `fd` stays open.
 std::vector<FolderEntry> ReadVisibleEntries(int fd) {
   std::vector<FolderEntry> entries;
-  if (!platform::ReadFolderEntries(fd, entries)) return {};
-  std::erase_if(entries, [](const FolderEntry& e) { return IsHidden(e.name); });
+  platform::ReadFolderEntries(fd, entries, {.hidden = false});
   return entries;
 }
 
@@ -256,11 +257,11 @@ void ListFilesRecursive(const std::string& folder, std::vector<std::string>& fil
   bool arrived = true;
   long resume_at = 0;
   while (cursor.ok()) {
-    platform::FolderReader reader(cursor.fd());
+    platform::FolderReader reader(cursor.fd(), {.hidden = false});
     FolderEntry e;
     if (arrived) {
       while (reader.Next(e)) {
-        if (!e.is_folder && !IsHidden(e.name)) AppendFile(files, prefix + e.name);
+        if (!e.is_folder) AppendFile(files, prefix + e.name);
       }
       if (!recurse) return;
       reader.Rewind();
@@ -269,7 +270,7 @@ void ListFilesRecursive(const std::string& folder, std::vector<std::string>& fil
     }
     arrived = false;
     while (reader.Next(e)) {
-      if (!e.is_folder || IsHidden(e.name) || !cursor.Descend(e.name)) continue;
+      if (!e.is_folder || !cursor.Descend(e.name)) continue;
       resume.push_back(reader.Tell());
       prefix += e.name + "/";
       arrived = true;
