@@ -19,6 +19,7 @@
 
 #include "app/instance_handoff.h"
 #include "app/manage_files.h"
+#include "platform/file_kind.h"
 #include "platform/folder_contents.h"
 #include "platform/folder_entries.h"
 #include "platform/folder_tree_walk.h"
@@ -239,9 +240,7 @@ std::string GetUserDataFolder() {
   }
   const std::string folder = (base == "/" ? "" : base) + "/folivant";
   CreateFolderPath(folder);
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  return folder;
+  return platform::IsFolder(folder) ? folder : std::string();
 }
 
 void ListFilesRecursive(const std::string& folder, std::vector<std::string>& files, bool recurse) {
@@ -316,10 +315,8 @@ void DiscardFolderTree(const std::string& folder) {
   if (path.empty() || path == "/" || path.find('\0') != std::string::npos) return;
   // Only a real folder is taken away; anything else under the name (a link
   // among them) is left alone.
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  const std::size_t slash = path.rfind('/');
-  const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  if (!platform::IsFolderNoFollow(path)) return;
+  const std::string parent = platform::GetFolderPart(path);
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string discarded =

@@ -50,7 +50,8 @@ void PreExtraction::StartBackgroundExtraction(int start_page, const std::string&
   if (!env_.make_work_folder || !env_.start_child) return;
 
   ++run_count_;
-  const std::string folder = platform::AbsolutePath(env_.make_work_folder("FLCACHE_" + std::to_string(run_count_) + "_"));
+  const std::string folder =
+      platform::AbsolutePath(env_.make_work_folder("FLCACHE_" + std::to_string(run_count_) + "_"));
   if (folder.empty() || !PathExists(folder)) return;
   folder_ = folder;
   const std::string archive = platform::AbsolutePath(archive_path);

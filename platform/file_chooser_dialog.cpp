@@ -146,7 +146,8 @@ FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
   connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
   connect(file_name_edit_, &QLineEdit::returnPressed, this, [this] { TryAccept(); });
   connect(folder_edit_, &QLineEdit::returnPressed, this, [this] { FolderTyped(); });
-  connect(parent_button_, &QToolButton::clicked, this, [this] { Enter(RemoveTrailingSeparator(GetFolderPart(folder_))); });
+  connect(parent_button_, &QToolButton::clicked, this,
+          [this] { Enter(RemoveTrailingSeparator(GetFolderPart(folder_))); });
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
   connect(list_, &QTreeWidget::itemActivated, this, [this] { RowActivated(); });
   connect(file_type_combo_, &QComboBox::currentIndexChanged, this, [this] { Relist(); });
@@ -279,7 +280,9 @@ void FileChooserDialog::TryAccept() {
   const std::vector<std::string> names = FieldNames();
   if (names.empty()) return;
   std::vector<std::string> paths;
-  for (const std::string& name : names) paths.push_back(!name.empty() && name[0] == '/' ? name : AddTrailingBackslash(folder_) + name);
+  for (const std::string& name : names) {
+    paths.push_back(!name.empty() && name[0] == '/' ? name : AddTrailingBackslash(folder_) + name);
+  }
   // One folder named: the dialog enters it.
   if (paths.size() == 1 && IsFolder(paths.front())) {
     Enter(AbsolutePath(paths.front(), DotNames::kResolved));
@@ -304,8 +307,8 @@ void FileChooserDialog::FolderTyped() {
     Relist();
     return;
   }
-  const std::string folder =
-      AbsolutePath(!typed.empty() && typed[0] == '/' ? typed : AddTrailingBackslash(folder_) + typed, DotNames::kResolved);
+  const std::string entered = !typed.empty() && typed[0] == '/' ? typed : AddTrailingBackslash(folder_) + typed;
+  const std::string folder = AbsolutePath(entered, DotNames::kResolved);
   if (Enter(folder)) return;
   SayNotFound("%1\nDirectory not found.\nPlease verify the correct directory name was given.", typed);
   ShowPath(folder_edit_, folder_);

@@ -1,10 +1,10 @@
 #pragma once
-// Reading a folder's entries as the file system's bytes. Every listing of a
-// folder reads it here: a name comes as its bytes, whether or not they are
-// UTF-8, and its kind comes from the folder itself where the file system
-// records it, else from the entry (fstatat), so a listing costs one call per
-// entry only where it must. The order is the folder's own; a caller that
-// shows the names sorts them its own way.
+// Reading a folder's entries as the file system's bytes. A name comes as
+// its bytes, whether or not they are UTF-8, and its kind comes from the
+// folder itself where the file system records it, else from the entry
+// (fstatat), so a listing costs a call per entry only where it must. The
+// order is the folder's own; a caller that shows the names sorts them its
+// own way.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
