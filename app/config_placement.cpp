@@ -18,9 +18,13 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetFolderPartOrPath;
+
 namespace {
 
 // 24 characters each, so their scrambled forms have 72 digits. The second

@@ -10,8 +10,12 @@
 #include "app/product.h"
 #include "app/text_scrambler.h"
 #include "platform/file_io.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::RemoveExtension;
+
 namespace {
 
 LineArray ToLineArray(const ConfigLineArray& lines) {

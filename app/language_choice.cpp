@@ -8,8 +8,11 @@
 
 #include "app/manage_files.h"
 #include "platform/clock.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+
 namespace {
 
 // Date and time in the order they compare.

@@ -4,8 +4,11 @@
 #include "app/read_write_file.h"
 #include "app/value_helpers.h"
 #include "platform/file_io.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetExtension;
+
 
 bool HasComicExtension(const std::string& path) {
   const std::string extension = AsciiLower(GetExtension(path));

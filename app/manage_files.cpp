@@ -9,9 +9,15 @@
 
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetFileNamePart;
+using platform::GetFolderPart;
+using platform::GetFolderPartOrPath;
+
 namespace {
 
 using platform::CheckFsFault;
@@ -173,71 +179,6 @@ bool MoveFile(const std::string& source, const std::string& target, bool replace
 }
 
 }  // namespace
-
-// ---- Path parts ----
-
-std::string AddTrailingBackslash(std::string_view path) {
-  if (path.empty()) return {};
-  std::string out(path);
-  if (out.back() != '/') out += '/';
-  return out;
-}
-
-std::string RemoveTrailingSeparator(std::string_view path) {
-  if (path == "/") return "/";
-  if (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  return std::string(path);
-}
-
-std::string GetFileNamePart(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string GetFolderPart(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string GetFolderPartOrPath(std::string_view path) {
-  std::string folder = GetFolderPart(path);
-  return folder.empty() ? std::string(path) : folder;
-}
-
-std::string GetLastFolderName(std::string_view path) {
-  const size_t last = path.rfind('/');
-  if (last == std::string_view::npos || last == 0) return {};
-  const size_t before = path.rfind('/', last - 1);
-  if (before == std::string_view::npos) return {};
-  return std::string(path.substr(before + 1, last - before));
-}
-
-std::string GetTopFolder(std::string_view path) {
-  const size_t first = path.find('/');
-  if (first == std::string_view::npos) return std::string(path);
-  const size_t second = path.find('/', first + 1);
-  return std::string(second == std::string_view::npos ? path : path.substr(0, second));
-}
-
-std::string GetExtension(std::string_view path) {
-  const size_t dot = path.rfind('.');
-  return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot + 1));
-}
-
-std::string RemoveExtension(std::string_view path) {
-  const size_t dot = path.rfind('.');
-  return std::string(dot == std::string_view::npos ? path : path.substr(0, dot));
-}
-
-std::string GetEntryFileNamePart(std::string_view entry_name) {
-  const size_t sep = entry_name.find_last_of("/\\");
-  return std::string(sep == std::string_view::npos ? entry_name : entry_name.substr(sep + 1));
-}
-
-std::string GetEntryFolderPart(std::string_view entry_name) {
-  const size_t sep = entry_name.find_last_of("/\\");
-  return sep == std::string_view::npos ? std::string() : std::string(entry_name.substr(0, sep + 1));
-}
 
 // ---- Tests and single-file operations ----
 

@@ -1,13 +1,8 @@
 #pragma once
-// File and path routines shared by the whole program: path parts, existence
-// and read-only tests, single-file operations, the three "shell" operations
-// (delete, rename, copy or move one file) and the split of a page name at its
-// last number.
-//
-// Real paths use "/" as their only separator; a file name on Linux may hold
-// a "\", so the path-part routines never split there. Archive entry names are
-// different: they come from archives written on any system and split at both
-// "/" and "\" (GetEntryFileNamePart, GetEntryFolderPart).
+// File routines shared by the whole program: existence and read-only tests,
+// single-file operations, the three "shell" operations (delete, rename, copy
+// or move one file) and the split of a page name at its last number. The
+// parts of a path are taken in platform/path_parts.h.
 //
 // Nothing here throws: every failure becomes the result documented below.
 #include <string>
@@ -16,36 +11,6 @@
 class QWidget;
 
 namespace folivant {
-
-// ---- Path parts (text only; the disk is never touched) ----
-
-// Empty for empty; the path unchanged when it ends with "/"; else path + "/".
-std::string AddTrailingBackslash(std::string_view path);
-// Empty for empty; "/" (the root) unchanged; else one trailing "/" removed.
-std::string RemoveTrailingSeparator(std::string_view path);
-// The text after the last "/": the whole input without one, empty when the
-// path ends with "/".
-std::string GetFileNamePart(std::string_view path);
-// The text up to and including the last "/"; empty without one.
-std::string GetFolderPart(std::string_view path);
-// GetFolderPart(path), or the path itself when that is empty.
-std::string GetFolderPartOrPath(std::string_view path);
-// The text between the last two "/", with the last "/" kept: "/a/bc/f.jpg"
-// and "/a/bc/" give "bc/". Empty with fewer than two separators.
-std::string GetLastFolderName(std::string_view path);
-// The text before the second "/": "/Comics/x/y" gives "/Comics". The whole
-// input with fewer than two separators.
-std::string GetTopFolder(std::string_view path);
-// The text after the last "." anywhere in the path (separators are not
-// considered), without the dot; empty without a dot. Case kept.
-std::string GetExtension(std::string_view path);
-// The text before the last "." anywhere in the path; the input without one.
-std::string RemoveExtension(std::string_view path);
-
-// Archive entry names: like GetFileNamePart / GetFolderPart, but both "/"
-// and "\" separate.
-std::string GetEntryFileNamePart(std::string_view entry_name);
-std::string GetEntryFolderPart(std::string_view entry_name);
 
 // ---- Tests and single-file operations ----
 

@@ -4,13 +4,15 @@
 #include <array>
 #include <cctype>
 
-#include "app/manage_files.h"
 #include "app/product.h"
 #include "app/remembered_lists.h"
 #include "app/run_flags.h"
 #include "app/value_helpers.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetExtension;
+
 namespace {
 
 constexpr std::array<std::string_view, 8> kContainerExtensions = {"cb7", "7z",  "zip", "cbz",

@@ -19,20 +19,23 @@
 
 #include "app/instance_handoff.h"
 #include "app/manage_files.h"
+#include "platform/file_kind.h"
 #include "platform/folder_contents.h"
+#include "platform/folder_entries.h"
 #include "platform/folder_tree_walk.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "platform/temp_root.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+
 namespace {
 
 using platform::CheckFsFault;
 using platform::FsOp;
 
 using platform::FolderEntry;
-
-bool IsHidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
 // The path without trailing "/" (the root stays "/"), so that opening it with
 // O_NOFOLLOW looks at the last component itself and not at a link's target.
@@ -52,8 +55,7 @@ int OpenFolderNoFollow(int parent_fd, const std::string& name) {
 // and without hidden names. `fd` stays open.
 std::vector<FolderEntry> ReadVisibleEntries(int fd) {
   std::vector<FolderEntry> entries;
-  if (!platform::ReadFolderEntries(fd, entries)) return {};
-  std::erase_if(entries, [](const FolderEntry& e) { return IsHidden(e.name); });
+  platform::ReadFolderEntries(fd, entries, {.hidden = false});
   return entries;
 }
 
@@ -238,9 +240,7 @@ std::string GetUserDataFolder() {
   }
   const std::string folder = (base == "/" ? "" : base) + "/folivant";
   CreateFolderPath(folder);
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  return folder;
+  return platform::IsFolder(folder) ? folder : std::string();
 }
 
 void ListFilesRecursive(const std::string& folder, std::vector<std::string>& files, bool recurse) {
@@ -256,11 +256,11 @@ void ListFilesRecursive(const std::string& folder, std::vector<std::string>& fil
   bool arrived = true;
   long resume_at = 0;
   while (cursor.ok()) {
-    platform::FolderReader reader(cursor.fd());
+    platform::FolderReader reader(cursor.fd(), {.hidden = false});
     FolderEntry e;
     if (arrived) {
       while (reader.Next(e)) {
-        if (!e.is_folder && !IsHidden(e.name)) AppendFile(files, prefix + e.name);
+        if (!e.is_folder) AppendFile(files, prefix + e.name);
       }
       if (!recurse) return;
       reader.Rewind();
@@ -269,7 +269,7 @@ void ListFilesRecursive(const std::string& folder, std::vector<std::string>& fil
     }
     arrived = false;
     while (reader.Next(e)) {
-      if (!e.is_folder || IsHidden(e.name) || !cursor.Descend(e.name)) continue;
+      if (!e.is_folder || !cursor.Descend(e.name)) continue;
       resume.push_back(reader.Tell());
       prefix += e.name + "/";
       arrived = true;
@@ -315,10 +315,8 @@ void DiscardFolderTree(const std::string& folder) {
   if (path.empty() || path == "/" || path.find('\0') != std::string::npos) return;
   // Only a real folder is taken away; anything else under the name (a link
   // among them) is left alone.
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  const std::size_t slash = path.rfind('/');
-  const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  if (!platform::IsFolderNoFollow(path)) return;
+  const std::string parent = platform::GetFolderPart(path);
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string discarded =

@@ -6,8 +6,12 @@
 
 #include "app/manage_files.h"
 #include "platform/file_io.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::RemoveTrailingSeparator;
+
 namespace {
 
 std::vector<std::string> PathList(const char* variable, std::vector<std::string> fallback) {

@@ -18,11 +18,17 @@
 #include "imaging/page_picture_writer.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/save_file_dialog.h"
 #include "printing/frm_slideshow_times.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::GetExtension;
+using platform::GetFileNamePart;
+using platform::GetFolderPartOrPath;
+using platform::RemoveExtension;
+
 namespace {
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }

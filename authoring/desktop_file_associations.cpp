@@ -9,13 +9,19 @@
 #include <optional>
 #include <system_error>
 
-#include "app/manage_files.h"
 #include "authoring/desktop_entry.h"
 #include "platform/exact_command.h"
 #include "platform/file_io.h"
+#include "platform/file_kind.h"
+#include "platform/path_parts.h"
 #include "platform/temp_root.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetExtension;
+using platform::GetFileNamePart;
+using platform::GetFolderPart;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -166,12 +172,7 @@ std::string ReadText(const std::string& path) {
 bool MakeFolders(const std::string& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
-  return fs::is_directory(folder, error);
-}
-
-bool RegularFileAt(const std::string& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
+  return platform::IsFolder(folder);
 }
 
 }  // namespace
@@ -270,7 +271,7 @@ bool DesktopFileAssociations::WriteMimeDefinitions() {
   const std::string package = packages + "/folivant-comics.xml";
   const bool unchanged = ReadText(package) == xml;
   if (!unchanged && !platform::WriteFileAtomically(package, xml)) return false;
-  if (unchanged && RegularFileAt(mime_folder + "/mime.cache")) return true;
+  if (unchanged && platform::IsRegularFile(mime_folder + "/mime.cache")) return true;
 
   // The database the desktop reads is compiled from the packages.
   QProcess tool;
@@ -311,9 +312,9 @@ bool DesktopFileAssociations::SetDefaultOpener(const std::string& mime_type, con
 
 bool DesktopFileAssociations::DesktopEntryInstalled(const std::string& desktop_id) const {
   if (desktop_id.find('/') != std::string::npos) return false;
-  if (RegularFileAt(AddTrailingBackslash(folders_.data_home) + "applications/" + desktop_id)) return true;
+  if (platform::IsRegularFile(AddTrailingBackslash(folders_.data_home) + "applications/" + desktop_id)) return true;
   for (const std::string& dir : folders_.data_dirs) {
-    if (RegularFileAt(AddTrailingBackslash(dir) + "applications/" + desktop_id)) return true;
+    if (platform::IsRegularFile(AddTrailingBackslash(dir) + "applications/" + desktop_id)) return true;
   }
   return false;
 }

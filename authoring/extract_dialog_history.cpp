@@ -4,11 +4,13 @@
 #include <array>
 
 #include "app/config_writer.h"
-#include "app/manage_files.h"
 #include "app/one_line_text.h"
 #include "app/read_write_file.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::RemoveTrailingSeparator;
+
 
 std::vector<std::string> ExtractDestinationList(const ConfigStore& store, const std::string& target) {
   std::vector<std::string> list{RemoveTrailingSeparator(target)};

@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <span>
 
-#include "app/manage_files.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::RemoveExtension;
+
 namespace {
 
 void AssociateEach(FileAssociations& associations, const ProgramLocation& program,

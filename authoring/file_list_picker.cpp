@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
@@ -22,7 +20,10 @@
 #include "app/manage_files.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_loading.h"
+#include "platform/file_kind.h"
+#include "platform/folder_entries.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/rounding.h"
 #include "platform/shown_text.h"
 #include "settings/resources_window.h"
@@ -30,9 +31,14 @@
 #include "text/loaded_windows.h"
 
 namespace folivant {
-namespace {
+using platform::AddTrailingBackslash;
+using platform::GetExtension;
+using platform::GetFileNamePart;
+using platform::GetFolderPart;
+using platform::IsFolder;
+using platform::RemoveTrailingSeparator;
 
-namespace fs = std::filesystem;
+namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
@@ -50,26 +56,17 @@ W* MakeNamed(QWidget* parent, const char* name) {
   return widget;
 }
 
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && fs::is_directory(path, error);
-}
-
-// The entries of `folder` that are folders (`folders`) or picture files,
-// sorted by name. Hidden entries are left out, as file lists do.
+// The entries of `folder` that are folders (`folders`) or picture files
+// (through links too), sorted by name; none when it cannot be read. Hidden
+// entries are left out, as file lists do.
 std::vector<std::string> FolderNames(const std::string& folder, bool folders) {
+  std::vector<platform::FolderEntry> entries;
+  platform::ReadFolderEntries(folder, entries, {.follow_links = true, .hidden = false});
   std::vector<std::string> names;
-  std::error_code error;
-  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name.front() == '.') continue;
-    std::error_code type_error;
-    if (folders) {
-      if (it->is_directory(type_error)) names.push_back(name);
-    } else if (it->is_regular_file(type_error) && MatchesFilePattern(name, kPictureFilePattern)) {
-      names.push_back(name);
-    }
+  for (platform::FolderEntry& entry : entries) {
+    const bool wanted = folders ? entry.is_folder
+                                : entry.is_regular_file && MatchesFilePattern(entry.name, kPictureFilePattern);
+    if (wanted) names.push_back(std::move(entry.name));
   }
   // Sorted as the lists show them: without regard to letter case, then
   // exactly, so the order never depends on the directory's.

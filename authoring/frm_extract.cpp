@@ -28,12 +28,16 @@
 #include "platform/folder_dialog.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/path_text_field.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+using platform::RemoveExtension;
+
 namespace {
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }

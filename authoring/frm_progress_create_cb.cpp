@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/manage_files.h"
 #include "platform/form_controls.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "platform/regular_file.h"
 #include "platform/shown_text.h"
 #include "settings/dialog_frame.h"
@@ -20,6 +20,8 @@
 #include "text/loaded_windows.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }

@@ -18,12 +18,16 @@
 #include "authoring/rename_dialog_names.h"
 #include "containers/page_list_control.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/shown_text.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+using platform::RemoveExtension;
+
 namespace {
 
 QString Text(const char* key) { return QString::fromStdString(LanguageCatalogue().GetString(key)); }

@@ -5,11 +5,14 @@
 
 #include "app/code_page.h"
 #include "app/file_name_fit.h"
-#include "app/manage_files.h"
+#include "platform/path_parts.h"
 #include "platform/utf8.h"
 #include "settings/list_box.h"
 
 namespace folivant {
+using platform::GetEntryFileNamePart;
+using platform::GetFileNamePart;
+
 
 std::string PageFileNamePart(std::string_view item, bool is_path) {
   return is_path ? GetFileNamePart(item) : GetEntryFileNamePart(item);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -17,8 +16,15 @@
 #include "imaging/page_filters.h"
 #include "imaging/page_loading.h"
 #include "imaging/page_picture_writer.h"
+#include "platform/file_kind.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetExtension;
+using platform::GetFileNamePart;
+using platform::GetFolderPart;
+
 namespace {
 
 // The types the picture writer can write; others are copied plain at once,
@@ -55,11 +61,6 @@ class TemporaryFiles {
  private:
   std::vector<std::string> paths_;
 };
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Marks put in place of the loader's placeholder pictures: a page that loads
 // as one of them could not be decoded, and is copied plain instead of
@@ -123,7 +124,7 @@ bool MakeImprovedCopy(RunContext& run, const std::string& plain, const std::stri
 // the target's name, to a folder or anything else, is an existing file:
 // asked about, and replaced itself, never written through.
 bool PlaceInDestination(RunContext& run, const std::string& source, const std::string& target, bool move) {
-  if (IsFolder(target)) return false;
+  if (platform::IsFolderNoFollow(target)) return false;
   return ShellCopyOrMoveFileToName(run.progress.CopyOwner(), source, target, /*confirm=*/true, move);
 }
 

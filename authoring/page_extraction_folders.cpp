@@ -3,13 +3,16 @@
 #include <QList>
 #include <QString>
 
-#include "app/manage_files.h"
 #include "app/shortcut_tables.h"
 #include "app/value_helpers.h"
 #include "app/xdg_folders.h"
 #include "platform/file_kind.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetLastFolderName;
+
 
 std::string DefaultExtractFolder() {
   // Both as the environment and the desktop's file name them, in bytes.

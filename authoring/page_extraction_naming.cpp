@@ -4,9 +4,16 @@
 
 #include "app/document_state.h"
 #include "app/file_name_fit.h"
-#include "app/manage_files.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetEntryFileNamePart;
+using platform::GetEntryFolderPart;
+using platform::GetFileNamePart;
+using platform::GetLastFolderName;
+using platform::RemoveExtension;
+using platform::RemoveTrailingSeparator;
+
 namespace {
 
 // The bytes of a page's own name a cut name keeps at its end: room for what

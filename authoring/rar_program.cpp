@@ -5,11 +5,13 @@
 #include <QProcess>
 #include <unistd.h>
 
-#include "app/manage_files.h"
 #include "platform/exact_command.h"
 #include "platform/file_kind.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 constexpr int kPollMs = 20;

@@ -2,8 +2,13 @@
 
 #include "app/manage_files.h"
 #include "containers/page_list_control.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetExtension;
+using platform::GetFileNamePart;
+using platform::GetFolderPartOrPath;
+
 
 PageFileParts SplitPageFile(std::string_view entry) {
   PageFileParts parts;

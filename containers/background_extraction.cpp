@@ -12,7 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/manage_files.h"
 #include "app/window_helpers.h"
 #include "containers/cached_page_name.h"
 #include "containers/container_kind.h"
@@ -21,11 +20,18 @@
 #include "containers/rar_backend.h"
 #include "containers/zip_backend.h"
 #include "platform/ending_signals.h"
+#include "platform/file_kind.h"
 #include "platform/folder_contents.h"
 #include "platform/free_space.h"
+#include "platform/path_parts.h"
 #include "platform/unique_fd.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetFileNamePart;
+using platform::IsFolder;
+using platform::RemoveTrailingSeparator;
+
 namespace {
 
 using Fd = platform::UniqueFd;
@@ -44,11 +50,6 @@ Fd OpenHoldingFolder(const std::string& cache_folder, std::string_view relative,
   }
   file = std::string(relative.substr(start));
   return dir;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Whether anything (a dangling link too) is at the path.

@@ -22,8 +22,11 @@
 #include "containers/member_text.h"
 #include "containers/opening_engine.h"
 #include "containers/slideshow_timings.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+
 namespace {
 
 std::string LowerAscii(std::string text) {

@@ -4,12 +4,14 @@
 #include <array>
 #include <utility>
 
-#include "app/manage_files.h"
 #include "app/value_helpers.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 template <std::size_t N>

@@ -11,11 +11,15 @@
 #include <string_view>
 
 #include "platform/file_pattern.h"
-#include "app/manage_files.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "platform/rounding.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetFileNamePart;
+using platform::GetFolderPart;
+
 namespace {
 
 // The names of one folder that the scan uses, in scan order.

@@ -9,13 +9,15 @@
 #include <optional>
 #include <vector>
 
-#include "app/manage_files.h"
 #include "app/window_helpers.h"
 #include "containers/folder_scan.h"
 #include "containers/opening_engine.h"
 #include "containers/page_order.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetFolderPart;
+
 
 using platform::MsgIcon;
 

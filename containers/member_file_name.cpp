@@ -2,9 +2,11 @@
 
 #include "app/code_page.h"
 #include "app/file_name_fit.h"
-#include "app/manage_files.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetEntryFileNamePart;
+
 
 std::string MemberFileName(std::string_view entry, ContainerFormat format) {
   std::string name = GetEntryFileNamePart(entry);

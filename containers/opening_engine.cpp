@@ -1,9 +1,7 @@
 #include "containers/opening_engine.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -14,9 +12,14 @@
 #include "containers/clean_path_argument.h"
 #include "containers/page_order.h"
 #include "containers/signature_correction.h"
+#include "platform/file_kind.h"
+#include "platform/path_parts.h"
 #include "platform/regular_file.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+using platform::GetFolderPartOrPath;
+
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -132,8 +135,7 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
   window_->SetMainPointer(MousePointer::Hourglass);
 
   bool opened = false;
-  std::error_code error;
-  if (std::filesystem::is_directory(target, error)) {
+  if (platform::IsFolder(target)) {
     // A folder from this window is read with its sub-folders, one from
     // outside without them.
     opened = OpenFolderAsBook(target, "", from_this_window, from_this_window && append);
@@ -209,8 +211,7 @@ void OpeningEngine::ReopenChangedDocumentNow() {
     ~ForgetBeforeAsking() { password.BeforeAsking = nullptr; }
   } forget_before_asking{*state.password};
   bool opened = false;
-  std::error_code error;
-  if (PathExists(path) && !platform::IsSpecialFile(path) && !std::filesystem::is_directory(path, error)) {
+  if (PathExists(path) && !platform::IsSpecialFile(path) && !platform::IsFolder(path)) {
     const std::string extension = CorrectExtensionBySignature(LowerExtension(path), path);
     if (KindOfExtension(extension) == ExtensionKind::kContainer)
       opened = OpenContainer(path, extension, *FormatOfExtension(extension), false, page, /*quiet=*/true);

@@ -11,8 +11,14 @@
 #include <vector>
 
 #include "app/manage_files.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetEntryFileNamePart;
+using platform::GetEntryFolderPart;
+using platform::GetExtension;
+using platform::RemoveExtension;
+
 namespace {
 
 constexpr std::string_view kFolderSeparator = "   ";

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <filesystem>
 #include <optional>
-#include <sys/stat.h>
 #include <system_error>
 
 #include "app/document_state.h"
@@ -13,18 +12,11 @@
 #include "containers/archive_password.h"
 #include "containers/cached_page_name.h"
 #include "containers/opening_state.h"
+#include "platform/file_kind.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
 namespace {
-
-// The path made absolute against the working folder; no link is resolved
-// and nothing else changes. Empty when it cannot be made.
-std::string AbsolutePath(const std::string& path) {
-  if (path.empty() || path.front() == '/') return path;
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? std::string() : absolute.native();
-}
 
 // This process's executable; /proc/self/exe itself when it cannot be read.
 std::string OwnExecutable() {
@@ -58,10 +50,11 @@ void PreExtraction::StartBackgroundExtraction(int start_page, const std::string&
   if (!env_.make_work_folder || !env_.start_child) return;
 
   ++run_count_;
-  const std::string folder = AbsolutePath(env_.make_work_folder("FLCACHE_" + std::to_string(run_count_) + "_"));
+  const std::string folder =
+      platform::AbsolutePath(env_.make_work_folder("FLCACHE_" + std::to_string(run_count_) + "_"));
   if (folder.empty() || !PathExists(folder)) return;
   folder_ = folder;
-  const std::string archive = AbsolutePath(archive_path);
+  const std::string archive = platform::AbsolutePath(archive_path);
   if (!archive.empty()) {
     std::vector<std::string> arguments = {"-ext", archive, "-fol", folder_, "-pag", std::to_string(start_page)};
     const std::uint64_t ticket = ++ticket_;
@@ -113,11 +106,10 @@ bool PreExtraction::FindCachedPage(const std::string& entry, std::string& cached
   cached_path = folder_ + *name;
   // Every level below the folder must be a real folder and the page a
   // regular file: a link planted there never leads the viewer elsewhere.
-  struct stat st;
   for (std::size_t slash = name->find('/'); slash != std::string::npos; slash = name->find('/', slash + 1)) {
-    if (::lstat((folder_ + name->substr(0, slash)).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (!platform::IsFolderNoFollow(folder_ + name->substr(0, slash))) return false;
   }
-  return ::lstat(cached_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return platform::IsRegularFileNoFollow(cached_path);
 }
 
 PreExtraction& ProgramPreExtraction() {

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/manage_files.h"
 #include "app/window_helpers.h"
 #include "containers/backend_guard.h"
 #include "containers/container_members.h"
@@ -20,9 +19,12 @@
 #include "containers/zip/crc32.h"
 #include "containers/zip/entry_output.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 using platform::MsgIcon;

@@ -39,13 +39,18 @@
 #include "containers/unpacked_tree.h"
 #include "platform/clock.h"
 #include "platform/exact_command.h"
+#include "platform/file_kind.h"
 #include "platform/fs_fault.h"
 #include "platform/free_space.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/unique_fd.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetFolderPart;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -390,8 +395,7 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     if (request.report_errors) ShowSevenZipError(archive);
     return false;
   };
-  std::error_code error;
-  if (!fs::is_regular_file(archive, error)) return fail({});
+  if (!platform::IsRegularFile(archive)) return fail({});
   const std::string program = LocateSevenZipProgram(*config_, program_);
   if (program.empty()) return false;
   const std::string base = base_folder_();

@@ -2,10 +2,12 @@
 
 #include <array>
 
-#include "app/manage_files.h"
 #include "containers/container_kind.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetExtension;
+
 namespace {
 
 struct FormatNames {

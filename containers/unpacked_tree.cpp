@@ -1,14 +1,13 @@
 #include "containers/unpacked_tree.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <utility>
 
-#include "platform/folder_contents.h"
+#include "platform/folder_entries.h"
 #include "platform/folder_tree_walk.h"
 
 namespace folivant {
@@ -36,14 +35,12 @@ struct Snapshot {
 // never from a link's target.
 Snapshot TakeSnapshot(const FolderCursor& cursor) {
   Snapshot snapshot;
-  FolderReader reader(cursor.fd());
+  FolderReader reader(cursor.fd(), {.sizes = true});
   FolderEntry entry;
   while (reader.Next(entry)) {
-    struct stat st;
-    if (::fstatat(cursor.fd(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode)) {
-      snapshot.files.push_back({std::move(entry.name), static_cast<std::uint64_t>(st.st_size)});
-    } else if (S_ISDIR(st.st_mode)) {
+    if (entry.is_regular_file) {
+      snapshot.files.push_back({std::move(entry.name), static_cast<std::uint64_t>(entry.size)});
+    } else if (entry.is_folder) {
       snapshot.folders.push_back(std::move(entry.name));
     }
   }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "app/manage_files.h"
 #include "app/window_helpers.h"
 #include "containers/backend_guard.h"
 #include "containers/container_members.h"
@@ -15,9 +14,12 @@
 #include "containers/zip/zip_messages.h"
 #include "containers/zip/zip_reader.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 using platform::MsgIcon;

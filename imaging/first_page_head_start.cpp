@@ -14,8 +14,11 @@
 #include "containers/zip_backend.h"
 #include "imaging/page_loading.h"
 #include "imaging/plain_jpeg_decode.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetExtension;
+
 namespace {
 
 // The decode could not run on the head start: the holder decodes the file.

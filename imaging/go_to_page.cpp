@@ -3,11 +3,13 @@
 #include <exception>
 #include <string>
 
-#include "app/manage_files.h"
 #include "imaging/page_viewer.h"
 #include "imaging/try_me_offer.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 double Ratio(const ScrollPosition& bar) {

@@ -19,10 +19,14 @@
 #include "imaging/picture_rotation.h"
 #include "imaging/thumbnail_generator.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "settings/icons/resource_pictures.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::GetExtension;
+using platform::GetFileNamePart;
+
 
 std::int32_t LoadedPictureWidth = 0;
 std::int32_t LoadedPictureHeight = 0;

@@ -5,12 +5,12 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "imaging/picture_decoder.h"
 #include "platform/file_for_qt.h"
+#include "platform/file_kind.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
 namespace {
@@ -91,18 +91,15 @@ bool cThumbnailGenerator::GetThumbnail(CMemDC& pcM) const {
   // The file must be found in its own folder, the way a folder listing
   // shows it: a bare name has no folder, and the name is compared exactly
   // (the file system's own lookup is case-sensitive).
-  const std::size_t slash = FileName.rfind('/');
-  if (slash == std::string::npos) return false;
-  const std::string folder = slash == 0 ? "/" : FileName.substr(0, slash);
-  const std::string name = FileName.substr(slash + 1);
-  std::error_code ec;
-  if (name.empty() || !std::filesystem::is_directory(folder, ec)) return false;
-  const std::filesystem::path file = std::filesystem::path(folder) / name;
+  const std::string folder = platform::GetFolderPart(FileName);
+  const std::string name = platform::GetFileNamePart(FileName);
+  if (folder.empty() || name.empty() || !platform::IsFolder(folder)) return false;
+  const std::string file = folder + name;
 
   // Opened by the path's bytes, when it names a regular file: a name that is
   // not UTF-8 reaches this file, never one whose name reads the same as text.
   platform::FileForQt source;
-  if (!source.OpenForReading(file.native())) return false;
+  if (!source.OpenForReading(file)) return false;
   // A JPEG is decoded from its bytes in memory: Qt hands a whole buffer to
   // the JPEG decoder at once, where from a file it passes 4 KB pieces, which
   // keeps the decoder's entropy stage (most of the work at 1/8 scale) off

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "containers/container_kind.h"
-#include "platform/folder_contents.h"
+#include "platform/folder_entries.h"
 #include "platform/fs_fault.h"
 #include "platform/unique_fd.h"
 

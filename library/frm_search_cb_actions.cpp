@@ -18,9 +18,14 @@
 #include "library/frm_search_cb.h"
 #include "library/library_preview.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::GetExtension;
+using platform::GetFolderPartOrPath;
+using platform::RemoveExtension;
+
 namespace {
 
 QString Text(std::string_view key) { return QString::fromStdString(LanguageCatalogue().GetString(key)); }

@@ -23,10 +23,13 @@
 #include "library/rating_chart.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/save_file_dialog.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::GetExtension;
+
 namespace {
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }

@@ -15,10 +15,14 @@
 #include "library/frm_delete_slots.h"
 #include "library/frm_search_cb.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/path_text_field.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+using platform::RemoveTrailingSeparator;
+
 namespace {
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }

@@ -24,10 +24,14 @@
 #include "containers/zip/zip_reader.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_loading.h"
+#include "platform/path_parts.h"
 #include "platform/rounding.h"
 #include "library/result_list_order.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetExtension;
+
 namespace {
 
 constexpr int kFieldLabelLength = 25;

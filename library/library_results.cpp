@@ -1,9 +1,11 @@
 #include "library/library_results.h"
 
-#include "app/manage_files.h"
 #include "app/ratings_store.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 
 void LibraryState::ClearResults() {
   LibraryResults.clear();

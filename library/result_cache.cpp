@@ -2,16 +2,19 @@
 
 #include <cstdlib>
 #include <optional>
-#include <sys/stat.h>
 
 #include "app/manage_files.h"
 #include "app/one_line_text.h"
 #include "app/read_write_file.h"
 #include "app/value_helpers.h"
 #include "containers/container_kind.h"
+#include "platform/file_kind.h"
+#include "platform/path_parts.h"
 #include "platform/rounding.h"
 
 namespace folivant {
+using platform::GetTopFolder;
+
 namespace {
 
 CReadWriteFile CacheFile(const std::string& data_folder, bool create) {
@@ -25,8 +28,7 @@ CReadWriteFile CacheFile(const std::string& data_folder, bool create) {
 // names, after symbolic links, a regular file (not a folder, a device or a
 // named pipe).
 bool IsAbsoluteRegularFile(const std::string& path) {
-  struct stat st;
-  return !path.empty() && path.front() == '/' && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return !path.empty() && path.front() == '/' && platform::IsRegularFile(path);
 }
 
 std::int16_t ModeFromLine(const std::string& line) {

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/manage_files.h"
 #include "app/ratings_store.h"
 #include "app/value_helpers.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+
 namespace {
 
 int KnownRating(int rating) { return rating >= 0 && rating <= kHighestRating ? rating : kRatingNotSeen; }

@@ -10,9 +10,12 @@
 #include "mainwindow/command_table.h"
 #include "mainwindow/frm_main.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }

@@ -4,13 +4,15 @@
 #include <string>
 
 #include "app/config_writer.h"
-#include "app/manage_files.h"
 #include "app/value_helpers.h"
 #include "app/shared_document_lists.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_start.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 
 void frmMain::RunConfigWriterNow() {
   if (ConfigWriter* writer = Writer()) writer->tmrReWriteCfg_Timer();

@@ -12,19 +12,21 @@
 #include <QTimer>
 #include <vector>
 
-#include "app/manage_files.h"
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/window_geometry.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
 #include "viewer/page_view.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 QString Text(const char* key) { return QString::fromStdString(LanguageCatalogue().GetString(key)); }

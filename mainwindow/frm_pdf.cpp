@@ -12,13 +12,13 @@
 #include <QTimer>
 #include <utility>
 
-#include "app/manage_files.h"
 #include "app/product_web_address.h"
 #include "app/window_helpers.h"
 #include "containers/backends/pdf_image_names.h"
 #include "mainwindow/window_geometry.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/shown_text.h"
 #include "platform/web_page.h"
 #include "settings/control_colours.h"
@@ -26,6 +26,8 @@
 #include "text/language.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }

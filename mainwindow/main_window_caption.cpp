@@ -7,14 +7,17 @@
 #include "app/caption_fitting.h"
 #include "app/config_lines.h"
 #include "app/document_state.h"
-#include "app/manage_files.h"
 #include "imaging/exif_properties.h"
 #include "mainwindow/caption_text.h"
 #include "mainwindow/frm_main.h"
+#include "platform/path_parts.h"
 #include "text/language.h"
 #include "viewer/page_layout.h"
 
 namespace folivant {
+using platform::GetEntryFileNamePart;
+using platform::GetFileNamePart;
+
 
 MainWindowCaption::MainWindowCaption(frmMain& window, const PageListControl& pages, ViewingState state,
                                      const std::string& open_pdf_path, const PageLayoutState& layout,

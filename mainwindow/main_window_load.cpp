@@ -24,11 +24,15 @@
 #include "mainwindow/window_geometry.h"
 #include "media/media_strip.h"
 #include "platform/form_controls.h"
+#include "platform/path_parts.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 
 
 namespace folivant {
+using platform::GetFileNamePart;
+using platform::RemoveTrailingSeparator;
+
 namespace {
 
 struct ScreenTwips {

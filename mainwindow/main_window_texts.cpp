@@ -7,16 +7,19 @@
 #include <array>
 
 #include "app/last_page_memory.h"
-#include "app/manage_files.h"
 #include "app/shortcut_tables.h"
 #include "app/value_helpers.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/keyboard_dispatch.h"
 #include "mainwindow/run_state.h"
+#include "platform/path_parts.h"
 #include "platform/shown_text.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetLastFolderName;
+
 namespace {
 
 enum class Form {

@@ -20,9 +20,13 @@
 #include "mainwindow/usage_counters.h"
 #include "mainwindow/window_geometry.h"
 #include "platform/clock.h"
+#include "platform/path_parts.h"
 #include "settings/resources_window.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::RemoveTrailingSeparator;
+
 namespace {
 
 // True when `folder` is a work folder inside the program's private

@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -21,14 +19,20 @@
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/neighbour_container.h"
 #include "platform/file_dialog.h"
+#include "platform/file_kind.h"
 #include "platform/folder_dialog.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "settings/list_box.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "viewer/page_view.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+using platform::GetFolderPartOrPath;
+using platform::IsFolder;
+
 namespace {
 
 // The filters of the picture and container dialogs: the text shown and the
@@ -42,11 +46,6 @@ const std::vector<std::pair<std::string, std::string>> kContainerFilters = {
     {"*.rar;*.zip;*.ace;*7z", "*.rar;*.zip;*.ace;*.7z"},
     {"All files(*.*)", "*.*"},
 };
-
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_directory(path, error);
-}
 
 }  // namespace
 

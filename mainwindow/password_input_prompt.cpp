@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QPointer>
 
-#include "app/manage_files.h"
 #include "app/window_helpers.h"
 #include "mainwindow/frm_password_input.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 
 bool PasswordInputPrompt::AskPassword(const std::string& archive) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
-#include "app/manage_files.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
+using platform::GetEntryFileNamePart;
+using platform::GetLastFolderName;
+using platform::RemoveExtension;
+
 namespace {
 
 // The entry's last folder with its "/", archive names split at "\" too.

@@ -21,6 +21,7 @@
 #include "platform/chooser_listing.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/path_text_field.h"
 #include "platform/shown_text.h"
 
@@ -145,14 +146,15 @@ FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
   connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
   connect(file_name_edit_, &QLineEdit::returnPressed, this, [this] { TryAccept(); });
   connect(folder_edit_, &QLineEdit::returnPressed, this, [this] { FolderTyped(); });
-  connect(parent_button_, &QToolButton::clicked, this, [this] { Enter(FolderOfPath(folder_)); });
+  connect(parent_button_, &QToolButton::clicked, this,
+          [this] { Enter(RemoveTrailingSeparator(GetFolderPart(folder_))); });
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
   connect(list_, &QTreeWidget::itemActivated, this, [this] { RowActivated(); });
   connect(file_type_combo_, &QComboBox::currentIndexChanged, this, [this] { Relist(); });
 
   Retranslate();
   const std::string start = start_folder.empty() ? std::string(".") : start_folder;
-  if (!Enter(AbsoluteFolderPath(start))) Enter(AbsoluteFolderPath("."));
+  if (!Enter(AbsolutePath(start, DotNames::kResolved))) Enter(AbsolutePath(".", DotNames::kResolved));
   file_name_edit_->setFocus();
 }
 
@@ -160,10 +162,10 @@ int FileChooserDialog::FilterIndex() const { return filters_.empty() ? 0 : file_
 
 void FileChooserDialog::ProposeName(const std::string& proposal) {
   std::string name = proposal;
-  const std::string folder = FolderOfPath(proposal);
+  const std::string folder = RemoveTrailingSeparator(GetFolderPart(proposal));
   if (!folder.empty()) {
-    name = proposal.substr(proposal.rfind('/') + 1);
-    Enter(AbsoluteFolderPath(folder));
+    name = GetFileNamePart(proposal);
+    Enter(AbsolutePath(folder, DotNames::kResolved));
   }
   picked_text_ = ShownText(name);
   picked_names_ = {name};
@@ -200,16 +202,16 @@ bool FileChooserDialog::Enter(const std::string& folder) {
 }
 
 void FileChooserDialog::Relist() {
-  std::vector<ChooserEntry> entries;
+  std::vector<FolderEntry> entries;
   ReadChooserEntries(folder_, entries);
   const std::string patterns =
       filters_.empty() ? std::string("*") : filters_[static_cast<std::size_t>(file_type_combo_->currentIndex())].second;
   struct Row {
     QString shown;
-    ChooserEntry entry;
+    FolderEntry entry;
   };
   std::vector<Row> rows;
-  for (ChooserEntry& entry : entries) {
+  for (FolderEntry& entry : entries) {
     if (!entry.is_folder && !PassesNameFilter(entry.name, patterns)) continue;
     rows.push_back({ShownText(entry.name), std::move(entry)});
   }
@@ -263,7 +265,7 @@ void FileChooserDialog::RowActivated() {
   QTreeWidgetItem* row = list_->currentItem();
   if (row == nullptr) return;
   if (IsFolderRow(row)) {
-    Enter(JoinPath(folder_, RowBytes(row)));
+    Enter(AddTrailingBackslash(folder_) + RowBytes(row));
     return;
   }
   TryAccept();
@@ -278,10 +280,12 @@ void FileChooserDialog::TryAccept() {
   const std::vector<std::string> names = FieldNames();
   if (names.empty()) return;
   std::vector<std::string> paths;
-  for (const std::string& name : names) paths.push_back(!name.empty() && name[0] == '/' ? name : JoinPath(folder_, name));
+  for (const std::string& name : names) {
+    paths.push_back(!name.empty() && name[0] == '/' ? name : AddTrailingBackslash(folder_) + name);
+  }
   // One folder named: the dialog enters it.
   if (paths.size() == 1 && IsFolder(paths.front())) {
-    Enter(AbsoluteFolderPath(paths.front()));
+    Enter(AbsolutePath(paths.front(), DotNames::kResolved));
     return;
   }
   if (mode_ != Mode::Save) {
@@ -303,7 +307,8 @@ void FileChooserDialog::FolderTyped() {
     Relist();
     return;
   }
-  const std::string folder = AbsoluteFolderPath(!typed.empty() && typed[0] == '/' ? typed : JoinPath(folder_, typed));
+  const std::string entered = !typed.empty() && typed[0] == '/' ? typed : AddTrailingBackslash(folder_) + typed;
+  const std::string folder = AbsolutePath(entered, DotNames::kResolved);
   if (Enter(folder)) return;
   SayNotFound("%1\nDirectory not found.\nPlease verify the correct directory name was given.", typed);
   ShowPath(folder_edit_, folder_);

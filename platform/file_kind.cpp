@@ -6,7 +6,12 @@
 namespace folivant::platform {
 namespace {
 
-bool StatPath(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
+enum class Through { kLinks, kNothing };
+
+bool StatPath(const std::string& path, struct stat& st, Through through = Through::kLinks) {
+  if (path.empty()) return false;
+  return (through == Through::kLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) == 0;
+}
 
 }  // namespace
 
@@ -22,6 +27,21 @@ bool IsRegularFile(const std::string& path) {
 
 bool IsExecutableFile(const std::string& path) {
   return IsRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool IsNonFolderPath(const std::string& path) {
+  struct stat st {};
+  return StatPath(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool IsFolderNoFollow(const std::string& path) {
+  struct stat st {};
+  return StatPath(path, st, Through::kNothing) && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFileNoFollow(const std::string& path) {
+  struct stat st {};
+  return StatPath(path, st, Through::kNothing) && S_ISREG(st.st_mode);
 }
 
 }  // namespace folivant::platform

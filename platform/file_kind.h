@@ -2,7 +2,12 @@
 // What a path names, asked of the file system with the path's own bytes.
 // Qt's QFileInfo takes a path as text and so cannot reach a name that is not
 // UTF-8 (its bytes would become U+FFFD and name nothing, or another file);
-// these answer for every name the file system holds.
+// these answer for every name the file system holds. The parts of a path are
+// taken from its text in platform/path_parts.h.
+//
+// Each answer is false for an empty path and for one that cannot be
+// examined (missing, a link that leads nowhere, a folder on the way that may
+// not be entered).
 #include <string>
 
 namespace folivant::platform {
@@ -16,5 +21,16 @@ bool IsRegularFile(const std::string& path);
 // True when `path` names a regular file (after symbolic links) that we may
 // run.
 bool IsExecutableFile(const std::string& path);
+
+// True when `path` names something other than a folder (a file, a device, a
+// named pipe; after symbolic links).
+bool IsNonFolderPath(const std::string& path);
+
+// The same questions asked of the name itself: a symbolic link there is
+// neither a folder nor a regular file, whatever it points to. For paths
+// below a folder the program made, where a link planted later must never
+// lead elsewhere.
+bool IsFolderNoFollow(const std::string& path);
+bool IsRegularFileNoFollow(const std::string& path);
 
 }  // namespace folivant::platform

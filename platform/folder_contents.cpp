@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/folder_entries.h"
 #include "platform/folder_tree_walk.h"
 #include "platform/fs_fault.h"
 #include "platform/unique_fd.h"
@@ -153,12 +154,6 @@ class TreeRemoval {
 };
 
 }  // namespace
-
-bool ReadFolderEntries(int folder_fd, std::vector<FolderEntry>& entries) {
-  FolderReader reader(folder_fd);
-  for (FolderEntry e; reader.Next(e);) entries.push_back(e);
-  return reader.ok();
-}
 
 bool OpenUpLockedFolder(int parent_fd, const std::string& name) {
   // O_PATH needs no permission on the folder itself, and O_NOFOLLOW keeps a

@@ -1,20 +1,8 @@
 #pragma once
 // Emptying a folder without ever leaving it through a symbolic link.
 #include <string>
-#include <vector>
 
 namespace folivant::platform {
-
-struct FolderEntry {
-  std::string name;
-  bool is_folder = false;  // a real folder; a symbolic link to one is not
-};
-
-// The entries of the folder open as `folder_fd`, in directory order, without
-// "." and "..". Entry types come from the directory itself where the file
-// system records them, else from lstat, so a link is never taken for its
-// target. False when the folder cannot be read. `folder_fd` stays open.
-bool ReadFolderEntries(int folder_fd, std::vector<FolderEntry>& entries);
 
 // What a removal inside a folder tree leaves.
 struct RemovalRules {

@@ -16,6 +16,7 @@
 
 #include "platform/chooser_listing.h"
 #include "platform/file_kind.h"
+#include "platform/path_parts.h"
 #include "platform/shown_text.h"
 
 namespace folivant::platform {
@@ -113,7 +114,7 @@ class FolderPicker final : public QDialog {
     OkFollowsSelection();
 
     // The start selection.
-    SelectFolder(IsFolder(request.start_folder) ? request.start_folder : AbsoluteFolderPath("."));
+    SelectFolder(IsFolder(request.start_folder) ? request.start_folder : AbsolutePath(".", DotNames::kResolved));
 
     if (option_) {
       SetLineText(CurrentPathSlot());
@@ -140,10 +141,10 @@ class FolderPicker final : public QDialog {
   void ReadSubfolders(QTreeWidgetItem* item) {
     if (item->data(0, kReadRole).toBool()) return;
     item->setData(0, kReadRole, true);
-    std::vector<ChooserEntry> entries;
+    std::vector<FolderEntry> entries;
     ReadChooserEntries(ItemPath(item), entries);
     std::vector<std::pair<QString, std::string>> names;
-    for (ChooserEntry& entry : entries) {
+    for (FolderEntry& entry : entries) {
       if (entry.is_folder) names.emplace_back(ShownText(entry.name), std::move(entry.name));
     }
     QCollator collator;
@@ -153,7 +154,9 @@ class FolderPicker final : public QDialog {
       return order != 0 ? order < 0 : a.second < b.second;
     });
     const std::string parent = ItemPath(item);
-    for (const auto& [shown, name] : names) item->addChild(NewFolderItem(JoinPath(parent, name), name, folder_icon_));
+    for (const auto& [shown, name] : names) {
+      item->addChild(NewFolderItem(AddTrailingBackslash(parent) + name, name, folder_icon_));
+    }
     item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
   }
 
@@ -162,7 +165,7 @@ class FolderPicker final : public QDialog {
   // Null when `path` is no folder.
   QTreeWidgetItem* ItemOf(const std::string& path) {
     if (!IsFolder(path)) return nullptr;
-    const std::string absolute = AbsoluteFolderPath(path);
+    const std::string absolute = AbsolutePath(path, DotNames::kResolved);
     QTreeWidgetItem* item = tree_->topLevelItem(0);
     std::size_t start = 1;
     while (start < absolute.size()) {

@@ -9,11 +9,9 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/folder_contents.h"
 
 namespace folivant::platform {
 
@@ -55,37 +53,6 @@ class FolderCursor {
   int fd_ = -1;
   FolderId here_;
   std::vector<FolderId> above_;
-};
-
-// Reads the entries of a folder, without "." and "..", in directory order,
-// with positions to come back to. It reads through the folder's own
-// descriptor (moving its reading position), which must stay open while it
-// is read; no other descriptor is taken. Entry types come from the
-// directory where the file system records them, else from lstat, so a link
-// is never taken for its target.
-class FolderReader {
- public:
-  // Reads the folder open as `folder_fd` from its start.
-  explicit FolderReader(int folder_fd);
-  FolderReader(const FolderReader&) = delete;
-  FolderReader& operator=(const FolderReader&) = delete;
-
-  bool ok() const { return ok_; }
-  // The next entry; false at the end or on a failure to read.
-  bool Next(FolderEntry& entry);
-  // The position of the entry Next returns next. It stays valid for the
-  // same folder opened again as long as nothing in the folder changed.
-  long Tell() const { return position_; }
-  void Seek(long position);
-  void Rewind() { Seek(0); }
-
- private:
-  int fd_;
-  bool ok_ = false;
-  long position_ = 0;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t filled_ = 0;
-  std::size_t at_ = 0;
 };
 
 }  // namespace folivant::platform

@@ -1,17 +1,13 @@
 #include "platform/installed_icon.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
+#include "platform/file_kind.h"
+
 namespace folivant::platform {
 namespace {
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::vector<std::string> SubfolderNames(const std::string& folder) {
   std::vector<std::string> names;

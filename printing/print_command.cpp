@@ -1,16 +1,18 @@
 #include "printing/print_command.h"
 
 #include "app/code_page.h"
-#include "app/manage_files.h"
 #include "app/product.h"
 #include "containers/opening_state.h"
 #include "containers/zip_backend.h"
+#include "platform/path_parts.h"
 #include "platform/twips.h"
 #include "platform/message_box.h"
 #include "printing/frm_progress_print.h"
 #include "printing/qt_printer.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 
 PrintEnvironment ProgramPrintEnvironment(PageLoadEnvironment& viewer_loading, const BlitArrangement& arrangement,
                                          bool double_page_view) {

@@ -4,11 +4,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "platform/file_pattern.h"
+#include "platform/folder_entries.h"
 #include "platform/shown_text.h"
 
 namespace folivant {
@@ -138,23 +137,15 @@ bool FileListBox::SetPath(const std::string& folder) {
 
 bool FileListBox::Refresh() {
   clear();
-  namespace fs = std::filesystem;
-  std::error_code ec;
   if (path_.empty()) return false;
-  fs::directory_iterator it(fs::path(path_), ec);
-  if (ec) return false;
+  // Regular files through links too; reading that stops part way leaves the
+  // list empty.
+  std::vector<platform::FolderEntry> entries;
+  if (!platform::ReadFolderEntries(path_, entries, {.follow_links = true, .hidden = false})) return false;
   std::vector<std::string> names;
-  // The native strings are the file system's bytes, kept as they are.
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    const fs::directory_entry& entry = *it;
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name[0] == '.') continue;
-    std::error_code type_error;
-    if (!entry.is_regular_file(type_error)) continue;  // follows links; broken links fail
-    if (!MatchesFilePattern(name, pattern_)) continue;
-    names.push_back(name);
+  for (platform::FolderEntry& entry : entries) {
+    if (entry.is_regular_file && MatchesFilePattern(entry.name, pattern_)) names.push_back(std::move(entry.name));
   }
-  if (ec) return false;  // reading stopped part way: the list stays empty
   // Names that show alike keep the order of their bytes, so a listing is
   // the same every time.
   std::vector<std::pair<QString, std::string>> rows;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/exact_command.h"
 #include "platform/file_kind.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
 namespace {
@@ -22,10 +23,13 @@ constexpr int kKillAttempts = 30;
 constexpr int kRenderedPageDpi = 150;
 constexpr int kRenderedPageQuality = 90;
 
-std::string Absolute(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.string();
+// The path as the converter gets it: absolute, so that it names the same
+// file whatever folder the converter works in. A path that cannot be made
+// absolute goes as it is: the converter starts in this process's current
+// folder, where it names the same file.
+std::string ForConverter(const std::string& path) {
+  const std::string absolute = platform::AbsolutePath(path);
+  return absolute.empty() ? path : absolute;
 }
 
 void Collect(QProcess& process, std::string& output) {
@@ -57,14 +61,14 @@ PdfConverterCommand MakePdfConverterCommand(const std::string& converter, bool c
     command.arguments = {"-noframes"};
   }
   command.arguments.insert(command.arguments.end(), {"-f", "1", "-l", std::to_string(last_page)});
-  command.arguments.push_back(Absolute(pdf_path));
-  command.arguments.push_back(Absolute(output_base));
+  command.arguments.push_back(ForConverter(pdf_path));
+  command.arguments.push_back(ForConverter(output_base));
   return command;
 }
 
 std::string PdfPageRenderer(const std::string& converter) {
   if (converter.empty()) return {};
-  const std::string renderer = (std::filesystem::path(Absolute(converter)).parent_path() / "pdftoppm").string();
+  const std::string renderer = platform::GetFolderPart(ForConverter(converter)) + "pdftoppm";
   return platform::IsExecutableFile(renderer) ? renderer : std::string();
 }
 

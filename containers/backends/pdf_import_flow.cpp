@@ -1,24 +1,22 @@
 #include "containers/backends/pdf_import_flow.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "app/config_lines.h"
-#include "app/manage_files.h"
 #include "app/work_folders.h"
+#include "platform/file_kind.h"
+#include "platform/path_parts.h"
 #include "text/language.h"
 
 namespace folivant {
+using platform::AddTrailingBackslash;
+using platform::GetFolderPart;
+using platform::IsRegularFile;
+
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
 constexpr int kRetryPauseMs = 1000;
-
-bool IsFile(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
 
@@ -112,7 +110,7 @@ std::string PdfImportFlow::BrowseStartFolder(int kind) const {
 
 void PdfImportFlow::BrowseForPdftohtml(int kind) {
   const std::string chosen = window_.BrowseForConverter(kind, BrowseStartFolder(kind));
-  if (IsFile(chosen)) {
+  if (IsRegularFile(chosen)) {
     ConfigStore& config = config_;
     if (kind == 0 || kind == 2) config.ChangeLine(CfgPdfToHtmlPath, chosen);
     if (kind == 1 || kind == 2) config.ChangeLine(CfgComplexPdfToHtmlPath, chosen);
@@ -126,20 +124,20 @@ void PdfImportFlow::ConvertPdfWithPdftohtml() {
   // Converters installed beside the program come first; the one found on
   // the PATH serves both modes.
   const std::string program_folder = AddTrailingBackslash(settings_.program_folder);
-  if (!IsFile(config.Line(CfgPdfToHtmlPath))) {
+  if (!IsRegularFile(config.Line(CfgPdfToHtmlPath))) {
     std::string found;
     for (const std::string& candidate : {program_folder + "pdftohtml", program_folder + "PDFtoHTML_Std/pdftohtml"}) {
-      if (found.empty() && !program_folder.empty() && IsFile(candidate)) found = candidate;
+      if (found.empty() && !program_folder.empty() && IsRegularFile(candidate)) found = candidate;
     }
-    if (found.empty() && IsFile(settings_.converter_on_path)) found = settings_.converter_on_path;
+    if (found.empty() && IsRegularFile(settings_.converter_on_path)) found = settings_.converter_on_path;
     if (!found.empty()) config.ChangeLine(CfgPdfToHtmlPath, found);
   }
-  if (!IsFile(config.Line(CfgComplexPdfToHtmlPath)) && !program_folder.empty() &&
-      IsFile(program_folder + "PDFtoHTML_Complex/pdftohtml")) {
+  if (!IsRegularFile(config.Line(CfgComplexPdfToHtmlPath)) && !program_folder.empty() &&
+      IsRegularFile(program_folder + "PDFtoHTML_Complex/pdftohtml")) {
     config.ChangeLine(CfgComplexPdfToHtmlPath, program_folder + "PDFtoHTML_Complex/pdftohtml");
   }
-  const bool has_standard = IsFile(config.Line(CfgPdfToHtmlPath));
-  const bool has_complex = IsFile(config.Line(CfgComplexPdfToHtmlPath));
+  const bool has_standard = IsRegularFile(config.Line(CfgPdfToHtmlPath));
+  const bool has_complex = IsRegularFile(config.Line(CfgComplexPdfToHtmlPath));
   // Filling one from the other is for this run only: not marked as changed.
   if (has_standard && !has_complex) config.ConfigLines[CfgComplexPdfToHtmlPath] = config.Line(CfgPdfToHtmlPath);
   if (!has_standard && has_complex) config.ConfigLines[CfgPdfToHtmlPath] = config.Line(CfgComplexPdfToHtmlPath);
@@ -149,7 +147,7 @@ void PdfImportFlow::ConvertPdfWithPdftohtml() {
   }
   window_.ShowConverterPaths(config.Line(CfgPdfToHtmlPath), config.Line(CfgComplexPdfToHtmlPath));
 
-  if (!IsFile(config.Line(CfgPdfToHtmlPath))) {
+  if (!IsRegularFile(config.Line(CfgPdfToHtmlPath))) {
     window_.AppendOutput(Text("FRMPDF_PDFTOHTMLNECCESARY2"));
     return;
   }

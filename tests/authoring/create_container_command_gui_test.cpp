@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "app/file_name_fit.h"
-#include "app/manage_files.h"
 #include "authoring/create_archive_job.h"
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_password.h"
@@ -31,6 +30,7 @@
 #include "platform/file_dialog.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/save_file_dialog.h"
 #include "tests/authoring/authoring_fixtures.h"
 #include "tests/authoring/modal_answers.h"
@@ -39,6 +39,8 @@
 #include "tests/support/test_support.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 using platform::MsgResult;

@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "app/manage_files.h"
 #include "authoring/comic_archive_writer.h"
 #include "authoring/create_archive_job.h"
 #include "authoring/rar_program.h"
 #include "containers/page_list_control.h"
+#include "platform/path_parts.h"
 #include "tests/authoring/authoring_fixtures.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 using testing::Exists;

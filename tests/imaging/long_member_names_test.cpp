@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/file_name_fit.h"
-#include "app/manage_files.h"
 #include "containers/ace_backend.h"
 #include "containers/background_extraction.h"
 #include "containers/cached_page_name.h"
@@ -22,6 +21,7 @@
 #include "containers/zip_backend.h"
 #include "imaging/page_loading.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "platform/utf8.h"
 #include "settings/icons/resource_pictures.h"
 #include "tests/containers/ace_fixtures.h"
@@ -31,6 +31,9 @@
 #include "tests/support/rar5_writer.h"
 
 namespace folivant {
+using platform::GetEntryFileNamePart;
+using platform::GetExtension;
+
 namespace {
 
 using namespace folivant::testing;

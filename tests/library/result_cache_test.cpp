@@ -7,10 +7,13 @@
 #include "app/manage_files.h"
 #include "containers/container_kind.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "tests/library/library_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
+using platform::GetTopFolder;
+
 namespace {
 
 using testing::TempDir;

@@ -43,6 +43,7 @@
 #include "mainwindow/frm_pdf.h"
 #include "mainwindow/main_window_start.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "tests/containers/ace_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/pdf_writer.h"
@@ -50,6 +51,8 @@
 #include "tests/support/test_support.h"
 
 namespace folivant {
+using platform::GetFolderPartOrPath;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/manage_files.h"
 #include "imaging/page_cache.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "settings/icons/resource_pictures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/fixture_bytes.h"
@@ -20,6 +20,8 @@
 #include "tests/support/test_support.h"
 
 namespace folivant {
+using platform::GetEntryFileNamePart;
+
 namespace {
 
 using platform::ScopedMessageBoxAnswerer;

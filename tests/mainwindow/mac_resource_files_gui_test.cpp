@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/manage_files.h"
+#include "platform/path_parts.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 
 namespace folivant {
+using platform::GetEntryFileNamePart;
+using platform::GetFileNamePart;
+
 namespace {
 
 

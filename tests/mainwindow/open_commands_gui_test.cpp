@@ -22,17 +22,19 @@
 #include <vector>
 
 #include "app/instance_handoff.h"
-#include "app/manage_files.h"
 #include "authoring/file_list_picker.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/main_window_opening.h"
 #include "platform/file_dialog.h"
 #include "platform/folder_dialog.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "viewer/page_view.h"
 
 namespace folivant {
+using platform::GetFileNamePart;
+
 namespace {
 
 using platform::OpenFilesDialogResult;

@@ -52,7 +52,7 @@ TEST(ChooserListing, ReadsNamesAsBytesFoldersThroughLinksAndNoHiddenOrBroken) {
   std::filesystem::create_directory_symlink(dir.File("sub\xE9"), dir.File("link"));
   std::filesystem::create_symlink(dir.File("gone"), dir.File("broken"));
 
-  std::vector<ChooserEntry> entries;
+  std::vector<FolderEntry> entries;
   ASSERT_TRUE(ReadChooserEntries(dir.path(), entries));
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   ASSERT_EQ(entries.size(), 4u);
@@ -67,16 +67,6 @@ TEST(ChooserListing, ReadsNamesAsBytesFoldersThroughLinksAndNoHiddenOrBroken) {
 
   EXPECT_FALSE(ReadChooserEntries(dir.File("gone"), entries));
   EXPECT_TRUE(entries.empty());
-}
-
-TEST(ChooserListing, PathParts) {
-  EXPECT_EQ(JoinPath("/", "a"), "/a");
-  EXPECT_EQ(JoinPath("/x", "caf\xE9"), "/x/caf\xE9");
-  EXPECT_EQ(FolderOfPath("/x/caf\xE9  "), "/x");
-  EXPECT_EQ(FolderOfPath("/a"), "/");
-  EXPECT_EQ(FolderOfPath("name"), "");
-  EXPECT_EQ(AbsoluteFolderPath("/x/caf\xE9/../y/"), "/x/y");
-  EXPECT_EQ(AbsoluteFolderPath("/"), "/");
 }
 
 }  // namespace

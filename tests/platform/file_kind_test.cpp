@@ -35,23 +35,27 @@ TEST(FileKind, TellsFoldersFilesAndProgramsByTheirBytes) {
   ASSERT_TRUE(folivant::testing::MakeNamedPipe(dir.File("pipe\xE9")));
   std::filesystem::create_symlink(dir.File("caf\xE9"), dir.File("link\xE9"));
   std::filesystem::create_symlink(dir.File("Fotograf\xED" "as"), dir.File("folder link\xE9"));
+  std::filesystem::create_symlink(dir.File("absent\xE9"), dir.File("broken link\xE9"));
 
+  // What the name leads to, and what stands at the name itself: a link is
+  // neither a folder nor a regular file there.
   struct Case {
     std::string path;
-    bool folder, regular, executable;
+    bool folder, regular, executable, non_folder, folder_itself, regular_itself;
   };
   const Case cases[] = {
-      {dir.File("Fotograf\xED" "as"), true, false, false},
-      {dir.File("caf\xE9"), false, true, false},
-      {dir.File("caf\xEF\xBF\xBD"), true, false, false},
-      {dir.File("run\x83\x79"), false, true, true},
-      {dir.File("run\xEF\xBF\xBD"), false, true, false},
-      {dir.File("pipe\xE9"), false, false, false},
-      {dir.File("link\xE9"), false, true, false},
-      {dir.File("folder link\xE9"), true, false, false},
-      {dir.File("absent\xE9"), false, false, false},
-      {dir.File("run\x83\x79") + "/", false, false, false},
-      {"", false, false, false},
+      {dir.File("Fotograf\xED" "as"), true, false, false, false, true, false},
+      {dir.File("caf\xE9"), false, true, false, true, false, true},
+      {dir.File("caf\xEF\xBF\xBD"), true, false, false, false, true, false},
+      {dir.File("run\x83\x79"), false, true, true, true, false, true},
+      {dir.File("run\xEF\xBF\xBD"), false, true, false, true, false, true},
+      {dir.File("pipe\xE9"), false, false, false, true, false, false},
+      {dir.File("link\xE9"), false, true, false, true, false, false},
+      {dir.File("folder link\xE9"), true, false, false, false, false, false},
+      {dir.File("broken link\xE9"), false, false, false, false, false, false},
+      {dir.File("absent\xE9"), false, false, false, false, false, false},
+      {dir.File("run\x83\x79") + "/", false, false, false, false, false, false},
+      {"", false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -60,6 +64,9 @@ TEST(FileKind, TellsFoldersFilesAndProgramsByTheirBytes) {
     // Run permission binds only a user other than root: root may run any
     // file with an execute bit, which only the runnable one has.
     EXPECT_EQ(IsExecutableFile(c.path), c.executable);
+    EXPECT_EQ(IsNonFolderPath(c.path), c.non_folder);
+    EXPECT_EQ(IsFolderNoFollow(c.path), c.folder_itself);
+    EXPECT_EQ(IsRegularFileNoFollow(c.path), c.regular_itself);
   }
 }
 

@@ -1,0 +1,83 @@
+#pragma once
+// Reading a folder's entries as the file system's bytes. A name comes as
+// its bytes, whether or not they are UTF-8, and its kind comes from the
+// folder itself where the file system records it, else from the entry
+// (fstatat), so a listing costs a call per entry only where it must. The
+// order is the folder's own; a caller that shows the names sorts them its
+// own way.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace folivant::platform {
+
+// How a folder's entries are read.
+struct FolderReading {
+  // Kinds and sizes are those of what a symbolic link points to, and a link
+  // that leads nowhere is left out. Without it a link is neither a folder
+  // nor a regular file, so a walk never leaves a tree through one.
+  bool follow_links = false;
+  // Names beginning with "." are listed.
+  bool hidden = true;
+  // The size of each regular file is read.
+  bool sizes = false;
+};
+
+struct FolderEntry {
+  std::string name;              // the file system's bytes
+  bool is_folder = false;        // a folder
+  bool is_regular_file = false;  // a regular file; neither for anything else
+  std::uintmax_t size = 0;       // of a regular file, when sizes are read
+};
+
+// Reads the entries of a folder, without "." and "..", in directory order,
+// with positions to come back to. It reads through the folder's own
+// descriptor (moving its reading position), which must stay open while it
+// is read; no other descriptor is taken. An entry that cannot be examined
+// where its kind or size is needed (it went meanwhile, a followed link leads
+// nowhere) is left out.
+class FolderReader {
+ public:
+  // Reads the folder open as `folder_fd` from its start.
+  explicit FolderReader(int folder_fd, const FolderReading& how = {});
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+
+  bool ok() const { return ok_; }
+  // Once ok() is false, the errno value that tells why.
+  int error() const { return error_; }
+  // The next entry; false at the end or on a failure to read.
+  bool Next(FolderEntry& entry);
+  // The position of the entry Next returns next. It stays valid for the
+  // same folder opened again as long as nothing in the folder changed.
+  long Tell() const { return position_; }
+  void Seek(long position);
+  void Rewind() { Seek(0); }
+
+ private:
+  void Fail(int error);
+
+  int fd_;
+  FolderReading how_;
+  bool ok_ = false;
+  int error_ = 0;
+  long position_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t filled_ = 0;
+  std::size_t at_ = 0;
+};
+
+// The entries of the folder open as `folder_fd`, in directory order, as
+// FolderReader reads them. False when the folder cannot be read to its end;
+// `entries` then holds nothing and errno tells why. `folder_fd` stays open.
+bool ReadFolderEntries(int folder_fd, std::vector<FolderEntry>& entries, const FolderReading& how = {});
+
+// The same for the folder at `folder`, opened as named (a symbolic link to a
+// folder leads to it). False, with errno telling why, when it cannot be
+// opened (ENOENT, ENOTDIR, EACCES …) or read to its end. The fault hook
+// (fs_fault.h) is asked with FsOp::Open and FsOp::Read for `folder`.
+bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries, const FolderReading& how = {});
+
+}  // namespace folivant::platform
