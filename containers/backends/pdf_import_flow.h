@@ -102,7 +102,6 @@ class PdfImportFlow {
   int chosen_converter_ = 0;
   bool shown_ = false;
   bool running_ = false;
-  bool rerun_pending_ = false;
 };
 
 }  // namespace folivant
