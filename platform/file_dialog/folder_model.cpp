@@ -191,24 +191,19 @@ QModelIndex FolderModel::SetRootPath(const std::string& path) {
     chain.push_back(child);
   }
   // The old way lets go of what the new one does not share, deepest first;
-  // a folder no read listed goes with it.
+  // a folder no read listed goes with it, unless its own read is still on
+  // its way (a read that hangs is not started twice).
   std::vector<FolderNode*> left;
   for (FolderNode* node = old_root; node != nullptr && node != top_.get(); node = node->parent) {
     if (std::find(chain.begin(), chain.end(), node) == chain.end()) left.push_back(node);
   }
   for (FolderNode* node : left) {
     node->pinned = false;
-    FolderNode* folder = node->parent;
-    std::unique_ptr<FolderNode> gone;
-    if (!node->listed) {
-      auto& all = folder->contents->all;
-      const auto at = std::find_if(all.begin(), all.end(), [node](const auto& child) { return child.get() == node; });
-      gone = std::move(*at);
-      all.erase(at);
+    if (!node->listed && !(node->contents && node->contents->reading)) {
+      Drop(node);
+    } else if (node->row >= 0 && !Passes(node)) {
+      Sync(node->parent);
     }
-    // Sync also drops a node gone from the rows still to come.
-    if (gone || (node->row >= 0 && !Passes(node))) Sync(folder);
-    if (gone) Release(std::move(gone));
   }
   for (FolderNode* node : chain) Pin(node);
 
@@ -469,6 +464,9 @@ void FolderModel::Adopt(FolderRead& read) {
   if (contents.read_again) {
     contents.read_again = false;
     Read(folder, false);
+  } else if (contents.error != 0 && !folder->listed && !folder->pinned) {
+    // A folder no longer asked for, that its read did not find either.
+    Drop(folder);
   }
   FlushLoaded();
 }
@@ -482,6 +480,9 @@ void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read) {
   contents.read = true;
   contents.error = read.error;
   contents.announce = true;
+  // A folder read is there, listed by its parent or not: it stays when the
+  // way to it is left, with its rows for a return.
+  if (read.error == 0) folder->listed = true;
 
   std::vector<std::unique_ptr<FolderNode>> old = std::move(contents.all);
   contents.all.clear();
@@ -550,6 +551,17 @@ void FolderModel::UpdateFollowing(FolderNode* folder) {
   } else {
     reader_->Watch().Drop(path);
   }
+}
+
+void FolderModel::Drop(FolderNode* node) {
+  FolderNode* folder = node->parent;
+  auto& all = folder->contents->all;
+  const auto at = std::find_if(all.begin(), all.end(), [node](const auto& child) { return child.get() == node; });
+  std::unique_ptr<FolderNode> gone = std::move(*at);
+  all.erase(at);
+  // Its row goes, and so does its place among the rows still to come.
+  Sync(folder);
+  Release(std::move(gone));
 }
 
 void FolderModel::Release(std::unique_ptr<FolderNode> node) {

@@ -131,6 +131,8 @@ class FolderModel final : public QAbstractItemModel {
   // place by name.
   FolderNode* Place(FolderNode* folder, std::unique_ptr<FolderNode> node);
   void Pin(FolderNode* node);
+  // Takes a node out of its folder's entries and rows, and lets go of it.
+  void Drop(FolderNode* node);
   // Lets go of nodes no longer listed: stops following them and what they
   // hold.
   void Release(std::unique_ptr<FolderNode> node);

@@ -41,7 +41,10 @@ bool KeyBefore(const Keyed& a, const Keyed& b, bool ascending) {
 }  // namespace
 
 QCollator NameCollator(const QLocale& locale) {
-  QCollator collator(locale);
+  // The C locale has no collation of its own, and Qt's collator then
+  // compares code units, numbers digit by digit: the reader's order is
+  // then the language-neutral one.
+  QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   collator.setNumericMode(true);
   return collator;

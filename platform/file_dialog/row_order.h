@@ -13,7 +13,8 @@ namespace folivant::platform {
 struct FolderNode;
 
 // The reader's collation of names: numbers by their value (p2 before p10)
-// and no regard to case, in the interface language.
+// and no regard to case, in the interface language (the language-neutral
+// collation where the locale is C).
 QCollator NameCollator(const QLocale& locale = QLocale());
 
 class RowOrder {
