@@ -12,15 +12,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/chooser_listing.h"
 #include "platform/file_dialog/folder_reader.h"
 #include "platform/file_dialog/folder_texts.h"
 #include "platform/file_dialog/folder_watch.h"
+#include "platform/file_dialog/listing_merge.h"
 #include "platform/file_dialog/shown_name.h"
 #include "platform/fs_fault.h"
 
@@ -73,6 +72,7 @@ FolderModel::FolderModel(QObject* parent) : QAbstractItemModel(parent), step_row
   auto root = std::make_unique<FolderNode>();
   root->parent = top_.get();
   root->name = "/";
+  root->name_hash = NameHash(root->name);
   root->shown = QStringLiteral("/");
   root->folder = true;
   root->pinned = true;
@@ -183,6 +183,7 @@ QModelIndex FolderModel::SetRootPath(const std::string& path) {
     if (child == nullptr) {
       auto made = std::make_unique<FolderNode>();
       made->name = part;
+      made->name_hash = NameHash(part);
       made->shown = ShownName(part);
       made->folder = true;
       made->listed = false;
@@ -288,6 +289,7 @@ QModelIndex FolderModel::NewFolder(const QModelIndex& parent, const std::string&
   if (node == nullptr) {
     auto made = std::make_unique<FolderNode>();
     made->name = name;
+    made->name_hash = NameHash(name);
     made->shown = ShownName(name);
     made->folder = true;
     struct stat info {};
@@ -305,7 +307,8 @@ QModelIndex FolderModel::NewFolder(const QModelIndex& parent, const std::string&
 // --- Qt's model interface ----------------------------------------------------
 
 QModelIndex FolderModel::index(int row, int column, const QModelIndex& parent) const {
-  if (row < 0 || column < 0 || column >= kColumnCount) return {};
+  // Only the first column holds children.
+  if (row < 0 || column < 0 || column >= kColumnCount || parent.column() > 0) return {};
   const FolderNode* folder = parent.isValid() ? NodeOf(parent) : top_.get();
   if (!folder->contents || static_cast<std::size_t>(row) >= folder->contents->rows.size()) return {};
   return createIndex(row, column, folder->contents->rows[static_cast<std::size_t>(row)]);
@@ -484,51 +487,18 @@ void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read) {
   // way to it is left, with its rows for a return.
   if (read.error == 0) folder->listed = true;
 
-  std::vector<std::unique_ptr<FolderNode>> old = std::move(contents.all);
-  contents.all.clear();
-  contents.all.reserve(read.entries.size());
-  std::unordered_map<std::string_view, std::size_t> old_at;
-  old_at.reserve(old.size());
-  for (std::size_t i = 0; i < old.size(); ++i) old_at.emplace(old[i]->name, i);
-
-  int first_changed = INT_MAX;
-  int last_changed = -1;
-  for (std::unique_ptr<FolderNode>& fresh : read.entries) {
-    const auto found = old_at.find(fresh->name);
-    if (found != old_at.end() && old[found->second]) {
-      FolderNode* kept = old[found->second].get();
-      const bool same_place = kept->pinned || (kept->folder == fresh->folder &&
-                                               (order_.column() != kSizeColumn || kept->size == fresh->size) &&
-                                               (order_.column() != kModifiedColumn || kept->modified_ns == fresh->modified_ns));
-      if (same_place) {
-        if (kept->size != fresh->size || kept->modified_ns != fresh->modified_ns) {
-          kept->size = fresh->size;
-          kept->modified_ns = fresh->modified_ns;
-          if (kept->row >= 0) {
-            first_changed = std::min(first_changed, kept->row);
-            last_changed = std::max(last_changed, kept->row);
-          }
-        }
-        kept->rank = fresh->rank;
-        kept->listed = true;
-        if (fresh->filter_generation > kept->filter_generation) {
-          kept->passes_filter = fresh->passes_filter;
-          kept->filter_generation = fresh->filter_generation;
-        }
-        contents.all.push_back(std::move(old[found->second]));
-        continue;
-      }
-    }
-    fresh->parent = folder;
-    contents.all.push_back(std::move(fresh));
-  }
-  read.entries.clear();
-
+  const int sorted_by = order_.column();
+  MergedListing merged = MergeListing(
+      folder, std::move(contents.all), std::move(read.entries), [sorted_by](const FolderNode& held, const FolderNode& fresh) {
+        return held.pinned || (held.folder == fresh.folder && (sorted_by != kSizeColumn || held.size == fresh.size) &&
+                               (sorted_by != kModifiedColumn || held.modified_ns == fresh.modified_ns));
+      });
+  contents.all = std::move(merged.all);
+  DiscardNodes(std::move(merged.spare));
   // What the read lacks goes, but the folders on the way to the folder
   // shown, which stay (as not listed) for their own reads to say why.
   std::vector<std::unique_ptr<FolderNode>> gone;
-  for (std::unique_ptr<FolderNode>& node : old) {
-    if (!node) continue;
+  for (std::unique_ptr<FolderNode>& node : merged.left) {
     if (node->pinned) {
       node->listed = false;
       Place(folder, std::move(node));
@@ -536,12 +506,13 @@ void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read) {
       gone.push_back(std::move(node));
     }
   }
-  if (first_changed <= last_changed && Reachable(folder)) {
+  if (merged.first_changed_row <= merged.last_changed_row && Reachable(folder)) {
     const QModelIndex parent = IndexOfFolder(folder);
-    emit dataChanged(index(first_changed, kSizeColumn, parent), index(last_changed, kModifiedColumn, parent));
+    emit dataChanged(index(merged.first_changed_row, kSizeColumn, parent),
+                     index(merged.last_changed_row, kModifiedColumn, parent));
   }
   Sync(folder);
-  for (std::unique_ptr<FolderNode>& node : gone) Release(std::move(node));
+  Release(std::move(gone));
 }
 
 void FolderModel::UpdateFollowing(FolderNode* folder) {
@@ -557,19 +528,22 @@ void FolderModel::Drop(FolderNode* node) {
   FolderNode* folder = node->parent;
   auto& all = folder->contents->all;
   const auto at = std::find_if(all.begin(), all.end(), [node](const auto& child) { return child.get() == node; });
-  std::unique_ptr<FolderNode> gone = std::move(*at);
+  std::vector<std::unique_ptr<FolderNode>> gone;
+  gone.push_back(std::move(*at));
   all.erase(at);
   // Its row goes, and so does its place among the rows still to come.
   Sync(folder);
   Release(std::move(gone));
 }
 
-void FolderModel::Release(std::unique_ptr<FolderNode> node) {
-  ForEachFolder(node.get(), [this](FolderNode* folder) {
-    if (Followed(*folder->contents)) reader_->Watch().Drop(PathOf(folder));
-    pending_.erase(std::remove(pending_.begin(), pending_.end(), folder), pending_.end());
-  });
-  node.reset();
+void FolderModel::Release(std::vector<std::unique_ptr<FolderNode>> nodes) {
+  for (const std::unique_ptr<FolderNode>& node : nodes) {
+    ForEachFolder(node.get(), [this](FolderNode* folder) {
+      if (Followed(*folder->contents)) reader_->Watch().Drop(PathOf(folder));
+      pending_.erase(std::remove(pending_.begin(), pending_.end(), folder), pending_.end());
+    });
+  }
+  DiscardNodes(std::move(nodes));
 }
 
 // --- Rows ------------------------------------------------------------------

@@ -135,7 +135,7 @@ class FolderModel final : public QAbstractItemModel {
   void Drop(FolderNode* node);
   // Lets go of nodes no longer listed: stops following them and what they
   // hold.
-  void Release(std::unique_ptr<FolderNode> node);
+  void Release(std::vector<std::unique_ptr<FolderNode>> nodes);
   template <typename Fn>
   void ForEachFolder(FolderNode* folder, Fn&& fn);
 

@@ -16,6 +16,7 @@ struct FolderContents;
 struct FolderNode {
   FolderNode* parent = nullptr;
   std::string name;  // the file system's bytes; "/" for the root
+  std::uint64_t name_hash = 0;  // NameHash(name) (listing_merge.h)
   QString shown;  // the name as the reader sees it
   bool folder = false;  // a folder, also through a symbolic link
   std::uint64_t size = 0;  // of a file

@@ -6,17 +6,27 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "platform/chooser_listing.h"
+#include "platform/file_dialog/chunked_work.h"
 #include "platform/file_dialog/folder_watch.h"
 #include "platform/file_dialog/listed_entries.h"
+#include "platform/file_dialog/listing_merge.h"
 #include "platform/file_dialog/row_order.h"
 #include "platform/file_dialog/shown_name.h"
 
 namespace folivant::platform {
+namespace {
+
+// Names a thread makes keys for at least, for a large folder spread over
+// a few.
+constexpr std::size_t kKeysPerThread = 4096;
+
+}  // namespace
 
 struct FolderReader::Shared {
   std::mutex mutex;
@@ -32,41 +42,68 @@ FolderRead ReadFolder(const FolderReadRequest& request) {
   read.error = ReadListedEntries(request.path, listed);
   if (read.error != 0) return read;
 
-  // The collation keys are made once per name, so the sort compares bytes.
-  const QCollator collator = NameCollator(request.locale);
-  struct Keyed {
-    std::unique_ptr<FolderNode> node;
-    QCollatorSortKey key;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(listed.size());
-  for (ListedEntry& entry : listed) {
-    auto node = std::make_unique<FolderNode>();
-    node->shown = ShownName(entry.name);
-    node->folder = entry.folder;
-    node->size = entry.size;
-    node->modified_ns = entry.modified_ns;
-    if (!request.name_filter.empty()) {
-      node->passes_filter = node->folder || PassesNameFilter(entry.name, request.name_filter);
-      node->filter_generation = request.filter_generation;
+  // The collation keys are made once per name, so the sort compares bytes;
+  // for a large folder on a few threads, each with its own collator.
+  const std::size_t count = listed.size();
+  std::vector<std::unique_ptr<FolderNode>> nodes(count);
+  std::vector<std::optional<QCollatorSortKey>> keys(count);
+  ForEachPart(count, kKeysPerThread, [&](std::size_t first, std::size_t last) {
+    const QCollator collator = NameCollator(request.locale);
+    for (std::size_t i = first; i < last; ++i) {
+      ListedEntry& entry = listed[i];
+      auto node = std::make_unique<FolderNode>();
+      node->shown = ShownName(entry.name);
+      node->folder = entry.folder;
+      node->size = entry.size;
+      node->modified_ns = entry.modified_ns;
+      if (!request.name_filter.empty()) {
+        node->passes_filter = node->folder || PassesNameFilter(entry.name, request.name_filter);
+        node->filter_generation = request.filter_generation;
+      }
+      node->name = std::move(entry.name);
+      node->name_hash = NameHash(node->name);
+      keys[i].emplace(collator.sortKey(node->shown));
+      nodes[i] = std::move(node);
     }
-    node->name = std::move(entry.name);
-    QCollatorSortKey key = collator.sortKey(node->shown);
-    keyed.push_back({std::move(node), std::move(key)});
-  }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.node->folder != b.node->folder) return a.node->folder;
-    const int order = a.key.compare(b.key);
-    return order != 0 ? order < 0 : a.node->name < b.node->name;
   });
-  read.entries.reserve(keyed.size());
+  const auto before = [&nodes, &keys](std::size_t a, std::size_t b) {
+    if (nodes[a]->folder != nodes[b]->folder) return nodes[a]->folder;
+    const int order = keys[a]->compare(*keys[b]);
+    return order != 0 ? order < 0 : nodes[a]->name < nodes[b]->name;
+  };
+  // Parts sorted side by side, then merged.
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  std::mutex parts_mutex;
+  std::vector<std::pair<std::size_t, std::size_t>> parts;
+  ForEachPart(count, kKeysPerThread, [&](std::size_t first, std::size_t last) {
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(last), before);
+    const std::lock_guard<std::mutex> lock(parts_mutex);
+    parts.emplace_back(first, last);
+  });
+  std::sort(parts.begin(), parts.end());
+  for (std::size_t p = 1; p < parts.size(); ++p) {
+    std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(parts[p].first),
+                       order.begin() + static_cast<std::ptrdiff_t>(parts[p].second), before);
+  }
+  read.entries.reserve(count);
   std::int64_t rank = 0;
-  for (Keyed& entry : keyed) {
+  for (const std::size_t i : order) {
     rank += kRankStep;
-    entry.node->rank = rank;
-    read.entries.push_back(std::move(entry.node));
+    nodes[i]->rank = rank;
+    read.entries.push_back(std::move(nodes[i]));
   }
   return read;
+}
+
+void DiscardNodes(std::vector<std::unique_ptr<FolderNode>> nodes) {
+  constexpr std::size_t kFreedHere = 1000;
+  if (nodes.size() <= kFreedHere) return;
+  try {
+    std::thread([doomed = std::move(nodes)]() mutable { doomed.clear(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread: they are freed here after all.
+  }
 }
 
 // Posting under the lock keeps the receiver alive meanwhile: its reader

@@ -41,6 +41,10 @@ struct FolderReadRequest {
 // The entries of `path` as nodes in rank order (the work of one read).
 FolderRead ReadFolder(const FolderReadRequest& request);
 
+// Frees nodes let go of, on a thread of their own when there are many, so
+// the interface thread does not spend its time on a large folder's frees.
+void DiscardNodes(std::vector<std::unique_ptr<FolderNode>> nodes);
+
 class FolderReader {
  public:
   using Delivery = std::function<void(const std::shared_ptr<FolderRead>&)>;
