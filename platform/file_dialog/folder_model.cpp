@@ -711,10 +711,11 @@ void FolderModel::ShowNow(FolderNode* node) {
   const auto before = [this](const FolderNode* a, const FolderNode* b) { return order_.Before(*a, *b); };
   const auto at = std::lower_bound(contents.rows.begin(), contents.rows.end(), node, before);
   InsertRows(folder, static_cast<std::size_t>(at - contents.rows.begin()), &node, 1);
-  // Rows still to come keep the shown ones as a part of what they become.
+  // Rows still to come keep the shown ones as a part of what they become;
+  // the node may be among them already.
   if (contents.inserts_pending) {
     const auto place = std::lower_bound(contents.target.begin(), contents.target.end(), node, before);
-    contents.target.insert(place, node);
+    if (place == contents.target.end() || *place != node) contents.target.insert(place, node);
   }
 }
 

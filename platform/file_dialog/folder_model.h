@@ -17,6 +17,9 @@
 //
 // Columns: name, size, type, date modified; rows in the order of sort(),
 // folders always first (by name ascending until sorted otherwise).
+//
+// The model is in the middle of a change while it emits its row signals:
+// a slot connected to them queues what it would change in the model.
 #include <QAbstractItemModel>
 #include <QByteArray>
 #include <QIcon>

@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::WriteBytes;
 
-const QString kMark(QChar(QChar::ReplacementCharacter));
+const QString kMark{QChar(QChar::ReplacementCharacter)};
 
 std::string Bytes(const QVariant& value) {
   const QByteArray bytes = value.toByteArray();
@@ -248,6 +248,39 @@ TEST(FolderModelTest, RowsOfALargeFolderArriveAppendedInOrder) {
   ASSERT_EQ(model.rowCount(root), kFiles);
   for (int i = 0; i < kFiles; ++i) {
     ASSERT_EQ(NameOf(model.index(i, 0, root)), "page " + std::to_string(i + 1) + ".jpg");
+  }
+}
+
+// A folder asked for while its parent's rows are still arriving is shown at
+// once, and the parent's rows still end up each once, in order. (A slow
+// receiver of the inserts makes the rows arrive over several turns of the
+// event loop, as a view would.)
+TEST(FolderModelTest, AFolderReachedWhileItsParentFillsIn) {
+  TempDir dir;
+  // More than the first step of rows.
+  constexpr int kFolders = 1200;
+  for (int i = 0; i < kFolders; ++i) MakeFolder(dir.File("d " + std::to_string(i)));
+  FolderModel model;
+  LoadedCount loaded(model);
+  const std::string last = dir.File("d " + std::to_string(kFolders - 1));
+  QModelIndex reached;
+  bool asked = false;
+  QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, [&](const QModelIndex& parent) {
+    if (model.Path(parent) != dir.path()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    if (asked) return;
+    asked = true;
+    ASSERT_LT(model.rowCount(parent), kFolders) << "the rows arrive in one step";
+    QMetaObject::invokeMethod(&model, [&] { reached = model.SetRootPath(last); }, Qt::QueuedConnection);
+  });
+  model.SetRootPath(dir.path());
+  ASSERT_TRUE(WaitFor([&] { return loaded(dir.path()) > 0 && loaded(last) > 0; }));
+  ASSERT_TRUE(reached.isValid());
+  EXPECT_EQ(model.Path(reached), last);
+  const QModelIndex parent = model.Index(dir.path());
+  ASSERT_EQ(model.rowCount(parent), kFolders);
+  for (int i = 0; i < kFolders; ++i) {
+    ASSERT_EQ(NameOf(model.index(i, 0, parent)), "d " + std::to_string(i));
   }
 }
 
