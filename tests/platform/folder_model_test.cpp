@@ -173,6 +173,8 @@ TEST(ShownNameTest, EachByteThatStartsNoCharacterShowsOneMark) {
       {"\xC0\xAF", kMark + kMark},                                   // overlong "/"
       {"\xED\xA0\x80", kMark + kMark + kMark},                       // a surrogate
       {"\xF0\x9F\x93\x9A!", QString::fromUtf8("\xF0\x9F\x93\x9A!")}, // beyond the basic plane
+      // A byte-order mark first is kept: the name does not show as "name".
+      {"\xEF\xBB\xBFname", QChar(0xFEFF) + QString("name")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
