@@ -234,6 +234,11 @@ bool FolderModel::IsFolder(const QModelIndex& index) const {
   return node != nullptr && node->folder;
 }
 
+bool FolderModel::IsLoading(const std::string& path) const {
+  const FolderNode* node = Find(path);
+  return node != nullptr && node->contents && (node->contents->reading || node->contents->inserts_pending);
+}
+
 QString FolderModel::ReadError(const std::string& path) const {
   const FolderNode* node = Find(path);
   if (node == nullptr || !node->contents || node->contents->error == 0) return {};

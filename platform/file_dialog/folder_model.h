@@ -66,6 +66,10 @@ class FolderModel final : public QAbstractItemModel {
   std::string Path(const QModelIndex& index) const;
   bool IsFolder(const QModelIndex& index) const;
 
+  // Whether the rows of `path` are still on their way: it is being read, or
+  // its rows are still arriving.
+  bool IsLoading(const std::string& path) const;
+
   // Why `path` could not be read when it was last read (the system's
   // reason, e.g. "Permission denied"); empty when it was read or was not
   // yet.

@@ -406,6 +406,7 @@ TEST(FolderModelTest, FiltersApplyWithoutReadingAgain) {
     SCOPED_TRACE(step.what);
     step.act();
     ASSERT_TRUE(WaitFor([&] { return Rows(model, root) == step.rows; })) << ::testing::PrintToString(Rows(model, root));
+    EXPECT_FALSE(model.IsLoading(dir.path())) << "read again";
   }
   EXPECT_EQ(hook.Reads(dir.path()), 1);
 }
