@@ -516,8 +516,7 @@ void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read) {
     emit dataChanged(index(merged.first_changed_row, kSizeColumn, parent),
                      index(merged.last_changed_row, kModifiedColumn, parent));
   }
-  Sync(folder);
-  Release(std::move(gone));
+  LetGo(folder, std::move(gone));
 }
 
 void FolderModel::UpdateFollowing(FolderNode* folder) {
@@ -536,9 +535,22 @@ void FolderModel::Drop(FolderNode* node) {
   std::vector<std::unique_ptr<FolderNode>> gone;
   gone.push_back(std::move(*at));
   all.erase(at);
-  // Its row goes, and so does its place among the rows still to come.
+  LetGo(folder, std::move(gone));
+}
+
+// The nodes stay among the folder's entries, found by their paths, until
+// their rows (and their places among the rows still to come) are gone.
+void FolderModel::LetGo(FolderNode* folder, std::vector<std::unique_ptr<FolderNode>> nodes) {
+  auto& all = folder->contents->all;
+  const std::size_t kept = all.size();
+  for (std::unique_ptr<FolderNode>& node : nodes) {
+    node->leaving = true;
+    all.push_back(std::move(node));
+  }
   Sync(folder);
-  Release(std::move(gone));
+  nodes.assign(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(kept)), std::make_move_iterator(all.end()));
+  all.resize(kept);
+  Release(std::move(nodes));
 }
 
 void FolderModel::Release(std::vector<std::unique_ptr<FolderNode>> nodes) {
@@ -554,6 +566,7 @@ void FolderModel::Release(std::vector<std::unique_ptr<FolderNode>> nodes) {
 // --- Rows ------------------------------------------------------------------
 
 bool FolderModel::Passes(FolderNode* node) const {
+  if (node->leaving) return false;
   if (node->pinned) return true;
   if (!show_hidden_ && node->name[0] == '.') return false;
   if (node->folder) return true;

@@ -140,6 +140,8 @@ class FolderModel final : public QAbstractItemModel {
   void Pin(FolderNode* node);
   // Takes a node out of its folder's entries and rows, and lets go of it.
   void Drop(FolderNode* node);
+  // Takes the rows of nodes out of their folder, then lets go of them.
+  void LetGo(FolderNode* folder, std::vector<std::unique_ptr<FolderNode>> nodes);
   // Lets go of nodes no longer listed: stops following them and what they
   // hold.
   void Release(std::vector<std::unique_ptr<FolderNode>> nodes);

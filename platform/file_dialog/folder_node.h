@@ -33,6 +33,8 @@ struct FolderNode {
   // Found in its folder by a read, or made by the model; a node made only
   // to reach a folder asked for is not, and goes once it is not pinned.
   bool listed = true;
+  // Being let go of: still found by its path while its row goes.
+  bool leaving = false;
   // Whether the file passes the name filter numbered `filter_generation`.
   bool passes_filter = true;
   std::uint32_t filter_generation = 0;

@@ -60,6 +60,11 @@ class ChangeChecker {
       EXPECT_EQ(model_.index(r, FolderModel::kTypeColumn, parent).parent(), parent);
       const bool folder = model_.IsFolder(index);
       EXPECT_FALSE(folder && files) << "a folder after a file";
+      // A folder knows its own row, which its rows' parent is made from,
+      // and is found by its path.
+      if (folder) {
+        EXPECT_EQ(model_.Index(model_.Path(index)), index) << model_.Path(index);
+      }
       files = files || !folder;
       if (depth < 8 && model_.rowCount(index) > 0) CheckAll(index, depth + 1);
     }
@@ -110,6 +115,7 @@ TEST(FolderModelViewTest, EveryChangeIsConsistent) {
   TempDir dir;
   for (int i = 0; i < 2500; ++i) WriteBytes(dir.File("page " + std::to_string(i) + (i % 3 ? ".jpg" : ".png")), "");
   WriteBytes(dir.File(".hidden"), "");
+  std::filesystem::create_directory(dir.File("a"));
   std::filesystem::create_directory(dir.File("sub"));
   std::filesystem::create_directory(dir.File("sub/inner"));
   FolderModel model;
@@ -123,8 +129,8 @@ TEST(FolderModelViewTest, EveryChangeIsConsistent) {
   const QModelIndex root = model.SetRootPath(dir.path());
   view.setRootIndex(root);
   ASSERT_TRUE(WaitLoaded(model, dir.path()));
-  ASSERT_EQ(model.rowCount(root), 2501);
-  const QModelIndex sub = model.index(0, 0, root);
+  ASSERT_EQ(model.rowCount(root), 2502);
+  const QPersistentModelIndex sub = model.Index(dir.File("sub"));
   view.expand(sub);
   ASSERT_TRUE(WaitLoaded(model, dir.File("sub")));
   EXPECT_EQ(model.rowCount(sub), 1);
@@ -132,20 +138,22 @@ TEST(FolderModelViewTest, EveryChangeIsConsistent) {
   model.sort(FolderModel::kSizeColumn, Qt::DescendingOrder);
   model.sort(FolderModel::kTypeColumn, Qt::AscendingOrder);
   model.SetNameFilter("*.png");
-  EXPECT_EQ(model.rowCount(root), 1 + 834);
+  EXPECT_EQ(model.rowCount(root), 2 + 834);
   model.SetShowHidden(true);
   model.SetNameFilter("");
   // Rows shown again arrive in steps, as read ones do.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount(root) == 2502; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount(root) == 2503; }, 2000));
   model.sort(FolderModel::kNameColumn, Qt::AscendingOrder);
   QString reason;
   EXPECT_TRUE(model.NewFolder(root, "made", &reason).isValid()) << reason.toStdString();
   WriteBytes(dir.File("page 1000.5.jpg"), "");
   std::filesystem::remove(dir.File("page 7.jpg"));
+  std::filesystem::remove(dir.File("a"));
   std::filesystem::create_directory(dir.File("sub/later"));
   // The expanded folder is followed, as the folder shown is.
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return model.rowCount(model.index(1, 0, root)) == 2 && model.rowCount(root) == 2503; }, 2000));
+      [&] { return model.rowCount(sub) == 2 && model.rowCount(root) == 2503; }, 2000));
+  EXPECT_EQ(NameOf(sub), "sub");
   checker.CheckAll(root, 0);
   EXPECT_GT(checker.changes(), 5);
 }
