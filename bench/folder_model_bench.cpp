@@ -51,9 +51,9 @@ std::map<int, std::string>& Folders() {
 const std::string& FolderOf(int entries) {
   std::string& folder = Folders()[entries];
   if (!folder.empty()) return folder;
-  folder = (fs::temp_directory_path() / ("folder_model_bench_" + std::to_string(::getpid()) + "_" +
-                                         std::to_string(entries)))
-               .string();
+  folder =
+      (fs::temp_directory_path() / ("folder_model_bench_" + std::to_string(::getpid()) + "_" + std::to_string(entries)))
+          .string();
   fs::create_directories(folder);
   for (int i = entries; i >= 1; --i) {
     std::FILE* file = std::fopen((folder + "/" + PageName(i)).c_str(), "w");
@@ -109,7 +109,8 @@ Listing List(FolderModel& model, QTreeView* view, const std::string& folder, int
   }
   // A folder read before may have every row already.
   if (model.rowCount(root) == entries) {
-    listing.first_rows_s = listing.first_rows_s < 0 ? static_cast<double>(clock.nsecsElapsed()) / 1e9 : listing.first_rows_s;
+    listing.first_rows_s =
+        listing.first_rows_s < 0 ? static_cast<double>(clock.nsecsElapsed()) / 1e9 : listing.first_rows_s;
   }
   if (!loaded) loop.exec();
   listing.all_rows_s = static_cast<double>(clock.nsecsElapsed()) / 1e9;

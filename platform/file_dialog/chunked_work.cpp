@@ -10,7 +10,8 @@ namespace folivant::platform {
 void ForEachPart(std::size_t count, std::size_t min_part, const std::function<void(std::size_t, std::size_t)>& work) {
   constexpr std::size_t kMostParts = 4;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t parts = std::clamp<std::size_t>(count / std::max<std::size_t>(min_part, 1), 1, std::min(kMostParts, cores));
+  const std::size_t parts =
+      std::clamp<std::size_t>(count / std::max<std::size_t>(min_part, 1), 1, std::min(kMostParts, cores));
   const std::size_t each = (count + parts - 1) / parts;
   std::vector<std::thread> helpers;
   for (std::size_t part = 1; part < parts; ++part) {

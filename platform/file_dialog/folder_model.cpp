@@ -81,7 +81,8 @@ FolderModel::FolderModel(QObject* parent) : QAbstractItemModel(parent), step_row
   top.rows.push_back(root.get());
   top.all.push_back(std::move(root));
 
-  reader_ = std::make_unique<FolderReader>(this, [this](const std::shared_ptr<FolderRead>& read) { Adopt(*read); });
+  reader_ =
+      std::make_unique<BackgroundFolderReader>(this, [this](const std::shared_ptr<FolderRead>& read) { Adopt(*read); });
   const int watch = reader_->Watch().Descriptor();
   if (watch >= 0) {
     notifier_ = new QSocketNotifier(watch, QSocketNotifier::Read, this);
@@ -364,7 +365,8 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
         case kModifiedColumn:
           // Not known of a folder only reached, not yet listed.
           if (node->modified_ns == 0) return QString();
-          return QLocale().toString(QDateTime::fromMSecsSinceEpoch(node->modified_ns / 1'000'000), QLocale::ShortFormat);
+          return QLocale().toString(QDateTime::fromMSecsSinceEpoch(node->modified_ns / 1'000'000),
+                                    QLocale::ShortFormat);
         default:
           return {};
       }
@@ -386,7 +388,8 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractItemModel::headerData(section, orientation, role);
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    return QAbstractItemModel::headerData(section, orientation, role);
   return FolderColumnHeader(section);
 }
 
@@ -494,7 +497,8 @@ void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read) {
 
   const int sorted_by = order_.column();
   MergedListing merged = MergeListing(
-      folder, std::move(contents.all), std::move(read.entries), [sorted_by](const FolderNode& held, const FolderNode& fresh) {
+      folder, std::move(contents.all), std::move(read.entries),
+      [sorted_by](const FolderNode& held, const FolderNode& fresh) {
         return held.pinned || (held.folder == fresh.folder && (sorted_by != kSizeColumn || held.size == fresh.size) &&
                                (sorted_by != kModifiedColumn || held.modified_ns == fresh.modified_ns));
       });
@@ -548,7 +552,8 @@ void FolderModel::LetGo(FolderNode* folder, std::vector<std::unique_ptr<FolderNo
     all.push_back(std::move(node));
   }
   Sync(folder);
-  nodes.assign(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(kept)), std::make_move_iterator(all.end()));
+  nodes.assign(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(kept)),
+               std::make_move_iterator(all.end()));
   all.resize(kept);
   Release(std::move(nodes));
 }
@@ -666,7 +671,8 @@ void FolderModel::Pump() {
     const qint64 took = clock.nsecsElapsed() - started;
     if (inserted == step_rows_) {
       const qint64 per_row = std::max<qint64>(1, took / static_cast<qint64>(inserted));
-      step_rows_ = std::clamp<std::size_t>(static_cast<std::size_t>(kStepBudgetNs / per_row), kMinStepRows, kMaxStepRows);
+      step_rows_ =
+          std::clamp<std::size_t>(static_cast<std::size_t>(kStepBudgetNs / per_row), kMinStepRows, kMaxStepRows);
     }
     if (contents.rows.size() >= contents.target.size()) {
       contents.inserts_pending = false;
@@ -757,7 +763,8 @@ FolderNode* FolderModel::Place(FolderNode* folder, std::unique_ptr<FolderNode> n
     placed->rank = low + (high - low) / 2;
   } else {
     // No room left between the two: every rank anew, in the same order.
-    for (std::size_t i = 0; i < contents.all.size(); ++i) contents.all[i]->rank = static_cast<std::int64_t>(i + 1) * kRankStep;
+    for (std::size_t i = 0; i < contents.all.size(); ++i)
+      contents.all[i]->rank = static_cast<std::int64_t>(i + 1) * kRankStep;
   }
   return placed;
 }

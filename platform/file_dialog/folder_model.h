@@ -39,7 +39,7 @@ class QSocketNotifier;
 
 namespace folivant::platform {
 
-class FolderReader;
+class BackgroundFolderReader;
 struct FolderRead;
 
 class FolderModel final : public QAbstractItemModel {
@@ -159,7 +159,7 @@ class FolderModel final : public QAbstractItemModel {
   std::unique_ptr<FolderNode> top_;  // the invisible parent of "/"
   FolderNode* root_ = nullptr;
   std::string root_path_;
-  std::unique_ptr<FolderReader> reader_;
+  std::unique_ptr<BackgroundFolderReader> reader_;
   QSocketNotifier* notifier_ = nullptr;
 
   RowOrder order_;

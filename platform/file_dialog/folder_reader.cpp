@@ -28,7 +28,7 @@ constexpr std::size_t kKeysPerThread = 4096;
 
 }  // namespace
 
-struct FolderReader::Shared {
+struct BackgroundFolderReader::Shared {
   std::mutex mutex;
   QObject* receiver = nullptr;  // null once the reader is gone
   Delivery deliver;
@@ -77,7 +77,8 @@ FolderRead ReadFolder(const FolderReadRequest& request) {
   std::mutex parts_mutex;
   std::vector<std::pair<std::size_t, std::size_t>> parts;
   ForEachPart(count, kKeysPerThread, [&](std::size_t first, std::size_t last) {
-    std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(last), before);
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(last),
+              before);
     const std::lock_guard<std::mutex> lock(parts_mutex);
     parts.emplace_back(first, last);
   });
@@ -109,26 +110,27 @@ void DiscardNodes(std::vector<std::unique_ptr<FolderNode>> nodes) {
 // Posting under the lock keeps the receiver alive meanwhile: its reader
 // clears `receiver` under the same lock before the receiver goes, and Qt
 // drops the events posted to an object when it goes.
-void FolderReader::Deliver(const std::shared_ptr<Shared>& shared, std::shared_ptr<FolderRead> read) {
+void BackgroundFolderReader::Deliver(const std::shared_ptr<Shared>& shared, std::shared_ptr<FolderRead> read) {
   const std::lock_guard<std::mutex> lock(shared->mutex);
   if (shared->receiver == nullptr) return;
   QMetaObject::invokeMethod(
       shared->receiver, [deliver = shared->deliver, read = std::move(read)] { deliver(read); }, Qt::QueuedConnection);
 }
 
-FolderReader::FolderReader(QObject* receiver, Delivery deliver) : shared_(std::make_shared<Shared>()) {
+BackgroundFolderReader::BackgroundFolderReader(QObject* receiver, Delivery deliver)
+    : shared_(std::make_shared<Shared>()) {
   shared_->receiver = receiver;
   shared_->deliver = std::move(deliver);
 }
 
-FolderReader::~FolderReader() {
+BackgroundFolderReader::~BackgroundFolderReader() {
   const std::lock_guard<std::mutex> lock(shared_->mutex);
   shared_->receiver = nullptr;
 }
 
-FolderWatch& FolderReader::Watch() { return shared_->watch; }
+FolderWatch& BackgroundFolderReader::Watch() { return shared_->watch; }
 
-void FolderReader::Read(FolderReadRequest request) {
+void BackgroundFolderReader::Read(FolderReadRequest request) {
   auto work = [shared = shared_, request] {
     shared->watch.Add(request.path);
     Deliver(shared, std::make_shared<FolderRead>(ReadFolder(request)));

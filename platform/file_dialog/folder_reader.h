@@ -45,16 +45,16 @@ FolderRead ReadFolder(const FolderReadRequest& request);
 // the interface thread does not spend its time on a large folder's frees.
 void DiscardNodes(std::vector<std::unique_ptr<FolderNode>> nodes);
 
-class FolderReader {
+class BackgroundFolderReader {
  public:
   using Delivery = std::function<void(const std::shared_ptr<FolderRead>&)>;
 
   // `deliver` is called on `receiver`'s thread with each read's result,
   // never once `receiver` or this reader is gone.
-  FolderReader(QObject* receiver, Delivery deliver);
-  ~FolderReader();
-  FolderReader(const FolderReader&) = delete;
-  FolderReader& operator=(const FolderReader&) = delete;
+  BackgroundFolderReader(QObject* receiver, Delivery deliver);
+  ~BackgroundFolderReader();
+  BackgroundFolderReader(const BackgroundFolderReader&) = delete;
+  BackgroundFolderReader& operator=(const BackgroundFolderReader&) = delete;
 
   // Starts reading a folder; returns at once. A folder the watch wants is
   // watched before it is read.

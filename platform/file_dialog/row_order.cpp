@@ -92,7 +92,8 @@ void RowOrder::Sort(std::vector<FolderNode*>& nodes) const {
     }
   }
   const bool ascending = order_ == Qt::AscendingOrder;
-  std::sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) { return KeyBefore(a, b, ascending); });
+  std::sort(keyed.begin(), keyed.end(),
+            [ascending](const Keyed& a, const Keyed& b) { return KeyBefore(a, b, ascending); });
   for (std::size_t i = 0; i < keyed.size(); ++i) nodes[i] = keyed[i].node;
 }
 

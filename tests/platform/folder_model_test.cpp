@@ -205,7 +205,8 @@ TEST(FolderModelTest, ListsNamesAsBytes) {
   EXPECT_EQ(latin1.data().toString(), "caf" + kMark + ".jpg");
   EXPECT_EQ(Bytes(latin1.data(FolderModel::kPathBytesRole)), dir.File("caf\xE9.jpg"));
   EXPECT_EQ(model.Path(latin1), dir.File("caf\xE9.jpg"));
-  EXPECT_EQ(model.index(latin1.row(), FolderModel::kSizeColumn, root).data().toString(), QLocale().formattedDataSize(5));
+  EXPECT_EQ(model.index(latin1.row(), FolderModel::kSizeColumn, root).data().toString(),
+            QLocale().formattedDataSize(5));
   EXPECT_EQ(RowNamed(model, root, "caf\xEF\xBF\xBD.jpg").data().toString(), "caf" + kMark + ".jpg");
   EXPECT_EQ(RowNamed(model, root, "sub\xE9").data().toString(), "sub" + kMark);
   EXPECT_TRUE(model.IsFolder(RowNamed(model, root, "link")));

@@ -151,8 +151,7 @@ TEST(FolderModelViewTest, EveryChangeIsConsistent) {
   std::filesystem::remove(dir.File("a"));
   std::filesystem::create_directory(dir.File("sub/later"));
   // The expanded folder is followed, as the folder shown is.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return model.rowCount(sub) == 2 && model.rowCount(root) == 2503; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount(sub) == 2 && model.rowCount(root) == 2503; }, 2000));
   EXPECT_EQ(NameOf(sub), "sub");
   checker.CheckAll(root, 0);
   EXPECT_GT(checker.changes(), 5);
