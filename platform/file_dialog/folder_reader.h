@@ -1,0 +1,73 @@
+#pragma once
+// Reading folders for the file dialogs' folder model off the interface
+// thread. Each read runs on a thread of its own, so a folder that hangs
+// (a mount that does not answer) holds only its own thread: other folders
+// are read meanwhile, and the reader's owner can go at any time without
+// waiting for it. The state the threads share outlives the owner; a read
+// that ends after the owner went is dropped.
+#include <QLocale>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_dialog/folder_node.h"
+
+class QObject;
+
+namespace folivant::platform {
+
+class FolderWatch;
+
+struct FolderRead {
+  std::string path;
+  int error = 0;  // errno value; the entries are then none
+  // Every entry, hidden ones too, as nodes in rank order (folders first,
+  // then by name as shown, then by bytes) with ranks set.
+  std::vector<std::unique_ptr<FolderNode>> entries;
+};
+
+// What a read needs to know of its asker, taken on the interface thread.
+struct FolderReadRequest {
+  std::string path;
+  QLocale locale;  // of the collation
+  // The name filter to test the files against (chooser_listing.h), and its
+  // number: the nodes come with FolderNode::passes_filter already set.
+  std::string name_filter;
+  std::uint32_t filter_generation = 0;
+};
+
+// The entries of `path` as nodes in rank order (the work of one read).
+FolderRead ReadFolder(const FolderReadRequest& request);
+
+// Frees nodes let go of, on a thread of their own when there are many, so
+// the interface thread does not spend its time on a large folder's frees.
+void DiscardNodes(std::vector<std::unique_ptr<FolderNode>> nodes);
+
+class BackgroundFolderReader {
+ public:
+  using Delivery = std::function<void(const std::shared_ptr<FolderRead>&)>;
+
+  // `deliver` is called on `receiver`'s thread with each read's result,
+  // never once `receiver` or this reader is gone.
+  BackgroundFolderReader(QObject* receiver, Delivery deliver);
+  ~BackgroundFolderReader();
+  BackgroundFolderReader(const BackgroundFolderReader&) = delete;
+  BackgroundFolderReader& operator=(const BackgroundFolderReader&) = delete;
+
+  // Starts reading a folder; returns at once. A folder the watch wants is
+  // watched before it is read.
+  void Read(FolderReadRequest request);
+
+  FolderWatch& Watch();
+
+ private:
+  struct Shared;
+  // Hands a result to the receiver's thread, unless the reader is gone.
+  static void Deliver(const std::shared_ptr<Shared>& shared, std::shared_ptr<FolderRead> read);
+
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace folivant::platform

@@ -1,0 +1,29 @@
+#pragma once
+// The texts of the file dialogs' folder model: its column headers and the
+// type of an entry, Qt's own, so Qt's translation gives them in the
+// interface language.
+#include <QString>
+#include <QStringView>
+
+namespace folivant::platform {
+
+struct FolderNode;
+
+// The header of column `column` (name, size, type, date modified).
+QString FolderColumnHeader(int column);
+
+// What the type column shows: "Folder", "<suffix> File", or "File" for a
+// file without a suffix.
+QString FolderEntryType(const FolderNode& node);
+
+// The suffix of a shown name: what follows its last ".", empty when there
+// is none or the only "." starts the name.
+QStringView ShownSuffix(const QString& shown);
+
+// The type text of a file with the suffix `suffix` (none when empty).
+QString FileTypeText(QStringView suffix);
+
+// The reason an errno value names, as the system words it.
+QString SystemReason(int error);
+
+}  // namespace folivant::platform

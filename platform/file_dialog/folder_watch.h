@@ -1,0 +1,53 @@
+#pragma once
+// Following folders for changes through inotify, by the folders' bytes.
+// Safe to use from several threads: the interface thread says which folders
+// to follow and reads the events (without waiting), the worker threads add
+// the kernel's watches, since naming a folder can wait on its file system
+// (a mount that hangs).
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace folivant::platform {
+
+class FolderWatch {
+ public:
+  FolderWatch();
+  ~FolderWatch();
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  // The descriptor to wait on for events; -1 when the system gave none, and
+  // nothing is followed.
+  int Descriptor() const { return fd_; }
+
+  // Follow `path` from its next Add on.
+  void Want(const std::string& path);
+  bool Wanted(const std::string& path) const;
+  // Stop following `path`. Never waits on the file system.
+  void Drop(const std::string& path);
+  // Puts the kernel's watch on `path` when it is wanted and not yet
+  // watched. May wait on the folder's file system: call it off the
+  // interface thread, before reading the folder, so that no change made
+  // after the read began is missed.
+  void Add(const std::string& path);
+
+  // The folders whose entries changed (or that went) since the last call,
+  // each once, read without waiting. `lost` is set when the kernel dropped
+  // events: every followed folder may have changed.
+  std::vector<std::string> TakeChanged(bool& lost);
+
+ private:
+  void Forget(int wd);
+
+  int fd_ = -1;
+  mutable std::mutex mutex_;
+  std::unordered_set<std::string> wanted_;
+  std::unordered_map<std::string, int> wd_of_path_;
+  // A folder reached by two paths has one watch.
+  std::unordered_map<int, std::vector<std::string>> paths_of_wd_;
+};
+
+}  // namespace folivant::platform
