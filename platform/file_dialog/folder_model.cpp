@@ -16,11 +16,12 @@
 #include <utility>
 
 #include "platform/chooser_listing.h"
+#include "platform/path_parts.h"
 #include "platform/file_dialog/folder_reader.h"
 #include "platform/file_dialog/folder_texts.h"
 #include "platform/file_dialog/folder_watch.h"
 #include "platform/file_dialog/listing_merge.h"
-#include "platform/file_dialog/shown_name.h"
+#include "platform/shown_text.h"
 #include "platform/fs_fault.h"
 
 namespace folivant::platform {
@@ -185,7 +186,7 @@ QModelIndex FolderModel::SetRootPath(const std::string& path) {
       auto made = std::make_unique<FolderNode>();
       made->name = part;
       made->name_hash = NameHash(part);
-      made->shown = ShownName(part);
+      made->shown = ShownText(part);
       made->folder = true;
       made->listed = false;
       child = Place(chain.back(), std::move(made));
@@ -282,7 +283,7 @@ QModelIndex FolderModel::NewFolder(const QModelIndex& parent, const std::string&
              name.find('\0') != std::string::npos) {
     error = EINVAL;
   } else {
-    path = JoinPath(PathOf(folder), name);
+    path = AddTrailingBackslash(PathOf(folder)) + name;
     error = CheckFsFault(FsOp::MakeDir, path);
     if (error == 0 && ::mkdir(path.c_str(), 0777) != 0) error = errno;
   }
@@ -296,7 +297,7 @@ QModelIndex FolderModel::NewFolder(const QModelIndex& parent, const std::string&
     auto made = std::make_unique<FolderNode>();
     made->name = name;
     made->name_hash = NameHash(name);
-    made->shown = ShownName(name);
+    made->shown = ShownText(name);
     made->folder = true;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {

@@ -17,7 +17,7 @@
 #include "platform/file_dialog/listed_entries.h"
 #include "platform/file_dialog/listing_merge.h"
 #include "platform/file_dialog/row_order.h"
-#include "platform/file_dialog/shown_name.h"
+#include "platform/shown_text.h"
 
 namespace folivant::platform {
 namespace {
@@ -52,7 +52,7 @@ FolderRead ReadFolder(const FolderReadRequest& request) {
     for (std::size_t i = first; i < last; ++i) {
       ListedEntry& entry = listed[i];
       auto node = std::make_unique<FolderNode>();
-      node->shown = ShownName(entry.name);
+      node->shown = ShownText(entry.name);
       node->folder = entry.folder;
       node->size = entry.size;
       node->modified_ns = entry.modified_ns;

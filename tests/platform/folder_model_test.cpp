@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/file_dialog/folder_reader.h"
-#include "platform/file_dialog/shown_name.h"
+#include "platform/shown_text.h"
 #include "platform/fs_fault.h"
 #include "tests/support/test_support.h"
 #include "tests/support/unprivileged_user.h"
@@ -157,29 +157,6 @@ void MakeFolder(const std::string& path) { ASSERT_TRUE(fs::create_directory(path
 void SetModified(const std::string& path, int seconds) {
   const timespec times[2] = {{1'600'000'000 + seconds, 0}, {1'600'000'000 + seconds, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
-TEST(ShownNameTest, EachByteThatStartsNoCharacterShowsOneMark) {
-  struct Case {
-    std::string bytes;
-    QString shown;
-  };
-  const Case cases[] = {
-      {"plain.cbz", "plain.cbz"},
-      {"caf\xC3\xA9", QString::fromUtf8("caf\xC3\xA9")},
-      {"caf\xE9.jpg", "caf" + kMark + ".jpg"},                       // Latin-1
-      {"\x83\x65\x83\x58.jpg", kMark + "e" + kMark + "X.jpg"},       // Shift-JIS
-      {"a\xE3\x81", "a" + kMark + kMark},                            // cut short: a mark per byte
-      {"\xC0\xAF", kMark + kMark},                                   // overlong "/"
-      {"\xED\xA0\x80", kMark + kMark + kMark},                       // a surrogate
-      {"\xF0\x9F\x93\x9A!", QString::fromUtf8("\xF0\x9F\x93\x9A!")}, // beyond the basic plane
-      // A byte-order mark first is kept: the name does not show as "name".
-      {"\xEF\xBB\xBFname", QChar(0xFEFF) + QString("name")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(ShownName(c.bytes), c.shown);
-  }
 }
 
 // Names that are not UTF-8 are listed once each, shown with U+FFFD and kept
