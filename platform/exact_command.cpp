@@ -50,10 +50,13 @@ std::string ResolveProgram(const std::string& program) {
 // The functions below run in a child between fork (or vfork) and exec. The
 // child may share the parent's memory, locks and all, and run on a stack of
 // a few kilobytes: they allocate nothing, write nothing but small locals of
-// their own, and make only plain system calls.
+// their own, and make only plain system calls. They are built without the
+// address checker's instrumentation, whose bookkeeping needs more stack and
+// memory of its own than such a child may use.
+#define FOLIVANT_CHILD_CODE __attribute__((no_sanitize_address))
 
 // Reads a decimal descriptor number; -1 for anything else ("." and "..").
-int DescriptorNumber(const char* name) {
+FOLIVANT_CHILD_CODE int DescriptorNumber(const char* name) {
   if (*name == '\0') return -1;
   int value = 0;
   for (; *name != '\0'; ++name) {
@@ -67,7 +70,7 @@ int DescriptorNumber(const char* name) {
 // program gets those three and nothing else. They are marked rather than
 // closed so that a failed exec can still be reported through QProcess's
 // own close-on-exec pipe.
-void CloseOtherDescriptorsOnExec() {
+FOLIVANT_CHILD_CODE void CloseOtherDescriptorsOnExec() {
   if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
   // Kernels before 5.11: the descriptors listed in /proc, read a few at a
   // time into a small buffer on the stack.
@@ -100,7 +103,7 @@ void CloseOtherDescriptorsOnExec() {
 // met, it reports the failed start exactly as for any program that cannot
 // run. False when the kernel refuses the filter. The filter looks at the
 // call's number only: this child makes no calls of another architecture.
-bool FailEveryExecWith(int error) {
+FOLIVANT_CHILD_CODE bool FailEveryExecWith(int error) {
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execve, 2, 0),
