@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/run_flags.h"
-#include "app/xdg_folders.h"
+#include "platform/xdg_folders.h"
 #include "platform/clock.h"
 #include "platform/installed_icon.h"
 #include "platform/message_box.h"

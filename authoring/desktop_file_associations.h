@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/file_associations.h"
-#include "app/xdg_folders.h"
+#include "platform/xdg_folders.h"
 
 namespace folivant {
 

@@ -15,7 +15,7 @@
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
-#include "app/xdg_folders.h"
+#include "platform/xdg_folders.h"
 #include "platform/file_pattern.h"
 #include "app/manage_files.h"
 #include "imaging/filter_library.h"

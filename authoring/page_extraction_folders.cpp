@@ -5,7 +5,7 @@
 
 #include "app/shortcut_tables.h"
 #include "app/value_helpers.h"
-#include "app/xdg_folders.h"
+#include "platform/xdg_folders.h"
 #include "platform/file_kind.h"
 #include "platform/path_parts.h"
 

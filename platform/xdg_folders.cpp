@@ -1,10 +1,9 @@
-#include "app/xdg_folders.h"
+#include "platform/xdg_folders.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
-#include "app/manage_files.h"
 #include "platform/file_io.h"
 #include "platform/path_parts.h"
 

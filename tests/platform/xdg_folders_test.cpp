@@ -1,4 +1,4 @@
-#include "app/xdg_folders.h"
+#include "platform/xdg_folders.h"
 
 #include <gtest/gtest.h>
 

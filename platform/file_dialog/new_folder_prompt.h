@@ -1,0 +1,24 @@
+#pragma once
+// "New Folder" in the file dialogs and the folder pickers: asks the reader
+// for the new folder's name ("New Folder" offered, or the first "New Folder
+// N" free), makes it in the folder shown and gives its row. A name the
+// system refuses is said in a message box, with the system's reason, and
+// nothing is made.
+//
+// The prompt is a QInputDialog named "newFolderPrompt"; its texts are Qt's
+// own file dialog's, from Qt's translation.
+#include <QModelIndex>
+
+class QWidget;
+
+namespace folivant::platform {
+
+class FolderModel;
+
+// Asks for a name and makes the folder in `folder` (a folder of `model`).
+// The new folder's index, or an invalid one when the reader cancelled, the
+// folder could not be made, or it is not shown (a hidden name while hidden
+// entries are not).
+QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const QModelIndex& folder);
+
+}  // namespace folivant::platform
