@@ -24,6 +24,15 @@ bool IsPseudoFileSystem(std::string_view type) {
   return std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo);
 }
 
+// File systems whose every question goes to a server or to a program of
+// the user's.
+bool IsRemoteFileSystem(std::string_view type) {
+  static constexpr std::string_view kRemote[] = {"nfs",  "nfs4", "cifs",  "smb3",      "smbfs", "ncpfs",
+                                                 "afs",  "ceph", "9p",    "glusterfs", "davfs", "lustre"};
+  return type.starts_with("fuse.") ||
+         std::find(std::begin(kRemote), std::end(kRemote), type) != std::end(kRemote);
+}
+
 // The kernel's trees and the system's run-time folders hold no volumes of
 // the user's.
 bool IsSystemFolder(const std::string& root) {
@@ -108,11 +117,15 @@ std::vector<MountedVolume> MountedVolumesOf(const std::vector<MountEntry>& table
     if (root != "/" && (IsPseudoFileSystem(type) || IsSystemFolder(root))) continue;
     // Run-time folders of the system are memory-backed, not volumes.
     if (type == "tmpfs" && root != "/tmp" && root.rfind("/media/", 0) != 0) continue;
+    if (IsRemoteFileSystem(type)) {
+      volumes.push_back({root, {}, true});
+      continue;
+    }
     // A container's single files (its name server list, its host name) are
     // mounted over files.
     if (!IsFolder(root)) continue;
     if (!HoldsFiles(root)) continue;
-    volumes.push_back({root, VolumeLabel(mount->source)});
+    volumes.push_back({root, VolumeLabel(mount->source), false});
   }
   // "/" sorts first of all paths already.
   return volumes;
@@ -120,8 +133,18 @@ std::vector<MountedVolume> MountedVolumesOf(const std::vector<MountEntry>& table
 
 std::vector<MountedVolume> MountedVolumes() {
   std::vector<MountedVolume> volumes = MountedVolumesOf(ReadMountTable());
-  if (volumes.empty() || volumes.front().root != "/") volumes.insert(volumes.begin(), {"/", ""});
+  if (volumes.empty() || volumes.front().root != "/") volumes.insert(volumes.begin(), {"/", "", false});
   return volumes;
+}
+
+const MountedVolume* VolumeOf(const std::vector<MountedVolume>& volumes, const std::string& path) {
+  const MountedVolume* best = nullptr;
+  for (const MountedVolume& volume : volumes) {
+    if (IsInsideFolder(volume.root, path) && (best == nullptr || volume.root.size() > best->root.size())) {
+      best = &volume;
+    }
+  }
+  return best;
 }
 
 }  // namespace folivant::platform

@@ -17,13 +17,18 @@ struct MountedVolume {
   // The volume's own name (its file system label) as bytes; empty when it
   // has none.
   std::string label;
+  // A file system served over the network or by a program of the user's
+  // (NFS, SMB, SSH ...): asking it anything may wait for as long as its
+  // server does not answer.
+  bool remote = false;
 };
 
 // The volumes of a mount table, by mount point ("/" first): each mount point
 // once, as its last mount shows it, when it is not a pseudo file system, a
 // kernel or run-time folder or a memory-backed one (but /tmp and those below
-// /media), is a folder (a file mounted over a file is no volume) and can be
-// asked for its size.
+// /media), and is a folder (a file mounted over a file is no volume) that
+// can be asked for its size. A remote volume is taken from the table alone,
+// without asking it: a server that hangs must not hold up the caller.
 std::vector<MountedVolume> MountedVolumesOf(const std::vector<MountEntry>& table);
 
 // The running system's volumes, "/" first (always there), then by mount
@@ -32,5 +37,9 @@ std::vector<MountedVolume> MountedVolumes();
 
 // True when `folder` is `root` or lies below it, by the paths' text.
 bool IsInsideFolder(const std::string& root, const std::string& folder);
+
+// The volume `path` lies on: the one of `volumes` whose mount point is the
+// longest that holds it; null when none does.
+const MountedVolume* VolumeOf(const std::vector<MountedVolume>& volumes, const std::string& path);
 
 }  // namespace folivant::platform

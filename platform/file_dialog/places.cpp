@@ -59,17 +59,25 @@ std::vector<Place> ListPlaces(const std::vector<MountedVolume>& volumes) {
     places.push_back({kind, std::move(path), std::move(name)});
   };
 
+  // A folder on a remote volume is taken as it is named: asking whether it
+  // is there may wait for a server that does not answer.
+  const auto there = [&volumes](const std::string& folder) {
+    if (folder.empty() || folder.front() != '/') return false;
+    const MountedVolume* volume = VolumeOf(volumes, AbsolutePath(folder, DotNames::kResolved));
+    return (volume != nullptr && volume->remote) || IsFolder(folder);
+  };
+
   const std::string home = HomeFolderFromEnvironment();
-  if (IsFolder(home)) add(Place::Kind::Home, home, {});
+  if (there(home)) add(Place::Kind::Home, home, {});
   add(Place::Kind::Root, "/", {});
   const std::string pictures = PicturesFolderFromEnvironment();
-  if (IsFolder(pictures)) add(Place::Kind::Pictures, pictures, {});
+  if (there(pictures)) add(Place::Kind::Pictures, pictures, {});
   for (const MountedVolume& volume : volumes) {
     add(Place::Kind::Volume, volume.root, volume.label.empty() ? QString() : ShownText(volume.label));
   }
   if (const auto& source = RememberedSource()) {
     for (const std::string& folder : source()) {
-      if (IsFolder(folder)) add(Place::Kind::Recent, folder, {});
+      if (there(folder)) add(Place::Kind::Recent, folder, {});
     }
   }
   return places;

@@ -33,8 +33,29 @@ TEST(MountedVolumesTest, OnlyFoldersOfUserFileSystemsAreVolumes) {
   for (const MountedVolume& volume : MountedVolumesOf(ParseMountInfo(table))) {
     roots.push_back(volume.root);
     EXPECT_EQ(volume.label, "") << volume.root;  // these devices have no labels
+    EXPECT_FALSE(volume.remote) << volume.root;
   }
   EXPECT_EQ(roots, (std::vector<std::string>{"/", at + "/caf\xE9", at + "/data", at + "/over"}));
+}
+
+// A remote volume is listed from the table alone, never asked: not even
+// whether its mount point is there (a server that does not answer would
+// hold the dialog up). The desktop's own file-system bridges stay out.
+TEST(MountedVolumesTest, RemoteVolumesAreTakenFromTheTableAlone) {
+  const std::string table =
+      "1 0 8:1 / / rw - ext4 /dev/folivant-none1 rw\n"
+      "2 1 0:50 / /folivant-absent/nfs rw - nfs4 server:/export rw\n"
+      "3 1 0:51 / /folivant-absent/ssh rw - fuse.sshfs reader@host: rw\n"
+      "4 1 0:52 / /folivant-absent/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+      "5 1 0:53 / /folivant-absent/smb rw - cifs //server/share rw\n";
+  std::vector<std::pair<std::string, bool>> volumes;
+  for (const MountedVolume& volume : MountedVolumesOf(ParseMountInfo(table))) {
+    volumes.emplace_back(volume.root, volume.remote);
+  }
+  EXPECT_EQ(volumes, (std::vector<std::pair<std::string, bool>>{{"/", false},
+                                                                {"/folivant-absent/nfs", true},
+                                                                {"/folivant-absent/smb", true},
+                                                                {"/folivant-absent/ssh", true}}));
 }
 
 TEST(MountedVolumesTest, TheRunningSystemHasTheRootFirst) {

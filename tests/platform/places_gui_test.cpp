@@ -96,6 +96,19 @@ TEST_F(PlacesTest, ListsEachFolderOnceInItsOrder) {
   EXPECT_EQ(Listed(ListPlaces(volumes_)), expected);
 }
 
+// Whether a folder on a remote volume is there is not asked: its server
+// may not answer, and the places are listed as the dialog comes up.
+TEST_F(PlacesTest, FoldersOnARemoteVolumeAreTakenAsNamed) {
+  std::vector<MountedVolume> volumes = volumes_;
+  volumes.push_back({dir.File("net"), "", true});
+  const Remembered remembered({dir.File("net/comics"), dir.File("gone")});
+  const std::vector<Place> places = ListPlaces(volumes);
+  ASSERT_GE(places.size(), 2u);
+  EXPECT_EQ(places[places.size() - 2].path, dir.File("net"));
+  EXPECT_EQ(places.back().kind, Kind::Recent);
+  EXPECT_EQ(places.back().path, dir.File("net/comics"));
+}
+
 // The pictures folder is a place of its own only when it exists and is not
 // home itself; without a home the root comes first.
 TEST_F(PlacesTest, PicturesAndHomeOnlyWhenTheyAreFoldersOfTheirOwn) {
