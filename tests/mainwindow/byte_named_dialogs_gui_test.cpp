@@ -22,7 +22,7 @@
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_password.h"
 #include "authoring/frm_progress_create_cb.h"
-#include "platform/file_chooser_dialog.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/message_box.h"
 #include "platform/shown_text.h"
 #include "tests/authoring/modal_answers.h"

@@ -1,4 +1,4 @@
-#include "platform/file_chooser_dialog.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
 
 #include <QCollator>
 #include <QComboBox>
