@@ -21,7 +21,7 @@ struct Step {
   Folders recent;
 };
 
-void Run(const std::vector<Step>& steps) {
+void Walk(const std::vector<Step>& steps) {
   FolderHistory history;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.action + " -> " + step.current);
@@ -40,7 +40,7 @@ void Run(const std::vector<Step>& steps) {
 }
 
 TEST(FolderHistoryTest, BackAndForwardRetraceTheFoldersVisited) {
-  Run({
+  Walk({
       {"/a", "/a", false, false, {"/a"}},
       {"<", "/a", false, false, {"/a"}},  // nothing to go back to
       {"/b", "/b", true, false, {"/b", "/a"}},
@@ -54,7 +54,7 @@ TEST(FolderHistoryTest, BackAndForwardRetraceTheFoldersVisited) {
 }
 
 TEST(FolderHistoryTest, AVisitDropsTheStepsAheadAndKeepsEachFolderOnce) {
-  Run({
+  Walk({
       {"/a", "/a", false, false, {"/a"}},
       {"/b", "/b", true, false, {"/b", "/a"}},
       {"/c", "/c", true, false, {"/c", "/b", "/a"}},
