@@ -1,6 +1,6 @@
 #include "platform/file_dialog/file_chooser_dialog.h"
 
-#include <QCollator>
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -8,21 +8,25 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+#include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QStringList>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <algorithm>
+#include <QTreeView>
+#include <QVBoxLayout>
 
-#include "platform/chooser_listing.h"
+#include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/new_folder_prompt.h"
+#include "platform/file_dialog/typed_path.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
-#include "platform/path_text_field.h"
 #include "platform/shown_text.h"
 
 namespace folivant::platform {
@@ -31,13 +35,26 @@ namespace {
 // Qt's own dialog's texts, so Qt's translation gives them in the interface
 // language.
 QString DialogText(const char* source) { return QCoreApplication::translate("QFileDialog", source); }
-QString ModelText(const char* source) { return QCoreApplication::translate("QFileSystemModel", source); }
 
-std::string RowBytes(const QTreeWidgetItem* row) {
-  return BytesOf(row->text(0), row->data(0, FileChooserDialog::kNameBytesRole));
+// The size the last chooser closed with, for the next one of the run.
+QSize& LastSize() {
+  static QSize size;
+  return size;
 }
 
-bool IsFolderRow(const QTreeWidgetItem* row) { return row->data(0, FileChooserDialog::kFolderRole).toBool(); }
+// Each "Look in" row keeps its folder's bytes.
+constexpr int kLookInPathRole = Qt::UserRole;
+
+std::string PathBytes(const QVariant& value) {
+  const QByteArray bytes = value.toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool IsReturn(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 // Several names in the field: each in quotes, as Qt's dialog shows them.
 QString QuotedNames(const QStringList& names) {
@@ -81,25 +98,117 @@ FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
   setObjectName(mode == Mode::Save ? "SaveFileDialog" : "OpenFileDialog");
   setWindowTitle(title);
   setSizeGripEnabled(true);
+  model_ = new FolderModel(this);
+  BuildControls();
+  for (const auto& filter : filters_) file_type_combo_->addItem(FilterCaption(filter));
+  if (!filters_.empty()) {
+    const bool in_range = filter_index >= 1 && filter_index <= static_cast<int>(filters_.size());
+    file_type_combo_->setCurrentIndex(in_range ? filter_index - 1 : 0);
+  }
+  ApplyFilter();
+  connect(file_type_combo_, &QComboBox::currentIndexChanged, this, [this] { ApplyFilter(); });
+  Retranslate();
+  if (LastSize().isValid()) resize(LastSize());
 
+  // The folder is only asked for here; its rows arrive once the dialog is up.
+  const std::string start = AbsolutePath(start_folder.empty() ? std::string(".") : start_folder, DotNames::kResolved);
+  Enter(IsFolder(start) ? start : AbsolutePath(".", DotNames::kResolved));
+  file_name_edit_->setFocus();
+}
+
+FileChooserDialog::~FileChooserDialog() = default;
+
+void FileChooserDialog::BuildControls() {
   look_in_label_ = new QLabel(this);
   look_in_label_->setObjectName("lookInLabel");
-  folder_edit_ = new QLineEdit(this);
+  look_in_combo_ = new QComboBox(this);
+  look_in_combo_->setObjectName("lookInCombo");
+  look_in_combo_->setEditable(true);
+  look_in_combo_->setInsertPolicy(QComboBox::NoInsert);
+  look_in_combo_->setCompleter(nullptr);
+  look_in_combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  look_in_label_->setBuddy(look_in_combo_);
+  folder_edit_ = look_in_combo_->lineEdit();
   folder_edit_->setObjectName("folderEdit");
-  parent_button_ = new QToolButton(this);
-  parent_button_->setObjectName("parentButton");
-  parent_button_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
 
-  list_ = new QTreeWidget(this);
+  const auto make_action = [this](QKeySequence keys, auto slot) {
+    auto* action = new QAction(this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  back_action_ = make_action(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { Show(history_.Back()); });
+  forward_action_ = make_action(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { Show(history_.Forward()); });
+  parent_action_ = make_action(QKeySequence(Qt::ALT | Qt::Key_Up),
+                               [this] { Enter(RemoveTrailingSeparator(GetFolderPart(folder_))); });
+  hidden_action_ = make_action(QKeySequence(Qt::CTRL | Qt::Key_H),
+                               [this](bool checked) { model_->SetShowHidden(checked); });
+  hidden_action_->setCheckable(true);
+  back_action_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  forward_action_->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  parent_action_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+
+  const auto make_button = [this](const char* name, QAction* action) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setDefaultAction(action);
+    return button;
+  };
+  back_button_ = make_button("backButton", back_action_);
+  forward_button_ = make_button("forwardButton", forward_action_);
+  parent_button_ = make_button("parentButton", parent_action_);
+  if (mode_ == Mode::Save) {
+    new_folder_action_ = new QAction(this);
+    connect(new_folder_action_, &QAction::triggered, this, [this] { NewFolder(); });
+    new_folder_button_ = new QToolButton(this);
+    new_folder_button_->setObjectName("newFolderButton");
+    new_folder_button_->setAutoRaise(true);
+    new_folder_button_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    connect(new_folder_button_, &QToolButton::clicked, this, [this] { NewFolder(); });
+  }
+
+  list_ = new QTreeView(this);
   list_->setObjectName("fileList");
-  list_->setColumnCount(2);
+  list_->setModel(model_);
   list_->setRootIsDecorated(false);
   list_->setItemsExpandable(false);
-  list_->setSortingEnabled(false);
-  list_->setSelectionMode(mode == Mode::OpenSeveral ? QAbstractItemView::ExtendedSelection
-                                                    : QAbstractItemView::SingleSelection);
-  list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  list_->setExpandsOnDoubleClick(false);
+  list_->setUniformRowHeights(true);
+  list_->setAllColumnsShowFocus(true);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(mode_ == Mode::OpenSeveral ? QAbstractItemView::ExtendedSelection
+                                                     : QAbstractItemView::SingleSelection);
+  // By name ascending, as the model starts; a header click sorts again.
+  list_->header()->setSortIndicator(FolderModel::kNameColumn, Qt::AscendingOrder);
+  list_->setSortingEnabled(true);
+  list_->header()->setStretchLastSection(false);
+  list_->header()->setSectionResizeMode(FolderModel::kNameColumn, QHeaderView::Stretch);
   list_->setMinimumSize(480, 280);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_menu_ = new QMenu(this);
+  list_menu_->setObjectName("fileListMenu");
+  list_menu_->addAction(hidden_action_);
+  if (new_folder_action_ != nullptr) list_menu_->addAction(new_folder_action_);
+
+  read_error_label_ = new QLabel(this);
+  read_error_label_->setObjectName("readErrorLabel");
+  read_error_label_->setWordWrap(true);
+  read_error_label_->setTextFormat(Qt::PlainText);
+  read_error_label_->hide();
+
+  // The list and what is said about it; the places go to its left.
+  auto* list_side = new QWidget(this);
+  auto* list_layout = new QVBoxLayout(list_side);
+  list_layout->setContentsMargins(0, 0, 0, 0);
+  list_layout->addWidget(read_error_label_);
+  list_layout->addWidget(list_, 1);
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(list_side);
 
   file_name_label_ = new QLabel(this);
   file_name_label_->setObjectName("fileNameLabel");
@@ -111,51 +220,45 @@ FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
   file_type_combo_ = new QComboBox(this);
   file_type_combo_->setObjectName("fileTypeCombo");
   file_type_label_->setBuddy(file_type_combo_);
-  for (const auto& filter : filters_) file_type_combo_->addItem(FilterCaption(filter));
-  if (!filters_.empty()) {
-    const bool in_range = filter_index >= 1 && filter_index <= static_cast<int>(filters_.size());
-    file_type_combo_->setCurrentIndex(in_range ? filter_index - 1 : 0);
-  }
 
-  // Return is handled by the fields themselves, never by a default button,
-  // so one key press acts once.
   auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
   accept_button_ = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
   accept_button_->setObjectName("acceptButton");
   cancel_button_ = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
   cancel_button_->setObjectName("cancelButton");
-  for (QPushButton* button : {accept_button_, cancel_button_}) {
-    button->setAutoDefault(false);
-    button->setDefault(false);
-  }
 
   auto* layout = new QGridLayout(this);
-  auto* folder_row = new QHBoxLayout;
-  folder_row->addWidget(folder_edit_, 1);
-  folder_row->addWidget(parent_button_);
+  auto* top_row = new QHBoxLayout;
+  top_row->addWidget(look_in_combo_, 1);
+  for (QToolButton* button : {back_button_, forward_button_, parent_button_, new_folder_button_}) {
+    if (button != nullptr) top_row->addWidget(button);
+  }
   layout->addWidget(look_in_label_, 0, 0);
-  layout->addLayout(folder_row, 0, 1, 1, 2);
-  layout->addWidget(list_, 1, 0, 1, 3);
+  layout->addLayout(top_row, 0, 1, 1, 2);
+  layout->addWidget(splitter_, 1, 0, 1, 3);
+  layout->setRowStretch(1, 1);
   layout->addWidget(file_name_label_, 2, 0);
   layout->addWidget(file_name_edit_, 2, 1);
   layout->addWidget(file_type_label_, 3, 0);
   layout->addWidget(file_type_combo_, 3, 1);
   layout->addWidget(buttons, 2, 2, 2, 1);
 
+  // Return is taken where it is pressed and acts there once; it never
+  // reaches a default button as well (keyPressEvent).
+  for (QObject* field : std::initializer_list<QObject*>{list_, file_name_edit_, folder_edit_, look_in_combo_}) {
+    field->installEventFilter(this);
+  }
   connect(accept_button_, &QPushButton::clicked, this, [this] { TryAccept(); });
   connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(file_name_edit_, &QLineEdit::returnPressed, this, [this] { TryAccept(); });
-  connect(folder_edit_, &QLineEdit::returnPressed, this, [this] { FolderTyped(); });
-  connect(parent_button_, &QToolButton::clicked, this,
-          [this] { Enter(RemoveTrailingSeparator(GetFolderPart(folder_))); });
-  connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
-  connect(list_, &QTreeWidget::itemActivated, this, [this] { RowActivated(); });
-  connect(file_type_combo_, &QComboBox::currentIndexChanged, this, [this] { Relist(); });
-
-  Retranslate();
-  const std::string start = start_folder.empty() ? std::string(".") : start_folder;
-  if (!Enter(AbsolutePath(start, DotNames::kResolved))) Enter(AbsolutePath(".", DotNames::kResolved));
-  file_name_edit_->setFocus();
+  connect(look_in_combo_, &QComboBox::activated, this, [this](int row) {
+    if (row >= 0 && row < look_in_combo_->count()) Enter(PathBytes(look_in_combo_->itemData(row, kLookInPathRole)));
+  });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
+  connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& row) { RowDoubleClicked(row); });
+  connect(list_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& where) { ShowListMenu(where); });
+  connect(model_, &FolderModel::FolderLoaded, this, [this](const QByteArray& path) {
+    if (PathBytes(path) == folder_) UpdateReadError();
+  });
 }
 
 int FileChooserDialog::FilterIndex() const { return filters_.empty() ? 0 : file_type_combo_->currentIndex() + 1; }
@@ -165,11 +268,17 @@ void FileChooserDialog::ProposeName(const std::string& proposal) {
   const std::string folder = RemoveTrailingSeparator(GetFolderPart(proposal));
   if (!folder.empty()) {
     name = GetFileNamePart(proposal);
-    Enter(AbsolutePath(folder, DotNames::kResolved));
+    const std::string absolute = AbsolutePath(folder, DotNames::kResolved);
+    if (IsFolder(absolute)) Enter(absolute);
   }
   picked_text_ = ShownText(name);
   picked_names_ = {name};
   file_name_edit_->setText(picked_text_);
+}
+
+void FileChooserDialog::done(int result) {
+  LastSize() = size();
+  QDialog::done(result);
 }
 
 void FileChooserDialog::changeEvent(QEvent* event) {
@@ -177,83 +286,112 @@ void FileChooserDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
 }
 
+void FileChooserDialog::keyPressEvent(QKeyEvent* event) {
+  // A Return no control took: the type box accepts as the name field does;
+  // elsewhere it does nothing, where a dialog would click its default button
+  // after a field had already acted on it.
+  if (IsReturn(event)) {
+    if (focusWidget() == file_type_combo_) TryAccept();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool FileChooserDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (IsReturn(event)) {
+    if (watched == list_) {
+      ListReturn();
+    } else if (watched == file_name_edit_) {
+      TryAccept();
+    } else {
+      FolderTyped();
+    }
+    return true;
+  }
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    parent_action_->trigger();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void FileChooserDialog::Retranslate() {
   look_in_label_->setText(DialogText("Look in:"));
-  parent_button_->setToolTip(DialogText("Parent Directory"));
-  list_->setHeaderLabels({ModelText("Name"), ModelText("Size")});
+  back_action_->setText(DialogText("Back"));
+  forward_action_->setText(DialogText("Forward"));
+  parent_action_->setText(DialogText("Parent Directory"));
+  hidden_action_->setText(DialogText("Show &hidden files"));
+  if (new_folder_action_ != nullptr) {
+    new_folder_action_->setText(DialogText("&New Folder"));
+    new_folder_button_->setToolTip(DialogText("Create New Folder"));
+  }
   file_name_label_->setText(DialogText("File &name:"));
   file_type_label_->setText(DialogText("Files of type:"));
   accept_button_->setText(mode_ == Mode::Save ? DialogText("&Save") : DialogText("&Open"));
   cancel_button_->setText(DialogText("Cancel"));
+  // The model gives its header texts in the language of the moment.
+  list_->header()->viewport()->update();
 }
 
-bool FileChooserDialog::Enter(const std::string& folder) {
-  if (!IsFolder(folder)) return false;
+void FileChooserDialog::Enter(const std::string& folder) {
+  history_.Visit(folder);
+  Show(folder);
+}
+
+void FileChooserDialog::Show(const std::string& folder) {
   folder_ = folder;
-  ShowPath(folder_edit_, folder_);
+  FillLookIn();
+  list_->selectionModel()->clear();
+  list_->setRootIndex(model_->SetRootPath(folder_));
   // A name to save under stays while the reader looks for its folder.
   if (mode_ != Mode::Save) {
     file_name_edit_->clear();
-    picked_text_.clear();
-    picked_names_.clear();
+    ClearPicked();
   }
-  Relist();
-  return true;
+  UpdateNavigation();
+  UpdateReadError();
 }
 
-void FileChooserDialog::Relist() {
-  std::vector<FolderEntry> entries;
-  ReadChooserEntries(folder_, entries);
-  const std::string patterns =
-      filters_.empty() ? std::string("*") : filters_[static_cast<std::size_t>(file_type_combo_->currentIndex())].second;
-  struct Row {
-    QString shown;
-    FolderEntry entry;
-  };
-  std::vector<Row> rows;
-  for (FolderEntry& entry : entries) {
-    if (!entry.is_folder && !PassesNameFilter(entry.name, patterns)) continue;
-    rows.push_back({ShownText(entry.name), std::move(entry)});
+void FileChooserDialog::FillLookIn() {
+  const QSignalBlocker quiet(look_in_combo_);
+  look_in_combo_->clear();
+  for (const std::string& path : history_.Recent()) {
+    look_in_combo_->addItem(ShownText(path), QByteArray(path.data(), static_cast<qsizetype>(path.size())));
   }
-  // Folders first, then by name as the reader reads it; names that show
-  // alike keep the order of their bytes, so a listing is the same every
-  // time.
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  collator.setNumericMode(true);
-  std::sort(rows.begin(), rows.end(), [&collator](const Row& a, const Row& b) {
-    if (a.entry.is_folder != b.entry.is_folder) return a.entry.is_folder;
-    const int order = collator.compare(a.shown, b.shown);
-    return order != 0 ? order < 0 : a.entry.name < b.entry.name;
-  });
-  list_->clear();
-  const QIcon folder_icon = style()->standardIcon(QStyle::SP_DirIcon);
-  const QIcon file_icon = style()->standardIcon(QStyle::SP_FileIcon);
-  const QLocale locale;
-  for (const Row& row : rows) {
-    auto* item = new QTreeWidgetItem(list_);
-    item->setText(0, row.shown);
-    item->setIcon(0, row.entry.is_folder ? folder_icon : file_icon);
-    if (!row.entry.is_folder) {
-      item->setText(1, locale.formattedDataSize(static_cast<qint64>(row.entry.size)));
-      item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    const QVariant kept = BytesBeside(row.entry.name, row.shown);
-    if (kept.isValid()) item->setData(0, kNameBytesRole, kept);
-    item->setData(0, kFolderRole, row.entry.is_folder);
-  }
+  look_in_combo_->setCurrentIndex(0);
+  ShowBytes(folder_edit_, folder_);
+}
+
+void FileChooserDialog::UpdateNavigation() {
+  back_action_->setEnabled(history_.CanGoBack());
+  forward_action_->setEnabled(history_.CanGoForward());
+  parent_action_->setEnabled(folder_ != "/");
+}
+
+void FileChooserDialog::UpdateReadError() {
+  const QString reason = model_->ReadError(folder_);
+  read_error_label_->setText(reason.isEmpty() ? QString() : ShownText(folder_) + "\n" + reason);
+  read_error_label_->setVisible(!reason.isEmpty());
+}
+
+void FileChooserDialog::ApplyFilter() {
+  const int index = file_type_combo_->currentIndex();
+  model_->SetNameFilter(filters_.empty() || index < 0 ? std::string() : filters_[static_cast<std::size_t>(index)].second);
 }
 
 void FileChooserDialog::SelectionChanged() {
   QStringList shown;
   std::vector<std::string> names;
-  const QList<QTreeWidgetItem*> selected = list_->selectedItems();
-  for (const QTreeWidgetItem* row : selected) {
+  const QModelIndexList selected = list_->selectionModel()->selectedRows(FolderModel::kNameColumn);
+  for (const QModelIndex& row : selected) {
     // Several rows give their files; one row gives also a folder, which the
     // accept then enters, but never over a name to save under.
-    if (IsFolderRow(row) && (selected.size() > 1 || mode_ == Mode::Save)) continue;
-    shown.push_back(row->text(0));
-    names.push_back(RowBytes(row));
+    if (model_->IsFolder(row) && (selected.size() > 1 || mode_ == Mode::Save)) continue;
+    shown.push_back(row.data().toString());
+    names.push_back(GetFileNamePart(model_->Path(row)));
   }
   if (names.empty()) return;
   picked_text_ = names.size() == 1 ? shown.front() : QuotedNames(shown);
@@ -261,34 +399,61 @@ void FileChooserDialog::SelectionChanged() {
   file_name_edit_->setText(picked_text_);
 }
 
-void FileChooserDialog::RowActivated() {
-  QTreeWidgetItem* row = list_->currentItem();
-  if (row == nullptr) return;
-  if (IsFolderRow(row)) {
-    Enter(AddTrailingBackslash(folder_) + RowBytes(row));
+void FileChooserDialog::ListReturn() {
+  const QModelIndexList selected = list_->selectionModel()->selectedRows(FolderModel::kNameColumn);
+  if (selected.size() == 1 && model_->IsFolder(selected.front())) {
+    Enter(model_->Path(selected.front()));
     return;
   }
   TryAccept();
 }
 
-std::vector<std::string> FileChooserDialog::FieldNames() const {
-  if (!picked_names_.empty() && file_name_edit_->text() == picked_text_) return picked_names_;
-  return TypedNames(file_name_edit_->text(), mode_ == Mode::OpenSeveral);
+void FileChooserDialog::RowDoubleClicked(const QModelIndex& row) {
+  if (!row.isValid()) return;
+  if (model_->IsFolder(row)) {
+    Enter(model_->Path(row));
+    return;
+  }
+  TryAccept();
+}
+
+std::vector<std::string> FileChooserDialog::FieldPaths() const {
+  std::vector<std::string> paths;
+  if (!picked_names_.empty() && file_name_edit_->text() == picked_text_) {
+    for (const std::string& name : picked_names_) paths.push_back(AddTrailingBackslash(folder_) + name);
+    return paths;
+  }
+  for (const std::string& name : TypedNames(file_name_edit_->text(), mode_ == Mode::OpenSeveral)) {
+    paths.push_back(TypedPath(name, folder_));
+  }
+  return paths;
+}
+
+void FileChooserDialog::ClearPicked() {
+  picked_text_.clear();
+  picked_names_.clear();
 }
 
 void FileChooserDialog::TryAccept() {
-  const std::vector<std::string> names = FieldNames();
-  if (names.empty()) return;
-  std::vector<std::string> paths;
-  for (const std::string& name : names) {
-    paths.push_back(!name.empty() && name[0] == '/' ? name : AddTrailingBackslash(folder_) + name);
-  }
-  // One folder named: the dialog enters it.
+  std::vector<std::string> paths = FieldPaths();
+  if (paths.empty()) return;
+  // One folder named: the dialog enters it, and the name has done its work.
   if (paths.size() == 1 && IsFolder(paths.front())) {
-    Enter(AbsolutePath(paths.front(), DotNames::kResolved));
+    file_name_edit_->clear();
+    ClearPicked();
+    Enter(paths.front());
     return;
   }
-  if (mode_ != Mode::Save) {
+  if (mode_ == Mode::Save) {
+    // A name ending in "/" names a folder, which is not there.
+    const std::string folder = file_name_edit_->text().endsWith('/') && picked_names_.empty()
+                                   ? paths.front()
+                                   : RemoveTrailingSeparator(GetFolderPart(paths.front()));
+    if (!IsFolder(folder)) {
+      SayNotFound("%1\nDirectory not found.\nPlease verify the correct directory name was given.", folder);
+      return;
+    }
+  } else {
     for (const std::string& path : paths) {
       if (!IsNonFolderPath(path)) {
         SayNotFound("%1\nFile not found.\nPlease verify the correct file name was given.", path);
@@ -301,17 +466,26 @@ void FileChooserDialog::TryAccept() {
 }
 
 void FileChooserDialog::FolderTyped() {
-  // The field left as the dialog filled it stands for the folder shown.
-  const std::string typed = ShownPath(folder_edit_);
-  if (typed == folder_) {
-    Relist();
+  const std::string typed = FieldBytes(folder_edit_);
+  const std::string folder = TypedPath(typed, folder_);
+  if (folder == folder_) return;
+  if (IsFolder(folder)) {
+    Enter(folder);
     return;
   }
-  const std::string entered = !typed.empty() && typed[0] == '/' ? typed : AddTrailingBackslash(folder_) + typed;
-  const std::string folder = AbsolutePath(entered, DotNames::kResolved);
-  if (Enter(folder)) return;
   SayNotFound("%1\nDirectory not found.\nPlease verify the correct directory name was given.", typed);
-  ShowPath(folder_edit_, folder_);
+}
+
+void FileChooserDialog::NewFolder() {
+  const QModelIndex made = PromptNewFolder(this, *model_, list_->rootIndex());
+  if (!made.isValid()) return;
+  list_->setCurrentIndex(made);
+  list_->scrollTo(made);
+  list_->setFocus();
+}
+
+void FileChooserDialog::ShowListMenu(const QPoint& where) {
+  list_menu_->popup(list_->viewport()->mapToGlobal(where));
 }
 
 void FileChooserDialog::SayNotFound(const char* source_text, const std::string& path) {
