@@ -334,7 +334,9 @@ TEST_F(FileChooserTest, AFolderThatHangsLeavesTheDialogUsable) {
     QTest::keyClick(dialog.findChild<QLineEdit*>("folderEdit"), Qt::Key_Return);
     ChooserRows(dialog);
     DoubleClickChooserRow(dialog, "stuck");
-    dialog.findChild<QToolButton*>("backButton")->click();
+    auto* back = dialog.findChild<QToolButton*>("backButton");
+    ASSERT_NE(back, nullptr);
+    back->click();
     seen.back_to = dialog.Folder();
     seen.back_rows = ChooserRows(dialog);
     DoubleClickChooserRow(dialog, "stuck");
