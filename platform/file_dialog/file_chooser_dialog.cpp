@@ -23,6 +23,7 @@
 
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/new_folder_prompt.h"
+#include "platform/file_dialog/places.h"
 #include "platform/file_dialog/typed_path.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
@@ -200,7 +201,8 @@ void FileChooserDialog::BuildControls() {
   read_error_label_->setTextFormat(Qt::PlainText);
   read_error_label_->hide();
 
-  // The list and what is said about it; the places go to its left.
+  // The list and what is said about it, the places to its left.
+  places_ = new PlacesView(this);
   auto* list_side = new QWidget(this);
   auto* list_layout = new QVBoxLayout(list_side);
   list_layout->setContentsMargins(0, 0, 0, 0);
@@ -208,7 +210,9 @@ void FileChooserDialog::BuildControls() {
   list_layout->addWidget(list_, 1);
   splitter_ = new QSplitter(Qt::Horizontal, this);
   splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(places_);
   splitter_->addWidget(list_side);
+  splitter_->setStretchFactor(1, 1);
 
   file_name_label_ = new QLabel(this);
   file_name_label_->setObjectName("fileNameLabel");
@@ -253,6 +257,7 @@ void FileChooserDialog::BuildControls() {
   connect(look_in_combo_, &QComboBox::activated, this, [this](int row) {
     if (row >= 0 && row < look_in_combo_->count()) Enter(PathBytes(look_in_combo_->itemData(row, kLookInPathRole)));
   });
+  connect(places_, &PlacesView::PlaceChosen, this, [this](const QByteArray& path) { Enter(PathBytes(path)); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
   connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& row) { RowDoubleClicked(row); });
   connect(list_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& where) { ShowListMenu(where); });
@@ -351,6 +356,7 @@ void FileChooserDialog::Show(const std::string& folder) {
     file_name_edit_->clear();
     ClearPicked();
   }
+  places_->SelectFolder(folder_);
   UpdateNavigation();
   UpdateReadError();
 }

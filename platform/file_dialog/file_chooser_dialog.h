@@ -8,7 +8,8 @@
 // (shown with U+FFFD) and choosing it gives the exact bytes of the file
 // chosen. A name the reader types is the reader's UTF-8 text.
 //
-// Controls by object name: lookInLabel, lookInCombo (the folders visited;
+// Controls by object name: placesList (home, the root, volumes and the
+// folders the program remembers; a click enters one), lookInLabel, lookInCombo (the folders visited;
 // its field folderEdit shows the folder and enters a typed one on Return),
 // backButton, forwardButton, parentButton, newFolderButton (save only),
 // fileList (name, size, type, date; a header click sorts, folders first),
@@ -44,6 +45,7 @@ class QTreeView;
 namespace folivant::platform {
 
 class FolderModel;
+class PlacesView;
 
 class FileChooserDialog final : public QDialog {
   Q_OBJECT
@@ -127,6 +129,7 @@ class FileChooserDialog final : public QDialog {
   QToolButton* parent_button_ = nullptr;
   QToolButton* new_folder_button_ = nullptr;
   QSplitter* splitter_ = nullptr;
+  PlacesView* places_ = nullptr;
   QTreeView* list_ = nullptr;
   QLabel* read_error_label_ = nullptr;
   QMenu* list_menu_ = nullptr;

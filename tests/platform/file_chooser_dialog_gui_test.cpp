@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -305,8 +306,8 @@ TEST_F(FileChooserTest, ReturnActsOnce) {
 }
 
 // A folder whose read hangs holds only its own list: the dialog is up while
-// the read still waits, Back leads out of it to a folder that lists, and
-// Cancel closes the dialog.
+// the read still waits, Back and the places lead out of it to folders that
+// list, and Cancel closes the dialog.
 TEST_F(FileChooserTest, AFolderThatHangsLeavesTheDialogUsable) {
   std::filesystem::create_directory(dir.File("stuck"));
   testing::HeldFolderReads reads;
@@ -323,9 +324,13 @@ TEST_F(FileChooserTest, AFolderThatHangsLeavesTheDialogUsable) {
     int held_when_up = -1;
     std::string back_to;
     std::vector<std::string> back_rows;
+    std::string place_to;
+    std::vector<std::string> place_rows;
     int held_at_cancel = -1;
     bool up_after_cancel = true;
   } seen;
+  const std::string home = std::getenv("HOME");
+  testing::WriteBytes(home + "/at home.jpg", "");
   open.start_folder = dir.File("stuck");
   const OpenFilesDialogResult result = RunOpen([&](FileChooserDialog& dialog) {
     seen.held_when_up = reads.Holding();
@@ -340,6 +345,11 @@ TEST_F(FileChooserTest, AFolderThatHangsLeavesTheDialogUsable) {
     seen.back_to = dialog.Folder();
     seen.back_rows = ChooserRows(dialog);
     DoubleClickChooserRow(dialog, "stuck");
+    // A place leads out of it too; back to it, Cancel still answers.
+    testing::ClickChooserPlace(dialog, home);
+    seen.place_to = dialog.Folder();
+    seen.place_rows = ChooserRows(dialog);
+    back->click();
     seen.held_at_cancel = reads.Holding();
     dialog.findChild<QPushButton*>("cancelButton")->click();
     seen.up_after_cancel = dialog.isVisible();
@@ -349,6 +359,8 @@ TEST_F(FileChooserTest, AFolderThatHangsLeavesTheDialogUsable) {
   EXPECT_EQ(seen.held_when_up, 1) << "the dialog came up only once the read had ended";
   EXPECT_EQ(seen.back_to, dir.path());
   EXPECT_EQ(seen.back_rows.size(), 5u);
+  EXPECT_EQ(seen.place_to, home);
+  EXPECT_EQ(seen.place_rows, std::vector<std::string>{"at home.jpg"});
   EXPECT_EQ(seen.held_at_cancel, 1);
   EXPECT_FALSE(seen.up_after_cancel);
   EXPECT_TRUE(result.paths.empty());

@@ -1,7 +1,8 @@
 // Getting about in the program's file dialog, offscreen, through its
-// controls and keys: back, forward and parent, the "Look in" history, the
-// header that sorts, new folders, hidden files, a folder that changes or
-// cannot be read while shown, and the size a dialog leaves to the next.
+// controls and keys: the places, back, forward and parent, the "Look in"
+// history, the header that sorts, new folders, hidden files, a folder that
+// changes or cannot be read while shown, and the size a dialog leaves to the
+// next.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -18,14 +20,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/places.h"
 #include "platform/message_box.h"
 #include "tests/platform/held_folder_reads.h"
 #include "tests/support/file_chooser_rows.h"
@@ -43,6 +48,11 @@ using testing::WaitListed;
 using testing::WhileDialogIsUp;
 using Mode = FileChooserDialog::Mode;
 using Rows = std::vector<std::string>;
+
+std::string Bytes(const QVariant& value) {
+  const QByteArray bytes = value.toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 template <class W>
 W& Control(QWidget& dialog, const char* name) {
@@ -181,6 +191,40 @@ TEST_F(ChooserNavigationTest, BackForwardParentAndLookIn) {
   EXPECT_FALSE(Control<QToolButton>(*dialog, "parentButton").isEnabled());
   Key(ChooserList(*dialog), Qt::Key_Backspace);
   EXPECT_EQ(dialog->Folder(), "/");
+}
+
+// The places: a click (or Return) on one enters it, and the place of the
+// folder shown is marked, whichever way the reader came there.
+TEST_F(ChooserNavigationTest, PlacesAreEnteredAndFollowTheFolder) {
+  const std::string home = std::getenv("HOME");
+  std::filesystem::create_directory(home + "/comics");
+  auto dialog = Show(Mode::OpenOne, dir.path());
+  auto& places = Control<QListWidget>(*dialog, "placesList");
+  const auto marked = [&] {
+    const QList<QListWidgetItem*> rows = places.selectedItems();
+    return rows.size() == 1 ? Bytes(rows.front()->data(PlacesView::kPathBytesRole)) : std::string("none");
+  };
+  EXPECT_EQ(marked(), "none");
+  ASSERT_TRUE(testing::ClickChooserPlace(*dialog, home));
+  WaitListed(*dialog);
+  EXPECT_EQ(dialog->Folder(), home);
+  EXPECT_EQ(ChooserRows(*dialog), Rows{"comics/"});
+  EXPECT_EQ(marked(), home);
+  ASSERT_TRUE(testing::ClickChooserPlace(*dialog, "/"));
+  EXPECT_EQ(dialog->Folder(), "/");
+  EXPECT_EQ(marked(), "/");
+  // Back by key to home: its place is marked again.
+  Key(ChooserList(*dialog), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(dialog->Folder(), home);
+  EXPECT_EQ(marked(), home);
+  DoubleClickChooserRow(*dialog, "comics");
+  EXPECT_EQ(marked(), "none");
+  // Return on a place enters it and does nothing more.
+  places.setCurrentItem(testing::ChooserPlace(*dialog, home));
+  Key(places, Qt::Key_Return);
+  EXPECT_EQ(dialog->Folder(), home);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(boxes.shown().empty());
 }
 
 // A header click sorts by that column, a second click the other way;

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/places.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
 
@@ -91,6 +93,30 @@ inline bool DoubleClickChooserRow(QWidget& dialog, const std::string& name) {
   const QPoint where = list.visualRect(row).center();
   QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, where);
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, where);
+  return true;
+}
+
+// The row of the dialog's places that leads to `path`, or null.
+inline QListWidgetItem* ChooserPlace(QWidget& dialog, const std::string& path) {
+  auto* places = dialog.findChild<platform::PlacesView*>("placesList");
+  EXPECT_NE(places, nullptr) << "the dialog has no places";
+  for (int i = 0; places != nullptr && i < places->count(); ++i) {
+    const QByteArray bytes = places->item(i)->data(platform::PlacesView::kPathBytesRole).toByteArray();
+    if (std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())) == path) return places->item(i);
+  }
+  return nullptr;
+}
+
+// Clicks the place that leads to `path`; false when there is none.
+inline bool ClickChooserPlace(QWidget& dialog, const std::string& path) {
+  QListWidgetItem* place = ChooserPlace(dialog, path);
+  if (place == nullptr) {
+    ADD_FAILURE() << "no place " << path;
+    return false;
+  }
+  QListWidget& places = *place->listWidget();
+  places.scrollToItem(place);
+  QTest::mouseClick(places.viewport(), Qt::LeftButton, Qt::NoModifier, places.visualItemRect(place).center());
   return true;
 }
 
