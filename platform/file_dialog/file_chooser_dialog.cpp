@@ -23,6 +23,7 @@
 
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/new_folder_prompt.h"
+#include "platform/file_dialog/path_completer.h"
 #include "platform/file_dialog/places.h"
 #include "platform/file_dialog/typed_path.h"
 #include "platform/file_kind.h"
@@ -252,6 +253,19 @@ void FileChooserDialog::BuildControls() {
   for (QObject* field : std::initializer_list<QObject*>{list_, file_name_edit_, folder_edit_, look_in_combo_}) {
     field->installEventFilter(this);
   }
+  // Made after the filters above, so that theirs see a key first: Return on
+  // an entry offered takes it and goes no further.
+  const auto shown_folder = [this] { return folder_; };
+  name_completer_ =
+      new PathCompleter(file_name_edit_, shown_folder, PathCompleter::Entries::FoldersAndFiles, this);
+  folder_completer_ = new PathCompleter(folder_edit_, shown_folder, PathCompleter::Entries::FoldersOnly, this);
+  connect(name_completer_, &PathCompleter::Completed, this, [this](const QString& shown, const QByteArray& bytes) {
+    picked_text_ = shown;
+    picked_names_ = {PathBytes(bytes)};
+    picked_typed_ = true;
+  });
+  connect(folder_completer_, &PathCompleter::Completed, this,
+          [this](const QString&, const QByteArray& bytes) { ShowBytes(folder_edit_, PathBytes(bytes)); });
   connect(accept_button_, &QPushButton::clicked, this, [this] { TryAccept(); });
   connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
   connect(look_in_combo_, &QComboBox::activated, this, [this](int row) {
@@ -278,6 +292,7 @@ void FileChooserDialog::ProposeName(const std::string& proposal) {
   }
   picked_text_ = ShownText(name);
   picked_names_ = {name};
+  picked_typed_ = false;
   file_name_edit_->setText(picked_text_);
 }
 
@@ -385,7 +400,10 @@ void FileChooserDialog::UpdateReadError() {
 
 void FileChooserDialog::ApplyFilter() {
   const int index = file_type_combo_->currentIndex();
-  model_->SetNameFilter(filters_.empty() || index < 0 ? std::string() : filters_[static_cast<std::size_t>(index)].second);
+  const std::string patterns =
+      filters_.empty() || index < 0 ? std::string() : filters_[static_cast<std::size_t>(index)].second;
+  model_->SetNameFilter(patterns);
+  name_completer_->SetNameFilter(patterns);
 }
 
 void FileChooserDialog::SelectionChanged() {
@@ -402,6 +420,7 @@ void FileChooserDialog::SelectionChanged() {
   if (names.empty()) return;
   picked_text_ = names.size() == 1 ? shown.front() : QuotedNames(shown);
   picked_names_ = std::move(names);
+  picked_typed_ = false;
   file_name_edit_->setText(picked_text_);
 }
 
@@ -426,7 +445,9 @@ void FileChooserDialog::RowDoubleClicked(const QModelIndex& row) {
 std::vector<std::string> FileChooserDialog::FieldPaths() const {
   std::vector<std::string> paths;
   if (!picked_names_.empty() && file_name_edit_->text() == picked_text_) {
-    for (const std::string& name : picked_names_) paths.push_back(AddTrailingBackslash(folder_) + name);
+    for (const std::string& name : picked_names_) {
+      paths.push_back(picked_typed_ ? TypedPath(name, folder_) : AddTrailingBackslash(folder_) + name);
+    }
     return paths;
   }
   for (const std::string& name : TypedNames(file_name_edit_->text(), mode_ == Mode::OpenSeveral)) {
@@ -438,6 +459,7 @@ std::vector<std::string> FileChooserDialog::FieldPaths() const {
 void FileChooserDialog::ClearPicked() {
   picked_text_.clear();
   picked_names_.clear();
+  picked_typed_ = false;
 }
 
 void FileChooserDialog::TryAccept() {
@@ -452,7 +474,7 @@ void FileChooserDialog::TryAccept() {
   }
   if (mode_ == Mode::Save) {
     // A name ending in "/" names a folder, which is not there.
-    const std::string folder = file_name_edit_->text().endsWith('/') && picked_names_.empty()
+    const std::string folder = file_name_edit_->text().endsWith('/')
                                    ? paths.front()
                                    : RemoveTrailingSeparator(GetFolderPart(paths.front()));
     if (!IsFolder(folder)) {

@@ -15,7 +15,8 @@
 // fileList (name, size, type, date; a header click sorts, folders first),
 // readErrorLabel (why the folder could not be read), fileListMenu (the
 // list's context menu), fileNameLabel, fileNameEdit (in the several-files
-// mode a list of quoted names), fileTypeLabel, fileTypeCombo, acceptButton,
+// mode a list of quoted names), completionPopup (what the name and folder
+// fields offer for the text typed), fileTypeLabel, fileTypeCombo, acceptButton,
 // cancelButton. Keys: Alt+Left, Alt+Right, Alt+Up anywhere; Backspace in the
 // list goes up; Ctrl+H shows hidden files. Return does one thing: on a
 // folder it enters it, on a file name it accepts.
@@ -45,6 +46,7 @@ class QTreeView;
 namespace folivant::platform {
 
 class FolderModel;
+class PathCompleter;
 class PlacesView;
 
 class FileChooserDialog final : public QDialog {
@@ -111,9 +113,11 @@ class FileChooserDialog final : public QDialog {
   std::vector<std::pair<std::string, std::string>> filters_;
   std::vector<std::string> chosen_;
   // What the name field was given from the rows or the proposal: the text
-  // shown and the names' bytes, in the folder shown.
+  // shown and the names' bytes, in the folder shown; or from a completion:
+  // the text and the bytes it stands for, a path as typed.
   QString picked_text_;
   std::vector<std::string> picked_names_;
+  bool picked_typed_ = false;
 
   FolderModel* model_ = nullptr;
   QLabel* look_in_label_ = nullptr;
@@ -135,6 +139,8 @@ class FileChooserDialog final : public QDialog {
   QMenu* list_menu_ = nullptr;
   QLabel* file_name_label_ = nullptr;
   QLineEdit* file_name_edit_ = nullptr;
+  PathCompleter* name_completer_ = nullptr;
+  PathCompleter* folder_completer_ = nullptr;
   QLabel* file_type_label_ = nullptr;
   QComboBox* file_type_combo_ = nullptr;
   QPushButton* accept_button_ = nullptr;

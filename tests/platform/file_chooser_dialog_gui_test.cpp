@@ -333,6 +333,8 @@ TEST_F(FileChooserTest, AFolderThatHangsLeavesTheDialogUsable) {
   testing::WriteBytes(home + "/at home.jpg", "");
   open.start_folder = dir.File("stuck");
   const OpenFilesDialogResult result = RunOpen([&](FileChooserDialog& dialog) {
+    // The read starts on its own thread: the dialog may be up before it.
+    (void)QTest::qWaitFor([&] { return reads.Holding() == 1; }, 2000);
     seen.held_when_up = reads.Holding();
     // Back: the reader came from the folder above.
     dialog.findChild<QLineEdit*>("folderEdit")->setText(QString::fromStdString(dir.path()));

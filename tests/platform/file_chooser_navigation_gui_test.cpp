@@ -1,8 +1,9 @@
 // Getting about in the program's file dialog, offscreen, through its
 // controls and keys: the places, back, forward and parent, the "Look in"
-// history, the header that sorts, new folders, hidden files, a folder that
-// changes or cannot be read while shown, and the size a dialog leaves to the
-// next.
+// history, completion, the header that sorts, new folders, hidden files, a
+// folder that changes or cannot be read while shown, and the size a dialog
+// leaves to the next.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -224,6 +225,79 @@ TEST_F(ChooserNavigationTest, PlacesAreEnteredAndFollowTheFolder) {
   Key(places, Qt::Key_Return);
   EXPECT_EQ(dialog->Folder(), home);
   EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// What the field's completion popup offers now, as it shows the entries.
+std::vector<std::string> Offered(QLineEdit& field) {
+  std::vector<std::string> names;
+  auto* popup = field.findChild<QAbstractItemView*>("completionPopup");
+  if (popup == nullptr || !popup->isVisible()) return names;
+  for (int row = 0; row < popup->model()->rowCount(popup->rootIndex()); ++row) {
+    names.push_back(popup->model()->index(row, 0, popup->rootIndex()).data().toString().toStdString());
+  }
+  return names;
+}
+
+// Types `text` at the end of `field` and waits for the popup to offer
+// `expected`.
+::testing::AssertionResult TypeAndOffer(QLineEdit& field, const char* text, const std::vector<std::string>& expected) {
+  field.setFocus();
+  QTest::keyClicks(&field, text);
+  if (QTest::qWaitFor([&] { return Offered(field) == expected; }, 5000)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "offered " << ::testing::PrintToString(Offered(field));
+}
+
+// Typed names and paths are completed: in the name field folders and the
+// files the filter passes, a name that is not UTF-8 chosen by its bytes, and
+// "~/" from home; in "Look in" folders only. Return on an entry offered
+// takes it, and only the next Return enters or accepts.
+TEST_F(ChooserNavigationTest, TypedNamesAndPathsAreCompleted) {
+  const std::string home = std::getenv("HOME");
+  std::filesystem::create_directory(home + "/comics");
+  testing::WriteBytes(dir.File("caf\xE9.jpg"), "");
+  testing::WriteBytes(dir.File("cab.jpg"), "");
+  testing::WriteBytes(dir.File("cash.txt"), "");
+  std::filesystem::create_directory(dir.File("cards"));
+  std::filesystem::create_directory(dir.File("cards/deck"));
+  const std::string mark = "caf\xEF\xBF\xBD.jpg";  // how the Latin-1 name shows
+
+  {
+    auto dialog = Show(Mode::OpenOne, dir.path(), {{"Pictures", "*.jpg"}});
+    QLineEdit& name = Control<QLineEdit>(*dialog, "fileNameEdit");
+    ASSERT_TRUE(TypeAndOffer(name, "ca", {"cards/", "cab.jpg", mark}));
+    Key(name, Qt::Key_Down);
+    Key(name, Qt::Key_Down);
+    Key(name, Qt::Key_Down);
+    Key(name, Qt::Key_Return);
+    EXPECT_EQ(name.text().toStdString(), mark);
+    EXPECT_TRUE(dialog->isVisible()) << "the Return that took the entry accepted too";
+    Key(name, Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->ChosenPaths(), Rows{dir.File("caf\xE9.jpg")});
+  }
+  {
+    auto dialog = Show(Mode::Save, dir.path());
+    QLineEdit& name = Control<QLineEdit>(*dialog, "fileNameEdit");
+    ASSERT_TRUE(TypeAndOffer(name, "~/co", {"comics/"}));
+    Key(name, Qt::Key_Tab);
+    EXPECT_EQ(name.text(), "~/comics/");
+    Key(name, Qt::Key_Return);
+    EXPECT_EQ(dialog->Folder(), home + "/comics");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(name.text(), "");
+
+    QLineEdit& look_in = Control<QLineEdit>(*dialog, "folderEdit");
+    look_in.setText(QString::fromStdString(dir.path() + "/"));
+    ASSERT_TRUE(TypeAndOffer(look_in, "ca", {"cards/"}));
+    Key(look_in, Qt::Key_Down);
+    Key(look_in, Qt::Key_Return);
+    EXPECT_EQ(look_in.text(), QString::fromStdString(dir.File("cards/")));
+    EXPECT_EQ(dialog->Folder(), home + "/comics") << "the Return that took the entry entered too";
+    Key(look_in, Qt::Key_Return);
+    EXPECT_EQ(dialog->Folder(), dir.File("cards"));
+    EXPECT_EQ(ChooserRows(*dialog), Rows{"deck/"});
+  }
   EXPECT_TRUE(boxes.shown().empty());
 }
 
