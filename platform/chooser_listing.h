@@ -1,5 +1,5 @@
 #pragma once
-// What the program's file dialog (file_chooser_dialog.h) lists: a folder's
+// What the program's file dialog (file_dialog/file_chooser_dialog.h) lists: a folder's
 // entries read as the file system's bytes, and the dialog's name filters.
 // Plain C++, so the rules are the same wherever they are used.
 #include <string>

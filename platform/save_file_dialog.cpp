@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/file_chooser_dialog.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
 
 namespace folivant::platform {
 namespace {

@@ -22,12 +22,12 @@
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_password.h"
 #include "authoring/frm_progress_create_cb.h"
-#include "platform/file_chooser_dialog.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/message_box.h"
-#include "platform/shown_text.h"
 #include "tests/authoring/modal_answers.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/file_chooser_rows.h"
 #include "tests/support/program_output.h"
 
 namespace folivant {
@@ -49,17 +49,7 @@ std::string Bytes(const QVariant& value) {
 
 // Clicks (twice: a double-click) the row of the file dialog named `name`.
 bool ClickRow(QWidget& dialog, const std::string& name, bool twice) {
-  auto* list = dialog.findChild<QTreeWidget*>("fileList");
-  for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* row = list->topLevelItem(i);
-    if (platform::BytesOf(row->text(0), row->data(0, FileChooserDialog::kNameBytesRole)) != name) continue;
-    const QPoint where = list->visualItemRect(row).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, where);
-    if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, where);
-    return true;
-  }
-  ADD_FAILURE() << "no row " << name;
-  return false;
+  return twice ? testing::DoubleClickChooserRow(dialog, name) : testing::ClickChooserRow(dialog, name);
 }
 
 QLineEdit& NameField(QWidget& dialog) { return *dialog.findChild<QLineEdit*>("fileNameEdit"); }

@@ -25,7 +25,7 @@
 #include "app/config_writer.h"
 #include "app/instance_handoff.h"
 #include "mainwindow/frm_pdf.h"
-#include "platform/file_chooser_dialog.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/message_box.h"
 #include "platform/web_page.h"
 #include "settings/control_colours.h"

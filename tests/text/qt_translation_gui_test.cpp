@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/colour_dialog.h"
-#include "platform/file_chooser_dialog.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/folder_dialog.h"
 #include "platform/save_file_dialog.h"

@@ -1,0 +1,524 @@
+#include "platform/file_dialog/file_chooser_dialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStringList>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/new_folder_prompt.h"
+#include "platform/file_dialog/path_completer.h"
+#include "platform/file_dialog/places.h"
+#include "platform/file_dialog/typed_path.h"
+#include "platform/file_kind.h"
+#include "platform/message_box.h"
+#include "platform/path_parts.h"
+#include "platform/shown_text.h"
+
+namespace folivant::platform {
+namespace {
+
+// Qt's own dialog's texts, so Qt's translation gives them in the interface
+// language.
+QString DialogText(const char* source) { return QCoreApplication::translate("QFileDialog", source); }
+
+// The size the last chooser closed with, for the next one of the run.
+QSize& LastSize() {
+  static QSize size;
+  return size;
+}
+
+// Each "Look in" row keeps its folder's bytes.
+constexpr int kLookInPathRole = Qt::UserRole;
+
+std::string PathBytes(const QVariant& value) {
+  const QByteArray bytes = value.toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool IsReturn(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Several names in the field: each in quotes, as Qt's dialog shows them.
+QString QuotedNames(const QStringList& names) {
+  QStringList quoted;
+  for (const QString& name : names) quoted.push_back('"' + name + '"');
+  return quoted.join(' ');
+}
+
+// The names a typed field holds: the quoted ones where there are quotes,
+// else the whole text.
+std::vector<std::string> TypedNames(const QString& text, bool several) {
+  std::vector<std::string> names;
+  if (several && text.contains('"')) {
+    const QStringList parts = text.split('"');
+    // Odd parts are inside quotes.
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+      if (!parts[i].isEmpty()) names.push_back(parts[i].toStdString());
+    }
+    return names;
+  }
+  if (!text.isEmpty()) names.push_back(text.toStdString());
+  return names;
+}
+
+}  // namespace
+
+QString FilterCaption(const std::pair<std::string, std::string>& filter) {
+  QStringList patterns = ShownText(filter.second).split(';', Qt::SkipEmptyParts);
+  for (QString& pattern : patterns) {
+    pattern = pattern.trimmed();
+    if (pattern == "*.*") pattern = "*";
+  }
+  patterns.removeAll(QString());
+  return ShownText(filter.first) + " (" + patterns.join(' ') + ")";
+}
+
+FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
+                                     const std::vector<std::pair<std::string, std::string>>& filters,
+                                     int filter_index, const std::string& start_folder, QWidget* parent)
+    : QDialog(parent), mode_(mode), filters_(filters) {
+  setObjectName(mode == Mode::Save ? "SaveFileDialog" : "OpenFileDialog");
+  setWindowTitle(title);
+  setSizeGripEnabled(true);
+  model_ = new FolderModel(this);
+  BuildControls();
+  for (const auto& filter : filters_) file_type_combo_->addItem(FilterCaption(filter));
+  if (!filters_.empty()) {
+    const bool in_range = filter_index >= 1 && filter_index <= static_cast<int>(filters_.size());
+    file_type_combo_->setCurrentIndex(in_range ? filter_index - 1 : 0);
+  }
+  ApplyFilter();
+  connect(file_type_combo_, &QComboBox::currentIndexChanged, this, [this] { ApplyFilter(); });
+  Retranslate();
+  if (LastSize().isValid()) resize(LastSize());
+
+  // The folder is only asked for here; its rows arrive once the dialog is up.
+  const std::string start = AbsolutePath(start_folder.empty() ? std::string(".") : start_folder, DotNames::kResolved);
+  Enter(IsFolder(start) ? start : AbsolutePath(".", DotNames::kResolved));
+  file_name_edit_->setFocus();
+}
+
+FileChooserDialog::~FileChooserDialog() = default;
+
+void FileChooserDialog::BuildControls() {
+  look_in_label_ = new QLabel(this);
+  look_in_label_->setObjectName("lookInLabel");
+  look_in_combo_ = new QComboBox(this);
+  look_in_combo_->setObjectName("lookInCombo");
+  look_in_combo_->setEditable(true);
+  look_in_combo_->setInsertPolicy(QComboBox::NoInsert);
+  look_in_combo_->setCompleter(nullptr);
+  look_in_combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  look_in_label_->setBuddy(look_in_combo_);
+  folder_edit_ = look_in_combo_->lineEdit();
+  folder_edit_->setObjectName("folderEdit");
+
+  const auto make_action = [this](QKeySequence keys, auto slot) {
+    auto* action = new QAction(this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  back_action_ = make_action(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { Show(history_.Back()); });
+  forward_action_ = make_action(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { Show(history_.Forward()); });
+  parent_action_ = make_action(QKeySequence(Qt::ALT | Qt::Key_Up),
+                               [this] { Enter(RemoveTrailingSeparator(GetFolderPart(folder_))); });
+  hidden_action_ = make_action(QKeySequence(Qt::CTRL | Qt::Key_H),
+                               [this](bool checked) { model_->SetShowHidden(checked); });
+  hidden_action_->setCheckable(true);
+  back_action_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  forward_action_->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  parent_action_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+
+  const auto make_button = [this](const char* name, QAction* action) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setDefaultAction(action);
+    return button;
+  };
+  back_button_ = make_button("backButton", back_action_);
+  forward_button_ = make_button("forwardButton", forward_action_);
+  parent_button_ = make_button("parentButton", parent_action_);
+  if (mode_ == Mode::Save) {
+    new_folder_action_ = new QAction(this);
+    connect(new_folder_action_, &QAction::triggered, this, [this] { NewFolder(); });
+    new_folder_button_ = new QToolButton(this);
+    new_folder_button_->setObjectName("newFolderButton");
+    new_folder_button_->setAutoRaise(true);
+    new_folder_button_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    connect(new_folder_button_, &QToolButton::clicked, this, [this] { NewFolder(); });
+  }
+
+  list_ = new QTreeView(this);
+  list_->setObjectName("fileList");
+  list_->setModel(model_);
+  list_->setRootIsDecorated(false);
+  list_->setItemsExpandable(false);
+  list_->setExpandsOnDoubleClick(false);
+  list_->setUniformRowHeights(true);
+  list_->setAllColumnsShowFocus(true);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(mode_ == Mode::OpenSeveral ? QAbstractItemView::ExtendedSelection
+                                                     : QAbstractItemView::SingleSelection);
+  // By name ascending, as the model starts; a header click sorts again.
+  list_->header()->setSortIndicator(FolderModel::kNameColumn, Qt::AscendingOrder);
+  list_->setSortingEnabled(true);
+  list_->header()->setStretchLastSection(false);
+  list_->header()->setSectionResizeMode(FolderModel::kNameColumn, QHeaderView::Stretch);
+  list_->setMinimumSize(480, 280);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_menu_ = new QMenu(this);
+  list_menu_->setObjectName("fileListMenu");
+  list_menu_->addAction(hidden_action_);
+  if (new_folder_action_ != nullptr) list_menu_->addAction(new_folder_action_);
+
+  read_error_label_ = new QLabel(this);
+  read_error_label_->setObjectName("readErrorLabel");
+  read_error_label_->setWordWrap(true);
+  read_error_label_->setTextFormat(Qt::PlainText);
+  read_error_label_->hide();
+
+  // The list and what is said about it, the places to its left.
+  places_ = new PlacesView(this);
+  auto* list_side = new QWidget(this);
+  auto* list_layout = new QVBoxLayout(list_side);
+  list_layout->setContentsMargins(0, 0, 0, 0);
+  list_layout->addWidget(read_error_label_);
+  list_layout->addWidget(list_, 1);
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(places_);
+  splitter_->addWidget(list_side);
+  splitter_->setStretchFactor(1, 1);
+
+  file_name_label_ = new QLabel(this);
+  file_name_label_->setObjectName("fileNameLabel");
+  file_name_edit_ = new QLineEdit(this);
+  file_name_edit_->setObjectName("fileNameEdit");
+  file_name_label_->setBuddy(file_name_edit_);
+  file_type_label_ = new QLabel(this);
+  file_type_label_->setObjectName("fileTypeLabel");
+  file_type_combo_ = new QComboBox(this);
+  file_type_combo_->setObjectName("fileTypeCombo");
+  file_type_label_->setBuddy(file_type_combo_);
+
+  auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
+  accept_button_ = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+  accept_button_->setObjectName("acceptButton");
+  cancel_button_ = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+  cancel_button_->setObjectName("cancelButton");
+
+  auto* layout = new QGridLayout(this);
+  auto* top_row = new QHBoxLayout;
+  top_row->addWidget(look_in_combo_, 1);
+  for (QToolButton* button : {back_button_, forward_button_, parent_button_, new_folder_button_}) {
+    if (button != nullptr) top_row->addWidget(button);
+  }
+  layout->addWidget(look_in_label_, 0, 0);
+  layout->addLayout(top_row, 0, 1, 1, 2);
+  layout->addWidget(splitter_, 1, 0, 1, 3);
+  layout->setRowStretch(1, 1);
+  layout->addWidget(file_name_label_, 2, 0);
+  layout->addWidget(file_name_edit_, 2, 1);
+  layout->addWidget(file_type_label_, 3, 0);
+  layout->addWidget(file_type_combo_, 3, 1);
+  layout->addWidget(buttons, 2, 2, 2, 1);
+
+  // Return is taken where it is pressed and acts there once; it never
+  // reaches a default button as well (keyPressEvent).
+  for (QObject* field : std::initializer_list<QObject*>{list_, file_name_edit_, folder_edit_, look_in_combo_}) {
+    field->installEventFilter(this);
+  }
+  // Made after the filters above, so that theirs see a key first: Return on
+  // an entry offered takes it and goes no further.
+  const auto shown_folder = [this] { return folder_; };
+  name_completer_ =
+      new PathCompleter(file_name_edit_, shown_folder, PathCompleter::Entries::FoldersAndFiles, this);
+  folder_completer_ = new PathCompleter(folder_edit_, shown_folder, PathCompleter::Entries::FoldersOnly, this);
+  connect(name_completer_, &PathCompleter::Completed, this, [this](const QString& shown, const QByteArray& bytes) {
+    picked_text_ = shown;
+    picked_names_ = {PathBytes(bytes)};
+    picked_typed_ = true;
+  });
+  connect(folder_completer_, &PathCompleter::Completed, this,
+          [this](const QString&, const QByteArray& bytes) { ShowBytes(folder_edit_, PathBytes(bytes)); });
+  connect(accept_button_, &QPushButton::clicked, this, [this] { TryAccept(); });
+  connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(look_in_combo_, &QComboBox::activated, this, [this](int row) {
+    if (row >= 0 && row < look_in_combo_->count()) Enter(PathBytes(look_in_combo_->itemData(row, kLookInPathRole)));
+  });
+  connect(places_, &PlacesView::PlaceChosen, this, [this](const QByteArray& path) { Enter(PathBytes(path)); });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
+  connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& row) { RowDoubleClicked(row); });
+  connect(list_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& where) { ShowListMenu(where); });
+  connect(model_, &FolderModel::FolderLoaded, this, [this](const QByteArray& path) {
+    if (PathBytes(path) == folder_) UpdateReadError();
+  });
+}
+
+int FileChooserDialog::FilterIndex() const { return filters_.empty() ? 0 : file_type_combo_->currentIndex() + 1; }
+
+void FileChooserDialog::ProposeName(const std::string& proposal) {
+  std::string name = proposal;
+  const std::string folder = RemoveTrailingSeparator(GetFolderPart(proposal));
+  if (!folder.empty()) {
+    name = GetFileNamePart(proposal);
+    const std::string absolute = AbsolutePath(folder, DotNames::kResolved);
+    if (IsFolder(absolute)) Enter(absolute);
+  }
+  picked_text_ = ShownText(name);
+  picked_names_ = {name};
+  picked_typed_ = false;
+  file_name_edit_->setText(picked_text_);
+}
+
+void FileChooserDialog::done(int result) {
+  LastSize() = size();
+  QDialog::done(result);
+}
+
+void FileChooserDialog::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) Retranslate();
+  QDialog::changeEvent(event);
+}
+
+void FileChooserDialog::keyPressEvent(QKeyEvent* event) {
+  // A Return no control took: the type box accepts as the name field does;
+  // elsewhere it does nothing, where a dialog would click its default button
+  // after a field had already acted on it.
+  if (IsReturn(event)) {
+    if (focusWidget() == file_type_combo_) TryAccept();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool FileChooserDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (IsReturn(event)) {
+    if (watched == list_) {
+      ListReturn();
+    } else if (watched == file_name_edit_) {
+      TryAccept();
+    } else {
+      FolderTyped();
+    }
+    return true;
+  }
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    parent_action_->trigger();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void FileChooserDialog::Retranslate() {
+  look_in_label_->setText(DialogText("Look in:"));
+  back_action_->setText(DialogText("Back"));
+  forward_action_->setText(DialogText("Forward"));
+  parent_action_->setText(DialogText("Parent Directory"));
+  hidden_action_->setText(DialogText("Show &hidden files"));
+  if (new_folder_action_ != nullptr) {
+    new_folder_action_->setText(DialogText("&New Folder"));
+    new_folder_button_->setToolTip(DialogText("Create New Folder"));
+  }
+  file_name_label_->setText(DialogText("File &name:"));
+  file_type_label_->setText(DialogText("Files of type:"));
+  accept_button_->setText(mode_ == Mode::Save ? DialogText("&Save") : DialogText("&Open"));
+  cancel_button_->setText(DialogText("Cancel"));
+  // The model gives its header texts in the language of the moment.
+  list_->header()->viewport()->update();
+}
+
+void FileChooserDialog::Enter(const std::string& folder) {
+  history_.Visit(folder);
+  Show(folder);
+}
+
+void FileChooserDialog::Show(const std::string& folder) {
+  folder_ = folder;
+  FillLookIn();
+  list_->selectionModel()->clear();
+  list_->setRootIndex(model_->SetRootPath(folder_));
+  // A name to save under stays while the reader looks for its folder.
+  if (mode_ != Mode::Save) {
+    file_name_edit_->clear();
+    ClearPicked();
+  }
+  places_->SelectFolder(folder_);
+  UpdateNavigation();
+  UpdateReadError();
+}
+
+void FileChooserDialog::FillLookIn() {
+  const QSignalBlocker quiet(look_in_combo_);
+  look_in_combo_->clear();
+  for (const std::string& path : history_.Recent()) {
+    look_in_combo_->addItem(ShownText(path), QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+  }
+  look_in_combo_->setCurrentIndex(0);
+  ShowBytes(folder_edit_, folder_);
+}
+
+void FileChooserDialog::UpdateNavigation() {
+  back_action_->setEnabled(history_.CanGoBack());
+  forward_action_->setEnabled(history_.CanGoForward());
+  parent_action_->setEnabled(folder_ != "/");
+}
+
+void FileChooserDialog::UpdateReadError() {
+  const QString reason = model_->ReadError(folder_);
+  read_error_label_->setText(reason.isEmpty() ? QString() : ShownText(folder_) + "\n" + reason);
+  read_error_label_->setVisible(!reason.isEmpty());
+}
+
+void FileChooserDialog::ApplyFilter() {
+  const int index = file_type_combo_->currentIndex();
+  const std::string patterns =
+      filters_.empty() || index < 0 ? std::string() : filters_[static_cast<std::size_t>(index)].second;
+  model_->SetNameFilter(patterns);
+  name_completer_->SetNameFilter(patterns);
+}
+
+void FileChooserDialog::SelectionChanged() {
+  QStringList shown;
+  std::vector<std::string> names;
+  const QModelIndexList selected = list_->selectionModel()->selectedRows(FolderModel::kNameColumn);
+  for (const QModelIndex& row : selected) {
+    // Several rows give their files; one row gives also a folder, which the
+    // accept then enters, but never over a name to save under.
+    if (model_->IsFolder(row) && (selected.size() > 1 || mode_ == Mode::Save)) continue;
+    shown.push_back(row.data().toString());
+    names.push_back(GetFileNamePart(model_->Path(row)));
+  }
+  if (names.empty()) return;
+  picked_text_ = names.size() == 1 ? shown.front() : QuotedNames(shown);
+  picked_names_ = std::move(names);
+  picked_typed_ = false;
+  file_name_edit_->setText(picked_text_);
+}
+
+void FileChooserDialog::ListReturn() {
+  const QModelIndexList selected = list_->selectionModel()->selectedRows(FolderModel::kNameColumn);
+  if (selected.size() == 1 && model_->IsFolder(selected.front())) {
+    Enter(model_->Path(selected.front()));
+    return;
+  }
+  TryAccept();
+}
+
+void FileChooserDialog::RowDoubleClicked(const QModelIndex& row) {
+  if (!row.isValid()) return;
+  if (model_->IsFolder(row)) {
+    Enter(model_->Path(row));
+    return;
+  }
+  TryAccept();
+}
+
+std::vector<std::string> FileChooserDialog::FieldPaths() const {
+  std::vector<std::string> paths;
+  if (!picked_names_.empty() && file_name_edit_->text() == picked_text_) {
+    for (const std::string& name : picked_names_) {
+      paths.push_back(picked_typed_ ? TypedPath(name, folder_) : AddTrailingBackslash(folder_) + name);
+    }
+    return paths;
+  }
+  for (const std::string& name : TypedNames(file_name_edit_->text(), mode_ == Mode::OpenSeveral)) {
+    paths.push_back(TypedPath(name, folder_));
+  }
+  return paths;
+}
+
+void FileChooserDialog::ClearPicked() {
+  picked_text_.clear();
+  picked_names_.clear();
+  picked_typed_ = false;
+}
+
+void FileChooserDialog::TryAccept() {
+  std::vector<std::string> paths = FieldPaths();
+  if (paths.empty()) return;
+  // One folder named: the dialog enters it, and the name has done its work.
+  if (paths.size() == 1 && IsFolder(paths.front())) {
+    file_name_edit_->clear();
+    ClearPicked();
+    Enter(paths.front());
+    return;
+  }
+  if (mode_ == Mode::Save) {
+    // A name ending in "/" names a folder, which is not there.
+    const std::string folder = file_name_edit_->text().endsWith('/')
+                                   ? paths.front()
+                                   : RemoveTrailingSeparator(GetFolderPart(paths.front()));
+    if (!IsFolder(folder)) {
+      SayNotFound("%1\nDirectory not found.\nPlease verify the correct directory name was given.", folder);
+      return;
+    }
+  } else {
+    for (const std::string& path : paths) {
+      if (!IsNonFolderPath(path)) {
+        SayNotFound("%1\nFile not found.\nPlease verify the correct file name was given.", path);
+        return;
+      }
+    }
+  }
+  chosen_ = std::move(paths);
+  accept();
+}
+
+void FileChooserDialog::FolderTyped() {
+  const std::string typed = FieldBytes(folder_edit_);
+  const std::string folder = TypedPath(typed, folder_);
+  if (folder == folder_) return;
+  if (IsFolder(folder)) {
+    Enter(folder);
+    return;
+  }
+  SayNotFound("%1\nDirectory not found.\nPlease verify the correct directory name was given.", typed);
+}
+
+void FileChooserDialog::NewFolder() {
+  const QModelIndex made = PromptNewFolder(this, *model_, list_->rootIndex());
+  if (!made.isValid()) return;
+  list_->setCurrentIndex(made);
+  list_->scrollTo(made);
+  list_->setFocus();
+}
+
+void FileChooserDialog::ShowListMenu(const QPoint& where) {
+  list_menu_->popup(list_->viewport()->mapToGlobal(where));
+}
+
+void FileChooserDialog::SayNotFound(const char* source_text, const std::string& path) {
+  ShowMessageBox(windowTitle().toStdString(), DialogText(source_text).arg(ShownText(path)).toStdString(),
+                 MsgIcon::Exclamation, MsgButtons::Ok, this);
+}
+
+}  // namespace folivant::platform

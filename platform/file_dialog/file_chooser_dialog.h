@@ -1,0 +1,154 @@
+#pragma once
+// The program's own file dialog, behind every open and save dialog
+// (file_dialog.h, save_file_dialog.h). It lists a folder through the folder
+// model (folder_model.h): the folder is read off the interface thread, so
+// the dialog is up and answers at once while rows arrive, and a folder that
+// cannot be read, or whose read hangs, holds nothing but its own list.
+// Names are the file system's bytes: a name that is not UTF-8 is listed
+// (shown with U+FFFD) and choosing it gives the exact bytes of the file
+// chosen. A name the reader types is the reader's UTF-8 text.
+//
+// Controls by object name: placesList (home, the root, volumes and the
+// folders the program remembers; a click enters one), lookInLabel, lookInCombo (the folders visited;
+// its field folderEdit shows the folder and enters a typed one on Return),
+// backButton, forwardButton, parentButton, newFolderButton (save only),
+// fileList (name, size, type, date; a header click sorts, folders first),
+// readErrorLabel (why the folder could not be read), fileListMenu (the
+// list's context menu), fileNameLabel, fileNameEdit (in the several-files
+// mode a list of quoted names), completionPopup (what the name and folder
+// fields offer for the text typed), fileTypeLabel, fileTypeCombo, acceptButton,
+// cancelButton. Keys: Alt+Left, Alt+Right, Alt+Up anywhere; Backspace in the
+// list goes up; Ctrl+H shows hidden files. Return does one thing: on a
+// folder it enters it, on a file name it accepts.
+//
+// Its texts are Qt's own dialog's, from Qt's translation, and follow a
+// language switch while it is up. The last size a chooser closed with is the
+// size of the next one the program shows.
+#include <QDialog>
+#include <QString>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/file_dialog/folder_history.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QModelIndex;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QTreeView;
+
+namespace folivant::platform {
+
+class FolderModel;
+class PathCompleter;
+class PlacesView;
+
+class FileChooserDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum class Mode { OpenOne, OpenSeveral, Save };
+
+  // `filters`: each a description and ";"-separated patterns, shown as
+  // "description (p1 p2)"; `filter_index` from 1 (out of range: the first).
+  // The start folder, when it is no folder, is the current directory.
+  FileChooserDialog(Mode mode, const QString& title, const std::vector<std::pair<std::string, std::string>>& filters,
+                    int filter_index, const std::string& start_folder, QWidget* parent = nullptr);
+  ~FileChooserDialog() override;
+
+  // The save dialog's proposed name; a path moves the dialog to its folder.
+  // Left as shown, it gives its exact bytes.
+  void ProposeName(const std::string& proposal);
+
+  // Once accepted: the chosen paths, in the order given.
+  const std::vector<std::string>& ChosenPaths() const { return chosen_; }
+  // The folder shown (no trailing "/" but the root's).
+  const std::string& Folder() const { return folder_; }
+  // The filter selected, from 1; 0 without filters.
+  int FilterIndex() const;
+
+  void done(int result) override;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void Retranslate();
+  // Goes to `folder` (absolute bytes), a step in the history.
+  void Enter(const std::string& folder);
+  // Shows `folder` in the list and the controls around it.
+  void Show(const std::string& folder);
+  void FillLookIn();
+  void UpdateNavigation();
+  void UpdateReadError();
+  void ApplyFilter();
+  void SelectionChanged();
+  // Return or Enter in the list, a double-click on a row.
+  void ListReturn();
+  void RowDoubleClicked(const QModelIndex& row);
+  // Return in the name field, the accept button.
+  void TryAccept();
+  // Return in the "Look in" field.
+  void FolderTyped();
+  void NewFolder();
+  void ShowListMenu(const QPoint& where);
+  // The paths the name field stands for: the picked rows' (or the
+  // proposal's) while it shows them unchanged, else the typed text's.
+  std::vector<std::string> FieldPaths() const;
+  void ClearPicked();
+  void SayNotFound(const char* source_text, const std::string& path);
+
+  Mode mode_;
+  std::string folder_;
+  FolderHistory history_;
+  std::vector<std::pair<std::string, std::string>> filters_;
+  std::vector<std::string> chosen_;
+  // What the name field was given from the rows or the proposal: the text
+  // shown and the names' bytes, in the folder shown; or from a completion:
+  // the text and the bytes it stands for, a path as typed.
+  QString picked_text_;
+  std::vector<std::string> picked_names_;
+  bool picked_typed_ = false;
+
+  FolderModel* model_ = nullptr;
+  QLabel* look_in_label_ = nullptr;
+  QComboBox* look_in_combo_ = nullptr;
+  QLineEdit* folder_edit_ = nullptr;
+  QAction* back_action_ = nullptr;
+  QAction* forward_action_ = nullptr;
+  QAction* parent_action_ = nullptr;
+  QAction* hidden_action_ = nullptr;
+  QAction* new_folder_action_ = nullptr;
+  QToolButton* back_button_ = nullptr;
+  QToolButton* forward_button_ = nullptr;
+  QToolButton* parent_button_ = nullptr;
+  QToolButton* new_folder_button_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  PlacesView* places_ = nullptr;
+  QTreeView* list_ = nullptr;
+  QLabel* read_error_label_ = nullptr;
+  QMenu* list_menu_ = nullptr;
+  QLabel* file_name_label_ = nullptr;
+  QLineEdit* file_name_edit_ = nullptr;
+  PathCompleter* name_completer_ = nullptr;
+  PathCompleter* folder_completer_ = nullptr;
+  QLabel* file_type_label_ = nullptr;
+  QComboBox* file_type_combo_ = nullptr;
+  QPushButton* accept_button_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
+};
+
+// "description (p1 p2)": the filter as the dialog's combo shows it, "*.*"
+// shown as "*".
+QString FilterCaption(const std::pair<std::string, std::string>& filter);
+
+}  // namespace folivant::platform

@@ -1,0 +1,440 @@
+// Getting about in the program's file dialog, offscreen, through its
+// controls and keys: the places, back, forward and parent, the "Look in"
+// history, completion, the header that sorts, new folders, hidden files, a
+// folder that changes or cannot be read while shown, and the size a dialog
+// leaves to the next.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/file_dialog/file_chooser_dialog.h"
+#include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/places.h"
+#include "platform/message_box.h"
+#include "tests/platform/held_folder_reads.h"
+#include "tests/support/file_chooser_rows.h"
+#include "tests/support/test_support.h"
+#include "tests/support/while_dialog_is_up.h"
+
+namespace folivant::platform {
+namespace {
+
+using testing::ChooserList;
+using testing::ChooserRows;
+using testing::ClickChooserRow;
+using testing::DoubleClickChooserRow;
+using testing::WaitListed;
+using testing::WhileDialogIsUp;
+using Mode = FileChooserDialog::Mode;
+using Rows = std::vector<std::string>;
+
+std::string Bytes(const QVariant& value) {
+  const QByteArray bytes = value.toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+template <class W>
+W& Control(QWidget& dialog, const char* name) {
+  auto* widget = dialog.findChild<W*>(name);
+  if (widget == nullptr) {
+    ADD_FAILURE() << "no control " << name;
+    throw std::runtime_error(name);
+  }
+  return *widget;
+}
+
+class ChooserNavigationTest : public ::testing::Test {
+ protected:
+  // A dialog up and active over `folder`, as exec shows one.
+  std::unique_ptr<FileChooserDialog> Show(Mode mode, const std::string& folder,
+                                          std::vector<std::pair<std::string, std::string>> filters = {}) {
+    auto dialog = std::make_unique<FileChooserDialog>(mode, "Choose", filters, 1, folder);
+    dialog->show();
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    WaitListed(*dialog);
+    return dialog;
+  }
+
+  static void Key(QWidget& to, Qt::Key key, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QTest::keyClick(&to, key, keys);
+    WaitListed(*to.window());
+  }
+
+  static void Click(QWidget& dialog, const char* button) {
+    Control<QToolButton>(dialog, button).click();
+    WaitListed(dialog);
+  }
+
+  static void TypeLookIn(QWidget& dialog, const std::string& text) {
+    QLineEdit& field = Control<QLineEdit>(dialog, "folderEdit");
+    field.setText(QString::fromStdString(text));
+    Key(field, Qt::Key_Return);
+  }
+
+  // The list's context menu, opened as a right click opens it.
+  static QMenu& OpenListMenu(QWidget& dialog) {
+    QTreeView& list = ChooserList(dialog);
+    const QPoint where(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, where, list.viewport()->mapToGlobal(where));
+    QApplication::sendEvent(list.viewport(), &event);
+    QMenu& menu = Control<QMenu>(dialog, "fileListMenu");
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    return menu;
+  }
+
+  static void ClickMenuItem(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+      if (action->text() != text) continue;
+      QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(action).center());
+      return;
+    }
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+  }
+
+  testing::PrivateDesktopFolders desktop;
+  testing::TempDir dir;
+  ScopedMessageBoxAnswerer boxes;
+};
+
+// Back and forward retrace the folders shown, by their buttons and by
+// Alt+Left and Alt+Right; Alt+Up and Backspace in the list go to the parent;
+// "Look in" offers each folder visited once, the latest first, enters the
+// one picked, and takes a typed path with "~" for home.
+TEST_F(ChooserNavigationTest, BackForwardParentAndLookIn) {
+  std::filesystem::create_directories(dir.File("a/inner"));
+  std::filesystem::create_directory(dir.File("b"));
+  std::filesystem::create_directories(dir.File("home/comics"));
+  testing::ScopedEnv home("HOME", dir.File("home"));
+  auto dialog = Show(Mode::OpenOne, dir.path());
+  QToolButton& back = Control<QToolButton>(*dialog, "backButton");
+  QToolButton& forward = Control<QToolButton>(*dialog, "forwardButton");
+  EXPECT_FALSE(back.isEnabled());
+  EXPECT_FALSE(forward.isEnabled());
+
+  Rows shown;
+  const auto at = [&] { shown.push_back(dialog->Folder()); };
+  DoubleClickChooserRow(*dialog, "a");
+  at();
+  Key(Control<QLineEdit>(*dialog, "fileNameEdit"), Qt::Key_Up, Qt::AltModifier);
+  at();
+  DoubleClickChooserRow(*dialog, "b");
+  at();
+  ChooserList(*dialog).setFocus();
+  Key(ChooserList(*dialog), Qt::Key_Backspace);
+  at();
+  EXPECT_EQ(shown, (Rows{dir.File("a"), dir.path(), dir.File("b"), dir.path()}));
+  EXPECT_FALSE(forward.isEnabled());
+
+  shown.clear();
+  Click(*dialog, "backButton");
+  at();
+  Key(ChooserList(*dialog), Qt::Key_Left, Qt::AltModifier);
+  at();
+  Key(ChooserList(*dialog), Qt::Key_Left, Qt::AltModifier);
+  at();
+  EXPECT_TRUE(forward.isEnabled());
+  Key(Control<QLineEdit>(*dialog, "fileNameEdit"), Qt::Key_Right, Qt::AltModifier);
+  at();
+  Click(*dialog, "forwardButton");
+  at();
+  EXPECT_EQ(shown, (Rows{dir.File("b"), dir.path(), dir.File("a"), dir.path(), dir.File("b")}));
+  EXPECT_EQ(ChooserRows(*dialog), Rows{});
+
+  // The history, latest first; picking a row enters it.
+  QComboBox& look_in = Control<QComboBox>(*dialog, "lookInCombo");
+  QStringList items;
+  for (int i = 0; i < look_in.count(); ++i) items.push_back(look_in.itemText(i));
+  EXPECT_EQ(items, (QStringList{QString::fromStdString(dir.File("b")), QString::fromStdString(dir.path()),
+                                QString::fromStdString(dir.File("a"))}));
+  look_in.showPopup();
+  QAbstractItemView& popup = *look_in.view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.window()));
+  QTest::mouseClick(popup.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    popup.visualRect(popup.model()->index(2, 0)).center());
+  WaitListed(*dialog);
+  EXPECT_EQ(dialog->Folder(), dir.File("a"));
+  EXPECT_EQ(ChooserRows(*dialog), Rows{"inner/"});
+  EXPECT_EQ(Control<QLineEdit>(*dialog, "folderEdit").text(), QString::fromStdString(dir.File("a")));
+
+  // Typed paths: home, a folder in it, one relative to the folder shown.
+  TypeLookIn(*dialog, "~");
+  EXPECT_EQ(dialog->Folder(), dir.File("home"));
+  TypeLookIn(*dialog, "~/comics");
+  EXPECT_EQ(dialog->Folder(), dir.File("home/comics"));
+  TypeLookIn(*dialog, "../../a/inner");
+  EXPECT_EQ(dialog->Folder(), dir.File("a/inner"));
+  EXPECT_TRUE(boxes.shown().empty());
+  // At the root there is no parent to go to.
+  TypeLookIn(*dialog, "/");
+  EXPECT_FALSE(Control<QToolButton>(*dialog, "parentButton").isEnabled());
+  Key(ChooserList(*dialog), Qt::Key_Backspace);
+  EXPECT_EQ(dialog->Folder(), "/");
+}
+
+// The places: a click (or Return) on one enters it, and the place of the
+// folder shown is marked, whichever way the reader came there.
+TEST_F(ChooserNavigationTest, PlacesAreEnteredAndFollowTheFolder) {
+  const std::string home = std::getenv("HOME");
+  std::filesystem::create_directory(home + "/comics");
+  auto dialog = Show(Mode::OpenOne, dir.path());
+  auto& places = Control<QListWidget>(*dialog, "placesList");
+  const auto marked = [&] {
+    const QList<QListWidgetItem*> rows = places.selectedItems();
+    return rows.size() == 1 ? Bytes(rows.front()->data(PlacesView::kPathBytesRole)) : std::string("none");
+  };
+  EXPECT_EQ(marked(), "none");
+  ASSERT_TRUE(testing::ClickChooserPlace(*dialog, home));
+  WaitListed(*dialog);
+  EXPECT_EQ(dialog->Folder(), home);
+  EXPECT_EQ(ChooserRows(*dialog), Rows{"comics/"});
+  EXPECT_EQ(marked(), home);
+  ASSERT_TRUE(testing::ClickChooserPlace(*dialog, "/"));
+  EXPECT_EQ(dialog->Folder(), "/");
+  EXPECT_EQ(marked(), "/");
+  // Back by key to home: its place is marked again.
+  Key(ChooserList(*dialog), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(dialog->Folder(), home);
+  EXPECT_EQ(marked(), home);
+  DoubleClickChooserRow(*dialog, "comics");
+  EXPECT_EQ(marked(), "none");
+  // Return on a place enters it and does nothing more.
+  places.setCurrentItem(testing::ChooserPlace(*dialog, home));
+  Key(places, Qt::Key_Return);
+  EXPECT_EQ(dialog->Folder(), home);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// What the field's completion popup offers now, as it shows the entries.
+std::vector<std::string> Offered(QLineEdit& field) {
+  std::vector<std::string> names;
+  auto* popup = field.findChild<QAbstractItemView*>("completionPopup");
+  if (popup == nullptr || !popup->isVisible()) return names;
+  for (int row = 0; row < popup->model()->rowCount(popup->rootIndex()); ++row) {
+    names.push_back(popup->model()->index(row, 0, popup->rootIndex()).data().toString().toStdString());
+  }
+  return names;
+}
+
+// Types `text` at the end of `field` and waits for the popup to offer
+// `expected`.
+::testing::AssertionResult TypeAndOffer(QLineEdit& field, const char* text, const std::vector<std::string>& expected) {
+  field.setFocus();
+  QTest::keyClicks(&field, text);
+  if (QTest::qWaitFor([&] { return Offered(field) == expected; }, 5000)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "offered " << ::testing::PrintToString(Offered(field));
+}
+
+// Typed names and paths are completed: in the name field folders and the
+// files the filter passes, a name that is not UTF-8 chosen by its bytes, and
+// "~/" from home; in "Look in" folders only. Return on an entry offered
+// takes it, and only the next Return enters or accepts.
+TEST_F(ChooserNavigationTest, TypedNamesAndPathsAreCompleted) {
+  const std::string home = std::getenv("HOME");
+  std::filesystem::create_directory(home + "/comics");
+  testing::WriteBytes(dir.File("caf\xE9.jpg"), "");
+  testing::WriteBytes(dir.File("cab.jpg"), "");
+  testing::WriteBytes(dir.File("cash.txt"), "");
+  std::filesystem::create_directory(dir.File("cards"));
+  std::filesystem::create_directory(dir.File("cards/deck"));
+  const std::string mark = "caf\xEF\xBF\xBD.jpg";  // how the Latin-1 name shows
+
+  {
+    auto dialog = Show(Mode::OpenOne, dir.path(), {{"Pictures", "*.jpg"}});
+    QLineEdit& name = Control<QLineEdit>(*dialog, "fileNameEdit");
+    ASSERT_TRUE(TypeAndOffer(name, "ca", {"cards/", "cab.jpg", mark}));
+    Key(name, Qt::Key_Down);
+    Key(name, Qt::Key_Down);
+    Key(name, Qt::Key_Down);
+    Key(name, Qt::Key_Return);
+    EXPECT_EQ(name.text().toStdString(), mark);
+    EXPECT_TRUE(dialog->isVisible()) << "the Return that took the entry accepted too";
+    Key(name, Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->ChosenPaths(), Rows{dir.File("caf\xE9.jpg")});
+  }
+  {
+    auto dialog = Show(Mode::Save, dir.path());
+    QLineEdit& name = Control<QLineEdit>(*dialog, "fileNameEdit");
+    ASSERT_TRUE(TypeAndOffer(name, "~/co", {"comics/"}));
+    Key(name, Qt::Key_Tab);
+    EXPECT_EQ(name.text(), "~/comics/");
+    Key(name, Qt::Key_Return);
+    EXPECT_EQ(dialog->Folder(), home + "/comics");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(name.text(), "");
+
+    QLineEdit& look_in = Control<QLineEdit>(*dialog, "folderEdit");
+    look_in.setText(QString::fromStdString(dir.path() + "/"));
+    ASSERT_TRUE(TypeAndOffer(look_in, "ca", {"cards/"}));
+    Key(look_in, Qt::Key_Down);
+    Key(look_in, Qt::Key_Return);
+    EXPECT_EQ(look_in.text(), QString::fromStdString(dir.File("cards/")));
+    EXPECT_EQ(dialog->Folder(), home + "/comics") << "the Return that took the entry entered too";
+    Key(look_in, Qt::Key_Return);
+    EXPECT_EQ(dialog->Folder(), dir.File("cards"));
+    EXPECT_EQ(ChooserRows(*dialog), Rows{"deck/"});
+  }
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A header click sorts by that column, a second click the other way;
+// folders stay first. Names sort as numbers read until then.
+TEST_F(ChooserNavigationTest, AHeaderClickSorts) {
+  testing::WriteBytes(dir.File("page 10.jpg"), "1");
+  testing::WriteBytes(dir.File("page 2.jpg"), std::string(30, 'x'));
+  testing::WriteBytes(dir.File("page 9.jpg"), "12345");
+  std::filesystem::create_directory(dir.File("b"));
+  std::filesystem::create_directory(dir.File("a"));
+  auto dialog = Show(Mode::OpenOne, dir.path());
+  QTreeView& list = ChooserList(*dialog);
+  QHeaderView& header = *list.header();
+  ASSERT_EQ(list.model()->columnCount(list.rootIndex()), 4);
+  QStringList titles;
+  for (int c = 0; c < 4; ++c) titles.push_back(list.model()->headerData(c, Qt::Horizontal).toString());
+  EXPECT_EQ(titles, (QStringList{"Name", "Size", "Type", "Date Modified"}));
+  EXPECT_EQ(ChooserRows(*dialog), (Rows{"a/", "b/", "page 2.jpg", "page 9.jpg", "page 10.jpg"}));
+
+  const auto click_size = [&] {
+    const int x = header.sectionViewportPosition(FolderModel::kSizeColumn) +
+                  header.sectionSize(FolderModel::kSizeColumn) / 2;
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header.height() / 2));
+  };
+  click_size();
+  EXPECT_EQ(ChooserRows(*dialog), (Rows{"a/", "b/", "page 10.jpg", "page 9.jpg", "page 2.jpg"}));
+  click_size();
+  EXPECT_EQ(ChooserRows(*dialog), (Rows{"b/", "a/", "page 2.jpg", "page 9.jpg", "page 10.jpg"}));
+}
+
+// New Folder, from the save dialog's button and from the list's menu: the
+// name asked is made, shown and selected, and Return enters it.
+TEST_F(ChooserNavigationTest, NewFolderIsMadeAndSelected) {
+  testing::WriteBytes(dir.File("book.cbz"), "");
+  auto dialog = Show(Mode::Save, dir.path());
+  dialog->ProposeName("kept.cbz");
+  const auto answer = [](const char* name) {
+    return [name](QInputDialog& prompt) {
+      auto* field = prompt.findChild<QLineEdit*>();
+      ASSERT_NE(field, nullptr);
+      field->selectAll();
+      field->insert(QString::fromUtf8(name));
+      QTest::keyClick(field, Qt::Key_Return);
+    };
+  };
+  WhileDialogIsUp<QInputDialog>([&] { Control<QToolButton>(*dialog, "newFolderButton").click(); },
+                                answer("from button"), "newFolderPrompt");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("from button")));
+  QTreeView& list = ChooserList(*dialog);
+  EXPECT_EQ(testing::ChooserRowName(list.currentIndex()), "from button");
+  EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1);
+
+  QMenu& menu = OpenListMenu(*dialog);
+  WhileDialogIsUp<QInputDialog>([&] { ClickMenuItem(menu, "&New Folder"); }, answer("from menu"), "newFolderPrompt");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("from menu")));
+  EXPECT_EQ(testing::ChooserRowName(list.currentIndex()), "from menu");
+  EXPECT_EQ(ChooserRows(*dialog), (Rows{"from button/", "from menu/", "book.cbz"}));
+  // The name to save under stays; Return in the list enters the new folder.
+  EXPECT_EQ(Control<QLineEdit>(*dialog, "fileNameEdit").text(), "kept.cbz");
+  Key(list, Qt::Key_Return);
+  EXPECT_EQ(dialog->Folder(), dir.File("from menu"));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Hidden entries are left out at first; the list's menu and Ctrl+H show
+// them and leave them out again.
+TEST_F(ChooserNavigationTest, HiddenFilesOnRequest) {
+  testing::WriteBytes(dir.File(".secret.jpg"), "");
+  std::filesystem::create_directory(dir.File(".config"));
+  testing::WriteBytes(dir.File("page.jpg"), "");
+  auto dialog = Show(Mode::OpenOne, dir.path(), {{"Pictures", "*.jpg"}});
+  const Rows plain{"page.jpg"};
+  const Rows all{".config/", ".secret.jpg", "page.jpg"};
+  EXPECT_EQ(ChooserRows(*dialog), plain);
+
+  QMenu& menu = OpenListMenu(*dialog);
+  ClickMenuItem(menu, "Show &hidden files");
+  EXPECT_EQ(ChooserRows(*dialog), all);
+  ChooserList(*dialog).setFocus();
+  Key(ChooserList(*dialog), Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(ChooserRows(*dialog), plain);
+  Key(ChooserList(*dialog), Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(ChooserRows(*dialog), all);
+  QMenu& again = OpenListMenu(*dialog);
+  bool checked = false;
+  for (QAction* action : again.actions()) checked = checked || (action->isCheckable() && action->isChecked());
+  EXPECT_TRUE(checked) << "the menu shows hidden files as on";
+  again.close();
+}
+
+// The folder shown is followed: a file made there appears, one removed
+// goes, without the reader asking.
+TEST_F(ChooserNavigationTest, TheListFollowsTheFolder) {
+  testing::WriteBytes(dir.File("old.jpg"), "");
+  auto dialog = Show(Mode::OpenOne, dir.path());
+  EXPECT_EQ(ChooserRows(*dialog), Rows{"old.jpg"});
+  testing::WriteBytes(dir.File("new.jpg"), "");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ChooserRows(*dialog) == Rows{"new.jpg", "old.jpg"}; }, 3000));
+  std::filesystem::remove(dir.File("old.jpg"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ChooserRows(*dialog) == Rows{"new.jpg"}; }, 3000));
+}
+
+// A folder that cannot be read says why above the list, until the reader
+// goes to one that can.
+TEST_F(ChooserNavigationTest, AFolderThatCannotBeReadSaysWhy) {
+  std::filesystem::create_directory(dir.File("locked"));
+  testing::WriteBytes(dir.File("locked/inside.jpg"), "");
+  testing::HeldFolderReads reads;
+  reads.Fail(dir.File("locked"), EACCES);
+  auto dialog = Show(Mode::OpenOne, dir.path());
+  QLabel& said = Control<QLabel>(*dialog, "readErrorLabel");
+  EXPECT_TRUE(said.isHidden());
+  DoubleClickChooserRow(*dialog, "locked");
+  EXPECT_EQ(dialog->Folder(), dir.File("locked"));
+  EXPECT_EQ(ChooserRows(*dialog), Rows{});
+  EXPECT_TRUE(said.isVisible());
+  EXPECT_TRUE(said.text().contains(QString::fromStdString(dir.File("locked")))) << said.text().toStdString();
+  EXPECT_TRUE(said.text().contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << said.text().toStdString();
+  Click(*dialog, "backButton");
+  EXPECT_TRUE(said.isHidden());
+  EXPECT_EQ(ChooserRows(*dialog), Rows{"locked/"});
+}
+
+// The size a dialog closes with is the next one's.
+TEST_F(ChooserNavigationTest, TheSizeIsKeptForTheRun) {
+  QSize size;
+  {
+    auto first = Show(Mode::OpenOne, dir.path());
+    size = first->size() + QSize(123, 77);
+    first->resize(size);
+    first->reject();
+  }
+  auto second = Show(Mode::Save, dir.path());
+  EXPECT_EQ(second->size(), size);
+}
+
+}  // namespace
+}  // namespace folivant::platform

@@ -1,0 +1,78 @@
+#pragma once
+// The reads of folders, counted through the file-system fault hook, which a
+// folder read asks first: a folder may be made to fail with an errno value,
+// or its reads made to wait until released, as a folder on a hung network
+// mount would.
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/fs_fault.h"
+
+namespace folivant::testing {
+
+class HeldFolderReads {
+ public:
+  HeldFolderReads()
+      : scope_([this](platform::FsOp op, const std::string& path) {
+          if (op != platform::FsOp::Open) return 0;
+          std::unique_lock<std::mutex> lock(mutex_);
+          ++reads_[path];
+          if (path == held_) {
+            ++holding_;
+            released_.wait(lock, [this] { return !held_active_; });
+            --holding_;
+          }
+          const auto failure = failures_.find(path);
+          return failure == failures_.end() ? 0 : failure->second;
+        }) {}
+  // A read still held is let go, and ended, before the hook goes.
+  ~HeldFolderReads() {
+    Release();
+    while (Holding() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  HeldFolderReads(const HeldFolderReads&) = delete;
+  HeldFolderReads& operator=(const HeldFolderReads&) = delete;
+
+  int Reads(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return reads_[path];
+  }
+  void Fail(const std::string& path, int error) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    failures_[path] = error;
+  }
+  // Reads of `path` wait until Release.
+  void Hold(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    held_ = path;
+    held_active_ = true;
+  }
+  // The reads waiting now.
+  int Holding() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return holding_;
+  }
+  void Release() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      held_active_ = false;
+    }
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::map<std::string, int> reads_;
+  std::map<std::string, int> failures_;
+  std::string held_;
+  bool held_active_ = false;
+  int holding_ = 0;
+  platform::ScopedFsFault scope_;
+};
+
+}  // namespace folivant::testing

@@ -1,0 +1,123 @@
+#pragma once
+// The rows of the program's file dialog ("fileList"), read and clicked as
+// the reader does. The dialog's folder arrives after the dialog is up, so
+// each helper first waits until the folder shown is all listed. A row is
+// named by its name's bytes (a "/" is not part of a folder's name).
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_dialog/file_chooser_dialog.h"
+#include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/places.h"
+#include "platform/path_parts.h"
+#include "platform/shown_text.h"
+
+namespace folivant::testing {
+
+inline QTreeView& ChooserList(QWidget& dialog) {
+  auto* list = dialog.findChild<QTreeView*>("fileList");
+  EXPECT_NE(list, nullptr) << "the dialog has no file list";
+  return *list;
+}
+
+// Waits until the folder the dialog shows is read and all its rows are in.
+inline bool WaitListed(QWidget& dialog) {
+  auto* chooser = qobject_cast<platform::FileChooserDialog*>(&dialog);
+  auto* model = qobject_cast<platform::FolderModel*>(ChooserList(dialog).model());
+  if (chooser == nullptr || model == nullptr) return true;
+  const bool listed = QTest::qWaitFor([&] { return !model->IsLoading(chooser->Folder()); }, 10000);
+  EXPECT_TRUE(listed) << "the folder was not listed in time: " << chooser->Folder();
+  return listed;
+}
+
+// The name bytes of a row: from its path when the model keeps one, else
+// the text it shows.
+inline std::string ChooserRowName(const QModelIndex& row) {
+  const QVariant path = row.data(platform::FolderModel::kPathBytesRole);
+  if (!path.isValid()) return row.data().toString().toStdString();
+  const QByteArray bytes = path.toByteArray();
+  return platform::GetFileNamePart(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// The rows listed, in their order: their names' bytes, a "/" after a
+// folder's.
+inline std::vector<std::string> ChooserRows(QWidget& dialog) {
+  WaitListed(dialog);
+  QTreeView& list = ChooserList(dialog);
+  const QAbstractItemModel& model = *list.model();
+  std::vector<std::string> rows;
+  for (int r = 0; r < model.rowCount(list.rootIndex()); ++r) {
+    const QModelIndex row = model.index(r, 0, list.rootIndex());
+    const bool folder = row.data(platform::FolderModel::kKindRole).toInt() ==
+                        static_cast<int>(platform::FolderModel::Kind::Folder);
+    rows.push_back(ChooserRowName(row) + (folder ? "/" : ""));
+  }
+  return rows;
+}
+
+inline QModelIndex ChooserRow(QWidget& dialog, const std::string& name) {
+  WaitListed(dialog);
+  QTreeView& list = ChooserList(dialog);
+  const QAbstractItemModel& model = *list.model();
+  for (int r = 0; r < model.rowCount(list.rootIndex()); ++r) {
+    const QModelIndex row = model.index(r, 0, list.rootIndex());
+    if (ChooserRowName(row) == name) return row;
+  }
+  ADD_FAILURE() << "no row " << name;
+  return {};
+}
+
+// Clicks the row named `name` (with `keys` held); false when there is none.
+inline bool ClickChooserRow(QWidget& dialog, const std::string& name, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  const QModelIndex row = ChooserRow(dialog, name);
+  if (!row.isValid()) return false;
+  QTreeView& list = ChooserList(dialog);
+  list.scrollTo(row);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, keys, list.visualRect(row).center());
+  return true;
+}
+
+inline bool DoubleClickChooserRow(QWidget& dialog, const std::string& name) {
+  const QModelIndex row = ChooserRow(dialog, name);
+  if (!row.isValid()) return false;
+  QTreeView& list = ChooserList(dialog);
+  list.scrollTo(row);
+  const QPoint where = list.visualRect(row).center();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, where);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, where);
+  return true;
+}
+
+// The row of the dialog's places that leads to `path`, or null.
+inline QListWidgetItem* ChooserPlace(QWidget& dialog, const std::string& path) {
+  auto* places = dialog.findChild<platform::PlacesView*>("placesList");
+  EXPECT_NE(places, nullptr) << "the dialog has no places";
+  for (int i = 0; places != nullptr && i < places->count(); ++i) {
+    const QByteArray bytes = places->item(i)->data(platform::PlacesView::kPathBytesRole).toByteArray();
+    if (std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())) == path) return places->item(i);
+  }
+  return nullptr;
+}
+
+// Clicks the place that leads to `path`; false when there is none.
+inline bool ClickChooserPlace(QWidget& dialog, const std::string& path) {
+  QListWidgetItem* place = ChooserPlace(dialog, path);
+  if (place == nullptr) {
+    ADD_FAILURE() << "no place " << path;
+    return false;
+  }
+  QListWidget& places = *place->listWidget();
+  places.scrollToItem(place);
+  QTest::mouseClick(places.viewport(), Qt::LeftButton, Qt::NoModifier, places.visualItemRect(place).center());
+  return true;
+}
+
+}  // namespace folivant::testing
