@@ -1,129 +1,34 @@
 #include "authoring/file_list_picker_volumes.h"
 
 #include <dirent.h>
-#include <sys/statvfs.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <map>
-#include <string_view>
+#include "platform/mounted_volumes.h"
 
 namespace folivant {
 namespace {
 
-// File systems that hold no user files.
-bool IsPseudoFileSystem(std::string_view type) {
-  static constexpr std::string_view kPseudo[] = {
-      "proc",    "sysfs",      "devtmpfs", "devpts",  "cgroup",  "cgroup2",    "securityfs",
-      "pstore",  "debugfs",    "tracefs",  "bpf",     "mqueue",  "hugetlbfs",  "configfs",
-      "fusectl", "binfmt_misc", "autofs",  "rpc_pipefs", "nsfs", "efivarfs",   "overlay",
-      "squashfs", "ramfs",     "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal"};
-  return std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo);
-}
-
-bool Contains(const std::string& root, const std::string& folder) {
-  if (root == "/") return !folder.empty() && folder.front() == '/';
-  return folder.compare(0, root.size(), root) == 0 && (folder.size() == root.size() || folder[root.size()] == '/');
-}
-
-// The kernel's trees and the system's run-time folders hold no volumes of
-// the user's.
-bool IsSystemFolder(const std::string& root) {
-  for (const char* folder : {"/dev", "/proc", "/sys", "/var/run", "/var/lock"}) {
-    if (Contains(folder, root)) return true;
-  }
-  return false;
-}
-
-// A volume that can be asked for its size and has room for files; the root
-// is always one.
-bool HoldsFiles(const std::string& root) {
-  struct statvfs sizes {};
-  return ::statvfs(root.c_str(), &sizes) == 0 && (sizes.f_blocks > 0 || root == "/");
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A name of /dev/disk/by-label as the volume's label: the device manager
-// writes the bytes it would not put in a file name (a blank, a "/") as
-// "\xHH".
-std::string DecodeLabel(std::string_view name) {
-  std::string label;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name.substr(i, 2) == "\\x" && i + 3 < name.size() && HexDigit(name[i + 2]) >= 0 && HexDigit(name[i + 3]) >= 0) {
-      label += static_cast<char>(HexDigit(name[i + 2]) * 16 + HexDigit(name[i + 3]));
-      i += 3;
-    } else {
-      label += name[i];
-    }
-  }
-  return label;
-}
-
-std::string CanonicalPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
-// The label of the volume on the device `source`: the name of the link in
-// /dev/disk/by-label that leads to it; empty when it has none.
-std::string VolumeLabel(const std::string& source) {
-  if (source.empty() || source.front() != '/') return {};
-  const std::string device = CanonicalPath(source);
-  if (device.empty()) return {};
-  const std::string folder = "/dev/disk/by-label";
-  DIR* labels = ::opendir(folder.c_str());
-  if (labels == nullptr) return {};
-  std::string label;
-  while (const dirent* entry = ::readdir(labels)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (CanonicalPath(folder + "/" + name) == device) {
-      label = DecodeLabel(name);
-      break;
-    }
-  }
-  ::closedir(labels);
-  return label;
+PickerVolume ForPicker(const platform::MountedVolume& volume) {
+  return {volume.root, volume.label.empty() ? volume.root : volume.root + " [" + volume.label + "]"};
 }
 
 }  // namespace
 
 std::vector<PickerVolume> PickerVolumesOf(const std::vector<platform::MountEntry>& table) {
-  // A later mount on the same point hides the earlier one.
-  std::map<std::string, const platform::MountEntry*> by_root;
-  for (const platform::MountEntry& mount : table) by_root[mount.mount_point] = &mount;
   std::vector<PickerVolume> volumes;
-  for (const auto& [root, mount] : by_root) {
-    const std::string& type = mount->fs_type;
-    // The root is kept whatever carries it (an overlay in a container).
-    if (root != "/" && (IsPseudoFileSystem(type) || IsSystemFolder(root))) continue;
-    // Run-time folders of the system are memory-backed, not volumes.
-    if (type == "tmpfs" && root != "/tmp" && root.rfind("/media/", 0) != 0) continue;
-    if (!HoldsFiles(root)) continue;
-    const std::string name = VolumeLabel(mount->source);
-    volumes.push_back({root, name.empty() ? root : root + " [" + name + "]"});
-  }
-  // "/" sorts first of all paths already.
+  for (const platform::MountedVolume& volume : platform::MountedVolumesOf(table)) volumes.push_back(ForPicker(volume));
   return volumes;
 }
 
 std::vector<PickerVolume> MountedPickerVolumes() {
-  std::vector<PickerVolume> volumes = PickerVolumesOf(platform::ReadMountTable());
-  if (volumes.empty() || volumes.front().root != "/") volumes.insert(volumes.begin(), {"/", "/"});
+  std::vector<PickerVolume> volumes;
+  for (const platform::MountedVolume& volume : platform::MountedVolumes()) volumes.push_back(ForPicker(volume));
   return volumes;
 }
 
 int VolumeOfFolder(const std::vector<PickerVolume>& volumes, const std::string& folder) {
   int best = -1;
   for (std::size_t i = 0; i < volumes.size(); ++i) {
-    if (!Contains(volumes[i].root, folder)) continue;
+    if (!platform::IsInsideFolder(volumes[i].root, folder)) continue;
     if (best < 0 || volumes[i].root.size() > volumes[static_cast<std::size_t>(best)].root.size()) {
       best = static_cast<int>(i);
     }

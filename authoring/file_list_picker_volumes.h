@@ -1,7 +1,6 @@
 #pragma once
-// The file-list picker's drive list: the mounted local volumes, with the
-// pseudo file systems (proc, sysfs, cgroups, ...) left out, read from the
-// system's mount table as bytes.
+// The file-list picker's drive list: the mounted volumes of
+// platform/mounted_volumes.h, each shown by its mount point and name.
 #include <string>
 #include <vector>
 
@@ -17,11 +16,8 @@ struct PickerVolume {
   std::string label;
 };
 
-// The volumes of a mount table, by mount point ("/" first): each mount
-// point once, as its last mount shows it, when it is not a pseudo file
-// system, a kernel or run-time folder or a memory-backed one (but /tmp and
-// those below /media), and can be asked for its size. The label is the
-// volume's name when it has one.
+// The volumes of a mount table (platform::MountedVolumesOf), by mount point
+// ("/" first).
 std::vector<PickerVolume> PickerVolumesOf(const std::vector<platform::MountEntry>& table);
 
 // The mounted volumes, "/" first (always there), then by mount point.

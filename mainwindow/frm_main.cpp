@@ -25,6 +25,7 @@
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_side_panel.h"
 #include "mainwindow/menu_table.h"
+#include "mainwindow/remembered_places.h"
 #include "mainwindow/run_state.h"
 #include "mainwindow/stacking_order.h"
 #include "mainwindow/window_geometry.h"
@@ -94,6 +95,7 @@ frmMain::frmMain(MainWindowContext context, QWidget* parent)
     static MainWindowServices no_services;
     context_.services = &no_services;
   }
+  remembered_places_ = std::make_unique<RememberedPlacesSource>(*context_.store);
   setObjectName("frmMain");
   setWindowTitle("Folivant");
   BuildControls();

@@ -70,6 +70,7 @@ class frmResources;
 class MainWindowKeyboard;
 class MediaStrip;
 class MainWindowSidePanel;
+class RememberedPlacesSource;
 struct ConfigStore;
 struct RunFolders;
 struct RunUsage;
@@ -507,6 +508,8 @@ class frmMain : public QMainWindow {
   ConfigWriter* Writer() const;
 
   MainWindowContext context_;
+  // The store's remembered folders as the file dialogs' recent places.
+  std::unique_ptr<RememberedPlacesSource> remembered_places_;
   CommandTable* command_table_ = nullptr;  // a child of the window
   std::unique_ptr<CommandTable::Scope> window_bindings_;
   MainWindowKeyboard* keyboard_ = nullptr;  // a child of the window

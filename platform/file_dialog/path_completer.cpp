@@ -1,0 +1,256 @@
+#include "platform/file_dialog/path_completer.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <algorithm>
+#include <utility>
+
+#include "platform/file_dialog/completion_rows.h"
+#include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/typed_path.h"
+#include "platform/shown_text.h"
+#include "platform/xdg_folders.h"
+
+namespace folivant::platform {
+namespace {
+
+constexpr int kShownRows = 10;
+
+bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+// The keys the popup answers while it is up.
+bool IsPopupKey(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Escape:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+PathCompleter::PathCompleter(QLineEdit* field, std::function<std::string()> base_folder, Entries entries,
+                             QObject* parent)
+    : QObject(parent),
+      field_(field),
+      base_folder_(std::move(base_folder)),
+      model_(new FolderModel(this)),
+      rows_(new CompletionRows(*model_, this)) {
+  if (entries == Entries::FoldersOnly) model_->SetShowFiles(false);
+
+  // A window of its own that never takes the focus: the reader goes on
+  // typing into the field while it is up, and the field answers its keys.
+  popup_ = new QListView(field);
+  popup_->setObjectName(QStringLiteral("completionPopup"));
+  popup_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  popup_->setAttribute(Qt::WA_ShowWithoutActivating);
+  popup_->setFocusPolicy(Qt::NoFocus);
+  popup_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  popup_->setSelectionMode(QAbstractItemView::SingleSelection);
+  popup_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  popup_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  popup_->setUniformItemSizes(true);
+  popup_->setModel(rows_);
+  connect(popup_, &QListView::clicked, this, &PathCompleter::Choose);
+
+  // The rows change in steps as the folder arrives and as it changes on
+  // disk; the popup follows once each change is done.
+  fit_timer_.setSingleShot(true);
+  fit_timer_.setInterval(0);
+  connect(&fit_timer_, &QTimer::timeout, this, &PathCompleter::Fit);
+  const auto refit = [this] { fit_timer_.start(); };
+  connect(rows_, &QAbstractItemModel::rowsInserted, this, refit);
+  connect(rows_, &QAbstractItemModel::rowsRemoved, this, refit);
+  connect(rows_, &QAbstractItemModel::modelReset, this, refit);
+  connect(rows_, &QAbstractItemModel::layoutChanged, this, refit);
+
+  if (field_ == nullptr) return;
+  field_->installEventFilter(this);
+  connect(field_, &QLineEdit::textEdited, this, &PathCompleter::Typed);
+  // A text set by the program (a row picked in the dialog's list) ends the
+  // completion of what was typed. Asked once the edit is over, whatever
+  // order the field's two signals come in.
+  connect(field_, &QLineEdit::textChanged, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (field_ != nullptr && field_->text() != typed_text_) Hide();
+    });
+  });
+}
+
+PathCompleter::~PathCompleter() {
+  if (field_ != nullptr) field_->removeEventFilter(this);
+  if (window_ != nullptr) window_->removeEventFilter(this);
+  delete popup_.data();
+}
+
+void PathCompleter::SetNameFilter(const std::string& patterns) { model_->SetNameFilter(patterns); }
+
+QAbstractItemView* PathCompleter::Popup() const { return popup_.data(); }
+
+void PathCompleter::Typed() {
+  if (field_ == nullptr || popup_ == nullptr) return;
+  const QString text = field_->text();
+  if (text.isEmpty()) {
+    Hide();
+    return;
+  }
+  // The folder part ends at the last "/", in the bytes as in the text: no
+  // name holds that byte, and every other byte of a name shows as something
+  // other than "/".
+  const std::string bytes = FieldBytes(field_);
+  const std::size_t cut = bytes.rfind('/');
+  std::string folder_part = cut == std::string::npos ? std::string() : bytes.substr(0, cut + 1);
+  const QString start = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+
+  // A relative text needs the dialog's folder; the program's working folder
+  // is not what the reader sees.
+  const std::string base = base_folder_ ? base_folder_() : std::string();
+  const bool from_home = folder_part.starts_with("~/") && !HomeFolderFromEnvironment().empty();
+  if (!IsAbsolute(folder_part) && !from_home && !IsAbsolute(base)) {
+    Hide();
+    return;
+  }
+  const std::string folder = TypedPath(folder_part, base);
+  if (!IsAbsolute(folder)) {
+    Hide();
+    return;
+  }
+
+  typed_folder_ = std::move(folder_part);
+  typed_text_ = text;
+  wanted_ = true;
+  const QModelIndex root = folder == model_->RootPath() ? model_->Index(folder) : model_->SetRootPath(folder);
+  rows_->Offer(root, start);
+  popup_->setRootIndex(rows_->Folder());
+  popup_->setCurrentIndex({});
+  popup_->clearSelection();
+  popup_->scrollToTop();
+
+  if (window_ != field_->window()) {
+    if (window_ != nullptr) window_->removeEventFilter(this);
+    window_ = field_->window();
+    window_->installEventFilter(this);
+  }
+  Fit();
+}
+
+void PathCompleter::Fit() {
+  if (popup_ == nullptr) return;
+  const int count = popup_->rootIndex().isValid() ? rows_->rowCount(popup_->rootIndex()) : 0;
+  if (!wanted_ || field_ == nullptr || !field_->isVisible() || count == 0) {
+    popup_->hide();
+    return;
+  }
+  const int row_height = std::max(popup_->sizeHintForRow(0), 1);
+  const int frame = 2 * popup_->frameWidth();
+  popup_->setGeometry(QRect(field_->mapToGlobal(QPoint(0, field_->height())),
+                            QSize(field_->width(), std::min(count, kShownRows) * row_height + frame)));
+  if (!popup_->isVisible()) popup_->show();
+}
+
+void PathCompleter::Hide() {
+  wanted_ = false;
+  if (popup_ != nullptr) popup_->hide();
+}
+
+void PathCompleter::Choose(const QModelIndex& row) {
+  if (field_ == nullptr || !row.isValid()) return;
+  const QModelIndex entry = rows_->mapToSource(row);
+  const std::string path = model_->Path(entry);
+  std::string bytes = typed_folder_ + path.substr(path.rfind('/') + 1);
+  if (model_->IsFolder(entry)) bytes += '/';
+  Hide();
+  ShowBytes(field_, bytes);
+  typed_text_ = field_->text();
+  emit Completed(field_->text(), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+void PathCompleter::MoveCurrent(int by) {
+  const QModelIndex root = popup_->rootIndex();
+  const int count = rows_->rowCount(root);
+  if (count == 0) return;
+  const QModelIndex current = popup_->currentIndex();
+  int row = current.isValid() ? current.row() + by : (by > 0 ? 0 : count - 1);
+  row = std::clamp(row, 0, count - 1);
+  popup_->setCurrentIndex(rows_->index(row, 0, root));
+}
+
+bool PathCompleter::KeyPressed(int key) {
+  switch (key) {
+    case Qt::Key_Down:
+      MoveCurrent(1);
+      return true;
+    case Qt::Key_Up:
+      MoveCurrent(-1);
+      return true;
+    case Qt::Key_Tab: {
+      // Tab takes the entry marked, else the first one offered.
+      const QModelIndex current = popup_->currentIndex();
+      Choose(current.isValid() ? current : rows_->index(0, 0, popup_->rootIndex()));
+      return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // With no entry marked Return is the field's (the dialog's button).
+      if (!popup_->currentIndex().isValid()) {
+        Hide();
+        return false;
+      }
+      Choose(popup_->currentIndex());
+      return true;
+    case Qt::Key_Escape:
+      Hide();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool PathCompleter::eventFilter(QObject* watched, QEvent* event) {
+  const bool up = popup_ != nullptr && popup_->isVisible();
+  if (watched == field_.data()) {
+    switch (event->type()) {
+      case QEvent::ShortcutOverride:
+        // The popup's keys go to the field, not to the window's shortcuts.
+        if (up && IsPopupKey(static_cast<QKeyEvent*>(event)->key())) {
+          event->accept();
+          return true;
+        }
+        break;
+      case QEvent::KeyPress:
+        if (up && IsPopupKey(static_cast<QKeyEvent*>(event)->key())) {
+          return KeyPressed(static_cast<QKeyEvent*>(event)->key());
+        }
+        break;
+      case QEvent::FocusOut:
+      case QEvent::Hide:
+        Hide();
+        break;
+      default:
+        break;
+    }
+  } else if (watched == window_.data() && up) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Hide:
+      case QEvent::WindowDeactivate:
+        Hide();
+        break;
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace folivant::platform

@@ -1,0 +1,82 @@
+#pragma once
+// Completion of names and paths typed into a file dialog's or folder
+// picker's field. As the reader types, a popup under the field offers the
+// entries of the typed text's folder whose names start with its last part;
+// the folder is read by a folder model of the completer's own, off the
+// interface thread, and the popup fills as the rows arrive. The field keeps
+// the keyboard focus throughout: Up and Down move in the popup, Return, Tab
+// or a click take the entry, Escape closes the popup only.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+class QAbstractItemView;
+class QLineEdit;
+class QListView;
+
+namespace folivant::platform {
+
+class CompletionRows;
+class FolderModel;
+
+// Offers, in a popup under `field`, the entries whose names start with the
+// last part of what is typed: the typed text's folder (TypedPath against
+// base_folder()) is read by a FolderModel of its own, off the interface
+// thread, and the popup fills as rows arrive.
+class PathCompleter : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Entries { FoldersAndFiles, FoldersOnly };
+
+  PathCompleter(QLineEdit* field, std::function<std::string()> base_folder, Entries entries,
+                QObject* parent = nullptr);
+  ~PathCompleter() override;
+
+  // Files offered: those passing these ";"-separated patterns (the dialog's
+  // filter); empty: all.
+  void SetNameFilter(const std::string& patterns);
+  // The popup (object name "completionPopup").
+  QAbstractItemView* Popup() const;
+
+ signals:
+  // The reader took a completion: the field shows `shown`, which stands for
+  // the bytes `bytes` (what was typed before the last part, then the
+  // completed entry's name bytes; a folder ends in "/").
+  void Completed(const QString& shown, const QByteArray& bytes);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The reader changed the text: offers the entries for it.
+  void Typed();
+  // Shows the popup when it has rows and the reader still wants it, sized
+  // to them; hides it otherwise.
+  void Fit();
+  void Hide();
+  void Choose(const QModelIndex& row);
+  bool KeyPressed(int key);
+  void MoveCurrent(int by);
+
+  QPointer<QLineEdit> field_;
+  std::function<std::string()> base_folder_;
+  FolderModel* model_;     // a child
+  CompletionRows* rows_;   // a child
+  QPointer<QListView> popup_;
+  // The window the field is in, whose moves take the popup away.
+  QPointer<QWidget> window_;
+  // The field's bytes before the last part of the text completions were
+  // last offered for, and that text.
+  std::string typed_folder_;
+  QString typed_text_;
+  // The reader typed and neither took an entry nor closed the popup since.
+  bool wanted_ = false;
+  QTimer fit_timer_;
+};
+
+}  // namespace folivant::platform
