@@ -17,6 +17,7 @@
 
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/new_folder_prompt.h"
+#include "platform/file_dialog/path_completer.h"
 #include "platform/file_dialog/typed_path.h"
 #include "platform/file_kind.h"
 #include "platform/path_parts.h"
@@ -76,6 +77,11 @@ FolderPicker::FolderPicker(const PickFolderRequest& request, std::string& curren
   path_line_->setObjectName("txtBrowseInfo");
   path_line_->setVisible(option_);
   path_line_->installEventFilter(this);
+  // Installed after the picker's own filter, the completer sees the keys
+  // first: Return taking a completion is the completer's alone. The line
+  // is typed into only with the option.
+  PathCompleter* completer = nullptr;
+  if (option_) completer = new PathCompleter(path_line_, &WorkingFolder, PathCompleter::Entries::FoldersOnly, this);
 
   error_label_ = new QLabel(this);
   error_label_->setObjectName("readErrorLabel");
@@ -130,6 +136,11 @@ FolderPicker::FolderPicker(const PickFolderRequest& request, std::string& curren
           [this](const QModelIndex& current) { SelectionChanged(current); });
   connect(model_, &FolderModel::FolderLoaded, this, [this](const QByteArray& path) { Loaded(path); });
   connect(path_line_, &QLineEdit::textChanged, this, [this](const QString& text) { PathLineChanged(text); });
+  // A completion is typing: it may name the same text by other bytes, which
+  // changes no text.
+  if (completer != nullptr) {
+    connect(completer, &PathCompleter::Completed, this, [this] { PathLineChanged(path_line_->text()); });
+  }
   OkFollowsSelection();
 
   // The start selection, there at once: the model shows the folders on the

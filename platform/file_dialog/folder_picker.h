@@ -5,10 +5,11 @@
 // usable while a folder is slow or never answers. The tree follows its open
 // folders: a folder made or removed there comes or goes by itself.
 //
-// Besides the tree: a path line (txtBrowseInfo) and an include-subfolders
-// box (chkRecursive) on request, "New Folder" as a button and in the tree's
-// context menu, hidden folders on request (context menu, Ctrl+H), and a
-// line saying why the selected or just opened folder could not be read.
+// Besides the tree: a path line (txtBrowseInfo) that completes typed
+// folders and an include-subfolders box (chkRecursive) on request, "New
+// Folder" as a button and in the tree's context menu, hidden folders on
+// request (context menu, Ctrl+H), and a line saying why the selected or
+// just opened folder could not be read.
 //
 // Return acts once. In the tree it accepts the selection. In the path line
 // it first selects a typed existing folder that is not the selection yet;

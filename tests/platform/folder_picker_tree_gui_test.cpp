@@ -3,6 +3,7 @@
 // request, folders made and removed while their folder is open, the reason
 // a folder cannot be read, a folder whose read hangs, Return acting once,
 // and the size kept for the run.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/file_dialog/folder_model.h"
 #include "platform/folder_dialog.h"
@@ -355,6 +357,45 @@ TEST_F(FolderPickerTreeTest, ReturnActsOnce) {
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(result.folder, c.result);
   }
+}
+
+// The path line completes typed folders (folders only). Return takes the
+// entry marked in the popup and does nothing more: the folder taken is
+// selected and the dialog stays; the next Return accepts it.
+TEST_F(FolderPickerTreeTest, ThePathLineCompletesFoldersAndReturnTakesTheCompletionOnly) {
+  testing::WriteBytes(dir.File("comics/index.txt"), "");
+  fs::create_directory(dir.File("comics/inbox"));
+  request.with_recursive_option = true;
+  std::vector<std::string> offered;
+  std::string line;
+  std::string selected;
+  bool up = false;
+  int accepted = 0;
+  const PickFolderResult result = Run([&](QDialog& dialog) {
+    QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+    QLineEdit& field = PathLine(dialog);
+    auto* popup = dialog.findChild<QAbstractItemView*>("completionPopup");
+    ASSERT_NE(popup, nullptr);
+    field.setFocus();
+    QTest::keyClick(&field, Qt::Key_End);
+    QTest::keyClicks(&field, "/in");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return popup->isVisible() && popup->model()->rowCount(popup->rootIndex()) == 2; }, 5000));
+    for (int row = 0; row < 2; ++row) offered.push_back(popup->model()->index(row, 0, popup->rootIndex()).data().toString().toStdString());
+    QTest::keyClick(&field, Qt::Key_Down);
+    QTest::keyClick(&field, Qt::Key_Down);
+    QTest::keyClick(&field, Qt::Key_Return);
+    line = field.text().toStdString();
+    selected = Selected(dialog);
+    up = dialog.isVisible();
+    if (up) QTest::keyClick(&field, Qt::Key_Return);
+  });
+  EXPECT_EQ(offered, (std::vector<std::string>{"inbox/", "inner/"})) << "folders only, the file left out";
+  EXPECT_EQ(line, dir.File("comics/inner/"));
+  EXPECT_EQ(selected, dir.File("comics/inner"));
+  EXPECT_TRUE(up);
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(result.folder, dir.File("comics/inner"));
 }
 
 // The start folder is selected at once, and stays in sight while the
