@@ -1,18 +1,21 @@
 #pragma once
 // The folder picker (PickFolder): a modal dialog with the folder tree and,
 // on request, a path line (txtBrowseInfo) and an include-subfolders check
-// box (chkRecursive). Tests install an answerer that sees each request and
+// box (chkRecursive); the dialog itself is platform/file_dialog/
+// folder_picker.h. Tests install an answerer that sees each request and
 // returns a scripted choice, so the dialog never blocks a test run.
 //
 // The path line follows the tree's selection, and a typed existing folder
-// of more than two characters moves the selection there. The line keeps
-// the bytes of the path it was given (a folder's name need not be UTF-8):
-// an edit keeps the bytes of the parts the reader left alone and adds the
-// reader's text as UTF-8. With the option, OK returns the path the line
-// stands for whenever the reader's last act was typing, even a folder that
-// does not exist: callers given the option test the result before they use
-// it. Without the option the result is the tree's selection, an existing
-// folder.
+// of more than two characters moves the selection there ("~" stands for the
+// home folder; a relative path starts at the process's current folder).
+// Return in the line selects a typed folder the selection is not yet, and
+// otherwise acts as OK. The line keeps the bytes of the path it was given
+// (a folder's name need not be UTF-8): an edit keeps the bytes of the parts
+// the reader left alone and adds the reader's text as UTF-8. With the
+// option, OK returns the path the line stands for whenever the reader's
+// last act was typing, even a folder that does not exist: callers given the
+// option test the result before they use it. Without the option the result
+// is the tree's selection, an existing folder.
 #include <functional>
 #include <string>
 #include <vector>

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "authoring/frm_password.h"
 #include "authoring/frm_progress_create_cb.h"
 #include "platform/file_dialog/file_chooser_dialog.h"
+#include "platform/file_dialog/folder_model.h"
 #include "platform/message_box.h"
 #include "tests/authoring/modal_answers.h"
 #include "tests/containers/zip_fixtures.h"
@@ -183,14 +185,21 @@ TEST_F(ByteNamedDialogsTest, CtrlQMakesAComicOfAFolderSoNamed) {
   {
     ModalAnswers windows;
     windows.Then("PickFolderDialog", [&](QWidget& dialog) {
-      auto* tree = dialog.findChild<QTreeWidget*>("tvwFolders");
-      QTreeWidgetItem* start = tree->currentItem();
-      start->setExpanded(true);
-      for (int i = 0; i < start->childCount(); ++i) {
-        QTreeWidgetItem* child = start->child(i);
-        if (Bytes(child->data(0, Qt::UserRole + 2)) != folder) continue;
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(child).center());
-      }
+      auto* tree = dialog.findChild<QTreeView*>("tvwFolders");
+      const QModelIndex start = tree->currentIndex();
+      tree->expand(start);
+      // Its folders arrive from a read in the background.
+      QModelIndex chosen;
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            for (int i = 0; i < tree->model()->rowCount(start) && !chosen.isValid(); ++i) {
+              const QModelIndex child = tree->model()->index(i, 0, start);
+              if (Bytes(child.data(platform::FolderModel::kPathBytesRole)) == folder) chosen = child;
+            }
+            return chosen.isValid();
+          },
+          5000));
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(chosen).center());
       dialog.findChild<QPushButton*>("cmdOK")->click();
       return true;
     });

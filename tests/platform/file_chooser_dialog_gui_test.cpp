@@ -24,6 +24,7 @@
 
 #include "platform/file_dialog.h"
 #include "platform/file_dialog/file_chooser_dialog.h"
+#include "platform/file_dialog/folder_model.h"
 #include "platform/folder_dialog.h"
 #include "platform/message_box.h"
 #include "platform/save_file_dialog.h"
@@ -384,18 +385,21 @@ TEST(FolderPickerBytes, ChoosingTheFolderSoNamedGivesItsBytes) {
     QString line;
     PickFolderResult result;
     WhileDialogIsUp<QDialog>([&] { result = PickFolder(request); }, [&](QDialog& dialog) {
-      auto* tree = dialog.findChild<QTreeWidget*>("tvwFolders");
-      QTreeWidgetItem* start = tree->currentItem();
-      ASSERT_NE(start, nullptr);
-      start->setExpanded(true);
-      QTreeWidgetItem* chosen = nullptr;
-      for (int i = 0; i < start->childCount(); ++i) {
-        if (start->child(i)->text(0) == QString::fromUtf8("caf\uFFFD")) ++listed;
-        if (Bytes(start->child(i)->data(0, Qt::UserRole + 2)) == dir.File(kFolder)) chosen = start->child(i);
+      auto* tree = dialog.findChild<QTreeView*>("tvwFolders");
+      const QModelIndex start = tree->currentIndex();
+      ASSERT_TRUE(start.isValid());
+      tree->expand(start);
+      // Its folders arrive from a read in the background.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(start) == 2; }, 5000));
+      QModelIndex chosen;
+      for (int i = 0; i < tree->model()->rowCount(start); ++i) {
+        const QModelIndex child = tree->model()->index(i, 0, start);
+        if (child.data().toString() == QString::fromUtf8("caf\uFFFD")) ++listed;
+        if (Bytes(child.data(FolderModel::kPathBytesRole)) == dir.File(kFolder)) chosen = child;
       }
-      ASSERT_NE(chosen, nullptr);
-      tree->scrollToItem(chosen);
-      QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(chosen).center());
+      ASSERT_TRUE(chosen.isValid());
+      tree->scrollTo(chosen);
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(chosen).center());
       line = dialog.findChild<QLineEdit*>("txtBrowseInfo")->text();
       dialog.findChild<QPushButton*>("cmdOK")->click();
     });

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/colour_dialog.h"
+#include "platform/file_dialog/folder_model.h"
 #include "platform/folder_dialog.h"
 #include "tests/support/test_support.h"
 #include "tests/support/while_dialog_is_up.h"
@@ -33,7 +34,7 @@ QLineEdit& PathLine(QDialog& dialog) { return *dialog.findChild<QLineEdit*>("txt
 
 std::string Selected(QDialog& dialog) {
   auto* tree = dialog.findChild<QTreeView*>("tvwFolders");
-  return tree->currentIndex().isValid() ? tree->currentIndex().data(Qt::UserRole + 1).toString().toStdString() : "";
+  return tree->currentIndex().data(FolderModel::kPathBytesRole).toByteArray().toStdString();
 }
 
 void Click(QDialog& dialog, const char* button) { dialog.findChild<QPushButton*>(button)->click(); }
@@ -220,7 +221,7 @@ TEST_F(FolderPickerTest, AnEditedPathLineKeepsTheBytesOfTheFolderItShowed) {
       QTest::keyClicks(&line, "/new");
       auto* tree = dialog.findChild<QTreeView*>("tvwFolders");
       const QModelIndex current = tree->currentIndex();
-      selected = current.isValid() ? current.data(Qt::UserRole + 2).toByteArray().toStdString() : "";
+      selected = current.data(FolderModel::kPathBytesRole).toByteArray().toStdString();
       Click(dialog, "cmdOK");
     });
     EXPECT_EQ(line_before, QString::fromStdString(dir.File(c.look_alike))) << "both show alike";

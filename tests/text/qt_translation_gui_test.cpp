@@ -2,6 +2,7 @@
 // program's file dialog (with Qt's own dialog's texts) and the colour dialog, offscreen with the real widgets.
 // Qt's translations come from Debian's qt6-translations-l10n, which
 // scripts/setup installs; without it the tests skip.
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -181,20 +182,36 @@ TEST_F(QtTranslationTest, SaveDialogIsInTheInterfaceLanguage) {
   EXPECT_EQ(accept_button.toStdString(), "S&peichern");
 }
 
-// The folder picker is the program's own, with Qt's standard buttons.
+// The folder picker is the program's own, with Qt's standard buttons and
+// Qt's own file dialog's texts.
 TEST_F(QtTranslationTest, FolderPickerButtonsAreInTheInterfaceLanguage) {
-  for (const auto& [language, cancel] : {std::pair{kGerman, "Abbrechen"}, std::pair{kEnglish, "Cancel"}}) {
-    SCOPED_TRACE(language);
-    LanguageCatalogue().SetLanguageSelected(language);
+  struct Case {
+    int language;
+    const char* cancel;
+    const char* new_folder;
+    const char* show_hidden;
+  };
+  for (const Case& c : {Case{kGerman, "Abbrechen", "&Neues Verzeichnis", "&Versteckte Dateien anzeigen"},
+                        Case{kEnglish, "Cancel", "&New Folder", "Show &hidden files"}}) {
+    SCOPED_TRACE(c.language);
+    LanguageCatalogue().SetLanguageSelected(c.language);
     platform::PickFolderRequest request;
     request.title = "Folder";
     request.start_folder = folder_.path();
-    QString text;
+    QString cancel, new_folder, show_hidden;
     WhileDialogIsUp<QDialog>([&] { platform::PickFolder(request); },
                              [&](QDialog& dialog) {
-                               if (auto* button = dialog.findChild<QPushButton*>("cmdCancel")) text = button->text();
+                               if (auto* button = dialog.findChild<QPushButton*>("cmdCancel")) cancel = button->text();
+                               if (auto* button = dialog.findChild<QPushButton*>("newFolderButton")) {
+                                 new_folder = button->text();
+                               }
+                               if (auto* action = dialog.findChild<QAction*>("showHiddenAction")) {
+                                 show_hidden = action->text();
+                               }
                              });
-    EXPECT_EQ(text.toStdString(), cancel);
+    EXPECT_EQ(cancel.toStdString(), c.cancel);
+    EXPECT_EQ(new_folder.toStdString(), c.new_folder);
+    EXPECT_EQ(show_hidden.toStdString(), c.show_hidden);
   }
 }
 

@@ -1,0 +1,97 @@
+#pragma once
+// The folder picker's dialog, which PickFolder (platform/folder_dialog.h)
+// shows: a tree of folders on a FolderModel, read as each folder is opened
+// and off the interface thread, so the dialog comes up at once and stays
+// usable while a folder is slow or never answers. The tree follows its open
+// folders: a folder made or removed there comes or goes by itself.
+//
+// Besides the tree: a path line (txtBrowseInfo) that completes typed
+// folders and an include-subfolders box (chkRecursive) on request, "New
+// Folder" as a button and in the tree's context menu, hidden folders on
+// request (context menu, Ctrl+H), and a line saying why the selected or
+// just opened folder could not be read.
+//
+// Return acts once. In the tree it accepts the selection. In the path line
+// it first selects a typed existing folder that is not the selection yet;
+// once the line names the selection (or names no folder) it accepts.
+#include <QDialog>
+#include <QModelIndex>
+#include <string>
+#include <vector>
+
+#include "platform/folder_dialog.h"
+
+class QAction;
+class QCheckBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTreeView;
+
+namespace folivant::platform {
+
+class FolderModel;
+
+class FolderPicker final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `current_path` is the path kept between pickers (BrowseCurrentPath):
+  // the path line starts with it and the picker keeps it up to date with
+  // the selection and the reader's typing.
+  FolderPicker(const PickFolderRequest& request, std::string& current_path, QWidget* parent = nullptr);
+  ~FolderPicker() override;
+
+  // The result once the dialog has been accepted.
+  std::string Chosen() const;
+  // The box's state, `otherwise` without the box.
+  bool Recursive(bool otherwise) const;
+
+  void done(int result) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void SelectFolder(const std::string& path);
+  void SelectionChanged(const QModelIndex& current);
+  void Expanded(const QModelIndex& index);
+  void Loaded(const QByteArray& path);
+  void ShowReadError();
+  void NewFolder();
+  void TreeReturn();
+  void LineReturn();
+
+  void SetLineText(const std::string& path);
+  std::string LinePath() const;
+  bool LineNames(const std::string& folder) const;
+  void PathLineChanged(const QString& text);
+  void OkFollowsSelection();
+
+  bool option_;
+  bool resizable_;
+  std::string& current_path_;
+  bool setting_line_ = false;
+  // The folder the read-error line is about: the one selected or opened
+  // last.
+  std::string reported_;
+  // The folders on the way to a folder the picker selected itself, whose
+  // rows are still to come: each arrival may push the selection out of
+  // sight, so the tree scrolls back to it.
+  std::vector<std::string> scroll_pending_;
+
+  FolderModel* model_ = nullptr;
+  QTreeView* tree_ = nullptr;
+  QLineEdit* path_line_ = nullptr;
+  QLabel* error_label_ = nullptr;
+  QCheckBox* box_ = nullptr;
+  QPushButton* new_folder_button_ = nullptr;
+  QDialogButtonBox* buttons_ = nullptr;
+  QAction* new_folder_action_ = nullptr;
+  QAction* hidden_action_ = nullptr;
+  QMenu* menu_ = nullptr;
+};
+
+}  // namespace folivant::platform
