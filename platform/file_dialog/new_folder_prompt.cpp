@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <cerrno>
 #include <string>
 #include <sys/stat.h>
 
 #include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/folder_texts.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
@@ -44,8 +46,15 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const QModelInd
   prompt.setTextValue(FreeName(folder_path));
   if (prompt.exec() != QDialog::Accepted) return {};
   const std::string name = prompt.textValue().toStdString();
+  // The model went on while the prompt was up: the folder is found again by
+  // its path, since it may have gone, and its index with it.
   QString reason;
-  const QModelIndex made = model.NewFolder(folder, name, &reason);
+  QModelIndex made;
+  if (const QModelIndex again = model.Index(folder_path); again.isValid()) {
+    made = model.NewFolder(again, name, &reason);
+  } else {
+    reason = SystemReason(ENOENT);
+  }
   if (!reason.isEmpty()) {
     ShowMessageBox(DialogText("Create New Folder").toStdString(),
                    (ShownText(AddTrailingBackslash(folder_path) + name) + "\n" + reason).toStdString(),

@@ -80,6 +80,29 @@ TEST_F(NewFolderPromptTest, ARefusedNameIsSaidOnceAndNothingIsMade) {
   EXPECT_EQ(entries, 1u);
 }
 
+// The folder asked about goes while the prompt is up: the model lets go of
+// it, and the answer is a box, never a use of the folder let go of.
+TEST_F(NewFolderPromptTest, AFolderRemovedWhileAskingIsSaidGone) {
+  std::filesystem::create_directory(dir.File("sub"));
+  QSignalSpy loaded(&model, &FolderModel::FolderLoaded);
+  while (!model.Index(dir.File("sub")).isValid()) ASSERT_TRUE(loaded.wait(2000));
+  const QModelIndex sub = model.Index(dir.File("sub"));
+  model.fetchMore(sub);
+  while (model.IsLoading(dir.File("sub"))) ASSERT_TRUE(loaded.wait(2000));
+  QModelIndex made;
+  WhileDialogIsUp<QInputDialog>([&] { made = PromptNewFolder(nullptr, model, sub); },
+                                [&](QInputDialog& prompt) {
+                                  std::filesystem::remove(dir.File("sub"));
+                                  ASSERT_TRUE(QTest::qWaitFor([&] { return !model.Index(dir.File("sub")).isValid(); },
+                                                              5000));
+                                  prompt.accept();
+                                },
+                                "newFolderPrompt");
+  EXPECT_FALSE(made.isValid());
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("sub")));
+}
+
 TEST_F(NewFolderPromptTest, CancelMakesNothing) {
   QString offered;
   EXPECT_FALSE(Run(nullptr, &offered).isValid());
