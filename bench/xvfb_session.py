@@ -29,15 +29,16 @@ def helper(name):
     return os.path.join(BUILD, "bench", name)
 
 
-def build_program(helpers):
-    """The Release program and the bench's `helpers`, built in build/release
-    as scripts/run builds it, after installing what scripts/setup lists."""
+def build_program(helpers, with_program=True):
+    """The Release program (unless not `with_program`) and the bench's
+    `helpers`, built in build/release as scripts/run builds it, after
+    installing what scripts/setup lists."""
     subprocess.run([os.path.join(ROOT, "scripts", "setup")], check=True)
     subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja",
                     "-DCMAKE_BUILD_TYPE=Release", "-DFOLIVANT_BENCH=ON"],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 2),
-                    "--target", "folivant"] + list(helpers), check=True)
+                    "--target"] + (["folivant"] if with_program else []) + list(helpers), check=True)
 
 
 def under_xvfb():

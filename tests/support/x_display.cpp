@@ -55,10 +55,14 @@ XDisplay::XDisplay() {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // -terminate: the server ends once its last client has gone. The test
+  // holds a connection for as long as it runs, so a test process that dies
+  // before its destructor could stop the server (a crash, a time-out's kill)
+  // leaves no server behind either.
   char* const arguments[] = {const_cast<char*>(program), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
                              const_cast<char*>("-screen"), const_cast<char*>("0"),
                              const_cast<char*>("1280x1024x24"), const_cast<char*>("-nolisten"),
-                             const_cast<char*>("tcp"), nullptr};
+                             const_cast<char*>("tcp"), const_cast<char*>("-terminate"), nullptr};
   const int spawned = ::posix_spawn(&server_, program, &actions, nullptr, arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(ready[1]);
@@ -137,6 +141,15 @@ std::string XDisplay::Title(unsigned long window) {
     XFree(name);
   }
   return title;
+}
+
+unsigned long XDisplay::FocusWindow() {
+  if (!ok()) return 0;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(X(display_), &focus, &revert);
+  // None (0) and PointerRoot (1) name no window.
+  return focus > static_cast<Window>(PointerRoot) ? focus : 0;
 }
 
 void XDisplay::RequestClose(unsigned long window) {

@@ -31,6 +31,8 @@ class XDisplay {
   std::vector<unsigned long> ViewableWindowsOf(pid_t pid);
   // The window's title (_NET_WM_NAME, else WM_NAME).
   std::string Title(unsigned long window);
+  // The window that has the keyboard focus; 0 when none has it.
+  unsigned long FocusWindow();
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager does
   // when the reader clicks its close button.
   void RequestClose(unsigned long window);
