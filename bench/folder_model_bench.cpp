@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/large_folder.h"
 #include "bench/offscreen_application.h"
 #include "platform/file_dialog/folder_model.h"
 
@@ -41,27 +42,9 @@ namespace fs = std::filesystem;
 
 std::string PageName(int i) { return "Some Long Series v07 - page " + std::to_string(i) + ".jpg"; }
 
-std::map<int, std::string>& Folders() {
-  static std::map<int, std::string> folders;
-  return folders;
-}
-
 // A folder of `entries` empty files, made once, in an order unlike the
 // natural one.
-const std::string& FolderOf(int entries) {
-  std::string& folder = Folders()[entries];
-  if (!folder.empty()) return folder;
-  folder =
-      (fs::temp_directory_path() / ("folder_model_bench_" + std::to_string(::getpid()) + "_" + std::to_string(entries)))
-          .string();
-  fs::create_directories(folder);
-  for (int i = entries; i >= 1; --i) {
-    std::FILE* file = std::fopen((folder + "/" + PageName(i)).c_str(), "w");
-    if (file == nullptr) std::abort();
-    std::fclose(file);
-  }
-  return folder;
-}
+const std::string& FolderOf(int entries) { return folivant::bench::LargeFolder("folder_model_bench", entries, PageName); }
 
 // What one listing took, on the interface thread's clock.
 struct Listing {
@@ -200,9 +183,6 @@ BENCHMARK(BM_ReenterFolder)->Arg(20000)->Arg(100000)->UseManualTime()->Unit(benc
 
 int main(int argc, char** argv) {
   const int result = folivant::bench::OffscreenBenchmarkMain(argc, argv);
-  for (const auto& [entries, folder] : Folders()) {
-    std::error_code error;
-    fs::remove_all(folder, error);
-  }
+  folivant::bench::RemoveLargeFolders();
   return result;
 }

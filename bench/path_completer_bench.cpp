@@ -29,34 +29,19 @@
 #include <memory>
 #include <string>
 
+#include "bench/large_folder.h"
 #include "bench/offscreen_application.h"
 #include "platform/file_dialog/path_completer.h"
 
 namespace {
 
 using folivant::platform::PathCompleter;
-namespace fs = std::filesystem;
-
-std::map<int, std::string>& Folders() {
-  static std::map<int, std::string> folders;
-  return folders;
-}
 
 // A folder of `entries` empty files, half named "a…", half "b…".
 const std::string& FolderOf(int entries) {
-  std::string& folder = Folders()[entries];
-  if (!folder.empty()) return folder;
-  folder = (fs::temp_directory_path() /
-            ("path_completer_bench_" + std::to_string(::getpid()) + "_" + std::to_string(entries)))
-               .string();
-  fs::create_directories(folder);
-  for (int i = 0; i < entries; ++i) {
-    const std::string name = std::string(i % 2 ? "a" : "b") + " page " + std::to_string(i) + ".jpg";
-    std::FILE* file = std::fopen((folder + "/" + name).c_str(), "w");
-    if (file == nullptr) std::abort();
-    std::fclose(file);
-  }
-  return folder;
+  return folivant::bench::LargeFolder("path_completer_bench", entries, [](int i) {
+    return std::string(i % 2 ? "a" : "b") + " page " + std::to_string(i) + ".jpg";
+  });
 }
 
 int Offered(const QAbstractItemView& popup) {
@@ -140,9 +125,6 @@ BENCHMARK(BM_TypeOn)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
   const int result = folivant::bench::OffscreenBenchmarkMain(argc, argv);
-  for (const auto& [entries, folder] : Folders()) {
-    std::error_code error;
-    fs::remove_all(folder, error);
-  }
+  folivant::bench::RemoveLargeFolders();
   return result;
 }

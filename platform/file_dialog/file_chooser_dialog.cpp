@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/folder_texts.h"
 #include "platform/file_dialog/new_folder_prompt.h"
 #include "platform/file_dialog/path_completer.h"
 #include "platform/file_dialog/places.h"
@@ -33,10 +34,6 @@
 
 namespace folivant::platform {
 namespace {
-
-// Qt's own dialog's texts, so Qt's translation gives them in the interface
-// language.
-QString DialogText(const char* source) { return QCoreApplication::translate("QFileDialog", source); }
 
 // The size the last chooser closed with, for the next one of the run.
 QSize& LastSize() {

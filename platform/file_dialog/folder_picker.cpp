@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/folder_texts.h"
 #include "platform/file_dialog/new_folder_prompt.h"
 #include "platform/file_dialog/path_completer.h"
 #include "platform/file_dialog/typed_path.h"
@@ -25,8 +26,6 @@
 
 namespace folivant::platform {
 namespace {
-
-QString DialogText(const char* source) { return QCoreApplication::translate("QFileDialog", source); }
 
 // The size the reader last gave a resizable picker, for the next one of the
 // run.

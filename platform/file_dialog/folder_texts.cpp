@@ -21,6 +21,8 @@ QString QtFileText(const char* source, const char* comment = nullptr) {
 
 }  // namespace
 
+QString DialogText(const char* source) { return QCoreApplication::translate("QFileDialog", source); }
+
 QString FolderColumnHeader(int column) {
   switch (column) {
     case 0:

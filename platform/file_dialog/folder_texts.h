@@ -9,6 +9,10 @@ namespace folivant::platform {
 
 struct FolderNode;
 
+// A text of Qt's own file dialog (its labels, buttons and messages), in the
+// interface language through Qt's translation.
+QString DialogText(const char* source);
+
 // The header of column `column` (name, size, type, date modified).
 QString FolderColumnHeader(int column);
 

@@ -16,8 +16,6 @@
 namespace folivant::platform {
 namespace {
 
-QString DialogText(const char* source) { return QCoreApplication::translate("QFileDialog", source); }
-
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;

@@ -30,6 +30,7 @@
 #include "platform/file_dialog/folder_reader.h"
 #include "platform/shown_text.h"
 #include "platform/fs_fault.h"
+#include "tests/platform/held_folder_reads.h"
 #include "tests/support/test_support.h"
 #include "tests/support/unprivileged_user.h"
 
@@ -95,62 +96,6 @@ QModelIndex ShowAndWait(FolderModel& model, LoadedCount& loaded, const std::stri
   EXPECT_TRUE(WaitFor([&] { return loaded(path) > before; })) << path;
   return root;
 }
-
-// The reads of each folder, counted through the file-system fault hook,
-// which a read asks first; a folder may be made to fail or to wait.
-class ReadHook {
- public:
-  ReadHook()
-      : scope_([this](FsOp op, const std::string& path) {
-          if (op != FsOp::Open) return 0;
-          std::unique_lock<std::mutex> lock(mutex_);
-          ++reads_[path];
-          if (path == held_) {
-            ++holding_;
-            released_.wait(lock, [this] { return !held_active_; });
-            --holding_;
-          }
-          const auto failure = failures_.find(path);
-          return failure == failures_.end() ? 0 : failure->second;
-        }) {}
-  ~ReadHook() { Release(); }
-
-  int Reads(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return reads_[path];
-  }
-  void Fail(const std::string& path, int error) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    failures_[path] = error;
-  }
-  // Reads of `path` wait until Release.
-  void Hold(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    held_ = path;
-    held_active_ = true;
-  }
-  int Holding() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return holding_;
-  }
-  void Release() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      held_active_ = false;
-    }
-    released_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable released_;
-  std::map<std::string, int> reads_;
-  std::map<std::string, int> failures_;
-  std::string held_;
-  bool held_active_ = false;
-  int holding_ = 0;
-  ScopedFsFault scope_;
-};
 
 void MakeFolder(const std::string& path) { ASSERT_TRUE(fs::create_directory(path)) << path; }
 
@@ -356,7 +301,7 @@ TEST(FolderModelTest, FiltersApplyWithoutReadingAgain) {
   for (const char* name : {"a.cbz", "b.CBR", "c.txt", ".hidden.cbz"}) WriteBytes(dir.File(name), "");
   MakeFolder(dir.File("sub"));
   MakeFolder(dir.File(".config"));
-  ReadHook hook;
+  testing::HeldFolderReads hook;
   FolderModel model;
   LoadedCount loaded(model);
   const QModelIndex root = ShowAndWait(model, loaded, dir.path());
@@ -396,7 +341,7 @@ TEST(FolderModelTest, ReentryShowsAtOnceThenRefreshes) {
   MakeFolder(dir.File("one"));
   MakeFolder(dir.File("two"));
   for (int i = 0; i < 50; ++i) WriteBytes(dir.File("one/" + std::to_string(i)), "");
-  ReadHook hook;
+  testing::HeldFolderReads hook;
   FolderModel model;
   LoadedCount loaded(model);
   ShowAndWait(model, loaded, dir.File("one"));
@@ -490,7 +435,7 @@ TEST(FolderModelTest, SaysWhyAFolderCannotBeRead) {
   WriteBytes(dir.File("file"), "");
   MakeFolder(dir.File("locked"));
   WriteBytes(dir.File("locked/inside"), "");
-  ReadHook hook;
+  testing::HeldFolderReads hook;
   struct Case {
     std::string path;
     int error;
@@ -542,7 +487,7 @@ TEST(FolderModelTest, AFolderThatHangsLeavesTheModelUsable) {
   MakeFolder(dir.File("stuck"));
   MakeFolder(dir.File("other"));
   WriteBytes(dir.File("other/page.jpg"), "");
-  ReadHook hook;
+  testing::HeldFolderReads hook;
   hook.Hold(dir.File("stuck"));
   auto model = std::make_unique<FolderModel>();
   LoadedCount loaded(*model);

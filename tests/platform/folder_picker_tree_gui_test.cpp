@@ -30,6 +30,7 @@
 #include "platform/file_dialog/folder_model.h"
 #include "platform/folder_dialog.h"
 #include "platform/fs_fault.h"
+#include "tests/platform/held_folder_reads.h"
 #include "tests/support/test_support.h"
 #include "tests/support/while_dialog_is_up.h"
 
@@ -84,57 +85,6 @@ void ClickMenuItem(QMenu& menu, const char* name) {
 }
 
 void Click(QDialog& dialog, const char* button) { dialog.findChild<QPushButton*>(button)->click(); }
-
-// Reads of one folder made to fail, or to wait until released (or until
-// the test is long over, so a picker that wrongly waits for the read still
-// comes up and the test fails rather than hangs).
-class FolderReads {
- public:
-  FolderReads()
-      : scope_([this](FsOp op, const std::string& path) {
-          if (op != FsOp::Open) return 0;
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (path == held_) {
-            ++holding_;
-            released_.wait_for(lock, std::chrono::seconds(30), [this] { return !holding_active_; });
-            --holding_;
-          }
-          return path == failing_ ? failure_ : 0;
-        }) {}
-  ~FolderReads() { Release(); }
-
-  void Fail(const std::string& path, int error) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    failing_ = path;
-    failure_ = error;
-  }
-  void Hold(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    held_ = path;
-    holding_active_ = true;
-  }
-  int Holding() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return holding_;
-  }
-  void Release() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      holding_active_ = false;
-    }
-    released_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable released_;
-  std::string failing_;
-  int failure_ = 0;
-  std::string held_;
-  bool holding_active_ = false;
-  int holding_ = 0;
-  ScopedFsFault scope_;
-};
 
 class FolderPickerTreeTest : public ::testing::Test {
  protected:
@@ -254,7 +204,7 @@ TEST_F(FolderPickerTreeTest, SaysWhyAFolderCannotBeRead) {
   const QString said = QString::fromStdString(locked) + '\n' + QString::fromLocal8Bit(std::strerror(EACCES));
   for (const char* how : {"start", "open"}) {
     SCOPED_TRACE(how);
-    FolderReads reads;
+    testing::HeldFolderReads reads;
     reads.Fail(locked, EACCES);
     const bool start = std::string(how) == "start";
     request.start_folder = start ? locked : dir.File("comics");
@@ -280,7 +230,7 @@ TEST_F(FolderPickerTreeTest, SaysWhyAFolderCannotBeRead) {
 TEST_F(FolderPickerTreeTest, AReadThatHangsLeavesTheRestUsable) {
   const std::string stuck = dir.File("stuck");
   fs::create_directory(stuck);
-  FolderReads reads;
+  testing::HeldFolderReads reads;
   reads.Hold(stuck);
   request.start_folder = stuck;
   bool held_while_up = false;

@@ -2,7 +2,8 @@
 // The reads of folders, counted through the file-system fault hook, which a
 // folder read asks first: a folder may be made to fail with an errno value,
 // or its reads made to wait until released, as a folder on a hung network
-// mount would.
+// mount would. A held read waits at most 30 s, so code that wrongly waits for
+// it still goes on and its test fails rather than hangs.
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -23,7 +24,7 @@ class HeldFolderReads {
           ++reads_[path];
           if (path == held_) {
             ++holding_;
-            released_.wait(lock, [this] { return !held_active_; });
+            released_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_active_; });
             --holding_;
           }
           const auto failure = failures_.find(path);
