@@ -211,6 +211,9 @@ void FileChooserDialog::BuildControls() {
   splitter_->addWidget(places_);
   splitter_->addWidget(list_side);
   splitter_->setStretchFactor(1, 1);
+  // The places take a narrow side, the list the rest, as the desktop's
+  // dialogs share the width.
+  splitter_->setSizes({160, 480});
 
   file_name_label_ = new QLabel(this);
   file_name_label_->setObjectName("fileNameLabel");
