@@ -41,6 +41,7 @@ PathCompleter::PathCompleter(QLineEdit* field, std::function<std::string()> base
                              QObject* parent)
     : QObject(parent),
       field_(field),
+      field_object_(field),
       base_folder_(std::move(base_folder)),
       model_(new FolderModel(this)),
       rows_(new CompletionRows(*model_, this)) {
@@ -216,7 +217,7 @@ bool PathCompleter::KeyPressed(int key) {
 
 bool PathCompleter::eventFilter(QObject* watched, QEvent* event) {
   const bool up = popup_ != nullptr && popup_->isVisible();
-  if (watched == field_.data()) {
+  if (watched == field_object_) {
     switch (event->type()) {
       case QEvent::ShortcutOverride:
         // The popup's keys go to the field, not to the window's shortcuts.

@@ -64,6 +64,9 @@ class PathCompleter : public QObject {
   void MoveCurrent(int by);
 
   QPointer<QLineEdit> field_;
+  // The field as the object whose events are filtered: it is compared while
+  // the field is being destroyed, when it is no longer a line edit to cast.
+  const QObject* field_object_;
   std::function<std::string()> base_folder_;
   FolderModel* model_;     // a child
   CompletionRows* rows_;   // a child
