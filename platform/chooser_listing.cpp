@@ -13,10 +13,6 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-bool ReadChooserEntries(const std::string& folder, std::vector<FolderEntry>& entries) {
-  return ReadFolderEntries(folder, entries, {.follow_links = true, .hidden = false, .sizes = true});
-}
-
 bool PassesNameFilter(std::string_view name, std::string_view patterns) {
   while (true) {
     const std::size_t end = patterns.find(';');
