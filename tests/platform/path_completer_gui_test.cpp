@@ -25,6 +25,7 @@
 
 #include "platform/fs_fault.h"
 #include "platform/shown_text.h"
+#include "tests/platform/held_folder_reads.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
@@ -34,34 +35,6 @@ using testing::ScopedEnv;
 using testing::TempDir;
 using testing::WriteBytes;
 using Entries = PathCompleter::Entries;
-
-// Holds the reads of one folder until released (the fault hook is asked
-// first by every read, on the reading thread).
-class ReadHold {
- public:
-  explicit ReadHold(std::string path)
-      : path_(std::move(path)), scope_([this](FsOp op, const std::string& path) {
-          if (op != FsOp::Open || path != path_) return 0;
-          std::unique_lock<std::mutex> lock(mutex_);
-          released_.wait(lock, [this] { return !held_; });
-          return 0;
-        }) {}
-  ~ReadHold() { Release(); }
-  void Release() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      held_ = false;
-    }
-    released_.notify_all();
-  }
-
- private:
-  std::string path_;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool held_ = true;
-  ScopedFsFault scope_;
-};
 
 // Types `text` as the reader would, also the characters the test keyboard
 // has no key for.
@@ -204,7 +177,8 @@ TEST_F(PathCompleterTest, AMissingFolderOffersNothingAndSaysNothing) {
 // The popup comes with the rows: typing goes on while the folder is read.
 TEST_F(PathCompleterTest, ThePopupFillsWhenTheRowsArrive) {
   Start();
-  ReadHold hold(dir.File("sibling"));
+  testing::HeldFolderReads hold;
+  hold.Hold(dir.File("sibling"));
   WriteBytes(dir.File("sibling/one.cbz"), "");
   WriteBytes(dir.File("sibling/two.cbz"), "");
   Type(field, "../sibling/");
