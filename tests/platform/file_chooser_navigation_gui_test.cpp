@@ -301,6 +301,61 @@ TEST_F(ChooserNavigationTest, TypedNamesAndPathsAreCompleted) {
   EXPECT_TRUE(boxes.shown().empty());
 }
 
+// Keys as the reader presses them: to the window, which gives them to the
+// control with the focus. "Look in" is a combo box whose field has the
+// combo as its focus proxy, so the combo gets the keys first.
+void PressInWindow(QWidget& dialog, Qt::Key key) {
+  QTest::keyClick(dialog.windowHandle(), key);
+  WaitListed(dialog);
+}
+
+// In "Look in" the popup answers its keys as in the name field: Escape
+// closes the popup and leaves the dialog up with the text typed, Up and
+// Down move in it, Return and Tab take an entry without entering it. An
+// Escape with no popup cancels the dialog.
+TEST_F(ChooserNavigationTest, LookInsPopupAnswersItsKeysAsTheNameFieldsDoes) {
+  for (const char* folder : {"cards", "cats", "cups"}) std::filesystem::create_directory(dir.File(folder));
+  auto dialog = Show(Mode::OpenOne, dir.path());
+  QLineEdit& look_in = Control<QLineEdit>(*dialog, "folderEdit");
+  QAbstractItemView& popup = Control<QAbstractItemView>(look_in, "completionPopup");
+  const auto type_over = [&](const std::string& text, const Rows& offered) {
+    look_in.setFocus();
+    look_in.selectAll();
+    for (const char c : text) QTest::keyClick(dialog->windowHandle(), c);
+    return QTest::qWaitFor([&] { return Offered(look_in) == offered; }, 5000);
+  };
+  const Rows all{"cards/", "cats/", "cups/"};
+
+  ASSERT_TRUE(type_over(dir.path() + "/c", all));
+  PressInWindow(*dialog, Qt::Key_Escape);
+  EXPECT_FALSE(popup.isVisible());
+  ASSERT_TRUE(dialog->isVisible()) << "Escape in the popup closed the dialog";
+  EXPECT_EQ(look_in.text(), QString::fromStdString(dir.path() + "/c"));
+
+  // Down, Down, Up, Down marks the second entry; Return takes it, and only
+  // the next Return enters it.
+  ASSERT_TRUE(type_over(dir.path() + "/c", all));
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) PressInWindow(*dialog, key);
+  PressInWindow(*dialog, Qt::Key_Return);
+  EXPECT_EQ(look_in.text(), QString::fromStdString(dir.File("cats/")));
+  EXPECT_FALSE(popup.isVisible());
+  EXPECT_EQ(dialog->Folder(), dir.path());
+  PressInWindow(*dialog, Qt::Key_Return);
+  EXPECT_EQ(dialog->Folder(), dir.File("cats"));
+
+  // Tab takes the first entry and leaves the focus in "Look in".
+  ASSERT_TRUE(type_over("../cu", {"cups/"}));
+  PressInWindow(*dialog, Qt::Key_Tab);
+  EXPECT_EQ(look_in.text(), "../cups/");
+  EXPECT_EQ(dialog->Folder(), dir.File("cats"));
+  EXPECT_EQ(QApplication::focusWidget(), &Control<QComboBox>(*dialog, "lookInCombo"));
+
+  PressInWindow(*dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Rejected);
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
 // A header click sorts by that column, a second click the other way;
 // folders stay first. Names sort as numbers read until then.
 TEST_F(ChooserNavigationTest, AHeaderClickSorts) {
