@@ -129,6 +129,12 @@ void ShowBytes(QLineEdit* field, std::string_view bytes) {
   field->setText(text);
 }
 
+void ShowTypedText(QLineEdit* field, const QString& text) {
+  field->setProperty(kShownProperty, QVariant());
+  field->setProperty(kBytesProperty, QVariant());
+  field->setText(text);
+}
+
 std::string FieldBytes(const QLineEdit* field) {
   const QVariant shown = field->property(kShownProperty);
   if (!shown.isValid()) return field->text().toStdString();

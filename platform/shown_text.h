@@ -44,9 +44,14 @@ std::string EditedBytes(std::string_view bytes, const QString& edited);
 // Shows `bytes` in `field` and keeps them beside its text.
 void ShowBytes(QLineEdit* field, std::string_view bytes);
 
+// Shows `text` in `field` as text the reader might have typed: no bytes are
+// kept beside it, and those kept for an earlier text are dropped, so the
+// field stands for its text as UTF-8 however it is edited.
+void ShowTypedText(QLineEdit* field, const QString& text);
+
 // The bytes `field` stands for: those ShowBytes gave it, as EditedBytes
 // makes of what the field now shows; the field's text as UTF-8 when
-// ShowBytes never filled it.
+// ShowBytes never filled it or ShowTypedText filled it last.
 std::string FieldBytes(const QLineEdit* field);
 
 }  // namespace folivant::platform

@@ -56,25 +56,31 @@ bool IsReturn(const QEvent* event) {
 }
 
 // Several names in the field: each in quotes, as Qt's dialog shows them.
-QString QuotedNames(const QStringList& names) {
-  QStringList quoted;
-  for (const QString& name : names) quoted.push_back('"' + name + '"');
-  return quoted.join(' ');
+std::string QuotedNames(const std::vector<std::string>& names) {
+  std::string quoted;
+  for (const std::string& name : names) {
+    if (!quoted.empty()) quoted += ' ';
+    quoted += '"' + name + '"';
+  }
+  return quoted;
 }
 
-// The names a typed field holds: the quoted ones where there are quotes,
-// else the whole text.
-std::vector<std::string> TypedNames(const QString& text, bool several) {
+// The names the bytes of a typed field hold: the quoted ones where there
+// are quotes (an unclosed quote runs to the end), else the whole text. A
+// quote is the same byte in the text shown and in the bytes.
+std::vector<std::string> TypedNames(const std::string& bytes, bool several) {
   std::vector<std::string> names;
-  if (several && text.contains('"')) {
-    const QStringList parts = text.split('"');
-    // Odd parts are inside quotes.
-    for (qsizetype i = 1; i < parts.size(); i += 2) {
-      if (!parts[i].isEmpty()) names.push_back(parts[i].toStdString());
-    }
+  std::size_t open = several ? bytes.find('"') : std::string::npos;
+  if (open == std::string::npos) {
+    if (!bytes.empty()) names.push_back(bytes);
     return names;
   }
-  if (!text.isEmpty()) names.push_back(text.toStdString());
+  while (open != std::string::npos) {
+    const std::size_t close = bytes.find('"', open + 1);
+    std::string name = bytes.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    if (!name.empty()) names.push_back(std::move(name));
+    open = close == std::string::npos ? close : bytes.find('"', close + 1);
+  }
   return names;
 }
 
@@ -259,11 +265,10 @@ void FileChooserDialog::BuildControls() {
   name_completer_ =
       new PathCompleter(file_name_edit_, shown_folder, PathCompleter::Entries::FoldersAndFiles, this);
   folder_completer_ = new PathCompleter(folder_edit_, shown_folder, PathCompleter::Entries::FoldersOnly, this);
-  connect(name_completer_, &PathCompleter::Completed, this, [this](const QString& shown, const QByteArray& bytes) {
-    picked_text_ = shown;
-    picked_names_ = {PathBytes(bytes)};
-    picked_typed_ = true;
-  });
+  // The completer keeps the bytes of the entry taken beside the field's
+  // text; the rows picked before no longer count, even should the text
+  // show alike.
+  connect(name_completer_, &PathCompleter::Completed, this, [this] { ClearPicked(); });
   connect(folder_completer_, &PathCompleter::Completed, this,
           [this](const QString&, const QByteArray& bytes) { ShowBytes(folder_edit_, PathBytes(bytes)); });
   connect(accept_button_, &QPushButton::clicked, this, [this] { TryAccept(); });
@@ -292,8 +297,9 @@ void FileChooserDialog::ProposeName(const std::string& proposal) {
   }
   picked_text_ = ShownText(name);
   picked_names_ = {name};
-  picked_typed_ = false;
-  file_name_edit_->setText(picked_text_);
+  // The proposal gives its bytes while left as shown; edited, it is the
+  // reader's text, which drops the bytes kept for whatever came before.
+  ShowTypedText(file_name_edit_, picked_text_);
 }
 
 void FileChooserDialog::done(int result) {
@@ -367,10 +373,7 @@ void FileChooserDialog::Show(const std::string& folder) {
   list_->selectionModel()->clear();
   list_->setRootIndex(model_->SetRootPath(folder_));
   // A name to save under stays while the reader looks for its folder.
-  if (mode_ != Mode::Save) {
-    file_name_edit_->clear();
-    ClearPicked();
-  }
+  if (mode_ != Mode::Save) ClearName();
   places_->SelectFolder(folder_);
   UpdateNavigation();
   UpdateReadError();
@@ -407,21 +410,20 @@ void FileChooserDialog::ApplyFilter() {
 }
 
 void FileChooserDialog::SelectionChanged() {
-  QStringList shown;
   std::vector<std::string> names;
   const QModelIndexList selected = list_->selectionModel()->selectedRows(FolderModel::kNameColumn);
   for (const QModelIndex& row : selected) {
     // Several rows give their files; one row gives also a folder, which the
     // accept then enters, but never over a name to save under.
     if (model_->IsFolder(row) && (selected.size() > 1 || mode_ == Mode::Save)) continue;
-    shown.push_back(row.data().toString());
     names.push_back(GetFileNamePart(model_->Path(row)));
   }
   if (names.empty()) return;
-  picked_text_ = names.size() == 1 ? shown.front() : QuotedNames(shown);
+  // The field keeps the names' bytes beside its text, so that an edit keeps
+  // those of the parts left alone.
+  ShowBytes(file_name_edit_, names.size() == 1 ? names.front() : QuotedNames(names));
+  picked_text_ = file_name_edit_->text();
   picked_names_ = std::move(names);
-  picked_typed_ = false;
-  file_name_edit_->setText(picked_text_);
 }
 
 void FileChooserDialog::ListReturn() {
@@ -445,12 +447,10 @@ void FileChooserDialog::RowDoubleClicked(const QModelIndex& row) {
 std::vector<std::string> FileChooserDialog::FieldPaths() const {
   std::vector<std::string> paths;
   if (!picked_names_.empty() && file_name_edit_->text() == picked_text_) {
-    for (const std::string& name : picked_names_) {
-      paths.push_back(picked_typed_ ? TypedPath(name, folder_) : AddTrailingBackslash(folder_) + name);
-    }
+    for (const std::string& name : picked_names_) paths.push_back(AddTrailingBackslash(folder_) + name);
     return paths;
   }
-  for (const std::string& name : TypedNames(file_name_edit_->text(), mode_ == Mode::OpenSeveral)) {
+  for (const std::string& name : TypedNames(FieldBytes(file_name_edit_), mode_ == Mode::OpenSeveral)) {
     paths.push_back(TypedPath(name, folder_));
   }
   return paths;
@@ -459,7 +459,11 @@ std::vector<std::string> FileChooserDialog::FieldPaths() const {
 void FileChooserDialog::ClearPicked() {
   picked_text_.clear();
   picked_names_.clear();
-  picked_typed_ = false;
+}
+
+void FileChooserDialog::ClearName() {
+  ShowTypedText(file_name_edit_, QString());
+  ClearPicked();
 }
 
 void FileChooserDialog::TryAccept() {
@@ -467,8 +471,7 @@ void FileChooserDialog::TryAccept() {
   if (paths.empty()) return;
   // One folder named: the dialog enters it, and the name has done its work.
   if (paths.size() == 1 && IsFolder(paths.front())) {
-    file_name_edit_->clear();
-    ClearPicked();
+    ClearName();
     Enter(paths.front());
     return;
   }

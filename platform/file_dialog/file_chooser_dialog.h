@@ -6,7 +6,9 @@
 // cannot be read, or whose read hangs, holds nothing but its own list.
 // Names are the file system's bytes: a name that is not UTF-8 is listed
 // (shown with U+FFFD) and choosing it gives the exact bytes of the file
-// chosen. A name the reader types is the reader's UTF-8 text.
+// chosen. A name the reader types is the reader's UTF-8 text; a name given
+// by a row or a completion and then edited keeps the bytes of the parts the
+// reader left alone (the field keeps them as shown_text.h does).
 //
 // Controls by object name: placesList (home, the root, volumes and the
 // folders the program remembers; a click enters one), lookInLabel, lookInCombo (the folders visited;
@@ -102,9 +104,12 @@ class FileChooserDialog final : public QDialog {
   void NewFolder();
   void ShowListMenu(const QPoint& where);
   // The paths the name field stands for: the picked rows' (or the
-  // proposal's) while it shows them unchanged, else the typed text's.
+  // proposal's) while it shows them unchanged, in the folder shown; else
+  // those the field's bytes name, typed paths.
   std::vector<std::string> FieldPaths() const;
   void ClearPicked();
+  // Empties the name field, with the bytes it kept and the rows picked.
+  void ClearName();
   void SayNotFound(const char* source_text, const std::string& path);
 
   Mode mode_;
@@ -113,11 +118,9 @@ class FileChooserDialog final : public QDialog {
   std::vector<std::pair<std::string, std::string>> filters_;
   std::vector<std::string> chosen_;
   // What the name field was given from the rows or the proposal: the text
-  // shown and the names' bytes, in the folder shown; or from a completion:
-  // the text and the bytes it stands for, a path as typed.
+  // shown and the names' bytes, in the folder shown.
   QString picked_text_;
   std::vector<std::string> picked_names_;
-  bool picked_typed_ = false;
 
   FolderModel* model_ = nullptr;
   QLabel* look_in_label_ = nullptr;

@@ -75,6 +75,13 @@ PathCompleter::PathCompleter(QLineEdit* field, std::function<std::string()> base
 
   if (field_ == nullptr) return;
   field_->installEventFilter(this);
+  QWidget* taker = field_;
+  while (taker->focusProxy() != nullptr) taker = taker->focusProxy();
+  if (taker != field_) {
+    focus_taker_ = taker;
+    focus_taker_object_ = taker;
+    taker->installEventFilter(this);
+  }
   connect(field_, &QLineEdit::textEdited, this, &PathCompleter::Typed);
   // A text set by the program (a row picked in the dialog's list) ends the
   // completion of what was typed. Asked once the edit is over, whatever
@@ -88,6 +95,7 @@ PathCompleter::PathCompleter(QLineEdit* field, std::function<std::string()> base
 
 PathCompleter::~PathCompleter() {
   if (field_ != nullptr) field_->removeEventFilter(this);
+  if (focus_taker_ != nullptr) focus_taker_->removeEventFilter(this);
   if (window_ != nullptr) window_->removeEventFilter(this);
   delete popup_.data();
 }
@@ -217,7 +225,7 @@ bool PathCompleter::KeyPressed(int key) {
 
 bool PathCompleter::eventFilter(QObject* watched, QEvent* event) {
   const bool up = popup_ != nullptr && popup_->isVisible();
-  if (watched == field_object_) {
+  if (watched == field_object_ || watched == focus_taker_object_) {
     switch (event->type()) {
       case QEvent::ShortcutOverride:
         // The popup's keys go to the field, not to the window's shortcuts.

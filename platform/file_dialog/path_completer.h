@@ -67,6 +67,12 @@ class PathCompleter : public QObject {
   // The field as the object whose events are filtered: it is compared while
   // the field is being destroyed, when it is no longer a line edit to cast.
   const QObject* field_object_;
+  // The widget that takes the focus for the field, when that is another
+  // (an editable combo box's own, whose field gets its keys only by a direct
+  // call that no filter sees): the keys and focus changes come to it. Null
+  // when the field takes its own focus.
+  QPointer<QWidget> focus_taker_;
+  const QObject* focus_taker_object_ = nullptr;
   std::function<std::string()> base_folder_;
   FolderModel* model_;     // a child
   CompletionRows* rows_;   // a child

@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -239,11 +241,19 @@ std::vector<std::string> Offered(QLineEdit& field) {
   return names;
 }
 
-// Types `text` at the end of `field` and waits for the popup to offer
-// `expected`.
+// Types `text` (UTF-8) at the end of `field` and waits for the popup to
+// offer `expected`. A character the test keyboard has no key for comes as
+// the text of a key press.
 ::testing::AssertionResult TypeAndOffer(QLineEdit& field, const char* text, const std::vector<std::string>& expected) {
   field.setFocus();
-  QTest::keyClicks(&field, text);
+  for (const QChar c : QString::fromUtf8(text)) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(&field, c.toLatin1());
+    } else {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(&field, &press);
+    }
+  }
   if (QTest::qWaitFor([&] { return Offered(field) == expected; }, 5000)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "offered " << ::testing::PrintToString(Offered(field));
 }
@@ -298,6 +308,191 @@ TEST_F(ChooserNavigationTest, TypedNamesAndPathsAreCompleted) {
     EXPECT_EQ(dialog->Folder(), dir.File("cards"));
     EXPECT_EQ(ChooserRows(*dialog), Rows{"deck/"});
   }
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Takes, by Down and Return, the entry the popup offers for `path`.
+::testing::AssertionResult TakeOffered(QLineEdit& field, const std::string& path) {
+  auto* popup = field.findChild<QAbstractItemView*>("completionPopup");
+  for (int row = 0; popup != nullptr && row < popup->model()->rowCount(popup->rootIndex()); ++row) {
+    if (Bytes(popup->model()->index(row, 0, popup->rootIndex()).data(FolderModel::kPathBytesRole)) != path) continue;
+    for (int down = 0; down <= row; ++down) QTest::keyClick(&field, Qt::Key_Down);
+    QTest::keyClick(&field, Qt::Key_Return);
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "not offered: " << path;
+}
+
+// The name field over a folder whose name is not UTF-8 ("caf\xE9") and,
+// where a case asks for it, one whose name shows alike, "caf" and the UTF-8
+// of U+FFFD: each holds a book named alike, the look-alike one more.
+class NameFieldBytesTest : public ChooserNavigationTest {
+ protected:
+  NameFieldBytesTest() {
+    std::filesystem::create_directory(dir.File("sub"));
+    std::filesystem::create_directory(dir.File(kFolder));
+    testing::WriteBytes(dir.File(kFolder + "/x.cbz"), "");
+  }
+
+  void MakeLookAlike() {
+    std::filesystem::create_directory(dir.File(kLookAlike));
+    testing::WriteBytes(dir.File(kLookAlike + "/x.cbz"), "");
+    testing::WriteBytes(dir.File(kLookAlike + "/y.cbz"), "");
+  }
+
+  const std::string kFolder = "caf\xE9";
+  const std::string kLookAlike = "caf\xEF\xBF\xBD";
+  const std::string kShown = "caf\xEF\xBF\xBD/";  // how either shows, offered
+};
+
+// A folder completed in the name field stays that folder as the reader
+// types a name after it: the save dialog saves into it, the open dialog
+// opens from it, also beside a folder whose name shows alike.
+TEST_F(NameFieldBytesTest, ANameTypedAfterACompletedFolderIsInThatFolder) {
+  for (const bool look_alike : {false, true}) {
+    if (look_alike) MakeLookAlike();
+    for (const Mode mode : {Mode::Save, Mode::OpenOne}) {
+      SCOPED_TRACE(::testing::Message() << "look-alike " << look_alike << ", save " << (mode == Mode::Save));
+      ScopedMessageBoxAnswerer said;
+      auto dialog = Show(mode, dir.File("sub"));
+      QLineEdit& name = Control<QLineEdit>(*dialog, "fileNameEdit");
+      ASSERT_TRUE(TypeAndOffer(name, "../caf", look_alike ? Rows{kShown, kShown} : Rows{kShown}));
+      ASSERT_TRUE(TakeOffered(name, dir.File(kFolder)));
+      EXPECT_EQ(name.text(), QString::fromStdString("../" + kShown));
+      const char* typed = mode == Mode::Save ? "new.cbz" : "x.cbz";
+      QTest::keyClicks(&name, typed);
+      Key(name, Qt::Key_Return);
+      EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
+      EXPECT_EQ(dialog->result(), QDialog::Accepted);
+      EXPECT_EQ(dialog->ChosenPaths(), Rows{dir.File(kFolder + "/" + typed)});
+    }
+  }
+}
+
+// A name given by a row keeps the bytes of the parts the reader leaves
+// alone as they edit it: a folder's name typed on into a path, a file's
+// name with words put before it, and several names with one added.
+TEST_F(NameFieldBytesTest, ARowsNameEditedKeepsTheBytesLeftAlone) {
+  MakeLookAlike();
+  for (const char* file : {"caf\xE9.cbz", "caf\xEF\xBF\xBD.cbz", "b.cbz", "c.cbz"}) {
+    testing::WriteBytes(dir.File(file), "");
+  }
+  struct Case {
+    const char* what;
+    Mode mode;
+    std::vector<std::string> rows;  // clicked, the later ones with Ctrl
+    Qt::Key to;                     // where the caret goes to type
+    const char* typed;
+    std::vector<std::string> chosen;
+  };
+  const Case cases[] = {
+      {"open: a folder typed on", Mode::OpenOne, {kFolder}, Qt::Key_End, "/x.cbz", {kFolder + "/x.cbz"}},
+      {"save: words before", Mode::Save, {"caf\xE9.cbz"}, Qt::Key_Home, "new ", {"new caf\xE9.cbz"}},
+      {"several: one added", Mode::OpenSeveral, {"caf\xE9.cbz", "b.cbz"}, Qt::Key_End, " \"c.cbz\"",
+       {"b.cbz", "c.cbz", "caf\xE9.cbz"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedMessageBoxAnswerer said;
+    auto dialog = Show(c.mode, dir.path());
+    QLineEdit& name = Control<QLineEdit>(*dialog, "fileNameEdit");
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      ClickChooserRow(*dialog, c.rows[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+    }
+    name.setFocus();
+    Key(name, c.to);
+    QTest::keyClicks(&name, c.typed);
+    Key(name, Qt::Key_Return);
+    EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    Rows chosen;
+    for (const std::string& path : dialog->ChosenPaths()) chosen.push_back(path.substr(dir.path().size() + 1));
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, c.chosen);
+  }
+}
+
+// A text the program puts in the field drops the bytes kept for the one
+// before. After a completion, a row showing alike clicked and typed on is
+// that row's folder, in the completion as on Return; and once the field is
+// emptied, U+FFFD typed is that character, which the look-alike's name is.
+TEST_F(NameFieldBytesTest, ATextTheProgramSetsDropsTheBytesKeptBefore) {
+  MakeLookAlike();
+  auto dialog = Show(Mode::OpenOne, dir.path());
+  QLineEdit& name = Control<QLineEdit>(*dialog, "fileNameEdit");
+  ASSERT_TRUE(TypeAndOffer(name, "caf", {kShown, kShown}));
+  ASSERT_TRUE(TakeOffered(name, dir.File(kFolder)));
+  ClickChooserRow(*dialog, kLookAlike);
+  EXPECT_EQ(name.text().toStdString(), kLookAlike);
+  EXPECT_TRUE(TypeAndOffer(name, "/", {"x.cbz", "y.cbz"}));
+  Key(name, Qt::Key_Return);
+  EXPECT_EQ(dialog->Folder(), dir.File(kLookAlike));
+
+  // Entering a folder empties the field; back above, the U+FFFD typed is
+  // the look-alike's, not the byte the completion before stood for.
+  Key(name, Qt::Key_Up, Qt::AltModifier);
+  ASSERT_TRUE(TypeAndOffer(name, "caf", {kShown, kShown}));
+  ASSERT_TRUE(TakeOffered(name, dir.File(kFolder)));
+  Key(name, Qt::Key_Return);
+  EXPECT_EQ(dialog->Folder(), dir.File(kFolder));
+  Key(name, Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(name.text(), "");
+  EXPECT_TRUE(TypeAndOffer(name, kShown.c_str(), {"x.cbz", "y.cbz"}));
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Keys as the reader presses them: to the window, which gives them to the
+// control with the focus. "Look in" is a combo box whose field has the
+// combo as its focus proxy, so the combo gets the keys first.
+void PressInWindow(QWidget& dialog, Qt::Key key) {
+  QTest::keyClick(dialog.windowHandle(), key);
+  WaitListed(dialog);
+}
+
+// In "Look in" the popup answers its keys as in the name field: Escape
+// closes the popup and leaves the dialog up with the text typed, Up and
+// Down move in it, Return and Tab take an entry without entering it. An
+// Escape with no popup cancels the dialog.
+TEST_F(ChooserNavigationTest, LookInsPopupAnswersItsKeysAsTheNameFieldsDoes) {
+  for (const char* folder : {"cards", "cats", "cups"}) std::filesystem::create_directory(dir.File(folder));
+  auto dialog = Show(Mode::OpenOne, dir.path());
+  QLineEdit& look_in = Control<QLineEdit>(*dialog, "folderEdit");
+  QAbstractItemView& popup = Control<QAbstractItemView>(look_in, "completionPopup");
+  const auto type_over = [&](const std::string& text, const Rows& offered) {
+    look_in.setFocus();
+    look_in.selectAll();
+    for (const char c : text) QTest::keyClick(dialog->windowHandle(), c);
+    return QTest::qWaitFor([&] { return Offered(look_in) == offered; }, 5000);
+  };
+  const Rows all{"cards/", "cats/", "cups/"};
+
+  ASSERT_TRUE(type_over(dir.path() + "/c", all));
+  PressInWindow(*dialog, Qt::Key_Escape);
+  EXPECT_FALSE(popup.isVisible());
+  ASSERT_TRUE(dialog->isVisible()) << "Escape in the popup closed the dialog";
+  EXPECT_EQ(look_in.text(), QString::fromStdString(dir.path() + "/c"));
+
+  // Down, Down, Up, Down marks the second entry; Return takes it, and only
+  // the next Return enters it.
+  ASSERT_TRUE(type_over(dir.path() + "/c", all));
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) PressInWindow(*dialog, key);
+  PressInWindow(*dialog, Qt::Key_Return);
+  EXPECT_EQ(look_in.text(), QString::fromStdString(dir.File("cats/")));
+  EXPECT_FALSE(popup.isVisible());
+  EXPECT_EQ(dialog->Folder(), dir.path());
+  PressInWindow(*dialog, Qt::Key_Return);
+  EXPECT_EQ(dialog->Folder(), dir.File("cats"));
+
+  // Tab takes the first entry and leaves the focus in "Look in".
+  ASSERT_TRUE(type_over("../cu", {"cups/"}));
+  PressInWindow(*dialog, Qt::Key_Tab);
+  EXPECT_EQ(look_in.text(), "../cups/");
+  EXPECT_EQ(dialog->Folder(), dir.File("cats"));
+  EXPECT_EQ(QApplication::focusWidget(), &Control<QComboBox>(*dialog, "lookInCombo"));
+
+  PressInWindow(*dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Rejected);
   EXPECT_TRUE(boxes.shown().empty());
 }
 
