@@ -16,7 +16,8 @@ enum class DetachedOutput { kInherited, kDiscarded };
 // standard streams, in a session of its own, and not a child of this
 // process (nothing waits for it, nothing is left to reap), without copying
 // this process's memory on the way. False when it could not be started (no
-// such program, not executable, no process left).
+// such program, not executable, not a program its exec can run, such as a
+// script without "#!" or with a missing interpreter; no process left).
 bool StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments,
                           DetachedOutput output = DetachedOutput::kInherited);
 

@@ -6,18 +6,16 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <memory>
 #include <string_view>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
+#include "platform/child_descriptors.h"
 #include "platform/file_kind.h"
 
 namespace folivant::platform {
@@ -47,53 +45,8 @@ std::string ResolveProgram(const std::string& program) {
   return FindProgramOnPath(program);
 }
 
-// The functions below run in a child between fork (or vfork) and exec. The
-// child may share the parent's memory, locks and all, and run on a stack of
-// a few kilobytes: they allocate nothing, write nothing but small locals of
-// their own, and make only plain system calls. They are built without the
-// address checker's instrumentation, whose bookkeeping needs more stack and
-// memory of its own than such a child may use.
-#define FOLIVANT_CHILD_CODE __attribute__((no_sanitize_address))
-
-// Reads a decimal descriptor number; -1 for anything else ("." and "..").
-FOLIVANT_CHILD_CODE int DescriptorNumber(const char* name) {
-  if (*name == '\0') return -1;
-  int value = 0;
-  for (; *name != '\0'; ++name) {
-    if (*name < '0' || *name > '9' || value > 100000000) return -1;
-    value = value * 10 + (*name - '0');
-  }
-  return value;
-}
-
-// Marks every descriptor above the standard streams close-on-exec, so the
-// program gets those three and nothing else. They are marked rather than
-// closed so that a failed exec can still be reported through QProcess's
-// own close-on-exec pipe.
-FOLIVANT_CHILD_CODE void CloseOtherDescriptorsOnExec() {
-  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-  // Kernels before 5.11: the descriptors listed in /proc, read a few at a
-  // time into a small buffer on the stack.
-  const int folder = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    alignas(dirent64) char buffer[512];
-    ssize_t length = 0;
-    while ((length = ::getdents64(folder, buffer, sizeof buffer)) > 0) {
-      for (ssize_t at = 0; at < length;) {
-        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-        const int fd = DescriptorNumber(entry->d_name);
-        if (fd > 2 && fd != folder) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        at += entry->d_reclen;
-      }
-    }
-    ::close(folder);
-    if (length == 0) return;
-  }
-  // Without /proc: every number up to the limit of open descriptors.
-  rlimit limit{};
-  const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : 65536;
-  for (rlim_t fd = 3; fd < top; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-}
+// The functions below run in a child between fork (or vfork) and exec
+// (see FOLIVANT_CHILD_CODE).
 
 // Makes every later exec in this child fail with `error` and run nothing,
 // through a system-call filter of the child's own. QProcess's start goes on

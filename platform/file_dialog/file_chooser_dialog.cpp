@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/folder_texts.h"
@@ -235,7 +236,9 @@ void FileChooserDialog::BuildControls() {
   auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
   accept_button_ = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
   accept_button_->setObjectName("acceptButton");
-  cancel_button_ = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+  // The standard Cancel, as the folder pickers have it: worded by the
+  // platform's theme in the interface language, re-worded on a switch.
+  cancel_button_ = buttons->addButton(QDialogButtonBox::Cancel);
   cancel_button_->setObjectName("cancelButton");
 
   auto* layout = new QGridLayout(this);
@@ -357,9 +360,16 @@ void FileChooserDialog::Retranslate() {
   file_name_label_->setText(DialogText("File &name:"));
   file_type_label_->setText(DialogText("Files of type:"));
   accept_button_->setText(mode_ == Mode::Save ? DialogText("&Save") : DialogText("&Open"));
-  cancel_button_->setText(DialogText("Cancel"));
-  // The model gives its header texts in the language of the moment.
-  list_->header()->viewport()->update();
+  // The model gives its header texts in the language of the moment. Each
+  // column is made at least as wide as its header needs in that language
+  // ("Änderungsdatum" is wider than the default width); a column the
+  // reader widened stays as wide.
+  QHeaderView* header = list_->header();
+  for (int column = 0; column < FolderModel::kColumnCount; ++column) {
+    if (header->sectionResizeMode(column) != QHeaderView::Interactive) continue;
+    header->resizeSection(column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+  }
+  header->viewport()->update();
 }
 
 void FileChooserDialog::Enter(const std::string& folder) {

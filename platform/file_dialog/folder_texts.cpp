@@ -10,13 +10,19 @@ namespace {
 
 // Qt keeps its file-model texts under the model's context, and the type
 // texts under the icon provider's or, in older catalogues, the file
-// dialog's: the first context that translates the text gives it.
-QString QtFileText(const char* source, const char* comment = nullptr) {
+// dialog's: the first context that translates the text gives it. Empty
+// when none does.
+QString TranslatedFileText(const char* source, const char* comment = nullptr) {
   for (const char* context : {"QFileSystemModel", "QAbstractFileIconProvider", "QFileDialog"}) {
     const QString text = QCoreApplication::translate(context, source, comment);
     if (text != QLatin1String(source)) return text;
   }
-  return QString::fromLatin1(source);
+  return {};
+}
+
+QString QtFileText(const char* source, const char* comment = nullptr) {
+  const QString text = TranslatedFileText(source, comment);
+  return text.isEmpty() ? QString::fromLatin1(source) : text;
 }
 
 }  // namespace
@@ -45,8 +51,15 @@ QStringView ShownSuffix(const QString& shown) {
 }
 
 QString FileTypeText(QStringView suffix) {
-  if (!suffix.isEmpty()) return QtFileText("%1 File").arg(suffix);
-  return QtFileText("File");
+  const QString file = QtFileText("File");
+  if (suffix.isEmpty()) return file;
+  const QString phrase = TranslatedFileText("%1 File");
+  if (!phrase.isEmpty()) return phrase.arg(suffix);
+  // Some catalogues (German's) have no phrase with the suffix, only their
+  // word for a file: that word, rather than an English phrase amid the
+  // reader's language.
+  if (file != QLatin1String("File")) return file;
+  return QStringLiteral("%1 File").arg(suffix);
 }
 
 QString FolderEntryType(const FolderNode& node) {

@@ -17,14 +17,16 @@ QString DialogText(const char* source);
 QString FolderColumnHeader(int column);
 
 // What the type column shows: "Folder", "<suffix> File", or "File" for a
-// file without a suffix.
+// file without a suffix, in the interface language.
 QString FolderEntryType(const FolderNode& node);
 
 // The suffix of a shown name: what follows its last ".", empty when there
 // is none or the only "." starts the name.
 QStringView ShownSuffix(const QString& shown);
 
-// The type text of a file with the suffix `suffix` (none when empty).
+// The type text of a file with the suffix `suffix` (none when empty): Qt's
+// "<suffix> File" where the language has that phrase, else its word for a
+// file where it has that.
 QString FileTypeText(QStringView suffix);
 
 // The reason an errno value names, as the system words it.

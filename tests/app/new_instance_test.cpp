@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +90,71 @@ TEST(NewInstanceTest, ProgramThatCannotStartIsReported) {
   TempDir dir;
   EXPECT_FALSE(StartDetachedProgram(dir.File("no such program"), {"x"}));
   EXPECT_FALSE(StartDetachedProgram("", {"x"}));
+}
+
+// Started is said only of a program that runs: an executable file whose
+// exec fails (a script without a "#!" line, one whose interpreter is
+// missing) is reported as not started; a good script runs and does its work.
+TEST(NewInstanceTest, OnlyAProgramWhoseExecSucceedsIsStarted) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    const char* first_line;
+    bool starts;
+  };
+  const std::string missing_shell = dir.File("no such shell");
+  for (const Case& c : {Case{"plain", "", false}, Case{"no interpreter", "#!NO_SHELL\n", false},
+                        Case{"good", "#!/bin/sh\n", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string marker = dir.File(std::string(c.name) + ".ran");
+    std::string first_line = c.first_line;
+    if (const std::size_t at = first_line.find("NO_SHELL"); at != std::string::npos) {
+      first_line.replace(at, 8, missing_shell);
+    }
+    const std::string program = dir.File(c.name);
+    testing::WriteBytes(program, first_line + "touch '" + marker + "'\n");
+    std::filesystem::permissions(program, static_cast<std::filesystem::perms>(0755));
+    EXPECT_EQ(StartDetachedProgram(program, {}, DetachedOutput::kDiscarded), c.starts);
+    if (c.starts) {
+      EXPECT_TRUE(WaitForFile(marker));
+    }
+  }
+}
+
+// The program is no child of this process, leads a session of its own, and
+// starts with no signal blocked or ignored, whatever this thread blocks and
+// this process ignores.
+TEST(NewInstanceTest, TheProgramHasASessionOfItsOwnAndDefaultSignals) {
+  TempDir dir;
+  const std::string report = dir.File("report");
+  sigset_t usr1, before;
+  ::sigemptyset(&usr1);
+  ::sigaddset(&usr1, SIGUSR1);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, &before), 0);
+  const auto ignored_before = std::signal(SIGUSR2, SIG_IGN);
+  const bool started = StartDetachedProgram(
+      "/bin/sh", {"-c", "cat /proc/$$/stat /proc/$$/status > '" + report + ".part' && mv '" + report + ".part' '" +
+                            report + "'"});
+  std::signal(SIGUSR2, ignored_before);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WaitForFile(report));
+  const std::string text = testing::ReadBytes(report);
+  // /proc/PID/stat: pid (comm) state ppid pgrp session ...
+  const std::size_t comm_end = text.find(") ");
+  ASSERT_NE(comm_end, std::string::npos) << text;
+  std::istringstream stat(text.substr(comm_end + 2));
+  char state = 0;
+  long ppid = 0, group = 0, session = 0;
+  stat >> state >> ppid >> group >> session;
+  EXPECT_EQ(session, std::stol(text));
+  EXPECT_NE(ppid, static_cast<long>(::getpid()));
+  const auto field = [&text](const std::string& name) {
+    const std::size_t at = text.find("\n" + name + ":\t");
+    return at == std::string::npos ? std::string("<none>") : text.substr(at + name.size() + 3, 16);
+  };
+  EXPECT_EQ(field("SigBlk"), "0000000000000000");
+  EXPECT_EQ(field("SigIgn"), "0000000000000000");
 }
 
 // Starting a program copies nothing of this process's memory: memory it

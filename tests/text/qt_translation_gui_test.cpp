@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPushButton>
@@ -17,9 +19,11 @@
 
 #include "platform/colour_dialog.h"
 #include "platform/file_dialog/file_chooser_dialog.h"
+#include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog.h"
 #include "platform/folder_dialog.h"
 #include "platform/save_file_dialog.h"
+#include "tests/support/file_chooser_rows.h"
 #include "tests/support/test_support.h"
 #include "tests/support/while_dialog_is_up.h"
 #include "text/language.h"
@@ -31,6 +35,7 @@ namespace {
 using testing::WhileDialogIsUp;
 
 constexpr int kEnglish = 0;
+constexpr int kSpanish = 1;
 constexpr int kGerman = 5;
 constexpr int kSerbian = 7;
 
@@ -41,6 +46,28 @@ QString QtTranslationFile(std::string_view locale) {
 QString LabelText(QWidget& dialog, const char* name) {
   auto* label = dialog.findChild<QLabel*>(name);
   return label != nullptr ? label->text() : QStringLiteral("<no %1>").arg(name);
+}
+
+QString ButtonText(QWidget& dialog, const char* name) {
+  auto* button = dialog.findChild<QPushButton*>(name);
+  return button != nullptr ? button->text() : QStringLiteral("<no %1>").arg(name);
+}
+
+// The columns of the file list whose header text does not fit the width
+// the column has, each as "header: width < needed".
+std::vector<std::string> ClippedHeaders(QWidget& dialog) {
+  std::vector<std::string> clipped;
+  auto* list = dialog.findChild<QTreeView*>("fileList");
+  if (list == nullptr) return {"<no fileList>"};
+  QHeaderView* header = list->header();
+  for (int column = 0; column < header->count(); ++column) {
+    const int needed = header->sectionSizeHint(column);
+    if (header->sectionSize(column) < needed) {
+      clipped.push_back(list->model()->headerData(column, Qt::Horizontal).toString().toStdString() + ": " +
+                        std::to_string(header->sectionSize(column)) + " < " + std::to_string(needed));
+    }
+  }
+  return clipped;
 }
 
 class QtTranslationTest : public ::testing::Test {
@@ -149,17 +176,21 @@ TEST_F(QtTranslationTest, OpenDialogFollowsASwitchWhileItIsUp) {
   request.title = "Open";
   request.start_folder = folder_.path();
   std::vector<std::string> seen;
+  const auto texts = [](QWidget& dialog) {
+    return (LabelText(dialog, "fileNameLabel") + " | " + ButtonText(dialog, "cancelButton")).toStdString();
+  };
   WhileDialogIsUp<platform::FileChooserDialog>([&] { platform::ShowOpenFilesDialog(request); },
                                [&](platform::FileChooserDialog& dialog) {
-                                 seen.push_back(LabelText(dialog, "fileNameLabel").toStdString());
+                                 seen.push_back(texts(dialog));
                                  LanguageCatalogue().SetLanguageSelected(kEnglish);
                                  QApplication::processEvents();
-                                 seen.push_back(LabelText(dialog, "fileNameLabel").toStdString());
+                                 seen.push_back(texts(dialog));
                                  LanguageCatalogue().SetLanguageSelected(kGerman);
                                  QApplication::processEvents();
-                                 seen.push_back(LabelText(dialog, "fileNameLabel").toStdString());
+                                 seen.push_back(texts(dialog));
                                });
-  EXPECT_EQ(seen, (std::vector<std::string>{"Datei&name:", "File &name:", "Datei&name:"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Datei&name: | Abbrechen", "File &name: | Cancel",
+                                            "Datei&name: | Abbrechen"}));
 }
 
 // The save dialog of the page and list writers.
@@ -213,6 +244,107 @@ TEST_F(QtTranslationTest, FolderPickerButtonsAreInTheInterfaceLanguage) {
     EXPECT_EQ(new_folder.toStdString(), c.new_folder);
     EXPECT_EQ(show_hidden.toStdString(), c.show_hidden);
   }
+}
+
+// The open and save dialogs' Cancel is the folder pickers' Cancel, word for
+// word, in each language.
+TEST_F(QtTranslationTest, ChoosersCancelIsThePickersCancel) {
+  for (const auto& [language, cancel] :
+       {std::pair{kGerman, "Abbrechen"}, std::pair{kSpanish, "Cancelar"}, std::pair{kEnglish, "Cancel"}}) {
+    SCOPED_TRACE(language);
+    LanguageCatalogue().SetLanguageSelected(language);
+    platform::PickFolderRequest pick;
+    pick.title = "Folder";
+    pick.start_folder = folder_.path();
+    QString picker_cancel;
+    WhileDialogIsUp<QDialog>([&] { platform::PickFolder(pick); },
+                             [&](QDialog& dialog) { picker_cancel = ButtonText(dialog, "cmdCancel"); });
+    platform::OpenFilesDialogRequest open;
+    open.title = "Open";
+    open.start_folder = folder_.path();
+    QString open_cancel;
+    WhileDialogIsUp<platform::FileChooserDialog>(
+        [&] { platform::ShowOpenFilesDialog(open); },
+        [&](platform::FileChooserDialog& dialog) { open_cancel = ButtonText(dialog, "cancelButton"); });
+    platform::SaveFileDialogRequest save;
+    save.title = "Save";
+    save.start_folder = folder_.path();
+    QString save_cancel;
+    WhileDialogIsUp<platform::FileChooserDialog>(
+        [&] { platform::ShowSaveFileDialog(save); },
+        [&](platform::FileChooserDialog& dialog) { save_cancel = ButtonText(dialog, "cancelButton"); });
+    EXPECT_EQ(picker_cancel.toStdString(), cancel);
+    EXPECT_EQ(open_cancel.toStdString(), picker_cancel.toStdString());
+    EXPECT_EQ(save_cancel.toStdString(), picker_cancel.toStdString());
+  }
+}
+
+// The type column speaks the interface language: Qt's "<suffix> File" where
+// the language has that phrase, and where it has only its word for a file
+// (German), that word rather than the English phrase.
+TEST_F(QtTranslationTest, TypeColumnIsInTheInterfaceLanguage) {
+  testing::WriteBytes(folder_.File("x.cbz"), "z");
+  testing::WriteBytes(folder_.File("README"), "r");
+  ASSERT_TRUE(QDir(QString::fromStdString(folder_.path())).mkdir("sub"));
+  struct Case {
+    int language;
+    const char* suffixed;
+    const char* plain;
+    const char* folder;
+  };
+  for (const Case& c : {Case{kGerman, "Datei", "Datei", "Verzeichnis"},
+                        Case{kSpanish, "Archivo cbz", "Archivo", "Carpeta"},
+                        Case{kEnglish, "cbz File", "File", "Folder"}}) {
+    SCOPED_TRACE(c.language);
+    LanguageCatalogue().SetLanguageSelected(c.language);
+    platform::OpenFilesDialogRequest request;
+    request.title = "Open";
+    request.start_folder = folder_.path();
+    std::string suffixed, plain, folder;
+    WhileDialogIsUp<platform::FileChooserDialog>(
+        [&] { platform::ShowOpenFilesDialog(request); },
+        [&](platform::FileChooserDialog& dialog) {
+          const auto type = [&](const std::string& name) {
+            return testing::ChooserRow(dialog, name)
+                .siblingAtColumn(platform::FolderModel::kTypeColumn)
+                .data()
+                .toString()
+                .toStdString();
+          };
+          suffixed = type("x.cbz");
+          plain = type("README");
+          folder = type("sub");
+        });
+    EXPECT_EQ(suffixed, c.suffixed);
+    EXPECT_EQ(plain, c.plain);
+    EXPECT_EQ(folder, c.folder);
+  }
+}
+
+// Each column of the list is wide enough for its header text at the
+// dialog's first size ("Änderungsdatum" is wider than "Date Modified"), and
+// a switch of language while the dialog is up widens what no longer fits.
+TEST_F(QtTranslationTest, ColumnHeadersFitTheirTexts) {
+  LanguageCatalogue().SetLanguageSelected(kGerman);
+  platform::OpenFilesDialogRequest request;
+  request.title = "Open";
+  request.start_folder = folder_.path();
+  std::vector<std::string> german_first, english_first, german_after_switch;
+  WhileDialogIsUp<platform::FileChooserDialog>([&] { platform::ShowOpenFilesDialog(request); },
+                                               [&](platform::FileChooserDialog& dialog) {
+                                                 german_first = ClippedHeaders(dialog);
+                                               });
+  LanguageCatalogue().SetLanguageSelected(kEnglish);
+  WhileDialogIsUp<platform::FileChooserDialog>([&] { platform::ShowOpenFilesDialog(request); },
+                                               [&](platform::FileChooserDialog& dialog) {
+                                                 english_first = ClippedHeaders(dialog);
+                                                 LanguageCatalogue().SetLanguageSelected(kGerman);
+                                                 QApplication::processEvents();
+                                                 german_after_switch = ClippedHeaders(dialog);
+                                               });
+  EXPECT_EQ(german_first, std::vector<std::string>{});
+  EXPECT_EQ(english_first, std::vector<std::string>{});
+  EXPECT_EQ(german_after_switch, std::vector<std::string>{});
 }
 
 // The colour dialog of the settings and the filters.
