@@ -14,6 +14,7 @@
 
 #include "platform/file_io.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "platform/temp_root.h"
 
 namespace folivant {
@@ -26,7 +27,7 @@ constexpr char kInstanceGateName[] = "instance.gate";
 
 std::string InRoot(const char* name) {
   const std::string root = platform::PrivateTempRoot();
-  return root.empty() ? std::string() : root + "/" + name;
+  return root.empty() ? std::string() : platform::AddTrailingBackslash(root) + name;
 }
 
 void PutU32(std::string& out, std::uint32_t v) {
@@ -144,7 +145,8 @@ std::string PublishedHandlePath() { return InRoot(kPublishedHandleName); }
 
 std::string HandoffSocketPath(WindowHandle handle) {
   const std::string root = platform::PrivateTempRoot();
-  return root.empty() ? std::string() : root + "/" + kHandoffSocketPrefix + std::to_string(handle);
+  return root.empty() ? std::string()
+                      : platform::AddTrailingBackslash(root) + kHandoffSocketPrefix + std::to_string(handle);
 }
 
 void SaveActiveWindowHandle(WindowHandle hwnd) {
@@ -187,11 +189,11 @@ WindowHandle ThisProcessWindowHandle() { return static_cast<WindowHandle>(::getp
 InstanceRegistration::InstanceRegistration(std::string root) {
   if (root.empty()) root = platform::PrivateTempRoot();
   if (root.empty()) return;
-  const std::string lock_path = root + "/" + kInstanceLockName;
+  const std::string lock_path = platform::AddTrailingBackslash(root) + kInstanceLockName;
   // The gate makes the test and the taking of the shared lock one step, so
   // two viewers starting together cannot both find themselves alone, and no
   // one can slip in while the exclusive lock steps down to a shared one.
-  platform::ScopedFileLock gate(root + "/" + kInstanceGateName);
+  platform::ScopedFileLock gate(platform::AddTrailingBackslash(root) + kInstanceGateName);
   if (platform::CheckFsFault(platform::FsOp::Open, lock_path)) return;
   fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) return;

@@ -30,9 +30,7 @@ void SaveRememberedPage(const LeftDocument& document, const ConfigLineArray& lin
   if (!key || key->empty()) return;
 
   CReadWriteFile file;
-  std::string path = data_folder;
-  if (path.back() != '/') path += '/';
-  path += kPositionListFileName;
+  const std::string path = platform::AddTrailingBackslash(data_folder) + kPositionListFileName;
   platform::ScopedFileLock lock(path + ".lock");
   if (!file.b_SetPath(path, /*has_to_exist=*/false, /*create_file=*/true)) return;
   LineArray file_lines;

@@ -11,6 +11,7 @@
 #include "app/window_helpers.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
 namespace {
@@ -70,9 +71,7 @@ void SortByKeyLaterLineWins(std::vector<double>& keys, std::vector<std::int16_t>
 std::string StoreLockPath(const std::string& store_path) { return store_path + ".lock"; }
 
 std::string StoreFolderPath(const std::string& data_folder) {
-  std::string path = data_folder;
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path + kRatingsStoreFileName;
+  return platform::AddTrailingBackslash(data_folder) + kRatingsStoreFileName;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/line_split.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/path_parts.h"
 #include "platform/rounding.h"
 
 namespace folivant {
@@ -58,10 +59,7 @@ bool CReadWriteFile::b_SetPath(const std::string& path, bool has_to_exist, bool 
 
 bool CReadWriteFile::b_SetFile(const std::string& folder, const std::string& file,
                                bool has_to_exist, bool create_file) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += file;
-  return b_SetPath(path, has_to_exist, create_file);
+  return b_SetPath(platform::AddTrailingBackslash(folder) + file, has_to_exist, create_file);
 }
 
 bool CReadWriteFile::b_ReadOneLine(std::int32_t i, std::string& data) const {

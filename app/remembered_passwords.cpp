@@ -10,6 +10,7 @@
 #include "app/read_write_file.h"
 #include "app/text_scrambler.h"
 #include "platform/file_io.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
 namespace {
@@ -49,7 +50,7 @@ RememberedPasswordStore::RememberedPasswordStore(std::function<std::string()> da
 std::string RememberedPasswordStore::ListFilePath() const {
   const std::string folder = data_folder_ ? data_folder_() : std::string();
   if (folder.empty()) return {};
-  return folder + (folder.back() == '/' ? "" : "/") + kRememberedPasswordListFileName;
+  return platform::AddTrailingBackslash(folder) + kRememberedPasswordListFileName;
 }
 
 std::optional<std::string> RememberedPasswordStore::Lookup(const std::string& key) {

@@ -112,9 +112,9 @@ std::string WithoutDotParts(std::string_view relative) {
 std::string AbsoluteCommandLine(const std::string& command_line, const std::string& working_folder,
                         const std::function<bool(const std::string&)>& path_exists) {
   if (working_folder.empty()) return command_line;
-  const std::string separator = working_folder.ends_with('/') ? "" : "/";
+  const std::string folder = platform::AddTrailingBackslash(working_folder);
   if (!command_line.starts_with('/') && path_exists(command_line)) {
-    return working_folder + separator + WithoutDotParts(command_line);
+    return folder + WithoutDotParts(command_line);
   }
   // The receiver's second try: the name without blanks around it and
   // without a double quote at either end.
@@ -122,7 +122,7 @@ std::string AbsoluteCommandLine(const std::string& command_line, const std::stri
   if (name_start == std::string::npos) return command_line;
   if (command_line[name_start] == '"') ++name_start;
   if (name_start == command_line.size() || command_line[name_start] == '/') return command_line;
-  return command_line.substr(0, name_start) + working_folder + separator +
+  return command_line.substr(0, name_start) + folder +
          WithoutDotParts(std::string_view(command_line).substr(name_start));
 }
 

@@ -29,6 +29,7 @@
 
 namespace folivant {
 using platform::AddTrailingBackslash;
+using platform::RemoveTrailingSeparators;
 
 namespace {
 
@@ -36,13 +37,6 @@ using platform::CheckFsFault;
 using platform::FsOp;
 
 using platform::FolderEntry;
-
-// The path without trailing "/" (the root stays "/"), so that opening it with
-// O_NOFOLLOW looks at the last component itself and not at a link's target.
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
 
 // Opens `name` (relative to `parent_fd`, or a full path) as a folder, refusing
 // a symbolic link. -1 when it is not a real folder or cannot be opened.
@@ -218,11 +212,11 @@ std::string GetTempWorkFolder(std::string_view prefix, bool /*temp_only*/) {
   if (!MakeFolderIfMissing(folder)) return {};
   const int fd = OpenFolderNoFollow(AT_FDCWD, folder);
   if (fd < 0) return {};  // something that is not a real folder holds the name
-  const bool usable = !(first_use && existed) || platform::RemoveFolderContents(fd, folder + "/");
+  const bool usable = !(first_use && existed) || platform::RemoveFolderContents(fd, AddTrailingBackslash(folder));
   ::close(fd);
   if (!usable) return {};
   PreparedFolders().insert(folder);
-  return folder + "/";
+  return AddTrailingBackslash(folder);
 }
 
 std::string GetUserDataFolder() {
@@ -230,21 +224,19 @@ std::string GetUserDataFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
   if (config != nullptr && config[0] == '/') {
-    base = WithoutTrailingSlashes(config);
+    base = RemoveTrailingSeparators(config);
   } else if (home != nullptr && home[0] == '/') {
-    base = WithoutTrailingSlashes(home);
-    if (base != "/") base += "/";
-    base += ".config";
+    base = AddTrailingBackslash(RemoveTrailingSeparators(home)) + ".config";
   } else {
     return {};
   }
-  const std::string folder = (base == "/" ? "" : base) + "/folivant";
+  const std::string folder = AddTrailingBackslash(base) + "folivant";
   CreateFolderPath(folder);
   return platform::IsFolder(folder) ? folder : std::string();
 }
 
 void ListFilesRecursive(const std::string& folder, std::vector<std::string>& files, bool recurse) {
-  const int fd = OpenFolderNoFollow(AT_FDCWD, WithoutTrailingSlashes(folder));
+  const int fd = OpenFolderNoFollow(AT_FDCWD, RemoveTrailingSeparators(folder));
   if (fd < 0) return;
   platform::FolderCursor cursor(fd);
   ::close(fd);
@@ -285,13 +277,13 @@ void ListFilesRecursive(const std::string& folder, std::vector<std::string>& fil
 }
 
 void DeleteFolderTree(const std::string& folder, bool recurse) {
-  const std::string path = WithoutTrailingSlashes(folder);
+  const std::string path = RemoveTrailingSeparators(folder);
   if (!RemoveInsideFolder(path, VisibleWritable(recurse))) return;
   if (!CheckFsFault(FsOp::Remove, path)) ::rmdir(path.c_str());
 }
 
 bool DeleteWorkFolderTree(const std::string& folder) {
-  const std::string path = WithoutTrailingSlashes(folder);
+  const std::string path = RemoveTrailingSeparators(folder);
   if (path.empty() || path == "/" || path.find('\0') != std::string::npos) return false;
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
@@ -307,11 +299,11 @@ bool DeleteWorkFolderTree(const std::string& folder) {
 void DeleteFilesInWorkFolder(const std::string& folder) {
   platform::RemovalRules files_only;
   files_only.recurse = false;
-  RemoveInsideFolder(WithoutTrailingSlashes(folder), files_only);
+  RemoveInsideFolder(RemoveTrailingSeparators(folder), files_only);
 }
 
 void DiscardFolderTree(const std::string& folder) {
-  const std::string path = WithoutTrailingSlashes(folder);
+  const std::string path = RemoveTrailingSeparators(folder);
   if (path.empty() || path == "/" || path.find('\0') != std::string::npos) return;
   // Only a real folder is taken away; anything else under the name (a link
   // among them) is left alone.
@@ -375,7 +367,7 @@ ScopedBackgroundRemoval::~ScopedBackgroundRemoval() {
 }
 
 void DeleteFilesInFolder(const std::string& folder) {
-  RemoveInsideFolder(WithoutTrailingSlashes(folder), VisibleWritable(false));
+  RemoveInsideFolder(RemoveTrailingSeparators(folder), VisibleWritable(false));
 }
 
 void CreateFolderPath(const std::string& path) {
@@ -390,7 +382,7 @@ void CreateFolderPath(const std::string& path) {
 }
 
 void SweepStaleWorkFolders(const std::string& root) {
-  const int fd = OpenFolderNoFollow(AT_FDCWD, WithoutTrailingSlashes(root));
+  const int fd = OpenFolderNoFollow(AT_FDCWD, RemoveTrailingSeparators(root));
   if (fd < 0) return;
   // One snapshot of the root, each entry tried once: a folder that cannot be
   // deleted is not met again, so the sweep always ends.

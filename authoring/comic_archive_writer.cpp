@@ -17,6 +17,7 @@
 #include "containers/zip/password_bytes.h"
 #include "imaging/page_picture_writer.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
 namespace {
@@ -42,7 +43,7 @@ std::string MakeRunFolder(CreateArchiveEnvironment& env) {
   if (CheckFsFault(FsOp::MakeDir, work)) return {};
   std::string pattern = work + "create-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern + "/";
+  return platform::AddTrailingBackslash(pattern);
 }
 
 // Copies one page file; false when the copy is not there complete.

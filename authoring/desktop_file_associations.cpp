@@ -253,7 +253,7 @@ bool DesktopFileAssociations::WriteDesktopEntry(const std::string& prog_id, cons
 
 bool DesktopFileAssociations::WriteMimeDefinitions() {
   const std::string mime_folder = AddTrailingBackslash(folders_.data_home) + "mime";
-  const std::string packages = mime_folder + "/packages";
+  const std::string packages = AddTrailingBackslash(mime_folder) + "packages";
   if (!MakeFolders(packages)) return false;
   // One package defines every comic type, so the database is compiled once
   // for all four; defining a type does not make this program its opener.
@@ -268,10 +268,10 @@ bool DesktopFileAssociations::WriteMimeDefinitions() {
     xml += "    <glob pattern=\"*." + std::string(type.extension) + "\"/>\n  </mime-type>\n";
   }
   xml += "</mime-info>\n";
-  const std::string package = packages + "/folivant-comics.xml";
+  const std::string package = AddTrailingBackslash(packages) + "folivant-comics.xml";
   const bool unchanged = ReadText(package) == xml;
   if (!unchanged && !platform::WriteFileAtomically(package, xml)) return false;
-  if (unchanged && platform::IsRegularFile(mime_folder + "/mime.cache")) return true;
+  if (unchanged && platform::IsRegularFile(AddTrailingBackslash(mime_folder) + "mime.cache")) return true;
 
   // The database the desktop reads is compiled from the packages.
   QProcess tool;
@@ -297,7 +297,7 @@ bool DesktopFileAssociations::SetDefaultOpener(const std::string& mime_type, con
   // write of the list.
   const std::string lock_root = platform::PrivateTempRoot();
   std::optional<platform::ScopedFileLock> lock;
-  if (!lock_root.empty()) lock.emplace(lock_root + "/mimeapps.lock");
+  if (!lock_root.empty()) lock.emplace(AddTrailingBackslash(lock_root) + "mimeapps.lock");
   std::string text;
   if (!platform::ReadWholeFile(path, text)) {
     // A list that exists but cannot be read is not replaced by one that

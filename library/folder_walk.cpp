@@ -9,6 +9,7 @@
 #include "containers/container_kind.h"
 #include "platform/folder_entries.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "platform/unique_fd.h"
 
 namespace folivant {
@@ -40,7 +41,7 @@ void FolderWalk::Walk(const std::string& folder) {
 void FolderWalk::WalkOne(const std::string& folder, bool follow_link, std::vector<std::string>& subfolders) {
   listener_.EnterFolder(folder);
   if (stop_.load(std::memory_order_relaxed)) return;
-  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+  const std::string prefix = platform::AddTrailingBackslash(folder);
   const std::string own = prefix.size() > 1 ? prefix.substr(0, prefix.size() - 1) : prefix;
   if (CheckFsFault(FsOp::Open, own)) return;
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);

@@ -29,6 +29,7 @@
 #include "library/search_button_pictures.h"
 #include "library/search_patterns.h"
 #include "platform/form_controls.h"
+#include "platform/path_parts.h"
 #include "platform/path_text_field.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -529,8 +530,9 @@ void frmSearchCb::cmdSearch_Click() {
     request.mode = kSearchModeAllVolumes;
   } else {
     request.mode = kSearchModeFolder;
-    request.folder = state_.LibrarySearchFolder.ends_with('/') ? state_.LibrarySearchFolder
-                                                                : state_.LibrarySearchFolder + "/";
+    // An emptied path box searches from the root.
+    const std::string& folder = state_.LibrarySearchFolder;
+    request.folder = folder.empty() ? std::string("/") : platform::AddTrailingBackslash(folder);
   }
   state_.LibrarySearchMode = request.mode;
   pending_hits_.clear();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/file_kind.h"
+#include "platform/path_parts.h"
 
 namespace folivant::platform {
 namespace {
@@ -30,7 +31,7 @@ std::vector<std::string> FindInstalledIconFiles(std::string_view name, const std
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return files;
   const std::string file_name(name);
   for (const std::string& data : data_folders) {
-    const std::string theme = data + "/icons/hicolor/";
+    const std::string theme = AddTrailingBackslash(data) + "icons/hicolor/";
     for (const std::string& size : SubfolderNames(theme)) {
       for (const char* extension : {".png", ".svg"}) {
         const std::string path = theme + size + "/apps/" + file_name + extension;
@@ -40,7 +41,7 @@ std::vector<std::string> FindInstalledIconFiles(std::string_view name, const std
   }
   for (const std::string& data : data_folders) {
     for (const char* extension : {".png", ".xpm"}) {
-      const std::string path = data + "/pixmaps/" + file_name + extension;
+      const std::string path = AddTrailingBackslash(data) + "pixmaps/" + file_name + extension;
       if (IsRegularFile(path)) files.push_back(path);
     }
   }

@@ -54,6 +54,11 @@ std::string RemoveTrailingSeparator(std::string_view path) {
   return std::string(path);
 }
 
+std::string RemoveTrailingSeparators(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
+}
+
 std::string GetFileNamePart(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));

@@ -20,6 +20,10 @@ namespace folivant::platform {
 std::string AddTrailingBackslash(std::string_view path);
 // Empty for empty; "/" (the root) unchanged; else one trailing "/" removed.
 std::string RemoveTrailingSeparator(std::string_view path);
+// Empty for empty; every trailing "/" removed, but a path of nothing but
+// "/" gives the root "/". A folder named this way can be opened with
+// O_NOFOLLOW: the last name is the folder's own, not a link's target.
+std::string RemoveTrailingSeparators(std::string_view path);
 // The text after the last "/": the whole input without one, empty when the
 // path ends with "/".
 std::string GetFileNamePart(std::string_view path);

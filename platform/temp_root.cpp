@@ -8,6 +8,7 @@
 
 #include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 
 namespace folivant::platform {
 namespace {
@@ -28,7 +29,7 @@ bool EnsurePrivateFolder(const std::string& path) {
   bool usable = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
   if (usable && (st.st_mode & 077) != 0) {
     // Closing it first means nobody else can add entries while it is emptied.
-    usable = ::fchmod(fd, 0700) == 0 && RemoveFolderContents(fd, path + "/");
+    usable = ::fchmod(fd, 0700) == 0 && RemoveFolderContents(fd, AddTrailingBackslash(path));
   }
   ::close(fd);
   return usable && IsPrivateFolder(path);
@@ -39,16 +40,11 @@ std::string EnvOrEmpty(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
-std::string WithoutTrailingSlashes(std::string s) {
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
 // The $TMPDIR (else /tmp) fallback shared by both roots.
 std::string TmpdirRoot() {
-  std::string tmp = WithoutTrailingSlashes(EnvOrEmpty("TMPDIR"));
+  std::string tmp = RemoveTrailingSeparators(EnvOrEmpty("TMPDIR"));
   if (tmp.empty() || tmp.front() != '/') tmp = "/tmp";
-  const std::string root = tmp + "/folivant-" + std::to_string(::getuid());
+  const std::string root = AddTrailingBackslash(tmp) + "folivant-" + std::to_string(::getuid());
   return EnsurePrivateFolder(root) ? root : std::string();
 }
 
@@ -73,24 +69,23 @@ bool IsPrivateFolder(const std::string& path) {
 }
 
 std::string PrivateTempRoot() {
-  const std::string runtime = WithoutTrailingSlashes(EnvOrEmpty("XDG_RUNTIME_DIR"));
+  const std::string runtime = RemoveTrailingSeparators(EnvOrEmpty("XDG_RUNTIME_DIR"));
   if (!runtime.empty() && runtime.front() == '/') {
-    const std::string root = runtime + "/folivant";
+    const std::string root = AddTrailingBackslash(runtime) + "folivant";
     if (EnsurePrivateFolder(root)) return root;
   }
   return TmpdirRoot();
 }
 
 std::string PrivateCacheRoot() {
-  std::string base = WithoutTrailingSlashes(EnvOrEmpty("XDG_CACHE_HOME"));
+  std::string base = RemoveTrailingSeparators(EnvOrEmpty("XDG_CACHE_HOME"));
   if (base.empty() || base.front() != '/') {
-    const std::string home = WithoutTrailingSlashes(EnvOrEmpty("HOME"));
+    const std::string home = RemoveTrailingSeparators(EnvOrEmpty("HOME"));
     if (home.empty() || home.front() != '/') return TmpdirRoot();
-    base = (home == "/" ? "" : home) + "/.cache";
+    base = AddTrailingBackslash(home) + ".cache";
   }
-  if (base == "/") base.clear();
-  if (!base.empty()) MakeMissingLevels(base);
-  const std::string root = base + "/folivant";
+  if (base != "/") MakeMissingLevels(base);
+  const std::string root = AddTrailingBackslash(base) + "folivant";
   return EnsurePrivateFolder(root) ? root : std::string();
 }
 

@@ -11,6 +11,7 @@
 
 #include "containers/zip/zip_messages.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "platform/unique_fd.h"
 
 namespace folivant::zip {
@@ -122,8 +123,7 @@ bool SetFileDateFromDos(const std::string& path, std::uint16_t dos_date, std::ui
 }
 
 bool MakeFolderPath(const std::string& folder) {
-  std::string path = folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string path = platform::RemoveTrailingSeparators(folder);
   if (path.empty()) return true;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
@@ -152,8 +152,8 @@ bool WriteEntryFile(std::string_view file_name, const std::string& folder, const
                     std::size_t size, std::uint16_t dos_date, std::uint16_t dos_time) {
   const std::optional<std::vector<std::string>> parts = SafeEntryPath(file_name);
   if (!parts) return false;
-  std::string shown = folder;
-  if (shown.empty() || shown.back() != '/') shown += '/';
+  // No folder at all is taken as the root.
+  std::string shown = folder.empty() ? std::string("/") : platform::AddTrailingBackslash(folder);
 
   // The target folder is the caller's; make it when missing. A failure has
   // been reported; opening it then fails too.

@@ -40,6 +40,13 @@ TEST(PathParts, Table) {
       {"RemoveTrailingSeparator", RemoveTrailingSeparator, "", ""},
       {"RemoveTrailingSeparator", RemoveTrailingSeparator, "a\\", "a\\"},
 
+      {"RemoveTrailingSeparators", RemoveTrailingSeparators, "/a//", "/a"},
+      {"RemoveTrailingSeparators", RemoveTrailingSeparators, "/a/b/", "/a/b"},
+      {"RemoveTrailingSeparators", RemoveTrailingSeparators, "///", "/"},
+      {"RemoveTrailingSeparators", RemoveTrailingSeparators, "/", "/"},
+      {"RemoveTrailingSeparators", RemoveTrailingSeparators, "a//", "a"},
+      {"RemoveTrailingSeparators", RemoveTrailingSeparators, "", ""},
+
       {"GetFileNamePart", GetFileNamePart, "/a/", ""},
       {"GetFileNamePart", GetFileNamePart, "/a/f.jpg", "f.jpg"},
       {"GetFileNamePart", GetFileNamePart, "f.jpg", "f.jpg"},
