@@ -1,15 +1,17 @@
 // Paths typed into a file dialog's field, from arbitrary bytes: the text up
 // to the first NUL is what the reader typed, the rest the folder the dialog
 // shows (made absolute). Invariants: the path named is absolute and plain
-// (no empty, "." or ".." part, no "/" at its end but the root's), the same
-// text gives the same path, a typed absolute path does not depend on the
-// folder shown, and a relative one without ".." or "~" stays in that folder.
+// (no empty, "." or ".." part, no "/" at its end but the root's), it is the
+// one a name-by-name reading of the text gives, a typed absolute path does
+// not depend on the folder shown, and a relative one without ".." or "~"
+// stays in that folder.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_dialog/typed_path.h"
 #include "platform/path_parts.h"
@@ -34,10 +36,46 @@ bool IsPlain(const std::string& path) {
   return true;
 }
 
+constexpr char kHome[] = "/home/reader";
+
+// The path `typed` names, read name by name: from the root when it starts
+// with "/", from the home folder for "~" alone or followed by "/", else from
+// `folder`; empty names and "." are skipped, ".." takes the name before it
+// away (none above the root).
+std::string NamedPath(std::string_view typed, const std::string& folder) {
+  std::string start;
+  std::string_view rest = typed;
+  if (typed.starts_with('/')) {
+    start = "/";
+  } else if (typed == "~" || typed.starts_with("~/")) {
+    start = kHome;
+    rest.remove_prefix(1);
+  } else {
+    start = folder;
+  }
+  std::vector<std::string_view> names;
+  for (const std::string_view text : {std::string_view(start), rest}) {
+    std::size_t at = 0;
+    while (at <= text.size()) {
+      const std::size_t end = std::min(text.find('/', at), text.size());
+      const std::string_view name = text.substr(at, end - at);
+      if (name == "..") {
+        if (!names.empty()) names.pop_back();
+      } else if (!name.empty() && name != ".") {
+        names.push_back(name);
+      }
+      at = end + 1;
+    }
+  }
+  std::string path;
+  for (const std::string_view name : names) path.append("/").append(name);
+  return path.empty() ? "/" : path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ::setenv("HOME", "/home/reader", 1);
+  ::setenv("HOME", kHome, 1);
   return 0;
 }
 
@@ -52,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string path = platform::TypedPath(typed, folder);
   Check(IsPlain(path), "the path named is not absolute and plain");
-  Check(platform::TypedPath(typed, folder) == path, "the same text names another path");
+  Check(path == NamedPath(typed, folder), "the path named is not the one the text's names lead to");
   if (!typed.empty() && typed.front() == '/') {
     Check(platform::TypedPath(typed, "/elsewhere") == path, "an absolute path depends on the folder shown");
   }
