@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "platform/rounding.h"
+#include "platform/shown_text.h"
 #include "platform/twips.h"
 
 namespace folivant {
@@ -141,12 +142,11 @@ std::string FitTitleToWidth(QWidget* form, std::int64_t max_width, std::string_v
     const QFontMetricsF metrics(GetNonClientFont(form, false, 1000));
     const double tpp = platform::ScreenTwipsPerPixel(ScreenOf(form), true);
     width = [metrics, tpp](std::string_view text) -> std::optional<std::int64_t> {
-      const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-      return platform::RoundHalfEvenToInt64(metrics.horizontalAdvance(q) * tpp);
+      return platform::RoundHalfEvenToInt64(metrics.horizontalAdvance(platform::ShownText(text)) * tpp);
     };
   }
   FittedTitle fitted = FitTitleToWidth(width, max_width, name, pages_part, suffix, alt_suffix);
-  if (!fitted.measured && form != nullptr) form->setWindowTitle(QString::fromStdString(fitted.text));
+  if (!fitted.measured && form != nullptr) form->setWindowTitle(platform::ShownText(fitted.text));
   return fitted.text;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/save_file_dialog.h"
+#include "platform/shown_text.h"
 #include "printing/frm_slideshow_times.h"
 #include "text/language.h"
 
@@ -39,7 +40,7 @@ std::string FilterExtension(int filter) { return filter == 2 ? "cbr" : "cbz"; }
 
 // The file name the password and description windows show as caption:
 // the container's as the user chose it, never its temporary's.
-QString Caption(const std::string& chosen) { return QString::fromStdString(GetFileNamePart(chosen)); }
+QString Caption(const std::string& chosen) { return platform::ShownText(GetFileNamePart(chosen)); }
 
 std::string WithoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();

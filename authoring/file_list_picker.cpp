@@ -72,7 +72,7 @@ std::vector<std::string> FolderNames(const std::string& folder, bool folders) {
   // exactly, so the order never depends on the directory's.
   std::vector<std::pair<QString, std::string>> keyed;
   keyed.reserve(names.size());
-  for (std::string& name : names) keyed.emplace_back(QString::fromStdString(name).toCaseFolded(), std::move(name));
+  for (std::string& name : names) keyed.emplace_back(platform::ShownText(name).toCaseFolded(), std::move(name));
   std::sort(keyed.begin(), keyed.end());
   names.clear();
   for (auto& entry : keyed) names.push_back(std::move(entry.second));
@@ -115,7 +115,7 @@ void frmSelectFiles::BuildControls() {
   Drive1 = MakeNamed<QComboBox>(Frame1, "Drive1");
   Drive1->setGeometry(10, 24, 280, 26);
   for (const PickerVolume& volume : context_.volumes) {
-    Drive1->addItem(QString::fromStdString(volume.label), QString::fromStdString(volume.root));
+    Drive1->addItem(platform::ShownText(volume.label), platform::ShownText(volume.root));
   }
   connect(Drive1, qOverload<int>(&QComboBox::activated), this, &frmSelectFiles::Drive1_Change);
   Dir1 = MakeNamed<QListWidget>(Frame1, "Dir1");

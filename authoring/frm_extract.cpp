@@ -30,6 +30,7 @@
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/path_text_field.h"
+#include "platform/shown_text.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -175,11 +176,11 @@ void frmExtract::Uploadlanguage() {
     if (parts_.view.document_kind == kDocumentContainer) {
       Option6->setText(QText("FRMIEXTRACT_ADDCBPREFIX2"));
       txtNameContenedor->setVisible(true);
-      txtNameContenedor->setText(QString::fromStdString(RemoveExtension(GetFileNamePart(tag))));
+      txtNameContenedor->setText(platform::ShownText(RemoveExtension(GetFileNamePart(tag))));
     } else if (parts_.view.document_kind == kDocumentPdf) {
       Option6->setText(QText("FRMIEXTRACT_ADDCBPREFIX3"));
       txtNameContenedor->setVisible(true);
-      txtNameContenedor->setText(QString::fromStdString(RemoveExtension(GetFileNamePart(parts_.view.open_pdf_path))));
+      txtNameContenedor->setText(platform::ShownText(RemoveExtension(GetFileNamePart(parts_.view.open_pdf_path))));
     } else {
       Option6->setText(QText("FRMIEXTRACT_ADDCBPREFIX"));
       txtNameContenedor->setVisible(false);

@@ -12,6 +12,7 @@
 
 #include "app/window_helpers.h"
 #include "platform/form_controls.h"
+#include "platform/shown_text.h"
 #include "settings/dialog_frame.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -25,7 +26,7 @@ std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
 // From the second page on a long name is shown by its end: names of up to
 // 25 characters whole, longer ones as "..." and their last 22.
 std::string ShownName(const std::string& name) {
-  const std::u32string characters = QString::fromStdString(name).toStdU32String();
+  const std::u32string characters = platform::ShownText(name).toStdU32String();
   if (characters.size() < 26) return name;
   return "..." + QString::fromStdU32String(characters.substr(characters.size() - 22)).toStdString();
 }

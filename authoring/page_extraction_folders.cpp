@@ -5,6 +5,7 @@
 
 #include "app/shortcut_tables.h"
 #include "app/value_helpers.h"
+#include "platform/shown_text.h"
 #include "platform/xdg_folders.h"
 #include "platform/file_kind.h"
 #include "platform/path_parts.h"
@@ -31,7 +32,7 @@ std::string QuickExtractMenuCaption(const ConfigStore& store, const std::string&
   const std::string& line = store.Line(CfgDirectExtractFolder);
   const std::string folder = QuickExtractFolder(store);
   const std::string tail = "/" + ShortenText(GetLastFolderName(AddTrailingBackslash(folder)), 15);
-  const bool short_line = !line.empty() && QString::fromStdString(line).toUcs4().size() < 15;
+  const bool short_line = !line.empty() && platform::ShownText(line).toUcs4().size() < 15;
   const std::string shown = short_line ? line : tail;
   return item_text + AddTrailingBackslash(" " + shown) + "\t" +
          GetShortcutText(store.Line(CfgShortcutModifier47), store.Line(CfgShortcutKey47), false);

@@ -31,6 +31,7 @@
 #include "platform/form_controls.h"
 #include "platform/path_parts.h"
 #include "platform/path_text_field.h"
+#include "platform/shown_text.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -398,7 +399,7 @@ void frmSearchCb::WriteListfiles() {
   for (std::size_t position = 0; position < ListNoVisibleForSorting.size(); ++position) {
     const SortedResultList::Item& item = ListNoVisibleForSorting[position];
     if (item.index >= state_.LibraryResults.size()) continue;
-    texts.push_back(QString::fromStdString(RowText(state_.LibraryResults[item.index], state_, FullPath())));
+    texts.push_back(platform::ShownText(RowText(state_.LibraryResults[item.index], state_, FullPath())));
     indexes.push_back(item.index);
   }
   SetListHorizontalExtent(texts);
@@ -428,7 +429,8 @@ void frmSearchCb::AddResultToLists(std::size_t index) {
   if (!state_.LibraryResultsLoaded || index >= state_.LibraryResults.size()) return;
   const LibraryResult& r = state_.LibraryResults[index];
   const std::size_t position = ListNoVisibleForSorting.Insert(SortText(SortOrder(), r, FullPath()), index);
-  listVisible->insertItem(static_cast<int>(position), MakeRow(QString::fromStdString(RowText(r, state_, FullPath())), index));
+  listVisible->insertItem(static_cast<int>(position),
+                          MakeRow(platform::ShownText(RowText(r, state_, FullPath())), index));
 }
 
 void frmSearchCb::SetBoxActive(QLineEdit* box, bool active) {
@@ -546,7 +548,7 @@ void frmSearchCb::cmdStop_Click() { search_.RequestStop(); }
 void frmSearchCb::PollSearch() {
   std::string folder;
   const bool ended = search_.Poll(pending_hits_, folder);
-  if (!ended && !folder.empty()) lblBuscando->setText(QString::fromStdString(folder));
+  if (!ended && !folder.empty()) lblBuscando->setText(platform::ShownText(folder));
   // Each hit is one sorted insertion into both lists; a tick takes what fits
   // in its time budget and leaves the rest to the next, so that a burst of
   // hits never holds up the window.

@@ -19,6 +19,7 @@
 #include "library/library_preview.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
+#include "platform/shown_text.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -186,7 +187,7 @@ bool frmSearchCb::ListMouseEvent(QEvent* event) {
     case QEvent::MouseButtonRelease:
       if (!FullPath()) {
         if (const std::optional<std::size_t> index = SelectedIndex()) {
-          listVisible->setToolTip(QString::fromStdString(state_.LibraryResults[*index].Path));
+          listVisible->setToolTip(platform::ShownText(state_.LibraryResults[*index].Path));
         }
       }
       return false;
@@ -200,7 +201,7 @@ void frmSearchCb::ShowRowTooltip(const QPoint& at) {
   if (row == nullptr) return;
   const std::size_t index = row->data(Qt::UserRole).toULongLong();
   if (index >= state_.LibraryResults.size()) return;
-  const QString path = QString::fromStdString(state_.LibraryResults[index].Path);
+  const QString path = platform::ShownText(state_.LibraryResults[index].Path);
   if (listVisible->toolTip() != path) listVisible->setToolTip(path);
 }
 
@@ -277,7 +278,7 @@ void frmSearchCb::mnuRename_Click() {
       r.FileName = new_name;
       r.Path = folder + new_name;
       if (QListWidgetItem* item = listVisible->item(row)) {
-        item->setText(QString::fromStdString(RowText(r, state_, FullPath())));
+        item->setText(platform::ShownText(RowText(r, state_, FullPath())));
       }
       return;
     }

@@ -25,6 +25,7 @@
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/save_file_dialog.h"
+#include "platform/shown_text.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -65,7 +66,7 @@ bool frmSearchCb::ChangeSelectedRating(std::int16_t rating) {
   }
   state_.SetRatingOfPath(r.Path, rating);
   const int row = listVisible->currentRow();
-  listVisible->item(row)->setText(QString::fromStdString(RowText(state_.LibraryResults[*index], state_, FullPath())));
+  listVisible->item(row)->setText(platform::ShownText(RowText(state_.LibraryResults[*index], state_, FullPath())));
   return true;
 }
 

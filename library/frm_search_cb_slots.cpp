@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/path_text_field.h"
+#include "platform/shown_text.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -139,8 +140,8 @@ void frmSearchCb::RefreshFavoritesMenu() {
     if (!folder.empty()) {
       mnuGetFavoritesClean->setVisible(true);
       // A root folder keeps its separator; other folders show without one.
-      const QString caption = QString::fromStdString(std::to_string(n) + ": " +
-                                                     ShortenText(RemoveTrailingSeparator(folder), 130));
+      const QString caption =
+          platform::ShownText(std::to_string(n) + ": " + ShortenText(RemoveTrailingSeparator(folder), 130));
       get->setText(caption);
       set->setText(caption);
       get->setVisible(true);

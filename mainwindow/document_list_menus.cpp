@@ -9,6 +9,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_start.h"
 #include "platform/path_parts.h"
+#include "platform/shown_text.h"
 
 namespace folivant {
 using platform::GetFileNamePart;
@@ -35,8 +36,7 @@ void frmMain::ActualizarBookmarks() {
   bool any = false;
   for (int slot = 0; slot < kBookmarkCount; ++slot) {
     const std::string& path = lines[CfgBookmarkPath1 + slot];
-    const QString caption =
-        QString::fromStdString(BookmarkItemCaption(slot, path, lines[CfgBookmarkPage1 + slot]));
+    const QString caption = platform::ShownText(BookmarkItemCaption(slot, path, lines[CfgBookmarkPage1 + slot]));
     QAction* set = Item("MenuSetBookmark", slot);
     QAction* get = Item("menuGetBookmark", slot);
     set->setVisible(false);

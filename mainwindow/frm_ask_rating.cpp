@@ -19,6 +19,7 @@
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
+#include "platform/shown_text.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 #include "text/loaded_windows.h"
@@ -65,7 +66,7 @@ frmAskRating::frmAskRating(AskRatingParts parts, QWidget* parent) : QDialog(pare
 void frmAskRating::Uploadlanguage() {
   setWindowTitle(Text("FRM1_MENU_ASKRATING_TITLE"));
   lblPuntuacion->setText(Text("FRM1_MENU_ASKRATING_INFO1") + " " +
-                         QString::fromStdString(ShortenText(GetFileNamePart(parts_.container_path), 54)));
+                         platform::ShownText(ShortenText(GetFileNamePart(parts_.container_path), 54)));
   lblPuntuacioninfo->setText(Text("FRM1_MENU_ASKRATING_INFO2"));
   cmbRating->clear();
   for (int rating = 0; rating <= kHighestRating; ++rating) {

@@ -11,6 +11,7 @@
 #include "mainwindow/caption_text.h"
 #include "mainwindow/frm_main.h"
 #include "platform/path_parts.h"
+#include "platform/shown_text.h"
 #include "text/language.h"
 #include "viewer/page_layout.h"
 
@@ -81,7 +82,7 @@ void MainWindowCaption::SetFrmMainCaption(const std::string& name, bool loading,
   const std::string pages = CaptionPagesPart(PageState(first, second));
   const std::string caption = FitTitleToWidth(window_, window_->MaxFormTitle, name, pages,
                                               loading ? loading_text : suffix, loading ? suffix : loading_text);
-  window_->setWindowTitle(QString::fromStdString(caption));
+  window_->setWindowTitle(platform::ShownText(caption));
 }
 
 }  // namespace folivant

@@ -25,6 +25,7 @@
 #include "media/media_strip.h"
 #include "platform/form_controls.h"
 #include "platform/path_parts.h"
+#include "platform/shown_text.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
 
@@ -198,7 +199,7 @@ void frmMain::BuildRecentMenu() {
     if (path.empty()) break;
     QAction* item = Item("MenuReciente", shown);
     item->setVisible(false);
-    item->setText(QString::fromStdString(RecentItemCaption(path)));
+    item->setText(platform::ShownText(RecentItemCaption(path)));
     item->setVisible(true);
     ++shown;
   }

@@ -6,6 +6,7 @@
 #include "app/window_helpers.h"
 #include "mainwindow/frm_password_input.h"
 #include "platform/path_parts.h"
+#include "platform/shown_text.h"
 
 namespace folivant {
 using platform::GetFileNamePart;
@@ -23,7 +24,7 @@ bool PasswordInputPrompt::AskPassword(const std::string& archive) {
   QPointer<QWidget> main_window = MainWindowForHelpers();
   // Owned by the main window, which may close while the window runs.
   QPointer<frmPasswordInput> dialog = new frmPasswordInput(main_window);
-  dialog->setWindowTitle(QString::fromStdString(GetFileNamePart(archive)));
+  dialog->setWindowTitle(platform::ShownText(GetFileNamePart(archive)));
   dialog->exec();
   delete dialog.data();
   if (main_window) {

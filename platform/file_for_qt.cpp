@@ -1,6 +1,8 @@
 #include "platform/file_for_qt.h"
 
+#include "platform/path_parts.h"
 #include "platform/regular_file.h"
+#include "platform/shown_text.h"
 
 namespace folivant::platform {
 
@@ -11,7 +13,7 @@ bool FileForQt::OpenForReading(const std::string& path) {
   // The QFile owns the descriptor from here and closes it with itself.
   if (!open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
   fd.release();
-  shown_name_ = QString::fromStdString(path.substr(path.rfind('/') + 1));
+  shown_name_ = ShownText(GetFileNamePart(path));
   return true;
 }
 
