@@ -1,6 +1,7 @@
 // The library's bookmark and favourite-folder menus and the windows that
 // clear slots, through the library window.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -214,9 +215,13 @@ TEST_F(LibrarySlotsTest, NoUsedFavouriteShowsNoClearingWindow) {
     shown = true;
     static_cast<frmDeleteSlots*>(w)->cmdCancelar_Click();
   });
+  // The clearing window is modal: had it come, the item's slot would have
+  // returned only once it was answered.
   dialog->mnuGetFavoritesClean->trigger();
-  QTest::qWait(50);
   EXPECT_FALSE(shown);
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(window->objectName() == "frmDeleteFavorite" && window->isVisible());
+  }
 }
 
 TEST_F(LibrarySlotsTest, BookmarksCopyTheMainWindowsItemsAndOpenAtTheStoredPage) {

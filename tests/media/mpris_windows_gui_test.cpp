@@ -58,11 +58,15 @@ TEST_F(Mpris, FindsAPlayerByItsClassAndComposesItsTitle) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return player.Calls().contains("Stop"); }, 5000));
   EXPECT_TRUE(player.Calls().contains("Volume 0.647"));
 
-  // A steady title is read from what the player announced: no call.
+  // A steady title is read from what the player announced: no call. A Stop
+  // sent after the reads marks their end: the player gets one sender's
+  // calls in order, so any call a read made would come before it.
   const int calls = player.Calls().size();
+  const qsizetype stops = player.Calls().count("Stop");
   for (int i = 0; i < 50; ++i) layer->GetWindowText(window);
-  QTest::qWait(100);
-  EXPECT_EQ(player.Calls().size(), calls);
+  layer->SendMessage(window, kWmCommand, kWinampStop, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.Calls().count("Stop") > stops; }, 5000));
+  EXPECT_EQ(player.Calls().value(calls), "Stop") << player.Calls().mid(calls).join(' ').toStdString();
 }
 
 TEST_F(Mpris, KeyMessagesWithCtrlBecomeTrackCommandsWithoutInjectingKeys) {

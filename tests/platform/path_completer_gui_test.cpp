@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_dialog/folder_model.h"
 #include "platform/fs_fault.h"
 #include "platform/shown_text.h"
 #include "tests/platform/held_folder_reads.h"
@@ -157,16 +159,31 @@ TEST_F(PathCompleterTest, FoldersOnlyAndTheNameFilterLeaveFilesOut) {
   EXPECT_TRUE(Offers("p", {"pages/", "Pictures/", "page1.jpg", "Page2.png"}));
 }
 
-// Nothing offered: no popup, no message, and the field as typed.
+// Nothing offered: no popup, no message, and the field as typed, once the
+// read of the folder typed has ended.
 TEST_F(PathCompleterTest, AMissingFolderOffersNothingAndSaysNothing) {
   Start();
-  for (const QString typed : {"missing/", "missing/a", "zzz", "notes.txt/"}) {
-    SCOPED_TRACE(typed.toStdString());
+  FolderModel* model = completer->findChild<FolderModel*>();
+  ASSERT_NE(model, nullptr);
+  const struct {
+    QString typed;
+    std::string folder;  // below the base folder
+  } cases[] = {{"missing/", "/missing"}, {"missing/a", "/missing"}, {"zzz", ""}, {"notes.txt/", "/notes.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    QSignalSpy loaded(model, &FolderModel::FolderLoaded);
     field->clear();
-    Type(field, typed);
-    QTest::qWait(200);
+    Type(field, c.typed);
+    const QByteArray folder = QByteArray::fromStdString(Base() + c.folder);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return std::any_of(loaded.begin(), loaded.end(),
+                             [&](const QList<QVariant>& signal) { return signal[0].toByteArray() == folder; });
+        },
+        5000));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(completer->Popup()->isVisible());
-    EXPECT_EQ(field->text(), typed);
+    EXPECT_EQ(field->text(), c.typed);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     for (QWidget* window : QApplication::topLevelWidgets()) {
       EXPECT_FALSE(qobject_cast<QMessageBox*>(window) != nullptr && window->isVisible());
@@ -182,7 +199,9 @@ TEST_F(PathCompleterTest, ThePopupFillsWhenTheRowsArrive) {
   WriteBytes(dir.File("sibling/one.cbz"), "");
   WriteBytes(dir.File("sibling/two.cbz"), "");
   Type(field, "../sibling/");
-  QTest::qWait(100);
+  // The read of the folder has begun and waits: no rows, no popup.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hold.Holding() == 1; }, 5000));
+  QCoreApplication::processEvents();
   EXPECT_FALSE(completer->Popup()->isVisible());
   Type(field, "t");
   EXPECT_EQ(field->text(), "../sibling/t");
