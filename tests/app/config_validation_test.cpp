@@ -13,6 +13,7 @@
 #include "app/text_scrambler.h"
 #include "app/value_helpers.h"
 #include "platform/clock.h"
+#include "tests/support/test_support.h"
 
 namespace folivant {
 namespace {
@@ -449,10 +450,7 @@ TEST_F(ConfigValidationTest, VersionLineSteersMigrationAndResetsNotices) {
 }
 
 TEST_F(ConfigValidationTest, LastStartTimeIsNowInTheUserFormats) {
-  const char* old_tz = std::getenv("TZ");
-  const std::string saved_tz = old_tz ? old_tz : "";
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
+  const testing::ScopedTimeZone utc("UTC");
   {
     platform::FakeClock fake;
     // 2026-03-04 05:06:07 UTC
@@ -465,12 +463,6 @@ TEST_F(ConfigValidationTest, LastStartTimeIsNowInTheUserFormats) {
     EXPECT_EQ(Validate(lines)[CfgLastStartTime], "04/03/2026 05:06:07");
     EXPECT_EQ(globals_.RefreshPeriodMs, 1);
   }
-  if (old_tz) {
-    ::setenv("TZ", saved_tz.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
 }
 
 TEST_F(ConfigValidationTest, RefreshPeriodIsTheCounterStep) {

@@ -507,26 +507,6 @@ TEST(CReadWriteFileModify, AnUnreadableFileIsNotOverwritten) {
   EXPECT_EQ(ReadBytes(f), "a\r\nb\r\n");
 }
 
-class ScopedUtcZone {
- public:
-  ScopedUtcZone() {
-    if (const char* tz = std::getenv("TZ")) previous_ = tz;
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-  }
-  ~ScopedUtcZone() {
-    if (previous_) {
-      ::setenv("TZ", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> previous_;
-};
-
 TEST(CReadWriteFileAppend, CreatesAppendsAndStampsTheTime) {
   TempDir dir;
   const std::string f = dir.File("log.txt");
@@ -534,7 +514,7 @@ TEST(CReadWriteFileAppend, CreatesAppendsAndStampsTheTime) {
   ASSERT_TRUE(file.b_AppendOneLine("one", false, false, 0));
   ASSERT_TRUE(file.b_AppendOneLine("", false, false, 0));
 
-  ScopedUtcZone utc;
+  const testing::ScopedTimeZone utc("UTC");
   platform::FakeClock clock;
   using namespace std::chrono;
   clock.SetNow(sys_days{year{2026} / 1 / 2} + hours{7} + minutes{4} + seconds{5});

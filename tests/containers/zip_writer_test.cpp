@@ -227,8 +227,7 @@ TEST(ZipWriterTest, CreateNeverReplacesOrFollowsWhatIsThere) {
 }
 
 TEST(ZipWriterTest, DosDateTimeOfLocalTime) {
-  folivant::testing::ScopedEnv tz("TZ", "UTC");
-  ::tzset();
+  const folivant::testing::ScopedTimeZone utc("UTC");
   std::uint16_t date = 0, time = 0;
   DosDateTime(1700000000, date, time);  // 2023-11-14 22:13:20 UTC
   EXPECT_EQ(date, ((2023 - 1980) << 9) | (11 << 5) | 14);

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <string>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "filters/imfx.h"
 #include "tests/filters/reference_crop.h"
 #include "tests/filters/reference_filters.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -78,8 +80,11 @@ class Random {
 // repeats the widest).
 class ImfxDifferential : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override { ::setenv("IMFX_VECTOR_LEVEL", GetParam(), 1); }
-  void TearDown() override { ::unsetenv("IMFX_VECTOR_LEVEL"); }
+  void SetUp() override { level_.emplace("IMFX_VECTOR_LEVEL", GetParam()); }
+  void TearDown() override { level_.reset(); }
+
+ private:
+  std::optional<folivant::testing::ScopedEnv> level_;
 };
 
 INSTANTIATE_TEST_SUITE_P(VectorLevels, ImfxDifferential, ::testing::Values("0", "1", "2"),

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "filters/imfx.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -28,20 +30,21 @@ Pixels NoisyPage(int w, int h) {
   return px;
 }
 
-// Runs `filter` with IMFX_THREADS set to `threads` (empty: unset).
+// Runs `filter` with IMFX_THREADS set to `threads` (empty: unset); the
+// variable is as it was afterwards.
 template <typename Filter>
 Pixels RunWith(const char* threads, Filter filter) {
-  if (threads[0] == '\0') ::unsetenv("IMFX_THREADS");
-  else ::setenv("IMFX_THREADS", threads, 1);
-  Pixels out = filter();
-  ::unsetenv("IMFX_THREADS");
-  return out;
+  const folivant::testing::ScopedEnv env("IMFX_THREADS", threads[0] == '\0' ? nullptr : threads);
+  return filter();
 }
 
 class ImfxThreads : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override { ::setenv("IMFX_VECTOR_LEVEL", GetParam(), 1); }
-  void TearDown() override { ::unsetenv("IMFX_VECTOR_LEVEL"); }
+  void SetUp() override { level_.emplace("IMFX_VECTOR_LEVEL", GetParam()); }
+  void TearDown() override { level_.reset(); }
+
+ private:
+  std::optional<folivant::testing::ScopedEnv> level_;
 };
 
 TEST_P(ImfxThreads, OneThreadAndManyGiveTheSameBytes) {

@@ -618,8 +618,19 @@ TEST_F(ChooserNavigationTest, AFolderThatCannotBeReadSaysWhy) {
   EXPECT_EQ(ChooserRows(*dialog), Rows{"locked/"});
 }
 
-// The size a dialog closes with is the next one's.
+// The size a dialog closes with is the next one's. The run's later dialogs
+// open as they would have: the size a dialog had before is put back.
 TEST_F(ChooserNavigationTest, TheSizeIsKeptForTheRun) {
+  struct PutBack {
+    QSize size;
+    std::string folder;
+    ~PutBack() {
+      FileChooserDialog closing(Mode::OpenOne, "Choose", {}, 1, folder);
+      closing.resize(size);
+      closing.reject();
+    }
+  } put_back{Show(Mode::OpenOne, dir.path())->size(), dir.path()};
+
   QSize size;
   {
     auto first = Show(Mode::OpenOne, dir.path());

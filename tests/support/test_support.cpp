@@ -51,6 +51,21 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
+  if (const char* tz = std::getenv("TZ")) previous_ = tz;
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (previous_) {
+    ::setenv("TZ", previous_->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+
 PrivateDesktopFolders::PrivateDesktopFolders() {
   for (const std::string* folder : {&home_, &cache_, &runtime_}) std::filesystem::create_directory(*folder);
   ::chmod(runtime_.c_str(), 0700);
