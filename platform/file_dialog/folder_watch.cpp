@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/fs_fault.h"
+
 namespace folivant::platform {
 namespace {
 
@@ -18,7 +20,9 @@ constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOV
 
 }  // namespace
 
-FolderWatch::FolderWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+FolderWatch::FolderWatch() {
+  if (CheckFsFault(FsOp::Watch, std::string()) == 0) fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+}
 
 FolderWatch::~FolderWatch() {
   if (fd_ >= 0) ::close(fd_);
@@ -56,7 +60,7 @@ void FolderWatch::Add(const std::string& path) {
     if (wanted_.count(path) == 0 || wd_of_path_.count(path) != 0) return;
   }
   // Outside the lock: the lookup of the path may wait.
-  const int wd = ::inotify_add_watch(fd_, path.c_str(), kEvents);
+  const int wd = CheckFsFault(FsOp::Watch, path) == 0 ? ::inotify_add_watch(fd_, path.c_str(), kEvents) : -1;
   if (wd < 0) return;
   const std::lock_guard<std::mutex> lock(mutex_);
   std::vector<std::string>& paths = paths_of_wd_[wd];
@@ -69,6 +73,11 @@ void FolderWatch::Add(const std::string& path) {
     paths_of_wd_.erase(wd);
     ::inotify_rm_watch(fd_, wd);
   }
+}
+
+bool FolderWatch::Watched(const std::string& path) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return wd_of_path_.count(path) != 0;
 }
 
 void FolderWatch::Forget(int wd) {

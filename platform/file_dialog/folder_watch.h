@@ -33,6 +33,9 @@ class FolderWatch {
   // interface thread, before reading the folder, so that no change made
   // after the read began is missed.
   void Add(const std::string& path);
+  // Whether the last Add put a watch on `path` that still stands; a folder
+  // followed without one has to be read again from time to time.
+  bool Watched(const std::string& path) const;
 
   // The folders whose entries changed (or that went) since the last call,
   // each once, read without waiting. `lost` is set when the kernel dropped

@@ -412,6 +412,33 @@ TEST(FolderModelTest, FetchesAndFollowsTreeFolders) {
   EXPECT_TRUE(model.canFetchMore(a)) << "fetched again, it is read again";
 }
 
+// Where the folder shown can get no watch (the user's number of watches is
+// used up) or nothing can be followed at all, it is read again from time to
+// time: a change still shows.
+TEST(FolderModelTest, AFolderWithoutAWatchIsReadAgainFromTimeToTime) {
+  struct Case {
+    const char* what;
+    bool none_at_all;
+  };
+  const Case cases[] = {{"no watch left", false}, {"no means to follow", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteBytes(dir.File("a"), "");
+    const ScopedFsFault no_watch([&](FsOp op, const std::string& path) {
+      if (op != FsOp::Watch) return 0;
+      if (c.none_at_all) return path.empty() ? EMFILE : 0;
+      return path == dir.path() ? ENOSPC : 0;
+    });
+    FolderModel model;
+    LoadedCount loaded(model);
+    const QModelIndex root = ShowAndWait(model, loaded, dir.path());
+    WriteBytes(dir.File("b"), "");
+    ASSERT_TRUE(WaitFor([&] { return Rows(model, root) == std::vector<std::string>{"a", "b"}; }, 8000))
+        << ::testing::PrintToString(Rows(model, root));
+  }
+}
+
 // The folders on the way to the folder shown are shown even when hidden,
 // and only while they are on the way.
 TEST(FolderModelTest, HiddenFolderOnTheWayShowsWhileOnIt) {
