@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -410,6 +411,108 @@ TEST(FolderModelTest, FetchesAndFollowsTreeFolders) {
 
   model.StopFollowing(a);
   EXPECT_TRUE(model.canFetchMore(a)) << "fetched again, it is read again";
+}
+
+// Makes the folder `path` anew, holding `file`: made aside, then moved in
+// whole, so the model never reads it half made.
+void MakeAnew(const std::string& path, const std::string& file) {
+  const std::string aside = path + ".new";
+  MakeFolder(aside);
+  WriteBytes(aside + "/" + file, "");
+  fs::rename(aside, path);
+}
+
+// The folder shown, moved away or removed and made anew at its path, is
+// followed on: the new folder shows, and so do its changes. Made anew at
+// once, before the model reads the path again, or only after the model
+// found nothing there.
+TEST(FolderModelTest, FollowsAFolderMadeAnewAtItsPath) {
+  struct Case {
+    const char* what;
+    bool moved;
+    bool seen_gone;
+  };
+  const Case cases[] = {
+      {"moved away, made anew at once", true, false},
+      {"moved away, made anew once seen gone", true, true},
+      {"removed, made anew at once", false, false},
+      {"removed, made anew once seen gone", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string shown = dir.File("shown");
+    MakeFolder(shown);
+    WriteBytes(shown + "/old", "");
+    FolderModel model;
+    LoadedCount loaded(model);
+    ShowAndWait(model, loaded, shown);
+    const auto rows = [&] { return Rows(model, model.Index(shown)); };
+    ASSERT_EQ(rows(), (std::vector<std::string>{"old"}));
+
+    if (c.moved) {
+      fs::rename(shown, dir.File("away"));
+    } else {
+      fs::remove_all(shown);
+    }
+    if (c.seen_gone) {
+      ASSERT_TRUE(WaitFor([&] { return !model.ReadError(shown).isEmpty(); }));
+    }
+    MakeAnew(shown, "first");
+    ASSERT_TRUE(WaitFor([&] { return rows() == std::vector<std::string>{"first"}; }, 8000))
+        << ::testing::PrintToString(rows());
+    WriteBytes(shown + "/second", "");
+    ASSERT_TRUE(WaitFor([&] { return rows() == std::vector<std::string>{"first", "second"}; }, 8000))
+        << ::testing::PrintToString(rows());
+  }
+}
+
+// The kernel's queue of events overflows: more changes are made in the
+// folder shown than the queue holds (its limit as the system has it), while
+// the model's thread takes none. What changed meanwhile shows, though its
+// events were lost, and so do later changes, also when the folder was made
+// anew at its path meanwhile.
+TEST(FolderModelTest, FollowsOnAfterTheEventQueueOverflows) {
+  long limit = 0;
+  if (FILE* file = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+    if (std::fscanf(file, "%ld", &limit) != 1) limit = 0;
+    std::fclose(file);
+  }
+  if (limit <= 0 || limit > 1'000'000) {
+    GTEST_SKIP() << "no event queue limit to reach soon: " << limit;
+  }
+  struct Case {
+    const char* what;
+    bool made_anew;
+  };
+  const Case cases[] = {{"the same folder", false}, {"a folder made anew", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string shown = dir.File("shown");
+    MakeFolder(shown);
+    WriteBytes(shown + "/a", "");
+    WriteBytes(shown + "/b", "");
+    FolderModel model;
+    LoadedCount loaded(model);
+    ShowAndWait(model, loaded, shown);
+    const auto rows = [&] { return Rows(model, model.Index(shown)); };
+
+    // Two files changed by turns, as the kernel merges only an event like
+    // the one before it.
+    for (long i = 0; i <= limit + 16; ++i) SetModified(shown + (i % 2 == 0 ? "/a" : "/b"), static_cast<int>(i % 100));
+    if (c.made_anew) {
+      fs::remove_all(shown);
+      MakeAnew(shown, "a");
+      WriteBytes(shown + "/b", "");
+    }
+    WriteBytes(shown + "/during", "");
+    ASSERT_TRUE(WaitFor([&] { return rows() == std::vector<std::string>{"a", "b", "during"}; }))
+        << ::testing::PrintToString(rows());
+    WriteBytes(shown + "/after", "");
+    ASSERT_TRUE(WaitFor([&] { return rows() == std::vector<std::string>{"a", "after", "b", "during"}; }))
+        << ::testing::PrintToString(rows());
+  }
 }
 
 // Where the folder shown can get no watch (the user's number of watches is
