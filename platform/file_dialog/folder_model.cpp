@@ -456,10 +456,11 @@ void FolderModel::sort(int column, Qt::SortOrder order) {
 void FolderModel::Read(FolderNode* folder, bool again_if_reading) {
   FolderContents& contents = Contents(folder);
   if (contents.reading) {
-    // A read on its way may have passed the change; one that hangs stays
-    // the only one.
-    if (again_if_reading) contents.read_again = true;
-    return;
+    // A read on its way may have passed the change: one more is asked for,
+    // which the reader starts once that one ends (one that hangs stays the
+    // only one).
+    if (!again_if_reading || contents.read_again) return;
+    contents.read_again = true;
   }
   contents.reading = true;
   FolderReadRequest request;
@@ -477,12 +478,14 @@ void FolderModel::Adopt(FolderRead& read) {
   // A folder let go of while it was read.
   if (folder == nullptr || !folder->contents) return;
   FolderContents& contents = *folder->contents;
-  contents.reading = false;
-  ApplyListing(folder, read);
+  // The read asked for after this one is still to come.
   if (contents.read_again) {
     contents.read_again = false;
-    Read(folder, false);
-  } else if (contents.error != 0 && !folder->listed && !folder->pinned) {
+  } else {
+    contents.reading = false;
+  }
+  ApplyListing(folder, read);
+  if (!contents.reading && contents.error != 0 && !folder->listed && !folder->pinned) {
     // A folder no longer asked for, that its read did not find either.
     Drop(folder);
   } else if (Followed(contents) && !reader_->Watch().Watched(read.path) && !poll_timer_.isActive()) {

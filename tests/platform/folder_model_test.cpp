@@ -649,6 +649,48 @@ TEST(FolderModelTest, AFolderThatHangsLeavesTheModelUsable) {
   EXPECT_EQ(loaded(dir.File("stuck")), 0);
 }
 
+// A folder whose read hangs is read once at a time, however often it is
+// asked for: entered again, changed while it is followed, asked for by a
+// second model (another dialog). One read waits; once it ends, the folder
+// is read once more, for all that was asked meanwhile, and both models show
+// what it holds.
+TEST(FolderModelTest, AHangingFolderIsReadOnceAtATime) {
+  TempDir dir;
+  const std::string stuck = dir.File("stuck");
+  MakeFolder(stuck);
+  MakeFolder(dir.File("other"));
+  testing::HeldFolderReads hook;
+  hook.Hold(stuck);
+  FolderModel first;
+  LoadedCount first_loaded(first);
+  first.SetRootPath(stuck);
+  ASSERT_TRUE(WaitFor([&] { return hook.Holding() == 1; }));
+  // The folder above is followed too, and changed after the stuck one: once
+  // its change shows, the stuck folder's change was taken as well.
+  const QModelIndex above = first.Index(dir.path());
+  first.fetchMore(above);
+  ASSERT_TRUE(WaitFor([&] { return first_loaded(dir.path()) > 0; }));
+  WriteBytes(stuck + "/later", "");
+  WriteBytes(dir.File("signal"), "");
+  ASSERT_TRUE(WaitFor([&] { return RowNamed(first, first.Index(dir.path()), "signal").isValid(); }));
+  first.SetRootPath(dir.File("other"));
+  first.SetRootPath(stuck);
+  FolderModel second;
+  LoadedCount second_loaded(second);
+  second.SetRootPath(stuck);
+  second.SetRootPath(dir.File("other"));
+  second.SetRootPath(stuck);
+  EXPECT_EQ(hook.Holding(), 1);
+  EXPECT_EQ(hook.Reads(stuck), 1);
+
+  hook.Release();
+  for (FolderModel* model : {&first, &second}) {
+    EXPECT_TRUE(WaitFor([&] { return RowNamed(*model, model->Index(stuck), "later").isValid(); }));
+    EXPECT_TRUE(WaitFor([&] { return !model->IsLoading(stuck); }));
+  }
+  EXPECT_EQ(hook.Reads(stuck), 2);
+}
+
 TEST(FolderModelTest, NewFolderMakesItWithItsBytes) {
   TempDir dir;
   WriteBytes(dir.File("a.cbz"), "");
