@@ -17,6 +17,8 @@ enum class FsOp {
   Rename,   // renaming into place
   Remove,   // deleting a file or an empty folder
   MakeDir,  // creating a folder
+  Watch,    // following a folder for changes; an empty path: getting the
+            // means to follow any folder
 };
 
 // Returns 0 to let the operation proceed, or an errno value to make it fail.
