@@ -1,6 +1,5 @@
 #include "platform/mounted_volumes.h"
 
-#include <dirent.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "platform/file_kind.h"
+#include "platform/folder_entries.h"
 
 namespace folivant::platform {
 namespace {
@@ -84,19 +84,12 @@ std::string VolumeLabel(const std::string& source) {
   const std::string device = CanonicalPath(source);
   if (device.empty()) return {};
   const std::string folder = "/dev/disk/by-label";
-  DIR* labels = ::opendir(folder.c_str());
-  if (labels == nullptr) return {};
-  std::string label;
-  while (const dirent* entry = ::readdir(labels)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (CanonicalPath(folder + "/" + name) == device) {
-      label = DecodeLabel(name);
-      break;
-    }
+  std::vector<FolderEntry> labels;
+  ReadFolderEntries(folder, labels);
+  for (const FolderEntry& entry : labels) {
+    if (CanonicalPath(folder + "/" + entry.name) == device) return DecodeLabel(entry.name);
   }
-  ::closedir(labels);
-  return label;
+  return {};
 }
 
 }  // namespace
