@@ -8,6 +8,7 @@
 
 #include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
+#include "platform/xdg_folders.h"
 
 namespace folivant::platform {
 namespace {
@@ -73,8 +74,8 @@ bool IsPrivateFolder(const std::string& path) {
 }
 
 std::string PrivateTempRoot() {
-  const std::string runtime = WithoutTrailingSlashes(EnvOrEmpty("XDG_RUNTIME_DIR"));
-  if (!runtime.empty() && runtime.front() == '/') {
+  const std::string runtime = RuntimeFolderFromEnvironment();
+  if (!runtime.empty()) {
     const std::string root = runtime + "/folivant";
     if (EnsurePrivateFolder(root)) return root;
   }
@@ -82,12 +83,8 @@ std::string PrivateTempRoot() {
 }
 
 std::string PrivateCacheRoot() {
-  std::string base = WithoutTrailingSlashes(EnvOrEmpty("XDG_CACHE_HOME"));
-  if (base.empty() || base.front() != '/') {
-    const std::string home = WithoutTrailingSlashes(EnvOrEmpty("HOME"));
-    if (home.empty() || home.front() != '/') return TmpdirRoot();
-    base = (home == "/" ? "" : home) + "/.cache";
-  }
+  std::string base = CacheHomeFromEnvironment();
+  if (base.empty()) return TmpdirRoot();
   if (base == "/") base.clear();
   if (!base.empty()) MakeMissingLevels(base);
   const std::string root = base + "/folivant";

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "containers/zip/zip_messages.h"
+#include "platform/file_kind.h"
 #include "platform/fs_fault.h"
 #include "platform/unique_fd.h"
 
@@ -125,8 +126,8 @@ bool MakeFolderPath(const std::string& folder) {
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) return true;
+  if (platform::IsFolder(path)) return true;
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   // Make each missing level in turn, from the top.
   std::size_t pos = path[0] == '/' ? 1 : 0;
   for (;;) {
