@@ -17,6 +17,7 @@ enum class FsOp {
   Rename,   // renaming into place
   Remove,   // deleting a file or an empty folder
   MakeDir,  // creating a folder
+  Stat,     // asking what a path is, for the file dialogs (file_kind.h ExaminePath)
 };
 
 // Returns 0 to let the operation proceed, or an errno value to make it fail.
