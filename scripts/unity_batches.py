@@ -13,8 +13,10 @@ file that means GoogleTest's `testing::` unqualified stays apart from the
 files that bring in the tests' own folivant::testing, which would hide it.
 A file is compiled alone when it
   - has a `using namespace` at file scope, which would reach the files after
-    it, or
-  - includes Xlib, whose macros (None, Bool, Status ...) rename words.
+    it (but for the standard library's literal operators), or
+  - includes Xlib, whose macros (None, Bool, Status ...) rename words, or
+  - uses a word Qt's headers rename (emit, slots ...) without including
+    Qt itself.
 The check reads the text, not the grammar: it errs on the side of apart.
 
 CMake runs it when it configures a unity build:
@@ -127,9 +129,38 @@ def apart(a, b):
                 or introduces_for(a, b) or introduces_for(b, a))
 
 
-def always_alone(text):
-    return (re.search(r'^using namespace', text, re.M) is not None
-            or re.search(r'^#include <X11/', text, re.M) is not None)
+# The standard library's literal namespaces hold only literal operators
+# (100ms, "name"s): a neighbour can use those suffixes only after bringing
+# in the same operators itself, so using them at file scope changes nothing
+# of a neighbour's.
+STANDARD_LITERALS = re.compile(r'^using namespace std::(?:literals::)?(?:literals|\w+_literals)\s*;')
+
+
+# Qt's headers define these words as macros; a neighbour that includes Qt
+# would rename them in a file that uses them as names of its own.
+QT_KEYWORDS = {'emit', 'signals', 'slots', 'foreach', 'forever'}
+
+
+def reaches_qt(path, seen=None):
+    """Whether the file includes a Qt header, itself or through the
+    project's headers."""
+    seen = set() if seen is None else seen
+    if path in seen or not path.is_file():
+        return False
+    seen.add(path)
+    text = path.read_text(errors='replace')
+    if re.search(r'^#include <Q', text, re.M):
+        return True
+    return any(reaches_qt(ROOT / header, seen)
+               for header in re.findall(r'^#include "([^"]+)"', text, re.M))
+
+
+def always_alone(path, text):
+    code = '\n'.join(code_of(line) for line in text.split('\n'))
+    return (any(not STANDARD_LITERALS.match(line)
+                for line in re.findall(r'^using namespace.*$', text, re.M))
+            or re.search(r'^#include <X11/', text, re.M) is not None
+            or (QT_KEYWORDS & set(re.findall(r'\w+', code)) and not reaches_qt(path)))
 
 
 def folder_libraries():
@@ -200,7 +231,7 @@ def batches(batch_size):
         batches = []  # lists of (path, traits)
         for path, text, alone in sorted(files):
             relative = path.relative_to(ROOT).as_posix()
-            if alone or always_alone(text):
+            if alone or always_alone(path, text):
                 result.append(('-', relative))
                 continue
             names, introduced = local_names(text)
