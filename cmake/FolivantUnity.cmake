@@ -63,6 +63,12 @@ function(folivant_unity target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # GCC warns of a class with a member of a type from an anonymous namespace
+  # when the class is defined outside the main file, as in a header. A
+  # batch includes its files, so a .cpp file's own classes would draw it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
   foreach(batch ${folivant_unity_batches})
     set_source_files_properties(${folivant_unity_batch_${batch}} PROPERTIES UNITY_GROUP ${batch})
   endforeach()

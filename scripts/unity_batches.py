@@ -7,7 +7,7 @@ translation unit. A batch must mean the same as its files one by one, so two
 files share a batch only when neither could change what a name of the other
 means: no file-local name of one (anonymous namespace or static: helpers,
 constants, types; a using-declaration or alias in the file's namespaces) is
-a word of the other. Otherwise the two would clash, or
+a word of the other or of the project's headers the other includes. Otherwise the two would clash, or
 an unqualified call would silently pick the neighbour's overload. Likewise a
 file that means GoogleTest's `testing::` unqualified stays apart from the
 files that bring in the tests' own folivant::testing, which would hide it.
@@ -25,6 +25,7 @@ prints one line a file: the batch's name, a tab, and the file's path
 relative to the source folder; the batch is "-" for a file compiled alone.
 """
 import collections
+import functools
 import pathlib
 import re
 import sys
@@ -141,18 +142,39 @@ STANDARD_LITERALS = re.compile(r'^using namespace std::(?:literals::)?(?:literal
 QT_KEYWORDS = {'emit', 'signals', 'slots', 'foreach', 'forever'}
 
 
-def reaches_qt(path, seen=None):
-    """Whether the file includes a Qt header, itself or through the
+OPEN_HEADERS = set()  # the headers header_closure is reading, against include cycles
+
+
+@functools.lru_cache(maxsize=None)
+def header_closure(path):
+    """{path: text} of the project's header at path and of the headers it
+    includes, directly or through others."""
+    found = {path: path.read_text(errors='replace')}
+    OPEN_HEADERS.add(path)
+    for header in re.findall(r'^#include "([^"]+)"', found[path], re.M):
+        included = ROOT / header
+        if included not in found and included not in OPEN_HEADERS and included.is_file():
+            found.update(header_closure(included))
+    OPEN_HEADERS.discard(path)
+    return found
+
+
+def project_headers(text):
+    """The texts of the project's headers the text includes, directly or
+    through other headers, by path."""
+    found = {}
+    for header in re.findall(r'^#include "([^"]+)"', text, re.M):
+        path = ROOT / header
+        if path not in found and path.is_file():
+            found.update(header_closure(path))
+    return found
+
+
+def reaches_qt(text):
+    """Whether the text includes a Qt header, itself or through the
     project's headers."""
-    seen = set() if seen is None else seen
-    if path in seen or not path.is_file():
-        return False
-    seen.add(path)
-    text = path.read_text(errors='replace')
-    if re.search(r'^#include <Q', text, re.M):
-        return True
-    return any(reaches_qt(ROOT / header, seen)
-               for header in re.findall(r'^#include "([^"]+)"', text, re.M))
+    return any(re.search(r'^#include <Q', t, re.M) is not None
+               for t in [text] + list(project_headers(text).values()))
 
 
 def always_alone(path, text):
@@ -160,7 +182,7 @@ def always_alone(path, text):
     return (any(not STANDARD_LITERALS.match(line)
                 for line in re.findall(r'^using namespace.*$', text, re.M))
             or re.search(r'^#include <X11/', text, re.M) is not None
-            or (QT_KEYWORDS & set(re.findall(r'\w+', code)) and not reaches_qt(path)))
+            or (QT_KEYWORDS & set(re.findall(r'\w+', code)) and not reaches_qt(text)))
 
 
 def folder_libraries():
@@ -235,7 +257,10 @@ def batches(batch_size):
                 result.append(('-', relative))
                 continue
             names, introduced = local_names(text)
-            traits = (names, set(re.findall(r'\w+', text)),
+            # A neighbour's own names could also clash with, or overload,
+            # what the file's headers declare.
+            seen = ' '.join([text] + list(project_headers(text).values()))
+            traits = (names, set(re.findall(r'\w+', seen)),
                       brings_own_testing(text), means_gtest_testing(text), introduced,
                       unqualified_words(text))
             for batch in batches:
