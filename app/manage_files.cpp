@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_kind.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
@@ -234,8 +235,7 @@ bool HasNonAsciiOrPercent(std::string_view text) {
 
 bool ShellDeleteFile(const std::string& path, bool confirm, QWidget* owner) {
   if (!PathExists(path)) return true;
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (platform::IsFolderNoFollow(path)) {
     ShowFileError(owner, "MSGBOX_ERRORDELETINGFILE", "MSGBOX_CANNOTDELETE", path, EISDIR);
     return false;
   }

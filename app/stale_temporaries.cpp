@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 
 #include "app/work_folders.h"
 #include "platform/file_io.h"
+#include "platform/folder_entries.h"
 #include "platform/temp_root.h"
 #include "platform/unique_fd.h"
 
@@ -22,21 +22,14 @@ bool Before(const timespec& a, const timespec& b) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The names of the folder's entries that have the temporary's form.
+// The names of the folder's entries that have the temporary's form; those
+// read before a failure to read on are still taken.
 std::vector<std::string> TemporaryNames(int dir_fd) {
   std::vector<std::string> names;
-  // fdopendir takes over the descriptor it is given, so it gets a copy.
-  const int listing_fd = ::dup(dir_fd);
-  if (listing_fd < 0) return names;
-  DIR* dir = ::fdopendir(listing_fd);
-  if (dir == nullptr) {
-    ::close(listing_fd);
-    return names;
+  platform::FolderReader reader(dir_fd);
+  for (platform::FolderEntry entry; reader.Next(entry);) {
+    if (platform::IsWriteTemporaryName(entry.name)) names.push_back(std::move(entry.name));
   }
-  while (const dirent* entry = ::readdir(dir)) {
-    if (platform::IsWriteTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
   return names;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/fs_fault.h"
 #include "platform/path_parts.h"
 #include "platform/temp_root.h"
+#include "platform/xdg_folders.h"
 
 namespace folivant {
 using platform::AddTrailingBackslash;
@@ -220,16 +221,8 @@ std::string GetTempWorkFolder(std::string_view prefix, bool /*temp_only*/) {
 }
 
 std::string GetUserDataFolder() {
-  std::string base;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (config != nullptr && config[0] == '/') {
-    base = RemoveTrailingSeparators(config);
-  } else if (home != nullptr && home[0] == '/') {
-    base = AddTrailingBackslash(RemoveTrailingSeparators(home)) + ".config";
-  } else {
-    return {};
-  }
+  const std::string base = XdgFoldersFromEnvironment().config_home;
+  if (base.empty()) return {};
   const std::string folder = AddTrailingBackslash(base) + "folivant";
   CreateFolderPath(folder);
   return platform::IsFolder(folder) ? folder : std::string();

@@ -10,6 +10,7 @@ function(folivant_folder_library name folder)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  folivant_unity(${name})
 endfunction()
 
 # folivant_folder_tests(FOLDER LIBS ...)

@@ -1,19 +1,17 @@
 #include "containers/folder_scan.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "platform/file_pattern.h"
+#include "platform/folder_entries.h"
 #include "platform/fs_fault.h"
 #include "platform/path_parts.h"
 #include "platform/rounding.h"
+#include "platform/unique_fd.h"
 
 namespace folivant {
 using platform::AddTrailingBackslash;
@@ -42,22 +40,9 @@ bool ScanOrderLess(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-// The type of an entry without following a symbolic link: the directory
-// entry says it on the usual file systems, so stat is called only where it
-// does not.
-unsigned char EntryType(int folder_fd, const dirent& entry) {
-  if (entry.d_type != DT_UNKNOWN) return entry.d_type;
+bool IsLinkToFile(int folder_fd, const std::string& name) {
   struct stat st;
-  if (::fstatat(folder_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
-  if (S_ISREG(st.st_mode)) return DT_REG;
-  if (S_ISDIR(st.st_mode)) return DT_DIR;
-  if (S_ISLNK(st.st_mode)) return DT_LNK;
-  return DT_UNKNOWN;
-}
-
-bool IsLinkToFile(int folder_fd, const char* name) {
-  struct stat st;
-  return ::fstatat(folder_fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+  return ::fstatat(folder_fd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 // Reads `folder` once for both its picture files and its sub-folders. A
@@ -69,43 +54,23 @@ FolderListing ListFolder(const std::string& folder, bool is_sub_folder, std::str
   FolderListing listing;
   if (platform::CheckFsFault(platform::FsOp::Open, folder) != 0) return listing;
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_sub_folder ? O_NOFOLLOW : 0);
-  const int fd = ::open(folder.c_str(), flags);
-  if (fd < 0) return listing;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return listing;
-  }
-  bool ok = true;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      ok = errno == 0;
-      break;
-    }
-    // Hidden names, "." and ".." among them, are left out.
-    const std::string_view name(entry->d_name);
-    if (name.front() == '.' && name != shown_hidden) continue;
-    switch (EntryType(fd, *entry)) {
-      case DT_DIR:
-        listing.sub_folders.emplace_back(name);
-        break;
-      case DT_REG:
-        if (MatchesFilePattern(name, kPictureFilePattern)) listing.pictures.emplace_back(name);
-        break;
-      case DT_LNK:
-        // A link counts as the file it leads to; links to folders are not
-        // followed, which keeps the scan out of link loops.
-        if (MatchesFilePattern(name, kPictureFilePattern) && IsLinkToFile(fd, entry->d_name))
-          listing.pictures.emplace_back(name);
-        break;
-      default:
-        break;
+  const platform::UniqueFd fd(::open(folder.c_str(), flags));
+  if (!fd.ok()) return listing;
+  // Links are not followed by the reading: a link to a folder is no
+  // sub-folder, which keeps the scan out of link loops.
+  std::vector<platform::FolderEntry> entries;
+  if (!platform::ReadFolderEntries(fd.get(), entries)) return listing;
+  for (platform::FolderEntry& entry : entries) {
+    // Hidden names are left out.
+    if (entry.name.front() == '.' && entry.name != shown_hidden) continue;
+    if (entry.is_folder) {
+      listing.sub_folders.push_back(std::move(entry.name));
+    } else if (MatchesFilePattern(entry.name, kPictureFilePattern) &&
+               // A link counts as the file it leads to.
+               (entry.is_regular_file || IsLinkToFile(fd.get(), entry.name))) {
+      listing.pictures.push_back(std::move(entry.name));
     }
   }
-  ::closedir(dir);
-  if (!ok) return {};
   std::sort(listing.pictures.begin(), listing.pictures.end(), ScanOrderLess);
   std::sort(listing.sub_folders.begin(), listing.sub_folders.end(), ScanOrderLess);
   return listing;

@@ -11,6 +11,7 @@
 #include "platform/file_kind.h"
 #include "platform/path_parts.h"
 #include "platform/rounding.h"
+#include "platform/xdg_folders.h"
 
 namespace folivant {
 using platform::GetTopFolder;
@@ -45,8 +46,8 @@ std::string DefaultSearchFolder(const std::string& last_container_folder) {
     const std::string top = GetTopFolder(last_container_folder);
     if (PathExists(top)) return top;
   }
-  const char* home = std::getenv("HOME");
-  return (home != nullptr && home[0] == '/') ? std::string(home) : std::string("/");
+  const std::string home = HomeFolderFromEnvironment();
+  return home.empty() ? std::string("/") : home;
 }
 
 void SplitCacheLine(const std::string& line, std::string& path, std::string& key_text) {

@@ -7,24 +7,6 @@
 #include "platform/file_io.h"
 
 namespace folivant {
-namespace {
-
-// Kernel and desktop mounts that hold no user files, or whose walk could
-// hang or never end.
-constexpr std::string_view kPseudoTypes[] = {
-    "proc",       "sysfs",         "devtmpfs",   "devpts",      "cgroup",     "cgroup2",   "securityfs",
-    "pstore",     "bpf",           "debugfs",    "tracefs",     "configfs",   "fusectl",   "mqueue",
-    "hugetlbfs",  "autofs",        "binfmt_misc", "efivarfs",   "rpc_pipefs", "nsfs",      "selinuxfs",
-    "squashfs",   "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "fuse.snapfuse", "rootfs"};
-
-constexpr std::string_view kRemoteTypes[] = {"nfs",   "nfs4",  "cifs",    "smb3",     "smbfs",     "ncpfs",
-                                                           "9p",    "afs",   "ceph",    "glusterfs", "davfs",    "virtiofs"};
-
-bool IsUnder(std::string_view path, std::string_view folder) {
-  return path == folder || (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
-}
-
-}  // namespace
 
 bool IsRemovableBlockDevice(unsigned major, unsigned minor) {
   // A partition's entry has no "removable" of its own; its disk, one level
@@ -40,14 +22,12 @@ bool IsRemovableBlockDevice(unsigned major, unsigned minor) {
 VolumeKind ClassifyMount(const MountEntry& mount, const RemovableTest& removable) {
   const std::string_view type = mount.fs_type;
   const std::string_view at = mount.mount_point;
-  if (std::ranges::find(kPseudoTypes, type) != std::end(kPseudoTypes)) return VolumeKind::Pseudo;
-  // The kernel's own trees, and the runtime folders of the system and the
-  // desktop (user media mounts under /run/media excepted).
-  if (IsUnder(at, "/proc") || IsUnder(at, "/sys") || IsUnder(at, "/dev")) return VolumeKind::Pseudo;
-  if (IsUnder(at, "/run") && !IsUnder(at, "/run/media")) return VolumeKind::Pseudo;
-  if (type == "tmpfs" || type == "ramfs") return VolumeKind::RamDisk;
-  if (std::ranges::find(kRemoteTypes, type) != std::end(kRemoteTypes)) return VolumeKind::Remote;
-  if (type.starts_with("fuse.") || type.starts_with("fuse3.")) return VolumeKind::Remote;
+  // The root is walked whatever carries it (an overlay in a container).
+  if (at != "/" && (platform::IsPseudoFileSystemType(type) || platform::IsSystemMountPoint(at))) {
+    return VolumeKind::Pseudo;
+  }
+  if (platform::IsMemoryFileSystemType(type)) return VolumeKind::RamDisk;
+  if (platform::IsRemoteFileSystemType(type)) return VolumeKind::Remote;
   if (type == "iso9660" || type == "udf") return VolumeKind::Optical;
   if (removable && mount.major != 0 && removable(mount.major, mount.minor)) return VolumeKind::Removable;
   return VolumeKind::Fixed;

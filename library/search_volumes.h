@@ -1,9 +1,11 @@
 #pragma once
 // The volumes that the drive scopes of a library search walk, from the
-// system's mount table. Pseudo file systems (proc, sysfs, cgroups, the
-// kernel's and the desktop's helper mounts) are never walked. The local
-// scope walks fixed disks only; the global scope also walks removable,
-// network, optical and RAM-backed volumes.
+// system's mount table, read by the rules of platform/mount_table.h. Pseudo
+// file systems (proc, sysfs, cgroups, the kernel's and the desktop's helper
+// mounts, the images of packages and containers) are never walked; the
+// root is walked whatever carries it. The local scope walks fixed disks
+// only; the global scope also walks removable, network, optical and
+// RAM-backed volumes.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "app/config_writer.h"
 #include "app/file_associations.h"
@@ -20,6 +21,7 @@
 #include "mainwindow/usage_counters.h"
 #include "mainwindow/window_geometry.h"
 #include "platform/clock.h"
+#include "platform/folder_entries.h"
 #include "platform/path_parts.h"
 #include "settings/resources_window.h"
 
@@ -117,13 +119,16 @@ void frmMain::RemoveTemporaryFiles() {
   RunFolders& folders = *context_.folders;
   const std::string& work = folders.RunWorkFolder;
   if (IsOwnWorkFolder(work)) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(work, error)) {
-      const std::string name = entry.path().filename().string();
-      if (name.find(".fltmp.") != std::string::npos && !entry.is_directory(error)) {
-        DeleteFileIfExists(entry.path().string());
+    // A link is taken as itself, never as what it leads to: one named like
+    // a temporary goes, its target stays.
+    std::vector<platform::FolderEntry> entries;
+    platform::ReadFolderEntries(work, entries);
+    for (const platform::FolderEntry& entry : entries) {
+      if (entry.name.find(".fltmp.") != std::string::npos && !entry.is_folder) {
+        DeleteFileIfExists(AddTrailingBackslash(work) + entry.name);
       }
     }
+    std::error_code error;
     DeleteFileIfExists(AddTrailingBackslash(work) + "ConfigPresentation.txt");
     DeleteFileIfExists(AddTrailingBackslash(work) + "FileInfo.txt");
     // Fails, as it should, while the folder still holds other files: a

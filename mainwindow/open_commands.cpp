@@ -47,6 +47,14 @@ const std::vector<std::pair<std::string, std::string>> kContainerFilters = {
     {"All files(*.*)", "*.*"},
 };
 
+// The dialog starts in the first of `folders` that is a folder.
+template <typename Request>
+void StartIn(Request& request, const std::vector<std::string>& folders) {
+  if (folders.empty()) return;
+  request.start_folder = folders.front();
+  request.fallback_folders.assign(folders.begin() + 1, folders.end());
+}
+
 }  // namespace
 
 OpenCommands::OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state,
@@ -80,9 +88,12 @@ std::string OpenCommands::Text(const char* key) const {
 
 const std::string& OpenCommands::Line(int line) const { return state_.store->Line(line); }
 
-std::string OpenCommands::ExistingFolderOfLine(int line) const {
-  const std::string& folder = Line(line);
-  return IsFolder(folder) ? folder : std::string();
+std::vector<std::string> OpenCommands::FoldersOfLines(std::initializer_list<int> lines) const {
+  std::vector<std::string> folders;
+  for (const int line : lines) {
+    if (!Line(line).empty()) folders.push_back(Line(line));
+  }
+  return folders;
 }
 
 bool OpenCommands::ShowsContainerOrPdf() const {
@@ -100,8 +111,7 @@ void OpenCommands::MenuUnaImagen_Click() {
   request.filter_index = 1;
   request.multiple = true;
   if (Line(CfgNoRememberedFolders) != "1") {
-    request.start_folder = ExistingFolderOfLine(CfgLastImageDialogFolder);
-    if (request.start_folder.empty()) request.start_folder = ExistingFolderOfLine(CfgLastOpenedFolder);
+    StartIn(request, FoldersOfLines({CfgLastImageDialogFolder, CfgLastOpenedFolder}));
   }
   const platform::OpenFilesDialogResult chosen = platform::ShowOpenFilesDialog(request, window_);
   AfterFileDialog();
@@ -128,14 +138,14 @@ void OpenCommands::MenuUnaImagen_Click() {
 void OpenCommands::MenuDirectorio_Click() {
   if (!window_) return;
   const ModalDialogRun run = dialogs_.BeginModalDialog(true);
-  std::string start;
-  if (Line(CfgNoRememberedFolders) != "1") start = ExistingFolderOfLine(CfgLastOpenedFolder);
-  if (start.empty()) start = ExistingFolderOfLine(CfgLastImageDialogFolder);
+  std::vector<std::string> start = Line(CfgNoRememberedFolders) != "1"
+                                       ? FoldersOfLines({CfgLastOpenedFolder, CfgLastImageDialogFolder})
+                                       : FoldersOfLines({CfgLastImageDialogFolder});
   try {
     for (;;) {
       platform::PickFolderRequest request;
       request.title = Text(kOpenFolderTitleKey);
-      request.start_folder = start;
+      StartIn(request, start);
       request.with_recursive_option = true;
       request.recursive_caption = Text(kIncludeSubfoldersKey);
       request.recursive = Line(CfgIncludeSubfolders) != "0";
@@ -154,7 +164,7 @@ void OpenCommands::MenuDirectorio_Click() {
       if (!IsFolder(chosen.folder)) continue;
       const bool opened = engine_.OpenFolderAsBook(chosen.folder, "", Line(CfgIncludeSubfolders) != "0", false);
       if (!window_) return;
-      if (PathExists(chosen.folder)) start = chosen.folder;
+      if (PathExists(chosen.folder)) start = {chosen.folder};
       if (opened) break;
     }
     if (ShowsContainerOrPdf()) {
@@ -177,7 +187,7 @@ void OpenCommands::MenuAbrirPDF_Click() {
   request.title = Text(kOpenPdfTitleKey);
   request.filters = kPdfFilters;
   request.filter_index = 0;
-  if (Line(CfgNoRememberedFolders) != "1") request.start_folder = ExistingFolderOfLine(CfgLastPdfFolder);
+  if (Line(CfgNoRememberedFolders) != "1") StartIn(request, FoldersOfLines({CfgLastPdfFolder}));
   const platform::OpenFilesDialogResult chosen = platform::ShowOpenFilesDialog(request, window_);
   AfterFileDialog();
   if (!window_) return;
@@ -201,7 +211,7 @@ void OpenCommands::MenuAbrirComprimido_Click() {
   request.title = Text(kOpenContainerTitleKey);
   request.filters = kContainerFilters;
   request.filter_index = stored_filter;
-  if (Line(CfgNoRememberedFolders) != "1") request.start_folder = ExistingFolderOfLine(CfgLastContainerFolder);
+  if (Line(CfgNoRememberedFolders) != "1") StartIn(request, FoldersOfLines({CfgLastContainerFolder}));
   const platform::OpenFilesDialogResult chosen = platform::ShowOpenFilesDialog(request, window_);
   AfterFileDialog();
   if (!window_) return;

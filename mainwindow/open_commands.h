@@ -7,6 +7,7 @@
 // drop state.
 #include <QPointer>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,8 +73,10 @@ class OpenCommands {
   int RememberedPage(const std::string& path) const;
   std::string Text(const char* key) const;
   const std::string& Line(int line) const;
-  // The line's folder when it names an existing one; else empty.
-  std::string ExistingFolderOfLine(int line) const;
+  // The folders the lines name, in order, empty lines left out. Whether
+  // each is there is for the dialog to find out, off the interface thread:
+  // a remembered folder may be on a mount that does not answer.
+  std::vector<std::string> FoldersOfLines(std::initializer_list<int> lines) const;
   bool ShowsContainerOrPdf() const;
 
   QPointer<frmMain> window_;

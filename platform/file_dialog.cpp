@@ -50,9 +50,11 @@ FilesAnswerer& FilesAnswererSlot() {
 }
 
 OpenFilesDialogResult ShowRealFiles(const OpenFilesDialogRequest& request, QWidget* parent) {
+  std::vector<std::string> start_folders{request.start_folder};
+  start_folders.insert(start_folders.end(), request.fallback_folders.begin(), request.fallback_folders.end());
   FileChooserDialog dialog(request.multiple ? FileChooserDialog::Mode::OpenSeveral : FileChooserDialog::Mode::OpenOne,
                            QString::fromStdString(request.title), request.filters, request.filter_index,
-                           request.start_folder, parent);
+                           start_folders, parent);
   OpenFilesDialogResult result;
   const bool accepted = dialog.exec() == QDialog::Accepted;
   result.folder = dialog.Folder();

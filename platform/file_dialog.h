@@ -56,7 +56,12 @@ struct OpenFilesDialogRequest {
   std::vector<std::pair<std::string, std::string>> filters;
   // The filter selected first, from 1; 0 or out of range selects the first.
   int filter_index = 1;
+  // The folder shown first, and the folders to try in order when it is no
+  // folder; the current directory when none is one. The dialog tries them
+  // itself, off the interface thread (a remembered folder may be on a mount
+  // that does not answer).
   std::string start_folder;
+  std::vector<std::string> fallback_folders;
   bool multiple = false;
 };
 

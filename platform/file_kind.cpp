@@ -1,6 +1,10 @@
 #include "platform/file_kind.h"
 
 #include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/fs_fault.h"
 #include <unistd.h>
 
 namespace folivant::platform {
@@ -42,6 +46,25 @@ bool IsFolderNoFollow(const std::string& path) {
 bool IsRegularFileNoFollow(const std::string& path) {
   struct stat st {};
   return StatPath(path, st, Through::kNothing) && S_ISREG(st.st_mode);
+}
+
+PathExamined ExaminePath(const std::string& path, LinksAt links) {
+  PathExamined examined;
+  if (path.empty()) {
+    examined.error = ENOENT;
+    return examined;
+  }
+  if (const int fault = CheckFsFault(FsOp::Stat, path); fault != 0) {
+    examined.error = fault;
+    return examined;
+  }
+  struct stat st {};
+  if (!StatPath(path, st, links == LinksAt::kFollowed ? Through::kLinks : Through::kNothing)) {
+    examined.error = errno;
+    return examined;
+  }
+  examined.kind = S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kOther;
+  return examined;
 }
 
 }  // namespace folivant::platform

@@ -33,4 +33,23 @@ bool IsNonFolderPath(const std::string& path);
 bool IsFolderNoFollow(const std::string& path);
 bool IsRegularFileNoFollow(const std::string& path);
 
+// What a path is, with the reason when it cannot be examined.
+enum class PathKind {
+  kMissing,  // cannot be examined: missing, or another `error`
+  kFolder,
+  kOther,  // a file, a device, a named pipe
+};
+struct PathExamined {
+  PathKind kind = PathKind::kMissing;
+  int error = 0;  // errno value when kMissing
+};
+enum class LinksAt { kFollowed, kTaken };
+
+// What `path` is: after symbolic links, or the name itself (a link there is
+// kOther). The fault layer is asked first (FsOp::Stat), so a test can make
+// the question fail or hang as it would on a mount that does not answer:
+// the file dialogs ask it off the interface thread (file_dialog/
+// path_probe.h). An empty path is missing (ENOENT).
+PathExamined ExaminePath(const std::string& path, LinksAt links = LinksAt::kFollowed);
+
 }  // namespace folivant::platform

@@ -26,9 +26,11 @@ namespace folivant::platform {
 
 struct PickFolderRequest {
   std::string title;
-  // The folder selected first; an empty or missing one starts at the
-  // process's current directory.
+  // The folder selected first, and the folders to try in order when it is
+  // no folder; none of them one (or empty), the process's current
+  // directory. The picker tries them itself, off the interface thread.
   std::string start_folder;
+  std::vector<std::string> fallback_folders;
   // Adds the path line and the include-subfolders check box (chkRecursive)
   // with this caption and state.
   bool with_recursive_option = false;

@@ -17,6 +17,9 @@ enum class FsOp {
   Rename,   // renaming into place
   Remove,   // deleting a file or an empty folder
   MakeDir,  // creating a folder
+  Watch,    // following a folder for changes; an empty path: getting the
+            // means to follow any folder
+  Stat,     // asking what a path is, for the file dialogs (file_kind.h ExaminePath)
 };
 
 // Returns 0 to let the operation proceed, or an errno value to make it fail.

@@ -1,25 +1,21 @@
 #include "platform/installed_icon.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 
 #include "platform/file_kind.h"
+#include "platform/folder_entries.h"
 #include "platform/path_parts.h"
 
 namespace folivant::platform {
 namespace {
 
+// The names in `folder`, sorted; none when it cannot be read.
 std::vector<std::string> SubfolderNames(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  ReadFolderEntries(folder, entries);
   std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
-  ::closedir(dir);
+  names.reserve(entries.size());
+  for (FolderEntry& entry : entries) names.push_back(std::move(entry.name));
   std::sort(names.begin(), names.end());
   return names;
 }

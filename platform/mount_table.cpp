@@ -1,6 +1,7 @@
 #include "platform/mount_table.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/file_io.h"
 
@@ -76,6 +77,41 @@ std::vector<MountEntry> ReadMountTable() {
   std::string text;
   if (!ReadWholeFile("/proc/self/mountinfo", text)) return {};
   return ParseMountInfo(text);
+}
+
+namespace {
+
+constexpr std::string_view kPseudoTypes[] = {
+    "proc",       "sysfs",         "devtmpfs",    "devpts",      "cgroup",     "cgroup2",   "securityfs",
+    "pstore",     "bpf",           "debugfs",     "tracefs",     "configfs",   "fusectl",   "mqueue",
+    "hugetlbfs",  "autofs",        "binfmt_misc", "efivarfs",    "rpc_pipefs", "nsfs",      "selinuxfs",
+    "rootfs",     "squashfs",      "overlay",     "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "fuse.snapfuse"};
+
+constexpr std::string_view kRemoteTypes[] = {"nfs", "nfs4",      "cifs",  "smb3",     "smbfs",  "ncpfs", "9p",
+                                             "afs", "ceph",      "glusterfs", "davfs", "lustre", "virtiofs"};
+
+bool IsUnder(std::string_view path, std::string_view folder) {
+  return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+bool IsPseudoFileSystemType(std::string_view type) {
+  return std::find(std::begin(kPseudoTypes), std::end(kPseudoTypes), type) != std::end(kPseudoTypes);
+}
+
+bool IsMemoryFileSystemType(std::string_view type) { return type == "tmpfs" || type == "ramfs"; }
+
+bool IsRemoteFileSystemType(std::string_view type) {
+  return type.starts_with("fuse.") || type.starts_with("fuse3.") ||
+         std::find(std::begin(kRemoteTypes), std::end(kRemoteTypes), type) != std::end(kRemoteTypes);
+}
+
+bool IsSystemMountPoint(std::string_view mount_point) {
+  for (const std::string_view folder : {"/proc", "/sys", "/dev", "/var/run", "/var/lock"}) {
+    if (IsUnder(mount_point, folder)) return true;
+  }
+  return IsUnder(mount_point, "/run") && !IsUnder(mount_point, "/run/media");
 }
 
 }  // namespace folivant::platform

@@ -1,6 +1,5 @@
 #include "platform/mounted_volumes.h"
 
-#include <dirent.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -10,37 +9,10 @@
 #include <string_view>
 
 #include "platform/file_kind.h"
+#include "platform/folder_entries.h"
 
 namespace folivant::platform {
 namespace {
-
-// File systems that hold no user files.
-bool IsPseudoFileSystem(std::string_view type) {
-  static constexpr std::string_view kPseudo[] = {
-      "proc",    "sysfs",      "devtmpfs", "devpts",  "cgroup",  "cgroup2",    "securityfs",
-      "pstore",  "debugfs",    "tracefs",  "bpf",     "mqueue",  "hugetlbfs",  "configfs",
-      "fusectl", "binfmt_misc", "autofs",  "rpc_pipefs", "nsfs", "efivarfs",   "overlay",
-      "squashfs", "ramfs",     "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal"};
-  return std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo);
-}
-
-// File systems whose every question goes to a server or to a program of
-// the user's.
-bool IsRemoteFileSystem(std::string_view type) {
-  static constexpr std::string_view kRemote[] = {"nfs",  "nfs4", "cifs",  "smb3",      "smbfs", "ncpfs",
-                                                 "afs",  "ceph", "9p",    "glusterfs", "davfs", "lustre"};
-  return type.starts_with("fuse.") ||
-         std::find(std::begin(kRemote), std::end(kRemote), type) != std::end(kRemote);
-}
-
-// The kernel's trees and the system's run-time folders hold no volumes of
-// the user's.
-bool IsSystemFolder(const std::string& root) {
-  for (const char* folder : {"/dev", "/proc", "/sys", "/var/run", "/var/lock"}) {
-    if (IsInsideFolder(folder, root)) return true;
-  }
-  return false;
-}
 
 // A volume that can be asked for its size and has room for files; the root
 // is always one.
@@ -84,19 +56,12 @@ std::string VolumeLabel(const std::string& source) {
   const std::string device = CanonicalPath(source);
   if (device.empty()) return {};
   const std::string folder = "/dev/disk/by-label";
-  DIR* labels = ::opendir(folder.c_str());
-  if (labels == nullptr) return {};
-  std::string label;
-  while (const dirent* entry = ::readdir(labels)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (CanonicalPath(folder + "/" + name) == device) {
-      label = DecodeLabel(name);
-      break;
-    }
+  std::vector<FolderEntry> labels;
+  ReadFolderEntries(folder, labels);
+  for (const FolderEntry& entry : labels) {
+    if (CanonicalPath(folder + "/" + entry.name) == device) return DecodeLabel(entry.name);
   }
-  ::closedir(labels);
-  return label;
+  return {};
 }
 
 }  // namespace
@@ -114,10 +79,10 @@ std::vector<MountedVolume> MountedVolumesOf(const std::vector<MountEntry>& table
   for (const auto& [root, mount] : by_root) {
     const std::string& type = mount->fs_type;
     // The root is kept whatever carries it (an overlay in a container).
-    if (root != "/" && (IsPseudoFileSystem(type) || IsSystemFolder(root))) continue;
+    if (root != "/" && (IsPseudoFileSystemType(type) || IsSystemMountPoint(root))) continue;
     // Run-time folders of the system are memory-backed, not volumes.
-    if (type == "tmpfs" && root != "/tmp" && root.rfind("/media/", 0) != 0) continue;
-    if (IsRemoteFileSystem(type)) {
+    if (IsMemoryFileSystemType(type) && root != "/tmp" && root.rfind("/media/", 0) != 0) continue;
+    if (IsRemoteFileSystemType(type)) {
       volumes.push_back({root, {}, true});
       continue;
     }

@@ -9,6 +9,7 @@
 #include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
 #include "platform/path_parts.h"
+#include "platform/xdg_folders.h"
 
 namespace folivant::platform {
 namespace {
@@ -69,8 +70,8 @@ bool IsPrivateFolder(const std::string& path) {
 }
 
 std::string PrivateTempRoot() {
-  const std::string runtime = RemoveTrailingSeparators(EnvOrEmpty("XDG_RUNTIME_DIR"));
-  if (!runtime.empty() && runtime.front() == '/') {
+  const std::string runtime = RuntimeFolderFromEnvironment();
+  if (!runtime.empty()) {
     const std::string root = AddTrailingBackslash(runtime) + "folivant";
     if (EnsurePrivateFolder(root)) return root;
   }
@@ -78,12 +79,8 @@ std::string PrivateTempRoot() {
 }
 
 std::string PrivateCacheRoot() {
-  std::string base = RemoveTrailingSeparators(EnvOrEmpty("XDG_CACHE_HOME"));
-  if (base.empty() || base.front() != '/') {
-    const std::string home = RemoveTrailingSeparators(EnvOrEmpty("HOME"));
-    if (home.empty() || home.front() != '/') return TmpdirRoot();
-    base = AddTrailingBackslash(home) + ".cache";
-  }
+  const std::string base = CacheHomeFromEnvironment();
+  if (base.empty()) return TmpdirRoot();
   if (base != "/") MakeMissingLevels(base);
   const std::string root = AddTrailingBackslash(base) + "folivant";
   return EnsurePrivateFolder(root) ? root : std::string();

@@ -29,13 +29,20 @@ std::vector<std::string> PathList(const char* variable, std::vector<std::string>
   return folders.empty() ? fallback : folders;
 }
 
-std::string HomeFolder(const char* variable, std::string_view below_home) {
+// The value of `variable` without trailing separators ("/" for the root);
+// empty when it is unset or relative.
+std::string AbsoluteFolder(const char* variable) {
   const char* value = std::getenv(variable);
-  if (value != nullptr && value[0] == '/') return RemoveTrailingSeparator(value);
+  if (value == nullptr || value[0] != '/') return {};
+  return RemoveTrailingSeparators(value);
+}
+
+std::string HomeFolder(const char* variable, std::string_view below_home) {
+  if (std::string folder = AbsoluteFolder(variable); !folder.empty()) return folder;
   // Without an absolute home there is no such folder: a relative one would
   // put the user's files below whatever folder the program runs in.
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return {};
+  const std::string home = AbsoluteFolder("HOME");
+  if (home.empty()) return {};
   return AddTrailingBackslash(home) + std::string(below_home);
 }
 
@@ -72,11 +79,11 @@ std::string UserDirOfLine(std::string_view line, std::string_view key, const std
 
 }  // namespace
 
-std::string HomeFolderFromEnvironment() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return {};
-  return RemoveTrailingSeparator(home);
-}
+std::string HomeFolderFromEnvironment() { return AbsoluteFolder("HOME"); }
+
+std::string CacheHomeFromEnvironment() { return HomeFolder("XDG_CACHE_HOME", ".cache"); }
+
+std::string RuntimeFolderFromEnvironment() { return AbsoluteFolder("XDG_RUNTIME_DIR"); }
 
 std::string PicturesFolderFromEnvironment() {
   const std::string home = HomeFolderFromEnvironment();

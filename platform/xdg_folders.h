@@ -17,12 +17,21 @@ struct XdgFolders {
 // a home variable that is unset or relative gives $HOME/<default> (empty
 // when $HOME is unset or relative: the caller has no such folder), a list
 // that is unset, empty or holds only relative entries its default list
-// (relative entries are ignored).
+// (relative entries are ignored). A single folder comes without trailing
+// separators ("/" for the root).
 XdgFolders XdgFoldersFromEnvironment();
 
 // $HOME as bytes, without trailing separators ("/" for a home of "/");
 // empty when it is unset or relative.
 std::string HomeFolderFromEnvironment();
+
+// The cache home ($XDG_CACHE_HOME, else $HOME/.cache) by the same rules as
+// the other homes of XdgFoldersFromEnvironment.
+std::string CacheHomeFromEnvironment();
+
+// $XDG_RUNTIME_DIR as bytes, without trailing separators; empty when it is
+// unset or relative (the rules give it no default).
+std::string RuntimeFolderFromEnvironment();
 
 // The desktop's pictures folder, as bytes: XDG_PICTURES_DIR of the
 // user-dirs.dirs file in the configuration home ("$HOME/..." or an absolute

@@ -2,13 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QString>
 #include <QTranslator>
 #include <array>
 #include <memory>
+
+#include "platform/file_kind.h"
 
 namespace folivant {
 namespace {
@@ -56,7 +58,7 @@ bool ApplyQtTranslation(int language) {
                                        QString::fromUtf8(locale.data(), static_cast<qsizetype>(locale.size())) +
                                        QStringLiteral(".qm"));
     loaded = std::make_unique<QTranslator>();
-    if (!QFileInfo(file).isFile() || !loaded->load(file)) loaded.reset();
+    if (!platform::IsRegularFile(QFile::encodeName(file).toStdString()) || !loaded->load(file)) loaded.reset();
   }
 
   // The new one goes in before the old one goes out: the last installed is

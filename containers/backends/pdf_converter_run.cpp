@@ -2,13 +2,14 @@
 
 #include <QProcess>
 
-#include <filesystem>
-#include <system_error>
+#include <fcntl.h>
 
 #include "platform/clock.h"
 #include "platform/exact_command.h"
 #include "platform/file_kind.h"
+#include "platform/folder_entries.h"
 #include "platform/path_parts.h"
+#include "platform/unique_fd.h"
 
 namespace folivant {
 namespace {
@@ -73,14 +74,13 @@ std::string PdfPageRenderer(const std::string& converter) {
 }
 
 std::uintmax_t PdfFolderBytes(const std::string& folder) {
+  // Links are not followed: only what the converter wrote counts. What was
+  // read before a failure to read on still counts.
   std::uintmax_t total = 0;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code size_error;
-    if (it->is_symlink(size_error) || !it->is_regular_file(size_error)) continue;
-    const std::uintmax_t size = it->file_size(size_error);
-    if (!size_error) total += size;
-  }
+  const platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.ok()) return 0;
+  platform::FolderReader reader(fd.get(), {.sizes = true});
+  for (platform::FolderEntry entry; reader.Next(entry);) total += entry.size;
   return total;
 }
 

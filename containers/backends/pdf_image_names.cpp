@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/folder_entries.h"
+
 namespace folivant {
 namespace {
 
@@ -89,12 +91,12 @@ std::string PadPdfImageName(const std::string& name, int page_width, int image_w
 }
 
 std::vector<std::string> ListPdfPageImages(const std::string& folder) {
+  // Regular files only, never through a link: the converter writes files.
+  std::vector<platform::FolderEntry> entries;
+  platform::ReadFolderEntries(folder, entries);
   std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
-    std::string name = it->path().filename().string();
-    if (IsPdfPageImageName(name)) names.push_back(std::move(name));
+  for (platform::FolderEntry& entry : entries) {
+    if (entry.is_regular_file && IsPdfPageImageName(entry.name)) names.push_back(std::move(entry.name));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -126,11 +128,14 @@ bool NormalizePdfImageNames(const std::string& folder, const std::function<bool(
     if (progress) progress(i + 1, count, page_width);
   }
   std::vector<std::filesystem::path> pages_of_html;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (EndsWithNoCase(name, ".htm") || EndsWithNoCase(name, ".html")) pages_of_html.push_back(it->path());
+  std::vector<platform::FolderEntry> entries;
+  platform::ReadFolderEntries(folder, entries);
+  for (const platform::FolderEntry& entry : entries) {
+    if (EndsWithNoCase(entry.name, ".htm") || EndsWithNoCase(entry.name, ".html")) {
+      pages_of_html.push_back(base / entry.name);
+    }
   }
+  std::error_code error;
   for (const std::filesystem::path& path : pages_of_html) {
     if (stop && stop()) return false;
     std::filesystem::remove(path, error);

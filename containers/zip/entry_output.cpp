@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "containers/zip/zip_messages.h"
+#include "platform/file_kind.h"
 #include "platform/fs_fault.h"
 #include "platform/path_parts.h"
 #include "platform/unique_fd.h"
@@ -125,8 +126,8 @@ bool SetFileDateFromDos(const std::string& path, std::uint16_t dos_date, std::ui
 bool MakeFolderPath(const std::string& folder) {
   const std::string path = platform::RemoveTrailingSeparators(folder);
   if (path.empty()) return true;
+  if (platform::IsFolder(path)) return true;
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   // Make each missing level in turn, from the top.
   std::size_t pos = path[0] == '/' ? 1 : 0;
   for (;;) {

@@ -100,6 +100,12 @@ QString FilterCaption(const std::pair<std::string, std::string>& filter) {
 FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
                                      const std::vector<std::pair<std::string, std::string>>& filters,
                                      int filter_index, const std::string& start_folder, QWidget* parent)
+    : FileChooserDialog(mode, title, filters, filter_index, std::vector<std::string>{start_folder}, parent) {}
+
+FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
+                                     const std::vector<std::pair<std::string, std::string>>& filters,
+                                     int filter_index, const std::vector<std::string>& start_folders,
+                                     QWidget* parent)
     : QDialog(parent), mode_(mode), filters_(filters) {
   setObjectName(mode == Mode::Save ? "SaveFileDialog" : "OpenFileDialog");
   setWindowTitle(title);
@@ -117,8 +123,11 @@ FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
   if (LastSize().isValid()) resize(LastSize());
 
   // The folder is only asked for here; its rows arrive once the dialog is up.
-  const std::string start = AbsolutePath(start_folder.empty() ? std::string(".") : start_folder, DotNames::kResolved);
-  Enter(IsFolder(start) ? start : AbsolutePath(".", DotNames::kResolved));
+  std::vector<std::string> candidates;
+  for (const std::string& folder : start_folders) {
+    if (!folder.empty()) candidates.push_back(AbsolutePath(folder, DotNames::kResolved));
+  }
+  StartIn(std::move(candidates));
   file_name_edit_->setFocus();
 }
 
@@ -290,6 +299,10 @@ void FileChooserDialog::BuildControls() {
 
 int FileChooserDialog::FilterIndex() const { return filters_.empty() ? 0 : file_type_combo_->currentIndex() + 1; }
 
+bool FileChooserDialog::Asking() const {
+  return start_probe_.Waiting() || typed_probe_.Waiting() || accept_probe_.Waiting();
+}
+
 void FileChooserDialog::ProposeName(const std::string& proposal) {
   std::string name = proposal;
   const std::string folder = RemoveTrailingSeparator(GetFolderPart(proposal));
@@ -306,6 +319,10 @@ void FileChooserDialog::ProposeName(const std::string& proposal) {
 }
 
 void FileChooserDialog::done(int result) {
+  // An answer that comes after the end does nothing.
+  start_probe_.Drop();
+  typed_probe_.Drop();
+  accept_probe_.Drop();
   LastSize() = size();
   QDialog::done(result);
 }
@@ -372,12 +389,32 @@ void FileChooserDialog::Retranslate() {
   header->viewport()->update();
 }
 
+void FileChooserDialog::StartIn(std::vector<std::string> candidates) {
+  if (candidates.empty()) {
+    Enter(AbsolutePath(".", DotNames::kResolved));
+    return;
+  }
+  const std::string first = candidates.front();
+  candidates.erase(candidates.begin());
+  Enter(first);
+  // Asked after the step, which drops any question of a start before.
+  start_probe_.Ask(first, [this, rest = std::move(candidates)](const PathExamined& examined) {
+    if (examined.kind == PathKind::kFolder) return;
+    // No other step was taken meanwhile (it drops the question): the
+    // history is this folder alone, and the next one takes its place.
+    history_ = FolderHistory();
+    StartIn(rest);
+  });
+}
+
 void FileChooserDialog::Enter(const std::string& folder) {
   history_.Visit(folder);
   Show(folder);
 }
 
 void FileChooserDialog::Show(const std::string& folder) {
+  // The reader went elsewhere: the start folder is decided.
+  start_probe_.Drop();
   folder_ = folder;
   FillLookIn();
   list_->selectionModel()->clear();
@@ -479,25 +516,40 @@ void FileChooserDialog::ClearName() {
 void FileChooserDialog::TryAccept() {
   std::vector<std::string> paths = FieldPaths();
   if (paths.empty()) return;
+  // To save, the folder named must be there: a name ending in "/" names a
+  // folder itself.
+  std::string folder;
+  std::vector<std::string> asked = paths;
+  if (mode_ == Mode::Save) {
+    folder = file_name_edit_->text().endsWith('/') ? paths.front()
+                                                   : RemoveTrailingSeparator(GetFolderPart(paths.front()));
+    asked.push_back(folder);
+  }
+  // Answered later, it counts only for the field as it was.
+  accept_probe_.Ask(asked, [this, paths = std::move(paths), folder, text = file_name_edit_->text()](
+                               const std::vector<PathExamined>& kinds) {
+    if (file_name_edit_->text() != text || FieldPaths() != paths) return;
+    Accept(paths, folder, kinds);
+  });
+}
+
+void FileChooserDialog::Accept(std::vector<std::string> paths, const std::string& folder,
+                               const std::vector<PathExamined>& kinds) {
   // One folder named: the dialog enters it, and the name has done its work.
-  if (paths.size() == 1 && IsFolder(paths.front())) {
+  if (paths.size() == 1 && kinds.front().kind == PathKind::kFolder) {
     ClearName();
     Enter(paths.front());
     return;
   }
   if (mode_ == Mode::Save) {
-    // A name ending in "/" names a folder, which is not there.
-    const std::string folder = file_name_edit_->text().endsWith('/')
-                                   ? paths.front()
-                                   : RemoveTrailingSeparator(GetFolderPart(paths.front()));
-    if (!IsFolder(folder)) {
+    if (kinds.back().kind != PathKind::kFolder) {
       SayNotFound("%1\nDirectory not found.\nPlease verify the correct directory name was given.", folder);
       return;
     }
   } else {
-    for (const std::string& path : paths) {
-      if (!IsNonFolderPath(path)) {
-        SayNotFound("%1\nFile not found.\nPlease verify the correct file name was given.", path);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      if (kinds[i].kind != PathKind::kOther) {
+        SayNotFound("%1\nFile not found.\nPlease verify the correct file name was given.", paths[i]);
         return;
       }
     }
@@ -510,11 +562,15 @@ void FileChooserDialog::FolderTyped() {
   const std::string typed = FieldBytes(folder_edit_);
   const std::string folder = TypedPath(typed, folder_);
   if (folder == folder_) return;
-  if (IsFolder(folder)) {
-    Enter(folder);
-    return;
-  }
-  SayNotFound("%1\nDirectory not found.\nPlease verify the correct directory name was given.", typed);
+  // Answered later, it counts only while the field says the same.
+  typed_probe_.Ask(folder, [this, typed, folder](const PathExamined& examined) {
+    if (FieldBytes(folder_edit_) != typed || TypedPath(typed, folder_) != folder) return;
+    if (examined.kind == PathKind::kFolder) {
+      Enter(folder);
+      return;
+    }
+    SayNotFound("%1\nDirectory not found.\nPlease verify the correct directory name was given.", typed);
+  });
 }
 
 void FileChooserDialog::NewFolder() {

@@ -23,6 +23,11 @@
 // list goes up; Ctrl+H shows hidden files. Return does one thing: on a
 // folder it enters it, on a file name it accepts.
 //
+// What a typed name or folder is, and whether the start folder is one, is
+// asked off the interface thread (path_probe.h): a path on a mount that does
+// not answer holds the question, never the dialog. A Return given meanwhile
+// acts once its answer comes, if the field still says the same.
+//
 // Its texts are Qt's own dialog's, from Qt's translation, and follow a
 // language switch while it is up. The last size a chooser closed with is the
 // size of the next one the program shows.
@@ -33,6 +38,7 @@
 #include <vector>
 
 #include "platform/file_dialog/folder_history.h"
+#include "platform/file_dialog/path_probe.h"
 
 class QAction;
 class QComboBox;
@@ -53,13 +59,20 @@ class PlacesView;
 
 class FileChooserDialog final : public QDialog {
   Q_OBJECT
+  // Asking(), for tests that wait for the dialog to settle.
+  Q_PROPERTY(bool asking READ Asking)
 
  public:
   enum class Mode { OpenOne, OpenSeveral, Save };
 
   // `filters`: each a description and ";"-separated patterns, shown as
   // "description (p1 p2)"; `filter_index` from 1 (out of range: the first).
-  // The start folder, when it is no folder, is the current directory.
+  // `start_folders`: the folders to start in, in order; the dialog starts in
+  // the first that is a folder, and in the current directory when none is.
+  // It shows the first at once and goes on to the next when the first
+  // proves no folder, leaving no step behind.
+  FileChooserDialog(Mode mode, const QString& title, const std::vector<std::pair<std::string, std::string>>& filters,
+                    int filter_index, const std::vector<std::string>& start_folders, QWidget* parent = nullptr);
   FileChooserDialog(Mode mode, const QString& title, const std::vector<std::pair<std::string, std::string>>& filters,
                     int filter_index, const std::string& start_folder, QWidget* parent = nullptr);
   ~FileChooserDialog() override;
@@ -74,6 +87,9 @@ class FileChooserDialog final : public QDialog {
   const std::string& Folder() const { return folder_; }
   // The filter selected, from 1; 0 without filters.
   int FilterIndex() const;
+  // Whether the dialog awaits what a path is: the start folder, a typed
+  // folder or name.
+  bool Asking() const;
 
   void done(int result) override;
 
@@ -85,6 +101,9 @@ class FileChooserDialog final : public QDialog {
  private:
   void BuildControls();
   void Retranslate();
+  // Shows the first of `candidates` (absolute) and goes on to the next when
+  // it proves no folder; the current directory after the last.
+  void StartIn(std::vector<std::string> candidates);
   // Goes to `folder` (absolute bytes), a step in the history.
   void Enter(const std::string& folder);
   // Shows `folder` in the list and the controls around it.
@@ -97,8 +116,10 @@ class FileChooserDialog final : public QDialog {
   // Return or Enter in the list, a double-click on a row.
   void ListReturn();
   void RowDoubleClicked(const QModelIndex& row);
-  // Return in the name field, the accept button.
+  // Return in the name field, the accept button: acts once what the names
+  // are is known.
   void TryAccept();
+  void Accept(std::vector<std::string> paths, const std::string& folder, const std::vector<PathExamined>& kinds);
   // Return in the "Look in" field.
   void FolderTyped();
   void NewFolder();
@@ -148,6 +169,12 @@ class FileChooserDialog final : public QDialog {
   QComboBox* file_type_combo_ = nullptr;
   QPushButton* accept_button_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
+
+  // Whether the start folder is one; what a folder typed into "Look in" is;
+  // what the names to accept are.
+  PathProbe start_probe_{this};
+  PathProbe typed_probe_{this};
+  PathProbe accept_probe_{this};
 };
 
 // "description (p1 p2)": the filter as the dialog's combo shows it, "*.*"

@@ -40,6 +40,10 @@ constexpr std::size_t kMaxStepRows = 200'000;
 constexpr std::size_t kMaxRuns = 64;
 // A burst of changes settles this long before its folders are read again.
 constexpr int kSettleMs = 100;
+// A folder followed that has no watch (none was to be had) is read again
+// this often: the read is off the interface thread, and what it finds
+// unchanged keeps its rows.
+constexpr int kPollMs = 2000;
 
 // The parts of an absolute path, "." and ".." taken by their text; false
 // for a relative path.
@@ -95,6 +99,8 @@ FolderModel::FolderModel(QObject* parent) : QAbstractItemModel(parent), step_row
   refresh_timer_.setSingleShot(true);
   refresh_timer_.setInterval(kSettleMs);
   connect(&refresh_timer_, &QTimer::timeout, this, [this] { RefreshChanged(); });
+  poll_timer_.setInterval(kPollMs);
+  connect(&poll_timer_, &QTimer::timeout, this, [this] { Poll(); });
 }
 
 // Reads still running are not waited for: the reader lets them go.
@@ -450,10 +456,11 @@ void FolderModel::sort(int column, Qt::SortOrder order) {
 void FolderModel::Read(FolderNode* folder, bool again_if_reading) {
   FolderContents& contents = Contents(folder);
   if (contents.reading) {
-    // A read on its way may have passed the change; one that hangs stays
-    // the only one.
-    if (again_if_reading) contents.read_again = true;
-    return;
+    // A read on its way may have passed the change: one more is asked for,
+    // which the reader starts once that one ends (one that hangs stays the
+    // only one).
+    if (!again_if_reading || contents.read_again) return;
+    contents.read_again = true;
   }
   contents.reading = true;
   FolderReadRequest request;
@@ -471,14 +478,18 @@ void FolderModel::Adopt(FolderRead& read) {
   // A folder let go of while it was read.
   if (folder == nullptr || !folder->contents) return;
   FolderContents& contents = *folder->contents;
-  contents.reading = false;
-  ApplyListing(folder, read);
+  // The read asked for after this one is still to come.
   if (contents.read_again) {
     contents.read_again = false;
-    Read(folder, false);
-  } else if (contents.error != 0 && !folder->listed && !folder->pinned) {
+  } else {
+    contents.reading = false;
+  }
+  ApplyListing(folder, read);
+  if (!contents.reading && contents.error != 0 && !folder->listed && !folder->pinned) {
     // A folder no longer asked for, that its read did not find either.
     Drop(folder);
+  } else if (Followed(contents) && !reader_->Watch().Watched(read.path) && !poll_timer_.isActive()) {
+    poll_timer_.start();
   }
   FlushLoaded();
 }
@@ -790,6 +801,20 @@ void FolderModel::WatchEvents() {
   }
   all_changed_ = all_changed_ || lost;
   if ((!changed_.empty() || all_changed_) && !refresh_timer_.isActive()) refresh_timer_.start();
+}
+
+// Folders followed without a watch are read again; the timer stops once
+// every followed folder has one (or none is followed).
+void FolderModel::Poll() {
+  std::vector<FolderNode*> unwatched;
+  ForEachFolder(top_.get(), [this, &unwatched](FolderNode* folder) {
+    if (Followed(*folder->contents) && !reader_->Watch().Watched(PathOf(folder))) unwatched.push_back(folder);
+  });
+  if (unwatched.empty()) {
+    poll_timer_.stop();
+    return;
+  }
+  for (FolderNode* folder : unwatched) Read(folder, false);
 }
 
 void FolderModel::RefreshChanged() {

@@ -155,6 +155,7 @@ class FolderModel final : public QAbstractItemModel {
   void FlushLoaded();
   void WatchEvents();
   void RefreshChanged();
+  void Poll();
 
   std::unique_ptr<FolderNode> top_;  // the invisible parent of "/"
   FolderNode* root_ = nullptr;
@@ -176,6 +177,7 @@ class FolderModel final : public QAbstractItemModel {
   std::vector<std::string> changed_;
   bool all_changed_ = false;
   QTimer refresh_timer_;
+  QTimer poll_timer_;
   std::uint32_t sync_mark_ = 0;
   std::vector<QByteArray> loaded_;
 

@@ -56,7 +56,7 @@ struct FolderContents {
   bool announce = false;
   bool read = false;  // a listing (or its failure) has arrived
   bool reading = false;  // a read is on its way
-  bool read_again = false;  // asked for while reading: read once more after
+  bool read_again = false;  // asked for while reading: one more read to come
   int error = 0;  // why the last read failed; 0 when it did not
   // Followed for changes: as the folder shown, as a folder fetched in a tree.
   bool followed_as_root = false;

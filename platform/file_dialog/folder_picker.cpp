@@ -144,7 +144,12 @@ FolderPicker::FolderPicker(const PickFolderRequest& request, std::string& curren
 
   // The start selection, there at once: the model shows the folders on the
   // way to it before any of them is read.
-  SelectFolder(AbsolutePath(IsFolder(request.start_folder) ? request.start_folder : ".", DotNames::kResolved));
+  std::vector<std::string> candidates;
+  if (!request.start_folder.empty()) candidates.push_back(AbsolutePath(request.start_folder, DotNames::kResolved));
+  for (const std::string& folder : request.fallback_folders) {
+    if (!folder.empty()) candidates.push_back(AbsolutePath(folder, DotNames::kResolved));
+  }
+  StartIn(std::move(candidates));
 
   if (option_) {
     SetLineText(current_path_);
@@ -167,9 +172,17 @@ std::string FolderPicker::Chosen() const {
   return current.isValid() ? model_->Path(current) : std::string();
 }
 
+bool FolderPicker::Asking() const {
+  return start_probe_.Waiting() || line_probe_.Waiting() || return_probe_.Waiting();
+}
+
 bool FolderPicker::Recursive(bool otherwise) const { return box_ != nullptr ? box_->isChecked() : otherwise; }
 
 void FolderPicker::done(int result) {
+  // An answer that comes after the end does nothing.
+  start_probe_.Drop();
+  line_probe_.Drop();
+  return_probe_.Drop();
   if (resizable_) KeptSize() = size();
   QDialog::done(result);
 }
@@ -190,6 +203,23 @@ bool FolderPicker::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void FolderPicker::StartIn(std::vector<std::string> candidates) {
+  if (candidates.empty()) {
+    SelectFolder(WorkingFolder());
+    return;
+  }
+  const std::string first = candidates.front();
+  candidates.erase(candidates.begin());
+  SelectFolder(first);
+  start_probe_.Ask(first, [this, first, rest = std::move(candidates)](const PathExamined& examined) {
+    // Only while the start is still selected: the reader may have chosen
+    // another folder meanwhile.
+    const QModelIndex current = tree_->currentIndex();
+    if (examined.kind == PathKind::kFolder || !current.isValid() || model_->Path(current) != first) return;
+    StartIn(rest);
+  });
 }
 
 // Selects the folder `path` (absolute), shown at once with the folders on
@@ -277,12 +307,21 @@ void FolderPicker::TreeReturn() {
 }
 
 void FolderPicker::LineReturn() {
-  const QModelIndex current = tree_->currentIndex();
   const std::string typed = LinePath();
+  const QModelIndex current = tree_->currentIndex();
   if (!typed.empty()) {
     const std::string folder = TypedPath(typed, WorkingFolder());
-    if (IsFolder(folder) && (!current.isValid() || model_->Path(current) != folder)) {
-      SelectFolder(folder);
+    if (!current.isValid() || model_->Path(current) != folder) {
+      // Answered later, the Return counts only while the line says the same.
+      return_probe_.Ask(folder, [this, typed, folder](const PathExamined& examined) {
+        if (LinePath() != typed) return;
+        const QModelIndex now = tree_->currentIndex();
+        if (examined.kind == PathKind::kFolder && (!now.isValid() || model_->Path(now) != folder)) {
+          SelectFolder(folder);
+          return;
+        }
+        if (now.isValid()) accept();
+      });
       return;
     }
   }
@@ -315,19 +354,26 @@ void FolderPicker::PathLineChanged(const QString& text) {
   if (setting_line_) return;
   const std::string typed = LinePath();
   if (typed == current_path_) return;
-  const int caret = path_line_->cursorPosition();
-  const int selection_start = path_line_->selectionStart();
-  const int selection_length = path_line_->selectionLength();
   current_path_ = typed;
-  if (text.size() <= 2) return;
-  const std::string folder = TypedPath(typed, WorkingFolder());
-  if (!IsFolder(folder)) return;
-  SelectFolder(folder);
-  if (selection_length > 0) {
-    path_line_->setSelection(selection_start, selection_length);
-  } else {
-    path_line_->setCursorPosition(caret);
+  if (text.size() <= 2) {
+    line_probe_.Drop();
+    return;
   }
+  // Each change asks anew; an answer counts only while the line says the
+  // same.
+  const std::string folder = TypedPath(typed, WorkingFolder());
+  line_probe_.Ask(folder, [this, typed, folder](const PathExamined& examined) {
+    if (examined.kind != PathKind::kFolder || LinePath() != typed) return;
+    const int caret = path_line_->cursorPosition();
+    const int selection_start = path_line_->selectionStart();
+    const int selection_length = path_line_->selectionLength();
+    SelectFolder(folder);
+    if (selection_length > 0) {
+      path_line_->setSelection(selection_start, selection_length);
+    } else {
+      path_line_->setCursorPosition(caret);
+    }
+  });
 }
 
 // Only a folder of the file system can be accepted.

@@ -14,11 +14,17 @@
 // Return acts once. In the tree it accepts the selection. In the path line
 // it first selects a typed existing folder that is not the selection yet;
 // once the line names the selection (or names no folder) it accepts.
+//
+// Whether the start folder or a typed path is a folder is asked off the
+// interface thread (path_probe.h): a path on a mount that does not answer
+// holds the question, never the picker. A Return in the path line given
+// meanwhile acts once the answer comes, if the line still says the same.
 #include <QDialog>
 #include <QModelIndex>
 #include <string>
 #include <vector>
 
+#include "platform/file_dialog/path_probe.h"
 #include "platform/folder_dialog.h"
 
 class QAction;
@@ -36,6 +42,8 @@ class FolderModel;
 
 class FolderPicker final : public QDialog {
   Q_OBJECT
+  // Asking(), for tests that wait for the dialog to settle.
+  Q_PROPERTY(bool asking READ Asking)
 
  public:
   // `current_path` is the path kept between pickers (BrowseCurrentPath):
@@ -49,12 +57,19 @@ class FolderPicker final : public QDialog {
   // The box's state, `otherwise` without the box.
   bool Recursive(bool otherwise) const;
 
+  // Whether the picker awaits what a path is: the start folder, the path
+  // line's.
+  bool Asking() const;
+
   void done(int result) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Selects the first of `candidates` (absolute) and goes on to the next
+  // when it proves no folder; the current directory after the last.
+  void StartIn(std::vector<std::string> candidates);
   void SelectFolder(const std::string& path);
   void SelectionChanged(const QModelIndex& current);
   void Expanded(const QModelIndex& index);
@@ -92,6 +107,12 @@ class FolderPicker final : public QDialog {
   QAction* new_folder_action_ = nullptr;
   QAction* hidden_action_ = nullptr;
   QMenu* menu_ = nullptr;
+
+  // Whether the start folder is one; what the path line names, for its
+  // typing and for its Return.
+  PathProbe start_probe_{this};
+  PathProbe line_probe_{this};
+  PathProbe return_probe_{this};
 };
 
 }  // namespace folivant::platform

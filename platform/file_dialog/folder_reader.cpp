@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/chooser_listing.h"
@@ -35,11 +36,31 @@ struct BackgroundFolderReader::Shared {
   FolderWatch watch;
 };
 
-FolderRead ReadFolder(const FolderReadRequest& request) {
+struct BackgroundFolderReader::Ask {
+  std::shared_ptr<Shared> shared;
+  FolderReadRequest request;
+};
+
+// The folders being read, by path, for every reader in the program, each
+// with the asks that came while it was read (the next read's).
+struct BackgroundFolderReader::ReadsInFlight {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::vector<Ask>> next_of_path;
+};
+
+// Never destroyed: reads may end while the program ends.
+BackgroundFolderReader::ReadsInFlight& BackgroundFolderReader::InFlight() {
+  static ReadsInFlight* reads = new ReadsInFlight;
+  return *reads;
+}
+
+namespace {
+
+// The entries listed, as nodes in rank order, as `request` asks for them.
+FolderRead Arrange(const FolderReadRequest& request, int error, std::vector<ListedEntry> listed) {
   FolderRead read;
   read.path = request.path;
-  std::vector<ListedEntry> listed;
-  read.error = ReadListedEntries(request.path, listed);
+  read.error = error;
   if (read.error != 0) return read;
 
   // The collation keys are made once per name, so the sort compares bytes;
@@ -97,6 +118,14 @@ FolderRead ReadFolder(const FolderReadRequest& request) {
   return read;
 }
 
+}  // namespace
+
+FolderRead ReadFolder(const FolderReadRequest& request) {
+  std::vector<ListedEntry> listed;
+  const int error = ReadListedEntries(request.path, listed);
+  return Arrange(request, error, std::move(listed));
+}
+
 void DiscardNodes(std::vector<std::unique_ptr<FolderNode>> nodes) {
   constexpr std::size_t kFreedHere = 1000;
   if (nodes.size() <= kFreedHere) return;
@@ -130,19 +159,84 @@ BackgroundFolderReader::~BackgroundFolderReader() {
 
 FolderWatch& BackgroundFolderReader::Watch() { return shared_->watch; }
 
+bool BackgroundFolderReader::Gone(const std::shared_ptr<Shared>& shared) {
+  const std::lock_guard<std::mutex> lock(shared->mutex);
+  return shared->receiver == nullptr;
+}
+
 void BackgroundFolderReader::Read(FolderReadRequest request) {
-  auto work = [shared = shared_, request] {
-    shared->watch.Add(request.path);
-    Deliver(shared, std::make_shared<FolderRead>(ReadFolder(request)));
-  };
+  ReadsInFlight& reads = InFlight();
+  {
+    const std::lock_guard<std::mutex> lock(reads.mutex);
+    const auto found = reads.next_of_path.find(request.path);
+    if (found != reads.next_of_path.end()) {
+      // Read once the read on its way ends. Each ask is answered, also one
+      // asked twice: its asker counts the answers it waits for.
+      found->second.push_back(Ask{shared_, std::move(request)});
+      return;
+    }
+    reads.next_of_path.emplace(request.path, std::vector<Ask>());
+  }
+  std::vector<Ask> asks;
+  asks.push_back(Ask{shared_, std::move(request)});
   try {
-    std::thread(std::move(work)).detach();
+    std::thread([asks]() mutable { ReadInTurn(std::move(asks)); }).detach();
   } catch (const std::system_error&) {
-    // No thread to read on: the folder cannot be read now.
+    // No thread to read on: the folder cannot be read now, for any who
+    // asked.
+    std::vector<Ask> next;
+    {
+      const std::lock_guard<std::mutex> lock(reads.mutex);
+      const auto found = reads.next_of_path.find(asks.front().request.path);
+      next = std::move(found->second);
+      reads.next_of_path.erase(found);
+    }
+    Refuse(std::move(asks));
+    Refuse(std::move(next));
+  }
+}
+
+void BackgroundFolderReader::Refuse(std::vector<Ask> asks) {
+  for (Ask& ask : asks) {
     auto failed = std::make_shared<FolderRead>();
-    failed->path = std::move(request.path);
+    failed->path = std::move(ask.request.path);
     failed->error = EAGAIN;
-    Deliver(shared_, std::move(failed));
+    Deliver(ask.shared, std::move(failed));
+  }
+}
+
+void BackgroundFolderReader::ReadInTurn(std::vector<Ask> asks) {
+  ReadsInFlight& reads = InFlight();
+  const std::string path = asks.front().request.path;
+  while (true) {
+    // Readers gone need no read.
+    asks.erase(std::remove_if(asks.begin(), asks.end(), [](const Ask& ask) { return Gone(ask.shared); }),
+               asks.end());
+    std::vector<ListedEntry> listed;
+    int error = 0;
+    if (!asks.empty()) {
+      for (const Ask& ask : asks) ask.shared->watch.Add(path);
+      error = ReadListedEntries(path, listed);
+    }
+    // The results are handed over before the folder counts as read no
+    // more: a read asked for later is delivered after them.
+    for (std::size_t i = 0; i < asks.size(); ++i) {
+      std::vector<ListedEntry> entries;
+      if (i + 1 < asks.size()) {
+        entries = listed;
+      } else {
+        entries = std::move(listed);
+      }
+      Deliver(asks[i].shared, std::make_shared<FolderRead>(Arrange(asks[i].request, error, std::move(entries))));
+    }
+    const std::lock_guard<std::mutex> lock(reads.mutex);
+    const auto found = reads.next_of_path.find(path);
+    if (found->second.empty()) {
+      reads.next_of_path.erase(found);
+      return;
+    }
+    asks = std::move(found->second);
+    found->second.clear();
   }
 }
 

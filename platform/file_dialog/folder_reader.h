@@ -4,7 +4,9 @@
 // (a mount that does not answer) holds only its own thread: other folders
 // are read meanwhile, and the reader's owner can go at any time without
 // waiting for it. The state the threads share outlives the owner; a read
-// that ends after the owner went is dropped.
+// that ends after the owner went is dropped. A folder is read once at a
+// time in the whole program, so one that hangs holds one thread however
+// often it is asked for.
 #include <QLocale>
 #include <cstdint>
 #include <functional>
@@ -56,16 +58,28 @@ class BackgroundFolderReader {
   BackgroundFolderReader(const BackgroundFolderReader&) = delete;
   BackgroundFolderReader& operator=(const BackgroundFolderReader&) = delete;
 
-  // Starts reading a folder; returns at once. A folder the watch wants is
-  // watched before it is read.
+  // Starts reading a folder; returns at once, and the result is delivered
+  // once for each call. A folder the watch wants is watched before it is
+  // read. While the folder is being read (for any reader), the read asked
+  // for waits for that one to end: one read then answers every ask made
+  // meanwhile, delivered after the results of the one before.
   void Read(FolderReadRequest request);
 
   FolderWatch& Watch();
 
  private:
   struct Shared;
+  struct Ask;
+  struct ReadsInFlight;
+  static ReadsInFlight& InFlight();
   // Hands a result to the receiver's thread, unless the reader is gone.
   static void Deliver(const std::shared_ptr<Shared>& shared, std::shared_ptr<FolderRead> read);
+  static bool Gone(const std::shared_ptr<Shared>& shared);
+  // Reads the folder of `asks` for them, then for those that asked while
+  // it was read, until none did.
+  static void ReadInTurn(std::vector<Ask> asks);
+  // Tells `asks` that their folder could not be read: no thread for it.
+  static void Refuse(std::vector<Ask> asks);
 
   std::shared_ptr<Shared> shared_;
 };

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/fs_fault.h"
+
 namespace folivant::platform {
 namespace {
 
@@ -18,7 +20,9 @@ constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOV
 
 }  // namespace
 
-FolderWatch::FolderWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+FolderWatch::FolderWatch() {
+  if (CheckFsFault(FsOp::Watch, std::string()) == 0) fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+}
 
 FolderWatch::~FolderWatch() {
   if (fd_ >= 0) ::close(fd_);
@@ -37,6 +41,10 @@ bool FolderWatch::Wanted(const std::string& path) const {
 void FolderWatch::Drop(const std::string& path) {
   const std::lock_guard<std::mutex> lock(mutex_);
   wanted_.erase(path);
+  Detach(path);
+}
+
+void FolderWatch::Detach(const std::string& path) {
   const auto found = wd_of_path_.find(path);
   if (found == wd_of_path_.end()) return;
   const int wd = found->second;
@@ -53,22 +61,28 @@ void FolderWatch::Add(const std::string& path) {
   if (fd_ < 0) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (wanted_.count(path) == 0 || wd_of_path_.count(path) != 0) return;
+    if (wanted_.count(path) == 0) return;
   }
-  // Outside the lock: the lookup of the path may wait.
-  const int wd = ::inotify_add_watch(fd_, path.c_str(), kEvents);
-  if (wd < 0) return;
+  // Outside the lock: the lookup of the path may wait. The kernel gives
+  // the watch the folder has already when it has one.
+  const int wd = CheckFsFault(FsOp::Watch, path) == 0 ? ::inotify_add_watch(fd_, path.c_str(), kEvents) : -1;
   const std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<std::string>& paths = paths_of_wd_[wd];
-  if (wanted_.count(path) != 0 && wd_of_path_.count(path) == 0) {
-    wd_of_path_.emplace(path, wd);
-    paths.push_back(path);
+  if (wanted_.count(path) == 0) {
+    // Dropped while the watch was put on, and no other path needs it.
+    if (wd >= 0 && paths_of_wd_.count(wd) == 0) ::inotify_rm_watch(fd_, wd);
+    return;
   }
-  // Dropped while the watch was put on, and no other path needs it.
-  if (paths.empty()) {
-    paths_of_wd_.erase(wd);
-    ::inotify_rm_watch(fd_, wd);
-  }
+  const auto found = wd_of_path_.find(path);
+  if (found != wd_of_path_.end() && found->second == wd) return;
+  Detach(path);
+  if (wd < 0) return;
+  wd_of_path_.emplace(path, wd);
+  paths_of_wd_[wd].push_back(path);
+}
+
+bool FolderWatch::Watched(const std::string& path) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return wd_of_path_.count(path) != 0;
 }
 
 void FolderWatch::Forget(int wd) {
@@ -102,6 +116,12 @@ std::vector<std::string> FolderWatch::TakeChanged(bool& lost) {
       // The kernel took the watch away (the folder went): a later read
       // puts it on again if the folder comes back.
       if (event.mask & IN_IGNORED) Forget(event.wd);
+      // The folder was moved away, its watch with it: the read this asks
+      // for puts one on whatever folder is at the path now.
+      if (event.mask & IN_MOVE_SELF) {
+        Forget(event.wd);
+        ::inotify_rm_watch(fd_, event.wd);
+      }
     }
   }
   return changed;

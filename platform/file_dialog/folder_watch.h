@@ -28,19 +28,28 @@ class FolderWatch {
   bool Wanted(const std::string& path) const;
   // Stop following `path`. Never waits on the file system.
   void Drop(const std::string& path);
-  // Puts the kernel's watch on `path` when it is wanted and not yet
-  // watched. May wait on the folder's file system: call it off the
-  // interface thread, before reading the folder, so that no change made
-  // after the read began is missed.
+  // Puts the kernel's watch on the folder at `path` now, when the path is
+  // wanted: a watch that stood for a folder since moved away or removed
+  // (its end told by events the kernel dropped) gives way to one on the
+  // folder there now, or to none. May wait on the folder's file system:
+  // call it off the interface thread, before each read of the folder, so
+  // that no change made after the read began is missed.
   void Add(const std::string& path);
+  // Whether the last Add put a watch on `path` that still stands; a folder
+  // followed without one has to be read again from time to time.
+  bool Watched(const std::string& path) const;
 
   // The folders whose entries changed (or that went) since the last call,
   // each once, read without waiting. `lost` is set when the kernel dropped
-  // events: every followed folder may have changed.
+  // events: every followed folder may have changed, and may have gone with
+  // the watch still standing for it, so each is to be read (and Added)
+  // again.
   std::vector<std::string> TakeChanged(bool& lost);
 
  private:
   void Forget(int wd);
+  // Takes `path` off its watch, and the watch away when no path needs it.
+  void Detach(const std::string& path);
 
   int fd_ = -1;
   mutable std::mutex mutex_;

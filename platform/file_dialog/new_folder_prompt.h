@@ -1,9 +1,10 @@
 #pragma once
 // "New Folder" in the file dialogs and the folder pickers: asks the reader
 // for the new folder's name ("New Folder" offered, or the first "New Folder
-// N" free), makes it in the folder shown and gives its row. A name the
-// system refuses is said in a message box, with the system's reason, and
-// nothing is made.
+// N" free, looked for off the interface thread and put in place once
+// found), makes it in the folder shown and gives its row. A name the system
+// refuses is said in a message box, with the system's reason, and nothing is
+// made; a name that is there already brings the prompt back with it.
 //
 // The prompt is a QInputDialog named "newFolderPrompt"; its texts are Qt's
 // own file dialog's, from Qt's translation.

@@ -136,6 +136,19 @@ TEST_F(ResultCacheTest, FallbacksOfTheHeaderLines) {
   }
 }
 
+// The home folder as the other folders of the program take it: without
+// trailing separators, and "/" without an absolute one.
+TEST(DefaultSearchFolder, IsTheHomeFolderWithoutTrailingSeparators) {
+  const struct {
+    const char* home;
+    std::string folder;
+  } cases[] = {{"/home/reader//", "/home/reader"}, {"/", "/"}, {"relative", "/"}, {nullptr, "/"}};
+  for (const auto& c : cases) {
+    const testing::ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(DefaultSearchFolder(""), c.folder) << (c.home ? c.home : "(unset)");
+  }
+}
+
 TEST_F(ResultCacheTest, RecordLinesFallBackToTheFingerprintOrAreDropped) {
   const std::string a = Container("a.cbz");
   const std::string b = Container("b.cbz");

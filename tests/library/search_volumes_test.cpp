@@ -48,6 +48,14 @@ TEST(SearchVolumesTest, MountsAreClassifiedAsTheDriveTypes) {
       {{"/run/media/reader/disk", "ext4", "/dev/sdb1", 8, 17}, VolumeKind::Removable},
       {{"/snap/core/1", "squashfs", "/dev/loop0", 7, 0}, VolumeKind::Pseudo},
       {{"/procedures", "ext4", "/dev/sda3", 8, 3}, VolumeKind::Fixed},
+      // The same type lists as the volume lists of the dialogs.
+      {{"/var/lib/containers/c1/merged", "overlay", "overlay", 0, 70}, VolumeKind::Pseudo},
+      {{"/var/lib/lxcfs", "fuse.lxcfs", "lxcfs", 0, 71}, VolumeKind::Pseudo},
+      {{"/", "rootfs", "rootfs", 0, 1}, VolumeKind::Fixed},
+      {{"/mnt/cluster", "lustre", "mgs@tcp:/fs", 0, 72}, VolumeKind::Remote},
+      {{"/mnt/host", "virtiofs", "host-share", 0, 73}, VolumeKind::Remote},
+      {{"/media/ram", "ramfs", "ramfs", 0, 74}, VolumeKind::RamDisk},
+      {{"/var/lock/folivant", "ext4", "/dev/sda4", 8, 4}, VolumeKind::Pseudo},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ClassifyMount(c.mount, removable), c.kind) << c.mount.mount_point << " " << c.mount.fs_type;

@@ -286,6 +286,28 @@ TEST_F(MainWindowUnloadTest, TemporaryFilesGoOnlyFromTheOwnWorkFolder) {
   EXPECT_TRUE(testing::Exists(current.File("FileInfo.txt")));
 }
 
+// A link named like a temporary is one of ours left behind: it goes as a
+// link whatever it leads to, and what it leads to stays.
+TEST_F(MainWindowUnloadTest, ALinkNamedLikeATemporaryGoesButNotItsTarget) {
+  const std::string root = GetTempFolder();
+  ASSERT_FALSE(root.empty());
+  const std::string work = root + "FLunloadlinks" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(work);
+  testing::TempDir outside;
+  testing::WriteBytes(outside.File("keep.jpg"), "keep");
+  std::filesystem::create_directory_symlink(outside.path(), work + "folder.fltmp.");
+  std::filesystem::create_symlink(outside.File("keep.jpg"), work + "file.fltmp.jpg");
+
+  MainWindowHarness harness;
+  harness.WriteConfiguration({});
+  harness.folders.RunWorkFolder = work;
+  harness.Open().Form_Unload();
+  EXPECT_FALSE(std::filesystem::is_symlink(work + "folder.fltmp."));
+  EXPECT_FALSE(std::filesystem::is_symlink(work + "file.fltmp.jpg"));
+  EXPECT_TRUE(testing::Exists(outside.File("keep.jpg")));
+  std::filesystem::remove_all(work);
+}
+
 // The PDF's pictures and an unpacked 7z container may be many thousands of
 // files: the close takes their folders away at once and leaves their
 // deletion to background work, which never follows a link out of them.

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -26,10 +27,14 @@
 #include "imaging/viewing_state.h"
 #include "mainwindow/main_window_opening.h"
 #include "platform/file_dialog.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
+#include "platform/file_dialog/folder_model.h"
 #include "platform/folder_dialog.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/platform/held_folder_reads.h"
+#include "tests/support/while_dialog_is_up.h"
 #include "viewer/page_view.h"
 
 namespace folivant {
@@ -170,7 +175,8 @@ TEST_F(OpenCommandsTest, CancelledDialogsOpenNothingAndGiveTheDropsBack) {
 
 // Each dialog starts in its remembered folder; with line 78 "1" the three
 // file dialogs start nowhere, while the folder dialog still falls back to
-// line 3's folder.
+// line 3's folder. The dialog is handed the folders to try in order and
+// finds out itself which is there.
 TEST_F(OpenCommandsTest, DialogsStartInTheirRememberedFolders) {
   testing::TempDir pictures, opened, pdfs, comics;
   harness.store.ConfigLines[CfgLastImageDialogFolder] = pictures.path();
@@ -181,27 +187,79 @@ TEST_F(OpenCommandsTest, DialogsStartInTheirRememberedFolders) {
     const char* no_remembered;
     const char* command;
     std::string start;
+    std::vector<std::string> then;
   };
-  const std::string missing = pictures.path() + "/gone";
-  for (const Case& c : {Case{"0", "MenuUnaImagen", pictures.path()}, Case{"0", "MenuAbrirPDF", pdfs.path()},
-                        Case{"0", "MenuAbrirComprimido", comics.path()}, Case{"0", "MenuDirectorio", opened.path()},
-                        Case{"1", "MenuUnaImagen", ""}, Case{"1", "MenuAbrirPDF", ""},
-                        Case{"1", "MenuAbrirComprimido", ""}, Case{"1", "MenuDirectorio", pictures.path()}}) {
+  for (const Case& c :
+       {Case{"0", "MenuUnaImagen", pictures.path(), {opened.path()}}, Case{"0", "MenuAbrirPDF", pdfs.path(), {}},
+        Case{"0", "MenuAbrirComprimido", comics.path(), {}},
+        Case{"0", "MenuDirectorio", opened.path(), {pictures.path()}}, Case{"1", "MenuUnaImagen", "", {}},
+        Case{"1", "MenuAbrirPDF", "", {}}, Case{"1", "MenuAbrirComprimido", "", {}},
+        Case{"1", "MenuDirectorio", pictures.path(), {}}}) {
     SCOPED_TRACE(std::string(c.command) + " line 78 " + c.no_remembered);
     harness.store.ConfigLines[CfgNoRememberedFolders] = c.no_remembered;
     ScopedOpenFilesDialogAnswerer dialogs;
     ScopedPickFolderAnswerer folders;
     window->Table().Click(c.command);
-    const std::string start =
-        !dialogs.shown().empty() ? dialogs.shown()[0].start_folder : folders.shown().at(0).start_folder;
-    EXPECT_EQ(start, c.start);
+    const bool files = !dialogs.shown().empty();
+    EXPECT_EQ(files ? dialogs.shown()[0].start_folder : folders.shown().at(0).start_folder, c.start);
+    EXPECT_EQ(files ? dialogs.shown()[0].fallback_folders : folders.shown().at(0).fallback_folders, c.then);
   }
-  // The picture dialog falls back to line 2 when line 3's folder is gone.
+  // An empty line is no folder to try.
   harness.store.ConfigLines[CfgNoRememberedFolders] = "0";
-  harness.store.ConfigLines[CfgLastImageDialogFolder] = missing;
+  harness.store.ConfigLines[CfgLastImageDialogFolder] = "";
   ScopedOpenFilesDialogAnswerer dialogs;
   window->Table().Click("MenuUnaImagen");
   EXPECT_EQ(dialogs.shown().at(0).start_folder, opened.path());
+  EXPECT_TRUE(dialogs.shown().at(0).fallback_folders.empty());
+}
+
+// A remembered folder on a mount that does not answer: the command asks
+// nothing of it, and the dialog comes up at once showing it and answers
+// (Cancel); once the folder proves missing the dialog goes on to the next
+// remembered folder.
+TEST_F(OpenCommandsTest, ARememberedFolderThatHangsHoldsNothing) {
+  testing::TempDir other;
+  const std::string gone = other.File("gone");
+  struct Case {
+    const char* command;
+    int held_line;
+    int next_line;
+  };
+  for (const Case& c : {Case{"MenuUnaImagen", CfgLastImageDialogFolder, CfgLastOpenedFolder},
+                        Case{"MenuDirectorio", CfgLastOpenedFolder, CfgLastImageDialogFolder}}) {
+    SCOPED_TRACE(c.command);
+    harness.store.ConfigLines[CfgNoRememberedFolders] = "0";
+    harness.store.ConfigLines[c.held_line] = gone;
+    harness.store.ConfigLines[c.next_line] = docs.path();
+    testing::HeldFolderReads stats;
+    stats.HoldStat(gone);
+    bool held = false;
+    std::string first, then;
+    const auto shown = [](QDialog& dialog) {
+      if (auto* files = qobject_cast<platform::FileChooserDialog*>(&dialog)) return files->Folder();
+      auto* tree = dialog.findChild<QTreeView*>("tvwFolders");
+      return tree->currentIndex().data(platform::FolderModel::kPathBytesRole).toByteArray().toStdString();
+    };
+    testing::WhileDialogIsUp<QDialog>([&] { window->Table().Click(c.command); },
+                                      [&](QDialog& dialog) {
+                                        held = QTest::qWaitFor([&] { return stats.Holding() == 1; }, 5000);
+                                        first = shown(dialog);
+                                        stats.Release();
+                                        EXPECT_TRUE(QTest::qWaitFor(
+                                            [&] { return !dialog.property("asking").toBool(); }, 10000));
+                                        then = shown(dialog);
+                                        dialog.findChild<QPushButton*>(
+                                                  qobject_cast<platform::FileChooserDialog*>(&dialog) != nullptr
+                                                      ? "cancelButton"
+                                                      : "cmdCancel")
+                                            ->click();
+                                      });
+    EXPECT_TRUE(held) << "the dialog came up only once the question was over";
+    EXPECT_EQ(first, gone);
+    EXPECT_EQ(then, docs.path());
+    EXPECT_EQ(stats.Stats(gone), 1);
+    ExpectNothingOpen();
+  }
 }
 
 // ---- Containers and PDF files --------------------------------------------------------

@@ -293,6 +293,7 @@ TEST_F(FileChooserTest, ReturnActsOnce) {
     int accepted = 0;
     QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
     c.act(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Asking(); }, 10000));
     QApplication::processEvents();
     EXPECT_EQ(boxes.shown().size(), c.boxes);
     if (c.chosen.empty()) {

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -412,6 +413,135 @@ TEST(FolderModelTest, FetchesAndFollowsTreeFolders) {
   EXPECT_TRUE(model.canFetchMore(a)) << "fetched again, it is read again";
 }
 
+// Makes the folder `path` anew, holding `file`: made aside, then moved in
+// whole, so the model never reads it half made.
+void MakeAnew(const std::string& path, const std::string& file) {
+  const std::string aside = path + ".new";
+  MakeFolder(aside);
+  WriteBytes(aside + "/" + file, "");
+  fs::rename(aside, path);
+}
+
+// The folder shown, moved away or removed and made anew at its path, is
+// followed on: the new folder shows, and so do its changes. Made anew at
+// once, before the model reads the path again, or only after the model
+// found nothing there.
+TEST(FolderModelTest, FollowsAFolderMadeAnewAtItsPath) {
+  struct Case {
+    const char* what;
+    bool moved;
+    bool seen_gone;
+  };
+  const Case cases[] = {
+      {"moved away, made anew at once", true, false},
+      {"moved away, made anew once seen gone", true, true},
+      {"removed, made anew at once", false, false},
+      {"removed, made anew once seen gone", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string shown = dir.File("shown");
+    MakeFolder(shown);
+    WriteBytes(shown + "/old", "");
+    FolderModel model;
+    LoadedCount loaded(model);
+    ShowAndWait(model, loaded, shown);
+    const auto rows = [&] { return Rows(model, model.Index(shown)); };
+    ASSERT_EQ(rows(), (std::vector<std::string>{"old"}));
+
+    if (c.moved) {
+      fs::rename(shown, dir.File("away"));
+    } else {
+      fs::remove_all(shown);
+    }
+    if (c.seen_gone) {
+      ASSERT_TRUE(WaitFor([&] { return !model.ReadError(shown).isEmpty(); }));
+    }
+    MakeAnew(shown, "first");
+    ASSERT_TRUE(WaitFor([&] { return rows() == std::vector<std::string>{"first"}; }, 8000))
+        << ::testing::PrintToString(rows());
+    WriteBytes(shown + "/second", "");
+    ASSERT_TRUE(WaitFor([&] { return rows() == std::vector<std::string>{"first", "second"}; }, 8000))
+        << ::testing::PrintToString(rows());
+  }
+}
+
+// The kernel's queue of events overflows: more changes are made in the
+// folder shown than the queue holds (its limit as the system has it), while
+// the model's thread takes none. What changed meanwhile shows, though its
+// events were lost, and so do later changes, also when the folder was made
+// anew at its path meanwhile.
+TEST(FolderModelTest, FollowsOnAfterTheEventQueueOverflows) {
+  long limit = 0;
+  if (FILE* file = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+    if (std::fscanf(file, "%ld", &limit) != 1) limit = 0;
+    std::fclose(file);
+  }
+  if (limit <= 0 || limit > 1'000'000) {
+    GTEST_SKIP() << "no event queue limit to reach soon: " << limit;
+  }
+  struct Case {
+    const char* what;
+    bool made_anew;
+  };
+  const Case cases[] = {{"the same folder", false}, {"a folder made anew", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string shown = dir.File("shown");
+    MakeFolder(shown);
+    WriteBytes(shown + "/a", "");
+    WriteBytes(shown + "/b", "");
+    FolderModel model;
+    LoadedCount loaded(model);
+    ShowAndWait(model, loaded, shown);
+    const auto rows = [&] { return Rows(model, model.Index(shown)); };
+
+    // Two files changed by turns, as the kernel merges only an event like
+    // the one before it.
+    for (long i = 0; i <= limit + 16; ++i) SetModified(shown + (i % 2 == 0 ? "/a" : "/b"), static_cast<int>(i % 100));
+    if (c.made_anew) {
+      fs::remove_all(shown);
+      MakeAnew(shown, "a");
+      WriteBytes(shown + "/b", "");
+    }
+    WriteBytes(shown + "/during", "");
+    ASSERT_TRUE(WaitFor([&] { return rows() == std::vector<std::string>{"a", "b", "during"}; }))
+        << ::testing::PrintToString(rows());
+    WriteBytes(shown + "/after", "");
+    ASSERT_TRUE(WaitFor([&] { return rows() == std::vector<std::string>{"a", "after", "b", "during"}; }))
+        << ::testing::PrintToString(rows());
+  }
+}
+
+// Where the folder shown can get no watch (the user's number of watches is
+// used up) or nothing can be followed at all, it is read again from time to
+// time: a change still shows.
+TEST(FolderModelTest, AFolderWithoutAWatchIsReadAgainFromTimeToTime) {
+  struct Case {
+    const char* what;
+    bool none_at_all;
+  };
+  const Case cases[] = {{"no watch left", false}, {"no means to follow", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteBytes(dir.File("a"), "");
+    const ScopedFsFault no_watch([&](FsOp op, const std::string& path) {
+      if (op != FsOp::Watch) return 0;
+      if (c.none_at_all) return path.empty() ? EMFILE : 0;
+      return path == dir.path() ? ENOSPC : 0;
+    });
+    FolderModel model;
+    LoadedCount loaded(model);
+    const QModelIndex root = ShowAndWait(model, loaded, dir.path());
+    WriteBytes(dir.File("b"), "");
+    ASSERT_TRUE(WaitFor([&] { return Rows(model, root) == std::vector<std::string>{"a", "b"}; }, 8000))
+        << ::testing::PrintToString(Rows(model, root));
+  }
+}
+
 // The folders on the way to the folder shown are shown even when hidden,
 // and only while they are on the way.
 TEST(FolderModelTest, HiddenFolderOnTheWayShowsWhileOnIt) {
@@ -517,6 +647,48 @@ TEST(FolderModelTest, AFolderThatHangsLeavesTheModelUsable) {
   hook.Release();
   EXPECT_TRUE(WaitFor([&] { return hook.Holding() == 0; }));
   EXPECT_EQ(loaded(dir.File("stuck")), 0);
+}
+
+// A folder whose read hangs is read once at a time, however often it is
+// asked for: entered again, changed while it is followed, asked for by a
+// second model (another dialog). One read waits; once it ends, the folder
+// is read once more, for all that was asked meanwhile, and both models show
+// what it holds.
+TEST(FolderModelTest, AHangingFolderIsReadOnceAtATime) {
+  TempDir dir;
+  const std::string stuck = dir.File("stuck");
+  MakeFolder(stuck);
+  MakeFolder(dir.File("other"));
+  testing::HeldFolderReads hook;
+  hook.Hold(stuck);
+  FolderModel first;
+  LoadedCount first_loaded(first);
+  first.SetRootPath(stuck);
+  ASSERT_TRUE(WaitFor([&] { return hook.Holding() == 1; }));
+  // The folder above is followed too, and changed after the stuck one: once
+  // its change shows, the stuck folder's change was taken as well.
+  const QModelIndex above = first.Index(dir.path());
+  first.fetchMore(above);
+  ASSERT_TRUE(WaitFor([&] { return first_loaded(dir.path()) > 0; }));
+  WriteBytes(stuck + "/later", "");
+  WriteBytes(dir.File("signal"), "");
+  ASSERT_TRUE(WaitFor([&] { return RowNamed(first, first.Index(dir.path()), "signal").isValid(); }));
+  first.SetRootPath(dir.File("other"));
+  first.SetRootPath(stuck);
+  FolderModel second;
+  LoadedCount second_loaded(second);
+  second.SetRootPath(stuck);
+  second.SetRootPath(dir.File("other"));
+  second.SetRootPath(stuck);
+  EXPECT_EQ(hook.Holding(), 1);
+  EXPECT_EQ(hook.Reads(stuck), 1);
+
+  hook.Release();
+  for (FolderModel* model : {&first, &second}) {
+    EXPECT_TRUE(WaitFor([&] { return RowNamed(*model, model->Index(stuck), "later").isValid(); }));
+    EXPECT_TRUE(WaitFor([&] { return !model->IsLoading(stuck); }));
+  }
+  EXPECT_EQ(hook.Reads(stuck), 2);
 }
 
 TEST(FolderModelTest, NewFolderMakesItWithItsBytes) {

@@ -32,7 +32,9 @@ using testing::WhileDialogIsUp;
 
 QLineEdit& PathLine(QDialog& dialog) { return *dialog.findChild<QLineEdit*>("txtBrowseInfo"); }
 
+// The selection, once the picker knows what the paths it asked about are.
 std::string Selected(QDialog& dialog) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.property("asking").toBool(); }, 10000));
   auto* tree = dialog.findChild<QTreeView*>("tvwFolders");
   return tree->currentIndex().data(FolderModel::kPathBytesRole).toByteArray().toStdString();
 }
@@ -219,9 +221,7 @@ TEST_F(FolderPickerTest, AnEditedPathLineKeepsTheBytesOfTheFolderItShowed) {
       line.setFocus();
       QTest::keyClick(&line, Qt::Key_End);
       QTest::keyClicks(&line, "/new");
-      auto* tree = dialog.findChild<QTreeView*>("tvwFolders");
-      const QModelIndex current = tree->currentIndex();
-      selected = current.data(FolderModel::kPathBytesRole).toByteArray().toStdString();
+      selected = Selected(dialog);
       Click(dialog, "cmdOK");
     });
     EXPECT_EQ(line_before, QString::fromStdString(dir.File(c.look_alike))) << "both show alike";

@@ -44,7 +44,9 @@ QTreeView& Tree(QDialog& dialog) { return *dialog.findChild<QTreeView*>("tvwFold
 FolderModel& Model(QDialog& dialog) { return *qobject_cast<FolderModel*>(Tree(dialog).model()); }
 QLineEdit& PathLine(QDialog& dialog) { return *dialog.findChild<QLineEdit*>("txtBrowseInfo"); }
 
+// The selection, once the picker knows what the paths it asked about are.
 std::string Selected(QDialog& dialog) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.property("asking").toBool(); }, 10000));
   return Tree(dialog).currentIndex().data(FolderModel::kPathBytesRole).toByteArray().toStdString();
 }
 

@@ -58,6 +58,31 @@ TEST(MountedVolumesTest, RemoteVolumesAreTakenFromTheTableAlone) {
                                                                 {"/folivant-absent/ssh", true}}));
 }
 
+// The volume list and the library search read the mount types the same
+// way: a container's or a package's helper mount is no volume even when
+// served through FUSE, a share of the virtual machine's host is remote, and
+// nothing below the system's run-time folders is a volume but the user's
+// media there.
+TEST(MountedVolumesTest, MountTypesAreReadAsTheLibrarySearchReadsThem) {
+  const std::string table =
+      "1 0 8:1 / / rw - ext4 /dev/folivant-none1 rw\n"
+      "2 1 0:60 / /folivant-absent/lxcfs rw - fuse.lxcfs lxcfs rw\n"
+      "3 1 0:61 / /folivant-absent/snap rw - fuse.snapfuse snapfuse rw\n"
+      "4 1 0:62 / /folivant-absent/host rw - virtiofs host-share rw\n"
+      "5 1 0:63 / /folivant-absent/fuse3 rw - fuse3.folivant none rw\n"
+      "6 1 0:64 / /run/user/1000/folivant-ssh rw - fuse.sshfs reader@host: rw\n"
+      "7 1 0:65 / /run/media/reader/folivant-share rw - nfs4 server:/export rw\n"
+      "8 1 0:66 / /folivant-absent/container rw - overlay overlay rw\n";
+  std::vector<std::pair<std::string, bool>> volumes;
+  for (const MountedVolume& volume : MountedVolumesOf(ParseMountInfo(table))) {
+    volumes.emplace_back(volume.root, volume.remote);
+  }
+  EXPECT_EQ(volumes, (std::vector<std::pair<std::string, bool>>{{"/", false},
+                                                                {"/folivant-absent/fuse3", true},
+                                                                {"/folivant-absent/host", true},
+                                                                {"/run/media/reader/folivant-share", true}}));
+}
+
 TEST(MountedVolumesTest, TheRunningSystemHasTheRootFirst) {
   const std::vector<MountedVolume> volumes = MountedVolumes();
   ASSERT_FALSE(volumes.empty());

@@ -75,6 +75,37 @@ TEST(XdgFoldersTest, TheHomeFolderIsTheBytesOfHome) {
   }
 }
 
+// A single folder comes without trailing separators however many the
+// variable has; the cache home follows the rules of the other homes, and
+// the runtime folder has no default.
+TEST(XdgFoldersTest, SingleFoldersLoseTheirTrailingSeparators) {
+  const struct {
+    const char* home;
+    const char* variable;  // XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
+    std::string home_folder;
+    std::string folder;  // each of the three
+    std::string config_home;
+    std::string cache_home;
+  } cases[] = {
+      {"/h//", nullptr, "/h", "", "/h/.config", "/h/.cache"},
+      {"/h", "/v\xE9///", "/h", "/v\xE9", "/v\xE9", "/v\xE9"},
+      {"//", "//", "/", "/", "/", "/"},
+      {"/", "relative/", "/", "", "/.config", "/.cache"},
+      {nullptr, "/v/", "", "/v", "/v", "/v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.home ? c.home : "(unset)") + " | " + (c.variable ? c.variable : "(unset)"));
+    const ScopedEnv home("HOME", c.home);
+    const ScopedEnv config_home("XDG_CONFIG_HOME", c.variable);
+    const ScopedEnv cache_home("XDG_CACHE_HOME", c.variable);
+    const ScopedEnv runtime_dir("XDG_RUNTIME_DIR", c.variable);
+    EXPECT_EQ(HomeFolderFromEnvironment(), c.home_folder);
+    EXPECT_EQ(XdgFoldersFromEnvironment().config_home, c.config_home);
+    EXPECT_EQ(CacheHomeFromEnvironment(), c.cache_home);
+    EXPECT_EQ(RuntimeFolderFromEnvironment(), c.folder);
+  }
+}
+
 // The pictures folder is read from the desktop's list of the user's folders
 // as bytes, as the desktop's own tools read it; $HOME/Pictures without one.
 TEST(XdgFoldersTest, ThePicturesFolderComesFromTheUserFolderList) {

@@ -28,12 +28,15 @@ inline QTreeView& ChooserList(QWidget& dialog) {
   return *list;
 }
 
-// Waits until the folder the dialog shows is read and all its rows are in.
+// Waits until the dialog knows what the paths it asked about are (its
+// start folder, a typed folder or name) and the folder it then shows is
+// read and all its rows are in.
 inline bool WaitListed(QWidget& dialog) {
   auto* chooser = qobject_cast<platform::FileChooserDialog*>(&dialog);
   auto* model = qobject_cast<platform::FolderModel*>(ChooserList(dialog).model());
   if (chooser == nullptr || model == nullptr) return true;
-  const bool listed = QTest::qWaitFor([&] { return !model->IsLoading(chooser->Folder()); }, 10000);
+  const bool listed =
+      QTest::qWaitFor([&] { return !chooser->Asking() && !model->IsLoading(chooser->Folder()); }, 10000);
   EXPECT_TRUE(listed) << "the folder was not listed in time: " << chooser->Folder();
   return listed;
 }

@@ -1,12 +1,16 @@
 #pragma once
 // Runs `while_up` on the first modal dialog of type D (and of the object
 // name `name`, when one is given) that comes up while `show` runs, then
-// rejects that dialog unless `while_up` has already ended it. Polled, since
+// rejects that dialog unless `while_up` has already ended it. A dialog that
+// answers later (the file dialogs ask what a path is off the interface
+// thread, saying so in their "asking" property) is given its answer first.
+// Polled, since
 // how soon the dialog comes up depends on the machine; after 20 s any dialog
 // of that type is closed so that `show` returns, and the test fails.
 #include <QApplication>
 #include <QObject>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -36,6 +40,8 @@ void WhileDialogIsUp(const std::function<void()>& show, const std::function<void
     poll.stop();
     seen = true;
     while_up(*dialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible() || !dialog->property("asking").toBool(); }, 20000))
+        << "the dialog's answer did not come";
     // An answer that accepted or cancelled the dialog has ended it already;
     // rejecting it again would overwrite its result.
     if (dialog->isVisible()) dialog->reject();
