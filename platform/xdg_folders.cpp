@@ -10,6 +10,7 @@
 namespace folivant {
 using platform::AddTrailingBackslash;
 using platform::RemoveTrailingSeparator;
+using platform::RemoveTrailingSeparators;
 
 namespace {
 
