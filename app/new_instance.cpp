@@ -1,135 +1,14 @@
 #include "app/new_instance.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/mman.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstddef>
 
-#include "platform/child_descriptors.h"
-
-extern char** environ;
+#include "platform/detached_start.h"
 
 namespace folivant {
-namespace {
-
-// Retries a call interrupted by a signal.
-template <class Call>
-auto Retry(Call call) {
-  auto result = call();
-  while (result < 0 && errno == EINTR) result = call();
-  return result;
-}
-
-// What the two new processes are given, in this process's memory, which
-// they share; `error` is the one thing they write into it.
-struct Start {
-  const char* program = nullptr;
-  char* const* argv = nullptr;
-  char* const* environment = nullptr;
-  bool discard_output = false;
-  char* program_stack = nullptr;  // its top: stacks grow down
-  volatile int error = 0;         // why the program could not be started
-};
-
-// Opens /dev/null as descriptor `target`.
-FOLIVANT_CHILD_CODE bool OpenNullAs(int target, int flags) {
-  const int fd = ::open("/dev/null", flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  // dup2 clears close-on-exec on the copy; where the number is already the
-  // one wanted, the flag is cleared by hand.
-  if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
-  return ::dup2(fd, target) == target;
-}
-
-// The program's own process: a session of its own, the standard streams
-// and nothing else, every signal at its default and none blocked, then the
-// program. When its exec fails, the reason is left in `error`.
-FOLIVANT_CHILD_CODE int RunProgram(void* argument) {
-  auto* start = static_cast<Start*>(argument);
-  bool ready = ::setsid() >= 0 && OpenNullAs(STDIN_FILENO, O_RDONLY);
-  if (ready && start->discard_output) {
-    ready = OpenNullAs(STDOUT_FILENO, O_WRONLY) && OpenNullAs(STDERR_FILENO, O_WRONLY);
-  }
-  if (ready) {
-    platform::CloseOtherDescriptorsOnExec();
-    // The handlers first: they are this process's, and must not run here
-    // once the signals are let through.
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    for (int number = 1; number < NSIG; ++number) ::sigaction(number, &plain, nullptr);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(start->program, start->argv, start->environment);
-  }
-  start->error = errno != 0 ? errno : EINVAL;
-  ::_exit(127);
-}
-
-// The step between: starts the program's process and ends, which leaves
-// that process to the system's reaper. Being vfork-like, the start returns
-// only once the program's exec has succeeded or its process has ended.
-FOLIVANT_CHILD_CODE int StartAndLeave(void* argument) {
-  auto* start = static_cast<Start*>(argument);
-  if (::clone(RunProgram, start->program_stack, CLONE_VM | CLONE_VFORK | SIGCHLD, start) < 0) start->error = errno;
-  ::_exit(0);
-}
-
-constexpr std::size_t kStackBytes = std::size_t{64} << 10;
-
-}  // namespace
-
-// The program's process is made by a step of our own in between, each with
-// clone's vfork semantics (CLONE_VM | CLONE_VFORK, as posix_spawn makes its
-// processes): neither copies this process's memory, as fork would, marking
-// every page of it copy-on-write (with page pictures of hundreds of
-// megabytes held, the next writes into them would then take a fault per
-// 4 KiB page, a stall of a second or so in the middle of a reader's page
-// turns). The step ends as soon as the program has been started, so the
-// program is no child of ours; as the step shares our memory, the
-// program's process can leave the reason its exec failed where we read it.
-// (A session starter run in between could not tell: its fork ends before
-// the program's exec can fail.)
-bool StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          DetachedOutput output) {
-  if (program.empty() || program.front() != '/') return false;
-  std::vector<std::string> texts = {program};
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-
-  void* stacks = ::mmap(nullptr, 2 * kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
-                        -1, 0);
-  if (stacks == MAP_FAILED) return false;
-  Start start;
-  start.program = program.c_str();
-  start.argv = argv.data();
-  start.environment = environ;
-  start.discard_output = output == DetachedOutput::kDiscarded;
-  start.program_stack = static_cast<char*>(stacks) + kStackBytes;
-  char* const step_stack = static_cast<char*>(stacks) + 2 * kStackBytes;
-
-  // No signal reaches the new processes before their handlers are reset:
-  // until then they would run this process's handlers on its memory.
-  sigset_t all, before;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &before);
-  const pid_t step = ::clone(StartAndLeave, step_stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  int status = 0;
-  if (step > 0) Retry([&] { return ::waitpid(step, &status, 0); });
-  ::munmap(stacks, 2 * kStackBytes);
-  return step > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && start.error == 0;
-}
 
 std::string OwnExecutablePath() {
   char buffer[PATH_MAX];
@@ -138,6 +17,6 @@ std::string OwnExecutablePath() {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-bool StartNewInstance(const std::string& path) { return StartDetachedProgram(OwnExecutablePath(), {path}); }
+bool StartNewInstance(const std::string& path) { return platform::StartDetachedProgram(OwnExecutablePath(), {path}); }
 
 }  // namespace folivant

@@ -8,6 +8,7 @@
 #include "platform/exact_command.h"
 #include "platform/file_kind.h"
 #include "platform/path_parts.h"
+#include "platform/program_start.h"
 
 namespace folivant {
 using platform::GetFileNamePart;

@@ -6,12 +6,12 @@
 #include <system_error>
 
 #include "app/document_state.h"
-#include "app/new_instance.h"
 #include "app/manage_files.h"
 #include "app/work_folders.h"
 #include "containers/archive_password.h"
 #include "containers/cached_page_name.h"
 #include "containers/opening_state.h"
+#include "platform/detached_start.h"
 #include "platform/file_kind.h"
 #include "platform/path_parts.h"
 
@@ -39,7 +39,7 @@ PreExtractionEnvironment ProgramPreExtractionEnvironment() {
 }
 
 bool StartDetachedChild(const std::string& program, const std::vector<std::string>& arguments) {
-  return StartDetachedProgram(program, arguments, DetachedOutput::kDiscarded);
+  return platform::StartDetachedProgram(program, arguments, platform::DetachedOutput::kDiscarded);
 }
 
 void PreExtraction::StartBackgroundExtraction(int start_page, const std::string& archive_path) {

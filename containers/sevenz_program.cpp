@@ -6,10 +6,10 @@
 #include "app/config_lines.h"
 #include "app/config_writer.h"
 #include "app/window_helpers.h"
-#include "platform/exact_command.h"
 #include "platform/file_dialog.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
+#include "platform/program_start.h"
 #include "text/language.h"
 
 namespace folivant {

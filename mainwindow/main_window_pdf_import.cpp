@@ -10,8 +10,8 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/frm_pdf.h"
 #include "mainwindow/main_window_opening.h"
-#include "platform/exact_command.h"
 #include "platform/file_dialog.h"
+#include "platform/program_start.h"
 #include "settings/resources_window.h"
 
 namespace folivant {

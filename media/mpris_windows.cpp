@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/new_instance.h"
 #include "media/mpris_values.h"
-#include "platform/exact_command.h"
+#include "platform/detached_start.h"
+#include "platform/program_start.h"
 #include "platform/rounding.h"
 
 namespace folivant {
@@ -291,7 +291,8 @@ int MprisWindows::ShellExecute(std::string_view name) {
   if (it->second.empty() || it->second.find('/') != std::string::npos) return kShellFileNotFound;
   const std::string program = platform::FindProgramOnPath(it->second);
   if (program.empty()) return kShellFileNotFound;
-  return StartDetachedProgram(program, {}, DetachedOutput::kDiscarded) ? kShellStarted : kShellFileNotFound;
+  return platform::StartDetachedProgram(program, {}, platform::DetachedOutput::kDiscarded) ? kShellStarted
+                                                                                            : kShellFileNotFound;
 }
 
 std::unique_ptr<PlayerWindows> MakePlayerWindows() {

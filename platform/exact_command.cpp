@@ -3,41 +3,20 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <cerrno>
 #include <cstddef>
-#include <cstdlib>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <memory>
-#include <string_view>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/child_descriptors.h"
-#include "platform/file_kind.h"
+#include "platform/program_start.h"
 
 namespace folivant::platform {
 namespace {
-
-// The byte argument vector, made in the parent: the child only reads it.
-// Empty when the program was not found.
-struct ByteCommand {
-  std::vector<std::string> words;
-  std::vector<char*> argv;
-};
-
-ByteCommand MakeByteCommand(const std::string& resolved, const std::vector<std::string>& arguments) {
-  ByteCommand command;
-  if (resolved.empty()) return command;
-  command.words.reserve(arguments.size() + 1);
-  command.words.push_back(resolved);
-  command.words.insert(command.words.end(), arguments.begin(), arguments.end());
-  for (std::string& word : command.words) command.argv.push_back(word.data());
-  command.argv.push_back(nullptr);
-  return command;
-}
 
 // `program` as run: itself when it holds a "/", else found on PATH.
 std::string ResolveProgram(const std::string& program) {
@@ -71,25 +50,6 @@ FOLIVANT_CHILD_CODE bool FailEveryExecWith(int error) {
 
 }  // namespace
 
-std::string FindProgramOnPath(const std::string& program) {
-  if (program.empty()) return {};
-  if (program.front() == '/') return IsExecutableFile(program) ? program : std::string();
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (true) {
-    const std::size_t colon = folders.find(':');
-    // Only absolute folders are looked in: an empty entry, "." or any
-    // other relative one would be found from the current folder, where
-    // whoever chose the files we open could have put a program.
-    const std::string folder(folders.substr(0, colon));
-    if (!folder.empty() && folder.front() == '/' && IsExecutableFile(folder + "/" + program)) {
-      return folder + "/" + program;
-    }
-    if (colon == std::string_view::npos) return {};
-    folders.remove_prefix(colon + 1);
-  }
-}
-
 void SetExactCommand(QProcess& process, const std::string& program, const std::vector<std::string>& arguments,
                      std::function<void()> child_setup) {
   QStringList text_arguments;
@@ -101,9 +61,9 @@ void SetExactCommand(QProcess& process, const std::string& program, const std::v
   process.setChildProcessModifier([command, setup = std::move(child_setup)] {
     if (setup) setup();
     CloseOtherDescriptorsOnExec();
-    if (!command->argv.empty()) ::execv(command->argv[0], command->argv.data());
-    // Not found on PATH: as QProcess reports a missing program.
-    const int error = command->argv.empty() ? ENOENT : errno;
+    // Returns only when the program could not run (ENOENT when it was not
+    // found on PATH, as QProcess reports a missing program).
+    const int error = ExecByteCommand(*command);
     // Where no filter can be set, ending here is the one way to run
     // nothing else; the start then shows as an exit with code 127.
     if (!FailEveryExecWith(error)) ::_exit(127);

@@ -29,14 +29,8 @@ namespace folivant::platform {
 // QProcess's own start (on a kernel without system-call filters, it shows
 // as an exit with code 127 instead, and no other program runs). The program
 // gets this process's environment: an environment set on `process` is not
-// passed on.
+// passed on. The program is found with FindProgramOnPath (program_start.h).
 void SetExactCommand(QProcess& process, const std::string& program, const std::vector<std::string>& arguments,
                      std::function<void()> child_setup = {});
-
-// The first runnable regular file called `name` in an absolute folder of
-// PATH, as bytes (an absolute `name` itself when it is one); empty when
-// there is none. Empty and relative entries of PATH (".") are never
-// searched: the current folder is nowhere a program is looked for.
-std::string FindProgramOnPath(const std::string& name);
 
 }  // namespace folivant::platform

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/program_start.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {

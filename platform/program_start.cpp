@@ -1,0 +1,61 @@
+#include "platform/program_start.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/file_kind.h"
+
+namespace folivant::platform {
+
+std::string FindProgramOnPath(const std::string& program) {
+  if (program.empty()) return {};
+  if (program.front() == '/') return IsExecutableFile(program) ? program : std::string();
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = folders.find(':');
+    // Only absolute folders are looked in: an empty entry, "." or any
+    // other relative one would be found from the current folder, where
+    // whoever chose the files we open could have put a program.
+    const std::string folder(folders.substr(0, colon));
+    if (!folder.empty() && folder.front() == '/' && IsExecutableFile(folder + "/" + program)) {
+      return folder + "/" + program;
+    }
+    if (colon == std::string_view::npos) return {};
+    folders.remove_prefix(colon + 1);
+  }
+}
+
+ByteCommand MakeByteCommand(const std::string& resolved, const std::vector<std::string>& arguments) {
+  ByteCommand command;
+  if (resolved.empty()) return command;
+  command.words.reserve(arguments.size() + 1);
+  command.words.push_back(resolved);
+  command.words.insert(command.words.end(), arguments.begin(), arguments.end());
+  for (std::string& word : command.words) command.argv.push_back(word.data());
+  command.argv.push_back(nullptr);
+  return command;
+}
+
+FOLIVANT_CHILD_CODE void ResetSignalsToDefault() {
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  for (int number = 1; number < NSIG; ++number) ::sigaction(number, &plain, nullptr);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+FOLIVANT_CHILD_CODE int ExecByteCommand(const ByteCommand& command) {
+  // Not found: as an exec reports a missing program.
+  if (command.argv.empty()) return ENOENT;
+  ::execv(command.argv[0], command.argv.data());
+  return errno;
+}
+
+}  // namespace folivant::platform
