@@ -16,10 +16,10 @@
 #include "authoring/rar_program.h"
 #include "containers/opening_state.h"
 #include "imaging/page_picture_writer.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
-#include "platform/save_file_dialog.h"
+#include "platform/file_dialog/save_dialog.h"
 #include "printing/frm_slideshow_times.h"
 #include "text/language.h"
 

@@ -7,7 +7,7 @@
 #include "app/config_writer.h"
 #include "app/window_helpers.h"
 #include "platform/exact_command.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "text/language.h"

@@ -11,7 +11,7 @@
 #include "mainwindow/frm_pdf.h"
 #include "mainwindow/main_window_opening.h"
 #include "platform/exact_command.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "settings/resources_window.h"
 
 namespace folivant {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/chooser_listing.h"
+#include "platform/file_pattern.h"
 #include "platform/path_parts.h"
 #include "platform/file_dialog/folder_reader.h"
 #include "platform/file_dialog/folder_texts.h"

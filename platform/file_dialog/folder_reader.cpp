@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/chooser_listing.h"
+#include "platform/file_pattern.h"
 #include "platform/file_dialog/chunked_work.h"
 #include "platform/file_dialog/folder_watch.h"
 #include "platform/file_dialog/listed_entries.h"

@@ -34,8 +34,9 @@ struct FolderRead {
 struct FolderReadRequest {
   std::string path;
   QLocale locale;  // of the collation
-  // The name filter to test the files against (chooser_listing.h), and its
-  // number: the nodes come with FolderNode::passes_filter already set.
+  // The name filter to test the files against (PassesNameFilter in
+  // file_pattern.h), and its number: the nodes come with
+  // FolderNode::passes_filter already set.
   std::string name_filter;
   std::uint32_t filter_generation = 0;
 };
