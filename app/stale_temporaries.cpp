@@ -26,7 +26,7 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // read before a failure to read on are still taken.
 std::vector<std::string> TemporaryNames(int dir_fd) {
   std::vector<std::string> names;
-  platform::FolderReader reader(dir_fd);
+  platform::FolderEntryReader reader(dir_fd);
   for (platform::FolderEntry entry; reader.Next(entry);) {
     if (platform::IsWriteTemporaryName(entry.name)) names.push_back(std::move(entry.name));
   }

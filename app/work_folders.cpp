@@ -241,7 +241,7 @@ void ListFilesRecursive(const std::string& folder, std::vector<std::string>& fil
   bool arrived = true;
   long resume_at = 0;
   while (cursor.ok()) {
-    platform::FolderReader reader(cursor.fd(), {.hidden = false});
+    platform::FolderEntryReader reader(cursor.fd(), {.hidden = false});
     FolderEntry e;
     if (arrived) {
       while (reader.Next(e)) {

@@ -115,7 +115,7 @@ void frmSelectFiles::BuildControls() {
   Drive1 = MakeNamed<QComboBox>(Frame1, "Drive1");
   Drive1->setGeometry(10, 24, 280, 26);
   for (const PickerVolume& volume : context_.volumes) {
-    Drive1->addItem(platform::ShownText(volume.label), platform::ShownText(volume.root));
+    Drive1->addItem(platform::ShownText(volume.label));
   }
   connect(Drive1, qOverload<int>(&QComboBox::activated), this, &frmSelectFiles::Drive1_Change);
   Dir1 = MakeNamed<QListWidget>(Frame1, "Dir1");

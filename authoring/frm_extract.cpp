@@ -25,7 +25,7 @@
 #include "authoring/page_extraction_folders.h"
 #include "authoring/page_extraction_naming.h"
 #include "platform/file_kind.h"
-#include "platform/folder_dialog.h"
+#include "platform/file_dialog/folder_dialog.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"

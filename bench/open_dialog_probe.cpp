@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/config_lines.h"
 #include "app/config_writer.h"
 #include "app/window_helpers.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "platform/program_start.h"

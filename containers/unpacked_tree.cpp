@@ -15,7 +15,7 @@ namespace {
 
 using platform::FolderCursor;
 using platform::FolderEntry;
-using platform::FolderReader;
+using platform::FolderEntryReader;
 
 struct PlainFile {
   std::string name;
@@ -35,7 +35,7 @@ struct Snapshot {
 // never from a link's target.
 Snapshot TakeSnapshot(const FolderCursor& cursor) {
   Snapshot snapshot;
-  FolderReader reader(cursor.fd(), {.sizes = true});
+  FolderEntryReader reader(cursor.fd(), {.sizes = true});
   FolderEntry entry;
   while (reader.Next(entry)) {
     if (entry.is_regular_file) {

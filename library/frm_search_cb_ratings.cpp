@@ -21,10 +21,10 @@
 #include "library/frm_ranking_stats.h"
 #include "library/frm_search_cb.h"
 #include "library/rating_chart.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
-#include "platform/save_file_dialog.h"
+#include "platform/file_dialog/save_dialog.h"
 #include "platform/shown_text.h"
 #include "text/language.h"
 

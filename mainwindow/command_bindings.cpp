@@ -30,7 +30,7 @@
 #include "mainwindow/page_output_commands.h"
 #include "mainwindow/rotation_commands.h"
 #include "media/media_strip.h"
-#include "platform/folder_dialog.h"
+#include "platform/file_dialog/folder_dialog.h"
 #include "printing/frm_preview.h"
 #include "printing/frm_preview_pres.h"
 #include "printing/frm_slideshow_times.h"

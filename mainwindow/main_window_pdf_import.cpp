@@ -10,7 +10,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/frm_pdf.h"
 #include "mainwindow/main_window_opening.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/program_start.h"
 #include "settings/resources_window.h"
 

@@ -45,6 +45,12 @@ bool GlobMatch(std::string_view name, std::string_view glob) {
   return g == glob.size();
 }
 
+std::string_view TrimmedBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
 
 bool MatchesFileGlob(std::string_view name, std::string_view glob) { return GlobMatch(name, glob); }
@@ -58,6 +64,17 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
     pattern.remove_prefix(end + 1);
   }
   return false;
+}
+
+bool PassesNameFilter(std::string_view name, std::string_view patterns) {
+  while (true) {
+    const std::size_t end = patterns.find(';');
+    const std::string_view glob = TrimmedBlanks(patterns.substr(0, end));
+    if (glob == "*.*") return true;
+    if (!glob.empty() && GlobMatch(name, glob)) return true;
+    if (end == std::string_view::npos) return false;
+    patterns.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace folivant

@@ -21,4 +21,9 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern);
 // it is an ordinary character. For globs built from text the user typed.
 bool MatchesFileGlob(std::string_view name, std::string_view glob);
 
+// The file dialogs' name filters: true when `name` passes `patterns`, globs
+// separated by ";" and trimmed of blanks, each matched as MatchesFileGlob
+// does; "*.*" stands for every file, also one without a dot.
+bool PassesNameFilter(std::string_view name, std::string_view patterns);
+
 }  // namespace folivant

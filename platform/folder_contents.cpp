@@ -47,7 +47,7 @@ class TreeRemoval {
     bool returned = false;
     FolderId returned_id;
     for (;;) {
-      FolderReader reader(cursor_.fd());
+      FolderEntryReader reader(cursor_.fd());
       if (!reader.ok()) return false;
       if (!from_start) reader.Seek(reading.at);
       bool descended = false;

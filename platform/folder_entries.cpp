@@ -23,7 +23,7 @@ bool IsDotOrDotDot(const char* name) {
 
 // 0 when every entry was read, else the errno value that tells why not.
 int ReadAll(int folder_fd, std::vector<FolderEntry>& entries, const FolderReading& how) {
-  FolderReader reader(folder_fd, how);
+  FolderEntryReader reader(folder_fd, how);
   try {
     for (FolderEntry e; reader.Next(e);) entries.push_back(std::move(e));
   } catch (const std::bad_alloc&) {
@@ -54,7 +54,7 @@ bool Finish(int error, std::vector<FolderEntry>& entries) {
 
 }  // namespace
 
-FolderReader::FolderReader(int folder_fd, const FolderReading& how) : fd_(folder_fd), how_(how) {
+FolderEntryReader::FolderEntryReader(int folder_fd, const FolderReading& how) : fd_(folder_fd), how_(how) {
   if (fd_ < 0) {
     Fail(EBADF);
     return;
@@ -68,19 +68,19 @@ FolderReader::FolderReader(int folder_fd, const FolderReading& how) : fd_(folder
   Seek(0);
 }
 
-void FolderReader::Fail(int error) {
+void FolderEntryReader::Fail(int error) {
   ok_ = false;
   error_ = error;
 }
 
-void FolderReader::Seek(long position) {
+void FolderEntryReader::Seek(long position) {
   if (!ok_) return;
   if (::lseek(fd_, position, SEEK_SET) != position) Fail(errno);
   position_ = position;
   filled_ = at_ = 0;
 }
 
-bool FolderReader::Next(FolderEntry& entry) {
+bool FolderEntryReader::Next(FolderEntry& entry) {
   while (ok_) {
     if (at_ >= filled_) {
       const ssize_t got = ::getdents64(fd_, buffer_.get(), kReadBytes);

@@ -38,12 +38,12 @@ struct FolderEntry {
 // is read; no other descriptor is taken. An entry that cannot be examined
 // where its kind or size is needed (it went meanwhile, a followed link leads
 // nowhere) is left out.
-class FolderReader {
+class FolderEntryReader {
  public:
   // Reads the folder open as `folder_fd` from its start.
-  explicit FolderReader(int folder_fd, const FolderReading& how = {});
-  FolderReader(const FolderReader&) = delete;
-  FolderReader& operator=(const FolderReader&) = delete;
+  explicit FolderEntryReader(int folder_fd, const FolderReading& how = {});
+  FolderEntryReader(const FolderEntryReader&) = delete;
+  FolderEntryReader& operator=(const FolderEntryReader&) = delete;
 
   bool ok() const { return ok_; }
   // Once ok() is false, the errno value that tells why.
@@ -70,8 +70,9 @@ class FolderReader {
 };
 
 // The entries of the folder open as `folder_fd`, in directory order, as
-// FolderReader reads them. False when the folder cannot be read to its end;
-// `entries` then holds nothing and errno tells why. `folder_fd` stays open.
+// FolderEntryReader reads them. False when the folder cannot be read to its
+// end; `entries` then holds nothing and errno tells why. `folder_fd` stays
+// open.
 bool ReadFolderEntries(int folder_fd, std::vector<FolderEntry>& entries, const FolderReading& how = {});
 
 // The same for the folder at `folder`, opened as named (a symbolic link to a

@@ -79,7 +79,7 @@ std::uintmax_t PdfFolderBytes(const std::string& folder) {
   std::uintmax_t total = 0;
   const platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.ok()) return 0;
-  platform::FolderReader reader(fd.get(), {.sizes = true});
+  platform::FolderEntryReader reader(fd.get(), {.sizes = true});
   for (platform::FolderEntry entry; reader.Next(entry);) total += entry.size;
   return total;
 }

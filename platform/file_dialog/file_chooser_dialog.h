@@ -1,6 +1,6 @@
 #pragma once
 // The program's own file dialog, behind every open and save dialog
-// (file_dialog.h, save_file_dialog.h). It lists a folder through the folder
+// (open_dialogs.h, save_dialog.h). It lists a folder through the folder
 // model (folder_model.h): the folder is read off the interface thread, so
 // the dialog is up and answers at once while rows arrive, and a folder that
 // cannot be read, or whose read hangs, holds nothing but its own list.

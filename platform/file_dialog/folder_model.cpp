@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/chooser_listing.h"
+#include "platform/file_pattern.h"
 #include "platform/path_parts.h"
 #include "platform/file_dialog/folder_reader.h"
 #include "platform/file_dialog/folder_texts.h"
@@ -65,14 +65,14 @@ bool PathParts(const std::string& path, std::vector<std::string>& parts) {
   return true;
 }
 
-bool Followed(const FolderContents& contents) { return contents.followed_as_root || contents.followed_in_tree; }
+bool Followed(const FolderChildren& contents) { return contents.followed_as_root || contents.followed_in_tree; }
 
 }  // namespace
 
 FolderModel::FolderModel(QObject* parent) : QAbstractItemModel(parent), step_rows_(kFirstStepRows) {
   top_ = std::make_unique<FolderNode>();
   top_->folder = true;
-  FolderContents& top = Contents(top_.get());
+  FolderChildren& top = Contents(top_.get());
   top.read = true;
   auto root = std::make_unique<FolderNode>();
   root->parent = top_.get();
@@ -87,7 +87,7 @@ FolderModel::FolderModel(QObject* parent) : QAbstractItemModel(parent), step_row
   top.all.push_back(std::move(root));
 
   reader_ =
-      std::make_unique<BackgroundFolderReader>(this, [this](const std::shared_ptr<FolderRead>& read) { Adopt(*read); });
+      std::make_unique<FolderNodeReader>(this, [this](const std::shared_ptr<FolderRead>& read) { Adopt(*read); });
   const int watch = reader_->Watch().Descriptor();
   if (watch >= 0) {
     notifier_ = new QSocketNotifier(watch, QSocketNotifier::Read, this);
@@ -121,8 +121,8 @@ QModelIndex FolderModel::IndexOfFolder(const FolderNode* folder) const {
   return createIndex(folder->row, 0, const_cast<FolderNode*>(folder));
 }
 
-FolderContents& FolderModel::Contents(FolderNode* folder) {
-  if (!folder->contents) folder->contents = std::make_unique<FolderContents>();
+FolderChildren& FolderModel::Contents(FolderNode* folder) {
+  if (!folder->contents) folder->contents = std::make_unique<FolderChildren>();
   return *folder->contents;
 }
 
@@ -412,7 +412,7 @@ bool FolderModel::canFetchMore(const QModelIndex& parent) const {
   const FolderNode* node = NodeOf(parent);
   if (node == nullptr || !node->folder) return false;
   if (!node->contents) return true;
-  const FolderContents& contents = *node->contents;
+  const FolderChildren& contents = *node->contents;
   if (contents.reading) return false;
   // Read and followed, it is current; otherwise it is read (again).
   return !(contents.read && Followed(contents));
@@ -454,7 +454,7 @@ void FolderModel::sort(int column, Qt::SortOrder order) {
 // --- Reading ---------------------------------------------------------------
 
 void FolderModel::Read(FolderNode* folder, bool again_if_reading) {
-  FolderContents& contents = Contents(folder);
+  FolderChildren& contents = Contents(folder);
   if (contents.reading) {
     // A read on its way may have passed the change: one more is asked for,
     // which the reader starts once that one ends (one that hangs stays the
@@ -477,7 +477,7 @@ void FolderModel::Adopt(FolderRead& read) {
   FolderNode* folder = Find(read.path);
   // A folder let go of while it was read.
   if (folder == nullptr || !folder->contents) return;
-  FolderContents& contents = *folder->contents;
+  FolderChildren& contents = *folder->contents;
   // The read asked for after this one is still to come.
   if (contents.read_again) {
     contents.read_again = false;
@@ -499,7 +499,7 @@ void FolderModel::Adopt(FolderRead& read) {
 // new ones are added, gone ones removed. A node whose place in the order
 // changed (its kind, or the size or date sorted by) is replaced.
 void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read) {
-  FolderContents& contents = *folder->contents;
+  FolderChildren& contents = *folder->contents;
   contents.read = true;
   contents.error = read.error;
   contents.announce = true;
@@ -601,7 +601,7 @@ bool FolderModel::Passes(FolderNode* node) const {
 // place. A row that is neither (an order broken by a change the model did
 // not foresee) makes the rows be replaced as a whole rather than be wrong.
 void FolderModel::Sync(FolderNode* folder) {
-  FolderContents& contents = *folder->contents;
+  FolderChildren& contents = *folder->contents;
   contents.target.clear();
   contents.target.reserve(contents.all.size());
   for (const auto& node : contents.all) {
@@ -677,7 +677,7 @@ void FolderModel::Pump() {
   clock.start();
   while (!pending_.empty() && clock.nsecsElapsed() < kStepBudgetNs) {
     FolderNode* folder = pending_.front();
-    FolderContents& contents = *folder->contents;
+    FolderChildren& contents = *folder->contents;
     const qint64 started = clock.nsecsElapsed();
     const std::size_t inserted = InsertSome(folder, step_rows_);
     const qint64 took = clock.nsecsElapsed() - started;
@@ -701,7 +701,7 @@ void FolderModel::Pump() {
 }
 
 std::size_t FolderModel::InsertSome(FolderNode* folder, std::size_t budget) {
-  FolderContents& contents = *folder->contents;
+  FolderChildren& contents = *folder->contents;
   std::size_t r = 0, t = 0, inserted = 0;
   while (t < contents.target.size() && inserted < budget) {
     if (r < contents.rows.size() && contents.rows[r] == contents.target[t]) {
@@ -742,7 +742,7 @@ void FolderModel::RemoveRows(FolderNode* folder, std::size_t first, std::size_t 
 
 void FolderModel::ShowNow(FolderNode* node) {
   FolderNode* folder = node->parent;
-  FolderContents& contents = *folder->contents;
+  FolderChildren& contents = *folder->contents;
   if (node->row >= 0 || !Passes(node)) return;
   const auto before = [this](const FolderNode* a, const FolderNode* b) { return order_.Before(*a, *b); };
   const auto at = std::lower_bound(contents.rows.begin(), contents.rows.end(), node, before);
@@ -756,7 +756,7 @@ void FolderModel::ShowNow(FolderNode* node) {
 }
 
 FolderNode* FolderModel::Place(FolderNode* folder, std::unique_ptr<FolderNode> node) {
-  FolderContents& contents = Contents(folder);
+  FolderChildren& contents = Contents(folder);
   node->parent = folder;
   // The entries are in rank order, which is the order of this comparison.
   const QCollator collator = NameCollator();

@@ -39,7 +39,7 @@ class QSocketNotifier;
 
 namespace folivant::platform {
 
-class BackgroundFolderReader;
+class FolderNodeReader;
 struct FolderRead;
 
 class FolderModel final : public QAbstractItemModel {
@@ -117,7 +117,7 @@ class FolderModel final : public QAbstractItemModel {
   FolderNode* Find(const std::string& path) const;
   static FolderNode* Child(const FolderNode* folder, const std::string& name);
   static std::string PathOf(const FolderNode* node);
-  static FolderContents& Contents(FolderNode* folder);
+  static FolderChildren& Contents(FolderNode* folder);
   bool Reachable(const FolderNode* folder) const;
 
   void Read(FolderNode* folder, bool again_if_reading);
@@ -160,7 +160,7 @@ class FolderModel final : public QAbstractItemModel {
   std::unique_ptr<FolderNode> top_;  // the invisible parent of "/"
   FolderNode* root_ = nullptr;
   std::string root_path_;
-  std::unique_ptr<BackgroundFolderReader> reader_;
+  std::unique_ptr<FolderNodeReader> reader_;
   QSocketNotifier* notifier_ = nullptr;
 
   RowOrder order_;

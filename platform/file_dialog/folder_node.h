@@ -11,7 +11,7 @@
 
 namespace folivant::platform {
 
-struct FolderContents;
+struct FolderChildren;
 
 struct FolderNode {
   FolderNode* parent = nullptr;
@@ -41,10 +41,10 @@ struct FolderNode {
   // Scratch mark of the model's row updates.
   std::uint32_t mark = 0;
   // A folder once it is asked for.
-  std::unique_ptr<FolderContents> contents;
+  std::unique_ptr<FolderChildren> contents;
 };
 
-struct FolderContents {
+struct FolderChildren {
   // Every entry read, hidden ones too, in rank order.
   std::vector<std::unique_ptr<FolderNode>> all;
   // The rows the model shows, in the model's order.

@@ -1,5 +1,5 @@
 #pragma once
-// The folder picker's dialog, which PickFolder (platform/folder_dialog.h)
+// The folder picker's dialog, which PickFolder (folder_dialog.h)
 // shows: a tree of folders on a FolderModel, read as each folder is opened
 // and off the interface thread, so the dialog comes up at once and stays
 // usable while a folder is slow or never answers. The tree follows its open
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/file_dialog/path_probe.h"
-#include "platform/folder_dialog.h"
+#include "platform/file_dialog/folder_dialog.h"
 
 class QAction;
 class QCheckBox;

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/chooser_listing.h"
+#include "platform/file_pattern.h"
 #include "platform/file_dialog/chunked_work.h"
 #include "platform/file_dialog/folder_watch.h"
 #include "platform/file_dialog/listed_entries.h"
@@ -29,27 +29,27 @@ constexpr std::size_t kKeysPerThread = 4096;
 
 }  // namespace
 
-struct BackgroundFolderReader::Shared {
+struct FolderNodeReader::Shared {
   std::mutex mutex;
   QObject* receiver = nullptr;  // null once the reader is gone
   Delivery deliver;
   FolderWatch watch;
 };
 
-struct BackgroundFolderReader::Ask {
+struct FolderNodeReader::Ask {
   std::shared_ptr<Shared> shared;
   FolderReadRequest request;
 };
 
 // The folders being read, by path, for every reader in the program, each
 // with the asks that came while it was read (the next read's).
-struct BackgroundFolderReader::ReadsInFlight {
+struct FolderNodeReader::ReadsInFlight {
   std::mutex mutex;
   std::unordered_map<std::string, std::vector<Ask>> next_of_path;
 };
 
 // Never destroyed: reads may end while the program ends.
-BackgroundFolderReader::ReadsInFlight& BackgroundFolderReader::InFlight() {
+FolderNodeReader::ReadsInFlight& FolderNodeReader::InFlight() {
   static ReadsInFlight* reads = new ReadsInFlight;
   return *reads;
 }
@@ -139,32 +139,32 @@ void DiscardNodes(std::vector<std::unique_ptr<FolderNode>> nodes) {
 // Posting under the lock keeps the receiver alive meanwhile: its reader
 // clears `receiver` under the same lock before the receiver goes, and Qt
 // drops the events posted to an object when it goes.
-void BackgroundFolderReader::Deliver(const std::shared_ptr<Shared>& shared, std::shared_ptr<FolderRead> read) {
+void FolderNodeReader::Deliver(const std::shared_ptr<Shared>& shared, std::shared_ptr<FolderRead> read) {
   const std::lock_guard<std::mutex> lock(shared->mutex);
   if (shared->receiver == nullptr) return;
   QMetaObject::invokeMethod(
       shared->receiver, [deliver = shared->deliver, read = std::move(read)] { deliver(read); }, Qt::QueuedConnection);
 }
 
-BackgroundFolderReader::BackgroundFolderReader(QObject* receiver, Delivery deliver)
+FolderNodeReader::FolderNodeReader(QObject* receiver, Delivery deliver)
     : shared_(std::make_shared<Shared>()) {
   shared_->receiver = receiver;
   shared_->deliver = std::move(deliver);
 }
 
-BackgroundFolderReader::~BackgroundFolderReader() {
+FolderNodeReader::~FolderNodeReader() {
   const std::lock_guard<std::mutex> lock(shared_->mutex);
   shared_->receiver = nullptr;
 }
 
-FolderWatch& BackgroundFolderReader::Watch() { return shared_->watch; }
+FolderWatch& FolderNodeReader::Watch() { return shared_->watch; }
 
-bool BackgroundFolderReader::Gone(const std::shared_ptr<Shared>& shared) {
+bool FolderNodeReader::Gone(const std::shared_ptr<Shared>& shared) {
   const std::lock_guard<std::mutex> lock(shared->mutex);
   return shared->receiver == nullptr;
 }
 
-void BackgroundFolderReader::Read(FolderReadRequest request) {
+void FolderNodeReader::Read(FolderReadRequest request) {
   ReadsInFlight& reads = InFlight();
   {
     const std::lock_guard<std::mutex> lock(reads.mutex);
@@ -196,7 +196,7 @@ void BackgroundFolderReader::Read(FolderReadRequest request) {
   }
 }
 
-void BackgroundFolderReader::Refuse(std::vector<Ask> asks) {
+void FolderNodeReader::Refuse(std::vector<Ask> asks) {
   for (Ask& ask : asks) {
     auto failed = std::make_shared<FolderRead>();
     failed->path = std::move(ask.request.path);
@@ -205,7 +205,7 @@ void BackgroundFolderReader::Refuse(std::vector<Ask> asks) {
   }
 }
 
-void BackgroundFolderReader::ReadInTurn(std::vector<Ask> asks) {
+void FolderNodeReader::ReadInTurn(std::vector<Ask> asks) {
   ReadsInFlight& reads = InFlight();
   const std::string path = asks.front().request.path;
   while (true) {

@@ -34,8 +34,9 @@ struct FolderRead {
 struct FolderReadRequest {
   std::string path;
   QLocale locale;  // of the collation
-  // The name filter to test the files against (chooser_listing.h), and its
-  // number: the nodes come with FolderNode::passes_filter already set.
+  // The name filter to test the files against (PassesNameFilter in
+  // file_pattern.h), and its number: the nodes come with
+  // FolderNode::passes_filter already set.
   std::string name_filter;
   std::uint32_t filter_generation = 0;
 };
@@ -47,16 +48,18 @@ FolderRead ReadFolder(const FolderReadRequest& request);
 // the interface thread does not spend its time on a large folder's frees.
 void DiscardNodes(std::vector<std::unique_ptr<FolderNode>> nodes);
 
-class BackgroundFolderReader {
+// Reads folders into FolderNodes for the folder model, each read on a
+// thread of its own (see above).
+class FolderNodeReader {
  public:
   using Delivery = std::function<void(const std::shared_ptr<FolderRead>&)>;
 
   // `deliver` is called on `receiver`'s thread with each read's result,
   // never once `receiver` or this reader is gone.
-  BackgroundFolderReader(QObject* receiver, Delivery deliver);
-  ~BackgroundFolderReader();
-  BackgroundFolderReader(const BackgroundFolderReader&) = delete;
-  BackgroundFolderReader& operator=(const BackgroundFolderReader&) = delete;
+  FolderNodeReader(QObject* receiver, Delivery deliver);
+  ~FolderNodeReader();
+  FolderNodeReader(const FolderNodeReader&) = delete;
+  FolderNodeReader& operator=(const FolderNodeReader&) = delete;
 
   // Starts reading a folder; returns at once, and the result is delivered
   // once for each call. A folder the watch wants is watched before it is

@@ -33,11 +33,6 @@ void FolderWatch::Want(const std::string& path) {
   wanted_.insert(path);
 }
 
-bool FolderWatch::Wanted(const std::string& path) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return wanted_.count(path) != 0;
-}
-
 void FolderWatch::Drop(const std::string& path) {
   const std::lock_guard<std::mutex> lock(mutex_);
   wanted_.erase(path);

@@ -25,7 +25,6 @@ class FolderWatch {
 
   // Follow `path` from its next Add on.
   void Want(const std::string& path);
-  bool Wanted(const std::string& path) const;
   // Stop following `path`. Never waits on the file system.
   void Drop(const std::string& path);
   // Puts the kernel's watch on the folder at `path` now, when the path is

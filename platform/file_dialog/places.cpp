@@ -92,14 +92,6 @@ PlacesView::PlacesView(QWidget* parent) : QListWidget(parent) {
   Fill(ListPlaces());
 }
 
-void PlacesView::Refresh() {
-  const QListWidgetItem* marked = currentItem();
-  const std::string path =
-      marked != nullptr && marked->isSelected() ? marked->data(kPathBytesRole).toByteArray().toStdString() : std::string();
-  Fill(ListPlaces());
-  SelectFolder(path);
-}
-
 void PlacesView::SelectFolder(const std::string& path) {
   const std::string folder = path.empty() || path.front() != '/' ? path : AbsolutePath(path, DotNames::kResolved);
   for (int row = 0; row < count(); ++row) {

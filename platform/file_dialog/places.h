@@ -46,9 +46,6 @@ class PlacesView : public QListWidget {
   // Lists ListPlaces() at once.
   explicit PlacesView(QWidget* parent = nullptr);
 
-  // Lists the places again (a volume mounted, a folder remembered since),
-  // keeping the mark on the folder marked.
-  void Refresh();
   void SelectFolder(const std::string& path);
 
  signals:

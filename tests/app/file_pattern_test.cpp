@@ -1,5 +1,6 @@
 // File-name patterns: the picture and container patterns of the file lists,
-// "?" and "*" over UTF-8 names, and the bounded time of many stars.
+// "?" and "*" over UTF-8 names, the bounded time of many stars, and the file
+// dialogs' name filters.
 #include "platform/file_pattern.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,35 @@ TEST(FilePatternTest, OneGlobTakesTheSemicolonAsAnOrdinaryCharacter) {
   EXPECT_TRUE(MatchesFilePattern("b.cbz", "*a;b*.cbz")) << "the list form splits there";
   EXPECT_TRUE(MatchesFileGlob("X.CBZ", "*.cbz"));
   EXPECT_FALSE(MatchesFileGlob("anything", ""));
+}
+
+TEST(FilePattern, NameFilterCases) {
+  struct Case {
+    const char* name;
+    const char* patterns;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"a.cbz", "*.cbz;*.cbr", true},
+      {"a.CBR", "*.cbz;*.cbr", true},           // without regard to case
+      {"a.cbz.txt", "*.cbz;*.cbr", false},      // the whole name
+      {"a.cbz", " *.cbz", true},                // blanks around a pattern
+      {"a.jpg", "*.png ; *.jpg ", true},
+      {"README", "*.*", true},                  // every file, also without a dot
+      {"README", "*", true},
+      {"7zz", "7z*", true},
+      {"rar", "rar", true},
+      {"unrar", "rar", false},
+      {"a.cbz", "", false},
+      {"a.cbz", ";;", false},
+      {"caf\xE9.jpg", "*.jpg", true},          // bytes that are not UTF-8
+      {"caf\xE9.jpg", "caf?.jpg", true},       // a stray byte counts as one
+      {"\x83\x65\x83\x58.JPG", "*.jpg", true},  // Shift-JIS
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " | " + c.patterns);
+    EXPECT_EQ(PassesNameFilter(c.name, c.patterns), c.passes);
+  }
 }
 
 }  // namespace

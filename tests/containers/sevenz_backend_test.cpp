@@ -19,7 +19,7 @@
 #include "app/config_lines.h"
 #include "app/config_writer.h"
 #include "app/manage_files.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/free_space.h"
 #include "platform/message_box.h"
 #include "tests/support/child_test.h"

@@ -16,10 +16,10 @@
 
 #include "app/ratings_store.h"
 #include "library/frm_ranking_stats.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
-#include "platform/save_file_dialog.h"
+#include "platform/file_dialog/save_dialog.h"
 #include "tests/library/library_tools_fixture.h"
 
 namespace folivant {

@@ -27,7 +27,7 @@
 #include "authoring/frm_progress_create_cb.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
-#include "platform/save_file_dialog.h"
+#include "platform/file_dialog/save_dialog.h"
 #include "printing/frm_preview_pres.h"
 #include "printing/frm_slideshow_times.h"
 #include "tests/authoring/modal_answers.h"

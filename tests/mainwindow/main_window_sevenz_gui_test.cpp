@@ -25,7 +25,7 @@
 
 #include "app/config_lines.h"
 #include "platform/clock.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 

@@ -26,7 +26,7 @@
 #include "app/shortcut_tables.h"
 #include "authoring/frm_rename_file.h"
 #include "mainwindow/main_window_side_list.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "settings/resources_window.h"

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/file_dialog/folder_model.h"
-#include "platform/folder_dialog.h"
+#include "platform/file_dialog/folder_dialog.h"
 #include "platform/message_box.h"
 #include "tests/platform/held_folder_reads.h"
 #include "tests/support/file_chooser_rows.h"

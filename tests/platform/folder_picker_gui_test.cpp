@@ -21,7 +21,7 @@
 
 #include "platform/colour_dialog.h"
 #include "platform/file_dialog/folder_model.h"
-#include "platform/folder_dialog.h"
+#include "platform/file_dialog/folder_dialog.h"
 #include "tests/support/test_support.h"
 #include "tests/support/while_dialog_is_up.h"
 

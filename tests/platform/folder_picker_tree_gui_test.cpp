@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/file_dialog/folder_model.h"
-#include "platform/folder_dialog.h"
+#include "platform/file_dialog/folder_dialog.h"
 #include "platform/fs_fault.h"
 #include "tests/platform/held_folder_reads.h"
 #include "tests/support/test_support.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/file_dialog/file_chooser_dialog.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "tests/support/test_support.h"
 #include "tests/support/while_dialog_is_up.h"
 

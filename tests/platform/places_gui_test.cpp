@@ -197,7 +197,7 @@ TEST_F(PlacesTest, AClickOrReturnChoosesThePlaceOnce) {
   EXPECT_TRUE(dialog.isVisible()) << "Return went on to the dialog's default button";
 }
 
-TEST_F(PlacesTest, SelectFolderMarksThatRowOnlyAndRefreshKeepsIt) {
+TEST_F(PlacesTest, SelectFolderMarksThatRowOnly) {
   std::vector<std::string> folders = {dir.File("Comics")};
   SetRememberedFolders([&folders] { return folders; });
   PlacesView view;
@@ -210,12 +210,6 @@ TEST_F(PlacesTest, SelectFolderMarksThatRowOnlyAndRefreshKeepsIt) {
   EXPECT_EQ(MarkedRow(view), -1);
   EXPECT_TRUE(view.selectedItems().isEmpty());
   view.SelectFolder("/");
-  EXPECT_EQ(MarkedRow(view), RowOf(view, "/"));
-
-  // A folder remembered since comes with Refresh; the mark stays on "/".
-  folders.push_back(dir.File("Comics/old"));
-  view.Refresh();
-  EXPECT_GE(RowOf(view, dir.File("Comics/old")), 0);
   EXPECT_EQ(MarkedRow(view), RowOf(view, "/"));
   SetRememberedFolders(nullptr);
 }

@@ -1,4 +1,4 @@
-#include "platform/folder_dialog.h"
+#include "platform/file_dialog/folder_dialog.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "platform/file_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 
 #include <QString>
 #include <utility>

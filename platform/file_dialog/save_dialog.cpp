@@ -1,4 +1,4 @@
-#include "platform/save_file_dialog.h"
+#include "platform/file_dialog/save_dialog.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The folder picker (PickFolder): a modal dialog with the folder tree and,
 // on request, a path line (txtBrowseInfo) and an include-subfolders check
-// box (chkRecursive); the dialog itself is platform/file_dialog/
-// folder_picker.h. Tests install an answerer that sees each request and
-// returns a scripted choice, so the dialog never blocks a test run.
+// box (chkRecursive); the dialog itself is folder_picker.h. Tests install
+// an answerer that sees each request and returns a scripted choice, so the
+// dialog never blocks a test run.
 //
 // The path line follows the tree's selection, and a typed existing folder
 // of more than two characters moves the selection there ("~" stands for the
