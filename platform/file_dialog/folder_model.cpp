@@ -4,7 +4,6 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -27,13 +26,6 @@
 namespace folivant::platform {
 namespace {
 
-// One step of inserts takes about this much of the interface thread, views
-// included, so input and painting go on while a large folder fills in. The
-// first step is small, for the first rows to show soon.
-constexpr qint64 kStepBudgetNs = 12'000'000;
-constexpr std::size_t kFirstStepRows = 1000;
-constexpr std::size_t kMinStepRows = 256;
-constexpr std::size_t kMaxStepRows = 200'000;
 // A folder whose rows change in more separate runs than this (a filter
 // that hides every other file) has its rows replaced as a whole, which the
 // views take far faster than thousands of single moves.
@@ -69,7 +61,11 @@ bool Followed(const FolderChildren& contents) { return contents.followed_as_root
 
 }  // namespace
 
-FolderModel::FolderModel(QObject* parent) : QAbstractItemModel(parent), step_rows_(kFirstStepRows) {
+FolderModel::FolderModel(QObject* parent)
+    : QAbstractItemModel(parent),
+      pump_([this](FolderNode* folder, std::size_t at, FolderNode* const* nodes,
+                   std::size_t count) { InsertRows(folder, at, nodes, count); },
+            [this](FolderNode* folder) { Filled(folder); }, [this] { FlushLoaded(); }) {
   top_ = std::make_unique<FolderNode>();
   top_->folder = true;
   FolderChildren& top = Contents(top_.get());
@@ -93,9 +89,6 @@ FolderModel::FolderModel(QObject* parent) : QAbstractItemModel(parent), step_row
     notifier_ = new QSocketNotifier(watch, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { WatchEvents(); });
   }
-  pump_timer_.setSingleShot(true);
-  pump_timer_.setInterval(0);
-  connect(&pump_timer_, &QTimer::timeout, this, [this] { Pump(); });
   refresh_timer_.setSingleShot(true);
   refresh_timer_.setInterval(kSettleMs);
   connect(&refresh_timer_, &QTimer::timeout, this, [this] { RefreshChanged(); });
@@ -446,7 +439,7 @@ void FolderModel::sort(int column, Qt::SortOrder order) {
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
   // Rows still to come take their places in the new order.
-  const std::vector<FolderNode*> pending = pending_;
+  const std::vector<FolderNode*> pending = pump_.Pending();
   for (FolderNode* folder : pending) Sync(folder);
   FlushLoaded();
 }
@@ -574,7 +567,7 @@ void FolderModel::Release(std::vector<std::unique_ptr<FolderNode>> nodes) {
   for (const std::unique_ptr<FolderNode>& node : nodes) {
     ForEachFolder(node.get(), [this](FolderNode* folder) {
       if (Followed(*folder->contents)) reader_->Watch().Drop(PathOf(folder));
-      pending_.erase(std::remove(pending_.begin(), pending_.end(), folder), pending_.end());
+      pump_.Remove(folder);
     });
   }
   DiscardNodes(std::move(nodes));
@@ -652,11 +645,18 @@ void FolderModel::Sync(FolderNode* folder) {
     }
   }
 
-  contents.inserts_pending = contents.rows.size() < contents.target.size();
-  if (contents.inserts_pending) {
-    if (std::find(pending_.begin(), pending_.end(), folder) == pending_.end()) pending_.push_back(folder);
-    pump_timer_.start();
-  } else if (contents.announce) {
+  if (contents.rows.size() < contents.target.size()) {
+    contents.inserts_pending = true;
+    pump_.Add(folder);
+  } else {
+    Filled(folder);
+  }
+}
+
+void FolderModel::Filled(FolderNode* folder) {
+  FolderChildren& contents = *folder->contents;
+  contents.inserts_pending = false;
+  if (contents.announce) {
     contents.announce = false;
     const std::string path = PathOf(folder);
     loaded_.emplace_back(path.data(), static_cast<qsizetype>(path.size()));
@@ -668,56 +668,6 @@ void FolderModel::ResyncAll() {
     if (folder != top_.get()) Sync(folder);
   });
   FlushLoaded();
-}
-
-// One step of inserts per turn of the event loop, sized from what the last
-// step cost, views included.
-void FolderModel::Pump() {
-  QElapsedTimer clock;
-  clock.start();
-  while (!pending_.empty() && clock.nsecsElapsed() < kStepBudgetNs) {
-    FolderNode* folder = pending_.front();
-    FolderChildren& contents = *folder->contents;
-    const qint64 started = clock.nsecsElapsed();
-    const std::size_t inserted = InsertSome(folder, step_rows_);
-    const qint64 took = clock.nsecsElapsed() - started;
-    if (inserted == step_rows_) {
-      const qint64 per_row = std::max<qint64>(1, took / static_cast<qint64>(inserted));
-      step_rows_ =
-          std::clamp<std::size_t>(static_cast<std::size_t>(kStepBudgetNs / per_row), kMinStepRows, kMaxStepRows);
-    }
-    if (contents.rows.size() >= contents.target.size()) {
-      contents.inserts_pending = false;
-      pending_.erase(pending_.begin());
-      if (contents.announce) {
-        contents.announce = false;
-        const std::string path = PathOf(folder);
-        loaded_.emplace_back(path.data(), static_cast<qsizetype>(path.size()));
-      }
-    }
-  }
-  if (!pending_.empty()) pump_timer_.start();
-  FlushLoaded();
-}
-
-std::size_t FolderModel::InsertSome(FolderNode* folder, std::size_t budget) {
-  FolderChildren& contents = *folder->contents;
-  std::size_t r = 0, t = 0, inserted = 0;
-  while (t < contents.target.size() && inserted < budget) {
-    if (r < contents.rows.size() && contents.rows[r] == contents.target[t]) {
-      ++r;
-      ++t;
-      continue;
-    }
-    const FolderNode* next_row = r < contents.rows.size() ? contents.rows[r] : nullptr;
-    std::size_t end = t;
-    while (end < contents.target.size() && contents.target[end] != next_row && end - t < budget - inserted) ++end;
-    InsertRows(folder, r, contents.target.data() + t, end - t);
-    inserted += end - t;
-    r += end - t;
-    t = end;
-  }
-  return inserted;
 }
 
 void FolderModel::InsertRows(FolderNode* folder, std::size_t at, FolderNode* const* nodes, std::size_t count) {

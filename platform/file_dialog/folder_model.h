@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/file_dialog/folder_node.h"
+#include "platform/file_dialog/row_pump.h"
 #include "platform/file_dialog/row_order.h"
 
 class QSocketNotifier;
@@ -127,11 +128,11 @@ class FolderModel final : public QAbstractItemModel {
 
   bool Passes(FolderNode* node) const;
   // Brings the rows of `folder` to what the filters and the order ask:
-  // removals at once, inserts in steps (Pump).
+  // removals at once, inserts in steps (row_pump.h).
   void Sync(FolderNode* folder);
+  // The rows of `folder` reached their target: it is announced loaded.
+  void Filled(FolderNode* folder);
   void ResyncAll();
-  void Pump();
-  std::size_t InsertSome(FolderNode* folder, std::size_t budget);
   void InsertRows(FolderNode* folder, std::size_t at, FolderNode* const* nodes, std::size_t count);
   void RemoveRows(FolderNode* folder, std::size_t first, std::size_t last);
   // Shows a node that passes at its place among the rows.
@@ -169,10 +170,8 @@ class FolderModel final : public QAbstractItemModel {
   bool show_hidden_ = false;
   bool show_files_ = true;
 
-  // Folders with rows still to insert, and the rows the next step inserts.
-  std::vector<FolderNode*> pending_;
-  std::size_t step_rows_;
-  QTimer pump_timer_;
+  // Inserts the rows of folders read, a step at a time.
+  RowPump pump_;
   // Folders that changed, read again once a burst of changes settles.
   std::vector<std::string> changed_;
   bool all_changed_ = false;
