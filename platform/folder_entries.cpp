@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/fs_fault.h"
 #include "platform/unique_fd.h"
@@ -35,13 +36,9 @@ int ReadAll(int folder_fd, std::vector<FolderEntry>& entries, const FolderReadin
 // 0 when the folder at `folder` was read whole, else the errno value that
 // tells why not.
 int ReadAll(const std::string& folder, std::vector<FolderEntry>& entries, const FolderReading& how) {
-  if (folder.empty()) return ENOENT;
-  if (folder.find('\0') != std::string::npos) return EINVAL;
-  if (const int err = CheckFsFault(FsOp::Open, folder)) return err;
-  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.ok()) return errno;
-  if (const int err = CheckFsFault(FsOp::Read, folder)) return err;
-  return ReadAll(fd.get(), entries, how);
+  int error = 0;
+  const UniqueFd fd = OpenFolderToRead(folder, error);
+  return fd.ok() ? ReadAll(fd.get(), entries, how) : error;
 }
 
 // Sets errno once every descriptor is closed, so nothing overwrites it.
@@ -120,6 +117,24 @@ bool FolderEntryReader::Next(FolderEntry& entry) {
     return true;
   }
   return false;
+}
+
+UniqueFd OpenFolderToRead(const std::string& folder, int& error) {
+  if (folder.empty()) {
+    error = ENOENT;
+  } else if (folder.find('\0') != std::string::npos) {
+    error = EINVAL;
+  } else {
+    error = CheckFsFault(FsOp::Open, folder);
+  }
+  if (error != 0) return UniqueFd();
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.ok()) {
+    error = errno;
+    return fd;
+  }
+  error = CheckFsFault(FsOp::Read, folder);
+  return error == 0 ? std::move(fd) : UniqueFd();
 }
 
 bool ReadFolderEntries(int folder_fd, std::vector<FolderEntry>& entries, const FolderReading& how) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace folivant::platform {
 
 // How a folder's entries are read.
@@ -69,16 +71,23 @@ class FolderEntryReader {
   std::size_t at_ = 0;
 };
 
+// The folder at `folder` opened to read its entries, as named (a symbolic
+// link to a folder leads to it). An invalid descriptor, with `error` the
+// errno value that tells why, when it cannot be opened (ENOENT, ENOTDIR,
+// EACCES …); `error` is 0 otherwise. The fault hook (fs_fault.h) is asked
+// with FsOp::Open for `folder` before it is opened and with FsOp::Read once
+// it is, so a test can make the open or the read fail, count the reads or
+// hold them.
+UniqueFd OpenFolderToRead(const std::string& folder, int& error);
+
 // The entries of the folder open as `folder_fd`, in directory order, as
 // FolderEntryReader reads them. False when the folder cannot be read to its
 // end; `entries` then holds nothing and errno tells why. `folder_fd` stays
 // open.
 bool ReadFolderEntries(int folder_fd, std::vector<FolderEntry>& entries, const FolderReading& how = {});
 
-// The same for the folder at `folder`, opened as named (a symbolic link to a
-// folder leads to it). False, with errno telling why, when it cannot be
-// opened (ENOENT, ENOTDIR, EACCES …) or read to its end. The fault hook
-// (fs_fault.h) is asked with FsOp::Open and FsOp::Read for `folder`.
+// The same for the folder at `folder`, opened by OpenFolderToRead. False,
+// with errno telling why, when it cannot be opened or read to its end.
 bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries, const FolderReading& how = {});
 
 }  // namespace folivant::platform

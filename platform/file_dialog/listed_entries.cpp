@@ -1,15 +1,13 @@
 #include "platform/file_dialog/listed_entries.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "platform/file_dialog/chunked_work.h"
 #include "platform/folder_entries.h"
-#include "platform/fs_fault.h"
+#include "platform/unique_fd.h"
 
 namespace folivant::platform {
 namespace {
@@ -21,15 +19,12 @@ constexpr std::size_t kStatsPerThread = 4096;
 
 int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries) {
   entries.clear();
-  if (const int fault = CheckFsFault(FsOp::Open, path)) return fault;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  int error = 0;
+  const UniqueFd folder = OpenFolderToRead(path, error);
+  if (!folder.ok()) return error;
+  const int fd = folder.get();
   std::vector<FolderEntry> read;
-  if (!ReadFolderEntries(fd, read)) {
-    const int error = errno;
-    ::close(fd);
-    return error;
-  }
+  if (!ReadFolderEntries(fd, read)) return errno;
   entries.reserve(read.size());
   for (FolderEntry& entry : read) entries.emplace_back().name = std::move(entry.name);
   // What each entry names, through a link; a broken link, or an entry
@@ -48,7 +43,6 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
       listed.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
     }
   });
-  ::close(fd);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (missing[i] == 0) {

@@ -18,9 +18,10 @@ struct ListedEntry {
 // Every entry of the folder `path` in directory order but "." and "..",
 // hidden ones included (the model hides them on request), broken links and
 // entries gone while read left out. 0, or the errno value that kept the
-// folder from being read (`entries` is then empty). The file-system fault
-// hook (fs_fault.h) is asked first as opening `path` (FsOp::Open), so a test
-// can make the read fail, count it or hold it.
+// folder from being read (`entries` is then empty). The folder is opened by
+// OpenFolderToRead (folder_entries.h), which asks the file-system fault hook
+// (FsOp::Open, then FsOp::Read), so a test can make the read fail, count it
+// or hold it.
 int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries);
 
 }  // namespace folivant::platform

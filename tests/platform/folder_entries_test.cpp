@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_dialog/listed_entries.h"
 #include "platform/fs_fault.h"
 #include "platform/unique_fd.h"
 #include "tests/support/named_pipe.h"
@@ -135,6 +136,10 @@ TEST_F(FolderEntriesTest, AFolderThatCannotBeReadTellsWhy) {
     EXPECT_FALSE(ReadFolderEntries(c.folder, entries, {.follow_links = true, .hidden = false}));
     EXPECT_EQ(errno, c.error) << std::strerror(errno);
     EXPECT_TRUE(entries.empty());
+    // The file dialogs' reads open their folders the same way.
+    std::vector<ListedEntry> listed(2);
+    EXPECT_EQ(ReadListedEntries(c.folder, listed), c.error);
+    EXPECT_TRUE(listed.empty());
   }
 }
 
