@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <string_view>
 #include <utility>
 
 #include "platform/file_pattern.h"
@@ -37,21 +36,18 @@ constexpr int kSettleMs = 100;
 // unchanged keeps its rows.
 constexpr int kPollMs = 2000;
 
-// The parts of an absolute path, "." and ".." taken by their text; false
-// for a relative path.
+// The names of an absolute path below the root, "." and ".." taken by their
+// text as AbsolutePath resolves them; false for a relative path, which names
+// none of the model's folders (the program's current folder is not the
+// reader's).
 bool PathParts(const std::string& path, std::vector<std::string>& parts) {
   parts.clear();
-  if (path.empty() || path[0] != '/') return false;
-  std::size_t start = 1;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string_view part(path.data() + start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.emplace_back(part);
-    }
+  if (!path.starts_with('/')) return false;
+  const std::string resolved = AbsolutePath(path, DotNames::kResolved);
+  for (std::size_t start = 1; start < resolved.size();) {
+    std::size_t end = resolved.find('/', start);
+    if (end == std::string::npos) end = resolved.size();
+    parts.emplace_back(resolved, start, end - start);
     start = end + 1;
   }
   return true;
@@ -139,16 +135,9 @@ FolderNode* FolderModel::Find(const std::string& path) const {
 }
 
 std::string FolderModel::PathOf(const FolderNode* node) {
-  std::vector<const std::string*> names;
   // The root's parent is the invisible top, which has none.
-  for (; node->parent != nullptr && node->parent->parent != nullptr; node = node->parent) names.push_back(&node->name);
-  if (names.empty()) return "/";
-  std::string path;
-  for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    path += '/';
-    path += **it;
-  }
-  return path;
+  if (node->parent == nullptr || node->parent->parent == nullptr) return "/";
+  return AddTrailingBackslash(PathOf(node->parent)) + node->name;
 }
 
 bool FolderModel::Reachable(const FolderNode* folder) const {

@@ -10,6 +10,7 @@
 #include "platform/file_dialog/completion_rows.h"
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/typed_path.h"
+#include "platform/path_parts.h"
 #include "platform/shown_text.h"
 #include "platform/xdg_folders.h"
 
@@ -17,8 +18,6 @@ namespace folivant::platform {
 namespace {
 
 constexpr int kShownRows = 10;
-
-bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
 // The keys the popup answers while it is up.
 bool IsPopupKey(int key) {
@@ -123,12 +122,12 @@ void PathCompleter::Typed() {
   // is not what the reader sees.
   const std::string base = base_folder_ ? base_folder_() : std::string();
   const bool from_home = folder_part.starts_with("~/") && !HomeFolderFromEnvironment().empty();
-  if (!IsAbsolute(folder_part) && !from_home && !IsAbsolute(base)) {
+  if (!folder_part.starts_with('/') && !from_home && !base.starts_with('/')) {
     Hide();
     return;
   }
   const std::string folder = TypedPath(folder_part, base);
-  if (!IsAbsolute(folder)) {
+  if (!folder.starts_with('/')) {
     Hide();
     return;
   }
@@ -173,8 +172,7 @@ void PathCompleter::Hide() {
 void PathCompleter::Choose(const QModelIndex& row) {
   if (field_ == nullptr || !row.isValid()) return;
   const QModelIndex entry = rows_->mapToSource(row);
-  const std::string path = model_->Path(entry);
-  std::string bytes = typed_folder_ + path.substr(path.rfind('/') + 1);
+  std::string bytes = AddTrailingBackslash(typed_folder_) + GetFileNamePart(model_->Path(entry));
   if (model_->IsFolder(entry)) bytes += '/';
   Hide();
   ShowBytes(field_, bytes);

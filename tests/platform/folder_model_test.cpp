@@ -558,6 +558,47 @@ TEST(FolderModelTest, HiddenFolderOnTheWayShowsWhileOnIt) {
   EXPECT_EQ(Rows(model, model.Index(dir.path())), (std::vector<std::string>{"visible/"}));
 }
 
+// A path asked for is taken by its text: "." and ".." (also after a name
+// that is not there), doubled and trailing "/" and the root as written any
+// way; a relative path names no folder.
+TEST(FolderModelTest, PathsAreTakenByTheirText) {
+  TempDir dir;
+  MakeFolder(dir.File("a"));
+  MakeFolder(dir.File("a/b\xE9"));
+  struct Case {
+    std::string asked;
+    std::string shown;  // empty: no folder
+  };
+  const Case cases[] = {
+      {dir.File("a/b\xE9"), dir.File("a/b\xE9")},
+      {dir.File("a/./b\xE9/"), dir.File("a/b\xE9")},
+      {dir.path() + "//a///b\xE9//", dir.File("a/b\xE9")},
+      {dir.File("a/b\xE9/.."), dir.File("a")},
+      {dir.File("missing/../a"), dir.File("a")},
+      {"/", "/"},
+      {"//", "/"},
+      {"/..", "/"},
+      {"/./../.", "/"},
+      {"a/b", ""},
+      {".", ""},
+      {"", ""},
+  };
+  FolderModel model;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const QModelIndex root = model.SetRootPath(c.asked);
+    if (c.shown.empty()) {
+      EXPECT_FALSE(root.isValid());
+      EXPECT_FALSE(model.Index(c.asked).isValid());
+      continue;
+    }
+    ASSERT_TRUE(root.isValid());
+    EXPECT_EQ(model.Path(root), c.shown);
+    EXPECT_EQ(model.Index(c.asked), root);
+    EXPECT_EQ(model.Index(c.shown), root);
+  }
+}
+
 // A folder that cannot be read has no rows (those read before go) and says
 // why, as the system words it.
 TEST(FolderModelTest, SaysWhyAFolderCannotBeRead) {
