@@ -10,9 +10,9 @@
 // by a row or a completion and then edited keeps the bytes of the parts the
 // reader left alone (the field keeps them as shown_text.h does).
 //
-// Controls by object name: placesList (home, the root, volumes and the
-// folders the program remembers; a click enters one), lookInLabel, lookInCombo (the folders visited;
-// its field folderEdit shows the folder and enters a typed one on Return),
+// Controls by object name: placesList (the places of places.h; a click
+// enters one), lookInLabel, lookInCombo (the folders visited; its field
+// folderEdit shows the folder and enters a typed one on Return),
 // backButton, forwardButton, parentButton, newFolderButton (save only),
 // fileList (name, size, type, date; a header click sorts, folders first),
 // readErrorLabel (why the folder could not be read), fileListMenu (the

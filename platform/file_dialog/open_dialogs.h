@@ -1,7 +1,9 @@
 #pragma once
-// Every open-file dialog of the program is shown through ShowOpenFileDialog.
-// Tests install an answerer that sees the dialog (title, filter, start
-// folder) and returns a scripted path, so dialogs never block a test run.
+// Every open-file dialog of the program is shown through ShowOpenFileDialog
+// (one file, one filter) or ShowOpenFilesDialog (the open commands' dialog:
+// several filters, and any number of files when asked). Tests install an
+// answerer that sees the dialog and returns a scripted result, so dialogs
+// never block a test run.
 #include <functional>
 #include <string>
 #include <utility>
@@ -43,10 +45,6 @@ class ScopedOpenFileDialogAnswerer {
   std::vector<OpenFileDialogRequest> shown_;
   OpenFileDialogAnswerer previous_;
 };
-
-}  // namespace folivant::platform
-
-namespace folivant::platform {
 
 // The open commands' dialog: several filters, a filter index that the
 // reader may change, and, when asked, any number of files.
