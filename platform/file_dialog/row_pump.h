@@ -32,12 +32,13 @@ class InsertStepSize {
   std::size_t rows_ = kFirstRows;
 };
 
+using InsertRowsFn = std::function<void(std::size_t at, FolderNode* const* nodes, std::size_t count)>;
+
 // Inserts into `rows` up to `budget` of the nodes of `target` that it lacks,
 // from the top, through `insert(at, nodes, count)`, which puts `count` nodes
 // at row `at` of `rows` (and tells the views). The rows are a subsequence of
 // the target; what is missing is inserted in place, a run of neighbours in
 // one call. Returns how many rows were inserted.
-using InsertRowsFn = std::function<void(std::size_t at, FolderNode* const* nodes, std::size_t count)>;
 std::size_t InsertMissingRows(const std::vector<FolderNode*>& rows, const std::vector<FolderNode*>& target,
                               std::size_t budget, const InsertRowsFn& insert);
 
