@@ -39,6 +39,7 @@ bool CloseOnSignal::CloseWindowsUp() {
 }
 
 void CloseOnSignal::Step() {
+  ++steps_;
   const bool nothing_up = CloseWindowsUp();
   // A window closed now still has its loop on the stack, and the code that
   // showed it has yet to see its answer: the main window closes on a later

@@ -27,6 +27,9 @@ class CloseOnSignal {
   // The signal came: the close begins (once; later calls do nothing).
   void Begin();
   bool Begun() const { return begun_; }
+  // How many times it has looked at the windows up since it began (each
+  // step, the first one and every retry).
+  int Steps() const { return steps_; }
 
  private:
   // Closes what is up; true when nothing was up.
@@ -38,6 +41,7 @@ class CloseOnSignal {
   QTimer retry_;
   bool begun_ = false;
   bool closed_ = false;
+  int steps_ = 0;
 };
 
 }  // namespace folivant

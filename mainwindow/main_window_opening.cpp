@@ -220,20 +220,23 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
     return engine.LookAtDocument(container);
   };
   notice_context_ = std::make_unique<QObject>();
-  engine.SetChangeNotice([this, context = QPointer<QObject>(notice_context_.get())] {
+  engine.SetChangeNotice([this, context = QPointer<QObject>(notice_context_.get()), waiting = changes_waiting_] {
+    ++*waiting;
     QMetaObject::invokeMethod(
         context.data(), [this] { HandleDocumentChange(); }, Qt::QueuedConnection);
   });
 }
 
 void MainWindowOpening::HandleDocumentChange() {
-  if (!window_ || window_->IsUnloaded()) return;
+  const bool window_gone = !window_ || window_->IsUnloaded();
   // A page change under way (it may have noticed the change itself) ends
   // first, so that the page it goes to is the page opened again.
-  if (QApplication::activeModalWidget() != nullptr || GetViewerGlobals().PageChangeBusy) {
+  if (!window_gone && (QApplication::activeModalWidget() != nullptr || GetViewerGlobals().PageChangeBusy)) {
     QTimer::singleShot(kModalWaitMs, notice_context_.get(), [this] { HandleDocumentChange(); });
     return;
   }
+  --*changes_waiting_;
+  if (window_gone) return;
   engine_.ReopenChangedDocument();
 }
 

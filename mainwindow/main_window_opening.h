@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,6 +178,11 @@ class MainWindowOpening final : public OpeningWindow {
   int PaletteMode() const;
   void SetPaletteMode(int mode);
 
+  // A change of the container on view has been noticed and not yet handed
+  // to the engine: its handling is queued, or waits for a modal window or
+  // a page change to end.
+  bool DocumentChangeWaiting() const { return *changes_waiting_ > 0; }
+
  private:
   std::string Text(const char* key) const;
   // Hands a change of the container on view to the engine, once no modal
@@ -191,6 +197,9 @@ class MainWindowOpening final : public OpeningWindow {
   // The context of the change notices posted to the interface thread: a
   // notice left when this object goes is dropped with it.
   std::unique_ptr<QObject> notice_context_;
+  // The changes noticed and not yet handed to the engine; counted on the
+  // thread that notices one, which may be a page worker.
+  std::shared_ptr<std::atomic<int>> changes_waiting_ = std::make_shared<std::atomic<int>>(0);
   // Raised to end the spread scan under way.
   std::shared_ptr<unsigned> spread_scans_ = std::make_shared<unsigned>(0);
   // Stops the program's background pre-extraction (UseProgramServices).

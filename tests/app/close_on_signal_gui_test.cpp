@@ -95,15 +95,25 @@ TEST_F(CloseOnSignalTest, ModalWindowsCloseFirstThenTheProgramAskingNothing) {
   EXPECT_EQ(platform::ShowMessageBox("Title", "Done."), MsgResult::Ok);
   EXPECT_TRUE(answerer.shown().empty());
 
-  // A second signal's call starts nothing more.
+  // A second signal's call starts nothing more, then or at the steps that
+  // follow it (after its close the program's close still steps on, for
+  // the windows its close may put up).
+  const int steps = close.Steps();
   close.Begin();
-  QTest::qWait(3 * CloseOnSignal::kRetryMs);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return close.Steps() >= steps + 3; }, 5000));
   EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 1);
 }
 
 TEST_F(CloseOnSignalTest, ARefusingWindowAndAStartNotEndedHoldTheClose) {
   bool ready = false;
-  CloseOnSignal close([&] { return ready; }, [this] { log.push_back("close"); });
+  int asked_ready = 0;
+  CloseOnSignal close(
+      [&] {
+        ++asked_ready;
+        return ready;
+      },
+      [this] { log.push_back("close"); });
   StubbornDialog dialog;
   dialog.refusing = true;
   Soon([&] {
@@ -115,7 +125,10 @@ TEST_F(CloseOnSignalTest, ARefusingWindowAndAStartNotEndedHoldTheClose) {
     });
   });
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-  QTest::qWait(5 * CloseOnSignal::kRetryMs);
+  // With nothing up any more, it asks whether the program is ready at
+  // every step, and closes nothing while it is not.
+  const int asked = asked_ready;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked_ready >= asked + 5 || !log.empty(); }, 5000));
   EXPECT_TRUE(log.empty()) << "closed before the program was ready";
   ready = true;
   EXPECT_TRUE(QTest::qWaitFor([&] { return log.size() == 1; }, 5000));

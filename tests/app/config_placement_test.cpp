@@ -1,11 +1,12 @@
 #include "app/config_placement.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,16 @@ ConfigLineArray ReadConfig(const std::string& path) {
   ConfigLineArray lines;
   EXPECT_TRUE(ReadConfigLines(file, lines)) << path;
   return lines;
+}
+
+// Whether another writer would get the lock at `lock_path` now: an flock
+// of an open file description of its own, tried without waiting.
+bool LockIsFree(const std::string& lock_path) {
+  const int fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool got = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return got;
 }
 
 std::map<int, std::string> CurrentFile(int count) {
@@ -500,19 +511,26 @@ TEST_F(ConfigLoadTest, AWriteRunElsewhereWritesTheLinesOfItsBeginning) {
   // Changed while the write waits to run.
   store_.ChangeLine(CfgLanguage, "5");
 
-  // Another writer of the file waits for the lock until the job has run.
-  std::atomic<bool> other_wrote{false};
-  std::thread other([&] {
-    const platform::ScopedFileLock lock(ConfigLockPath(state_.SettingsFile.GetPath()));
-    other_wrote = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(other_wrote) << "the lock is held from the write's beginning";
+  // The lock is held from the write's beginning: until the job has run, no
+  // other writer of the file gets it.
+  const std::string lock_path = ConfigLockPath(state_.SettingsFile.GetPath());
+  EXPECT_FALSE(LockIsFree(lock_path)) << "the lock is held from the write's beginning";
 
+  // Another writer of the file waits for the lock until the job has run:
+  // what it finds under the lock is the job's file.
+  const std::string before_job = testing::ReadBytes(UserFile());
+  std::optional<std::string> other_found;
+  std::thread other([&] {
+    const platform::ScopedFileLock lock(lock_path);
+    other_found = testing::ReadBytes(UserFile());
+  });
   std::thread writer([&] { ConcludeWholeConfigurationWrite(store_, job()); });
   writer.join();
   other.join();
-  EXPECT_TRUE(other_wrote);
+  const std::string written = testing::ReadBytes(UserFile());
+  ASSERT_NE(written, before_job) << "the job writes the file anew";
+  EXPECT_EQ(other_found, written) << "the other writer got the lock before the job wrote";
+  EXPECT_TRUE(LockIsFree(lock_path)) << "the job gives the lock up";
   EXPECT_EQ(ReadConfig(UserFile()), begun);
   EXPECT_TRUE(store_.ConfigDirty);
   EXPECT_TRUE(store_.ConfigLineChanged[CfgLanguage]);

@@ -93,7 +93,7 @@ class ChangedComicTest : public testing::RealOpeningTest {
     const ScopedMessageBoxAnswerer quiet;
     Open(comic);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(50);
+    SettleDocumentWork();
     ASSERT_TRUE(quiet.shown().empty()) << Texts(quiet);
     ASSERT_EQ(pages.Tag(), comic);
   }
@@ -112,15 +112,26 @@ class ChangedComicTest : public testing::RealOpeningTest {
     return shown.pixel(5, 5);
   }
 
-  // Lets the window run until `boxes` has seen a box, `asked` (when given)
-  // is true and no page change runs, then a while longer, so that any box
+  // Lets the window run until the document's work has settled: no page
+  // change runs, no change of the container waits to be handled, and every
+  // page asked of the page workers has come back into the cache. Whatever
+  // box that work shows has shown by then.
+  void SettleDocumentWork() {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return !GetViewerGlobals().PageChangeBusy && !opening->DocumentChangeWaiting() &&
+                 opening->Viewer().PagesBeingPrepared() == 0;
+        },
+        10000));
+  }
+
+  // Lets the window run until `boxes` has seen a box and `asked` (when
+  // given) is true, then until its work has settled, so that any box
   // coming later is seen too.
-  static void SettleAfterBox(const ScopedMessageBoxAnswerer& boxes, const std::function<bool()>& asked = {}) {
-    for (int round = 0; round < 1000 && (boxes.shown().empty() || (asked && !asked()) ||
-                                         GetViewerGlobals().PageChangeBusy);
-         ++round)
-      QTest::qWait(10);
-    QTest::qWait(600);
+  void SettleAfterBox(const ScopedMessageBoxAnswerer& boxes, const std::function<bool()>& asked = {}) {
+    // No box in time is for the caller's check of the boxes to report.
+    static_cast<void>(QTest::qWaitFor([&] { return !boxes.shown().empty() && (!asked || asked()); }, 10000));
+    SettleDocumentWork();
   }
 
   // The texts of the boxes shown, one a line.
@@ -186,7 +197,7 @@ TEST_P(ChangedDocumentTest, OneMessageThenTheComicIsOpenedAgainOrClosed) {
     const ScopedMessageBoxAnswerer quiet;
     QTest::keyClick(window, Qt::Key_End);
     QTest::keyClick(window, Qt::Key_PageUp);
-    QTest::qWait(50);
+    SettleDocumentWork();
     ASSERT_TRUE(quiet.shown().empty()) << Texts(quiet);
   }
   ASSERT_EQ(CurrentPage, 29);

@@ -372,11 +372,17 @@ TEST_F(FullScreenTest, ABarHidingOnlyInFullScreenSlidesOutAndBackIn) {
   EXPECT_EQ(bar.height(), pinned_length);
   EXPECT_EQ(window->pctImageVisible->x(), bar.width());
 
-  // With the bar always pinned, full screen leaves it in place.
+  // With the bar always pinned, full screen leaves it in place: on a clock
+  // the test ticks, no slide starts, and running out whatever tick is
+  // armed leaves the bar.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ControlBarSliding; }, 5000));
+  window->SetControlBarClock(&ticks);
   window->Item("mnuBloquearBarraSoloFullScreen")->trigger();
   ToggleThroughTheItem();
+  ASSERT_TRUE(window->m_bFullScreen);
   EXPECT_TRUE(ControlBarPinned);
-  QTest::qWait(100);
+  EXPECT_FALSE(window->ControlBarSliding);
+  EXPECT_EQ(ticks.RunOut(), 0);
   EXPECT_EQ(bar.x(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/run_state.h"
 #include "settings/resources_window.h"
+#include "tests/mainwindow/fake_slide_ticker.h"
 #include "tests/mainwindow/main_window_harness.h"
 
 namespace folivant {
@@ -44,6 +45,9 @@ class MainWindowFrameTest : public ::testing::Test {
 
   int ClientWidth(const frmMain& window) const { return window.centralWidget()->width(); }
 
+  // The bar's slide clock, for the tests that set it (it outlives the
+  // window).
+  testing::FakeSlideTicker ticks;
   MainWindowHarness harness;
 };
 
@@ -128,11 +132,15 @@ TEST_F(MainWindowFrameTest, AutoHidingBarSlidesInForThePointerAndOutAgain) {
   window.MeterfrmControles();
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar.x() == -bar.width(); }, 5000)) << bar.x();
 
-  // Pinned, the bar does not slide out.
+  // Pinned, the bar does not slide out: on a clock the test ticks, no
+  // slide starts, and running out whatever tick is armed leaves the bar.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ControlBarSliding; }, 5000));
+  window.SetControlBarClock(&ticks);
   ControlBarPinned = true;
   bar.move(0, bar.y());
   window.MeterfrmControles();
-  QTest::qWait(100);
+  EXPECT_FALSE(window.ControlBarSliding);
+  EXPECT_EQ(ticks.RunOut(), 0);
   EXPECT_EQ(bar.x(), 0);
 }
 

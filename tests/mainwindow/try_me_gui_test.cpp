@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "app/config_lines.h"
@@ -18,6 +19,7 @@
 #include "mainwindow/main_window_commands.h"
 #include "mainwindow/main_window_opening.h"
 #include "mainwindow/run_state.h"
+#include "tests/mainwindow/fake_slide_ticker.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 
 namespace folivant {
@@ -85,8 +87,21 @@ class TryMeTest : public testing::RealOpeningTest {
     QApplication::processEvents();
   }
 
+  // Runs `act` with the bar's slides on a clock the test ticks: whatever
+  // slide it starts runs to its end at once, so the bar is then where any
+  // later tick would leave it. The window's own timer ticks the slides
+  // again afterwards.
+  void WithSlidesRunOut(const std::function<void()>& act) {
+    ASSERT_FALSE(window->Slides().Sliding());
+    window->SetControlBarClock(&ticks);
+    act();
+    ticks.RunOut();
+    window->SetControlBarClock(nullptr);
+  }
+
   bool writable_before = false;
   std::string comic;
+  testing::FakeSlideTicker ticks;
 };
 
 // Start 14 offers the double-page hint at the first turn away from page 1:
@@ -114,9 +129,12 @@ TEST_F(TryMeTest, PageTurnOffersTheHintAndItsCommandAcknowledgesIt) {
   EXPECT_GT(Box().width(), window->lblTryMe->x() + window->lblTryMe->width()) << "the whole text shows";
 
   // The pointer leaves, and still the bar does not slide out.
-  window->PointerNearControlBar = false;
-  window->MeterfrmControles();
-  QTest::qWait(150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Slides().Sliding(); }, 5000));
+  WithSlidesRunOut([&] {
+    window->PointerNearControlBar = false;
+    window->MeterfrmControles();
+  });
+  EXPECT_FALSE(window->ControlBarSliding);
   EXPECT_EQ(Bar().x(), 0);
   EXPECT_TRUE(Blinking());
 
@@ -233,8 +251,8 @@ TEST_F(TryMeTest, CalledInBarStaysUntilThePointerLeaves) {
   Open(comic);
   window->TryMe(2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Bar().x() == 0 && !window->ControlBarSliding; }, 5000));
-  window->StopAllTrymeTemp();
-  QTest::qWait(150);
+  WithSlidesRunOut([&] { window->StopAllTrymeTemp(); });
+  EXPECT_FALSE(window->ControlBarSliding);
   EXPECT_EQ(Bar().x(), 0);
   window->PointerNearControlBar = false;
   window->MeterfrmControles();
