@@ -106,6 +106,11 @@ void FirstPageHeadStart::Stop() {
   dropped = std::exchange(made_, nullptr);
 }
 
+bool FirstPageHeadStart::RequestsDone() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !pending_ && !busy_with_;
+}
+
 std::string FirstPageHeadStart::WorkFolderUsed() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return work_folder_used_;

@@ -113,6 +113,11 @@ class FirstPageHeadStart {
   // The application object exists: the decode may begin.
   void ApplicationReady();
 
+  // No request is waiting and none is being listed or extracted: every
+  // request has been taken and made (or given up), up to a decode that may
+  // still run.
+  bool RequestsDone() const;
+
   // The work folder the head start extracted into ("" when none); it is the
   // run's work folder, which a program that ends without a window (a start
   // handed to the running viewer) removes itself.

@@ -152,6 +152,8 @@ class PageViewer {
   int PagesBeingPrepared() const { return prepared_ ? static_cast<int>(prepared_->Jobs().size()) : 0; }
   // The spare pictures made ahead besides the one the loads share.
   const std::vector<QImage>& ReservedPictures() const { return reserve_; }
+  // Spare pictures being made on a worker, not arrived yet.
+  int SparesBeingMade() const { return spares_coming_; }
   // Whether a finished page is kept past the preload window.
   bool HoldsPagePastWindow() const { return !past_window_.empty(); }
   // How many finished pages are kept past the preload window.

@@ -45,6 +45,8 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   // Ends the waits whose time has come (the timer calls it).
   void Tick();
   ClickSequencer& Sequencer() { return *sequencer_; }
+  // The timer that ends the sequencer's waits: armed while one runs.
+  const QTimer& WaitTimer() const { return timer_; }
   PageClickActions& Actions() { return actions_; }
 
   // A press or double click of `button` on `control`, x and y in its scale

@@ -78,6 +78,8 @@ class MainWindowScrolling final : public QObject {
   void Stop();
   // Advances every move to the clock's present time; the timer calls it.
   void Tick();
+  // The timer that ticks the moves: armed while one runs.
+  const QTimer& TickTimer() const { return timer_; }
 
   // Set by the drag handler while it sets the bars itself (it moves the
   // page on its own): the bars' handlers then do nothing.

@@ -189,9 +189,10 @@ TEST_F(FirstPageHeadStartTest, AskedAgainForTheSamePageItIsMadeOnce) {
   head.Want(archive_, 1);
   head.Want(archive_, 99);  // outside the document: page 1 as well
   head.ApplicationReady();
-  // Time for a head start that dropped its page to delete the copy (it
-  // never does so when right; the wait only makes a wrong one show).
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The thread takes the request again and is done with it before the page
+  // is taken: a head start that dropped its page has deleted the copy and
+  // made another by then.
+  ASSERT_TRUE(WaitUntil([&] { return head.RequestsDone(); }));
   const std::shared_ptr<EarlyPage> early = head.TakeExtracted(archive_, "p1.jpg");
   ASSERT_NE(early, nullptr);
   QImage picture;

@@ -25,6 +25,7 @@
 
 #include "imaging/background_work.h"
 #include "tests/support/held_page_workers.h"
+#include "tests/support/posted_events.h"
 #include "imaging/page_copy.h"
 #include "imaging/page_viewer.h"
 #include "imaging/picture_rotation.h"
@@ -488,6 +489,25 @@ bool SpareReady(Side& side, int ms) {
   return !side.cache_env.loading.spare.isNull();
 }
 
+// Lets the side come to rest: every page and spare started on the workers
+// has ended and what they posted back has run, and no spare is still being
+// made. A spare the viewer should not make is then there to be seen,
+// however slow the workers are.
+void Settle(Side& side) {
+  for (int round = 0; round < 100; ++round) {
+    WaitForPageWorkers();
+    ASSERT_TRUE(testing::RunEventsPostedSoFar());
+    if (side.Viewer().SparesBeingMade() == 0 && side.Viewer().PagesBeingPrepared() == 0) return;
+  }
+  ADD_FAILURE() << "the side never came to rest";
+}
+
+// Whether the side keeps a spare picture once at rest.
+bool SpareAtRest(Side& side) {
+  Settle(side);
+  return !side.cache_env.loading.spare.isNull();
+}
+
 // Where the picture of a page held in the side's cache lies, or null.
 const uchar* BitsOf(const Side& side, int page) {
   for (const PictureCache& slot : side.cache)
@@ -524,7 +544,7 @@ TEST(PagePreparation, LargePagesAreDecodedIntoMemoryMappedBeforehand) {
   ASSERT_EQ(workers.Held(), (std::vector<int>{5, 6, 7}));
   EXPECT_EQ(bits_of(7), spare_bits) << "page 7 was decoded into the spare";
   EXPECT_TRUE(workers.Viewer().HoldsPagePastWindow()) << "page 8 is prepared past the window";
-  EXPECT_FALSE(spare_ready(workers, 300)) << "no spare is kept besides the page past the window";
+  EXPECT_FALSE(SpareAtRest(workers)) << "no spare is kept besides the page past the window";
 
   workers.Step([](Side& s) { Go(s, 7); });
   ASSERT_EQ(workers.Held(), (std::vector<int>{6, 7, 8}));
@@ -534,7 +554,7 @@ TEST(PagePreparation, LargePagesAreDecodedIntoMemoryMappedBeforehand) {
   // them.
   Side small(true, 10);
   small.Step([](Side& s) { Go(s, 5); });
-  EXPECT_FALSE(spare_ready(small, 300));
+  EXPECT_FALSE(SpareAtRest(small));
 }
 
 // Paging onward through large pages prepares the page just past the preload
@@ -604,10 +624,7 @@ TEST(PagePreparation, PagingOnwardFromRestHoldsOnePageBesidesTheWindow) {
   go(1);
   ASSERT_EQ(workers.Held(), (std::vector<int>{1, 2, 20}));
   ASSERT_TRUE(spare_ready(5000));
-  for (int waited = 0; waited < 200; waited += 10) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  Settle(workers);
   EXPECT_TRUE(workers.Viewer().ReservedPictures().empty()) << "a full window gets one spare";
   const uchar* spare_bits = workers.cache_env.loading.spare.constBits();
   const uchar* page20_bits = bits_of(20);
@@ -616,15 +633,15 @@ TEST(PagePreparation, PagingOnwardFromRestHoldsOnePageBesidesTheWindow) {
   EXPECT_EQ(workers.Held(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(bits_of(3), spare_bits) << "page 3 was decoded into the spare";
   EXPECT_TRUE(workers.Viewer().HoldsPagePastWindow());
-  EXPECT_FALSE(spare_ready(300)) << "no spare is kept besides the page past the window";
+  EXPECT_FALSE(SpareAtRest(workers)) << "no spare is kept besides the page past the window";
   const uchar* page1_bits = bits_of(1);
 
   go(3);
   EXPECT_EQ(bits_of(4), page20_bits) << "page 4 was decoded into the memory of page 20";
-  EXPECT_FALSE(spare_ready(300));
+  EXPECT_FALSE(SpareAtRest(workers));
   go(4);
   EXPECT_EQ(bits_of(5), page1_bits) << "page 5 was decoded into the memory of page 1";
-  EXPECT_FALSE(spare_ready(300));
+  EXPECT_FALSE(SpareAtRest(workers));
   EXPECT_TRUE(workers.Viewer().ReservedPictures().empty());
 
   // A first page shown with no page behind it: the next step lets no page
@@ -682,14 +699,6 @@ TEST(PagePreparation, ThePagesHeldAreFittedToTheBudget) {
   }
 }
 
-// Waits `ms` with events running, for spares being made to arrive.
-void LetSparesArrive(int ms) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 // A page over the budget is held alone: the window shrinks to the shown
 // page, nothing is preloaded, prepared past the window or kept spare, and
 // paging on holds one page at a time; the cache is as with loads one after
@@ -710,7 +719,7 @@ TEST(PagePreparation, APageOverTheBudgetIsHeldAlone) {
   both(5);
   EXPECT_EQ(workers.Held(), (std::vector<int>{5}));
   EXPECT_EQ(workers.Extracted(), (Names{"page5.png"}));
-  LetSparesArrive(300);
+  Settle(workers);
   EXPECT_TRUE(workers.cache_env.loading.spare.isNull());
   EXPECT_TRUE(workers.Viewer().ReservedPictures().empty());
   for (int page = 6; page <= 8; ++page) {
@@ -718,7 +727,7 @@ TEST(PagePreparation, APageOverTheBudgetIsHeldAlone) {
     EXPECT_EQ(workers.Held(), (std::vector<int>{page}));
     EXPECT_EQ(workers.Extracted(), (Names{"page" + std::to_string(page) + ".png"}));
     EXPECT_FALSE(workers.Viewer().HoldsPagePastWindow());
-    LetSparesArrive(100);
+    Settle(workers);
     EXPECT_TRUE(workers.cache_env.loading.spare.isNull()) << "page " << page;
     EXPECT_TRUE(workers.Viewer().ReservedPictures().empty());
   }
@@ -742,7 +751,7 @@ TEST(PagePreparation, APageOverTheBudgetIsHeldAlone) {
   three.Step([](Side& s) { Go(s, 5); });
   EXPECT_EQ(three.Held(), (std::vector<int>{4, 5, 6}));
   EXPECT_FALSE(three.Viewer().HoldsPagePastWindow());
-  LetSparesArrive(300);
+  Settle(three);
   EXPECT_TRUE(three.cache_env.loading.spare.isNull());
   // The double view's window of six shrinks to three: the shown pair and
   // one page ahead.
@@ -760,7 +769,7 @@ TEST(PagePreparation, NoSpareWhereEveryPageIsHeld) {
     workers.Viewer().SetLargePageBytes(1);
     workers.Step([](Side& s) { Go(s, 1); });
     ASSERT_EQ(static_cast<int>(workers.Held().size()), count);
-    LetSparesArrive(300);
+    Settle(workers);
     EXPECT_TRUE(workers.cache_env.loading.spare.isNull());
     EXPECT_TRUE(workers.Viewer().ReservedPictures().empty());
   }

@@ -47,6 +47,7 @@
 #include "tests/containers/ace_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/pdf_writer.h"
+#include "tests/support/posted_events.h"
 #include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
 
@@ -622,7 +623,8 @@ TEST_F(ByteNamesTest, ADroppedUrlHoldingANulOpensNothing) {
     Home();
     ScopedMessageBoxAnswerer boxes;
     EXPECT_FALSE(DragAndDrop(window->ImageVisible, c.uri_list));
-    QTest::qWait(50);
+    // Whatever the drop set going has run.
+    ASSERT_TRUE(testing::RunEventsPostedSoFar());
     for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
     EXPECT_EQ(DocumentKind, kDocumentNone);
     EXPECT_EQ(pages.ListCount(), 0);

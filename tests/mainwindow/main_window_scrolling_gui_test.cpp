@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -321,13 +322,14 @@ TEST_F(MainWindowScrollingTest, ThePageViewGoingDuringAMoveTakesItsMoveWithIt) {
   Scrolling().SaltoDeLinea();
   ASSERT_TRUE(Scrolling().Animating());
   QPointer<MainWindowScrolling> scrolling = &Scrolling();
+  QPointer<const QTimer> ticks = &Scrolling().TickTimer();
+  ASSERT_TRUE(ticks->isActive());
   opening.reset();
   EXPECT_TRUE(scrolling.isNull());
   EXPECT_EQ(ScrollingOf(*window), nullptr);
   EXPECT_DOUBLE_EQ(GetConfigGlobals().ScrollSpeedDivisor, 2.9);
-  // No tick is left to reach the window.
-  clock.AdvanceMs(100);
-  QTest::qWait(30);
+  // No tick is left to reach the window: the timer went with the move.
+  EXPECT_TRUE(ticks.isNull());
 }
 
 }  // namespace

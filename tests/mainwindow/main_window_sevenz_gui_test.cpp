@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -215,6 +217,25 @@ class PaintCounter : public QObject {
   int paints = 0;
 };
 
+// The command lines of the processes on the system that name `path` in
+// one of their arguments, each with its process id in front. A process
+// that has ended, reaped or not, has no command line left and is not
+// counted: it writes nothing more.
+std::vector<std::string> ProcessesNaming(const std::string& path) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (line.find(path) == std::string::npos) continue;
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    found.push_back(pid + ": " + line);
+  }
+  return found;
+}
+
 QWidget* ProgressWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->objectName() == "frmSevenZipProgress" && widget->isVisible()) return widget;
@@ -307,9 +328,9 @@ TEST_F(MainWindowSevenZipTest, CancelOrEscStopsALongUnpack) {
     EXPECT_EQ(ProgressWindow(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(window->isEnabled());
-    // 7zz is gone with its part: nothing appears afterwards either.
-    EXPECT_TRUE(fs::is_empty(sevenz_base.path()));
-    QTest::qWait(300);
+    // 7zz is gone with its part: no program is left that could write into
+    // the work folder afterwards, and nothing is in it.
+    EXPECT_EQ(ProcessesNaming(sevenz_base.path()), std::vector<std::string>{});
     EXPECT_TRUE(fs::is_empty(sevenz_base.path()));
   }
 }

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,10 +215,15 @@ TEST_F(PageMouseTest, ClosingTheWindowDuringTheWaitRunsNothingLater) {
   Mouse().SetClock([] { return QDateTime::currentMSecsSinceEpoch(); }, 20);
   Press(Qt::LeftButton);
   ASSERT_TRUE(Mouse().Sequencer().Waiting());
+  QPointer<const QTimer> wait = &Mouse().WaitTimer();
+  ASSERT_TRUE(wait->isActive());
   opening.reset();
   harness.window.reset();
   window = nullptr;
-  QTest::qWait(60);
+  // The timer that would end the wait went with the window: nothing is
+  // left to run the press.
+  EXPECT_TRUE(wait.isNull());
+  QApplication::processEvents();
   EXPECT_EQ(CurrentPage, 1);
 }
 

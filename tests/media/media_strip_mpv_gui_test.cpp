@@ -154,10 +154,12 @@ TEST(MediaStripWithMpv, ShowsPausesAndLosesTheRealPlayer) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return lit("CmdWinampPause") && !lit("CmdWinampPlay"); }, 5000));
 
   // Volume up with mpv at its full volume leaves it there (and the button
-  // says so); volume down lowers it by one step of 35 of 255.
+  // says so); volume down lowers it by one step of 35 of 255. The strip
+  // sends its volume on the same connection as the test reads it, and mpv
+  // answers one connection's calls in order: the reading after the click
+  // comes after anything the click sent.
   ASSERT_DOUBLE_EQ(MpvVolume(test_bus, name), 1.0);
   QTest::mouseClick(window.Button("CmdWinampVolumeUp"), Qt::LeftButton);
-  QTest::qWait(300);
   EXPECT_DOUBLE_EQ(MpvVolume(test_bus, name), 1.0);
   EXPECT_FALSE(window.Button("CmdWinampVolumeUp")->isEnabled());
   QTest::mouseClick(window.Button("CmdWinampVolumeDown"), Qt::LeftButton);

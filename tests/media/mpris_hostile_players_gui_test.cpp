@@ -8,6 +8,7 @@
 
 #include "media/mpris_windows.h"
 #include "tests/media/private_bus.h"
+#include "tests/support/posted_events.h"
 
 namespace folivant {
 namespace {
@@ -26,13 +27,13 @@ struct HostilePlayer : ::testing::Test {
   // Waits until the player has handled everything the layer sent it before
   // and the layer has taken in what the player sent back: one call on the
   // layer's own connection, whose answer comes after them, then the events
-  // it queued.
+  // the connection queued for the layer before that answer.
   void RoundTrip() {
     const QDBusMessage get =
         QDBusMessage::createMethodCall(kMpv, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties", "Get")
         << QString("org.mpris.MediaPlayer2.Player") << QString("Position");
     bus.Connection().call(get, QDBus::Block, 5000);
-    QTest::qWait(20);
+    ASSERT_TRUE(testing::RunEventsPostedSoFar());
   }
   PrivateBus bus;
 };
