@@ -5,10 +5,6 @@
 
 namespace folivant {
 
-// The executable of this process (/proc/self/exe resolved); empty when it
-// cannot be read.
-std::string OwnExecutablePath();
-
 // Another instance of this program, started detached
 // (platform::StartDetachedProgram), with `path` as its one argument, which
 // it opens as its start document.

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -17,9 +20,12 @@
 #include "app/run_flags.h"
 #include "platform/xdg_folders.h"
 #include "platform/clock.h"
+#include "platform/file_for_qt.h"
 #include "platform/installed_icon.h"
 #include "platform/message_box.h"
 #include "platform/screensaver.h"
+#include "platform/shown_text.h"
+#include "platform/utf8.h"
 
 namespace folivant {
 namespace {
@@ -235,11 +241,18 @@ QIcon DesktopWindows::LoadProgramIcon() {
   const std::vector<std::string> files = platform::FindInstalledIconFiles("folivant", data_folders);
   QIcon icon;
   for (const std::string& file : files) {
-    if (!file.ends_with(".svg")) icon.addFile(QString::fromStdString(file));
+    if (file.ends_with(".svg")) continue;
+    // Read through the path's own bytes: a data folder need not be UTF-8.
+    platform::FileForQt device;
+    if (!device.OpenForReading(file)) continue;
+    QImageReader reader(&device);
+    QImage image;
+    while (reader.read(&image)) icon.addPixmap(QPixmap::fromImage(image));
   }
   if (icon.isNull()) {
     for (const std::string& file : files) {
-      if (file.ends_with(".svg")) return QIcon(QString::fromStdString(file));
+      // Qt's drawing icons are read by name only, which must be text.
+      if (file.ends_with(".svg") && platform::IsValidUtf8(file)) return QIcon(platform::ShownText(file));
     }
   }
   if (!icon.isNull()) return icon;

@@ -93,9 +93,10 @@ void frmProgressExtract::SetFill(double twips) {
 }
 
 void frmProgressExtract::ShowLabel(const std::string& name) {
-  lblProgress->setText(QString::fromStdString(Text("FRMPROGRESOEXTRAER_EXTRACTING") + name +
-                                              Text("FRMPROGRESOEXTRAER_TO") + destination_ + " (" +
-                                              std::to_string(number_) + "/" + std::to_string(count_) + ")"));
+  // The name and the folder are the file system's bytes.
+  lblProgress->setText(platform::ShownText(Text("FRMPROGRESOEXTRAER_EXTRACTING") + name +
+                                           Text("FRMPROGRESOEXTRAER_TO") + destination_ + " (" +
+                                           std::to_string(number_) + "/" + std::to_string(count_) + ")"));
 }
 
 void frmProgressExtract::IniciarProgreso(const std::string& a_sNombrePrimerArchivo, int a_iNumeroArchivos,
@@ -118,8 +119,8 @@ void frmProgressExtract::AumentarProgreso(const std::string& a_sNombreArchivo) {
 }
 
 void frmProgressExtract::FinalizarProgreso(bool b_error) {
-  lblProgress->setText(QString::fromStdString(b_error ? Text("FRMPROGRESOEXTRAER_NOTALLCOPIED")
-                                                      : Text("FRMPROGRESOEXTRAER_ALLCOPIED") + destination_));
+  lblProgress->setText(platform::ShownText(b_error ? Text("FRMPROGRESOEXTRAER_NOTALLCOPIED")
+                                                   : Text("FRMPROGRESOEXTRAER_ALLCOPIED") + destination_));
   cmdDetener->setEnabled(false);
   SetFill(kBarWidthTwips);
   if (b_error || !close_when_done_) {

@@ -1,9 +1,7 @@
 #include "containers/pre_extraction.h"
 
 #include <QFile>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "app/document_state.h"
 #include "app/manage_files.h"
@@ -14,15 +12,15 @@
 #include "platform/detached_start.h"
 #include "platform/file_kind.h"
 #include "platform/path_parts.h"
+#include "platform/program_start.h"
 
 namespace folivant {
 namespace {
 
 // This process's executable; /proc/self/exe itself when it cannot be read.
 std::string OwnExecutable() {
-  std::error_code error;
-  const std::filesystem::path target = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error || target.empty() ? std::string("/proc/self/exe") : target.native();
+  std::string own = platform::OwnExecutablePath();
+  return own.empty() ? std::string("/proc/self/exe") : own;
 }
 
 }  // namespace

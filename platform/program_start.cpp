@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/file_kind.h"
+#include "platform/path_parts.h"
 
 namespace folivant::platform {
 
@@ -23,12 +24,29 @@ std::string FindProgramOnPath(const std::string& program) {
     // other relative one would be found from the current folder, where
     // whoever chose the files we open could have put a program.
     const std::string folder(folders.substr(0, colon));
-    if (!folder.empty() && folder.front() == '/' && IsExecutableFile(folder + "/" + program)) {
-      return folder + "/" + program;
+    if (!folder.empty() && folder.front() == '/') {
+      std::string candidate = AddTrailingBackslash(folder) + program;
+      if (IsExecutableFile(candidate)) return candidate;
     }
     if (colon == std::string_view::npos) return {};
     folders.remove_prefix(colon + 1);
   }
+}
+
+std::string OwnExecutablePath() {
+  // The link's length is not known beforehand: a buffer the link fills
+  // completely may have cut it, so it is read again into a larger one.
+  std::string buffer(256, '\0');
+  while (buffer.size() <= (std::size_t{1} << 20)) {
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0) return {};
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(length));
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return {};
 }
 
 ByteCommand MakeByteCommand(const std::string& resolved, const std::vector<std::string>& arguments) {

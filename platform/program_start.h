@@ -16,6 +16,10 @@ namespace folivant::platform {
 // searched: the current folder is nowhere a program is looked for.
 std::string FindProgramOnPath(const std::string& name);
 
+// The executable of this process (/proc/self/exe resolved), as bytes;
+// empty when it cannot be read.
+std::string OwnExecutablePath();
+
 // The program's path and arguments as an argument vector for exec, made in
 // the parent: the new process only reads it. Empty when the program was not
 // found (an empty path).

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QDialog>
 #include <QIcon>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <memory>
 #include <string>
@@ -308,6 +310,26 @@ TEST(WindowIconsGui, TheProgramIconIsTheOneInstalledInTheDataFolders) {
   const QIcon icon = DesktopWindows().LoadProgramIcon();
   EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(48, 48)}));
   EXPECT_EQ(icon.pixmap(48, 48).toImage().pixelColor(10, 10), QColor(Qt::green));
+}
+
+// A data folder whose name is not UTF-8 still gives its icon.
+TEST(WindowIconsGui, AnIconInAFolderNamedInOtherBytesIsRead) {
+  testing::TempDir dir;
+  const std::string home = dir.File("caf\xE9");
+  const testing::ScopedEnv data_home("XDG_DATA_HOME", home);
+  const testing::ScopedEnv data_dirs("XDG_DATA_DIRS", dir.File("none"));
+  const std::string apps = home + "/icons/hicolor/32x32/apps";
+  std::filesystem::create_directories(apps);
+  QPixmap picture(32, 32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  std::ofstream(apps + "/folivant.png", std::ios::binary).write(png.constData(), png.size());
+  const QIcon icon = DesktopWindows().LoadProgramIcon();
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(32, 32)}));
+  EXPECT_EQ(icon.pixmap(32, 32).toImage().pixelColor(10, 10), QColor(Qt::red));
 }
 
 TEST(SetWindowAlphaGui, SetsTheClampedOpacity) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/path_parts.h"
 #include "platform/program_start.h"
 #include "tests/support/test_support.h"
 
@@ -233,11 +234,25 @@ TEST(ExactCommand, ABareNameIsFoundOnPath) {
   EXPECT_EQ(FindProgramOnPath("tool"), folder + "/tool");
   EXPECT_EQ(FindProgramOnPath("absent-tool"), "");
   EXPECT_EQ(FindProgramOnPath(folder + "/tool"), folder + "/tool");
+  {
+    // A folder written with a trailing "/" gives the same path.
+    testing::ScopedEnv slashed("PATH", folder + "/");
+    EXPECT_EQ(FindProgramOnPath("tool"), folder + "/tool");
+  }
   QProcess process;
   SetExactCommand(process, "tool", {"a\xE9"});
   process.setWorkingDirectory(QString::fromStdString(dir.path()));
   EXPECT_EQ(RunToEnd(process), "a\xE9\n" + dir.path() + "\n");
   EXPECT_EQ(process.exitCode(), 3);
+}
+
+// The program's own executable is this test program, as the kernel names it.
+TEST(ExactCommand, OwnExecutableIsThisTestProgram) {
+  const std::string own = OwnExecutablePath();
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(GetFileNamePart(own), "platform_tests");
+  EXPECT_EQ(::access(own.c_str(), X_OK), 0);
+  EXPECT_TRUE(std::filesystem::equivalent(own, "/proc/self/exe"));
 }
 
 }  // namespace
