@@ -13,6 +13,43 @@ function(folivant_folder_library name folder)
   folivant_unity(${name})
 endfunction()
 
+option(FOLIVANT_TESTS_BY_PROGRAM
+       "Register each test program as a few CTest tests (shards of it) rather than one CTest test a test" OFF)
+
+# folivant_program_tests(TARGET LABEL FILE_COUNT)
+# The tests of one test program, for CTest. By default each test is a CTest
+# test of its own (discovered when CTest runs), so that one can be picked by
+# name and runs in a fresh process. With FOLIVANT_TESTS_BY_PROGRAM (CI's clean
+# runs) the program runs in a few shards instead, GoogleTest's own
+# (GTEST_TOTAL_SHARDS), one shard for about every six of its files: every
+# test still runs, but a process is started for a shard rather than for each
+# of two and a half thousand tests, which on two cores took several minutes
+# of starting Qt and loading the programs alone.
+function(folivant_program_tests target label file_count)
+  set(environment "FOLIVANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(library_path "LD_LIBRARY_PATH=path_list_prepend:${CMAKE_BINARY_DIR}")
+  if(NOT FOLIVANT_TESTS_BY_PROGRAM)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${environment}"
+                 ENVIRONMENT_MODIFICATION "${library_path}"
+                 LABELS "${label}")
+    return()
+  endif()
+  math(EXPR shards "(${file_count} + 5) / 6")
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name "${target}:${number}/${shards}")
+    add_test(NAME "${name}" COMMAND ${target})
+    # A shard runs many tests: its time limit is that of a whole program.
+    set_tests_properties("${name}" PROPERTIES
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      ENVIRONMENT_MODIFICATION "${library_path}"
+      LABELS "${label}"
+      TIMEOUT 1200)
+  endforeach()
+endfunction()
+
 # folivant_folder_tests(FOLDER LIBS ...)
 # One test executable per top-level folder: tests/FOLDER/*_test.cpp, and a second
 # one for the files named *_gui_test.cpp, which need widgets (label "gui").
@@ -36,18 +73,14 @@ function(folivant_folder_tests folder)
     add_executable(${id}_tests ${plain})
     target_link_libraries(${id}_tests PRIVATE ${ARG_LIBS} folivant_test_support)
     folivant_unity(${id}_tests)
-    gtest_discover_tests(${id}_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "FOLIVANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                 ENVIRONMENT_MODIFICATION "LD_LIBRARY_PATH=path_list_prepend:${CMAKE_BINARY_DIR}"
-                 LABELS "plain")
+    list(LENGTH plain count)
+    folivant_program_tests(${id}_tests plain ${count})
   endif()
   if(gui AND FOLIVANT_GUI_TESTS)
     add_executable(${id}_gui_tests ${gui})
     target_link_libraries(${id}_gui_tests PRIVATE ${ARG_LIBS} folivant_test_support_gui)
     folivant_unity(${id}_gui_tests)
-    gtest_discover_tests(${id}_gui_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "FOLIVANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                 ENVIRONMENT_MODIFICATION "LD_LIBRARY_PATH=path_list_prepend:${CMAKE_BINARY_DIR}"
-                 LABELS "gui")
+    list(LENGTH gui count)
+    folivant_program_tests(${id}_gui_tests gui ${count})
   endif()
 endfunction()

@@ -22,7 +22,7 @@
 # configured, and an edit of a library or test file configures it again.
 
 option(FOLIVANT_UNITY "Compile the folder libraries and test programs in batches of files" OFF)
-set(FOLIVANT_UNITY_BATCH_SIZE 8 CACHE STRING "Most files in one translation unit of a unity build")
+set(FOLIVANT_UNITY_BATCH_SIZE 12 CACHE STRING "Most files in one translation unit of a unity build")
 
 if(FOLIVANT_UNITY)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)

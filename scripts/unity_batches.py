@@ -246,11 +246,16 @@ def programs():
 
 
 def batches(batch_size):
-    """(batch name or "-", path) for every library and test file."""
+    """(batch name or "-", path) for every library and test file.
+
+    Files that must stay apart from many others are placed first, each in
+    the first batch with room where it clashes with no file: taken in the
+    order of their names, such files ended up in batches of their own once
+    the batches that could take them had filled up."""
     result = []
     for (folder, kind), files in sorted(programs().items()):
         program = {'library': 'lib_' + folder, 'gui': folder + '_gui'}.get(kind, folder)
-        batches = []  # lists of (path, traits)
+        placed = []  # (relative path, traits) of the files that may share a batch
         for path, text, alone in sorted(files):
             relative = path.relative_to(ROOT).as_posix()
             if alone or always_alone(path, text):
@@ -263,15 +268,21 @@ def batches(batch_size):
             traits = (names, set(re.findall(r'\w+', seen)),
                       brings_own_testing(text), means_gtest_testing(text), introduced,
                       unqualified_words(text))
+            placed.append((relative, traits))
+        clashes = [{j for j, (_, other) in enumerate(placed) if j != i and apart(traits, other)}
+                   for i, (_, traits) in enumerate(placed)]
+        order = sorted(range(len(placed)), key=lambda i: (-len(clashes[i]), placed[i][0]))
+        batches = []  # lists of indexes into placed
+        for i in order:
             for batch in batches:
-                if len(batch) < batch_size and not any(apart(traits, other) for _, other in batch):
-                    batch.append((relative, traits))
+                if len(batch) < batch_size and not clashes[i].intersection(batch):
+                    batch.append(i)
                     break
             else:
-                batches.append([(relative, traits)])
+                batches.append([i])
         for number, batch in enumerate(batches):
             name = '%s_%d' % (program, number) if len(batch) > 1 else '-'
-            result.extend((name, relative) for relative, _ in batch)
+            result.extend((name, placed[i][0]) for i in sorted(batch))
     return result
 
 

@@ -34,6 +34,7 @@ class ReleaseButtonsBetweenTests : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   const folivant::testing::PrivateDesktopFolders desktop;
   ::testing::InitGoogleTest(&argc, argv);
+  folivant::testing::KeepTheShardToThisProcess();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseButtonsBetweenTests);

@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
   const folivant::testing::PrivateDesktopFolders desktop;
   ::testing::InitGoogleTest(&argc, argv);
+  folivant::testing::KeepTheShardToThisProcess();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication app(argc, argv);
   return RUN_ALL_TESTS();

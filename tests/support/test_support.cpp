@@ -7,7 +7,23 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 namespace folivant::testing {
+namespace {
+
+// Called once GoogleTest has picked the tests of this run, shard included.
+class ShardVariablesOut final : public ::testing::EmptyTestEventListener {
+  void OnTestProgramStart(const ::testing::UnitTest&) override {
+    for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) ::unsetenv(name);
+  }
+};
+
+}  // namespace
+
+void KeepTheShardToThisProcess() {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ShardVariablesOut);
+}
 
 TempDir::TempDir() {
   std::string base = std::filesystem::temp_directory_path().string() + "/folivant-test-XXXXXX";

@@ -85,6 +85,13 @@ class PrivateDesktopFolders {
   ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_};
 };
 
+// A CTest run may hand this program one shard of its tests (GoogleTest's
+// GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX). GoogleTest reads those before
+// the first test; from then on they are taken out of the environment, so
+// that a copy of this program that a test starts to run one test of its own
+// runs that test, not a shard of it. Both test mains call it.
+void KeepTheShardToThisProcess();
+
 // The environment of this process for a child it starts, less HOME and
 // every XDG_* variable: the caller names the folders the child may use, and
 // what the session around the test run sets never reaches it.
