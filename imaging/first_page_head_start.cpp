@@ -111,6 +111,11 @@ bool FirstPageHeadStart::RequestsDone() const {
   return !pending_ && !busy_with_;
 }
 
+bool FirstPageHeadStart::WaitingToDecode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiting_to_decode_;
+}
+
 std::string FirstPageHeadStart::WorkFolderUsed() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return work_folder_used_;
@@ -272,7 +277,9 @@ void FirstPageHeadStart::Make(const Request& request) {
     // A program that ends before its application object is made (a start
     // handed to the running viewer) never gets here: Stop allows it.
     std::unique_lock<std::mutex> lock(mutex_);
+    waiting_to_decode_ = true;
     changed_.wait(lock, [this] { return decode_allowed_; });
+    waiting_to_decode_ = false;
     // Not taken, and another page (or none) is wanted now: nobody waits
     // for this decode.
     if (made_ == early && WantsOtherThanLocked(request.container, entry)) made_.reset();

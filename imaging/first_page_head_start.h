@@ -118,6 +118,9 @@ class FirstPageHeadStart {
   // still run.
   bool RequestsDone() const;
 
+  // A page is made and its decode waits for ApplicationReady or Stop.
+  bool WaitingToDecode() const;
+
   // The work folder the head start extracted into ("" when none); it is the
   // run's work folder, which a program that ends without a window (a start
   // handed to the running viewer) removes itself.
@@ -155,6 +158,7 @@ class FirstPageHeadStart {
   std::shared_ptr<EarlyPage> made_;
   bool forgotten_ = false;
   bool decode_allowed_ = true;
+  bool waiting_to_decode_ = false;
   bool stopping_ = false;
 
   // The thread's own: the listing of the last container.

@@ -218,7 +218,13 @@ TEST_F(FirstPageHeadStartTest, StoppingDecodesAPageAHolderWaitsFor) {
   std::atomic<int> result{-10};
   QImage picture;
   std::thread holder([&] { result = early->TakePicture(picture); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Once the head start waits to decode, nothing else can hand the holder
+  // a picture.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!head.WaitingToDecode() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(head.WaitingToDecode()) << "the decode did not wait for the application object";
   EXPECT_EQ(result, -10) << "decoded before the application object";
   head.Stop();
   holder.join();
