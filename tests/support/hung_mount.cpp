@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/support/command_lines.h"
+
 #ifndef FOLIVANT_HUNG_MOUNT_SERVER
 #error "FOLIVANT_HUNG_MOUNT_SERVER names the file system's server program"
 #endif
@@ -31,45 +33,11 @@ struct HungMount::State {
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char c : bytes) {
-    hex += kDigits[static_cast<unsigned char>(c) >> 4];
-    hex += kDigits[static_cast<unsigned char>(c) & 15];
-  }
-  return hex;
-}
-
-bool ReadLine(int fd, std::string& line) {
-  line.clear();
-  char c = 0;
-  while (true) {
-    const ssize_t got = ::read(fd, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    if (c == '\n') return true;
-    line += c;
-  }
-}
-
-bool WriteLine(int fd, const std::string& line) {
-  const std::string out = line + "\n";
-  std::size_t at = 0;
-  while (at < out.size()) {
-    const ssize_t put = ::send(fd, out.data() + at, out.size() - at, MSG_NOSIGNAL);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    at += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 // Sends `command` and gives the server's answer; empty when it is gone.
 std::string Ask(HungMount::State& state, const std::string& command) {
   const std::lock_guard<std::mutex> lock(state.mutex);
   std::string answer;
-  if (state.commands < 0 || !WriteLine(state.commands, command) || !ReadLine(state.commands, answer)) return {};
+  if (state.commands < 0 || !WriteCommandLine(state.commands, command) || !ReadCommandLine(state.commands, answer)) return {};
   return answer;
 }
 
@@ -105,7 +73,7 @@ HungMount::HungMount() : state_(std::make_shared<State>()) {
   ::close(pair[1]);
   state.commands = pair[0];
   std::string first;
-  if (child < 0 || !ReadLine(state.commands, first) || first != "mounted") {
+  if (child < 0 || !ReadCommandLine(state.commands, first) || first != "mounted") {
     state.why = first.rfind("failed ", 0) == 0 ? first.substr(7)
                                                 : "the file system's server did not start (" + first + ")";
     ::close(state.commands);
@@ -142,10 +110,10 @@ std::string HungMount::Slow() const { return state_->root + "/slow"; }
 
 std::string HungMount::Quick() const { return state_->root + "/quick"; }
 
-void HungMount::AddFolder(const std::string& relative) { Ask(*state_, "folder " + Hex(relative)); }
+void HungMount::AddFolder(const std::string& relative) { Ask(*state_, "folder " + ToHex(relative)); }
 
 void HungMount::AddFile(const std::string& relative, std::string bytes) {
-  Ask(*state_, "file " + Hex(relative) + " " + Hex(bytes));
+  Ask(*state_, "file " + ToHex(relative) + " " + ToHex(bytes));
 }
 
 void HungMount::Hold(bool whole) { Ask(*state_, whole ? "hold 1" : "hold 0"); }
