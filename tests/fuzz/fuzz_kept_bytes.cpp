@@ -5,7 +5,7 @@
 // Delete. Invariants: the text is the model's, and every shown character no
 // edit touched gives its own bytes while those put in give their UTF-8. A
 // last edit told without a caret (an undo, a text the program sets) puts
-// text in somewhere and keeps every character around it.
+// text in between two characters and keeps every character around it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,7 +30,11 @@ struct Cell {
   std::string bytes;
 };
 
-const char16_t kPut[][3] = {u"x", u"\uFFFD", u"\u00E9", u"\U0001F600", u"/", u"\uFEFF"};
+const char32_t kPut[] = {U'x', 0xFFFD, 0xE9, 0x1F600, U'/', 0xFEFF};
+
+// One character as text (QString::fromUcs4 would take a U+FEFF for a
+// byte-order mark and drop it).
+QString TextOf(char32_t c) { return QStringView(QChar::fromUcs4(c)).toString(); }
 
 std::vector<Cell> Cells(std::string_view name) {
   std::vector<Cell> cells;
@@ -39,8 +43,7 @@ std::vector<Cell> Cells(std::string_view name) {
     const std::size_t begin = pos;
     const std::optional<char32_t> decoded = platform::DecodeUtf8(name, pos);
     if (!decoded) ++pos;
-    const char32_t shown = decoded.value_or(char32_t{0xFFFD});
-    cells.push_back({QString::fromUcs4(&shown, 1), std::string(name.substr(begin, pos - begin))});
+    cells.push_back({TextOf(decoded.value_or(char32_t{0xFFFD})), std::string(name.substr(begin, pos - begin))});
   }
   return cells;
 }
@@ -60,7 +63,7 @@ std::string BytesOf(const std::vector<Cell>& cells) {
 std::vector<Cell> Put(std::uint8_t choice) {
   std::vector<Cell> put;
   for (int i = 0; i <= choice % 3; ++i) {
-    const QString text = QString::fromUtf16(kPut[(choice / 3 + i) % std::size(kPut)]);
+    const QString text = TextOf(kPut[(choice / 3 + i) % std::size(kPut)]);
     put.push_back({text, text.toStdString()});
   }
   return put;
@@ -94,13 +97,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(begin), put.begin(), put.end());
       kept.Edit(TextOf(edited, edited.size()));
       Check(kept.Text() == TextOf(edited, edited.size()), "the text is not the one edited");
-      const std::string put_bytes = BytesOf(put);
+      // The texts alone may place it elsewhere (text put in after a U+FFFD
+      // that already stood before the caret): some stretch of the new text
+      // as long as what was put in, between two characters, is the typed
+      // part, and every character around it keeps its bytes.
+      const QString edited_text = TextOf(edited, edited.size());
+      const qsizetype put_units = TextOf(put, put.size()).size();
       const std::string bytes = kept.Bytes();
       bool found = false;
       std::size_t at = 0;
+      qsizetype unit = 0;
       for (std::size_t i = 0; i <= cells.size() && !found; ++i) {
-        found = bytes == old_bytes.substr(0, at) + put_bytes + old_bytes.substr(at);
-        if (i < cells.size()) at += cells[i].bytes.size();
+        const std::string typed = edited_text.mid(unit, put_units).toStdString();
+        found = bytes == old_bytes.substr(0, at) + typed + old_bytes.substr(at);
+        if (i < cells.size()) {
+          at += cells[i].bytes.size();
+          unit += cells[i].text.size();
+        }
       }
       Check(found, "an insertion told without a caret lost a character's bytes");
       return 0;
