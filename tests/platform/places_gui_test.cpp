@@ -133,19 +133,21 @@ TEST_F(PlacesTest, PicturesAndHomeOnlyWhenTheyAreFoldersOfTheirOwn) {
   }
 }
 
-// The running system's places: home and the root first, then the volumes,
-// none of the kernel's trees, each path once.
+// The running system's places, once every one has answered: home and the
+// root first, then the volumes, none of the kernel's trees, each path once.
 TEST_F(PlacesTest, TheSystemsVolumesFollowHomeAndTheRoot) {
-  const std::vector<Place> places = ListPlaces();
-  ASSERT_GE(places.size(), 2u);
-  EXPECT_EQ(places[0].kind, Kind::Home);
-  EXPECT_EQ(places[1].kind, Kind::Root);
+  PlacesView view;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000));
+  ASSERT_GE(view.count(), 2);
+  EXPECT_EQ(view.item(0)->data(PlacesView::kPathBytesRole).toByteArray().toStdString(), Home());
+  EXPECT_EQ(view.item(1)->data(PlacesView::kPathBytesRole).toByteArray().toStdString(), "/");
   std::vector<std::string> paths;
-  for (const Place& place : places) {
-    EXPECT_NE(place.path.rfind("/proc", 0), 0u) << place.path;
-    EXPECT_NE(place.path.rfind("/sys", 0), 0u) << place.path;
-    EXPECT_TRUE(std::find(paths.begin(), paths.end(), place.path) == paths.end()) << place.path;
-    paths.push_back(place.path);
+  for (int row = 0; row < view.count(); ++row) {
+    const std::string path = view.item(row)->data(PlacesView::kPathBytesRole).toByteArray().toStdString();
+    EXPECT_NE(path.rfind("/proc", 0), 0u) << path;
+    EXPECT_NE(path.rfind("/sys", 0), 0u) << path;
+    EXPECT_TRUE(std::find(paths.begin(), paths.end(), path) == paths.end()) << path;
+    paths.push_back(path);
   }
 }
 
@@ -167,6 +169,7 @@ TEST_F(PlacesTest, AClickOrReturnChoosesThePlaceOnce) {
   // In a dialog whose default button Return would also press.
   QDialog dialog;
   auto* view = new PlacesView(&dialog);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->Asking(); }, 10000));
   auto* open = new QPushButton("Open", &dialog);
   open->setDefault(true);
   QObject::connect(open, &QPushButton::clicked, &dialog, &QDialog::accept);
@@ -201,6 +204,7 @@ TEST_F(PlacesTest, SelectFolderMarksThatRowOnly) {
   std::vector<std::string> folders = {dir.File("Comics")};
   SetRememberedFolders([&folders] { return folders; });
   PlacesView view;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000));
   const int comics = RowOf(view, dir.File("Comics"));
   ASSERT_GE(comics, 0);
 

@@ -103,6 +103,10 @@ inline bool DoubleClickChooserRow(QWidget& dialog, const std::string& name) {
 inline QListWidgetItem* ChooserPlace(QWidget& dialog, const std::string& path) {
   auto* places = dialog.findChild<platform::PlacesView*>("placesList");
   EXPECT_NE(places, nullptr) << "the dialog has no places";
+  // The places other than the root come as their questions are answered.
+  if (places != nullptr) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !places->Asking(); }, 10000));
+  }
   for (int i = 0; places != nullptr && i < places->count(); ++i) {
     const QByteArray bytes = places->item(i)->data(platform::PlacesView::kPathBytesRole).toByteArray();
     if (std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())) == path) return places->item(i);
