@@ -88,6 +88,8 @@ class FilePickerTest : public ::testing::Test {
     context.volumes = volumes;
     auto picker = std::make_unique<frmSelectFiles>(&owner, std::move(context));
     picker->show();
+    // The remembered folder is asked off the interface thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->Asking(); }, 10000));
     return picker;
   }
 
@@ -345,6 +347,7 @@ TEST_F(FilePickerTest, EntryPointReturnsWhatOkOpened) {
   QTimer::singleShot(0, [] {
     auto* picker = qobject_cast<frmSelectFiles*>(QApplication::activeModalWidget());
     ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->Asking(); }, 10000));
     QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
     QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
   });
