@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/shown_text.h"
+#include "tests/platform/held_folder_reads.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
@@ -216,6 +217,78 @@ TEST_F(PlacesTest, SelectFolderMarksThatRowOnly) {
   view.SelectFolder("/");
   EXPECT_EQ(MarkedRow(view), RowOf(view, "/"));
   SetRememberedFolders(nullptr);
+}
+
+std::vector<std::string> RowPaths(const PlacesView& view) {
+  std::vector<std::string> paths;
+  for (int row = 0; row < view.count(); ++row) {
+    paths.push_back(view.item(row)->data(PlacesView::kPathBytesRole).toByteArray().toStdString());
+  }
+  return paths;
+}
+
+// The view's volumes: the fixture's, as a mount table would name them.
+std::vector<VolumeCandidate> Candidates(const std::vector<MountedVolume>& volumes) {
+  std::vector<VolumeCandidate> candidates;
+  for (const MountedVolume& volume : volumes) candidates.push_back({volume.root, {}, volume.remote});
+  return candidates;
+}
+
+// Once every place has answered, the view lists what ListPlaces lists, in
+// its order and under its names: the pictures folder, whose path comes with
+// its answer, keeps its place before a remembered folder that repeats it;
+// a volume that is no folder is left out.
+TEST_F(PlacesTest, TheViewListsThePlacesOnceTheyAnswer) {
+  const std::string home = Home();
+  const Remembered remembered({home + "/Bilder", dir.File("Comics"), home + "/", dir.File("missing"),
+                               dir.File("usb") + "/", dir.File("Comics/old")});
+  std::vector<MountedVolume> volumes = {{dir.File("usb"), ""}, {dir.File("disk"), ""}};
+  std::vector<VolumeCandidate> candidates = Candidates(volumes);
+  candidates.push_back({dir.File("not-a-folder"), "", false});
+  PlacesView view(candidates, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000));
+  std::vector<std::string> expected;
+  std::vector<QString> names;
+  for (const Place& place : ListPlaces(volumes)) {
+    expected.push_back(place.path);
+    names.push_back(place.name);
+  }
+  EXPECT_EQ(RowPaths(view), expected);
+  ASSERT_EQ(view.count(), static_cast<int>(names.size()));
+  for (int row = 0; row < view.count(); ++row) EXPECT_EQ(view.item(row)->text(), names[static_cast<std::size_t>(row)]);
+  EXPECT_EQ(expected, (std::vector<std::string>{home, "/", home + "/Bilder", dir.File("usb"), dir.File("disk"),
+                                                dir.File("Comics"), dir.File("Comics/old")}));
+}
+
+// A remembered folder that does not answer holds back no other place: the
+// others are listed in their order meanwhile, and its row comes between
+// its neighbours once it answers, marked when SelectFolder named it while
+// it was still being asked. One that proves missing never comes.
+TEST_F(PlacesTest, APlaceThatHangsComesInItsRowWhenItAnswers) {
+  const std::string home = Home();
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "there" : "missing");
+    const std::string held = dir.File(there ? "Caf\xE9" : "gone");
+    const Remembered remembered({dir.File("Comics"), held, dir.File("Comics/old")});
+    testing::HeldFolderReads stats;
+    stats.HoldStat(held);
+    PlacesView view(Candidates({{dir.File("usb"), ""}}), nullptr);
+    view.SelectFolder(held + "/");
+    const std::vector<std::string> others = {home, "/", home + "/Bilder", dir.File("usb"), dir.File("Comics"),
+                                             dir.File("Comics/old")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RowPaths(view) == others; }, 10000)) << ::testing::PrintToString(RowPaths(view));
+    EXPECT_TRUE(view.Asking());
+    EXPECT_EQ(stats.Holding(), 1);
+    EXPECT_TRUE(view.selectedItems().isEmpty());
+
+    stats.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000));
+    std::vector<std::string> all = others;
+    if (there) all.insert(all.begin() + 5, held);
+    EXPECT_EQ(RowPaths(view), all);
+    EXPECT_EQ(MarkedRow(view), there ? 5 : -1);
+    EXPECT_EQ(stats.Stats(held), 1);
+  }
 }
 
 }  // namespace
