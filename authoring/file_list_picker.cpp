@@ -117,7 +117,9 @@ void frmSelectFiles::AskVolumes() {
   for (const platform::VolumeCandidate& candidate : platform::MountedVolumeCandidates()) {
     // The root is always one (its label may come with its answer), and a
     // remote volume is taken as the table names it, never asked.
-    if (candidate.root == "/" || candidate.remote) VolumeAnswered(PickerVolumeOf({candidate.root, {}, candidate.remote}));
+    if (candidate.root == "/" || candidate.remote) {
+      VolumeAnswered(PickerVolumeOf({candidate.root, {}, candidate.remote}));
+    }
     if (candidate.remote) continue;
     auto probe = std::make_unique<platform::PathProbe>(this);
     probe->Run<std::optional<PickerVolume>>(
@@ -266,16 +268,16 @@ void frmSelectFiles::Form_Load() {
   }
   if (!remembered.empty()) {
     start_probe_ = std::make_unique<platform::PathProbe>(this);
-    start_probe_->Ask(remembered, [this, start, shown, remembered](const std::vector<platform::PathExamined>& examined) {
+    const auto answered = [this, start, shown, remembered](const std::vector<platform::PathExamined>& examined) {
       if (HighlightedFolder() != shown || source_folder_ != start) return;
       for (std::size_t i = 0; i < examined.size(); ++i) {
         if (examined[i].kind != platform::PathKind::kFolder) continue;
         OpenFolder(remembered[i]);
         ListSource(remembered[i]);
-        UpdateMoveButtons();
         return;
       }
-    });
+    };
+    start_probe_->Ask(remembered, answered);
   }
 
   chosen_.RemoveAll();

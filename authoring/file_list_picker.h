@@ -60,6 +60,7 @@ struct FilePickerContext {
 
 class frmSelectFiles : public QDialog {
   Q_OBJECT
+  Q_PROPERTY(bool asking READ Asking)
 
  public:
   // Runs Form_Load. `owner` is the window it is centred on and whose

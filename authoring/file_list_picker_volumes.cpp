@@ -11,7 +11,9 @@ PickerVolume PickerVolumeOf(const platform::MountedVolume& volume) {
 
 std::vector<PickerVolume> PickerVolumesOf(const std::vector<platform::MountEntry>& table) {
   std::vector<PickerVolume> volumes;
-  for (const platform::MountedVolume& volume : platform::MountedVolumesOf(table)) volumes.push_back(PickerVolumeOf(volume));
+  for (const platform::MountedVolume& volume : platform::MountedVolumesOf(table)) {
+    volumes.push_back(PickerVolumeOf(volume));
+  }
   return volumes;
 }
 

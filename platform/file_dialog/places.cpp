@@ -98,7 +98,8 @@ std::vector<Place> ListPlaces(const std::vector<MountedVolume>& volumes,
 }
 
 std::vector<Place> ListPlaces(const std::vector<MountedVolume>& volumes) {
-  return ListPlaces(volumes, [](const Place& place) { return place.kind == Place::Kind::Volume || IsFolder(place.path); });
+  return ListPlaces(volumes,
+                    [](const Place& place) { return place.kind == Place::Kind::Volume || IsFolder(place.path); });
 }
 
 PlacesView::PlacesView(QWidget* parent) : PlacesView(MountedVolumeCandidates(), parent) {}

@@ -69,6 +69,7 @@ std::vector<Place> ListPlaces(const std::vector<MountedVolume>& volumes);
 // back no other.
 class PlacesView : public QListWidget {
   Q_OBJECT
+  Q_PROPERTY(bool asking READ Asking)
 
  public:
   static constexpr int kPathBytesRole = Qt::UserRole + 50;

@@ -134,22 +134,43 @@ TEST_F(PlacesTest, PicturesAndHomeOnlyWhenTheyAreFoldersOfTheirOwn) {
   }
 }
 
-// The running system's places, once every one has answered: home and the
-// root first, then the volumes, none of the kernel's trees, each path once.
+// The running system's places: home and the root first, then the volumes,
+// none of the kernel's trees, each path once, as the rows come (a volume of
+// the system may be slow to answer, or not answer).
 TEST_F(PlacesTest, TheSystemsVolumesFollowHomeAndTheRoot) {
   PlacesView view;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000));
-  ASSERT_GE(view.count(), 2);
-  EXPECT_EQ(view.item(0)->data(PlacesView::kPathBytesRole).toByteArray().toStdString(), Home());
-  EXPECT_EQ(view.item(1)->data(PlacesView::kPathBytesRole).toByteArray().toStdString(), "/");
+  const auto path_of = [&](int row) {
+    return view.item(row)->data(PlacesView::kPathBytesRole).toByteArray().toStdString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.count() >= 2 && path_of(0) == Home(); }, 10000));
+  EXPECT_EQ(path_of(1), "/");
+  const auto check = [&] {
+    std::vector<std::string> paths;
+    for (int row = 0; row < view.count(); ++row) {
+      const std::string path = path_of(row);
+      EXPECT_NE(path.rfind("/proc", 0), 0u) << path;
+      EXPECT_NE(path.rfind("/sys", 0), 0u) << path;
+      EXPECT_TRUE(std::find(paths.begin(), paths.end(), path) == paths.end()) << path;
+      paths.push_back(path);
+    }
+  };
+  check();
+  if (QTest::qWaitFor([&] { return !view.Asking(); }, 5000)) check();
+}
+
+std::vector<std::string> RowPaths(const PlacesView& view) {
   std::vector<std::string> paths;
   for (int row = 0; row < view.count(); ++row) {
-    const std::string path = view.item(row)->data(PlacesView::kPathBytesRole).toByteArray().toStdString();
-    EXPECT_NE(path.rfind("/proc", 0), 0u) << path;
-    EXPECT_NE(path.rfind("/sys", 0), 0u) << path;
-    EXPECT_TRUE(std::find(paths.begin(), paths.end(), path) == paths.end()) << path;
-    paths.push_back(path);
+    paths.push_back(view.item(row)->data(PlacesView::kPathBytesRole).toByteArray().toStdString());
   }
+  return paths;
+}
+
+// The view's volumes: the fixture's, as a mount table would name them.
+std::vector<VolumeCandidate> Candidates(const std::vector<MountedVolume>& volumes) {
+  std::vector<VolumeCandidate> candidates;
+  for (const MountedVolume& volume : volumes) candidates.push_back({volume.root, {}, volume.remote});
+  return candidates;
 }
 
 int RowOf(const PlacesView& view, const std::string& path) {
@@ -169,7 +190,7 @@ TEST_F(PlacesTest, AClickOrReturnChoosesThePlaceOnce) {
   const Remembered remembered({cafe});
   // In a dialog whose default button Return would also press.
   QDialog dialog;
-  auto* view = new PlacesView(&dialog);
+  auto* view = new PlacesView(Candidates(volumes_), &dialog);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view->Asking(); }, 10000));
   auto* open = new QPushButton("Open", &dialog);
   open->setDefault(true);
@@ -204,7 +225,7 @@ TEST_F(PlacesTest, AClickOrReturnChoosesThePlaceOnce) {
 TEST_F(PlacesTest, SelectFolderMarksThatRowOnly) {
   std::vector<std::string> folders = {dir.File("Comics")};
   SetRememberedFolders([&folders] { return folders; });
-  PlacesView view;
+  PlacesView view(Candidates(volumes_), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000));
   const int comics = RowOf(view, dir.File("Comics"));
   ASSERT_GE(comics, 0);
@@ -217,21 +238,6 @@ TEST_F(PlacesTest, SelectFolderMarksThatRowOnly) {
   view.SelectFolder("/");
   EXPECT_EQ(MarkedRow(view), RowOf(view, "/"));
   SetRememberedFolders(nullptr);
-}
-
-std::vector<std::string> RowPaths(const PlacesView& view) {
-  std::vector<std::string> paths;
-  for (int row = 0; row < view.count(); ++row) {
-    paths.push_back(view.item(row)->data(PlacesView::kPathBytesRole).toByteArray().toStdString());
-  }
-  return paths;
-}
-
-// The view's volumes: the fixture's, as a mount table would name them.
-std::vector<VolumeCandidate> Candidates(const std::vector<MountedVolume>& volumes) {
-  std::vector<VolumeCandidate> candidates;
-  for (const MountedVolume& volume : volumes) candidates.push_back({volume.root, {}, volume.remote});
-  return candidates;
 }
 
 // Once every place has answered, the view lists what ListPlaces lists, in
@@ -276,7 +282,8 @@ TEST_F(PlacesTest, APlaceThatHangsComesInItsRowWhenItAnswers) {
     view.SelectFolder(held + "/");
     const std::vector<std::string> others = {home, "/", home + "/Bilder", dir.File("usb"), dir.File("Comics"),
                                              dir.File("Comics/old")};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return RowPaths(view) == others; }, 10000)) << ::testing::PrintToString(RowPaths(view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RowPaths(view) == others; }, 10000))
+        << ::testing::PrintToString(RowPaths(view));
     EXPECT_TRUE(view.Asking());
     EXPECT_EQ(stats.Holding(), 1);
     EXPECT_TRUE(view.selectedItems().isEmpty());
