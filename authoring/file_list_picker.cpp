@@ -108,10 +108,7 @@ frmSelectFiles::frmSelectFiles(QWidget* owner, FilePickerContext context)
 
 frmSelectFiles::~frmSelectFiles() = default;
 
-bool frmSelectFiles::Asking() const {
-  return (start_probe_ && start_probe_->Waiting()) ||
-         std::any_of(volume_probes_.begin(), volume_probes_.end(), [](const auto& probe) { return probe->Waiting(); });
-}
+bool frmSelectFiles::Asking() const { return start_probe_ && start_probe_->Waiting(); }
 
 void frmSelectFiles::AskVolumes() {
   for (const platform::VolumeCandidate& candidate : platform::MountedVolumeCandidates()) {

@@ -86,9 +86,10 @@ class frmSelectFiles : public QDialog {
   const ChosenFiles& Chosen() const { return chosen_; }
   // The folder whose pictures FileSource lists.
   const std::string& SourceFolder() const { return source_folder_; }
-  // Whether a remembered folder or a volume is still being asked: the
-  // picker starts in home and goes on to the remembered folder, and lists
-  // each volume, once it answers.
+  // Whether the remembered folders are still being asked: the picker
+  // starts in home and goes on to the first of them that is a folder once
+  // they answer. (The volumes join the drive list as each answers, which
+  // one that does not answer never does.)
   bool Asking() const;
   // What OK opened (the existing chosen files, in order); empty before OK
   // or when none was left.

@@ -191,6 +191,13 @@ void PlacesView::Answered(std::size_t slot, bool there) {
   Sync();
 }
 
+bool PlacesView::AskingAbout(const std::string& path) const {
+  const std::string place = PlacePath(path);
+  return std::any_of(slots_.begin(), slots_.end(), [&place](const Slot& slot) {
+    return slot.state == Slot::State::kAsking && (slot.place.path == place || slot.place.path.empty());
+  });
+}
+
 bool PlacesView::Asking() const {
   return std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.state == Slot::State::kAsking; });
 }

@@ -81,8 +81,10 @@ class PlacesView : public QListWidget {
   ~PlacesView() override;
 
   void SelectFolder(const std::string& path);
-  // Whether a place is still being asked.
+  // Whether a place is still being asked; whether a place that may be
+  // `path` is (the pictures folder's path comes with its answer).
   bool Asking() const;
+  bool AskingAbout(const std::string& path) const;
 
  signals:
   void PlaceChosen(const QByteArray& path);

@@ -417,7 +417,7 @@ TEST_F(FilePickerTest, EntryPointReturnsWhatOkOpened) {
   QTimer::singleShot(0, [] {
     auto* picker = qobject_cast<frmSelectFiles*>(QApplication::activeModalWidget());
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->Asking(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->Asking(); }, 10000));
     QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
     QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
   });

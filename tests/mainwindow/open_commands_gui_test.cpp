@@ -130,7 +130,7 @@ TEST_F(OpenCommandsTest, AHandPickedListOpensAsABookThroughThePicker) {
   QTimer::singleShot(0, [&] {
     auto* picker = qobject_cast<frmSelectFiles*>(QApplication::activeModalWidget());
     ASSERT_NE(picker, nullptr) << "the picker is open";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->Asking(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->Asking(); }, 10000));
     picker_shown = true;
     EXPECT_FALSE(window->acceptDrops()) << "drops are off while the picker is up";
     QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);

@@ -113,7 +113,7 @@ inline QListWidgetItem* ChooserPlace(QWidget& dialog, const std::string& path) {
     }
     return nullptr;
   };
-  static_cast<void>(QTest::qWaitFor([&] { return find() != nullptr || !places->Asking(); }, 10000));
+  static_cast<void>(QTest::qWaitFor([&] { return find() != nullptr || !places->AskingAbout(path); }, 10000));
   return find();
 }
 
