@@ -16,6 +16,8 @@
 
 #include "platform/shown_text.h"
 #include "tests/platform/held_folder_reads.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
@@ -296,6 +298,28 @@ TEST_F(PlacesTest, APlaceThatHangsComesInItsRowWhenItAnswers) {
     EXPECT_EQ(MarkedRow(view), there ? 5 : -1);
     EXPECT_EQ(stats.Stats(held), 1);
   }
+}
+
+// A volume of the mount table that stops answering, of a type not taken as
+// remote: the view asks it nothing on its own thread and lists the other
+// places meanwhile; once the volume answers, it is listed when it is one.
+TEST_F(PlacesTest, AVolumeThatHangsHoldsBackNoOtherPlace) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.Hold(true);
+  PlacesView view;
+  testing::InterfaceLatency latency;
+  ASSERT_TRUE(mount.WaitForWaiting(1)) << "the volume was not asked";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowOf(view, Home()) == 0; }, 10000));
+  EXPECT_EQ(RowOf(view, "/"), 1);
+  EXPECT_EQ(RowOf(view, mount.Root()), -1);
+  EXPECT_TRUE(view.AskingAbout(mount.Root()));
+  EXPECT_LT(latency.Longest().count(), 150) << "the interface thread waited";
+  mount.Release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.AskingAbout(mount.Root()); }, 10000));
+  const bool volume = ExamineVolume({mount.Root(), "", false}).has_value();
+  EXPECT_EQ(RowOf(view, mount.Root()) >= 0, volume);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the volume";
 }
 
 }  // namespace
