@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -574,8 +575,14 @@ void FileChooserDialog::FolderTyped() {
 }
 
 void FileChooserDialog::NewFolder() {
+  if (making_folder_) return;
+  making_folder_ = true;
+  const QPointer<FileChooserDialog> alive(this);
   const QModelIndex made = PromptNewFolder(this, *model_, list_->rootIndex());
-  if (!made.isValid()) return;
+  if (alive.isNull()) return;
+  making_folder_ = false;
+  // Made while the reader went elsewhere, it is listed where it was made.
+  if (!made.isValid() || made.parent() != list_->rootIndex()) return;
   list_->setCurrentIndex(made);
   list_->scrollTo(made);
   list_->setFocus();

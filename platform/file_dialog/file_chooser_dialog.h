@@ -142,6 +142,9 @@ class FileChooserDialog final : public QDialog {
   // shown and the names' bytes, in the folder shown.
   QString picked_text_;
   std::vector<std::string> picked_names_;
+  // A New Folder is under way (its prompt up, or the folder being made):
+  // another waits for its end.
+  bool making_folder_ = false;
 
   FolderModel* model_ = nullptr;
   QLabel* look_in_label_ = nullptr;
