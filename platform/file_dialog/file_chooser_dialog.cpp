@@ -128,6 +128,7 @@ FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
   for (const std::string& folder : start_folders) {
     if (!folder.empty()) candidates.push_back(AbsolutePath(folder, DotNames::kResolved));
   }
+  start_candidates_ = candidates;
   StartIn(std::move(candidates));
   file_name_edit_->setFocus();
 }
@@ -309,8 +310,12 @@ void FileChooserDialog::ProposeName(const std::string& proposal) {
   const std::string folder = RemoveTrailingSeparator(GetFolderPart(proposal));
   if (!folder.empty()) {
     name = GetFileNamePart(proposal);
-    const std::string absolute = AbsolutePath(folder, DotNames::kResolved);
-    if (IsFolder(absolute)) Enter(absolute);
+    // The proposal's folder comes before the start folders: shown at once,
+    // and left for them should it prove no folder.
+    std::vector<std::string> candidates{AbsolutePath(folder, DotNames::kResolved)};
+    candidates.insert(candidates.end(), start_candidates_.begin(), start_candidates_.end());
+    history_ = FolderHistory();
+    StartIn(std::move(candidates));
   }
   picked_text_ = ShownText(name);
   picked_names_ = {name};

@@ -77,8 +77,10 @@ class FileChooserDialog final : public QDialog {
                     int filter_index, const std::string& start_folder, QWidget* parent = nullptr);
   ~FileChooserDialog() override;
 
-  // The save dialog's proposed name; a path moves the dialog to its folder.
-  // Left as shown, it gives its exact bytes.
+  // The save dialog's proposed name, given before the dialog is shown; a
+  // path starts the dialog in its folder, which goes before the start
+  // folders (and gives way to them should it prove no folder). Left as
+  // shown, the name gives its exact bytes.
   void ProposeName(const std::string& proposal);
 
   // Once accepted: the chosen paths, in the order given.
@@ -135,6 +137,8 @@ class FileChooserDialog final : public QDialog {
 
   Mode mode_;
   std::string folder_;
+  // The start folders given, absolute.
+  std::vector<std::string> start_candidates_;
   FolderHistory history_;
   std::vector<std::pair<std::string, std::string>> filters_;
   std::vector<std::string> chosen_;

@@ -6,7 +6,10 @@
 // made off the interface thread; the dialog stays usable and may be
 // cancelled, leaving no window, message or thread behind; once the mount
 // answers, the folder is made and selected.
-
+//
+// The save dialog's proposed name in a folder there: the dialog shows the
+// folder at once and stays there once the mount answers, or goes to its
+// start folder when the folder proves missing.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -30,6 +33,7 @@
 #include "tests/support/hung_mount.h"
 #include "tests/support/interface_latency.h"
 #include "tests/support/loop_steps.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
@@ -191,6 +195,77 @@ TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
       }
       EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
     }
+  }
+}
+
+TEST_F(DialogOnHungMountTest, TheProposalsFolderIsAskedOffTheInterfaceThread) {
+  struct Case {
+    const char* folder;  // the proposal's, below the mount
+    bool release;        // else cancelled while held
+    bool stays;          // once the mount answered: still in the folder, else in the start folder
+  } cases[] = {
+      {"slow/target", true, true},
+      {"slow/missing", true, false},
+      {"slow/target", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.release ? ", released" : ", cancelled while held"));
+    HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/target");
+    testing::TempDir start;
+    const std::string folder = mount.Root() + "/" + c.folder;
+    mount.Hold();
+    std::unique_ptr<InterfaceLatency> latency;
+    std::chrono::milliseconds longest{};
+    std::string first, then;
+    QString name;
+    FileChooserDialog* dialog = nullptr;
+    LoopSteps steps;
+    steps
+        .Then("the save dialog",
+              [&] {
+                dialog = qobject_cast<FileChooserDialog*>(ModalNamed<QDialog>("SaveFileDialog"));
+                return dialog != nullptr;
+              },
+              [&] {
+                first = dialog->Folder();
+                latency = std::make_unique<InterfaceLatency>();
+              })
+        .Then("the folder's question held", [&] { return mount.Waiting() >= 1; },
+              [&] {
+                longest = latency->Longest();
+                if (c.release) {
+                  mount.Release();
+                } else {
+                  dialog->findChild<QAbstractButton*>("cancelButton")->click();
+                }
+              });
+    if (c.release) {
+      steps.Then("the answer", [&] { return !dialog->Asking(); },
+                 [&] {
+                   then = dialog->Folder();
+                   name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                   dialog->reject();
+                 });
+    }
+    steps.Run([&] {
+      SaveFileDialogRequest request;
+      request.title = "Save";
+      request.filters = {{"Comics", "*.cbz"}};
+      request.start_folder = start.path();
+      request.proposed_name = folder + "/book.cbz";
+      EXPECT_TRUE(ShowSaveFileDialog(request).path.empty());
+    });
+
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, 150ms);
+    EXPECT_EQ(first, folder) << "shown at once";
+    if (c.release) {
+      EXPECT_EQ(then, c.stays ? folder : start.path());
+      EXPECT_EQ(name, "book.cbz");
+    }
+    EXPECT_TRUE(boxes.shown().empty());
   }
 }
 
