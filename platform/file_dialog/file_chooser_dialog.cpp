@@ -43,6 +43,10 @@ QSize& LastSize() {
   return size;
 }
 
+// The list's least size, the read-error line's room included when it shows.
+constexpr int kListMinimumWidth = 480;
+constexpr int kListMinimumHeight = 280;
+
 // Each "Look in" row keeps its folder's bytes.
 constexpr int kLookInPathRole = Qt::UserRole;
 
@@ -204,7 +208,7 @@ void FileChooserDialog::BuildControls() {
   list_->setSortingEnabled(true);
   list_->header()->setStretchLastSection(false);
   list_->header()->setSectionResizeMode(FolderModel::kNameColumn, QHeaderView::Stretch);
-  list_->setMinimumSize(480, 280);
+  list_->setMinimumSize(kListMinimumWidth, kListMinimumHeight);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_menu_ = new QMenu(this);
   list_menu_->setObjectName("fileListMenu");
@@ -451,6 +455,16 @@ void FileChooserDialog::UpdateNavigation() {
 void FileChooserDialog::UpdateReadError() {
   const QString reason = model_->ReadError(folder_);
   read_error_label_->setText(reason.isEmpty() ? QString() : ShownText(folder_) + "\n" + reason);
+  // The line takes its room from the list: a dialog grown for it would
+  // keep the growth once it hides, and hand it on to the next dialog.
+  int room = 0;
+  if (!reason.isEmpty()) {
+    const int width = std::max(list_->width(), list_->minimumWidth());
+    const int spacing = read_error_label_->parentWidget()->layout()->spacing();
+    room = std::max(read_error_label_->heightForWidth(width), read_error_label_->sizeHint().height()) +
+           std::max(spacing, 0);
+  }
+  list_->setMinimumHeight(std::max(kListMinimumHeight - room, kListMinimumHeight / 3));
   read_error_label_->setVisible(!reason.isEmpty());
 }
 
