@@ -23,14 +23,16 @@
 // list goes up; Ctrl+H shows hidden files. Return does one thing: on a
 // folder it enters it, on a file name it accepts.
 //
-// What a typed name or folder is, and whether the start folder is one, is
-// asked off the interface thread (path_probe.h): a path on a mount that does
-// not answer holds the question, never the dialog. A Return given meanwhile
+// What a typed name or folder is, and whether the start folder (or the
+// proposed name's folder) is one, is asked off the interface thread
+// (path_probe.h), and New Folder makes its folder there too: a path on a
+// mount that does not answer holds the question, never the dialog. A Return given meanwhile
 // acts once its answer comes, if the field still says the same.
 //
 // Its texts are Qt's own dialog's, from Qt's translation, and follow a
 // language switch while it is up. The last size a chooser closed with is the
-// size of the next one the program shows.
+// size of the next one the program shows; the read-error line takes its
+// room from the list, never growing the dialog.
 #include <QDialog>
 #include <QString>
 #include <string>
