@@ -7,15 +7,19 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
 #include "app/product_web_address.h"
 #include "app/window_helpers.h"
 #include "containers/backends/pdf_image_names.h"
 #include "mainwindow/window_geometry.h"
+#include "platform/file_dialog/answer_wait.h"
+#include "platform/file_kind.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
@@ -232,6 +236,14 @@ std::string frmPDF::BrowseForConverter(int kind, const std::string& start_folder
   const std::string title =
       kind == 2 ? Text("FRMPDF_PDFTOHTMLNECCESARY3") : kind == 1 ? "PDFtoHTML Complex" : "PDFtoHTML";
   std::string chosen = services_.browse ? services_.browse(this, title, start_folder) : std::string();
+  if (chosen.empty()) return chosen;
+  // What was chosen is asked off the interface thread, the window answering
+  // meanwhile: a program chosen on a mount that does not answer holds only
+  // the worker. Closed first, the window takes nothing.
+  const QPointer<frmPDF> alive(this);
+  const std::optional<bool> program =
+      platform::WaitWhileAnswering<bool>(this, [chosen] { return platform::IsRegularFile(chosen); });
+  if (alive.isNull() || !program.value_or(false)) return {};
   Yield();
   return chosen;
 }

@@ -110,7 +110,7 @@ std::string PdfImportFlow::BrowseStartFolder(int kind) const {
 
 void PdfImportFlow::BrowseForPdftohtml(int kind) {
   const std::string chosen = window_.BrowseForConverter(kind, BrowseStartFolder(kind));
-  if (IsRegularFile(chosen)) {
+  if (!chosen.empty()) {
     ConfigStore& config = config_;
     if (kind == 0 || kind == 2) config.ChangeLine(CfgPdfToHtmlPath, chosen);
     if (kind == 1 || kind == 2) config.ChangeLine(CfgComplexPdfToHtmlPath, chosen);

@@ -36,7 +36,8 @@ class PdfImportWindow : public PdfImportReport {
   virtual void ShowConverterMissing() = 0;
   // Asks for a converter file: 0 standard, 1 complex, 2 either; the file
   // dialog starts in `start_folder` (empty: where it likes). Empty when none
-  // was chosen.
+  // was chosen or what was chosen is no regular file (asked by the window,
+  // which can ask without holding its events).
   virtual std::string BrowseForConverter(int kind, const std::string& start_folder) = 0;
   // Lets events run for about `ms` milliseconds.
   virtual void Pause(int ms) = 0;

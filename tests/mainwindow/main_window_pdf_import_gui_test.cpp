@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,11 +28,14 @@
 #include "app/instance_handoff.h"
 #include "mainwindow/frm_pdf.h"
 #include "platform/file_dialog/file_chooser_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/web_page.h"
 #include "settings/control_colours.h"
 #include "tests/containers/pdf_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -404,6 +409,63 @@ TEST_F(MainWindowPdfImportTest, TheConverterDialogStartsInTheProgramFolderOrTheC
     Open(pdf, 1);
     EXPECT_EQ(step_, 3u);
     EXPECT_EQ(start_folder, c.start_folder) << "line 78 " << c.no_remembered_folders;
+  }
+}
+
+// A converter chosen on a mount that does not answer: the window asks what
+// it is off the interface thread and answers meanwhile, then keeps it once
+// it proves a program file, and only then.
+TEST_F(MainWindowPdfImportTest, AConverterChosenOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  folivant::testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/pdftohtml", "#!/bin/sh\n");
+  mount.AddFolder("slow/tools");
+  const std::string pdf = docs.File("one.pdf");
+  folivant::testing::WriteImagePdf(pdf, 1);
+  struct Case {
+    std::string chosen;
+    bool kept;
+  };
+  for (const Case& c : {Case{mount.Slow() + "/pdftohtml", true}, Case{mount.Slow() + "/tools", false}}) {
+    SCOPED_TRACE(c.chosen);
+    harness.store.ConfigLines[CfgPdfToHtmlPath] = kConverter;
+    std::optional<platform::ScopedOpenFilesDialogAnswerer> chooser;
+    folivant::testing::InterfaceLatency latency;
+    std::chrono::milliseconds longest{};
+    bool released = false;
+    QDeadlineTimer asked_by_now;
+    QDeadlineTimer settled_by_now;
+    Script({[&](frmPDF& dialog) {
+              if (!Finished(dialog)) return false;
+              chooser.emplace(std::vector<platform::OpenFilesDialogResult>{{{c.chosen}, mount.Slow(), 1}});
+              mount.Hold();
+              latency.Reset();
+              asked_by_now.setRemainingTime(5000);
+              QMetaObject::invokeMethod(dialog.Command1_0, "click", Qt::QueuedConnection);
+              return true;
+            },
+            [&](frmPDF&) {
+              // Asked by the interface thread, the question never waits:
+              // the test goes on after a while to fail on that.
+              if (mount.Waiting() == 0 && !asked_by_now.hasExpired()) return false;
+              longest = latency.Longest();
+              mount.Release();
+              released = true;
+              settled_by_now.setRemainingTime(5000);
+              return true;
+            },
+            [&](frmPDF& dialog) {
+              const bool kept = harness.store.ConfigLines[CfgPdfToHtmlPath] == c.chosen;
+              if (!dialog.cmdCancelar->isEnabled() || (c.kept && !kept && !settled_by_now.hasExpired())) return false;
+              QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
+              return true;
+            }});
+    Open(pdf, 1);
+    EXPECT_EQ(step_, 3u);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_EQ(harness.store.ConfigLines[CfgPdfToHtmlPath], c.kept ? c.chosen : std::string(kConverter));
   }
 }
 
