@@ -16,8 +16,9 @@ namespace folivant::platform {
 // Shows `path` in `field` and keeps its bytes.
 void ShowPath(QLineEdit* field, const std::string& path);
 
-// The path `field` stands for: the bytes kept by ShowPath with the reader's
-// edits (EditedBytes), or its text as UTF-8 when ShowPath never filled it.
+// The path `field` stands for: the bytes kept by ShowPath, less those the
+// reader's edits changed (FieldBytes), or its text as UTF-8 when ShowPath
+// never filled it.
 std::string ShownPath(const QLineEdit* field);
 
 // Fills the editable `box` with `paths` (each row keeps its bytes) and shows

@@ -4,54 +4,87 @@
 #include <QLineEdit>
 
 #include <cstring>
-#include <vector>
+#include <optional>
+#include <utility>
 
+#include "platform/kept_bytes.h"
 #include "platform/utf8.h"
 
 namespace folivant::platform {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 // Qt's own decoder drops a leading byte-order mark, so it serves only the
 // names it shows as they are.
 bool StartsWithByteOrderMark(std::string_view bytes) { return bytes.substr(0, 3) == "\xEF\xBB\xBF"; }
 
-// One shown character: where it lies in the text shown and in the bytes it
-// stands for.
-struct Shown {
-  qsizetype text_begin;
-  qsizetype text_end;
-  std::size_t byte_begin;
-  std::size_t byte_end;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// What a field filled by ShowBytes keeps: a child of the field, found by
+// its name, that follows each change of the field's text.
+constexpr const char* kTrackerName = "folivantKeptBytes";
+
+class Tracker final : public QObject {
+ public:
+  explicit Tracker(QLineEdit* field) : QObject(field), field_(field) {
+    setObjectName(QLatin1String(kTrackerName));
+    // Every change, the program's as the reader's, is one edit of the text
+    // before it, told by the selection before it and the caret after it.
+    // The field tells of the change before it tells of its caret and
+    // selection, and tells of it also when the text comes out the same (a
+    // U+FFFD typed over a U+FFFD).
+    connect(field, &QLineEdit::textChanged, this, [this] { Changed(); });
+    connect(field, &QLineEdit::selectionChanged, this, [this] { Remember(); });
+    connect(field, &QLineEdit::cursorPositionChanged, this, [this] { Remember(); });
+    Remember();
+  }
+
+  // Keeps `kept` for the text the field is about to be given.
+  void Keep(KeptBytes kept) {
+    kept_ = std::move(kept);
+    before_.reset();
+    caught_up_ = false;
+  }
+
+  // What the field stands for now. A slot on textEdited, told first, may
+  // ask before Changed has run: the change is caught up on here then.
+  const KeptBytes& Follow() {
+    if (field_->text() != kept_.Text()) {
+      kept_.Edit(field_->text(), field_->cursorPosition(), before_);
+      caught_up_ = true;
+    }
+    Remember();
+    return kept_;
+  }
+
+ private:
+  void Changed() {
+    const bool done = caught_up_ && field_->text() == kept_.Text();
+    caught_up_ = false;
+    if (!done) kept_.Edit(field_->text(), field_->cursorPosition(), before_);
+    Remember();
+  }
+
+  // The selection now, as long as the text is the one followed: a change
+  // not yet followed needs the one from before it.
+  void Remember() {
+    if (field_->text() != kept_.Text()) return;
+    if (field_->hasSelectedText()) {
+      before_ = KeptBytes::Selection{field_->selectionStart(), field_->selectionStart() + field_->selectionLength()};
+    } else {
+      before_ = KeptBytes::Selection{field_->cursorPosition(), field_->cursorPosition()};
+    }
+  }
+
+  QLineEdit* field_;
+  KeptBytes kept_;
+  std::optional<KeptBytes::Selection> before_;
+  bool caught_up_ = false;
 };
 
-// Decodes `bytes` as ShownText does, character by character, into `text`.
-std::vector<Shown> Decode(std::string_view bytes, QString& text) {
-  std::vector<Shown> shown;
-  text.clear();
-  text.reserve(static_cast<qsizetype>(bytes.size()));
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t begin = pos;
-    const std::optional<char32_t> decoded = DecodeUtf8(bytes, pos);
-    if (!decoded) ++pos;  // this byte starts no character: it shows alone
-    const qsizetype text_begin = text.size();
-    const char32_t code_point = decoded.value_or(kReplacement);
-    text.append(QChar::fromUcs4(code_point));
-    shown.push_back({text_begin, text.size(), begin, pos});
-  }
-  return shown;
+Tracker* TrackerOf(const QLineEdit* field) {
+  return static_cast<Tracker*>(
+      field->findChild<QObject*>(QLatin1String(kTrackerName), Qt::FindDirectChildrenOnly));
 }
-
-bool SameUnits(const QString& a, qsizetype a_begin, const QString& b, qsizetype b_begin, qsizetype length) {
-  return QStringView(a).mid(a_begin, length) == QStringView(b).mid(b_begin, length);
-}
-
-// The properties of a field filled by ShowBytes: the text it was given and
-// the bytes kept beside it.
-constexpr const char* kShownProperty = "folivantShownText";
-constexpr const char* kBytesProperty = "folivantShownBytes";
 
 // True when `shown` is `bytes` in ASCII, one character a byte: the text
 // of most names, told without encoding it again.
@@ -71,9 +104,7 @@ QString ShownText(std::string_view bytes) {
   if (IsValidUtf8(bytes) && !StartsWithByteOrderMark(bytes)) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   }
-  QString text;
-  Decode(bytes, text);
-  return text;
+  return KeptBytes(bytes).Text();
 }
 
 QVariant BytesBeside(std::string_view bytes, const QString& shown) {
@@ -92,55 +123,60 @@ std::string BytesOf(const QString& shown, const QVariant& kept) {
 }
 
 std::string EditedBytes(std::string_view bytes, const QString& edited) {
+  KeptBytes kept(bytes);
+  kept.Edit(edited);
+  return kept.Bytes();
+}
+
+QString EscapedText(std::string_view bytes) {
+  const bool escaped = !IsValidUtf8(bytes) || bytes.find("\\x") != std::string_view::npos ||
+                       bytes.find("\\\\") != std::string_view::npos;
+  if (!escaped) return ShownText(bytes);
   QString text;
-  const std::vector<Shown> shown = Decode(bytes, text);
-  // The characters left alone at the start ...
-  std::size_t first = 0;
-  qsizetype edited_begin = 0;
-  while (first < shown.size()) {
-    const Shown& c = shown[first];
-    const qsizetype length = c.text_end - c.text_begin;
-    if (edited_begin + length > edited.size() || !SameUnits(text, c.text_begin, edited, edited_begin, length)) break;
-    edited_begin += length;
-    ++first;
+  text.reserve(static_cast<qsizetype>(bytes.size()) + 8);
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::optional<char32_t> decoded = DecodeUtf8(bytes, pos);
+    if (!decoded) {
+      const auto byte = static_cast<unsigned char>(bytes[pos]);
+      text += QStringLiteral("\\x");
+      text += QLatin1Char(kHexDigits[byte >> 4]);
+      text += QLatin1Char(kHexDigits[byte & 0xF]);
+      ++pos;
+    } else if (*decoded == U'\\') {
+      text += QStringLiteral("\\\\");
+    } else {
+      text += QChar::fromUcs4(*decoded);
+    }
   }
-  // ... and at the end, never reaching back into those at the start.
-  std::size_t last = shown.size();
-  qsizetype edited_end = edited.size();
-  while (last > first) {
-    const Shown& c = shown[last - 1];
-    const qsizetype length = c.text_end - c.text_begin;
-    if (edited_end - length < edited_begin || !SameUnits(text, c.text_begin, edited, edited_end - length, length)) break;
-    edited_end -= length;
-    --last;
-  }
-  const std::size_t head_end = first == 0 ? 0 : shown[first - 1].byte_end;
-  const std::size_t tail_begin = last == shown.size() ? bytes.size() : shown[last].byte_begin;
-  std::string result(bytes.substr(0, head_end));
-  result += QStringView(edited).mid(edited_begin, edited_end - edited_begin).toUtf8().toStdString();
-  result += bytes.substr(tail_begin);
-  return result;
+  return text;
 }
 
 void ShowBytes(QLineEdit* field, std::string_view bytes) {
-  const QString text = ShownText(bytes);
-  field->setProperty(kShownProperty, text);
-  field->setProperty(kBytesProperty, BytesBeside(bytes, text));
+  Tracker* tracker = TrackerOf(field);
+  if (tracker == nullptr) tracker = new Tracker(field);
+  KeptBytes kept(bytes);
+  const QString text = kept.Text();
+  tracker->Keep(std::move(kept));
   field->setText(text);
+  tracker->Follow();
 }
 
 void ShowTypedText(QLineEdit* field, const QString& text) {
-  field->setProperty(kShownProperty, QVariant());
-  field->setProperty(kBytesProperty, QVariant());
+  Tracker* tracker = TrackerOf(field);
+  if (tracker != nullptr) {
+    KeptBytes typed;
+    typed.Edit(text);
+    tracker->Keep(std::move(typed));
+  }
   field->setText(text);
+  if (tracker != nullptr) tracker->Follow();
 }
 
 std::string FieldBytes(const QLineEdit* field) {
-  const QVariant shown = field->property(kShownProperty);
-  if (!shown.isValid()) return field->text().toStdString();
-  const QString text = shown.toString();
-  if (field->text() == text) return BytesOf(text, field->property(kBytesProperty));
-  return EditedBytes(BytesOf(text, field->property(kBytesProperty)), field->text());
+  Tracker* tracker = TrackerOf(field);
+  if (tracker == nullptr) return field->text().toStdString();
+  return tracker->Follow().Bytes();
 }
 
 }  // namespace folivant::platform

@@ -33,15 +33,28 @@ QVariant BytesBeside(std::string_view bytes, const QString& shown);
 // else the text's UTF-8.
 std::string BytesOf(const QString& shown, const QVariant& kept);
 
-// The bytes a text stands for once the reader has edited it. The text
-// started as ShownText(bytes) and the reader left `edited`: the part at its
-// start and the part at its end that the reader left alone (in whole shown
-// characters) keep their own bytes, and what lies between is the reader's
-// text as UTF-8. A text left exactly as shown gives back `bytes`, and a
-// U+FFFD the reader left in place stands again for its own byte.
+// The bytes a text stands for after one edit (platform/kept_bytes.h): the
+// text started as ShownText(bytes) and one stretch of it was replaced to
+// leave `edited`. The characters before and after that stretch keep their
+// own bytes, and what was put in is the reader's text as UTF-8. Where the
+// texts alone leave the stretch's place open, it is taken as far towards
+// the end as it can go. A text left exactly as shown gives back `bytes`.
 std::string EditedBytes(std::string_view bytes, const QString& edited);
 
-// Shows `bytes` in `field` and keeps them beside its text.
+// The text shown for `bytes` in a form that tells any two names apart, for
+// a tooltip. A name that is valid UTF-8 and holds no backslash followed by
+// an "x" or by another backslash shows as ShownText gives it (a lone
+// backslash too). Any other name is escaped: each byte that starts no valid
+// character is written as a backslash, "x" and two upper-case hex digits in
+// place of its U+FFFD, and each backslash of the name is doubled. An escaped
+// text always holds one of those two pairs and an unescaped one never does,
+// so no two names give the same text. Latin-1 "caf\xE9" shows as `caf\xE9`,
+// its look-alike "caf\xEF\xBF\xBD" as "caf" and U+FFFD, and a name that
+// is the ASCII `caf\xE9` as `caf\\xE9`.
+QString EscapedText(std::string_view bytes);
+
+// Shows `bytes` in `field` and keeps them beside its text, character by
+// character, from now on through each change of the text.
 void ShowBytes(QLineEdit* field, std::string_view bytes);
 
 // Shows `text` in `field` as text the reader might have typed: no bytes are
@@ -49,8 +62,11 @@ void ShowBytes(QLineEdit* field, std::string_view bytes);
 // field stands for its text as UTF-8 however it is edited.
 void ShowTypedText(QLineEdit* field, const QString& text);
 
-// The bytes `field` stands for: those ShowBytes gave it, as EditedBytes
-// makes of what the field now shows; the field's text as UTF-8 when
+// The bytes `field` stands for. ShowBytes's bytes are followed through
+// every change of the field's text since, each taken as one edit placed by
+// the caret (platform/kept_bytes.h): each character the changes left alone
+// gives its own bytes, wherever and however many the changes were, and
+// each character put in gives its UTF-8. The field's text as UTF-8 when
 // ShowBytes never filled it or ShowTypedText filled it last.
 std::string FieldBytes(const QLineEdit* field);
 

@@ -367,6 +367,11 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
         default:
           return {};
       }
+    case Qt::ToolTipRole:
+      // Names that show alike (a stray byte and U+FFFD itself) are told
+      // apart here.
+      if (index.column() != kNameColumn) return {};
+      return EscapedText(node->name);
     case Qt::DecorationRole:
       if (index.column() != kNameColumn) return {};
       // The style's icons, where there is a widget application.

@@ -17,8 +17,10 @@
 //
 // Columns: name, size, type, date modified; rows in the order of sort(),
 // folders always first (by name ascending until sorted otherwise). The
-// header and type texts are Qt's own, translated as they are asked for, so
-// a view repainted after a language switch shows the new language.
+// name's tooltip is the name written so that names showing alike differ
+// (EscapedText). The header and type texts are Qt's own, translated as
+// they are asked for, so a view repainted after a language switch shows the
+// new language.
 //
 // The model is in the middle of a change while it emits its row signals:
 // a slot connected to them queues what it would change in the model.

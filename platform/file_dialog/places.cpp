@@ -120,7 +120,7 @@ void PlacesView::Fill(const std::vector<Place>& places) {
   clear();
   for (const Place& place : places) {
     auto* row = new QListWidgetItem(style()->standardIcon(IconOf(place.kind)), place.name, this);
-    row->setToolTip(ShownText(place.path));
+    row->setToolTip(EscapedText(place.path));
     row->setData(kPathBytesRole, QByteArray(place.path.data(), static_cast<qsizetype>(place.path.size())));
   }
 }

@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "platform/file_dialog/file_chooser_dialog.h"
+#include "platform/file_dialog/open_dialogs.h"
+#include "platform/file_dialog/save_dialog.h"
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/places.h"
 #include "platform/message_box.h"
@@ -367,6 +369,42 @@ TEST_F(NameFieldBytesTest, ANameTypedAfterACompletedFolderIsInThatFolder) {
       EXPECT_EQ(dialog->ChosenPaths(), Rows{dir.File(kFolder + "/" + typed)});
     }
   }
+}
+
+// A folder completed in the name field keeps its bytes through edits on
+// both sides of it: "./" typed before it and a name after it name a file in
+// that folder, not in the one showing alike, in the open and the save
+// dialog as the program shows them.
+TEST_F(NameFieldBytesTest, EditsOnBothSidesOfACompletedFolderKeepItsBytes) {
+  MakeLookAlike();
+  const auto edit = [&](FileChooserDialog& dialog) {
+    QLineEdit& name = Control<QLineEdit>(dialog, "fileNameEdit");
+    ASSERT_TRUE(TypeAndOffer(name, "caf", {kShown, kShown}));
+    ASSERT_TRUE(TakeOffered(name, dir.File(kFolder)));
+    Key(name, Qt::Key_Home);
+    QTest::keyClicks(&name, "./");
+    Key(name, Qt::Key_End);
+    QTest::keyClicks(&name, "x.cbz");
+    EXPECT_EQ(name.text(), QString::fromStdString("./" + kShown + "x.cbz"));
+    Key(name, Qt::Key_Return);
+  };
+  ScopedMessageBoxAnswerer said;
+  OpenFilesDialogRequest open;
+  open.title = "Open";
+  open.filters = {{"Comics", "*.cbz"}};
+  open.start_folder = dir.path();
+  OpenFilesDialogResult opened;
+  testing::WhileDialogIsUp<FileChooserDialog>([&] { opened = ShowOpenFilesDialog(open); }, edit);
+  EXPECT_EQ(opened.paths, Rows{dir.File(kFolder + "/x.cbz")});
+
+  SaveFileDialogRequest save;
+  save.title = "Save";
+  save.filters = {{"Comics", "*.cbz"}};
+  save.start_folder = dir.path();
+  SaveFileDialogResult saved;
+  testing::WhileDialogIsUp<FileChooserDialog>([&] { saved = ShowSaveFileDialog(save); }, edit);
+  EXPECT_EQ(saved.path, dir.File(kFolder + "/x.cbz"));
+  EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
 }
 
 // A name given by a row keeps the bytes of the parts the reader leaves

@@ -137,6 +137,24 @@ TEST(FolderModelTest, ListsNamesAsBytes) {
   EXPECT_EQ(model.ReadError(dir.path()), QString());
 }
 
+// Names that show alike have tooltips that differ, in the dialogs' file
+// list and completion popup: a stray byte written out, U+FFFD as itself.
+TEST(FolderModelTest, LookAlikeNamesHaveTooltipsThatDiffer) {
+  TempDir dir;
+  MakeFolder(dir.File("caf\xE9"));
+  MakeFolder(dir.File("caf\xEF\xBF\xBD"));
+  FolderModel model;
+  LoadedCount loaded(model);
+  const QModelIndex root = ShowAndWait(model, loaded, dir.path());
+  const QModelIndex latin1 = RowNamed(model, root, "caf\xE9");
+  const QModelIndex look_alike = RowNamed(model, root, "caf\xEF\xBF\xBD");
+  ASSERT_TRUE(latin1.isValid() && look_alike.isValid());
+  EXPECT_EQ(latin1.data().toString(), look_alike.data().toString());
+  EXPECT_EQ(latin1.data(Qt::ToolTipRole).toString(), "caf\\xE9");
+  EXPECT_EQ(look_alike.data(Qt::ToolTipRole).toString(), "caf" + kMark);
+  EXPECT_FALSE(model.index(latin1.row(), FolderModel::kTypeColumn, root).data(Qt::ToolTipRole).isValid());
+}
+
 // Folders first, then names as the reader reads them: numbers by value,
 // case aside; names that show alike in the order of their bytes.
 TEST(FolderModelTest, OrdersFoldersFirstThenNaturallyThenByBytes) {

@@ -181,7 +181,7 @@ TEST_F(PlacesTest, AClickOrReturnChoosesThePlaceOnce) {
   const int row = RowOf(*view, cafe);
   ASSERT_GE(row, 0);
   EXPECT_EQ(view->item(row)->text(), ShownText("Caf\xE9"));
-  EXPECT_EQ(view->item(row)->toolTip(), ShownText(cafe));
+  EXPECT_EQ(view->item(row)->toolTip().toStdString(), dir.File("Caf") + "\\xE9");
   EXPECT_FALSE(view->item(row)->icon().isNull());
   QSignalSpy chosen(view, &PlacesView::PlaceChosen);
   view->scrollToItem(view->item(row));
@@ -195,6 +195,23 @@ TEST_F(PlacesTest, AClickOrReturnChoosesThePlaceOnce) {
   ASSERT_EQ(chosen.size(), 2);
   EXPECT_EQ(chosen[1][0].toByteArray().toStdString(), "/");
   EXPECT_TRUE(dialog.isVisible()) << "Return went on to the dialog's default button";
+}
+
+// Remembered folders whose names show alike have tooltips that differ: a
+// stray byte written out, U+FFFD as itself.
+TEST_F(PlacesTest, LookAlikeFoldersHaveTooltipsThatDiffer) {
+  const std::string latin1 = dir.File("caf\xE9");
+  const std::string look_alike = dir.File("caf\xEF\xBF\xBD");
+  std::filesystem::create_directory(latin1);
+  std::filesystem::create_directory(look_alike);
+  const Remembered remembered({latin1, look_alike});
+  PlacesView view;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowOf(view, latin1) >= 0 && RowOf(view, look_alike) >= 0; }, 5000));
+  const QListWidgetItem& first = *view.item(RowOf(view, latin1));
+  const QListWidgetItem& second = *view.item(RowOf(view, look_alike));
+  EXPECT_EQ(first.text(), second.text());
+  EXPECT_EQ(first.toolTip().toStdString(), dir.File("caf") + "\\xE9");
+  EXPECT_EQ(second.toolTip().toStdString(), look_alike);
 }
 
 TEST_F(PlacesTest, SelectFolderMarksThatRowOnly) {

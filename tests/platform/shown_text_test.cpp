@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
+
+#include "platform/kept_bytes.h"
 
 namespace folivant::platform {
 namespace {
@@ -109,6 +113,101 @@ TEST(EditedBytes, PartsLeftAloneKeepTheirBytesAndTypedTextIsUtf8) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(EditedBytes(c.bytes, c.edited), c.expected);
   }
+}
+
+// A text edited step by step keeps the bytes of every character no step
+// touched. Each step is told as the field tells it: the selection (or the
+// caret) before it and the caret after it.
+TEST(KeptBytes, EachEditPlacedByTheCaretKeepsWhatItLeftAlone) {
+  const QString d = kFffd;  // "\xE9" or the look-alike's U+FFFD: told apart by the bytes
+  struct Step {
+    QString text;
+    qsizetype cursor;
+    qsizetype begin;  // the selection before, or begin == end: the caret
+    qsizetype end;
+  };
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::vector<Step> steps;
+    std::string expected;
+  } cases[] = {
+      {"both ends typed on, then the middle", "caf\xE9/",
+       {{"./caf" + d + "/", 2, 0, 0}, {"./caf" + d + "/x.cbz", 12, 7, 7}, {"./cafe" + d + "/x.cbz", 6, 5, 5}},
+       "./cafe\xE9/x.cbz"},
+      {"Backspace on the first of two U+FFFD", "\xE9\xEF\xBF\xBD", {{d, 0, 1, 1}}, "\xEF\xBF\xBD"},
+      {"Backspace on the second of two U+FFFD", "\xE9\xEF\xBF\xBD", {{d, 1, 2, 2}}, "\xE9"},
+      {"Delete on the first of two U+FFFD", "\xE9\xEF\xBF\xBD", {{d, 0, 0, 0}}, "\xEF\xBF\xBD"},
+      {"U+FFFD typed between two", "\xE9\xFF", {{d + d + d, 2, 1, 1}}, "\xE9\xEF\xBF\xBD\xFF"},
+      {"U+FFFD typed before two", "\xE9\xFF", {{d + d + d, 1, 0, 0}}, "\xEF\xBF\xBD\xE9\xFF"},
+      {"a U+FFFD selected and typed over by U+FFFD", "caf\xE9", {{"caf" + d, 4, 3, 4}}, "caf\xEF\xBF\xBD"},
+      {"a stretch selected and pasted over by its own text", "a\xE9" "b\xFF", {{"a" + d + "b" + d, 3, 1, 3}},
+       "a\xEF\xBF\xBD" "b\xFF"},
+      {"cut from the middle, pasted at the end", "\xE9-\xFF-\xC0",
+       {{d + "-" + d, 3, 3, 5}, {d + "-" + d + "-" + d, 5, 3, 3}}, "\xE9-\xFF-\xEF\xBF\xBD"},
+      {"half of a pair replaced", "\xF0\x9F\x98\x80\xE9", {{U("\xF0\x9F\x98\x81") + d, 2, 1, 2}},
+       "\xF0\x9F\x98\x81\xE9"},
+      {"text put between the halves of a pair", "\xF0\x9F\x98\x80\xE9",
+       {{QString(QChar(0xD83D)) + "x" + QChar(0xDE00) + d, 2, 1, 1}}, "?x?\xE9"},
+      // Told nothing that fits (an undo, a text set whole): the smallest
+      // change, placed by the caret after it, else as far on as it goes.
+      {"a text set whole that keeps the end", "\xE9/x", {{"./" + d + "/x", 5, 1, 1}}, "./\xE9/x"},
+      {"an undo with the caret before what came back", "\xE9\xFF", {{d + d + d, 1, 9, 9}}, "\xEF\xBF\xBD\xE9\xFF"},
+      {"a change with no caret at all", "\xE9\xFF", {{d + d + d, -1, -1, -1}}, "\xE9\xFF\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    KeptBytes kept(c.bytes);
+    EXPECT_EQ(kept.Bytes(), c.bytes);
+    for (const Step& step : c.steps) {
+      if (step.begin < 0) {
+        kept.Edit(step.text, step.cursor);
+      } else {
+        kept.Edit(step.text, step.cursor, KeptBytes::Selection{step.begin, step.end});
+      }
+      EXPECT_EQ(kept.Text(), step.text);
+    }
+    EXPECT_EQ(kept.Bytes(), c.expected);
+  }
+}
+
+// Tooltips: names showing alike differ, every stray byte is written out,
+// and a backslash is doubled only where it could be read as an escape.
+TEST(EscapedText, TellsNamesThatShowAlikeApart) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    QString shown;
+  } cases[] = {
+      {"ASCII", "page1.jpg", "page1.jpg"},
+      {"UTF-8", "caf\xC3\xA9", U("caf\xC3\xA9")},
+      {"Latin-1", "caf\xE9", "caf\\xE9"},
+      {"the look-alike", "caf\xEF\xBF\xBD", "caf" + kFffd},
+      {"Shift-JIS", "\x93\xFA\x96\x7B", "\\x93\\xFA\\x96{"},
+      {"a lone backslash", "a\\b", "a\\b"},
+      {"a backslash before x", "caf\\xE9", "caf\\\\xE9"},
+      {"two backslashes", "a\\\\b", "a\\\\\\\\b"},
+      {"a backslash beside a stray byte", "\\\xE9", "\\\\\\xE9"},
+      {"byte-order mark", "\xEF\xBB\xBFv", kBom + "v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(EscapedText(c.bytes), c.shown);
+  }
+  // No two names alike: every name of up to three bytes from a set that
+  // holds the pieces of escapes and of look-alikes.
+  const std::string pieces[] = {"\\", "x", "E", "9", "\xE9", "\xEF\xBF\xBD", "\xEF", "\xBF", "\xBD"};
+  std::vector<std::string> names = {""};
+  for (int length = 0; length < 3; ++length) {
+    const std::size_t count = names.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      for (const std::string& piece : pieces) names.push_back(names[i] + piece);
+    }
+  }
+  std::set<std::string> distinct(names.begin(), names.end());
+  std::set<QString> shown;
+  for (const std::string& name : distinct) shown.insert(EscapedText(name));
+  EXPECT_EQ(shown.size(), distinct.size());
 }
 
 }  // namespace

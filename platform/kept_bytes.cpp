@@ -1,0 +1,124 @@
+#include "platform/kept_bytes.h"
+
+#include <QByteArray>
+#include <QStringView>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/utf8.h"
+
+namespace folivant::platform {
+
+KeptBytes::KeptBytes(std::string_view bytes) : bytes_(bytes) {
+  text_.reserve(static_cast<qsizetype>(bytes.size()));
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::size_t begin = pos;
+    const std::optional<char32_t> decoded = DecodeUtf8(bytes, pos);
+    if (!decoded) ++pos;  // this byte starts no character: it shows alone, as U+FFFD
+    const qsizetype before = text_.size();
+    text_.append(QChar::fromUcs4(decoded.value_or(char32_t{0xFFFD})));
+    const int units = static_cast<int>(text_.size() - before);
+    const int index = static_cast<int>(characters_.size());
+    characters_.push_back({begin, pos, units});
+    owners_.insert(owners_.end(), static_cast<std::size_t>(units), index);
+  }
+}
+
+bool KeptBytes::Fits(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in) const {
+  if (start < 0 || removed < 0 || put_in < 0) return false;
+  if (start + removed > text_.size() || start + put_in > edited.size()) return false;
+  if (text_.size() - removed != edited.size() - put_in) return false;
+  const QStringView old_text(text_);
+  const QStringView new_text(edited);
+  return old_text.first(start) == new_text.first(start) &&
+         old_text.sliced(start + removed) == new_text.sliced(start + put_in);
+}
+
+void KeptBytes::Edit(const QString& edited, qsizetype cursor, std::optional<Selection> before) {
+  const qsizetype old_size = text_.size();
+  const qsizetype new_size = edited.size();
+  // What the caret tells: the selection replaced by what was put in, which
+  // ends at the caret; or, with nothing selected, the caret's neighbour
+  // taken by Backspace or Delete.
+  if (before && cursor >= 0) {
+    const qsizetype begin = std::min(before->begin, before->end);
+    const qsizetype end = std::max(before->begin, before->end);
+    const qsizetype put_in = new_size - old_size + (end - begin);
+    if (cursor == begin + put_in && Fits(edited, begin, end - begin, put_in)) {
+      Replace(edited, begin, end - begin, put_in);
+      return;
+    }
+    const qsizetype taken = old_size - new_size;
+    if (begin == end && taken > 0) {
+      for (const qsizetype start : {begin - taken, begin}) {
+        if (cursor == start && Fits(edited, start, taken, 0)) {
+          Replace(edited, start, taken, 0);
+          return;
+        }
+      }
+    }
+  }
+  if (edited == text_) return;
+
+  // Else the smallest change, found from the parts left alone at the start
+  // and at the end.
+  const qsizetype shorter = std::min(old_size, new_size);
+  qsizetype prefix = 0;
+  while (prefix < shorter && text_[prefix] == edited[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < shorter && text_[old_size - 1 - suffix] == edited[new_size - 1 - suffix]) ++suffix;
+  // The change starts at `start`. Where prefix and suffix overlap, any start
+  // from `lowest` to `prefix` makes the smallest change, which puts in
+  // new_size - shorter units: the caret after it says which.
+  qsizetype start = prefix;
+  const qsizetype lowest = std::max<qsizetype>(0, shorter - suffix);
+  if (cursor >= 0 && lowest < prefix) start = std::clamp(cursor - (new_size - shorter), lowest, prefix);
+  const qsizetype kept_end = std::min(suffix, shorter - start);
+  Replace(edited, start, old_size - start - kept_end, new_size - start - kept_end);
+}
+
+void KeptBytes::Replace(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in) {
+  std::vector<int> owners;
+  owners.reserve(static_cast<std::size_t>(edited.size()));
+  owners.insert(owners.end(), owners_.begin(), owners_.begin() + start);
+  owners.insert(owners.end(), static_cast<std::size_t>(put_in), kTyped);
+  owners.insert(owners.end(), owners_.begin() + start + removed, owners_.end());
+  owners_ = std::move(owners);
+  text_ = edited;
+}
+
+std::string KeptBytes::Bytes() const {
+  std::string result;
+  result.reserve(bytes_.size() + static_cast<std::size_t>(text_.size()));
+  const auto size = static_cast<qsizetype>(owners_.size());
+  qsizetype typed_begin = 0;
+  const auto flush_typed = [&](qsizetype end) {
+    if (end > typed_begin) result += QStringView(text_).mid(typed_begin, end - typed_begin).toUtf8().toStdString();
+  };
+  qsizetype unit = 0;
+  while (unit < size) {
+    const int owner = owners_[static_cast<std::size_t>(unit)];
+    if (owner != kTyped) {
+      // Kept only while whole: every unit of the character still there, in
+      // a row. A character's units never part but by an edit between them.
+      const Character& c = characters_[static_cast<std::size_t>(owner)];
+      const bool whole = unit + c.units <= size &&
+                         std::all_of(owners_.begin() + unit, owners_.begin() + unit + c.units,
+                                     [owner](int o) { return o == owner; });
+      if (whole) {
+        flush_typed(unit);
+        result.append(bytes_, c.byte_begin, c.byte_end - c.byte_begin);
+        unit += c.units;
+        typed_begin = unit;
+        continue;
+      }
+    }
+    ++unit;
+  }
+  flush_typed(size);
+  return result;
+}
+
+}  // namespace folivant::platform

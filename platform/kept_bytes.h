@@ -1,0 +1,74 @@
+#pragma once
+// The bytes behind a text that shows a name's bytes (platform/shown_text.h)
+// while the reader edits it one change at a time. Each shown character
+// keeps the bytes it stands for until the reader changes it; what the
+// reader puts in (typed, pasted, given back by undo) is the reader's text
+// and stands for its UTF-8. So a name keeps every byte the reader did not
+// touch, however many edits are made and wherever they are.
+//
+// One change replaces one stretch of the text by another, either of them
+// possibly empty: a keystroke, a paste, a cut, a text set whole. The caret
+// tells where: the selection before the change (or the caret alone) is the
+// stretch replaced by what was typed or pasted, or the caret's neighbour
+// that Backspace or Delete took. Where it tells nothing that fits (a change
+// the program made, an undo), the change is the smallest one that turns the
+// text into the new one, placed by the caret after it where the texts alone
+// leave that open (one of two U+FFFD deleted, of which one stands for
+// "\xE9" and the other for "\xEF\xBF\xBD"): the caret stands at the end
+// of what was put in.
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folivant::platform {
+
+class KeptBytes {
+ public:
+  // An empty text that keeps nothing: whatever it becomes is typed.
+  KeptBytes() = default;
+  // ShownText(bytes), each character keeping its own bytes.
+  explicit KeptBytes(std::string_view bytes);
+
+  const QString& Text() const { return text_; }
+
+  // Where the caret was before a change: the units [begin, end) selected,
+  // or begin == end, the caret's place.
+  struct Selection {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+  };
+
+  // The text becomes `edited` by one change. `cursor` is the caret's place
+  // in `edited` after the change, `before` the selection before it, each
+  // unknown when -1 or left out. Told neither, the change is placed as far
+  // towards the end as the texts allow.
+  void Edit(const QString& edited, qsizetype cursor = -1, std::optional<Selection> before = std::nullopt);
+
+  // The bytes the text stands for: each character left whole gives the
+  // bytes it kept, everything else its UTF-8.
+  std::string Bytes() const;
+
+ private:
+  struct Character {
+    std::size_t byte_begin;  // into bytes_
+    std::size_t byte_end;
+    int units;  // UTF-16 units it shows as
+  };
+  static constexpr int kTyped = -1;
+
+  // Whether `edited` is the text with `removed` units from `start` replaced
+  // by `put_in` units.
+  bool Fits(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in) const;
+  void Replace(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in);
+
+  std::string bytes_;
+  std::vector<Character> characters_;
+  QString text_;
+  // For each UTF-16 unit of text_: the index of the character of
+  // characters_ it shows, or kTyped.
+  std::vector<int> owners_;
+};
+
+}  // namespace folivant::platform

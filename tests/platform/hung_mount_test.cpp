@@ -1,0 +1,128 @@
+// The tests' own file system that stops answering: what it holds waits in
+// the kernel, whoever asks and however, until released; the interface
+// thread is failed at once and counted instead of held; and the fixture
+// leaves no mount and no folder behind.
+#include "tests/support/hung_mount.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "platform/folder_entries.h"
+
+namespace folivant::testing {
+namespace {
+
+// stat's errno, 0 when it succeeded, and whether it found a folder.
+struct Asked {
+  int error = 0;
+  bool folder = false;
+};
+
+Asked StatOf(const std::string& path) {
+  struct stat attributes {};
+  if (::stat(path.c_str(), &attributes) != 0) return {errno, false};
+  return {0, S_ISDIR(attributes.st_mode)};
+}
+
+bool Ready(std::future<Asked>& answer) { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+
+std::string MountTable() {
+  std::ifstream table("/proc/self/mounts");
+  return std::string(std::istreambuf_iterator<char>(table), {});
+}
+
+class HungMountTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  }
+  HungMount mount;
+};
+
+TEST_F(HungMountTest, AHeldPathWaitsUntilReleasedWhileTheRestAnswers) {
+  mount.AddFolder("slow/a");
+  mount.AddFolder("quick/b");
+  struct Case {
+    const char* what;
+    std::string path;
+    bool whole;
+  };
+  for (const Case& c : {Case{"below slow", mount.Slow() + "/a", false}, Case{"slow itself", mount.Slow(), false},
+                        Case{"the root, held whole", mount.Root(), true}}) {
+    SCOPED_TRACE(c.what);
+    mount.Hold(c.whole);
+    auto held = std::async(std::launch::async, [&c] { return StatOf(c.path); });
+    ASSERT_TRUE(mount.WaitForWaiting(1));
+    EXPECT_FALSE(Ready(held));
+    if (!c.whole) {
+      const Asked quick = std::async(std::launch::async, [this] { return StatOf(mount.Quick() + "/b"); }).get();
+      EXPECT_EQ(quick.error, 0);
+      EXPECT_TRUE(quick.folder);
+    }
+    mount.Release();
+    const Asked answer = held.get();
+    EXPECT_EQ(answer.error, 0);
+    EXPECT_TRUE(answer.folder);
+    EXPECT_EQ(mount.Waiting(), 0);
+  }
+}
+
+TEST_F(HungMountTest, TheInterfaceThreadIsFailedAtOnceAndCounted) {
+  mount.Hold();
+  EXPECT_EQ(StatOf(mount.Slow()).error, EIO);
+  // The kernel may ask again once the first lookup failed.
+  const int failed = mount.FromInterfaceThread();
+  EXPECT_GE(failed, 1);
+  EXPECT_EQ(mount.Waiting(), 0);
+  // Not held, it answers this thread as any other.
+  mount.Release();
+  EXPECT_EQ(StatOf(mount.Slow()).error, 0);
+  EXPECT_EQ(mount.FromInterfaceThread(), failed);
+}
+
+TEST_F(HungMountTest, FoldersAndFilesAreMadeListedAndRead) {
+  mount.AddFile("slow/book.cbz", "PK-bytes");
+  ASSERT_EQ(::mkdir((mount.Slow() + "/made").c_str(), 0755), 0) << std::strerror(errno);
+  EXPECT_EQ(::mkdir((mount.Slow() + "/made").c_str(), 0755), -1);
+  EXPECT_EQ(errno, EEXIST);
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ReadFolderEntries(mount.Slow(), entries));
+  std::set<std::string> names;
+  for (const auto& entry : entries) names.insert(entry.name + (entry.is_folder ? "/" : ""));
+  EXPECT_EQ(names, (std::set<std::string>{"book.cbz", "made/"}));
+  std::ifstream book(mount.Slow() + "/book.cbz");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(book), {}), "PK-bytes");
+  EXPECT_EQ(StatOf(mount.Slow() + "/none").error, ENOENT);
+}
+
+TEST(HungMountEnd, NothingIsLeftBehindEvenWithARequestHeld) {
+  std::string root;
+  std::future<Asked> held;
+  {
+    HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    root = mount.Root();
+    EXPECT_NE(MountTable().find(root), std::string::npos);
+    mount.Hold();
+    held = std::async(std::launch::async, [&mount] { return StatOf(mount.Slow()); });
+    ASSERT_TRUE(mount.WaitForWaiting(1));
+  }
+  // The call held comes back (the file system answers, or is gone).
+  held.get();
+  EXPECT_EQ(MountTable().find(root), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+}  // namespace
+}  // namespace folivant::testing

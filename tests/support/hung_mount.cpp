@@ -1,0 +1,149 @@
+#include "tests/support/hung_mount.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "tests/support/command_lines.h"
+
+#ifndef FOLIVANT_HUNG_MOUNT_SERVER
+#error "FOLIVANT_HUNG_MOUNT_SERVER names the file system's server program"
+#endif
+
+namespace folivant::testing {
+
+struct HungMount::State {
+  std::string root;
+  std::string why;
+  pid_t server = -1;
+  int commands = -1;  // the socket to the server
+  std::mutex mutex;   // one command and its answer at a time
+};
+
+namespace {
+
+// Sends `command` and gives the server's answer; empty when it is gone.
+std::string Ask(HungMount::State& state, const std::string& command) {
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  std::string answer;
+  if (state.commands < 0 || !WriteCommandLine(state.commands, command) || !ReadCommandLine(state.commands, answer)) return {};
+  return answer;
+}
+
+}  // namespace
+
+HungMount::HungMount() : state_(std::make_shared<State>()) {
+  State& state = *state_;
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+    state.why = "FUSE is not available here: /dev/fuse cannot be opened (" + std::string(std::strerror(errno)) + ")";
+    return;
+  }
+  std::string folder = std::filesystem::temp_directory_path().string() + "/folivant-mount-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) {
+    state.why = "no folder to mount on: " + std::string(std::strerror(errno));
+    return;
+  }
+  state.root = folder;
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    state.why = "no socket to the file system's server: " + std::string(std::strerror(errno));
+    ::rmdir(folder.c_str());
+    return;
+  }
+  const std::string interface_thread = std::to_string(::gettid());
+  const char* argv[] = {FOLIVANT_HUNG_MOUNT_SERVER, folder.c_str(), interface_thread.c_str(), nullptr};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only calls safe between fork and exec here.
+    if (::dup2(pair[1], 3) < 0) ::_exit(127);
+    ::execv(argv[0], const_cast<char**>(argv));
+    ::_exit(127);
+  }
+  ::close(pair[1]);
+  state.commands = pair[0];
+  std::string first;
+  if (child < 0 || !ReadCommandLine(state.commands, first) || first != "mounted") {
+    state.why = first.rfind("failed ", 0) == 0 ? first.substr(7)
+                                                : "the file system's server did not start (" + first + ")";
+    ::close(state.commands);
+    state.commands = -1;
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    ::rmdir(folder.c_str());
+    return;
+  }
+  state.server = child;
+  // The kernel looks up a new name in a folder one at a time: a lookup of
+  // "quick" would wait behind a held one of "slow". Named once now, both are
+  // known, and a later use of either asks the file system on its own.
+  struct stat known {};
+  ::stat(Slow().c_str(), &known);
+  ::stat(Quick().c_str(), &known);
+}
+
+HungMount::~HungMount() {
+  State& state = *state_;
+  if (state.server < 0) return;
+  Ask(state, "quit");  // answered once unmounted
+  ::close(state.commands);
+  ::waitpid(state.server, nullptr, 0);
+  ::rmdir(state.root.c_str());
+}
+
+bool HungMount::Mounted() const { return state_->server > 0; }
+
+const std::string& HungMount::Why() const { return state_->why; }
+
+const std::string& HungMount::Root() const { return state_->root; }
+
+std::string HungMount::Slow() const { return state_->root + "/slow"; }
+
+std::string HungMount::Quick() const { return state_->root + "/quick"; }
+
+void HungMount::AddFolder(const std::string& relative) { Ask(*state_, "folder " + ToHex(relative)); }
+
+void HungMount::AddFile(const std::string& relative, std::string bytes) {
+  Ask(*state_, "file " + ToHex(relative) + " " + ToHex(bytes));
+}
+
+void HungMount::Hold(bool whole) { Ask(*state_, whole ? "hold 1" : "hold 0"); }
+
+void HungMount::Release() { Ask(*state_, "release"); }
+
+int HungMount::Waiting() const { return std::atoi(Ask(*state_, "waiting").c_str()); }
+
+bool HungMount::WaitForWaiting(int at_least, int timeout_ms) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (Waiting() < at_least) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+int HungMount::FromInterfaceThread() const { return std::atoi(Ask(*state_, "interface").c_str()); }
+
+int HungMount::Asked() const { return std::atoi(Ask(*state_, "asked").c_str()); }
+
+int ThreadCount() {
+  std::error_code error;
+  int count = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+       it.increment(error)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace folivant::testing

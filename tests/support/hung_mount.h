@@ -1,0 +1,87 @@
+#pragma once
+// A real file system that stops answering, for the tests of code that must
+// never wait on one: an in-memory FUSE file system of the test's own,
+// mounted on a fresh folder. Its root holds "slow" and "quick"; while held,
+// every request on "slow" or anything below it waits in the file system,
+// as on a network mount whose server went away, until the test lets it go.
+// Nothing is waited for by a fixed time: the test holds, watches the
+// requests waiting, and releases.
+//
+// A direct stat, an open, a mkdir or an inotify watch all wait alike: the
+// kernel itself holds the caller, whatever library it went through, so the
+// test sees every call the program makes, not only those of the fault
+// layer.
+//
+// A held request made by the interface thread (the thread that made the
+// fixture) is answered at once with EIO rather than held, and counted: the
+// test fails on the count instead of hanging.
+//
+// The file system is served by a process of its own
+// (tests/fixtures/hung_mount_server.cpp), which dies with the test process:
+// a test killed while its threads wait on the mount still ends, and
+// fusermount3 takes the mount down. Held requests are answered at the latest
+// 60 s after Hold, so code that wrongly waits still goes on and its test
+// fails rather than hangs.
+//
+// The mount is in the machine's mount table while it lives: other programs
+// may see it, and their questions of "slow" wait while it is held.
+#include <memory>
+#include <string>
+
+namespace folivant::testing {
+
+class HungMount {
+ public:
+  HungMount();
+  // Lets every held request go, unmounts and removes the folder.
+  ~HungMount();
+  HungMount(const HungMount&) = delete;
+  HungMount& operator=(const HungMount&) = delete;
+
+  bool Mounted() const;
+  // Why the file system could not be mounted (no /dev/fuse, no
+  // fusermount3 …); empty when it is.
+  const std::string& Why() const;
+
+  // The mount point, absolute.
+  const std::string& Root() const;
+  // Root() + "/slow": held while the fixture holds.
+  std::string Slow() const;
+  // Root() + "/quick": always answers.
+  std::string Quick() const;
+
+  // Makes a folder (with its missing levels) or a file, by its path below
+  // the root ("slow/a", "quick/b/c.cbz"), while mounted or before a hold;
+  // the program may also make folders (mkdir) itself.
+  void AddFolder(const std::string& relative);
+  void AddFile(const std::string& relative, std::string bytes = {});
+
+  // From now on requests on "slow" and below wait; with `whole`, every
+  // request on the mount waits (the root's attributes and size too), as on
+  // a volume whose server went away.
+  void Hold(bool whole = false);
+  // Answers every waiting request and answers the later ones at once.
+  void Release();
+
+  // The requests waiting now.
+  int Waiting() const;
+  // Waits, running the event loop of the calling thread, until at least
+  // `at_least` requests wait; false when none came within `timeout_ms`.
+  bool WaitForWaiting(int at_least, int timeout_ms = 5000) const;
+  // The requests of held paths made by the interface thread, answered with
+  // EIO at once.
+  int FromInterfaceThread() const;
+  // Every request the file system was asked for "slow" and below, held or
+  // not.
+  int Asked() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+// The threads of this process now.
+int ThreadCount();
+
+}  // namespace folivant::testing
