@@ -70,21 +70,26 @@ class DialogsOnAHungMountTest : public ::testing::Test {
   void Hold() {
     before = ThreadCount();
     mount.Hold();
-    latency.Reset();
   }
 
   // Checks what holds while the mount hangs and the questions were asked.
+  // The interface thread's latency is watched from here, where the test's
+  // own steps (the typing) are done and it runs the event loop.
   void ExpectBounded() {
+    latency.Reset();
     EXPECT_TRUE(mount.WaitForWaiting(1));
     EXPECT_LE(ThreadCount(), before + kMountRunning + kSlack) << "threads before: " << before;
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
     EXPECT_LT(latency.Longest().count(), 150);
   }
 
-  // Lets the mount answer, and waits for the threads it held to go.
+  // Lets the mount answer, and waits for the threads it held to go; the
+  // answers are taken without holding up the interface thread.
   void ReleaseAndExpectThreadsGone() {
+    latency.Reset();
     mount.Release();
     EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= before + kSlack; })) << ThreadCount() << " vs " << before;
+    EXPECT_LT(latency.Longest().count(), 150);
   }
 
   static constexpr int kDepth = 24;
