@@ -79,7 +79,9 @@ class FolderNodeReader {
   // once for each call. A folder the watch wants is watched before it is
   // read. While the folder is being read (for any reader), the read asked
   // for waits for that one to end: one read then answers every ask made
-  // meanwhile, delivered after the results of the one before.
+  // meanwhile, delivered after the results of the one before. A read for
+  // which no thread can be made, while none of its mount's runs to take it
+  // later, is delivered at once with EAGAIN.
   void Read(FolderReadRequest request);
 
   FolderWatch& Watch();
