@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/document_state.h"
 #include "app/file_name_fit.h"
@@ -67,13 +69,16 @@ void ShowError(QWidget* owner, const char* key) {
 }
 
 platform::SaveFileDialogResult AskTarget(CreateContainerParts& parts, const std::string& proposal, int filter,
-                                         const std::string& start_folder) {
+                                         const std::vector<std::string>& start_folders) {
   platform::SaveFileDialogRequest request;
   request.title = Text("FRM1_MENU_CREATECOMPRESSEDFILE");
   request.filters = {{Text("FRM1_CBZFILEFILTER"), " *.cbz"}, {Text("FRM1_CBRFILEFILTER"), "*.cbr"}};
   request.filter_index = filter;
   request.proposed_name = proposal;
-  if (parts.store->Line(CfgNoRememberedFolders) != "1") request.start_folder = start_folder;
+  if (parts.store->Line(CfgNoRememberedFolders) != "1" && !start_folders.empty()) {
+    request.start_folder = start_folders.front();
+    request.fallback_folders.assign(start_folders.begin() + 1, start_folders.end());
+  }
   platform::SaveFileDialogResult result = platform::ShowSaveFileDialog(request, parts.owner);
   if (parts.after_file_dialog) parts.after_file_dialog();
   return result;
@@ -133,15 +138,19 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
 
   const std::string container = parts.pages->Tag();
   const bool container_open = parts.document_kind == 2 && PathExists(container);
-  std::string start_folder;
-  if (PathExists(store.Line(CfgLastCreateFolder))) {
-    start_folder = store.Line(CfgLastCreateFolder);
-  } else if (PathExists(store.Line(CfgLastImageDialogFolder)) && parts.document_kind == 1) {
-    start_folder = store.Line(CfgLastImageDialogFolder);
-  } else if (PathExists(store.Line(CfgLastOpenedFolder))) {
-    start_folder = GetFolderPartOrPath(store.Line(CfgLastOpenedFolder));
+  // The dialog starts in the first of these that is a folder: it asks off
+  // the interface thread, so a remembered folder on a mount that does not
+  // answer holds no window.
+  std::vector<std::string> start_folders;
+  if (container_open) {
+    start_folders.push_back(GetFolderPartOrPath(container));
+  } else {
+    start_folders.push_back(store.Line(CfgLastCreateFolder));
+    if (parts.document_kind == 1) start_folders.push_back(store.Line(CfgLastImageDialogFolder));
+    const std::string& opened = store.Line(CfgLastOpenedFolder);
+    if (!opened.empty()) start_folders.push_back(GetFolderPartOrPath(opened));
   }
-  if (container_open) start_folder = GetFolderPartOrPath(container);
+  std::erase(start_folders, std::string());
 
   const std::string& filter_line = store.Line(CfgCreateContainerFilter);
   int initial_filter = filter_line == "2" ? 2 : (filter_line == "1" ? 1 : 0);
@@ -155,7 +164,7 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
     proposal = RemoveExtension(parts.open_pdf_path) + "  ";
   }
 
-  platform::SaveFileDialogResult answer = AskTarget(parts, proposal, initial_filter, start_folder);
+  platform::SaveFileDialogResult answer = AskTarget(parts, proposal, initial_filter, start_folders);
   std::string target;
   if (!answer.path.empty()) {
     if (answer.filter_index != initial_filter) {
@@ -176,7 +185,7 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
       DeleteFileIfExists(target);
       break;
     }
-    answer = AskTarget(parts, target, answer.filter_index, start_folder);
+    answer = AskTarget(parts, target, answer.filter_index, start_folders);
     if (!answer.path.empty() && IsTargetNameTooLong(answer.path, true)) {
       ShowNameTooLong(parts.owner, UpToNul(answer.path));
       target.clear();

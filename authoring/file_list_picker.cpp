@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
+#include <optional>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
@@ -20,8 +21,10 @@
 #include "app/manage_files.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_loading.h"
+#include "platform/file_dialog/path_probe.h"
 #include "platform/file_kind.h"
 #include "platform/folder_entries.h"
+#include "platform/mounted_volumes.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/rounding.h"
@@ -97,13 +100,56 @@ frmSelectFiles::frmSelectFiles(QWidget* owner, FilePickerContext context)
   setObjectName("frmSelectFiles");
   // A fixed frame without system buttons: OK, Cancel or Escape close it.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  if (context_.volumes.empty()) context_.volumes = MountedPickerVolumes();
   BuildControls();
+  if (context_.volumes.empty()) AskVolumes();
   RegisterLoadedWindow(this);
   Form_Load();
 }
 
 frmSelectFiles::~frmSelectFiles() = default;
+
+bool frmSelectFiles::Asking() const { return start_probe_ && start_probe_->Waiting(); }
+
+void frmSelectFiles::AskVolumes() {
+  for (const platform::VolumeCandidate& candidate : platform::MountedVolumeCandidates()) {
+    // The root is always one (its label may come with its answer), and a
+    // remote volume is taken as the table names it, never asked.
+    if (candidate.root == "/" || candidate.remote) {
+      VolumeAnswered(PickerVolumeOf({candidate.root, {}, candidate.remote}));
+    }
+    if (candidate.remote) continue;
+    auto probe = std::make_unique<platform::PathProbe>(this);
+    probe->Run<std::optional<PickerVolume>>(
+        [candidate]() -> std::optional<PickerVolume> {
+          const std::optional<platform::MountedVolume> volume = platform::ExamineVolume(candidate);
+          if (!volume) return std::nullopt;
+          return PickerVolumeOf(*volume);
+        },
+        [this](const std::optional<PickerVolume>& volume) {
+          if (volume) VolumeAnswered(*volume);
+        });
+    volume_probes_.push_back(std::move(probe));
+  }
+}
+
+// The volume joins the drive list in mount point order ("/" first); one
+// listed already takes the label answered.
+void frmSelectFiles::VolumeAnswered(const PickerVolume& volume) {
+  const auto at = std::lower_bound(context_.volumes.begin(), context_.volumes.end(), volume,
+                                   [](const PickerVolume& a, const PickerVolume& b) { return a.root < b.root; });
+  const int row = static_cast<int>(at - context_.volumes.begin());
+  {
+    const QSignalBlocker blocker(Drive1);
+    if (at != context_.volumes.end() && at->root == volume.root) {
+      *at = volume;
+      Drive1->setItemText(row, platform::ShownText(volume.label));
+    } else {
+      context_.volumes.insert(at, volume);
+      Drive1->insertItem(row, platform::ShownText(volume.label));
+    }
+  }
+  if (!shown_folder_.empty()) SelectDriveOfShownFolder();
+}
 
 void frmSelectFiles::BuildControls() {
   // The buttons and the preview box are wide enough for their longest
@@ -202,20 +248,34 @@ void frmSelectFiles::Form_Load() {
   Uploadlanguage();
   setWindowFlag(Qt::WindowStaysOnTopHint, OwnerAlwaysOnTop(owner_));
 
-  std::string start;
-  if (context_.store != nullptr) {
-    for (int line : {CfgLastImageDialogFolder, CfgLastOpenedFolder}) {
-      const std::string& folder = context_.store->Line(line);
-      if (PathExists(folder) && IsFolder(folder)) {
-        start = folder;
-        break;
-      }
-    }
-  }
-  if (start.empty()) start = HomeFolderFromEnvironment();
+  // Home at once; the remembered folder, once it proves to be one, unless
+  // the reader has moved meanwhile. A remembered folder is asked off this
+  // thread: it may lie on a mount that does not answer.
+  std::string start = HomeFolderFromEnvironment();
   if (start.empty()) start = "/";
   OpenFolder(start);
   ListSource(start);
+  const std::string shown = HighlightedFolder();
+  std::vector<std::string> remembered;
+  if (context_.store != nullptr) {
+    for (int line : {CfgLastImageDialogFolder, CfgLastOpenedFolder}) {
+      const std::string& folder = context_.store->Line(line);
+      if (!folder.empty()) remembered.push_back(folder);
+    }
+  }
+  if (!remembered.empty()) {
+    start_probe_ = std::make_unique<platform::PathProbe>(this);
+    const auto answered = [this, start, shown, remembered](const std::vector<platform::PathExamined>& examined) {
+      if (HighlightedFolder() != shown || source_folder_ != start) return;
+      for (std::size_t i = 0; i < examined.size(); ++i) {
+        if (examined[i].kind != platform::PathKind::kFolder) continue;
+        OpenFolder(remembered[i]);
+        ListSource(remembered[i]);
+        return;
+      }
+    };
+    start_probe_->Ask(remembered, answered);
+  }
 
   chosen_.RemoveAll();
   FileList->clear();

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ class QListWidget;
 class QPushButton;
 
 namespace folivant {
+namespace platform {
+class PathProbe;
+}
 
 struct ConfigStore;
 class FilterLibrary;
@@ -47,7 +51,8 @@ struct FilePickerContext {
   // at page 1 (remembers the page of the document being left, replaces the
   // page list, sets DocumentKind to 1, opens the viewing session).
   std::function<void(const std::vector<std::string>& paths)> open_list;
-  // The drive list; empty takes the mounted volumes.
+  // The drive list; empty takes the mounted volumes, the root at once and
+  // each other one as it answers whether it is one.
   std::vector<PickerVolume> volumes;
   // The EXIF turn of the preview; null takes the program's library.
   FilterLibrary* library = nullptr;
@@ -55,6 +60,7 @@ struct FilePickerContext {
 
 class frmSelectFiles : public QDialog {
   Q_OBJECT
+  Q_PROPERTY(bool asking READ Asking)
 
  public:
   // Runs Form_Load. `owner` is the window it is centred on and whose
@@ -80,6 +86,11 @@ class frmSelectFiles : public QDialog {
   const ChosenFiles& Chosen() const { return chosen_; }
   // The folder whose pictures FileSource lists.
   const std::string& SourceFolder() const { return source_folder_; }
+  // Whether the remembered folders are still being asked: the picker
+  // starts in home and goes on to the first of them that is a folder once
+  // they answer. (The volumes join the drive list as each answers, which
+  // one that does not answer never does.)
+  bool Asking() const;
   // What OK opened (the existing chosen files, in order); empty before OK
   // or when none was left.
   const std::vector<std::string>& Opened() const { return opened_; }
@@ -111,6 +122,10 @@ class frmSelectFiles : public QDialog {
  private:
   void BuildControls();
   void Form_Load();
+  // Asks off this thread whether each volume of the mount table is one;
+  // each joins the drive list as it answers.
+  void AskVolumes();
+  void VolumeAnswered(const PickerVolume& volume);
   // Shows `folder` as the folder list's current folder (its ancestors above
   // it, its subfolders below), highlighted.
   void OpenFolder(const std::string& folder);
@@ -137,6 +152,8 @@ class frmSelectFiles : public QDialog {
 
   FilePickerContext context_;
   QPointer<QWidget> owner_;
+  std::unique_ptr<platform::PathProbe> start_probe_;
+  std::vector<std::unique_ptr<platform::PathProbe>> volume_probes_;
   ChosenFiles chosen_;
   std::string source_folder_;
   std::string shown_folder_;  // Dir1's current (opened) folder

@@ -5,23 +5,21 @@
 #include "platform/mounted_volumes.h"
 
 namespace folivant {
-namespace {
-
-PickerVolume ForPicker(const platform::MountedVolume& volume) {
+PickerVolume PickerVolumeOf(const platform::MountedVolume& volume) {
   return {volume.root, volume.label.empty() ? volume.root : volume.root + " [" + volume.label + "]"};
 }
 
-}  // namespace
-
 std::vector<PickerVolume> PickerVolumesOf(const std::vector<platform::MountEntry>& table) {
   std::vector<PickerVolume> volumes;
-  for (const platform::MountedVolume& volume : platform::MountedVolumesOf(table)) volumes.push_back(ForPicker(volume));
+  for (const platform::MountedVolume& volume : platform::MountedVolumesOf(table)) {
+    volumes.push_back(PickerVolumeOf(volume));
+  }
   return volumes;
 }
 
 std::vector<PickerVolume> MountedPickerVolumes() {
   std::vector<PickerVolume> volumes;
-  for (const platform::MountedVolume& volume : platform::MountedVolumes()) volumes.push_back(ForPicker(volume));
+  for (const platform::MountedVolume& volume : platform::MountedVolumes()) volumes.push_back(PickerVolumeOf(volume));
   return volumes;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/mount_table.h"
+#include "platform/mounted_volumes.h"
 
 namespace folivant {
 
@@ -20,8 +21,12 @@ struct PickerVolume {
 // ("/" first).
 std::vector<PickerVolume> PickerVolumesOf(const std::vector<platform::MountEntry>& table);
 
-// The mounted volumes, "/" first (always there), then by mount point.
+// The mounted volumes, "/" first (always there), then by mount point. Asks
+// each volume: never on the interface thread.
 std::vector<PickerVolume> MountedPickerVolumes();
+
+// A volume as the drive list shows it.
+PickerVolume PickerVolumeOf(const platform::MountedVolume& volume);
 
 // The volume holding `folder`: the one whose mount point is the longest
 // that contains it; -1 when none does.

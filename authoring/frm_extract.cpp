@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -25,6 +26,7 @@
 #include "authoring/page_extraction_folders.h"
 #include "authoring/page_extraction_naming.h"
 #include "platform/file_kind.h"
+#include "platform/file_dialog/answer_wait.h"
 #include "platform/file_dialog/folder_dialog.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
@@ -298,7 +300,13 @@ void frmExtract::Command1_Click() {
       request.new_style = true;
       chosen = platform::PickFolder(request, this).folder;
     }
-    if (chosen.empty() || !PathExists(chosen)) return;
+    if (chosen.empty()) return;
+    // Whether the folder is still there is asked off the interface thread,
+    // the window answering meanwhile; closed first, it hears nothing.
+    const QPointer<frmExtract> alive(this);
+    const std::optional<platform::PathExamined> there =
+        platform::ExamineWhileAnswering(this, chosen, platform::LinksAt::kTaken);
+    if (alive.isNull() || !there || there->kind == platform::PathKind::kMissing) return;
     platform::ShowPath(Text1->lineEdit(), chosen);
     if (parts_.job) parts_.job->ExtractTargetFolder = chosen;
   } catch (const std::exception&) {

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 #include "app/manage_files.h"
 #include "app/ratings_store.h"
@@ -28,6 +29,7 @@
 #include "library/result_cache.h"
 #include "library/search_button_pictures.h"
 #include "library/search_patterns.h"
+#include "platform/file_dialog/answer_wait.h"
 #include "platform/form_controls.h"
 #include "platform/path_parts.h"
 #include "platform/path_text_field.h"
@@ -472,7 +474,13 @@ void frmSearchCb::optNoGlobal_Click() {
 void frmSearchCb::cmdFolder_Click() {
   const std::string chosen =
       host_.PickFolder(this, LanguageCatalogue().GetString("FRMSEARCH_SELECTFOLDER"), platform::ShownPath(txtPath));
-  if (chosen.empty() || !PathExists(chosen)) return;
+  if (chosen.empty()) return;
+  // Whether the folder is still there is asked off the interface thread,
+  // the window answering meanwhile; closed first, it hears nothing.
+  const QPointer<frmSearchCb> alive(this);
+  const std::optional<platform::PathExamined> there =
+      platform::ExamineWhileAnswering(this, chosen, platform::LinksAt::kTaken);
+  if (alive.isNull() || !there || there->kind == platform::PathKind::kMissing) return;
   platform::ShowPath(txtPath, chosen);
   state_.LibrarySearchFolder = chosen;
 }

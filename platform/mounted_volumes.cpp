@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_kind.h"
 #include "platform/folder_entries.h"
@@ -71,28 +72,42 @@ bool IsInsideFolder(const std::string& root, const std::string& folder) {
   return folder.compare(0, root.size(), root) == 0 && (folder.size() == root.size() || folder[root.size()] == '/');
 }
 
-std::vector<MountedVolume> MountedVolumesOf(const std::vector<MountEntry>& table) {
+std::vector<VolumeCandidate> VolumeCandidatesOf(const std::vector<MountEntry>& table) {
   // A later mount on the same point hides the earlier one.
   std::map<std::string, const MountEntry*> by_root;
   for (const MountEntry& mount : table) by_root[mount.mount_point] = &mount;
-  std::vector<MountedVolume> volumes;
+  std::vector<VolumeCandidate> candidates;
   for (const auto& [root, mount] : by_root) {
     const std::string& type = mount->fs_type;
     // The root is kept whatever carries it (an overlay in a container).
     if (root != "/" && (IsPseudoFileSystemType(type) || IsSystemMountPoint(root))) continue;
     // Run-time folders of the system are memory-backed, not volumes.
     if (IsMemoryFileSystemType(type) && root != "/tmp" && root.rfind("/media/", 0) != 0) continue;
-    if (IsRemoteFileSystemType(type)) {
-      volumes.push_back({root, {}, true});
-      continue;
-    }
-    // A container's single files (its name server list, its host name) are
-    // mounted over files.
-    if (!IsFolder(root)) continue;
-    if (!HoldsFiles(root)) continue;
-    volumes.push_back({root, VolumeLabel(mount->source), false});
+    candidates.push_back({root, mount->source, IsRemoteFileSystemType(type)});
   }
   // "/" sorts first of all paths already.
+  return candidates;
+}
+
+std::vector<VolumeCandidate> MountedVolumeCandidates() {
+  std::vector<VolumeCandidate> candidates = VolumeCandidatesOf(ReadMountTable());
+  if (candidates.empty() || candidates.front().root != "/") candidates.insert(candidates.begin(), {"/", "", false});
+  return candidates;
+}
+
+std::optional<MountedVolume> ExamineVolume(const VolumeCandidate& candidate) {
+  if (candidate.remote) return MountedVolume{candidate.root, {}, true};
+  // A container's single files (its name server list, its host name) are
+  // mounted over files.
+  if (!IsFolder(candidate.root) || !HoldsFiles(candidate.root)) return std::nullopt;
+  return MountedVolume{candidate.root, VolumeLabel(candidate.source), false};
+}
+
+std::vector<MountedVolume> MountedVolumesOf(const std::vector<MountEntry>& table) {
+  std::vector<MountedVolume> volumes;
+  for (const VolumeCandidate& candidate : VolumeCandidatesOf(table)) {
+    if (std::optional<MountedVolume> volume = ExamineVolume(candidate)) volumes.push_back(std::move(*volume));
+  }
   return volumes;
 }
 

@@ -4,6 +4,7 @@
 // kernel's and the system's run-time folders and memory-backed mounts left
 // out. The file-list picker's drive list and the file dialogs' places both
 // list these.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,31 @@ struct MountedVolume {
   bool remote = false;
 };
 
+// A mount a reader may pick a folder on, as the mount table alone tells:
+// nothing of it has been asked yet.
+struct VolumeCandidate {
+  std::string root;    // the mount point as the table's bytes
+  std::string source;  // the device or server, as the table names it
+  bool remote = false;
+};
+
+// The mounts of a table that may be volumes, by mount point ("/" first): each
+// mount point once, as its last mount shows it, the pseudo file systems, the
+// kernel and run-time folders and the memory-backed ones (but /tmp and those
+// below /media) left out. Reads only the table: it never waits on a mount.
+std::vector<VolumeCandidate> VolumeCandidatesOf(const std::vector<MountEntry>& table);
+
+// The running system's candidates, "/" first (always there): the mount table
+// is read, no mount is asked anything.
+std::vector<VolumeCandidate> MountedVolumeCandidates();
+
+// The volume `candidate` is: a folder (a file mounted over a file is no
+// volume) that can be asked for its size, with its label; nothing when it
+// is none. A remote one is taken as the table names it, without asking.
+// Otherwise the volume is asked, which waits for as long as it does not
+// answer: never on the interface thread.
+std::optional<MountedVolume> ExamineVolume(const VolumeCandidate& candidate);
+
 // The volumes of a mount table, by mount point ("/" first): each mount point
 // once, as its last mount shows it, when it is not a pseudo file system, a
 // kernel or run-time folder or a memory-backed one (but /tmp and those below
@@ -32,7 +58,8 @@ struct MountedVolume {
 std::vector<MountedVolume> MountedVolumesOf(const std::vector<MountEntry>& table);
 
 // The running system's volumes, "/" first (always there), then by mount
-// point.
+// point. Asks each local volume (ExamineVolume): never on the interface
+// thread.
 std::vector<MountedVolume> MountedVolumes();
 
 // True when `folder` is `root` or lies below it, by the paths' text.

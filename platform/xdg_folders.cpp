@@ -87,11 +87,13 @@ std::string CacheHomeFromEnvironment() { return HomeFolder("XDG_CACHE_HOME", ".c
 std::string RuntimeFolderFromEnvironment() { return AbsoluteFolder("XDG_RUNTIME_DIR"); }
 
 std::string PicturesFolderFromEnvironment() {
-  const std::string home = HomeFolderFromEnvironment();
+  return PicturesFolderOf(HomeFolderFromEnvironment(), XdgFoldersFromEnvironment().config_home);
+}
+
+std::string PicturesFolderOf(const std::string& home, const std::string& config_home) {
   if (home.empty()) return {};
   std::string pictures;
   std::string text;
-  const std::string config_home = XdgFoldersFromEnvironment().config_home;
   if (!config_home.empty() && platform::ReadWholeFile(config_home + "/user-dirs.dirs", text)) {
     std::string_view rest = text;
     while (!rest.empty()) {

@@ -38,5 +38,9 @@ std::string RuntimeFolderFromEnvironment();
 // path, the last such line), else $HOME/Pictures; empty without a home.
 // Whether the folder exists is not asked.
 std::string PicturesFolderFromEnvironment();
+// The same for the home `home` and configuration home `config_home` (both
+// as HomeFolderFromEnvironment and XdgFoldersFromEnvironment give them), so
+// that the file can be read on another thread than the environment.
+std::string PicturesFolderOf(const std::string& home, const std::string& config_home);
 
 }  // namespace folivant

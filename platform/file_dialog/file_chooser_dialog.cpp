@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -41,6 +42,10 @@ QSize& LastSize() {
   static QSize size;
   return size;
 }
+
+// The list's least size, the read-error line's room included when it shows.
+constexpr int kListMinimumWidth = 480;
+constexpr int kListMinimumHeight = 280;
 
 // Each "Look in" row keeps its folder's bytes.
 constexpr int kLookInPathRole = Qt::UserRole;
@@ -127,6 +132,7 @@ FileChooserDialog::FileChooserDialog(Mode mode, const QString& title,
   for (const std::string& folder : start_folders) {
     if (!folder.empty()) candidates.push_back(AbsolutePath(folder, DotNames::kResolved));
   }
+  start_candidates_ = candidates;
   StartIn(std::move(candidates));
   file_name_edit_->setFocus();
 }
@@ -202,7 +208,7 @@ void FileChooserDialog::BuildControls() {
   list_->setSortingEnabled(true);
   list_->header()->setStretchLastSection(false);
   list_->header()->setSectionResizeMode(FolderModel::kNameColumn, QHeaderView::Stretch);
-  list_->setMinimumSize(480, 280);
+  list_->setMinimumSize(kListMinimumWidth, kListMinimumHeight);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_menu_ = new QMenu(this);
   list_menu_->setObjectName("fileListMenu");
@@ -308,8 +314,12 @@ void FileChooserDialog::ProposeName(const std::string& proposal) {
   const std::string folder = RemoveTrailingSeparator(GetFolderPart(proposal));
   if (!folder.empty()) {
     name = GetFileNamePart(proposal);
-    const std::string absolute = AbsolutePath(folder, DotNames::kResolved);
-    if (IsFolder(absolute)) Enter(absolute);
+    // The proposal's folder comes before the start folders: shown at once,
+    // and left for them should it prove no folder.
+    std::vector<std::string> candidates{AbsolutePath(folder, DotNames::kResolved)};
+    candidates.insert(candidates.end(), start_candidates_.begin(), start_candidates_.end());
+    history_ = FolderHistory();
+    StartIn(std::move(candidates));
   }
   picked_text_ = ShownText(name);
   picked_names_ = {name};
@@ -445,6 +455,16 @@ void FileChooserDialog::UpdateNavigation() {
 void FileChooserDialog::UpdateReadError() {
   const QString reason = model_->ReadError(folder_);
   read_error_label_->setText(reason.isEmpty() ? QString() : ShownText(folder_) + "\n" + reason);
+  // The line takes its room from the list: a dialog grown for it would
+  // keep the growth once it hides, and hand it on to the next dialog.
+  int room = 0;
+  if (!reason.isEmpty()) {
+    const int width = std::max(list_->width(), list_->minimumWidth());
+    const int spacing = read_error_label_->parentWidget()->layout()->spacing();
+    room = std::max(read_error_label_->heightForWidth(width), read_error_label_->sizeHint().height()) +
+           std::max(spacing, 0);
+  }
+  list_->setMinimumHeight(std::max(kListMinimumHeight - room, kListMinimumHeight / 3));
   read_error_label_->setVisible(!reason.isEmpty());
 }
 
@@ -574,8 +594,14 @@ void FileChooserDialog::FolderTyped() {
 }
 
 void FileChooserDialog::NewFolder() {
+  if (making_folder_) return;
+  making_folder_ = true;
+  const QPointer<FileChooserDialog> alive(this);
   const QModelIndex made = PromptNewFolder(this, *model_, list_->rootIndex());
-  if (!made.isValid()) return;
+  if (alive.isNull()) return;
+  making_folder_ = false;
+  // Made while the reader went elsewhere, it is listed where it was made.
+  if (!made.isValid() || made.parent() != list_->rootIndex()) return;
   list_->setCurrentIndex(made);
   list_->scrollTo(made);
   list_->setFocus();

@@ -23,14 +23,16 @@
 // list goes up; Ctrl+H shows hidden files. Return does one thing: on a
 // folder it enters it, on a file name it accepts.
 //
-// What a typed name or folder is, and whether the start folder is one, is
-// asked off the interface thread (path_probe.h): a path on a mount that does
-// not answer holds the question, never the dialog. A Return given meanwhile
+// What a typed name or folder is, and whether the start folder (or the
+// proposed name's folder) is one, is asked off the interface thread
+// (path_probe.h), and New Folder makes its folder there too: a path on a
+// mount that does not answer holds the question, never the dialog. A Return given meanwhile
 // acts once its answer comes, if the field still says the same.
 //
 // Its texts are Qt's own dialog's, from Qt's translation, and follow a
 // language switch while it is up. The last size a chooser closed with is the
-// size of the next one the program shows.
+// size of the next one the program shows; the read-error line takes its
+// room from the list, never growing the dialog.
 #include <QDialog>
 #include <QString>
 #include <string>
@@ -77,8 +79,10 @@ class FileChooserDialog final : public QDialog {
                     int filter_index, const std::string& start_folder, QWidget* parent = nullptr);
   ~FileChooserDialog() override;
 
-  // The save dialog's proposed name; a path moves the dialog to its folder.
-  // Left as shown, it gives its exact bytes.
+  // The save dialog's proposed name, given before the dialog is shown; a
+  // path starts the dialog in its folder, which goes before the start
+  // folders (and gives way to them should it prove no folder). Left as
+  // shown, the name gives its exact bytes.
   void ProposeName(const std::string& proposal);
 
   // Once accepted: the chosen paths, in the order given.
@@ -135,6 +139,8 @@ class FileChooserDialog final : public QDialog {
 
   Mode mode_;
   std::string folder_;
+  // The start folders given, absolute.
+  std::vector<std::string> start_candidates_;
   FolderHistory history_;
   std::vector<std::pair<std::string, std::string>> filters_;
   std::vector<std::string> chosen_;
@@ -142,6 +148,9 @@ class FileChooserDialog final : public QDialog {
   // shown and the names' bytes, in the folder shown.
   QString picked_text_;
   std::vector<std::string> picked_names_;
+  // A New Folder is under way (its prompt up, or the folder being made):
+  // another waits for its end.
+  bool making_folder_ = false;
 
   FolderModel* model_ = nullptr;
   QLabel* look_in_label_ = nullptr;

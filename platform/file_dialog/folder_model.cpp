@@ -270,36 +270,54 @@ void FolderModel::StopFollowing(const QModelIndex& folder) {
 }
 
 QModelIndex FolderModel::NewFolder(const QModelIndex& parent, const std::string& name, QString* reason) {
-  FolderNode* folder = NodeOf(parent);
-  int error = 0;
-  std::string path;
-  if (folder == nullptr || !folder->folder) {
-    error = ENOTDIR;
-  } else if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-             name.find('\0') != std::string::npos) {
-    error = EINVAL;
-  } else {
-    path = AddTrailingBackslash(PathOf(folder)) + name;
-    error = CheckFsFault(FsOp::MakeDir, path);
-    if (error == 0 && ::mkdir(path.c_str(), 0777) != 0) error = errno;
+  int error = NewFolderRefused(parent, name);
+  MadeFolder made;
+  if (error == 0) {
+    made = MakeFolder(AddTrailingBackslash(Path(parent)) + name);
+    error = made.error;
   }
   if (error != 0) {
     if (reason != nullptr) *reason = SystemReason(error);
     return {};
   }
   if (reason != nullptr) reason->clear();
+  return AddMadeFolder(parent, name, made);
+}
+
+int FolderModel::NewFolderRefused(const QModelIndex& parent, const std::string& name) const {
+  const FolderNode* folder = NodeOf(parent);
+  if (folder == nullptr || !folder->folder) return ENOTDIR;
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos) {
+    return EINVAL;
+  }
+  return 0;
+}
+
+FolderModel::MadeFolder FolderModel::MakeFolder(const std::string& path) {
+  MadeFolder made;
+  made.error = CheckFsFault(FsOp::MakeDir, path);
+  if (made.error == 0 && ::mkdir(path.c_str(), 0777) != 0) made.error = errno;
+  if (made.error != 0) return made;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    made.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  }
+  return made;
+}
+
+QModelIndex FolderModel::AddMadeFolder(const QModelIndex& parent, const std::string& name, const MadeFolder& made) {
+  FolderNode* folder = NodeOf(parent);
+  if (folder == nullptr || !folder->folder) return {};
   FolderNode* node = Child(folder, name);
   if (node == nullptr) {
-    auto made = std::make_unique<FolderNode>();
-    made->name = name;
-    made->name_hash = NameHash(name);
-    made->shown = ShownText(name);
-    made->folder = true;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-      made->modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    }
-    node = Place(folder, std::move(made));
+    auto added = std::make_unique<FolderNode>();
+    added->name = name;
+    added->name_hash = NameHash(name);
+    added->shown = ShownText(name);
+    added->folder = true;
+    added->modified_ns = made.modified_ns;
+    node = Place(folder, std::move(added));
   }
   ShowNow(node);
   FlushLoaded();

@@ -103,8 +103,25 @@ class FolderModel final : public QAbstractItemModel {
 
   // Makes the folder `name` (bytes) in `parent` and gives its row, an
   // invalid index when it is not shown (hidden). On failure: an invalid
-  // index and the system's reason in `reason`.
+  // index and the system's reason in `reason`. It waits for the folder's
+  // mount: the dialogs make a folder in the three steps below, the middle
+  // one off the interface thread.
   QModelIndex NewFolder(const QModelIndex& parent, const std::string& name, QString* reason);
+
+  // Why the folder `name` cannot be made in `parent`, before asking the
+  // file system (a parent that is no folder, a name that is no name): an
+  // errno value, 0 when it may be tried.
+  int NewFolderRefused(const QModelIndex& parent, const std::string& name) const;
+  // Makes the folder `path` and reads its time: the step that waits on the
+  // mount, for a worker. Touches no model.
+  struct MadeFolder {
+    int error = 0;  // errno value when it was not made
+    std::int64_t modified_ns = 0;
+  };
+  static MadeFolder MakeFolder(const std::string& path);
+  // Shows the folder `name` that MakeFolder made in `parent` and gives its
+  // row, an invalid index when it is not shown (hidden).
+  QModelIndex AddMadeFolder(const QModelIndex& parent, const std::string& name, const MadeFolder& made);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;

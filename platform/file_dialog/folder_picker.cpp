@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeView>
@@ -290,8 +291,12 @@ void FolderPicker::ShowReadError() {
 // Made in the selected folder, which opens to show the new one selected.
 void FolderPicker::NewFolder() {
   const QModelIndex folder = tree_->currentIndex();
-  if (!folder.isValid()) return;
+  if (!folder.isValid() || making_folder_) return;
+  making_folder_ = true;
+  const QPointer<FolderPicker> alive(this);
   const QModelIndex made = PromptNewFolder(this, *model_, folder);
+  if (alive.isNull()) return;
+  making_folder_ = false;
   if (!made.isValid()) return;
   tree_->expand(made.parent());
   tree_->setCurrentIndex(made);

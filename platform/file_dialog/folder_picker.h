@@ -89,6 +89,9 @@ class FolderPicker final : public QDialog {
   bool resizable_;
   std::string& current_path_;
   bool setting_line_ = false;
+  // A New Folder is under way (its prompt up, or the folder being made):
+  // another waits for its end.
+  bool making_folder_ = false;
   // The folder the read-error line is about: the one selected or opened
   // last.
   std::string reported_;

@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <cerrno>
+#include <optional>
 #include <string>
 
+#include "platform/file_dialog/answer_wait.h"
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/folder_texts.h"
 #include "platform/file_dialog/path_probe.h"
@@ -61,14 +64,27 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const QModelInd
     const std::string name = prompt.textValue().toStdString();
     // The model went on while the prompt was up: the folder is found again
     // by its path, since it may have gone, and its index with it.
-    QString reason;
-    QModelIndex made;
-    if (const QModelIndex again = model.Index(folder_path); again.isValid()) {
-      made = model.NewFolder(again, name, &reason);
-    } else {
-      reason = SystemReason(ENOENT);
+    const QModelIndex again = model.Index(folder_path);
+    int refused = again.isValid() ? model.NewFolderRefused(again, name) : ENOENT;
+    if (refused == 0) {
+      // Made off the interface thread: the dialog answers meanwhile, and
+      // one that goes first hears nothing of it.
+      const QPointer<QWidget> window(parent);
+      const std::string path = AddTrailingBackslash(folder_path) + name;
+      const std::optional<FolderModel::MadeFolder> made =
+          WaitWhileAnswering<FolderModel::MadeFolder>(parent, [path] { return FolderModel::MakeFolder(path); });
+      if (!made) {
+        if (parent != nullptr && (window.isNull() || !window->isVisible())) return {};
+        refused = EAGAIN;  // no thread to make it on
+      } else if (made->error == 0) {
+        // Found again: the model went on meanwhile too.
+        const QModelIndex now = model.Index(folder_path);
+        return now.isValid() ? model.AddMadeFolder(now, name, *made) : QModelIndex();
+      } else {
+        refused = made->error;
+      }
     }
-    if (reason.isEmpty()) return made;
+    const QString reason = SystemReason(refused);
     ShowMessageBox(DialogText("Create New Folder").toStdString(),
                    (ShownText(AddTrailingBackslash(folder_path) + name) + "\n" + reason).toStdString(),
                    MsgIcon::Exclamation, MsgButtons::Ok, parent);

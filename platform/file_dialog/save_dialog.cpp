@@ -12,11 +12,17 @@ SaveFileDialogAnswerer& Answerer() {
   return answerer;
 }
 
+std::vector<std::string> StartFolders(const SaveFileDialogRequest& request) {
+  std::vector<std::string> folders{request.start_folder};
+  folders.insert(folders.end(), request.fallback_folders.begin(), request.fallback_folders.end());
+  return folders;
+}
+
 SaveFileDialogResult ShowReal(const SaveFileDialogRequest& request, QWidget* parent) {
   // The dialog asks nothing about a file that exists: the caller asks its
   // own overwrite question and completes the extension.
   FileChooserDialog dialog(FileChooserDialog::Mode::Save, QString::fromStdString(request.title), request.filters,
-                           request.filter_index, request.start_folder, parent);
+                           request.filter_index, StartFolders(request), parent);
   if (!request.proposed_name.empty()) dialog.ProposeName(request.proposed_name);
   SaveFileDialogResult result;
   const bool accepted = dialog.exec() == QDialog::Accepted;

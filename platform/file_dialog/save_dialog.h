@@ -20,8 +20,11 @@ struct SaveFileDialogRequest {
   int filter_index = 1;
   // The name the file-name field starts with (may be a whole path).
   std::string proposed_name;
-  // The folder shown first; empty for the dialog's own choice.
+  // The folder shown first, and the folders to try in order when it is no
+  // folder; none of them one (or empty), the dialog's own choice. The
+  // dialog tries them itself, off the interface thread.
   std::string start_folder;
+  std::vector<std::string> fallback_folders;
 };
 
 struct SaveFileDialogResult {

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -34,6 +36,10 @@
 #include "platform/file_dialog/save_dialog.h"
 #include "tests/authoring/authoring_fixtures.h"
 #include "tests/authoring/modal_answers.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
+#include "tests/support/loop_steps.h"
 #include "tests/support/program_output.h"
 #include "text/language.h"
 #include "tests/support/test_support.h"
@@ -319,6 +325,74 @@ TEST_F(CreateCommandTest, OpenContainerIsProposedAndItsReplacementAskedAbout) {
   EXPECT_EQ(store.ConfigLines[CfgCreateContainerFilter], "1") << "the filter was the container's own";
   EXPECT_EQ(store.ConfigLines[CfgLastCreateFolder], pictures.path());
   EXPECT_EQ(ReadBytes(saga), "old");
+}
+
+// The remembered folders are handed to the save dialog, which asks what
+// they are off the interface thread: a remembered folder on a mount that
+// does not answer holds no window. The dialog shows it at once, answers
+// and may be cancelled while the mount is held; once the mount answers it
+// stays there, or goes on to the next folder when that one is gone.
+TEST_F(CreateCommandTest, ARememberedFolderOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  struct Case {
+    const char* remembered;  // below the mount
+    bool release;            // else cancelled while held
+    const char* then;        // the folder shown once the mount answered
+  } cases[] = {
+      {"slow/made", true, "slow/made"},
+      {"slow/gone", true, nullptr},  // the images' folder, the next one
+      {"slow/made", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.remembered) + (c.release ? ", released" : ", cancelled while held"));
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/made");
+    const std::string remembered = mount.Root() + "/" + c.remembered;
+    store.ConfigLines[CfgLastCreateFolder] = remembered;
+    store.ConfigLines[CfgLastImageDialogFolder] = pictures.path();
+    mount.Hold();
+    std::unique_ptr<testing::InterfaceLatency> latency;
+    std::chrono::milliseconds longest{};
+    std::string first, then;
+    platform::FileChooserDialog* dialog = nullptr;
+    testing::LoopSteps steps;
+    steps.Then("the save dialog",
+               [&] {
+                 dialog = qobject_cast<platform::FileChooserDialog*>(QApplication::activeModalWidget());
+                 return dialog != nullptr && dialog->isVisible();
+               },
+               [&] {
+                 first = dialog->Folder();
+                 latency = std::make_unique<testing::InterfaceLatency>();
+               })
+        .Then("the folder's question held", [&] { return mount.Waiting() >= 1; },
+              [&] {
+                longest = latency->Longest();
+                if (c.release) {
+                  mount.Release();
+                } else {
+                  dialog->findChild<QPushButton*>("cancelButton")->click();
+                }
+              });
+    if (c.release) {
+      steps.Then("the answer", [&] { return !dialog->Asking(); },
+                 [&] {
+                   then = dialog->Folder();
+                   dialog->findChild<QPushButton*>("cancelButton")->click();
+                 });
+    }
+    steps.Run([&] { RunCommand(); });
+
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_EQ(first, remembered) << "shown at once";
+    if (c.release) {
+      EXPECT_EQ(then, c.then != nullptr ? mount.Root() + "/" + c.then : pictures.path());
+    }
+    EXPECT_EQ(after_file_dialogs, 1);
+    after_file_dialogs = 0;
+    EXPECT_EQ(store.ConfigLines[CfgLastCreateFolder], remembered) << "nothing chosen";
+  }
 }
 
 TEST_F(CreateCommandTest, FilterOfTheFirstDialogIsStoredAndTheRepeatedOneIsNot) {

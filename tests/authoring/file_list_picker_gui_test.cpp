@@ -22,6 +22,9 @@
 #include "app/config_lines.h"
 #include "app/document_state.h"
 #include "platform/message_box.h"
+#include "platform/mounted_volumes.h"
+#include "platform/shown_text.h"
+#include "tests/platform/held_folder_reads.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -88,6 +91,8 @@ class FilePickerTest : public ::testing::Test {
     context.volumes = volumes;
     auto picker = std::make_unique<frmSelectFiles>(&owner, std::move(context));
     picker->show();
+    // The remembered folder is asked off the interface thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->Asking(); }, 10000));
     return picker;
   }
 
@@ -305,6 +310,73 @@ TEST_F(FilePickerTest, AnUnreadableDriveIsToldAndTheListGoesBack) {
   EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
+// A remembered folder that does not answer holds nothing up: the picker
+// shows home at once, then goes on to the first remembered folder that is
+// one once it answers (line 3 as it was); a reader who moved meanwhile stays
+// where he went.
+TEST_F(FilePickerTest, ARememberedFolderIsAskedWhileHomeIsShown) {
+  fs::create_directories(dir.File("home"));
+  WriteBytes(dir.File("home/h.jpg"), "x");
+  const testing::ScopedEnv home("HOME", dir.File("home"));
+  for (const bool moves : {false, true}) {
+    SCOPED_TRACE(moves ? "the reader moves" : "the reader waits");
+    store.ConfigLines[CfgLastImageDialogFolder] = dir.File("gone");
+    store.ConfigLines[CfgLastOpenedFolder] = dir.File("b");
+    testing::HeldFolderReads stats;
+    stats.HoldStat(dir.File("gone"));
+    FilePickerContext context;
+    context.store = &store;
+    context.volumes = volumes;
+    frmSelectFiles picker(&owner, std::move(context));
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stats.Holding() == 1; }, 5000));
+    EXPECT_TRUE(picker.property("asking").toBool());
+    EXPECT_EQ(picker.SourceFolder(), dir.File("home"));
+    EXPECT_EQ(Texts(picker.FileSource), std::vector<std::string>{"h.jpg"});
+    if (moves) picker.Dir1->setCurrentRow(0);
+    stats.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker.Asking(); }, 10000));
+    EXPECT_EQ(picker.SourceFolder(), moves ? std::string("/") : dir.File("b"));
+    EXPECT_EQ(store.Line(CfgLastImageDialogFolder), moves ? "/" : dir.File("gone"));
+  }
+}
+
+// Without a drive list given, the root is listed at once and each mounted
+// volume joins the list, in mount point order, as it answers; the list
+// points at the volume of the folder shown once that one has come. (Only
+// the mount table is read here: a volume of the system may not answer.)
+TEST_F(FilePickerTest, TheMountedVolumesJoinTheDriveListAsTheyAnswer) {
+  std::string holding = "/";
+  for (const platform::VolumeCandidate& volume : platform::MountedVolumeCandidates()) {
+    if (platform::IsInsideFolder(volume.root, dir.File("a")) && volume.root.size() > holding.size()) {
+      holding = volume.root;
+    }
+  }
+  FilePickerContext context;
+  context.store = &store;
+  frmSelectFiles picker(&owner, std::move(context));
+  ASSERT_GE(picker.Drive1->count(), 1);
+  EXPECT_EQ(picker.Drive1->itemText(0), "/");
+  const auto listed = [&] {
+    std::vector<std::string> roots;
+    for (int row = 0; row < picker.Drive1->count(); ++row) {
+      // Each shows its mount point, then its label when it has one.
+      roots.push_back(platform::BytesOf(picker.Drive1->itemText(row).section(" [", 0, 0), {}));
+    }
+    return roots;
+  };
+  const auto holding_row = [&] {
+    const std::vector<std::string> roots = listed();
+    return static_cast<int>(std::find(roots.begin(), roots.end(), holding) - roots.begin());
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holding_row() < picker.Drive1->count(); }, 10000)) << holding;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker.SourceFolder() == dir.File("a"); }, 10000));
+  EXPECT_EQ(picker.Drive1->currentIndex(), holding_row());
+  const std::vector<std::string> roots = listed();
+  EXPECT_TRUE(std::is_sorted(roots.begin(), roots.end())) << ::testing::PrintToString(roots);
+  EXPECT_TRUE(std::adjacent_find(roots.begin(), roots.end()) == roots.end());
+}
+
 TEST_F(FilePickerTest, PreviewShrinksToFitAndNeverEnlarges) {
   SavePicture(dir.File("b/wide.png"), 400, 200);
   SavePicture(dir.File("b/small.png"), 20, 10);
@@ -345,6 +417,7 @@ TEST_F(FilePickerTest, EntryPointReturnsWhatOkOpened) {
   QTimer::singleShot(0, [] {
     auto* picker = qobject_cast<frmSelectFiles*>(QApplication::activeModalWidget());
     ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->Asking(); }, 10000));
     QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
     QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
   });

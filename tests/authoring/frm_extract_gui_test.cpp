@@ -11,7 +11,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@
 #include "authoring/page_extraction_naming.h"
 #include "platform/message_box.h"
 #include "platform/shown_text.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
+#include "tests/support/loop_steps.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -406,6 +411,59 @@ TEST_F(FrmExtractTest, BrowseTakesThePickedFolder) {
     QTest::mouseClick(dialog.Command1, Qt::LeftButton);
     EXPECT_EQ(dialog.Text1->currentText().toStdString(), dir.File("picked"));
     EXPECT_EQ(job.ExtractTargetFolder, dir.File("picked"));
+  }
+}
+
+// The folder picked is looked at off the interface thread: one on a mount
+// that does not answer holds no window. The dialog answers and may be
+// closed while the mount is held; once the mount answers, the folder is the
+// destination.
+TEST_F(FrmExtractTest, AFolderPickedOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  for (const bool close_while_held : {false, true}) {
+    SCOPED_TRACE(close_while_held ? "closed while held" : "released");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/picked");
+    const std::string picked = mount.Slow() + "/picked";
+    std::unique_ptr<testing::InterfaceLatency> latency;
+    parts.pick_folder = [&](QWidget*, const std::string&, const std::string&) {
+      mount.Hold();
+      latency = std::make_unique<testing::InterfaceLatency>();
+      return picked;
+    };
+    frmExtract dialog(parts);
+    dialog.show();
+    const QString before = dialog.Text1->currentText();
+    std::chrono::milliseconds longest{};
+    QString while_held;
+    testing::LoopSteps steps;
+    steps.Then("the look held", [&] { return mount.Waiting() >= 1; },
+               [&] {
+                 longest = latency->Longest();
+                 while_held = dialog.Text1->currentText();
+                 if (close_while_held) {
+                   dialog.reject();
+                 } else {
+                   mount.Release();
+                 }
+               });
+    if (!close_while_held) {
+      steps.Then("the destination", [&] { return dialog.Text1->currentText().toStdString() == picked; }, {});
+    }
+    steps.Run([&] { QTest::mouseClick(dialog.Command1, Qt::LeftButton); });
+
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_EQ(while_held, before);
+    if (close_while_held) {
+      mount.Release();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+      QApplication::processEvents();
+      EXPECT_EQ(dialog.Text1->currentText(), before);
+      EXPECT_NE(job.ExtractTargetFolder, picked);
+    } else {
+      EXPECT_EQ(job.ExtractTargetFolder, picked);
+    }
   }
 }
 

@@ -19,6 +19,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +29,9 @@
 #include "library/frm_progress_search_cb.h"
 #include "platform/fs_fault.h"
 #include "tests/library/library_fixtures.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
+#include "tests/support/loop_steps.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -54,8 +59,10 @@ class FakeHost : public LibraryDialogHost {
   std::string DataFolder() const override { return data_folder; }
   std::string PickFolder(QWidget*, const std::string& title, const std::string& start) override {
     picked.push_back(title + "|" + start);
+    if (on_pick) on_pick();
     return pick_answer;
   }
+  std::function<void()> on_pick;
   int document_kind = -1;
   std::string open_container;
   std::string data_folder;
@@ -360,6 +367,59 @@ TEST_F(LibraryDialogTest, SortOrderAndFullPathRebuildKeepingTheSelection) {
   dialog->WriteListfiles();
   QApplication::processEvents();
   EXPECT_GT(dialog->listVisible->horizontalScrollBar()->maximum(), 0);
+}
+
+// The folder picked is looked at off the interface thread: one on a mount
+// that does not answer holds no window. The dialog answers and may be
+// closed while the mount is held; once the mount answers, the folder is the
+// one searched.
+TEST_F(LibraryDialogTest, AFolderPickedOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  for (const bool close_while_held : {false, true}) {
+    SCOPED_TRACE(close_while_held ? "closed while held" : "released");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/picked");
+    std::unique_ptr<testing::InterfaceLatency> latency;
+    host_.pick_answer = mount.Slow() + "/picked";
+    host_.on_pick = [&] {
+      mount.Hold();
+      latency = std::make_unique<testing::InterfaceLatency>();
+    };
+    state_.LibrarySearchFolder = comics_;
+    auto dialog = Open();
+    dialog->optNoGlobal_Click();
+    dialog->txtPath->setText(QString::fromStdString(comics_));
+    std::chrono::milliseconds longest{};
+    QString while_held;
+    testing::LoopSteps steps;
+    steps.Then("the look held", [&] { return mount.Waiting() >= 1; },
+               [&] {
+                 longest = latency->Longest();
+                 while_held = dialog->txtPath->text();
+                 if (close_while_held) {
+                   dialog->cmdCancelar->click();
+                 } else {
+                   mount.Release();
+                 }
+               });
+    if (!close_while_held) {
+      steps.Then("the folder taken", [&] { return dialog->txtPath->text().toStdString() == host_.pick_answer; }, {});
+    }
+    steps.Run([&] { QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton); });
+
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_EQ(while_held.toStdString(), comics_);
+    mount.Release();
+    if (close_while_held) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+      QApplication::processEvents();
+      EXPECT_EQ(state_.LibrarySearchFolder, comics_);
+    } else {
+      EXPECT_EQ(state_.LibrarySearchFolder, host_.pick_answer);
+    }
+  }
+  host_.on_pick = nullptr;
 }
 
 TEST_F(LibraryDialogTest, FolderPickerAndScopes) {

@@ -33,7 +33,10 @@
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "platform/file_dialog/places.h"
 #include "tests/platform/held_folder_reads.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
 #include "tests/support/while_dialog_is_up.h"
 #include "viewer/page_view.h"
 
@@ -130,6 +133,7 @@ TEST_F(OpenCommandsTest, AHandPickedListOpensAsABookThroughThePicker) {
   QTimer::singleShot(0, [&] {
     auto* picker = qobject_cast<frmSelectFiles*>(QApplication::activeModalWidget());
     ASSERT_NE(picker, nullptr) << "the picker is open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->Asking(); }, 10000));
     picker_shown = true;
     EXPECT_FALSE(window->acceptDrops()) << "drops are off while the picker is up";
     QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
@@ -259,6 +263,94 @@ TEST_F(OpenCommandsTest, ARememberedFolderThatHangsHoldsNothing) {
     EXPECT_EQ(then, docs.path());
     EXPECT_EQ(stats.Stats(gone), 1);
     ExpectNothingOpen();
+  }
+}
+
+// A remembered folder on a mount that does not answer, for every open
+// command's dialog and the file-list picker: the dialog comes up while the
+// mount is held, the interface thread asks the mount nothing and answers
+// throughout, and the places list shows the other places meanwhile. Once
+// the mount answers, the folder's place comes when the folder is there and
+// not when it is missing; the picker goes on to the folder once it is one.
+TEST_F(OpenCommandsTest, ADialogWithARememberedFolderOnAHungMountComesUpAndAnswers) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  testing::TempDir home;
+  const testing::ScopedEnv home_env("HOME", home.path());
+  const testing::ScopedEnv config_env("XDG_CONFIG_HOME", home.File(".config"));
+  enum class Shows { kFiles, kFolders, kPicker };
+  struct Case {
+    const char* command;
+    int line;
+    Shows shows;
+  };
+  const Case cases[] = {{"MenuUnaImagen", CfgLastImageDialogFolder, Shows::kFiles},
+                        {"MenuAbrirPDF", CfgLastPdfFolder, Shows::kFiles},
+                        {"MenuAbrirComprimido", CfgLastContainerFolder, Shows::kFiles},
+                        {"MenuDirectorio", CfgLastOpenedFolder, Shows::kFolders},
+                        {"MenuListaArchivos", CfgLastImageDialogFolder, Shows::kPicker}};
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool there : {true, false}) {
+      SCOPED_TRACE(std::string(c.command) + (there ? " there" : " missing"));
+      // A name of its own each time: nothing the kernel kept of another
+      // case answers for it.
+      const std::string name = "slow/shelf" + std::to_string(n++);
+      if (there) mount.AddFolder(name);
+      const std::string held = mount.Root() + "/" + name;
+      for (const int line : {CfgLastOpenedFolder, CfgLastImageDialogFolder, CfgLastContainerFolder,
+                             CfgLastCreateFolder, CfgLastPdfFolder}) {
+        harness.store.ConfigLines[line].clear();
+      }
+      harness.store.ConfigLines[CfgNoRememberedFolders] = "0";
+      harness.store.ConfigLines[c.line] = held;
+      // Another remembered folder, which no command starts in: a place.
+      harness.store.ConfigLines[CfgLastCreateFolder] = docs.path();
+      const int asked_by_interface = mount.FromInterfaceThread();
+      mount.Hold();
+      testing::InterfaceLatency latency;
+      bool up = false;
+      testing::WhileDialogIsUp<QDialog>([&] { window->Table().Click(c.command); }, [&](QDialog& dialog) {
+        up = true;
+        latency.Reset();
+        EXPECT_TRUE(mount.WaitForWaiting(1)) << "the folder was not asked";
+        auto* places = dialog.findChild<platform::PlacesView*>("placesList");
+        const auto listed = [&](const std::string& path) {
+          for (int row = 0; places != nullptr && row < places->count(); ++row) {
+            if (places->item(row)->data(platform::PlacesView::kPathBytesRole).toByteArray().toStdString() == path) {
+              return true;
+            }
+          }
+          return false;
+        };
+        if (c.shows == Shows::kFiles) {
+          ASSERT_NE(places, nullptr);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return listed(docs.path()) && listed(home.path()); }, 5000))
+              << "the other places waited";
+          EXPECT_TRUE(listed("/"));
+          EXPECT_FALSE(listed(held));
+          EXPECT_TRUE(places->Asking());
+        }
+        auto* picker = qobject_cast<frmSelectFiles*>(&dialog);
+        if (picker != nullptr) {
+          EXPECT_EQ(picker->SourceFolder(), home.path()) << "home until the folder answers";
+        }
+        EXPECT_GT(mount.Waiting(), 0);
+        EXPECT_LT(latency.Longest().count(), 150) << "the interface thread waited";
+        mount.Release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.property("asking").toBool(); }, 10000));
+        if (places != nullptr) {
+          EXPECT_TRUE(QTest::qWaitFor([&] { return !places->AskingAbout(held); }, 10000));
+          EXPECT_EQ(listed(held), there);
+        }
+        if (picker != nullptr) {
+          EXPECT_EQ(picker->SourceFolder(), there ? held : home.path());
+        }
+      });
+      EXPECT_TRUE(up);
+      EXPECT_EQ(mount.FromInterfaceThread(), asked_by_interface) << "the interface thread asked the mount";
+      ExpectNothingOpen();
+    }
   }
 }
 

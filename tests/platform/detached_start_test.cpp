@@ -143,9 +143,12 @@ TEST(DetachedStartTest, TheProgramHasASessionOfItsOwnAndDefaultSignals) {
   ::sigaddset(&usr1, SIGUSR1);
   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, &before), 0);
   const auto ignored_before = std::signal(SIGUSR2, SIG_IGN);
+  // The shell reads its own state with its built-ins before it starts any
+  // other program: while it waits for one, it blocks every signal itself.
   const bool started = StartDetachedProgram(
-      "/bin/sh", {"-c", "cat /proc/$$/stat /proc/$$/status > '" + report + ".part' && mv '" + report + ".part' '" +
-                            report + "'"});
+      "/bin/sh", {"-c", "{ IFS= read -r s < /proc/$$/stat; printf '%s\\n' \"$s\"; "
+                        "while IFS= read -r l; do printf '%s\\n' \"$l\"; done < /proc/$$/status; } > '" +
+                            report + ".part' && mv '" + report + ".part' '" + report + "'"});
   std::signal(SIGUSR2, ignored_before);
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   ASSERT_TRUE(started);

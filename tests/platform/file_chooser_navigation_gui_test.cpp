@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -654,6 +655,58 @@ TEST_F(ChooserNavigationTest, AFolderThatCannotBeReadSaysWhy) {
   Click(*dialog, "backButton");
   EXPECT_TRUE(said.isHidden());
   EXPECT_EQ(ChooserRows(*dialog), Rows{"locked/"});
+}
+
+// Runs the layout requests a change posted, each level's in turn, up to the
+// window's.
+void SettleLayout(QWidget& window) {
+  for (int level = 0; level < 8; ++level) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  window.layout()->activate();
+}
+
+// The line saying why a folder cannot be read takes its room from the list:
+// a dialog at its least size keeps it while the line shows and once it
+// hides, and hands it on to the next dialog.
+TEST_F(ChooserNavigationTest, TheReadErrorLineKeepsTheDialogsSize) {
+  struct PutBack {
+    QSize size;
+    std::string folder;
+    ~PutBack() {
+      FileChooserDialog closing(Mode::OpenOne, "Choose", {}, 1, folder);
+      closing.resize(size);
+      closing.reject();
+    }
+  } put_back{Show(Mode::OpenOne, dir.path())->size(), dir.path()};
+
+  std::filesystem::create_directory(dir.File("locked"));
+  testing::HeldFolderReads reads;
+  reads.Fail(dir.File("locked"), EACCES);
+  QSize size;
+  {
+    auto dialog = Show(Mode::OpenOne, dir.path());
+    const QSize least = dialog->minimumSizeHint();
+    dialog->resize(least);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->size() == least; }, 5000));
+    size = dialog->size();
+    QLabel& said = Control<QLabel>(*dialog, "readErrorLabel");
+    DoubleClickChooserRow(*dialog, "locked");
+    ASSERT_TRUE(testing::WaitListed(*dialog));
+    ASSERT_TRUE(said.isVisible());
+    SettleLayout(*dialog);
+    EXPECT_LE(dialog->layout()->totalMinimumSize().height(), size.height()) << "the line needs more room";
+    EXPECT_EQ(dialog->size(), size) << "grown with the line";
+    Click(*dialog, "backButton");
+    ASSERT_TRUE(testing::WaitListed(*dialog));
+    ASSERT_TRUE(said.isHidden());
+    SettleLayout(*dialog);
+    EXPECT_EQ(dialog->size(), size);
+    DoubleClickChooserRow(*dialog, "locked");
+    ASSERT_TRUE(testing::WaitListed(*dialog));
+    ASSERT_TRUE(said.isVisible());
+    dialog->reject();  // closed while the line shows
+  }
+  auto next = Show(Mode::OpenOne, dir.path());
+  EXPECT_EQ(next->size(), size);
 }
 
 // The size a dialog closes with is the next one's. The run's later dialogs

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "platform/shown_text.h"
+#include "tests/platform/held_folder_reads.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
@@ -134,19 +137,42 @@ TEST_F(PlacesTest, PicturesAndHomeOnlyWhenTheyAreFoldersOfTheirOwn) {
 }
 
 // The running system's places: home and the root first, then the volumes,
-// none of the kernel's trees, each path once.
+// none of the kernel's trees, each path once, as the rows come (a volume of
+// the system may be slow to answer, or not answer).
 TEST_F(PlacesTest, TheSystemsVolumesFollowHomeAndTheRoot) {
-  const std::vector<Place> places = ListPlaces();
-  ASSERT_GE(places.size(), 2u);
-  EXPECT_EQ(places[0].kind, Kind::Home);
-  EXPECT_EQ(places[1].kind, Kind::Root);
+  PlacesView view;
+  const auto path_of = [&](int row) {
+    return view.item(row)->data(PlacesView::kPathBytesRole).toByteArray().toStdString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.count() >= 2 && path_of(0) == Home(); }, 10000));
+  EXPECT_EQ(path_of(1), "/");
+  const auto check = [&] {
+    std::vector<std::string> paths;
+    for (int row = 0; row < view.count(); ++row) {
+      const std::string path = path_of(row);
+      EXPECT_NE(path.rfind("/proc", 0), 0u) << path;
+      EXPECT_NE(path.rfind("/sys", 0), 0u) << path;
+      EXPECT_TRUE(std::find(paths.begin(), paths.end(), path) == paths.end()) << path;
+      paths.push_back(path);
+    }
+  };
+  check();
+  if (QTest::qWaitFor([&] { return !view.Asking(); }, 5000)) check();
+}
+
+std::vector<std::string> RowPaths(const PlacesView& view) {
   std::vector<std::string> paths;
-  for (const Place& place : places) {
-    EXPECT_NE(place.path.rfind("/proc", 0), 0u) << place.path;
-    EXPECT_NE(place.path.rfind("/sys", 0), 0u) << place.path;
-    EXPECT_TRUE(std::find(paths.begin(), paths.end(), place.path) == paths.end()) << place.path;
-    paths.push_back(place.path);
+  for (int row = 0; row < view.count(); ++row) {
+    paths.push_back(view.item(row)->data(PlacesView::kPathBytesRole).toByteArray().toStdString());
   }
+  return paths;
+}
+
+// The view's volumes: the fixture's, as a mount table would name them.
+std::vector<VolumeCandidate> Candidates(const std::vector<MountedVolume>& volumes) {
+  std::vector<VolumeCandidate> candidates;
+  for (const MountedVolume& volume : volumes) candidates.push_back({volume.root, {}, volume.remote});
+  return candidates;
 }
 
 int RowOf(const PlacesView& view, const std::string& path) {
@@ -166,7 +192,8 @@ TEST_F(PlacesTest, AClickOrReturnChoosesThePlaceOnce) {
   const Remembered remembered({cafe});
   // In a dialog whose default button Return would also press.
   QDialog dialog;
-  auto* view = new PlacesView(&dialog);
+  auto* view = new PlacesView(Candidates(volumes_), &dialog);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->Asking(); }, 10000));
   auto* open = new QPushButton("Open", &dialog);
   open->setDefault(true);
   QObject::connect(open, &QPushButton::clicked, &dialog, &QDialog::accept);
@@ -217,7 +244,8 @@ TEST_F(PlacesTest, LookAlikeFoldersHaveTooltipsThatDiffer) {
 TEST_F(PlacesTest, SelectFolderMarksThatRowOnly) {
   std::vector<std::string> folders = {dir.File("Comics")};
   SetRememberedFolders([&folders] { return folders; });
-  PlacesView view;
+  PlacesView view(Candidates(volumes_), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000));
   const int comics = RowOf(view, dir.File("Comics"));
   ASSERT_GE(comics, 0);
 
@@ -229,6 +257,86 @@ TEST_F(PlacesTest, SelectFolderMarksThatRowOnly) {
   view.SelectFolder("/");
   EXPECT_EQ(MarkedRow(view), RowOf(view, "/"));
   SetRememberedFolders(nullptr);
+}
+
+// Once every place has answered, the view lists what ListPlaces lists, in
+// its order and under its names: the pictures folder, whose path comes with
+// its answer, keeps its place before a remembered folder that repeats it;
+// a volume that is no folder is left out.
+TEST_F(PlacesTest, TheViewListsThePlacesOnceTheyAnswer) {
+  const std::string home = Home();
+  const Remembered remembered({home + "/Bilder", dir.File("Comics"), home + "/", dir.File("missing"),
+                               dir.File("usb") + "/", dir.File("Comics/old")});
+  std::vector<MountedVolume> volumes = {{dir.File("usb"), ""}, {dir.File("disk"), ""}};
+  std::vector<VolumeCandidate> candidates = Candidates(volumes);
+  candidates.push_back({dir.File("not-a-folder"), "", false});
+  PlacesView view(candidates, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000));
+  std::vector<std::string> expected;
+  std::vector<QString> names;
+  for (const Place& place : ListPlaces(volumes)) {
+    expected.push_back(place.path);
+    names.push_back(place.name);
+  }
+  EXPECT_EQ(RowPaths(view), expected);
+  ASSERT_EQ(view.count(), static_cast<int>(names.size()));
+  for (int row = 0; row < view.count(); ++row) EXPECT_EQ(view.item(row)->text(), names[static_cast<std::size_t>(row)]);
+  EXPECT_EQ(expected, (std::vector<std::string>{home, "/", home + "/Bilder", dir.File("usb"), dir.File("disk"),
+                                                dir.File("Comics"), dir.File("Comics/old")}));
+}
+
+// A remembered folder that does not answer holds back no other place: the
+// others are listed in their order meanwhile, and its row comes between
+// its neighbours once it answers, marked when SelectFolder named it while
+// it was still being asked. One that proves missing never comes.
+TEST_F(PlacesTest, APlaceThatHangsComesInItsRowWhenItAnswers) {
+  const std::string home = Home();
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "there" : "missing");
+    const std::string held = dir.File(there ? "Caf\xE9" : "gone");
+    const Remembered remembered({dir.File("Comics"), held, dir.File("Comics/old")});
+    testing::HeldFolderReads stats;
+    stats.HoldStat(held);
+    PlacesView view(Candidates({{dir.File("usb"), ""}}), nullptr);
+    view.SelectFolder(held + "/");
+    const std::vector<std::string> others = {home, "/", home + "/Bilder", dir.File("usb"), dir.File("Comics"),
+                                             dir.File("Comics/old")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RowPaths(view) == others; }, 10000))
+        << ::testing::PrintToString(RowPaths(view));
+    EXPECT_TRUE(view.Asking());
+    EXPECT_EQ(stats.Holding(), 1);
+    EXPECT_TRUE(view.selectedItems().isEmpty());
+
+    stats.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000));
+    std::vector<std::string> all = others;
+    if (there) all.insert(all.begin() + 5, held);
+    EXPECT_EQ(RowPaths(view), all);
+    EXPECT_EQ(MarkedRow(view), there ? 5 : -1);
+    EXPECT_EQ(stats.Stats(held), 1);
+  }
+}
+
+// A volume of the mount table that stops answering, of a type not taken as
+// remote: the view asks it nothing on its own thread and lists the other
+// places meanwhile; once the volume answers, it is listed when it is one.
+TEST_F(PlacesTest, AVolumeThatHangsHoldsBackNoOtherPlace) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.Hold(true);
+  PlacesView view;
+  testing::InterfaceLatency latency;
+  ASSERT_TRUE(mount.WaitForWaiting(1)) << "the volume was not asked";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowOf(view, Home()) == 0; }, 10000));
+  EXPECT_EQ(RowOf(view, "/"), 1);
+  EXPECT_EQ(RowOf(view, mount.Root()), -1);
+  EXPECT_TRUE(view.AskingAbout(mount.Root()));
+  EXPECT_LT(latency.Longest().count(), 150) << "the interface thread waited";
+  mount.Release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.AskingAbout(mount.Root()); }, 10000));
+  const bool volume = ExamineVolume({mount.Root(), "", false}).has_value();
+  EXPECT_EQ(RowOf(view, mount.Root()) >= 0, volume);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the volume";
 }
 
 }  // namespace

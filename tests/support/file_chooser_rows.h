@@ -99,15 +99,22 @@ inline bool DoubleClickChooserRow(QWidget& dialog, const std::string& name) {
   return true;
 }
 
-// The row of the dialog's places that leads to `path`, or null.
+// The row of the dialog's places that leads to `path`, or null. The places
+// other than the root come as their questions are answered: the row is
+// waited for while they are asked.
 inline QListWidgetItem* ChooserPlace(QWidget& dialog, const std::string& path) {
   auto* places = dialog.findChild<platform::PlacesView*>("placesList");
   EXPECT_NE(places, nullptr) << "the dialog has no places";
-  for (int i = 0; places != nullptr && i < places->count(); ++i) {
-    const QByteArray bytes = places->item(i)->data(platform::PlacesView::kPathBytesRole).toByteArray();
-    if (std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())) == path) return places->item(i);
-  }
-  return nullptr;
+  if (places == nullptr) return nullptr;
+  const auto find = [&]() -> QListWidgetItem* {
+    for (int i = 0; i < places->count(); ++i) {
+      const QByteArray bytes = places->item(i)->data(platform::PlacesView::kPathBytesRole).toByteArray();
+      if (std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())) == path) return places->item(i);
+    }
+    return nullptr;
+  };
+  static_cast<void>(QTest::qWaitFor([&] { return find() != nullptr || !places->AskingAbout(path); }, 10000));
+  return find();
 }
 
 // Clicks the place that leads to `path`; false when there is none.

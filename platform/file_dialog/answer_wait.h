@@ -1,0 +1,45 @@
+#pragma once
+// A step that cannot go on before the file system answers (a folder to
+// make, what a chosen path is) asks off the interface thread and waits with
+// the event loop running: the window stays usable meanwhile, and a mount
+// that does not answer holds the worker alone. The wait ends with the
+// answer, or without one when the window goes first: a dialog that
+// finishes, a window deleted. A later answer is dropped.
+#include <QEventLoop>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/file_dialog/path_probe.h"
+#include "platform/file_kind.h"
+
+class QWidget;
+
+namespace folivant::platform {
+
+namespace answer_wait_detail {
+// Runs `loop` until `probe` has answered or `window` (when given) has gone.
+void RunUntilAnswered(QWidget* window, const PathProbe& probe, QEventLoop& loop);
+}  // namespace answer_wait_detail
+
+// Runs `work` on a thread of its own and gives what it gives, once it has
+// given it; nothing when `window` went first or no thread could run it.
+template <typename Result>
+std::optional<Result> WaitWhileAnswering(QWidget* window, std::function<Result()> work) {
+  QEventLoop loop;
+  PathProbe probe(&loop);
+  std::optional<Result> result;
+  probe.Run<Result>(std::move(work), [&result, &loop](const Result& answer) {
+    result = answer;
+    loop.quit();
+  });
+  answer_wait_detail::RunUntilAnswered(window, probe, loop);
+  return result;
+}
+
+// What `path` is (ExaminePath), asked so.
+std::optional<PathExamined> ExamineWhileAnswering(QWidget* window, const std::string& path,
+                                                  LinksAt links = LinksAt::kFollowed);
+
+}  // namespace folivant::platform

@@ -1,0 +1,273 @@
+// The file dialogs on a mount that does not answer (a FUSE file system of
+// the test's own, held): the interface thread never touches the mount and
+// answers meanwhile.
+//
+// New Folder in the folder picker and in the save dialog: the folder is
+// made off the interface thread; the dialog stays usable and may be
+// cancelled, leaving no window, message or thread behind; once the mount
+// answers, the folder is made and selected.
+//
+// The save dialog's proposed name in a folder there: the dialog shows the
+// folder at once and stays there once the mount answers, or goes to its
+// start folder when the folder proves missing.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "platform/file_dialog/folder_dialog.h"
+#include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/save_dialog.h"
+#include "platform/message_box.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
+#include "tests/support/loop_steps.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
+#include "tests/support/test_support.h"
+
+namespace folivant::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HungMount;
+using testing::InterfaceLatency;
+using testing::LoopSteps;
+
+// The modal dialog up now when it has this object name, else null.
+template <class D>
+D* ModalNamed(const char* name) {
+  auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+  return dialog != nullptr && dialog->isVisible() && dialog->objectName() == QLatin1String(name) ? dialog : nullptr;
+}
+
+// The two dialogs with a New Folder button, by their controls' names.
+struct DialogKind {
+  const char* what;
+  const char* dialog;     // the dialog's object name
+  const char* view;       // the view whose current row is the selection
+  const char* cancel;     // its Cancel button
+  bool picker;
+};
+const DialogKind kPicker{"folder picker", "PickFolderDialog", "tvwFolders", "cmdCancel", true};
+const DialogKind kChooser{"save dialog", "SaveFileDialog", "fileList", "cancelButton", false};
+
+std::string CurrentPath(QDialog& dialog, const DialogKind& kind) {
+  auto* view = dialog.findChild<QTreeView*>(kind.view);
+  return view == nullptr ? std::string()
+                         : view->currentIndex().data(FolderModel::kPathBytesRole).toByteArray().toStdString();
+}
+
+// The folder the dialog shows has its rows.
+bool Settled(QDialog& dialog, const DialogKind& kind, const std::string& folder) {
+  if (dialog.property("asking").toBool()) return false;
+  auto* view = dialog.findChild<QTreeView*>(kind.view);
+  auto* model = view == nullptr ? nullptr : qobject_cast<FolderModel*>(view->model());
+  if (model == nullptr || model->IsLoading(folder)) return false;
+  return kind.picker ? CurrentPath(dialog, kind) == folder : model->RootPath() == folder;
+}
+
+// The threads of this process but Qt's pooled ones, which linger for a
+// while after their work, whoever gave it.
+int OwnThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "Thread (pooled)") ++count;
+  }
+  return count;
+}
+
+class DialogOnHungMountTest : public ::testing::Test {
+ protected:
+  // Shows the dialog of `kind` over `folder` and gives what it returned.
+  std::string RunDialog(const DialogKind& kind, const std::string& folder, LoopSteps& steps) {
+    std::string result;
+    steps.Run([&] {
+      if (kind.picker) {
+        PickFolderRequest request;
+        request.title = "Select folder";
+        request.start_folder = folder;
+        result = PickFolder(request).folder;
+      } else {
+        SaveFileDialogRequest request;
+        request.title = "Save";
+        request.filters = {{"Comics", "*.cbz"}};
+        request.start_folder = folder;
+        request.proposed_name = "book.cbz";
+        result = ShowSaveFileDialog(request).path;
+      }
+    });
+    return result;
+  }
+
+  testing::PrivateDesktopFolders desktop;
+  ScopedMessageBoxAnswerer boxes;
+};
+
+TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
+  for (const DialogKind* kind : {&kPicker, &kChooser}) {
+    for (const bool cancel_while_held : {false, true}) {
+      SCOPED_TRACE(std::string(kind->what) + (cancel_while_held ? ", cancelled while held" : ", released"));
+      HungMount mount;
+      if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+      // "New Folder" is taken: the prompt offers "New Folder 2" once it
+      // has looked, which tells the test the look is over.
+      mount.AddFolder("slow/target/New Folder");
+      const std::string target = mount.Slow() + "/target";
+      const std::string made = target + "/made";
+      int threads_before = 0;
+      std::unique_ptr<InterfaceLatency> latency;
+      std::chrono::milliseconds longest{};
+      int waiting = 0;
+      QDialog* dialog = nullptr;
+      LoopSteps steps;
+      steps
+          .Then("the dialog over the folder",
+                [&] {
+                  dialog = ModalNamed<QDialog>(kind->dialog);
+                  return dialog != nullptr && Settled(*dialog, *kind, target);
+                },
+                [&] {
+                  threads_before = OwnThreads();
+                  dialog->findChild<QAbstractButton*>("newFolderButton")->click();
+                })
+          .Then("the prompt with the free name",
+                [&] {
+                  auto* prompt = ModalNamed<QInputDialog>("newFolderPrompt");
+                  return prompt != nullptr && prompt->textValue() == "New Folder 2";
+                },
+                [&] {
+                  mount.Hold();
+                  auto* prompt = ModalNamed<QInputDialog>("newFolderPrompt");
+                  auto* field = prompt->findChild<QLineEdit*>();
+                  field->selectAll();
+                  field->insert("made");
+                  latency = std::make_unique<InterfaceLatency>();
+                  QTest::keyClick(field, Qt::Key_Return);
+                })
+          .Then("the making held, the dialog up", [&] { return mount.Waiting() >= 1 && dialog->isVisible(); },
+                [&] {
+                  waiting = mount.Waiting();
+                  longest = latency->Longest();
+                  if (cancel_while_held) {
+                    dialog->findChild<QAbstractButton*>(kind->cancel)->click();
+                  } else {
+                    mount.Release();
+                  }
+                });
+      if (!cancel_while_held) {
+        steps.Then("the new folder selected", [&] { return CurrentPath(*dialog, *kind) == made; },
+                   [&] { dialog->reject(); });
+      }
+      const std::string result = RunDialog(*kind, target, steps);
+
+      EXPECT_GE(waiting, 1) << "the folder was made while the mount was held";
+      EXPECT_EQ(mount.FromInterfaceThread(), 0);
+      EXPECT_LT(longest, 150ms);
+      EXPECT_TRUE(result.empty());
+      // Cancelled, the making ends once the mount answers, and nothing
+      // comes of it.
+      mount.Release();
+      latency.reset();  // its watcher thread
+      if (cancel_while_held) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return OwnThreads() <= threads_before; }, 10000))
+            << OwnThreads() << " threads, " << threads_before << " before";
+        QApplication::processEvents();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
+        }
+      } else {
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::is_directory(made, error)) << error.message();
+      }
+      EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+    }
+  }
+}
+
+TEST_F(DialogOnHungMountTest, TheProposalsFolderIsAskedOffTheInterfaceThread) {
+  struct Case {
+    const char* folder;  // the proposal's, below the mount
+    bool release;        // else cancelled while held
+    bool stays;          // once the mount answered: still in the folder, else in the start folder
+  } cases[] = {
+      {"slow/target", true, true},
+      {"slow/missing", true, false},
+      {"slow/target", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.release ? ", released" : ", cancelled while held"));
+    HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/target");
+    testing::TempDir start;
+    const std::string folder = mount.Root() + "/" + c.folder;
+    mount.Hold();
+    std::unique_ptr<InterfaceLatency> latency;
+    std::chrono::milliseconds longest{};
+    std::string first, then;
+    QString name;
+    FileChooserDialog* dialog = nullptr;
+    LoopSteps steps;
+    steps
+        .Then("the save dialog",
+              [&] {
+                dialog = qobject_cast<FileChooserDialog*>(ModalNamed<QDialog>("SaveFileDialog"));
+                return dialog != nullptr;
+              },
+              [&] {
+                first = dialog->Folder();
+                latency = std::make_unique<InterfaceLatency>();
+              })
+        .Then("the folder's question held", [&] { return mount.Waiting() >= 1; },
+              [&] {
+                longest = latency->Longest();
+                if (c.release) {
+                  mount.Release();
+                } else {
+                  dialog->findChild<QAbstractButton*>("cancelButton")->click();
+                }
+              });
+    if (c.release) {
+      steps.Then("the answer", [&] { return !dialog->Asking(); },
+                 [&] {
+                   then = dialog->Folder();
+                   name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                   dialog->reject();
+                 });
+    }
+    steps.Run([&] {
+      SaveFileDialogRequest request;
+      request.title = "Save";
+      request.filters = {{"Comics", "*.cbz"}};
+      request.start_folder = start.path();
+      request.proposed_name = folder + "/book.cbz";
+      EXPECT_TRUE(ShowSaveFileDialog(request).path.empty());
+    });
+
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, 150ms);
+    EXPECT_EQ(first, folder) << "shown at once";
+    if (c.release) {
+      EXPECT_EQ(then, c.stays ? folder : start.path());
+      EXPECT_EQ(name, "book.cbz");
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+  }
+}
+
+}  // namespace
+}  // namespace folivant::platform
