@@ -54,7 +54,7 @@ std::vector<std::string> Deeper(const std::string& top, int depth) {
   return paths;
 }
 
-class DialogsOnAHungMountTest : public ::testing::Test {
+class MountThreadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
@@ -101,7 +101,7 @@ class DialogsOnAHungMountTest : public ::testing::Test {
 
 // Paths typed deeper a keystroke at a time into the hung mount, by two
 // probes: a few threads, and each probe hears only its last question.
-TEST_F(DialogsOnAHungMountTest, PathProbesHoldAFewThreadsAndHearTheirLastAnswer) {
+TEST_F(MountThreadsTest, PathProbesHoldAFewThreadsAndHearTheirLastAnswer) {
   // A mount made after the table was first read is found.
   EXPECT_EQ(MountPointOf("/"), "/");
   EXPECT_EQ(MountPointOf(mount.Slow() + "/d1"), mount.Root());
@@ -133,7 +133,7 @@ TEST_F(DialogsOnAHungMountTest, PathProbesHoldAFewThreadsAndHearTheirLastAnswer)
 
 // A folder model shown deeper and deeper into the hung mount: a few
 // threads, and the last folder's rows once the mount answers.
-TEST_F(DialogsOnAHungMountTest, AFolderModelShownDeeperHoldsAFewThreads) {
+TEST_F(MountThreadsTest, AFolderModelShownDeeperHoldsAFewThreads) {
   FolderModel model;
   Hold();
   const std::vector<std::string> paths = Deeper(mount.Slow(), kDepth);
@@ -155,7 +155,7 @@ TEST_F(DialogsOnAHungMountTest, AFolderModelShownDeeperHoldsAFewThreads) {
 // keystroke asks its completion's folder) and entered with Return, then
 // into the name field: a few threads; once the mount answers the dialog
 // shows the last folder entered.
-TEST_F(DialogsOnAHungMountTest, TypingIntoADialogsFieldsHoldsAFewThreads) {
+TEST_F(MountThreadsTest, TypingIntoADialogsFieldsHoldsAFewThreads) {
   ScopedMessageBoxAnswerer boxes;
   FileChooserDialog dialog(Mode::OpenOne, "Open", {}, 1, {mount.Quick()});
   dialog.show();
@@ -189,7 +189,7 @@ TEST_F(DialogsOnAHungMountTest, TypingIntoADialogsFieldsHoldsAFewThreads) {
 // and the folder's question hang together. Once they are answered the
 // dialog enters the folder, and the rows that come for the text the
 // reader left show no popup.
-TEST_F(DialogsOnAHungMountTest, ACompletionAnsweredAfterReturnShowsNoPopup) {
+TEST_F(MountThreadsTest, ACompletionAnsweredAfterReturnShowsNoPopup) {
   ScopedMessageBoxAnswerer boxes;
   FileChooserDialog dialog(Mode::OpenOne, "Open", {}, 1, {mount.Quick()});
   dialog.show();
