@@ -19,7 +19,8 @@ enum class FsOp {
   MakeDir,  // creating a folder
   Watch,    // following a folder for changes; an empty path: getting the
             // means to follow any folder
-  Stat,     // asking what a path is, for the file dialogs (file_kind.h ExaminePath)
+  Stat,     // asking what a path is, for the file dialogs (file_kind.h ExaminePath),
+            // and whether a folder changed (listed_entries.h StampFolder)
 };
 
 // Returns 0 to let the operation proceed, or an errno value to make it fail.

@@ -31,10 +31,14 @@ namespace {
 constexpr std::size_t kMaxRuns = 64;
 // A burst of changes settles this long before its folders are read again.
 constexpr int kSettleMs = 100;
-// A folder followed that has no watch (none was to be had) is read again
-// this often: the read is off the interface thread, and what it finds
-// unchanged keeps its rows.
+// A folder followed that has no watch (none was to be had) is looked at
+// this often: its stamp is taken off the interface thread, and its entries
+// are read again only when the stamp changed, so a large folder left as it
+// is costs one stat a look rather than a read of every entry.
 constexpr int kPollMs = 2000;
+// ...and read again this long after its last read whatever its stamp says:
+// a file's size or date changing does not change its folder's stamp.
+constexpr std::chrono::seconds kReadAnyway(60);
 
 // The names of an absolute path below the root, "." and ".." taken by their
 // text as AbsolutePath resolves them; false for a relative path, which names
@@ -254,6 +258,10 @@ void FolderModel::SetShowFiles(bool show) {
   ResyncAll();
 }
 
+void FolderModel::SetPollInterval(std::chrono::milliseconds interval) {
+  poll_timer_.setInterval(static_cast<int>(interval.count()));
+}
+
 void FolderModel::StopFollowing(const QModelIndex& folder) {
   FolderNode* node = NodeOf(folder);
   if (node == nullptr || !node->contents) return;
@@ -458,7 +466,7 @@ void FolderModel::sort(int column, Qt::SortOrder order) {
 
 // --- Reading ---------------------------------------------------------------
 
-void FolderModel::Read(FolderNode* folder, bool again_if_reading) {
+void FolderModel::Read(FolderNode* folder, bool again_if_reading, bool only_if_changed) {
   FolderChildren& contents = Contents(folder);
   if (contents.reading) {
     // A read on its way may have passed the change: one more is asked for,
@@ -475,6 +483,8 @@ void FolderModel::Read(FolderNode* folder, bool again_if_reading) {
     request.name_filter = name_filter_;
     request.filter_generation = filter_generation_;
   }
+  request.only_if_changed = only_if_changed;
+  request.known = contents.stamp;
   reader_->Read(std::move(request));
 }
 
@@ -489,7 +499,15 @@ void FolderModel::Adopt(FolderRead& read) {
   } else {
     contents.reading = false;
   }
-  ApplyListing(folder, read);
+  if (read.unchanged) {
+    // The rows stand as they are, and are announced as a read's would be.
+    contents.announce = true;
+    if (!contents.inserts_pending) Filled(folder);
+  } else {
+    contents.stamp = read.stamp;
+    contents.listed_at = std::chrono::steady_clock::now();
+    ApplyListing(folder, read);
+  }
   if (!contents.reading && contents.error != 0 && !folder->listed && !folder->pinned) {
     // A folder no longer asked for, that its read did not find either.
     Drop(folder);
@@ -765,8 +783,10 @@ void FolderModel::WatchEvents() {
   if ((!changed_.empty() || all_changed_) && !refresh_timer_.isActive()) refresh_timer_.start();
 }
 
-// Folders followed without a watch are read again; the timer stops once
-// every followed folder has one (or none is followed).
+// Folders followed without a watch are read again when they changed (or
+// once in a while anyway); the timer stops once every followed folder has a
+// watch (or none is followed). A read still on its way is not asked again:
+// a folder that hangs stays one read.
 void FolderModel::Poll() {
   std::vector<FolderNode*> unwatched;
   ForEachFolder(top_.get(), [this, &unwatched](FolderNode* folder) {
@@ -776,7 +796,12 @@ void FolderModel::Poll() {
     poll_timer_.stop();
     return;
   }
-  for (FolderNode* folder : unwatched) Read(folder, false);
+  const auto now = std::chrono::steady_clock::now();
+  for (FolderNode* folder : unwatched) {
+    const FolderChildren& contents = *folder->contents;
+    const bool anyway = !contents.read || contents.error != 0 || now - contents.listed_at >= kReadAnyway;
+    Read(folder, false, !anyway);
+  }
 }
 
 void FolderModel::RefreshChanged() {

@@ -29,6 +29,7 @@
 #include <QIcon>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,6 +90,13 @@ class FolderModel final : public QAbstractItemModel {
   // Files besides folders (on at first; the pickers show folders only).
   void SetShowFiles(bool show);
 
+  // How often a folder followed without a watch (none was to be had) is
+  // looked at: its stamp is taken off the interface thread, and its entries
+  // are read again when the stamp changed, or once a minute whatever it
+  // says (a file's size or date changing leaves the folder's stamp as it
+  // was). Two seconds unless set otherwise.
+  void SetPollInterval(std::chrono::milliseconds interval);
+
   // Stops following a folder fetched in a tree (its branch was collapsed):
   // fetching it again reads it again and follows it.
   void StopFollowing(const QModelIndex& folder);
@@ -140,7 +148,9 @@ class FolderModel final : public QAbstractItemModel {
   static FolderChildren& Contents(FolderNode* folder);
   bool Reachable(const FolderNode* folder) const;
 
-  void Read(FolderNode* folder, bool again_if_reading);
+  // `only_if_changed`: the read comes back unchanged, without entries,
+  // when the folder's stamp is as it was at its last read.
+  void Read(FolderNode* folder, bool again_if_reading, bool only_if_changed = false);
   void Adopt(FolderRead& read);
   void ApplyListing(FolderNode* folder, FolderRead& read);
   void UpdateFollowing(FolderNode* folder);

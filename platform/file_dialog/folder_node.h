@@ -4,10 +4,13 @@
 // read; the model adopts them on the interface thread, and from then on only
 // that thread touches them.
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/file_dialog/listed_entries.h"
 
 namespace folivant::platform {
 
@@ -58,6 +61,10 @@ struct FolderChildren {
   bool reading = false;  // a read is on its way
   bool read_again = false;  // asked for while reading: one more read to come
   int error = 0;  // why the last read failed; 0 when it did not
+  // The folder's stamp when its entries were last read, and when that was:
+  // a folder followed without a watch is read again when its stamp changes.
+  FolderStamp stamp;
+  std::chrono::steady_clock::time_point listed_at;
   // Followed for changes: as the folder shown, as a folder fetched in a tree.
   bool followed_as_root = false;
   bool followed_in_tree = false;

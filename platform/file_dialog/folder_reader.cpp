@@ -17,6 +17,7 @@
 #include "platform/file_dialog/folder_watch.h"
 #include "platform/file_dialog/listed_entries.h"
 #include "platform/file_dialog/listing_merge.h"
+#include "platform/file_dialog/mount_queue.h"
 #include "platform/file_dialog/row_order.h"
 #include "platform/shown_text.h"
 
@@ -177,23 +178,25 @@ void FolderNodeReader::Read(FolderReadRequest request) {
     }
     reads.next_of_path.emplace(request.path, std::vector<Ask>());
   }
-  std::vector<Ask> asks;
-  asks.push_back(Ask{shared_, std::move(request)});
-  try {
-    std::thread([asks]() mutable { ReadInTurn(std::move(asks)); }).detach();
-  } catch (const std::system_error&) {
-    // No thread to read on: the folder cannot be read now, for any who
-    // asked.
+  const std::string path = request.path;
+  auto asks = std::make_shared<std::vector<Ask>>();
+  asks->push_back(Ask{shared_, std::move(request)});
+  MountQuestion read;
+  read.run = [asks] { ReadInTurn(std::move(*asks)); };
+  // No thread to read on: the folder cannot be read now, for any who asked.
+  read.refused = [asks, path] {
     std::vector<Ask> next;
     {
+      ReadsInFlight& reads = InFlight();
       const std::lock_guard<std::mutex> lock(reads.mutex);
-      const auto found = reads.next_of_path.find(asks.front().request.path);
+      const auto found = reads.next_of_path.find(path);
       next = std::move(found->second);
       reads.next_of_path.erase(found);
     }
-    Refuse(std::move(asks));
+    Refuse(std::move(*asks));
     Refuse(std::move(next));
-  }
+  };
+  RunOnMount(path, std::move(read));
 }
 
 void FolderNodeReader::Refuse(std::vector<Ask> asks) {
@@ -214,20 +217,43 @@ void FolderNodeReader::ReadInTurn(std::vector<Ask> asks) {
                asks.end());
     std::vector<ListedEntry> listed;
     int error = 0;
+    FolderStamp stamp;
+    // Whether every ask is one only if changed, and the folder is as each
+    // knew it: then none needs its entries read.
+    bool unchanged = !asks.empty();
     if (!asks.empty()) {
       for (const Ask& ask : asks) ask.shared->watch.Add(path);
-      error = ReadListedEntries(path, listed);
+      FolderStamp now;
+      for (const Ask& ask : asks) {
+        if (!ask.request.only_if_changed) {
+          unchanged = false;
+          break;
+        }
+      }
+      if (unchanged && StampFolder(path, now) != 0) unchanged = false;
+      for (const Ask& ask : asks) unchanged = unchanged && Unchanged(ask.request.known, now);
+      if (!unchanged) error = ReadListedEntries(path, listed, stamp);
     }
     // The results are handed over before the folder counts as read no
     // more: a read asked for later is delivered after them.
     for (std::size_t i = 0; i < asks.size(); ++i) {
+      if (unchanged) {
+        auto same = std::make_shared<FolderRead>();
+        same->path = path;
+        same->unchanged = true;
+        same->stamp = asks[i].request.known;
+        Deliver(asks[i].shared, std::move(same));
+        continue;
+      }
       std::vector<ListedEntry> entries;
       if (i + 1 < asks.size()) {
         entries = listed;
       } else {
         entries = std::move(listed);
       }
-      Deliver(asks[i].shared, std::make_shared<FolderRead>(Arrange(asks[i].request, error, std::move(entries))));
+      auto read = std::make_shared<FolderRead>(Arrange(asks[i].request, error, std::move(entries)));
+      read->stamp = stamp;
+      Deliver(asks[i].shared, std::move(read));
     }
     const std::lock_guard<std::mutex> lock(reads.mutex);
     const auto found = reads.next_of_path.find(path);

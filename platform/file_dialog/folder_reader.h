@@ -1,12 +1,15 @@
 #pragma once
 // Reading folders for the file dialogs' folder model off the interface
-// thread. Each read runs on a thread of its own, so a folder that hangs
-// (a mount that does not answer) holds only its own thread: other folders
-// are read meanwhile, and the reader's owner can go at any time without
-// waiting for it. The state the threads share outlives the owner; a read
-// that ends after the owner went is dropped. A folder is read once at a
-// time in the whole program, so one that hangs holds one thread however
-// often it is asked for.
+// thread. Reads run on worker threads in their mount's turn
+// (mount_queue.h), the file dialogs' stats alike: a mount runs a few at
+// once, and a read asked while they hang waits behind them without a
+// thread of its own, so a mount that hangs (one that does not answer) holds
+// a few threads however many of its folders are asked for. Folders on other
+// mounts are read meanwhile, and the reader's owner can go at any time
+// without waiting for a read. The state the threads share outlives the
+// owner; a read that ends after the owner went is dropped. A folder is read
+// once at a time in the whole program (reads asked meanwhile wait for that
+// one), and putting the watch on it is part of its read.
 #include <QLocale>
 #include <cstdint>
 #include <functional>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "platform/file_dialog/folder_node.h"
+#include "platform/file_dialog/listed_entries.h"
 
 class QObject;
 
@@ -25,6 +29,11 @@ class FolderWatch;
 struct FolderRead {
   std::string path;
   int error = 0;  // errno value; the entries are then none
+  // Asked only if changed and found unchanged (listed_entries.h
+  // Unchanged): no entries were read, and `stamp` is the one asked with.
+  bool unchanged = false;
+  // The folder's stamp when its read began.
+  FolderStamp stamp;
   // Every entry, hidden ones too, as nodes in rank order (folders first,
   // then by name as shown, then by bytes) with ranks set.
   std::vector<std::unique_ptr<FolderNode>> entries;
@@ -39,6 +48,11 @@ struct FolderReadRequest {
   // FolderNode::passes_filter already set.
   std::string name_filter;
   std::uint32_t filter_generation = 0;
+  // Read only if the folder's stamp no longer says it is as it was when it
+  // was stamped `known`; else the read comes back unchanged, without the
+  // entries being read.
+  bool only_if_changed = false;
+  FolderStamp known;
 };
 
 // The entries of `path` as nodes in rank order (the work of one read).
@@ -48,8 +62,8 @@ FolderRead ReadFolder(const FolderReadRequest& request);
 // the interface thread does not spend its time on a large folder's frees.
 void DiscardNodes(std::vector<std::unique_ptr<FolderNode>> nodes);
 
-// Reads folders into FolderNodes for the folder model, each read on a
-// thread of its own (see above).
+// Reads folders into FolderNodes for the folder model, on worker threads
+// in their mounts' turns (see above).
 class FolderNodeReader {
  public:
   using Delivery = std::function<void(const std::shared_ptr<FolderRead>&)>;
@@ -65,7 +79,9 @@ class FolderNodeReader {
   // once for each call. A folder the watch wants is watched before it is
   // read. While the folder is being read (for any reader), the read asked
   // for waits for that one to end: one read then answers every ask made
-  // meanwhile, delivered after the results of the one before.
+  // meanwhile, delivered after the results of the one before. A read for
+  // which no thread can be made, while none of its mount's runs to take it
+  // later, is delivered at once with EAGAIN.
   void Read(FolderReadRequest request);
 
   FolderWatch& Watch();
@@ -81,7 +97,8 @@ class FolderNodeReader {
   // Reads the folder of `asks` for them, then for those that asked while
   // it was read, until none did.
   static void ReadInTurn(std::vector<Ask> asks);
-  // Tells `asks` that their folder could not be read: no thread for it.
+  // Tells `asks` that their folder could not be read: no thread for it
+  // (EAGAIN).
   static void Refuse(std::vector<Ask> asks);
 
   std::shared_ptr<Shared> shared_;

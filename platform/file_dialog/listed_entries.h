@@ -24,4 +24,31 @@ struct ListedEntry {
 // or hold it.
 int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries);
 
+// What a folder's own inode says of it, to tell whether its entries may
+// have changed since it was read: a name made, removed or renamed in it
+// changes its modification and change times, and a folder put in its place
+// has another inode.
+struct FolderStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  // The system's time when the stamp was taken.
+  std::int64_t taken_ns = 0;
+};
+
+// Whether the folder stamped `then` still has the entries it had then, as
+// its stamp `now` says: the same inode, the same times, and a modification
+// time older than `then` was taken by more than a coarse file system's tick
+// (a change in the tick of the read would leave the time as it was; a
+// change in a later tick sets it anew).
+bool Unchanged(const FolderStamp& then, const FolderStamp& now);
+
+// The same read, with the folder's stamp as it was when the read began.
+int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries, FolderStamp& stamp);
+
+// The stamp of the folder at `path` now: 0, or the errno value that kept it
+// from being asked. Asks the file-system fault hook first (FsOp::Stat).
+int StampFolder(const std::string& path, FolderStamp& stamp);
+
 }  // namespace folivant::platform

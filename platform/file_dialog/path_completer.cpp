@@ -153,7 +153,9 @@ void PathCompleter::Typed() {
 void PathCompleter::Fit() {
   if (popup_ == nullptr) return;
   const int count = popup_->rootIndex().isValid() ? rows_->rowCount(popup_->rootIndex()) : 0;
-  if (!wanted_ || field_ == nullptr || !field_->isVisible() || count == 0) {
+  // Rows that come for a text the field no longer holds (the program put
+  // another there, without a signal the completer saw) are not offered.
+  if (!wanted_ || field_ == nullptr || !field_->isVisible() || field_->text() != typed_text_ || count == 0) {
     popup_->hide();
     return;
   }
@@ -232,11 +234,15 @@ bool PathCompleter::eventFilter(QObject* watched, QEvent* event) {
           return true;
         }
         break;
-      case QEvent::KeyPress:
-        if (up && IsPopupKey(static_cast<QKeyEvent*>(event)->key())) {
-          return KeyPressed(static_cast<QKeyEvent*>(event)->key());
-        }
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (up && IsPopupKey(key)) return KeyPressed(key);
+        // Return with no popup up is the field's (the dialog goes to what
+        // was typed): the rows still on their way for the text are not
+        // wanted any more, whenever they come.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) Hide();
         break;
+      }
       case QEvent::FocusOut:
       case QEvent::Hide:
         Hide();

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -10,13 +11,18 @@
 #include <thread>
 #include <utility>
 
+#include "platform/file_dialog/mount_queue.h"
+
 namespace folivant::platform {
 
 struct PathProbe::Shared {
   std::mutex mutex;
   QObject* receiver = nullptr;  // null once the probe is gone
-  // The receiver's thread alone reads and writes these.
-  std::uint64_t asked = 0;  // the number of the question asked last
+  // The number of the question asked last (or dropped): written by the
+  // receiver's thread alone, read by the mount queues too, to leave out a
+  // question superseded while it waits.
+  std::atomic<std::uint64_t> asked = 0;
+  // The receiver's thread alone reads and writes this.
   bool waiting = false;
 };
 
@@ -91,8 +97,32 @@ void Ended(const std::string& path, const PathExamined& examined) {
   for (const auto& [question, index] : ended->waiting) Answered(question, index, examined);
 }
 
+// Whether the asker of `question` still awaits its answer.
+bool Awaited(const Question& question) {
+  if (question.asker->asked.load() != question.number) return false;
+  const std::lock_guard<std::mutex> lock(question.asker->mutex);
+  return question.asker->receiver != nullptr;
+}
+
+// The stat of `path`, still waiting for its turn, is put away when none of
+// the questions it would answer is awaited any more: they were superseded
+// or dropped, or their probes are gone. True when it was.
+bool Unwanted(const std::string& path) {
+  Registry& registry = Stats();
+  const std::lock_guard<std::mutex> lock(registry.mutex);
+  const auto found = registry.in_flight.find(path);
+  if (found == registry.in_flight.end()) return true;
+  for (const auto& [question, index] : found->second->waiting) {
+    if (Awaited(*question)) return false;
+  }
+  registry.in_flight.erase(found);
+  return true;
+}
+
 // Asks what `path` is for `question`, with a stat of its own unless one is
-// under way.
+// under way or waits for its turn. The stat runs in its mount's turn
+// (mount_queue.h): a mount that hangs holds a few threads however many
+// paths on it are asked, and the stats after them wait for it without one.
 void Examine(const std::string& path, const std::shared_ptr<Question>& question, std::size_t index) {
   {
     Registry& registry = Stats();
@@ -105,12 +135,12 @@ void Examine(const std::string& path, const std::shared_ptr<Question>& question,
     in_flight = std::make_shared<InFlight>();
     in_flight->waiting.emplace_back(question, index);
   }
-  try {
-    std::thread([path] { Ended(path, ExaminePath(path)); }).detach();
-  } catch (const std::system_error&) {
-    // No thread to ask on: the path cannot be examined now.
-    Ended(path, PathExamined{PathKind::kMissing, EAGAIN});
-  }
+  MountQuestion stat;
+  stat.run = [path] { Ended(path, ExaminePath(path)); };
+  stat.abandoned = [path] { return Unwanted(path); };
+  // No thread to ask on: the path cannot be examined now.
+  stat.refused = [path] { Ended(path, PathExamined{PathKind::kMissing, EAGAIN}); };
+  RunOnMount(path, std::move(stat));
 }
 
 }  // namespace
@@ -150,6 +180,20 @@ void PathProbe::Start(std::function<std::function<void()>()> work) {
   } catch (const std::system_error&) {
     shared_->waiting = false;
   }
+}
+
+void PathProbe::Start(const std::string& path, std::function<std::function<void()>()> work) {
+  const std::uint64_t number = ++shared_->asked;
+  shared_->waiting = true;
+  MountQuestion question;
+  question.run = [shared = shared_, number, work = std::move(work)] { Post(shared, number, work()); };
+  question.abandoned = [shared = shared_, number] {
+    if (shared->asked.load() != number) return true;
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    return shared->receiver == nullptr;
+  };
+  question.refused = [shared = shared_] { shared->waiting = false; };
+  RunOnMount(path, std::move(question));
 }
 
 void PathProbe::Drop() {

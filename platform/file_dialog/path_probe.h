@@ -1,16 +1,26 @@
 #pragma once
 // What a path is (missing, a folder, something else), asked off the
 // interface thread for the file dialogs. A path on a mount that does not
-// answer makes a stat wait as long as a folder read: asked here, it holds a
-// thread of its own while the dialog goes on.
+// answer makes a stat wait as long as a folder read: asked here, it waits
+// on a worker thread while the dialog goes on.
+//
+// The stats run in their mount's turn (mount_queue.h): a mount runs a few
+// at once, and a stat asked while they hang waits behind them without a
+// thread of its own, so a mount that hangs holds a few threads however many
+// paths on it are asked (a path typed deeper a keystroke at a time). A stat
+// still waiting for its turn is left out once none of the questions it
+// would answer is awaited any more (each asker awaits its last question
+// only).
 //
 // A path whose question is still on its way, for any asker, is not asked
-// again: the one stat under way answers every asker of it, so a path that
-// hangs holds one thread however often it is asked.
+// again: the one stat under way (or waiting for its turn) answers every
+// asker of it.
 //
 // Each PathProbe is one asker. Its answers come on its receiver's thread,
 // never once the receiver or the probe is gone, and only for the question
-// it asked last: a newer question supersedes the one awaited.
+// it asked last: a newer question supersedes the one awaited. When no
+// thread can be made for a stat and none of its mount runs to take it, the
+// path is answered as missing with EAGAIN.
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,10 +52,14 @@ class PathProbe {
   // on, no answer comes.
   template <typename Result>
   void Run(std::function<Result()> work, std::function<void(const Result&)> done) {
-    Start([work = std::move(work), done = std::move(done)]() -> std::function<void()> {
-      auto result = std::make_shared<Result>(work());
-      return [done, result] { done(*result); };
-    });
+    Start(Deliver<Result>(std::move(work), std::move(done)));
+  }
+  // The same for work that asks the file system about `path`: it runs in
+  // the turn of the mount of `path`, as the stats do, and is left out
+  // unrun when superseded while it waits for its turn.
+  template <typename Result>
+  void Run(const std::string& path, std::function<Result()> work, std::function<void(const Result&)> done) {
+    Start(path, Deliver<Result>(std::move(work), std::move(done)));
   }
 
   // The question awaited is dropped: its answer never comes.
@@ -56,8 +70,17 @@ class PathProbe {
   struct Shared;
 
  private:
+  template <typename Result>
+  static std::function<std::function<void()>()> Deliver(std::function<Result()> work,
+                                                        std::function<void(const Result&)> done) {
+    return [work = std::move(work), done = std::move(done)]() -> std::function<void()> {
+      auto result = std::make_shared<Result>(work());
+      return [done, result] { done(*result); };
+    };
+  }
   // `work` runs on a thread and gives what the receiver's thread then runs.
   void Start(std::function<std::function<void()>()> work);
+  void Start(const std::string& path, std::function<std::function<void()>()> work);
 
   std::shared_ptr<Shared> shared_;
 };

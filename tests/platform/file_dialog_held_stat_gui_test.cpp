@@ -4,7 +4,9 @@
 // once the answer comes it does what it would have done at once. Also the
 // start folder: the first of the folders given that is one, else the
 // current directory.
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -223,6 +225,34 @@ TEST_F(HeldStatTest, ATypedLookInHeld) {
     EXPECT_EQ(said.shown().size(), c.boxes);
     EXPECT_EQ(stats.Stats(c.typed), 1) << "one question for every Return";
   }
+}
+
+// A folder typed into Look in and entered with Return while the rows its
+// completion asked for hang: when they come, long after, the text is still
+// the folder's, but the reader went on: no popup comes up unasked.
+TEST_F(HeldStatTest, ACompletionThatComesAfterReturnShowsNoPopup) {
+  testing::HeldFolderReads reads;
+  const auto dialog = Show(Mode::OpenOne, {dir.File("a")});
+  testing::WaitListed(*dialog);
+  reads.Hold(dir.path());
+  QLineEdit& field = Control<QLineEdit>(*dialog, "folderEdit");
+  field.setFocus();
+  field.clear();
+  QTest::keyClicks(&field, QString::fromStdString(dir.File("b")));
+  ASSERT_TRUE(WaitHolding(reads));
+  QTest::keyClick(&field, Qt::Key_Return);
+  ASSERT_TRUE(testing::WaitListed(*dialog));
+  ASSERT_EQ(dialog->Folder(), dir.File("b"));
+  ASSERT_EQ(field.text().toStdString(), dir.File("b"));
+
+  auto* popup = field.findChild<QAbstractItemView*>("completionPopup");
+  ASSERT_NE(popup, nullptr);
+  reads.Release();
+  // The rows of the folder typed in ("b/") arrive; the popup would follow
+  // them at the next turn of the event loop.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->model()->rowCount(popup->rootIndex()) > 0; }, 5000));
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  EXPECT_FALSE(popup->isVisible());
 }
 
 // A name to open or save under whose question hangs: the dialog answers

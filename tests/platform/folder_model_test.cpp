@@ -560,6 +560,42 @@ TEST(FolderModelTest, AFolderWithoutAWatchIsReadAgainFromTimeToTime) {
   }
 }
 
+// A folder without a watch is looked at, not read, while it stays as it
+// was: each look is one stat of the folder off the interface thread, and
+// its entries are read again only once it changed.
+TEST(FolderModelTest, AFolderWithoutAWatchIsReadAgainOnlyWhenItChanged) {
+  TempDir dir;
+  WriteBytes(dir.File("a"), "");
+  // Older than any file system's tick: a change now shows in its times.
+  SetModified(dir.path(), 0);
+  std::mutex mutex;
+  std::map<FsOp, int> asked;
+  const ScopedFsFault no_watch([&](FsOp op, const std::string& path) {
+    if (path != dir.path()) return 0;
+    if (op == FsOp::Watch) return ENOSPC;
+    const std::lock_guard<std::mutex> lock(mutex);
+    ++asked[op];
+    return 0;
+  });
+  const auto count = [&](FsOp op) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return asked[op];
+  };
+  FolderModel model;
+  model.SetPollInterval(std::chrono::milliseconds(1));
+  LoadedCount loaded(model);
+  const QModelIndex root = ShowAndWait(model, loaded, dir.path());
+  ASSERT_EQ(count(FsOp::Open), 1);
+
+  ASSERT_TRUE(WaitFor([&] { return count(FsOp::Stat) >= 20 || count(FsOp::Open) >= 5; }));
+  EXPECT_EQ(count(FsOp::Open), 1) << "read again though unchanged";
+
+  WriteBytes(dir.File("b"), "");
+  EXPECT_TRUE(WaitFor([&] { return Rows(model, root) == std::vector<std::string>{"a", "b"}; }))
+      << ::testing::PrintToString(Rows(model, root));
+  EXPECT_GE(count(FsOp::Open), 2);
+}
+
 // The folders on the way to the folder shown are shown even when hidden,
 // and only while they are on the way.
 TEST(FolderModelTest, HiddenFolderOnTheWayShowsWhileOnIt) {

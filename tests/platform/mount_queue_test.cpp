@@ -1,0 +1,245 @@
+// The file dialogs' questions held in turn by mount: the mount of a path by
+// its text, a few questions of a mount at once and the rest in their turn,
+// a question no longer wanted left out; and the path probe asking through
+// it, with its stats made to hang through the fault hook.
+#include "platform/file_dialog/mount_queue.h"
+
+#include <QObject>
+#include <QtCore/qtestsupport_core.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/file_dialog/path_probe.h"
+#include "platform/fs_fault.h"
+#include "tests/support/test_support.h"
+
+namespace folivant::platform {
+namespace {
+
+using testing::TempDir;
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+
+// Taken by the text: /proc is a mount point on every Linux system, and "/"
+// holds every absolute path.
+TEST(MountQueueTest, FindsTheMountOfAPathByItsText) {
+  struct Case {
+    const char* path;
+    const char* mount;  // null: any but /proc
+  };
+  const Case cases[] = {
+      {"/", "/"},
+      {"/proc", "/proc"},
+      {"/proc/1/no such name/deeper", "/proc"},
+      {"/proc/../proc/x", "/proc"},
+      {"/procx/y", nullptr},
+      {"/proc/../y", nullptr},
+      {"relative/proc", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string mount = MountPointOf(c.path);
+    if (c.mount != nullptr) {
+      EXPECT_EQ(mount, c.mount);
+    } else {
+      EXPECT_NE(mount, "/proc");
+      EXPECT_TRUE(mount.starts_with('/'));
+    }
+  }
+}
+
+// Questions that the test lets go of, one by one or all at once.
+class Gate {
+ public:
+  // A question that waits at the gate and records itself.
+  MountQuestion Question(int number) {
+    MountQuestion question;
+    question.run = [this, number] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++running_;
+      max_running_ = std::max(max_running_, running_);
+      started_.push_back(number);
+      open_.wait(lock, [this] { return opened_; });
+      --running_;
+      ++ended_;
+    };
+    return question;
+  }
+  void Open() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      opened_ = true;
+    }
+    open_.notify_all();
+  }
+  int Running() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return running_;
+  }
+  int Ended() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return ended_;
+  }
+  int MaxRunning() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return max_running_;
+  }
+  std::vector<int> Started() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return started_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable open_;
+  bool opened_ = false;
+  int running_ = 0;
+  int max_running_ = 0;
+  int ended_ = 0;
+  std::vector<int> started_;
+};
+
+// A mount whose questions hang runs the first few of them; the rest wait
+// their turn while another mount answers, then run, but those no longer
+// wanted by then.
+TEST(MountQueueTest, AMountRunsAFewQuestionsAtOnceAndTheRestInTurn) {
+  Gate gate;
+  constexpr int kAsked = 3 * kMountRunning + 2;
+  std::atomic<bool> abandoned{false};
+  std::atomic<int> abandoned_ran{0};
+  for (int i = 0; i < kAsked; ++i) {
+    RunOnMount("/proc/question/" + std::to_string(i), gate.Question(i));
+    if (i == kMountRunning + 1) {
+      // One more, then no longer wanted while it waits.
+      MountQuestion unwanted;
+      unwanted.run = [&abandoned_ran] { ++abandoned_ran; };
+      unwanted.abandoned = [&abandoned] { return abandoned.load(); };
+      RunOnMount("/proc/unwanted", std::move(unwanted));
+    }
+  }
+  ASSERT_TRUE(WaitFor([&] { return gate.Running() == kMountRunning; }));
+  abandoned = true;
+
+  // Another mount answers meanwhile.
+  std::atomic<bool> other{false};
+  MountQuestion elsewhere;
+  elsewhere.run = [&other] { other = true; };
+  RunOnMount("/", std::move(elsewhere));
+  EXPECT_TRUE(WaitFor([&] { return other.load(); }));
+  EXPECT_EQ(gate.Running(), kMountRunning);
+  std::vector<int> first = gate.Started();
+  std::sort(first.begin(), first.end());
+  std::vector<int> first_asked(kMountRunning);
+  for (int i = 0; i < kMountRunning; ++i) first_asked[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(first, first_asked) << "the first asked run first";
+
+  gate.Open();
+  ASSERT_TRUE(WaitFor([&] { return gate.Ended() == kAsked; }));
+  EXPECT_EQ(gate.MaxRunning(), kMountRunning);
+  EXPECT_EQ(abandoned_ran.load(), 0);
+  // Each once (a thread ending one takes the next, so their order of
+  // beginning is the threads').
+  std::vector<int> started = gate.Started();
+  std::sort(started.begin(), started.end());
+  std::vector<int> each(kAsked);
+  for (int i = 0; i < kAsked; ++i) each[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(started, each);
+}
+
+// Stats below a folder wait until released, as on a mount that does not
+// answer; counted as they begin.
+class HeldStats {
+ public:
+  explicit HeldStats(std::string below)
+      : below_(std::move(below)), scope_([this](FsOp op, const std::string& path) {
+          if (op != FsOp::Stat || !path.starts_with(below_)) return 0;
+          std::unique_lock<std::mutex> lock(mutex_);
+          ++asked_[path];
+          ++holding_;
+          released_.wait_for(lock, std::chrono::seconds(30), [this] { return released_flag_; });
+          --holding_;
+          return 0;
+        }) {}
+  ~HeldStats() {
+    Release();
+    WaitFor([this] { return Holding() == 0; });
+  }
+  void Release() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      released_flag_ = true;
+    }
+    released_.notify_all();
+  }
+  int Holding() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return holding_;
+  }
+  std::map<std::string, int> Asked() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  const std::string below_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool released_flag_ = false;
+  int holding_ = 0;
+  std::map<std::string, int> asked_;
+  ScopedFsFault scope_;
+};
+
+// Paths typed deeper and deeper into a folder that hangs, by two askers:
+// a few stats hang, the stats of questions superseded while they wait are
+// never made, and once the folder answers each asker hears its last
+// question, and only that one.
+TEST(MountQueueTest, ProbesOfAHangingMountHoldAFewStatsAndHearTheirLastAnswer) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("a/b/c/d/e/f/g/h/i/j/k/l"));
+  const std::string typed = dir.File("a/b/c/d/e/f/g/h/i/j/k/l");
+  QObject receiver;
+  PathProbe first(&receiver);
+  PathProbe second(&receiver);
+  std::map<std::string, int> heard;
+  HeldStats stats(dir.path());
+  std::atomic<int> ran{0};
+
+  for (std::size_t end = dir.path().size() + 2; end <= typed.size(); end += 2) {
+    const std::string path = typed.substr(0, end);
+    first.Ask(path, [&heard, path](const PathExamined&) { ++heard["first " + path]; });
+    second.Ask(path + "/", [&heard, path](const PathExamined&) { ++heard["second " + path]; });
+    if (end == dir.path().size() + 8) {
+      // Work on the mount, superseded by the next question while it waits.
+      first.Run<int>(path, [&ran] { return ++ran; }, [&heard](const int&) { ++heard["run"]; });
+    }
+  }
+  first.Ask(typed + "/missing", [&heard](const PathExamined& examined) {
+    ++heard[examined.kind == PathKind::kMissing ? "first missing" : "first wrong"];
+  });
+  second.Ask(typed, [&heard](const PathExamined& examined) {
+    ++heard[examined.kind == PathKind::kFolder ? "second folder" : "second wrong"];
+  });
+  ASSERT_TRUE(WaitFor([&] { return stats.Holding() >= kMountRunning; }));
+  EXPECT_EQ(stats.Asked().size(), static_cast<std::size_t>(kMountRunning));
+  EXPECT_TRUE(first.Waiting());
+
+  stats.Release();
+  ASSERT_TRUE(WaitFor([&] { return !first.Waiting() && !second.Waiting(); }));
+  EXPECT_EQ(heard, (std::map<std::string, int>{{"first missing", 1}, {"second folder", 1}}));
+  // The stats that hung, then the last question of each asker.
+  EXPECT_LE(stats.Asked().size(), static_cast<std::size_t>(kMountRunning + 2))
+      << ::testing::PrintToString(stats.Asked());
+  EXPECT_EQ(ran.load(), 0);
+}
+
+}  // namespace
+}  // namespace folivant::platform
