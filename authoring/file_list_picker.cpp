@@ -120,6 +120,7 @@ void frmSelectFiles::AskVolumes() {
     if (candidate.remote) continue;
     auto probe = std::make_unique<platform::PathProbe>(this);
     probe->Run<std::optional<PickerVolume>>(
+        candidate.root,
         [candidate]() -> std::optional<PickerVolume> {
           const std::optional<platform::MountedVolume> volume = platform::ExamineVolume(candidate);
           if (!volume) return std::nullopt;

@@ -242,7 +242,7 @@ std::string frmPDF::BrowseForConverter(int kind, const std::string& start_folder
   // the worker. Closed first, the window takes nothing.
   const QPointer<frmPDF> alive(this);
   const std::optional<bool> program =
-      platform::WaitWhileAnswering<bool>(this, [chosen] { return platform::IsRegularFile(chosen); });
+      platform::WaitWhileAnswering<bool>(this, chosen, [chosen] { return platform::IsRegularFile(chosen); });
   if (alive.isNull() || !program.value_or(false)) return {};
   Yield();
   return chosen;

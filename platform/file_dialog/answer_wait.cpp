@@ -20,7 +20,7 @@ void RunUntilAnswered(QWidget* window, const PathProbe& probe, QEventLoop& loop)
 }  // namespace answer_wait_detail
 
 std::optional<PathExamined> ExamineWhileAnswering(QWidget* window, const std::string& path, LinksAt links) {
-  return WaitWhileAnswering<PathExamined>(window, [path, links] { return ExaminePath(path, links); });
+  return WaitWhileAnswering<PathExamined>(window, path, [path, links] { return ExaminePath(path, links); });
 }
 
 }  // namespace folivant::platform

@@ -23,14 +23,16 @@ namespace answer_wait_detail {
 void RunUntilAnswered(QWidget* window, const PathProbe& probe, QEventLoop& loop);
 }  // namespace answer_wait_detail
 
-// Runs `work` on a thread of its own and gives what it gives, once it has
-// given it; nothing when `window` went first or no thread could run it.
+// Runs `work`, which asks the file system about `path`, on a worker in the
+// turn of the mount of `path` (mount_queue.h), and gives what it gives once
+// it has given it; nothing when `window` went first or no thread could run
+// it.
 template <typename Result>
-std::optional<Result> WaitWhileAnswering(QWidget* window, std::function<Result()> work) {
+std::optional<Result> WaitWhileAnswering(QWidget* window, const std::string& path, std::function<Result()> work) {
   QEventLoop loop;
   PathProbe probe(&loop);
   std::optional<Result> result;
-  probe.Run<Result>(std::move(work), [&result, &loop](const Result& answer) {
+  probe.Run<Result>(path, std::move(work), [&result, &loop](const Result& answer) {
     result = answer;
     loop.quit();
   });

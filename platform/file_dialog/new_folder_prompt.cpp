@@ -50,7 +50,7 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const QModelInd
   auto* field = prompt.findChild<QLineEdit*>();
   if (field != nullptr) QObject::connect(field, &QLineEdit::textEdited, &prompt, [&touched] { touched = true; });
   PathProbe free_name(&prompt);
-  free_name.Run<QString>([folder_path, base] { return FreeName(folder_path, base); },
+  free_name.Run<QString>(folder_path, [folder_path, base] { return FreeName(folder_path, base); },
                          [&prompt, &touched, field](const QString& name) {
                            if (touched) return;
                            prompt.setTextValue(name);
@@ -72,7 +72,7 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const QModelInd
       const QPointer<QWidget> window(parent);
       const std::string path = AddTrailingBackslash(folder_path) + name;
       const std::optional<FolderModel::MadeFolder> made =
-          WaitWhileAnswering<FolderModel::MadeFolder>(parent, [path] { return FolderModel::MakeFolder(path); });
+          WaitWhileAnswering<FolderModel::MadeFolder>(parent, path, [path] { return FolderModel::MakeFolder(path); });
       if (!made) {
         if (parent != nullptr && (window.isNull() || !window->isVisible())) return {};
         refused = EAGAIN;  // no thread to make it on

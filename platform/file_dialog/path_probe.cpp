@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/file_dialog/mount_queue.h"
@@ -170,16 +168,6 @@ void PathProbe::Ask(const std::vector<std::string>& paths, Answers answers) {
 void PathProbe::Ask(const std::string& path, Answer answer) {
   Ask(std::vector<std::string>{path},
       [answer = std::move(answer)](const std::vector<PathExamined>& examined) { answer(examined.front()); });
-}
-
-void PathProbe::Start(std::function<std::function<void()>()> work) {
-  const std::uint64_t number = ++shared_->asked;
-  shared_->waiting = true;
-  try {
-    std::thread([shared = shared_, number, work = std::move(work)] { Post(shared, number, work()); }).detach();
-  } catch (const std::system_error&) {
-    shared_->waiting = false;
-  }
 }
 
 void PathProbe::Start(const std::string& path, std::function<std::function<void()>()> work) {

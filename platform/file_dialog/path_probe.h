@@ -47,16 +47,11 @@ class PathProbe {
   void Ask(const std::vector<std::string>& paths, Answers answers);
   void Ask(const std::string& path, Answer answer);
 
-  // Runs `work` on a thread of its own and hands what it gives to `done`,
-  // as an answer: a newer question supersedes it. Without a thread to run
-  // on, no answer comes.
-  template <typename Result>
-  void Run(std::function<Result()> work, std::function<void(const Result&)> done) {
-    Start(Deliver<Result>(std::move(work), std::move(done)));
-  }
-  // The same for work that asks the file system about `path`: it runs in
-  // the turn of the mount of `path`, as the stats do, and is left out
-  // unrun when superseded while it waits for its turn.
+  // Runs `work`, which asks the file system about `path`, on a worker and
+  // hands what it gives to `done`, as an answer: a newer question
+  // supersedes it. It runs in the turn of the mount of `path`, as the stats
+  // do, and is left out unrun when superseded while it waits for its turn.
+  // Without a thread to run on, no answer comes.
   template <typename Result>
   void Run(const std::string& path, std::function<Result()> work, std::function<void(const Result&)> done) {
     Start(path, Deliver<Result>(std::move(work), std::move(done)));
@@ -79,7 +74,6 @@ class PathProbe {
     };
   }
   // `work` runs on a thread and gives what the receiver's thread then runs.
-  void Start(std::function<std::function<void()>()> work);
   void Start(const std::string& path, std::function<std::function<void()>()> work);
 
   std::shared_ptr<Shared> shared_;

@@ -151,13 +151,12 @@ void PlacesView::Ask(std::size_t slot, const VolumeCandidate* volume, const std:
   auto probe = std::make_unique<PathProbe>(this);
   const Place& place = slots_[slot].place;
   if (place.kind == Place::Kind::Volume && volume != nullptr) {
-    probe->Run<std::optional<MountedVolume>>([candidate = *volume] { return ExamineVolume(candidate); },
-                                             [this, slot](const std::optional<MountedVolume>& found) {
-                                               if (found && !found->label.empty()) {
-                                                 slots_[slot].place.name = ShownText(found->label);
-                                               }
-                                               Answered(slot, found.has_value());
-                                             });
+    probe->Run<std::optional<MountedVolume>>(
+        volume->root, [candidate = *volume] { return ExamineVolume(candidate); },
+        [this, slot](const std::optional<MountedVolume>& found) {
+          if (found && !found->label.empty()) slots_[slot].place.name = ShownText(found->label);
+          Answered(slot, found.has_value());
+        });
   } else if (place.kind == Place::Kind::Pictures) {
     // Read from the environment here, the file and the folder there.
     struct Found {
@@ -166,7 +165,9 @@ void PlacesView::Ask(std::size_t slot, const VolumeCandidate* volume, const std:
     };
     const std::string home = HomeFolderFromEnvironment();
     const std::string config_home = XdgFoldersFromEnvironment().config_home;
+    // In the turn of the home folder's mount, where the folder usually is.
     probe->Run<Found>(
+        home,
         [home, config_home, volumes]() -> Found {
           std::string path = PlacePath(PicturesFolderOf(home, config_home));
           if (path.empty()) return {};
