@@ -26,6 +26,7 @@
 #include "authoring/file_list_picker.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/main_window_opening.h"
+#include "platform/file_dialog/mount_queue.h"
 #include "platform/file_dialog/open_dialogs.h"
 #include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/file_dialog/folder_model.h"
@@ -309,6 +310,10 @@ TEST_F(OpenCommandsTest, ADialogWithARememberedFolderOnAHungMountComesUpAndAnswe
       const int asked_by_interface = mount.FromInterfaceThread();
       mount.Hold();
       testing::InterfaceLatency latency;
+      // Threads a hung mount may hold: the few of its questions that run,
+      // and a few of the program's own that come and go.
+      constexpr int kSlack = 3;
+      const int threads_before = testing::ThreadCount();
       bool up = false;
       testing::WhileDialogIsUp<QDialog>([&] { window->Table().Click(c.command); }, [&](QDialog& dialog) {
         up = true;
@@ -336,6 +341,7 @@ TEST_F(OpenCommandsTest, ADialogWithARememberedFolderOnAHungMountComesUpAndAnswe
           EXPECT_EQ(picker->SourceFolder(), home.path()) << "home until the folder answers";
         }
         EXPECT_GT(mount.Waiting(), 0);
+        EXPECT_LE(testing::ThreadCount(), threads_before + platform::kMountRunning + kSlack);
         EXPECT_LT(latency.Longest().count(), 150) << "the interface thread waited";
         mount.Release();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.property("asking").toBool(); }, 10000));
@@ -348,6 +354,8 @@ TEST_F(OpenCommandsTest, ADialogWithARememberedFolderOnAHungMountComesUpAndAnswe
         }
       });
       EXPECT_TRUE(up);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return testing::ThreadCount() <= threads_before + kSlack; }, 10000))
+          << testing::ThreadCount() << " threads, " << threads_before << " before";
       EXPECT_EQ(mount.FromInterfaceThread(), asked_by_interface) << "the interface thread asked the mount";
       ExpectNothingOpen();
     }

@@ -26,6 +26,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_dialog/mount_queue.h"
 #include "platform/file_dialog/folder_dialog.h"
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/save_dialog.h"
@@ -77,19 +78,6 @@ bool Settled(QDialog& dialog, const DialogKind& kind, const std::string& folder)
   return kind.picker ? CurrentPath(dialog, kind) == folder : model->RootPath() == folder;
 }
 
-// The threads of this process but Qt's pooled ones, which linger for a
-// while after their work, whoever gave it.
-int OwnThreads() {
-  int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name != "Thread (pooled)") ++count;
-  }
-  return count;
-}
-
 class DialogOnHungMountTest : public ::testing::Test {
  protected:
   // Shows the dialog of `kind` over `folder` and gives what it returned.
@@ -132,6 +120,7 @@ TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
       std::unique_ptr<InterfaceLatency> latency;
       std::chrono::milliseconds longest{};
       int waiting = 0;
+      int held_threads = 0;
       QDialog* dialog = nullptr;
       LoopSteps steps;
       steps
@@ -141,7 +130,7 @@ TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
                   return dialog != nullptr && Settled(*dialog, *kind, target);
                 },
                 [&] {
-                  threads_before = OwnThreads();
+                  threads_before = testing::ThreadCount();
                   dialog->findChild<QAbstractButton*>("newFolderButton")->click();
                 })
           .Then("the prompt with the free name",
@@ -161,6 +150,7 @@ TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
           .Then("the making held, the dialog up", [&] { return mount.Waiting() >= 1 && dialog->isVisible(); },
                 [&] {
                   waiting = mount.Waiting();
+                  held_threads = testing::ThreadCount();
                   longest = latency->Longest();
                   if (cancel_while_held) {
                     dialog->findChild<QAbstractButton*>(kind->cancel)->click();
@@ -175,6 +165,9 @@ TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
       const std::string result = RunDialog(*kind, target, steps);
 
       EXPECT_GE(waiting, 1) << "the folder was made while the mount was held";
+      // The mount's few questions, the latency watcher and a few of the
+      // program's own that come and go.
+      EXPECT_LE(held_threads, threads_before + kMountRunning + 4) << threads_before << " threads before";
       EXPECT_EQ(mount.FromInterfaceThread(), 0);
       EXPECT_LT(longest, 150ms);
       EXPECT_TRUE(result.empty());
@@ -183,8 +176,8 @@ TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
       mount.Release();
       latency.reset();  // its watcher thread
       if (cancel_while_held) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return OwnThreads() <= threads_before; }, 10000))
-            << OwnThreads() << " threads, " << threads_before << " before";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return testing::ThreadCount() <= threads_before; }, 10000))
+            << testing::ThreadCount() << " threads, " << threads_before << " before";
         QApplication::processEvents();
         for (QWidget* widget : QApplication::topLevelWidgets()) {
           EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();

@@ -81,7 +81,8 @@ class HungMount {
   std::shared_ptr<State> state_;
 };
 
-// The threads of this process now.
+// The threads of this process now, but Qt's pooled ones, which linger for a
+// while after their work, whoever gave it.
 int ThreadCount();
 
 }  // namespace folivant::testing
