@@ -664,19 +664,23 @@ void SettleLayout(QWidget& window) {
   window.layout()->activate();
 }
 
+// Puts back the size the run's dialogs open with, which a test's dialogs
+// change, by closing one more dialog at that size.
+struct SizePutBack {
+  QSize size;
+  std::string folder;
+  ~SizePutBack() {
+    FileChooserDialog closing(Mode::OpenOne, "Choose", {}, 1, folder);
+    closing.resize(size);
+    closing.reject();
+  }
+};
+
 // The line saying why a folder cannot be read takes its room from the list:
 // a dialog at its least size keeps it while the line shows and once it
 // hides, and hands it on to the next dialog.
 TEST_F(ChooserNavigationTest, TheReadErrorLineKeepsTheDialogsSize) {
-  struct PutBack {
-    QSize size;
-    std::string folder;
-    ~PutBack() {
-      FileChooserDialog closing(Mode::OpenOne, "Choose", {}, 1, folder);
-      closing.resize(size);
-      closing.reject();
-    }
-  } put_back{Show(Mode::OpenOne, dir.path())->size(), dir.path()};
+  const SizePutBack put_back{Show(Mode::OpenOne, dir.path())->size(), dir.path()};
 
   std::filesystem::create_directory(dir.File("locked"));
   testing::HeldFolderReads reads;
@@ -712,15 +716,7 @@ TEST_F(ChooserNavigationTest, TheReadErrorLineKeepsTheDialogsSize) {
 // The size a dialog closes with is the next one's. The run's later dialogs
 // open as they would have: the size a dialog had before is put back.
 TEST_F(ChooserNavigationTest, TheSizeIsKeptForTheRun) {
-  struct PutBack {
-    QSize size;
-    std::string folder;
-    ~PutBack() {
-      FileChooserDialog closing(Mode::OpenOne, "Choose", {}, 1, folder);
-      closing.resize(size);
-      closing.reject();
-    }
-  } put_back{Show(Mode::OpenOne, dir.path())->size(), dir.path()};
+  const SizePutBack put_back{Show(Mode::OpenOne, dir.path())->size(), dir.path()};
 
   QSize size;
   {
