@@ -12,6 +12,7 @@
 
 #include "app/toolkit_warm_up.h"
 #include "imaging/background_work.h"
+#include "tests/support/child_test.h"
 #include "tests/support/held_page_workers.h"
 
 namespace folivant {
@@ -49,15 +50,22 @@ int ThreadsNamed(const std::string& name) {
 // Qt splits a large blended fill across a thread pool of its own and starts
 // the pool's threads at the first such fill; after the warm-up the first
 // window's paint finds them started. Qt names them after their pool, which
-// has no name ("Thread (pooled)"); the page workers carry theirs. (Each test
-// runs in a process of its own under CTest, where nothing has filled a
-// large picture before.)
-TEST(ToolkitWarmUp, StartsTheThreadsOfLargeFills) {
+// has no name ("Thread (pooled)"); the page workers carry theirs. Run by
+// ToolkitWarmUp.StartsTheThreadsOfLargeFills in a fresh process of this
+// program, where nothing has filled a large picture before.
+TEST(ToolkitWarmUpChild, DISABLED_StartsTheThreadsOfLargeFills) {
   const std::string fill_thread = "Thread (pooled)";
-  if (ThreadsNamed(fill_thread) != 0) GTEST_SKIP() << "an earlier test in this process started them";
+  ASSERT_EQ(ThreadsNamed(fill_thread), 0) << "a fresh process has not started them";
   { const ToolkitWarmUp warm_up; }
   EXPECT_GE(ThreadsNamed(fill_thread), 1);
   EXPECT_GE(ThreadsNamed("page worker"), 1);
+}
+
+TEST(ToolkitWarmUp, StartsTheThreadsOfLargeFills) {
+  const testing::ChildTestRun child =
+      testing::RunTestInChild("ToolkitWarmUpChild.DISABLED_StartsTheThreadsOfLargeFills", {}, 60000);
+  ASSERT_TRUE(child.finished) << child.output;
+  EXPECT_TRUE(child.passed) << child.output;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/runtime_module.h"
 #include "tests/support/address_sanitizer.h"
+#include "tests/support/child_test.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::modules {
@@ -44,19 +45,29 @@ std::size_t HeapInUse() { return ::mallinfo2().uordblks; }
 // The first round pays the dynamic linker's one-time costs. A second round
 // gives back all but the few KB the dynamic linker keeps of every load
 // (about 3.5 KB here); exiv2's XMP tables left behind would add over 20 KB.
-TEST(PictureMetadataModule, UnloadingLeavesNothingOnTheHeap) {
-#ifdef FOLIVANT_SANITIZED
-  GTEST_SKIP() << "the heap figures are the system allocator's; the fuzz target's leak check covers this build";
-#else
+// Run by PictureMetadataModule.UnloadingLeavesNothingOnTheHeap in a fresh
+// process of this program, where no earlier test holds the module or has
+// left its own allocations to blur the figures.
+TEST(PictureMetadataModuleChild, DISABLED_UnloadingLeavesNothingOnTheHeap) {
   testing::TempDir dir;
   const std::string path = dir.File("picture.jpg");
   testing::WriteBytes(path, "not a picture");
-  if (!LoadReadAndUnload(path)) GTEST_SKIP() << "the module is held elsewhere in this process";
+  ASSERT_TRUE(LoadReadAndUnload(path)) << "nothing else in a fresh process holds the module";
 
   const std::size_t before = HeapInUse();
   ASSERT_TRUE(LoadReadAndUnload(path));
   const std::size_t after = HeapInUse();
   EXPECT_LE(after, before + 8192) << "a load, a read and an unload kept " << (after - before) << " bytes";
+}
+
+TEST(PictureMetadataModule, UnloadingLeavesNothingOnTheHeap) {
+#ifdef FOLIVANT_SANITIZED
+  GTEST_SKIP() << "the heap figures are the system allocator's; the fuzz target's leak check covers this build";
+#else
+  const testing::ChildTestRun child =
+      testing::RunTestInChild("PictureMetadataModuleChild.DISABLED_UnloadingLeavesNothingOnTheHeap", {}, 60000);
+  ASSERT_TRUE(child.finished) << child.output;
+  EXPECT_TRUE(child.passed) << child.output;
 #endif
 }
 

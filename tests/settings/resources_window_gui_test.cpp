@@ -24,6 +24,7 @@
 #include "app/read_write_file.h"
 #include "settings/control_colours.h"
 #include "settings/resources_window.h"
+#include "tests/support/child_test.h"
 #include "tests/support/test_support.h"
 #include "text/loaded_windows.h"
 
@@ -56,10 +57,11 @@ TEST(ResourceWindow, IsNeverShownAndIsTheProgramsResourceWindow) {
   EXPECT_TRUE(registered);
 }
 
-TEST(ResourceWindow, LoadsItselfOnFirstUseWhenNoneIsLoaded) {
-  // CTest runs every test in a process of its own; within one run of the
-  // whole binary an earlier call may have loaded the window already.
-  if (LoadedResources() != nullptr) GTEST_SKIP() << "a resource window is loaded already in this process";
+// Run by ResourceWindow.LoadsItselfOnFirstUseWhenNoneIsLoaded in a fresh
+// process of this program: no test before it has loaded a window there, and
+// the window it loads stays with that process, not with later tests.
+TEST(ResourceWindowChild, DISABLED_LoadsItselfOnFirstUseWhenNoneIsLoaded) {
+  ASSERT_EQ(LoadedResources(), nullptr) << "a fresh process has no resource window yet";
   frmResources& loaded = Resources();
   EXPECT_EQ(LoadedResources(), &loaded);
   EXPECT_EQ(&Resources(), &loaded);
@@ -71,6 +73,13 @@ TEST(ResourceWindow, LoadsItselfOnFirstUseWhenNoneIsLoaded) {
     EXPECT_EQ(&Resources(), &later);
   }
   EXPECT_EQ(&Resources(), &loaded) << "the earlier window is the program's again";
+}
+
+TEST(ResourceWindow, LoadsItselfOnFirstUseWhenNoneIsLoaded) {
+  const testing::ChildTestRun child =
+      testing::RunTestInChild("ResourceWindowChild.DISABLED_LoadsItselfOnFirstUseWhenNoneIsLoaded", {}, 60000);
+  ASSERT_TRUE(child.finished) << child.output;
+  EXPECT_TRUE(child.passed) << child.output;
 }
 
 TEST(ResourceWindow, ALaterWindowTakesOverAndHandsBack) {

@@ -1,7 +1,9 @@
 #pragma once
 // Running one test of the test program in a child process of its own, for
 // conditions that must not reach the rest of the suite (a lowered limit of
-// open descriptors, which the processes it starts inherit as well).
+// open descriptors, which the processes it starts inherit as well), and for
+// tests of what a process does the first time, which an earlier test of the
+// same process (a shard runs many) would already have done.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -17,7 +19,7 @@ namespace folivant::testing {
 
 struct ChildTestRun {
   bool finished = false;  // ended within the time given
-  bool passed = false;    // ended by itself with exit code 0
+  bool passed = false;    // ended by itself with exit code 0, the test run and passed (not skipped)
   std::string output;     // its standard output and error
 };
 
@@ -45,7 +47,10 @@ inline ChildTestRun RunTestInChild(const std::string& name,
     child.waitForFinished();
   }
   run.output = child.readAll().toStdString();
-  run.passed = run.finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+  // A filter that matches nothing, or a test that skips, also ends with 0:
+  // only GoogleTest's line for the test passed counts.
+  run.passed = run.finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+               run.output.find("[       OK ] " + name + " ") != std::string::npos;
   return run;
 }
 
