@@ -13,15 +13,26 @@
 #include <QtMath>
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace folivant::platform {
 namespace {
 
+// Installs a frame hook for the life of the object: a failed ASSERT leaves
+// no hook behind, pointing at a finished test's variables.
+class ScopedFrameHook {
+ public:
+  explicit ScopedFrameHook(std::function<void(bool before)> hook) { SetMessageBoxFrameHook(std::move(hook)); }
+  ~ScopedFrameHook() { SetMessageBoxFrameHook(nullptr); }
+  ScopedFrameHook(const ScopedFrameHook&) = delete;
+  ScopedFrameHook& operator=(const ScopedFrameHook&) = delete;
+};
+
 TEST(MessageBox, AnswererRecordsAndAnswersInOrder) {
   std::vector<bool> frames;
-  SetMessageBoxFrameHook([&](bool before) { frames.push_back(before); });
   {
+    const ScopedFrameHook hook([&](bool before) { frames.push_back(before); });
     ScopedMessageBoxAnswerer answers({MsgResult::No, MsgResult::Yes});
     EXPECT_EQ(ShowMessageBox("Title", "Sure?", MsgIcon::Question, MsgButtons::YesNo), MsgResult::No);
     EXPECT_EQ(ShowMessageBox("T2", "Again?", MsgIcon::Question, MsgButtons::YesNo), MsgResult::Yes);
@@ -31,7 +42,6 @@ TEST(MessageBox, AnswererRecordsAndAnswersInOrder) {
     EXPECT_EQ(answers.shown()[0].text, "Sure?");
     EXPECT_EQ(answers.shown()[2].icon, MsgIcon::Critical);
   }
-  SetMessageBoxFrameHook(nullptr);
   EXPECT_EQ(frames, (std::vector<bool>{true, false, true, false, true, false}));
 }
 

@@ -46,7 +46,8 @@ std::vector<Expected> Listed(const std::vector<Place>& places) {
   return listed;
 }
 
-// Installs a list of remembered folders for the life of the object.
+// Installs a list of remembered folders for the life of the object: a
+// failed ASSERT leaves none behind for the later tests of the process.
 class Remembered {
  public:
   explicit Remembered(std::vector<std::string> folders) {
@@ -242,8 +243,7 @@ TEST_F(PlacesTest, LookAlikeFoldersHaveTooltipsThatDiffer) {
 }
 
 TEST_F(PlacesTest, SelectFolderMarksThatRowOnly) {
-  std::vector<std::string> folders = {dir.File("Comics")};
-  SetRememberedFolders([&folders] { return folders; });
+  const Remembered remembered({dir.File("Comics")});
   PlacesView view(Candidates(volumes_), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000));
   const int comics = RowOf(view, dir.File("Comics"));
@@ -256,7 +256,6 @@ TEST_F(PlacesTest, SelectFolderMarksThatRowOnly) {
   EXPECT_TRUE(view.selectedItems().isEmpty());
   view.SelectFolder("/");
   EXPECT_EQ(MarkedRow(view), RowOf(view, "/"));
-  SetRememberedFolders(nullptr);
 }
 
 // Once every place has answered, the view lists what ListPlaces lists, in
