@@ -83,8 +83,8 @@ platform::SaveFileDialogResult AskTarget(CreateContainerParts& parts, const std:
   return result;
 }
 
-// Step 14's search: the configured rar program, else one on PATH, else
-// one the user picks. Empty when there is none.
+// Finds the rar program the new container is made with: the configured
+// one, else one on PATH, else one the user picks. Empty when there is none.
 std::string FindRarForCommand(CreateContainerParts& parts) {
   ConfigStore& store = *parts.store;
   if (!IsRarProgram(store.Line(CfgRarProgramPath))) {
