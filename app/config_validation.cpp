@@ -259,16 +259,16 @@ std::string CurrentDateTimeText() {
 void ValidateConfigLines(ConfigLineArray& lines, ConfigGlobals& globals,
                          MouseActionTables& mouse_tables,
                          ConfigValidationEnvironment& environment) {
-  // 1. The time of this start (the language choice has read the previous one).
+  // The time of this start (the language choice has read the previous one).
   lines[CfgLastStartTime] = CurrentDateTimeText();
 
-  // 2. Slide-show seconds, for every page and back into the line.
+  // Slide-show seconds, for every page and back into the line.
   const double seconds = SlideshowSeconds(lines[CfgSlideshowSeconds]);
   globals.PageTimes.assign(kMaxPageTimes + 1, seconds);
   globals.PageTimes[0] = 0;
   lines[CfgSlideshowSeconds] = FormatDouble(seconds);
 
-  // 3. Run globals.
+  // The run's globals start from their defaults.
   globals.LoopPages = false;
   globals.DropInProgress = false;
   globals.PresentationActive = false;
@@ -277,14 +277,14 @@ void ValidateConfigLines(ConfigLineArray& lines, ConfigGlobals& globals,
   globals.PaletteMode = 0;
   globals.ScrollSpeedDivisor = 2.9;
 
-  // 4. Period of the millisecond counter.
+  // The period of the millisecond counter.
   globals.RefreshPeriodMs = MeasureRefreshPeriod();
   globals.ScrollChangedByProgram = false;
 
-  // 5.
+  // The rule table's step 5.
   ApplyStep(5, lines);
 
-  // 6. The start count, kept scrambled.
+  // The start count, kept scrambled.
   {
     const std::string count = UnscrambleTextAOrError(lines[CfgStartCount]);
     if (!IsValidLong(count, true)) {
@@ -294,17 +294,17 @@ void ValidateConfigLines(ConfigLineArray& lines, ConfigGlobals& globals,
     }
   }
 
-  // 7, 8.
+  // The rule table's steps 7 and 8.
   ApplyStep(7, lines);
   ApplyStep(8, lines);
 
-  // 9. Mouse actions.
+  // The mouse actions.
   BuildMouseActionTables(lines, mouse_tables);
 
-  // 10.
+  // The rule table's step 10.
   ApplyStep(10, lines);
 
-  // 11. The version marker; its old value steers the shortcut migrations.
+  // The version marker; its old value steers the shortcut migrations.
   std::int32_t previous_program_version = 231;
   if (IsValidLong(lines[CfgProgramVersion], true)) {
     previous_program_version = *ParseLong(lines[CfgProgramVersion]);
@@ -314,8 +314,9 @@ void ValidateConfigLines(ConfigLineArray& lines, ConfigGlobals& globals,
     lines[CfgNewVersionNotices] = "0";
   }
 
-  // 12. Needs the start count as step 6 left it: the hints of a first start
-  // are shown, those of a configuration from before the hints existed not.
+  // The rule table's step 12, the font and the hints. The hints need the
+  // start count as its check above left it: the hints of a first start are
+  // shown, those of a configuration from before the hints existed not.
   ApplyStep(12, lines);
   if (lines[CfgCustomFontName].empty()) lines[CfgCustomFontName] = environment.CommonFontName();
   const bool first_start = UnscrambleTextAOrError(lines[CfgStartCount]) == "1";
@@ -323,11 +324,11 @@ void ValidateConfigLines(ConfigLineArray& lines, ConfigGlobals& globals,
     if (lines[line] != "0" && lines[line] != "1") lines[line] = first_start ? "0" : "1";
   }
 
-  // 13, 14.
+  // The rule table's steps 13 and 14.
   ApplyStep(13, lines);
   ApplyStep(14, lines);
 
-  // 15. Shortcut rows.
+  // The shortcut rows.
   ApplyShortcutDefaults(lines, previous_program_version);
 }
 

@@ -24,7 +24,7 @@ int StartPageFromLine(const std::string& text) {
   return page ? UsableStartPage(*page) : 1;
 }
 
-// Step 4: hands the command line to the running instance. True when it was
+// Hands the command line to the running instance. True when it was
 // taken and this process is to end.
 // `command_line` is already absolute.
 bool HandOverToRunningInstance(const std::string& command_line, StartupSteps& steps) {

@@ -29,6 +29,7 @@
 namespace folivant {
 using platform::GetExtension;
 using platform::GetFileNamePart;
+using platform::GetFolderPart;
 using platform::GetFolderPartOrPath;
 using platform::RemoveExtension;
 
@@ -52,9 +53,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 // The path with its file name fitted to the file system's limit; the
 // extension the completion added stays.
 std::string WithFittedFileName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, name_start) + FitFileName(std::string_view(path).substr(name_start));
+  return GetFolderPart(path) + FitFileName(GetFileNamePart(path));
 }
 
 // Tells the user that `path` cannot be created because a name in it is too
@@ -84,8 +83,8 @@ platform::SaveFileDialogResult AskTarget(CreateContainerParts& parts, const std:
   return result;
 }
 
-// Step 14's search: the configured rar program, else one on PATH, else
-// one the user picks. Empty when there is none.
+// Finds the rar program the new container is made with: the configured
+// one, else one on PATH, else one the user picks. Empty when there is none.
 std::string FindRarForCommand(CreateContainerParts& parts) {
   ConfigStore& store = *parts.store;
   if (!IsRarProgram(store.Line(CfgRarProgramPath))) {

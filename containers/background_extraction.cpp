@@ -260,8 +260,7 @@ bool PreExtractPage(int page, const PageEntries& pages, const std::string& archi
   }
   if (written != nullptr) *written = static_cast<std::uint64_t>(st.st_size);
   if (!extracted) return false;
-  const std::size_t slash = name->rfind('/');
-  const std::string final_file = slash == std::string::npos ? *name : name->substr(slash + 1);
+  const std::string final_file = GetFileNamePart(*name);
   return ::renameat(dir.get(), partial_file.c_str(), dir.get(), final_file.c_str()) == 0;
 }
 

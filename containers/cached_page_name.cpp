@@ -2,6 +2,7 @@
 
 #include "app/code_page.h"
 #include "app/file_name_fit.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
 namespace {
@@ -59,16 +60,10 @@ std::optional<std::string> CachedPageName(std::string_view entry, ContainerForma
 }
 
 std::string PartialPageName(std::string_view cached_name) {
-  const std::size_t slash = cached_name.rfind('/');
-  const std::size_t file_start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = cached_name.rfind('.');
-  std::string partial;
-  if (dot == std::string_view::npos || dot < file_start) {
-    partial = std::string(cached_name) + ".fltmp.";
-  } else {
-    partial = std::string(cached_name.substr(0, dot)) + ".fltmp." + std::string(cached_name.substr(dot + 1));
-  }
-  return partial;
+  const std::string file_name = platform::GetFileNamePart(cached_name);
+  const std::size_t dot = file_name.rfind('.');
+  if (dot == std::string::npos) return std::string(cached_name) + ".fltmp.";
+  return platform::GetFolderPart(cached_name) + file_name.substr(0, dot) + ".fltmp." + file_name.substr(dot + 1);
 }
 
 }  // namespace folivant

@@ -26,6 +26,7 @@
 namespace folivant {
 using platform::GetExtension;
 using platform::GetFileNamePart;
+using platform::GetFolderPart;
 
 
 std::int32_t LoadedPictureWidth = 0;
@@ -213,9 +214,8 @@ LocatedPage LocatePage(const std::string& page_name, const std::string& containe
   // one.
   if (!located.file.empty() && located.file == copy->Path()) {
     static std::atomic<unsigned> next_copy{0};
-    const std::size_t slash = located.file.rfind('/');
-    const std::string own = located.file.substr(0, slash + 1) + std::to_string(++next_copy) + "." +
-                            located.file.substr(slash + 1);
+    const std::string own =
+        GetFolderPart(located.file) + std::to_string(++next_copy) + "." + GetFileNamePart(located.file);
     if (::rename(located.file.c_str(), own.c_str()) == 0) {
       copy->Mark(own);
       located.file = own;

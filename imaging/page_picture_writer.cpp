@@ -20,6 +20,7 @@
 #include "platform/file_io.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
+#include "platform/path_parts.h"
 
 namespace folivant {
 namespace {
@@ -89,13 +90,12 @@ int JpegQualityOf(const std::string& quality_line) {
 
 std::string SaveTemporaryPath(const std::string& target) {
   static constexpr std::string_view kMark = ".fltmp";
-  const std::size_t slash = target.rfind('/');
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = target.rfind('.');
-  const bool has_ext = dot != std::string::npos && dot >= start;
-  const std::string folder = target.substr(0, start);
-  const std::string stem = target.substr(start, (has_ext ? dot : target.size()) - start);
-  const std::string extension = has_ext ? target.substr(dot) : std::string();
+  const std::string folder = platform::GetFolderPart(target);
+  const std::string name = platform::GetFileNamePart(target);
+  // The extension is the file name's own: a dot in a folder's name is none.
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
   // The target's name may already be as long as a name can be: the part
   // before the mark gives way. The same target always gets the same
   // temporary, so a save that crashed is cleaned up by the next one.

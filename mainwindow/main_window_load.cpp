@@ -251,7 +251,7 @@ void frmMain::Form_Load() {
   const ConfigLineArray& lines = context_.store->ConfigLines;
   frmResources* resources = context_.resources;
 
-  // 1-7. Button colours and icons, nothing open, the interface style, the
+  // Button colours and icons, nothing open, the interface style, the
   // window's icons, the caption.
   if (resources) resources->SetButtonIcons(*this);
   DocumentKind = kDocumentNone;
@@ -260,10 +260,10 @@ void frmMain::Form_Load() {
   m_bBossKeyActive = false;
   setWindowTitle(kProductTitle);
 
-  // 8. Geometry.
+  // The window's saved size and place.
   RestoreGeometry();
 
-  // 10-12. Flags, window hooks, the hand-off.
+  // Flags, window hooks, the hand-off.
   ControlBarSliding = false;
   m_bPasandoAFullScreen = false;
   m_bFullScreen = false;
@@ -272,7 +272,7 @@ void frmMain::Form_Load() {
   context_.services->HookWindows(*this);
   context_.services->PublishHandoff(*this);
 
-  // 13-16. Menu states.
+  // Menu states.
   CheckLanguageItemAlone(context_.catalogue->GetLanguageSelected());
   ApplyMenuStatesFromLines(false);
   PaintFilterButton();
@@ -288,15 +288,15 @@ void frmMain::Form_Load() {
     Item(name)->setVisible(true);
   }
 
-  // 17-18. Recent documents and every caption.
+  // Recent documents and every caption.
   BuildRecentMenu();
   Uploadlanguage();
 
-  // 21-22. The control bar starts out of view at the left.
+  // The control bar starts out of view at the left.
   frmControles->move(-frmControles->width(), frmControles->y());
   m_bListSettled = true;
 
-  // 23. Full screen before the start document opens.
+  // Full screen before the start document opens.
   ScreenTwips screen = PrimaryScreenTwips();
   if (context_.screen_width) screen.width = context_.screen_width;
   if (context_.screen_height) screen.height = context_.screen_height;
@@ -305,14 +305,14 @@ void frmMain::Form_Load() {
     menuFullScreen_Click();
   }
 
-  // 24-25. Bookmarks; the side panel's proportions.
+  // Bookmarks; the side panel's proportions.
   ActualizarBookmarks();
   pct_FP->setGeometry(pct_FP->x(), 0, PixelsFromTwips(screen.width / 10, TwipsPerPixelX()),
                       pct_FP->height());
   List_FP->move(PixelsFromTwips(screen.width / 300, TwipsPerPixelX()),
                 PixelsFromTwips(static_cast<std::int64_t>(screen.height * 0.005), TwipsPerPixelY()));
 
-  // 26-28. The media-strip mode; its handlers show no message meanwhile.
+  // The media-strip mode; its handlers show no message meanwhile.
   m_bLoading = true;
   const std::string& media_mode = lines[CfgMediaBarMode];
   if (media_mode == "1") {
@@ -326,17 +326,17 @@ void frmMain::Form_Load() {
   }
   m_bLoading = false;
 
-  // 29. The remaining menu states. The colour improvement's check is among
+  // The remaining menu states. The colour improvement's check is among
   // them, so its button is painted again to match it.
   ApplyMenuStatesFromLines(true);
   PaintFilterButton();
 
-  // 30. Background timers: the deferred configuration writer first.
+  // Background timers: the deferred configuration writer first.
   if (ConfigWriter* writer = Writer()) writer->tmrReWriteCfg().start();
   Media().StartTimersAtLoad();
   if (resources) resources->TimerCursorNull().start();
 
-  // 31. Height of the zone that brings the menu bar back in full screen:
+  // Height of the zone that brings the menu bar back in full screen:
   // half of what the frame and the menu bar take above the client area.
   const int outer = frameGeometry().height();
   const int client = height() - (menuBar() ? menuBar()->height() : 0);

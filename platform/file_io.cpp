@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "platform/regular_file.h"
 
 namespace folivant::platform {
@@ -70,8 +71,7 @@ bool ResolveWriteTarget(const std::string& path, std::string& target) {
       // The folder part is kept as written: the kernel resolves it to the
       // folder that really holds the link, so ".." in the link's text goes
       // up from there, as it does for any program that opens the link.
-      const std::size_t slash = target.rfind('/');
-      target = slash == std::string::npos ? std::string(next) : target.substr(0, slash + 1) + std::string(next);
+      target = GetFolderPart(target) + std::string(next);
     }
   }
 }

@@ -11,6 +11,7 @@
 
 #include "platform/file_kind.h"
 #include "platform/folder_entries.h"
+#include "platform/path_parts.h"
 
 namespace folivant::platform {
 namespace {
@@ -60,7 +61,7 @@ std::string VolumeLabel(const std::string& source) {
   std::vector<FolderEntry> labels;
   ReadFolderEntries(folder, labels);
   for (const FolderEntry& entry : labels) {
-    if (CanonicalPath(folder + "/" + entry.name) == device) return DecodeLabel(entry.name);
+    if (CanonicalPath(AddTrailingBackslash(folder) + entry.name) == device) return DecodeLabel(entry.name);
   }
   return {};
 }

@@ -94,7 +94,7 @@ std::string PicturesFolderOf(const std::string& home, const std::string& config_
   if (home.empty()) return {};
   std::string pictures;
   std::string text;
-  if (!config_home.empty() && platform::ReadWholeFile(config_home + "/user-dirs.dirs", text)) {
+  if (!config_home.empty() && platform::ReadWholeFile(AddTrailingBackslash(config_home) + "user-dirs.dirs", text)) {
     std::string_view rest = text;
     while (!rest.empty()) {
       const std::size_t end = std::min(rest.find('\n'), rest.size());

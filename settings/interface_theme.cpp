@@ -104,27 +104,27 @@ void SetPicture(QWidget& control, const QImage& picture) {
 }  // namespace
 
 void RecolourToolbar(QWidget& frmMain, const ToolbarPictureSource& pictures) {
-  // 1-2. The button colour follows the control bar's colour.
+  // The button colour follows the control bar's colour.
   QWidget* bar = Control(frmMain, "frmControles");
   const std::uint32_t n = ToolbarButtonColour(bar ? GetBackColor(*bar) : GetBackColor(frmMain));
 
-  // 3. The old normal colour tells which toggle buttons are on.
+  // The old normal colour tells which toggle buttons are on.
   QWidget* next = Control(frmMain, "cmdSig");
   const std::uint32_t old_normal = next ? GetBackColor(*next) : n;
   if (next) SetBackColor(*next, n);
   const std::uint32_t highlight = GetColorActivado(n);
 
-  // 4. Buttons without a state, the "+" label and the page-list panel.
+  // Buttons without a state, the "+" label and the page-list panel.
   for (const char* name : {"cmdAnt", "cmdPreviews", "cmdDoublePagePairs", "cmdZoomMas", "cmdZoomMenos", "cmdTrans",
                            "cmdGirarHorario", "CmdGuardarGirada", "cmdListActions", "pct_FP"})
     if (QWidget* control = Control(frmMain, name)) SetBackColor(*control, n);
 
-  // 5. Toggle buttons keep their state.
+  // Toggle buttons keep their state.
   for (const char* name : kToolbarToggleNames)
     if (QWidget* control = Control(frmMain, name))
       SetBackColor(*control, GetBackColor(*control) == old_normal ? n : highlight);
 
-  // 6. Media buttons: note the state, then take the (lightened) colour.
+  // Media buttons: note the state, then take the (lightened) colour.
   QWidget* forward = Control(frmMain, "CmdWinampFw");
   std::vector<QWidget*> media_on;
   for (const char* name : kMediaStateButtonNames)
@@ -138,7 +138,7 @@ void RecolourToolbar(QWidget& frmMain, const ToolbarPictureSource& pictures) {
   const std::uint32_t media_highlight = GetColorActivado(media);
   for (QWidget* control : media_on) SetBackColor(*control, media_highlight);
 
-  // 7. Icons and the "+" label's text for a light or a dark bar.
+  // Icons and the "+" label's text for a light or a dark bar.
   const bool dark_buttons = !EsColorClaro(n);
   for (int k = 0; k < static_cast<int>(kToolbarButtonNames.size()); ++k)
     if (QWidget* control = Control(frmMain, kToolbarButtonNames[static_cast<std::size_t>(k)]))

@@ -114,8 +114,7 @@ void PathCompleter::Typed() {
   // name holds that byte, and every other byte of a name shows as something
   // other than "/".
   const std::string bytes = FieldBytes(field_);
-  const std::size_t cut = bytes.rfind('/');
-  std::string folder_part = cut == std::string::npos ? std::string() : bytes.substr(0, cut + 1);
+  std::string folder_part = GetFolderPart(bytes);
   const QString start = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
 
   // A relative text needs the dialog's folder; the program's working folder
