@@ -11,8 +11,8 @@
 
 #include "containers/zip/zip_messages.h"
 #include "platform/file_kind.h"
-#include "platform/missing_folders.h"
 #include "platform/fs_fault.h"
+#include "platform/missing_folders.h"
 #include "platform/path_parts.h"
 #include "platform/unique_fd.h"
 
