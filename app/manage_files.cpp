@@ -183,19 +183,6 @@ bool MoveFile(const std::string& source, const std::string& target, bool replace
 
 // ---- Tests and single-file operations ----
 
-bool PathExists(const std::string& path) {
-  struct stat st;
-  return Usable(path) && ::lstat(path.c_str(), &st) == 0;
-}
-
-bool IsReadOnlyFile(const std::string& path) {
-  struct stat st;
-  if (!Usable(path) || ::stat(path.c_str(), &st) != 0) return false;
-  if ((st.st_mode & S_IWUSR) == 0) return true;
-  // A read-only mount, or a file of someone else's we may not write.
-  return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
-}
-
 bool DeleteFileIfExists(const std::string& path) {
   if (path.empty()) return true;
   if (!Usable(path)) return false;

@@ -8,18 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_kind.h"
+
 class QWidget;
 
 namespace folivant {
 
 // ---- Tests and single-file operations ----
 
-// True when something exists at the path (a dangling symbolic link counts);
-// False for an empty path.
-bool PathExists(const std::string& path);
-// True when the file is not writable by us: its owner write bit is clear,
-// or the system refuses write access. False when it cannot be examined.
-bool IsReadOnlyFile(const std::string& path);
+// Whether something is at a path (a dangling symbolic link counts), and
+// whether a file there may not be written, are asked of platform/file_kind.h.
+using platform::IsReadOnlyFile;
+using platform::PathExists;
 // True at once for an empty or missing path. Otherwise deletes the file (a
 // symbolic link itself, never its target): True when that worked; False for
 // a folder, a read-only file (owner write bit clear) or any failure.

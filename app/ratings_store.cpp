@@ -10,6 +10,7 @@
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
 #include "platform/file_io.h"
+#include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 

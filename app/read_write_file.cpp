@@ -9,6 +9,7 @@
 #include "app/line_split.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/file_kind.h"
 #include "platform/path_parts.h"
 #include "platform/rounding.h"
 
@@ -274,10 +275,7 @@ bool CReadWriteFile::b_EraseFile() const {
 
 bool CReadWriteFile::b_EraseContent() const { return CreateOrTruncate(); }
 
-bool CReadWriteFile::FileExists() const {
-  struct stat st;
-  return !path_.empty() && ::stat(path_.c_str(), &st) == 0;
-}
+bool CReadWriteFile::FileExists() const { return platform::PathExists(path_, platform::LinksAt::kFollowed); }
 
 bool CReadWriteFile::CreateOrTruncate() const { return WriteBytes(std::string()); }
 

@@ -10,6 +10,7 @@
 #include "app/read_write_file.h"
 #include "app/text_scrambler.h"
 #include "platform/file_io.h"
+#include "platform/file_kind.h"
 #include "platform/path_parts.h"
 
 namespace folivant {

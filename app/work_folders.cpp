@@ -24,6 +24,7 @@
 #include "platform/folder_entries.h"
 #include "platform/folder_tree_walk.h"
 #include "platform/fs_fault.h"
+#include "platform/missing_folders.h"
 #include "platform/path_parts.h"
 #include "platform/temp_root.h"
 #include "platform/xdg_folders.h"
@@ -363,16 +364,7 @@ void DeleteFilesInFolder(const std::string& folder) {
   RemoveInsideFolder(RemoveTrailingSeparators(folder), VisibleWritable(false));
 }
 
-void CreateFolderPath(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos || PathExists(path)) return;
-  const auto make = [](const std::string& level) {
-    if (!PathExists(level) && !CheckFsFault(FsOp::MakeDir, level)) ::mkdir(level.c_str(), 0777);
-  };
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    make(path.substr(0, slash));
-  }
-  make(path);
-}
+void CreateFolderPath(const std::string& path) { platform::MakeMissingFolders(path, 0777); }
 
 void SweepStaleWorkFolders(const std::string& root) {
   const int fd = OpenFolderNoFollow(AT_FDCWD, RemoveTrailingSeparators(root));

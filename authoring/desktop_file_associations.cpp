@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "authoring/desktop_entry.h"
 #include "platform/exact_command.h"
 #include "platform/file_io.h"
 #include "platform/file_kind.h"
+#include "platform/missing_folders.h"
 #include "platform/path_parts.h"
 #include "platform/temp_root.h"
 
@@ -23,8 +22,6 @@ using platform::GetFileNamePart;
 using platform::GetFolderPart;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kDefaultGroup = "Default Applications";
 constexpr std::string_view kAddedGroup = "Added Associations";
@@ -170,8 +167,7 @@ std::string ReadText(const std::string& path) {
 }
 
 bool MakeFolders(const std::string& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
+  platform::MakeMissingFolders(folder, 0777);
   return platform::IsFolder(folder);
 }
 

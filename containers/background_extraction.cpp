@@ -52,12 +52,6 @@ Fd OpenHoldingFolder(const std::string& cache_folder, std::string_view relative,
   return dir;
 }
 
-// Whether anything (a dangling link too) is at the path.
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Gives the owner back read, write and search permission on the cache
 // folder `path` (no trailing "/") when it lacks any, as its owner may, so
 // that a folder locked since it was made can still take a marker and be
@@ -119,7 +113,7 @@ PageEntries ListInReadingOrder(const std::string& archive, ContainerBackend& bac
 // Whether the run is to stop and delete its folder: the viewer's marker, or
 // the end of the process.
 bool Cancelled(const std::string& folder, const BackgroundExtractionEnvironment& env) {
-  return (env.ending && env.ending()) || Exists(folder + kCancelMarker);
+  return (env.ending && env.ending()) || platform::PathExists(folder + kCancelMarker);
 }
 
 // Extracts s, s - 1, s + 1, ... until cancelled or the limit; false when the

@@ -1,7 +1,6 @@
 #include "imaging/page_picture_writer.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -18,24 +17,12 @@
 #include "imaging/gif_encoder.h"
 #include "imaging/picture_metadata_copy.h"
 #include "platform/file_io.h"
-#include "platform/fs_fault.h"
+#include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 
 namespace folivant {
 namespace {
-
-// The target exists and may not be written: no write permission for anyone
-// (the file's read-only mark), a read-only file system, or a refusal that
-// the fault hook stands in for.
-bool IsReadOnlyTarget(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  const int fault = platform::CheckFsFault(platform::FsOp::Open, path);
-  if (fault == EACCES || fault == EPERM || fault == EROFS) return true;
-  if ((st.st_mode & 0222) == 0) return true;
-  return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
-}
 
 std::optional<std::string> EncodeWithQt(const QImage& picture, const char* format, int quality) {
   QByteArray bytes;
@@ -111,7 +98,7 @@ int SavePagePicture(const QImage& picture, const std::string& target, const std:
   std::string description;
   try {
     const std::string ext = LowerExtension(target);
-    if (IsReadOnlyTarget(target)) return kPictureReadOnly;
+    if (platform::IsReadOnlyFile(target)) return kPictureReadOnly;
     return SaveByExtension(picture, target, source, rotated, ext, JpegQualityOf(settings.quality_line));
   } catch (const std::bad_alloc&) {
     description = "Out of memory";

@@ -300,7 +300,8 @@ void frmMain::Form_Load() {
   ScreenTwips screen = PrimaryScreenTwips();
   if (context_.screen_width) screen.width = context_.screen_width;
   if (context_.screen_height) screen.height = context_.screen_height;
-  if (StartsInFullScreen(lines, context_.command_line_document, PathExists)) {
+  if (StartsInFullScreen(lines, context_.command_line_document,
+                         [](const std::string& path) { return PathExists(path); })) {
     pct_FP->move(PixelsFromTwips(screen.width, TwipsPerPixelX()), pct_FP->y());
     menuFullScreen_Click();
   }

@@ -142,11 +142,6 @@ bool ReadFileStart(const std::string& path, std::size_t max_bytes, std::string& 
   return ReadRegularFile(path, max_bytes, out, cut);
 }
 
-bool IsMissingFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAtPath links, FileAccess access) {
   const bool replace_link = links == LinkAtPath::kReplaceLink;
   // Following links: the temporary is made beside the chain's last target,

@@ -22,12 +22,6 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // Readers that use only the start of a file of any size hold no more.
 bool ReadFileStart(const std::string& path, std::size_t max_bytes, std::string& out, bool& cut);
 
-// True when no file is at the path (a dangling link counts as none). False
-// when something is there or the path cannot be examined: a read that failed
-// then failed on a file that may hold data, and a rewrite must not take it
-// for empty.
-bool IsMissingFile(const std::string& path);
-
 // What a rewrite does when the path is a symbolic link.
 enum class LinkAtPath {
   // The file the link points to is replaced and the link stays: a user who

@@ -4,8 +4,9 @@
 
 #include <cerrno>
 
-#include "platform/fs_fault.h"
 #include <unistd.h>
+
+#include "platform/fs_fault.h"
 
 namespace folivant::platform {
 namespace {
@@ -16,6 +17,9 @@ bool StatPath(const std::string& path, struct stat& st, Through through = Throug
   if (path.empty()) return false;
   return (through == Through::kLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) == 0;
 }
+
+// A path the system calls take whole: without an embedded NUL.
+bool WholePath(const std::string& path) { return path.find('\0') == std::string::npos; }
 
 }  // namespace
 
@@ -65,6 +69,27 @@ PathExamined ExaminePath(const std::string& path, LinksAt links) {
   }
   examined.kind = S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kOther;
   return examined;
+}
+
+bool PathExists(const std::string& path, LinksAt links) {
+  struct stat st {};
+  return WholePath(path) && StatPath(path, st, links == LinksAt::kFollowed ? Through::kLinks : Through::kNothing);
+}
+
+bool IsMissingFile(const std::string& path) {
+  if (path.empty()) return true;
+  struct stat st {};
+  return !StatPath(path, st) && (errno == ENOENT || errno == ENOTDIR);
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (!WholePath(path) || !StatPath(path, st)) return false;
+  if (const int fault = CheckFsFault(FsOp::Open, path); fault == EACCES || fault == EPERM || fault == EROFS) {
+    return true;
+  }
+  if ((st.st_mode & S_IWUSR) == 0) return true;
+  return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
 }
 
 }  // namespace folivant::platform

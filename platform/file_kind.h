@@ -52,4 +52,24 @@ enum class LinksAt { kFollowed, kTaken };
 // path_probe.h). An empty path is missing (ENOENT).
 PathExamined ExaminePath(const std::string& path, LinksAt links = LinksAt::kFollowed);
 
+// Whether something is at `path`: the name itself, so that a link that leads
+// nowhere is there too, or with LinksAt::kFollowed what the links lead to.
+// False for a path with an embedded NUL, which the system call would cut
+// short.
+bool PathExists(const std::string& path, LinksAt links = LinksAt::kTaken);
+
+// True when nothing is at the path, after links (a dangling link counts as
+// nothing; so does a path through something that is not a folder). False
+// when something is there or the path cannot be examined: a read that
+// failed then failed on a file that may hold data, and a rewrite must not
+// take it for empty. An empty path is missing.
+bool IsMissingFile(const std::string& path);
+
+// True when the file at `path` (after links) is there and may not be
+// written: its owner's write bit is clear (its read-only mark), the system
+// refuses writing (a read-only mount, someone else's file), or the fault
+// layer makes opening it fail with EACCES, EPERM or EROFS as such a refusal
+// would. False when it cannot be examined.
+bool IsReadOnlyFile(const std::string& path);
+
 }  // namespace folivant::platform

@@ -8,6 +8,7 @@
 
 #include "platform/folder_contents.h"
 #include "platform/fs_fault.h"
+#include "platform/missing_folders.h"
 #include "platform/path_parts.h"
 #include "platform/xdg_folders.h"
 
@@ -49,18 +50,6 @@ std::string TmpdirRoot() {
   return EnsurePrivateFolder(root) ? root : std::string();
 }
 
-// Makes the missing levels of an absolute path, each private to the user as
-// the cache folder of the freedesktop layout is; existing levels stay as
-// they are.
-void MakeMissingLevels(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string level = slash == std::string::npos ? path : path.substr(0, slash);
-    struct stat st;
-    if (::lstat(level.c_str(), &st) != 0 && !CheckFsFault(FsOp::MakeDir, level)) ::mkdir(level.c_str(), 0700);
-    if (slash == std::string::npos) return;
-  }
-}
-
 }  // namespace
 
 bool IsPrivateFolder(const std::string& path) {
@@ -81,7 +70,9 @@ std::string PrivateTempRoot() {
 std::string PrivateCacheRoot() {
   const std::string base = CacheHomeFromEnvironment();
   if (base.empty()) return TmpdirRoot();
-  if (base != "/") MakeMissingLevels(base);
+  // The missing levels are each private to the user, as the cache folder of
+  // the freedesktop layout is; levels that are there stay as they are.
+  if (base != "/") MakeMissingFolders(base, 0700);
   const std::string root = AddTrailingBackslash(base) + "folivant";
   return EnsurePrivateFolder(root) ? root : std::string();
 }

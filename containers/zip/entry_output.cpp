@@ -12,6 +12,7 @@
 #include "containers/zip/zip_messages.h"
 #include "platform/file_kind.h"
 #include "platform/fs_fault.h"
+#include "platform/missing_folders.h"
 #include "platform/path_parts.h"
 #include "platform/unique_fd.h"
 
@@ -124,29 +125,10 @@ bool SetFileDateFromDos(const std::string& path, std::uint16_t dos_date, std::ui
 }
 
 bool MakeFolderPath(const std::string& folder) {
-  const std::string path = platform::RemoveTrailingSeparators(folder);
-  if (path.empty()) return true;
-  if (platform::IsFolder(path)) return true;
-  struct stat st;
-  // Make each missing level in turn, from the top.
-  std::size_t pos = path[0] == '/' ? 1 : 0;
-  for (;;) {
-    const std::size_t next = path.find('/', pos);
-    const std::string level = path.substr(0, next);
-    if (::stat(level.c_str(), &st) != 0) {
-      int err = CheckFsFault(FsOp::MakeDir, level);
-      if (err == 0 && ::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) err = errno;
-      if (err != 0) {
-        ReportZipError(level + ": " + std::strerror(err));
-        return false;
-      }
-    } else if (!S_ISDIR(st.st_mode)) {
-      ReportZipError(level + ": " + std::strerror(ENOTDIR));
-      return false;
-    }
-    if (next == std::string::npos) return true;
-    pos = next + 1;
-  }
+  const platform::MissingFoldersMade made = platform::MakeMissingFolders(folder, 0777);
+  if (made.error == 0) return true;
+  ReportZipError(made.level + ": " + std::strerror(made.error));
+  return false;
 }
 
 bool WriteEntryFile(std::string_view file_name, const std::string& folder, const std::uint8_t* data,

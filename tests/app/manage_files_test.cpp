@@ -92,6 +92,21 @@ TEST(IsReadOnlyFile, FollowsTheOwnerWriteBit) {
   EXPECT_FALSE(IsReadOnlyFile(""));
 }
 
+// The fault layer stands in for a refusal the tests cannot make as root (a
+// read-only mount, someone else's file): a refusal to open makes the file
+// read-only, another failure does not, and nothing missing is read-only.
+TEST(IsReadOnlyFile, HonoursARefusalFromTheFaultLayer) {
+  TempDir dir;
+  const std::string file = dir.File("folivant.cfg");
+  WriteBytes(file, "x");
+  for (const int error : {EACCES, EPERM, EROFS, ENOSPC, EIO}) {
+    ScopedFsFault fault([&](FsOp op, const std::string& path) { return op == FsOp::Open && path == file ? error : 0; });
+    EXPECT_EQ(IsReadOnlyFile(file), error != ENOSPC && error != EIO) << error;
+  }
+  ScopedFsFault fault([](FsOp, const std::string&) { return EROFS; });
+  EXPECT_FALSE(IsReadOnlyFile(dir.File("missing")));
+}
+
 TEST(DeleteFileIfExists, Table) {
   TempDir dir;
   const std::string plain = dir.File("plain.jpg");

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -21,6 +22,7 @@
 #include "app/text_scrambler.h"
 #include "authoring/desktop_entry.h"
 #include "authoring/file_associations_menu.h"
+#include "platform/fs_fault.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -300,6 +302,22 @@ TEST_F(DesktopAssociationsTest, EachStepIsTriedWhenAnotherFails) {
   store.AssociateFileType("png", dir_.File("bin"), "folivant", "../../evil", "F", "");
   EXPECT_FALSE(testing::Exists(dir_.File("home/.local/evil.desktop")));
   EXPECT_EQ(store.GetExtensionProgId("png"), "");
+}
+
+// The folders are made through the fault layer: one that cannot be made
+// leaves its file unwritten, and the steps that need it not fail the others.
+TEST_F(DesktopAssociationsTest, AFolderThatCannotBeMadeLeavesItsFileUnwritten) {
+  DesktopFileAssociations store(folders_, dir_.File("bin/no-such-compiler"));
+  {
+    platform::ScopedFsFault fault([](platform::FsOp op, const std::string& path) {
+      return op == platform::FsOp::MakeDir && (path.ends_with("/applications") || path.ends_with("/.config")) ? EACCES
+                                                                                                             : 0;
+    });
+    Associate(store, "cb7");
+  }
+  EXPECT_FALSE(testing::Exists(folders_.data_home + "/applications"));
+  EXPECT_FALSE(testing::Exists(folders_.config_home));
+  EXPECT_TRUE(testing::Exists(folders_.data_home + "/mime/packages/folivant-comics.xml"));
 }
 
 TEST_F(DesktopAssociationsTest, RegisteredVersionIsReadFromTheDesktopsDefaults) {

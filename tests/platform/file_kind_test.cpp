@@ -6,6 +6,7 @@
 #include "platform/file_kind.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QString>
@@ -15,7 +16,9 @@
 
 #include "platform/file_for_qt.h"
 #include "tests/support/named_pipe.h"
+#include "platform/fs_fault.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace folivant::platform {
 namespace {
@@ -109,6 +112,104 @@ TEST(OpenFileForQt, ReadsTheFileItsBytesName) {
     EXPECT_FALSE(opened);
     EXPECT_FALSE(file.isOpen());
   }
+}
+
+// A file, a folder, links that lead to each and one that leads nowhere,
+// beside what is missing.
+class PathPresenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(dir.File("file"), "x");
+    std::filesystem::create_directory(dir.File("folder"));
+    std::filesystem::create_symlink("file", dir.File("to-file"));
+    std::filesystem::create_symlink("folder", dir.File("to-folder"));
+    std::filesystem::create_symlink("nowhere", dir.File("dangling"));
+  }
+
+  TempDir dir;
+};
+
+TEST_F(PathPresenceTest, ExistsAsTheNameOrAsWhatItLeadsTo) {
+  struct Case {
+    std::string path;
+    bool taken;     // the name itself
+    bool followed;  // what links lead to
+    bool missing;   // IsMissingFile
+  };
+  const Case cases[] = {
+      {dir.File("file"), true, true, false},
+      {dir.File("folder"), true, true, false},
+      {dir.File("to-file"), true, true, false},
+      {dir.File("to-folder/"), true, true, false},
+      {dir.File("dangling"), true, false, true},
+      {dir.File("missing"), false, false, true},
+      {dir.File("file/below"), false, false, true},  // through a file: ENOTDIR
+      {"", false, false, true},
+      // An embedded NUL must not cut the path short at the system call.
+      {dir.File("file") + std::string("\0.x", 3), false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathExists(c.path), c.taken) << c.path;
+    EXPECT_EQ(PathExists(c.path, LinksAt::kTaken), c.taken) << c.path;
+    EXPECT_EQ(PathExists(c.path, LinksAt::kFollowed), c.followed) << c.path;
+    if (c.path.find('\0') == std::string::npos) {
+      EXPECT_EQ(IsMissingFile(c.path), c.missing) << c.path;
+    }
+  }
+}
+
+// What cannot be examined (below a folder that may not be entered) may hold
+// something: it is not missing, and nothing is known to be there.
+TEST_F(PathPresenceTest, BehindAClosedFolderIsNeitherThereNorMissing) {
+  testing::LetEveryUserThrough(dir.path());
+  const std::string closed = dir.File("closed");
+  ASSERT_EQ(::mkdir(closed.c_str(), 0700), 0);
+  WriteBytes(closed + "/inside", "x");
+  ASSERT_EQ(::chmod(closed.c_str(), 0), 0);
+  // 1 bit: PathExists; 2 bit: IsMissingFile.
+  const int outcome = testing::RunAsUnprivilegedUser([&] {
+    return (PathExists(closed + "/inside") ? 1 : 0) | (IsMissingFile(closed + "/inside") ? 2 : 0);
+  });
+  ::chmod(closed.c_str(), 0700);
+  EXPECT_EQ(outcome, 0);
+}
+
+TEST(IsReadOnlyFile, FollowsTheOwnerWriteBitAndTheFaultLayer) {
+  TempDir dir;
+  const std::string file = dir.File("page.jpg");
+  WriteBytes(file, "x");
+  std::filesystem::create_symlink("page.jpg", dir.File("link.jpg"));
+  struct Case {
+    mode_t mode;
+    bool read_only;
+  };
+  // The owner's write bit is the file's read-only mark, whoever else may write.
+  for (const Case& c : {Case{0644, false}, Case{0200, false}, Case{0444, true}, Case{0, true}, Case{0066, true}}) {
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    EXPECT_EQ(IsReadOnlyFile(file), c.read_only) << std::oct << c.mode;
+    EXPECT_EQ(IsReadOnlyFile(dir.File("link.jpg")), c.read_only) << std::oct << c.mode;
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  for (const int error : {EACCES, EPERM, EROFS, ENOSPC}) {
+    ScopedFsFault fault([&](FsOp op, const std::string&) { return op == FsOp::Open ? error : 0; });
+    EXPECT_EQ(IsReadOnlyFile(file), error != ENOSPC) << error;
+    EXPECT_FALSE(IsReadOnlyFile(dir.File("missing"))) << error;
+  }
+  EXPECT_FALSE(IsReadOnlyFile(""));
+  EXPECT_FALSE(IsReadOnlyFile(file + std::string("\0.x", 3)));
+}
+
+// A file of someone else's that its owner alone may write is read-only to
+// us; run as a user that is not root, since root may write it.
+TEST(IsReadOnlyFile, SomeoneElsesFileIsReadOnly) {
+  if (!testing::RunningAsRoot()) GTEST_SKIP() << "needs a file of another user's, made as root";
+  TempDir dir;
+  testing::LetEveryUserThrough(dir.path());
+  const std::string file = dir.File("page.jpg");
+  WriteBytes(file, "x");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  EXPECT_FALSE(IsReadOnlyFile(file));
+  EXPECT_EQ(testing::RunAsUnprivilegedUser([&] { return IsReadOnlyFile(file) ? 1 : 0; }), 1);
 }
 
 }  // namespace
