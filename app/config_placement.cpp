@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <memory>
-#include <system_error>
 
 #include "app/config_writer.h"
 #include "app/manage_files.h"
@@ -16,6 +14,7 @@
 #include "app/value_helpers.h"
 #include "app/work_folders.h"
 #include "platform/clock.h"
+#include "platform/file_identity.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
@@ -45,11 +44,6 @@ std::string NextStartCount(const std::string& count_text) {
 std::unique_ptr<platform::ScopedFileLock> LockFile(const CReadWriteFile& file) {
   if (file.GetPath().empty()) return nullptr;
   return std::make_unique<platform::ScopedFileLock>(ConfigLockPath(file.GetPath()));
-}
-
-bool SameFolder(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 // Binds `file` to "folivant.cfg" in the program folder, created empty when
@@ -184,7 +178,7 @@ void PlaceConfigurationFile(const ConfigFolders& folders, ConfigStore& store,
   // When P and U are one folder, its file is the user-folder file, and is
   // never deleted as a program-folder copy.
   const bool one_folder = have_user_folder && !program_folder.empty() &&
-                          SameFolder(program_folder, user_folder);
+                          platform::SameFolder(program_folder, user_folder);
   const bool program_file_present = !one_folder && PathExists(program_file);
   const bool program_file_usable =
       program_file_present && IsTrustedProgramFolderFile(program_file);

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "app/manage_files.h"
 #include "app/product.h"
 #include "app/text_scrambler.h"
 #include "platform/file_io.h"
 #include "platform/path_parts.h"
+#include "platform/program_start.h"
 
 namespace folivant {
 using platform::AddTrailingBackslash;
@@ -53,9 +53,9 @@ bool ReadVersionPart(std::string_view part, int& value) {
 }  // namespace
 
 ProgramLocation CurrentProgramLocation() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
+  const std::string own = platform::OwnExecutablePath();
+  if (own.empty()) return {};
+  const std::filesystem::path exe(own);
   return {exe.parent_path().string(), exe.filename().string()};
 }
 

@@ -42,7 +42,8 @@ struct ProgramLocation {
   std::string file_name;
 };
 
-// Where this process's program file is, from /proc/self/exe.
+// Where this process's program file is (platform/program_start.h
+// OwnExecutablePath).
 ProgramLocation CurrentProgramLocation();
 
 // The lock file that guards read-merge-writes of the file at `path`.

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <ctime>
 #include <unistd.h>
 #include <system_error>
@@ -61,6 +60,7 @@
 #include "mainwindow/run_state.h"
 #include "platform/clock.h"
 #include "platform/ending_signals.h"
+#include "platform/file_identity.h"
 #include "platform/free_heap.h"
 #include "platform/pointer_preload.h"
 #include "platform/temp_root.h"
@@ -86,18 +86,12 @@ bool IsPlainAbsolutePath(std::string_view path) {
   return true;
 }
 
-bool SameFolder(const char* a, const char* b) {
-  struct stat sa {};
-  struct stat sb {};
-  return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // The working folder as the shell that started us names it: $PWD when it
 // names this folder by a plain absolute path (it keeps the symbolic links
 // the reader went through), otherwise the kernel's name for it.
 std::string CurrentWorkingFolder() {
   const char* shell_folder = std::getenv("PWD");
-  if (shell_folder && IsPlainAbsolutePath(shell_folder) && SameFolder(shell_folder, ".")) return shell_folder;
+  if (shell_folder && IsPlainAbsolutePath(shell_folder) && platform::SameFolder(shell_folder, ".")) return shell_folder;
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
   return error ? std::string() : folder.native();

@@ -1,7 +1,6 @@
 #include "authoring/file_list_picker_volumes.h"
 
-#include <dirent.h>
-
+#include "platform/folder_entries.h"
 #include "platform/mounted_volumes.h"
 
 namespace folivant {
@@ -35,10 +34,8 @@ int VolumeOfFolder(const std::vector<PickerVolume>& volumes, const std::string& 
 }
 
 bool IsVolumeReadable(const std::string& root) {
-  DIR* dir = ::opendir(root.c_str());
-  if (dir == nullptr) return false;
-  ::closedir(dir);
-  return true;
+  int error = 0;
+  return platform::OpenFolderToRead(root, error).ok();
 }
 
 }  // namespace folivant

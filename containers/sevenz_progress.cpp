@@ -16,6 +16,7 @@
 #include "app/product.h"
 #include "app/window_helpers.h"
 #include "platform/clock.h"
+#include "platform/shown_text.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -31,8 +32,8 @@ SevenZipProgressWindow::SevenZipProgressWindow(const std::string& archive, QWidg
   setWindowTitle(QString::fromStdString(kProductName));
   setWindowModality(Qt::ApplicationModal);
   const CLanguage& text = LanguageCatalogue();
-  label_ = new QLabel(QString::fromStdString(text.GetString("FRMPDF_EXTRACTINGFROM") +
-                                             std::filesystem::path(archive).filename().string()),
+  label_ = new QLabel(QString::fromStdString(text.GetString("FRMPDF_EXTRACTINGFROM")) +
+                          platform::ShownText(std::filesystem::path(archive).filename().string()),
                       this);
   label_->setObjectName("lblArchive");
   bar_ = new QProgressBar(this);

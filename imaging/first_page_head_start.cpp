@@ -1,7 +1,5 @@
 #include "imaging/first_page_head_start.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 
 #include "app/manage_files.h"
@@ -32,20 +30,9 @@ bool HasJpegName(const std::string& entry) {
 
 }  // namespace
 
-std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  FileIdentity identity;
-  identity.device = static_cast<std::uint64_t>(st.st_dev);
-  identity.inode = static_cast<std::uint64_t>(st.st_ino);
-  identity.size = static_cast<std::int64_t>(st.st_size);
-  identity.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  return identity;
-}
-
 // ---- EarlyPage ----------------------------------------------------------------------------------
 
-EarlyPage::EarlyPage(std::string container, FileIdentity identity, std::string entry, std::string file)
+EarlyPage::EarlyPage(std::string container, platform::FileIdentity identity, std::string entry, std::string file)
     : container_(std::move(container)), identity_(identity), entry_(std::move(entry)), file_(std::move(file)) {}
 
 EarlyPage::~EarlyPage() { DeleteFileIfExists(file_); }
@@ -141,7 +128,7 @@ std::shared_ptr<EarlyPage> FirstPageHeadStart::TakeExtracted(const std::string& 
   if (pending_ && pending_->container == container) pending_.reset();
   if (!made_ || made_->container() != container || made_->entry() != entry) return nullptr;
   // The file may have been replaced or written since it was listed.
-  const std::optional<FileIdentity> now = IdentityOfFile(container);
+  const std::optional<platform::FileIdentity> now = platform::IdentifyRegularFile(container);
   if (!now || *now != made_->identity()) return nullptr;
   return std::exchange(made_, nullptr);
 }
@@ -203,7 +190,7 @@ void FirstPageHeadStart::Run() {
   ordered_.clear();
 }
 
-bool FirstPageHeadStart::ListPages(const std::string& container, const FileIdentity& identity) {
+bool FirstPageHeadStart::ListPages(const std::string& container, const platform::FileIdentity& identity) {
   if (reader_ && listed_container_ == container && listed_identity_ == identity) return !ordered_.empty();
   reader_.reset();
   ordered_.clear();
@@ -231,7 +218,7 @@ bool FirstPageHeadStart::ListPages(const std::string& container, const FileIdent
 
 void FirstPageHeadStart::Make(const Request& request) {
   const zip::ScopedZipThreadSilence quiet;
-  const std::optional<FileIdentity> identity = IdentityOfFile(request.container);
+  const std::optional<platform::FileIdentity> identity = platform::IdentifyRegularFile(request.container);
   if (!identity || !ListPages(request.container, *identity)) return;
   const std::string& entry = EntryOfPage(request.page);
   {

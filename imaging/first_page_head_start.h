@@ -30,34 +30,25 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_identity.h"
+
 namespace folivant {
 
 namespace zip {
 class CZip;
 }
 
-// What tells one state of a file from another: a file replaced or written
-// since has another identity.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = 0;
-  std::int64_t modified_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-std::optional<FileIdentity> IdentityOfFile(const std::string& path);
-
 // One page made ahead: its extracted copy, deleted when the last holder lets
 // go, and its picture once decoded.
 class EarlyPage {
  public:
-  EarlyPage(std::string container, FileIdentity identity, std::string entry, std::string file);
+  EarlyPage(std::string container, platform::FileIdentity identity, std::string entry, std::string file);
   ~EarlyPage();
   EarlyPage(const EarlyPage&) = delete;
   EarlyPage& operator=(const EarlyPage&) = delete;
 
   const std::string& container() const { return container_; }
-  const FileIdentity& identity() const { return identity_; }
+  const platform::FileIdentity& identity() const { return identity_; }
   const std::string& entry() const { return entry_; }
   // The extracted copy (complete: an early page exists only once it is).
   const std::string& file() const { return file_; }
@@ -72,7 +63,7 @@ class EarlyPage {
 
  private:
   const std::string container_;
-  const FileIdentity identity_;
+  const platform::FileIdentity identity_;
   const std::string entry_;
   const std::string file_;
   std::mutex mutex_;
@@ -141,7 +132,7 @@ class FirstPageHeadStart {
   void Make(const Request& request);
   // The document's pages in reading order, listed once per container
   // state; false when the file is not a ZIP container with pages.
-  bool ListPages(const std::string& container, const FileIdentity& identity);
+  bool ListPages(const std::string& container, const platform::FileIdentity& identity);
   // The entry the opening shows for `page` of the listed container.
   const std::string& EntryOfPage(int page) const;
   // Whether the head start stops or another page than `entry` of
@@ -164,7 +155,7 @@ class FirstPageHeadStart {
   // The thread's own: the listing of the last container.
   std::unique_ptr<zip::CZip> reader_;
   std::string listed_container_;
-  std::optional<FileIdentity> listed_identity_;
+  std::optional<platform::FileIdentity> listed_identity_;
   std::vector<std::string> ordered_;
 
   std::thread thread_;

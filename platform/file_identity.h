@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace folivant::platform {
@@ -31,6 +32,23 @@ inline bool IdentifyFile(const std::string& path, FileIdentity& identity) {
   identity.size = st.st_size;
   identity.modified = st.st_mtim;
   return true;
+}
+
+// The identity of the regular file at `path`; none when the path cannot be
+// examined or names anything else.
+inline std::optional<FileIdentity> IdentifyRegularFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// Whether two paths lead to the same folder (or file): both can be examined
+// and have the same device and inode, whichever links and names led there.
+inline bool SameFolder(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace folivant::platform

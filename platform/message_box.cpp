@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/screen_fitted_message_box.h"
+#include "platform/shown_text.h"
 
 namespace folivant::platform {
 namespace {
@@ -68,7 +69,7 @@ MsgResult ClosedBoxAnswer(const std::vector<ButtonSpec>& specs) {
 
 MsgResult ShowReal(const MessageBoxRequest& request, QWidget* parent) {
   const std::unique_ptr<QMessageBox> shown = MakeScreenFittedMessageBox(
-      QtIcon(request.icon), QString::fromStdString(request.title), QString::fromStdString(request.text), parent);
+      QtIcon(request.icon), ShownText(request.title), ShownText(request.text), parent);
   QMessageBox& box = *shown;
   const std::vector<ButtonSpec> specs = ButtonsOf(request.buttons);
   QMessageBox::StandardButtons all;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/program_start.h"
+
 namespace folivant::platform {
 namespace {
 
@@ -17,9 +19,8 @@ std::string DlError(const std::string& fallback) {
 
 std::vector<std::string> RuntimeModule::CandidatesFor(const std::string& file_name) {
   std::vector<std::string> candidates;
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.push_back((exe.parent_path() / file_name).string());
+  const std::string exe = OwnExecutablePath();
+  if (!exe.empty()) candidates.push_back((std::filesystem::path(exe).parent_path() / file_name).string());
   candidates.push_back(file_name);
   return candidates;
 }

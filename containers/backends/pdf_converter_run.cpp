@@ -2,8 +2,6 @@
 
 #include <QProcess>
 
-#include <fcntl.h>
-
 #include "platform/clock.h"
 #include "platform/exact_command.h"
 #include "platform/file_kind.h"
@@ -77,7 +75,8 @@ std::uintmax_t PdfFolderBytes(const std::string& folder) {
   // Links are not followed: only what the converter wrote counts. What was
   // read before a failure to read on still counts.
   std::uintmax_t total = 0;
-  const platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int error = 0;
+  const platform::UniqueFd fd = platform::OpenFolderToRead(folder, error);
   if (!fd.ok()) return 0;
   platform::FolderEntryReader reader(fd.get(), {.sizes = true});
   for (platform::FolderEntry entry; reader.Next(entry);) total += entry.size;

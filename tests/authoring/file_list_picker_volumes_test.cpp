@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/fs_fault.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -64,6 +66,22 @@ TEST(PickerVolumes, OnlyAListableRootIsReadable) {
   EXPECT_FALSE(IsVolumeReadable(dir.File("no-medium")));
   testing::WriteBytes(dir.File("file"), "x");
   EXPECT_FALSE(IsVolumeReadable(dir.File("file")));
+}
+
+// The root is opened as every folder read is (platform/folder_entries.h), so
+// the fault layer can make it fail as a drive without its medium does.
+TEST(PickerVolumes, ARootTheFaultLayerFailsIsNotReadable) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.File("no-medium"));
+  std::filesystem::create_directory(dir.File("present"));
+  for (const platform::FsOp failing : {platform::FsOp::Open, platform::FsOp::Read}) {
+    platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
+      return op == failing && path == dir.File("no-medium") ? ENOMEDIUM : 0;
+    });
+    EXPECT_FALSE(IsVolumeReadable(dir.File("no-medium")));
+    EXPECT_TRUE(IsVolumeReadable(dir.File("present")));
+  }
+  EXPECT_TRUE(IsVolumeReadable(dir.File("no-medium")));
 }
 
 }  // namespace

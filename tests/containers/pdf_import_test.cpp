@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "containers/backends/pdf_image_names.h"
 #include "platform/clock.h"
 #include "platform/free_space.h"
+#include "platform/fs_fault.h"
 #include "platform/utf8.h"
 #include "tests/containers/pdf_fixtures.h"
 #include "tests/support/test_support.h"
@@ -710,6 +712,27 @@ TEST_F(PdfImportTest, AConverterFillingTheFolderBeyondItsCapIsEnded) {
   EXPECT_EQ(result.end, PdfImportEnd::NoImages);
   EXPECT_TRUE(result.pages.empty());
   EXPECT_FALSE(std::filesystem::exists(request.image_folder));
+}
+
+// The converter's folder is counted by its regular files directly in it,
+// read as every folder is (platform/folder_entries.h): a folder the fault
+// layer fails counts nothing.
+TEST(PdfFolderBytes, CountsTheFilesDirectlyInTheFolderThroughTheFaultLayer) {
+  TempDir dir;
+  const std::string folder = dir.File("pages");
+  std::filesystem::create_directories(folder + "/inner");
+  testing::WriteBytes(folder + "/page-1.png", std::string(1000, 'a'));
+  testing::WriteBytes(folder + "/page-2.png", std::string(234, 'b'));
+  testing::WriteBytes(folder + "/inner/deeper.png", std::string(5000, 'c'));
+  testing::WriteBytes(dir.File("outside.png"), std::string(7000, 'd'));
+  std::filesystem::create_symlink(dir.File("outside.png"), folder + "/link.png");
+  EXPECT_EQ(PdfFolderBytes(folder), 1234u);
+  EXPECT_EQ(PdfFolderBytes(dir.File("missing")), 0u);
+  for (const platform::FsOp failing : {platform::FsOp::Open, platform::FsOp::Read}) {
+    platform::ScopedFsFault fault(
+        [&](platform::FsOp op, const std::string& path) { return op == failing && path == folder ? EIO : 0; });
+    EXPECT_EQ(PdfFolderBytes(folder), 0u);
+  }
 }
 
 TEST_F(PdfImportTest, ANewImportAlternatesFoldersAndAFailureKeepsThePagesOnView) {

@@ -16,6 +16,8 @@
 #include <utility>
 #include <gtest/gtest.h>
 
+#include "platform/shown_text.h"
+
 namespace folivant::platform {
 namespace {
 
@@ -271,6 +273,35 @@ TEST(MessageBox, TextThatLooksLikeMarkupIsShownAsItIs) {
   const ShownBox ours = RecordShownBox([&] { ShowMessageBox("Error", text, MsgIcon::Exclamation); });
   EXPECT_EQ(ours.label_format, Qt::PlainText);
   EXPECT_EQ(ours.label_text, QString::fromStdString(text));
+}
+
+// Titles and texts are often file names and paths, the file system's bytes:
+// the box shows them as every name is shown (platform/shown_text.h), a
+// leading byte-order mark and bytes that start no character included. The
+// answerer records the bytes the caller gave.
+TEST(MessageBox, NamesShowAsTheirShownText) {
+  const struct {
+    const char* name;
+    std::string title;
+    std::string text;
+  } cases[] = {
+      {"UTF-8", "B\xc3\xa4nde.cbz", "Cannot open\n/home/reader/B\xc3\xa4nde.cbz"},
+      {"not UTF-8", "caf\xE9 \xC0\xAF.cbz", "Cannot open\n/home/reader/caf\xE9 \xE2\x82.cbz"},
+      {"byte-order mark first", "\xEF\xBB\xBF" "caf\xE9.cbz", "\xEF\xBB\xBF" "notes\xFF.cbz cannot be read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString title;
+    const ShownBox box = RecordShownBox([&] { ShowMessageBox(c.title, c.text, MsgIcon::Critical); },
+                                        [&](QMessageBox& shown) { title = shown.windowTitle(); });
+    EXPECT_EQ(title, ShownText(c.title));
+    EXPECT_EQ(WithoutBreakOpportunities(box.label_text), ShownText(c.text));
+    ScopedMessageBoxAnswerer answers;
+    ShowMessageBox(c.title, c.text, MsgIcon::Critical);
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].title, c.title);
+    EXPECT_EQ(answers.shown()[0].text, c.text);
+  }
 }
 
 TEST(MessageBox, AnswererRecordsTheOriginalLongText) {
