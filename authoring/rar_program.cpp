@@ -1,23 +1,17 @@
 #include "authoring/rar_program.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <unistd.h>
 
-#include "platform/exact_command.h"
+#include <utility>
+
 #include "platform/file_kind.h"
 #include "platform/path_parts.h"
+#include "platform/program_run.h"
 #include "platform/program_start.h"
 
 namespace folivant {
 using platform::GetFileNamePart;
-
-namespace {
-
-constexpr int kPollMs = 20;
-
-}  // namespace
 
 bool IsRarProgram(const std::string& path) {
   return !path.empty() && GetFileNamePart(path) == "rar" && platform::IsExecutableFile(path);
@@ -42,17 +36,15 @@ std::vector<std::string> RarAddArguments(const std::string& archive, const std::
 RarRunResult RunRarProgram(const std::string& program, const std::vector<std::string>& arguments,
                            const RarRunOptions& options) {
   RarRunResult result;
-  QProcess process;
-  process.setStandardOutputFile(QProcess::nullDevice());
-  process.setStandardErrorFile(QProcess::nullDevice());
-  if (!options.password) process.setStandardInputFile(QProcess::nullDevice());
   // A session of its own: no controlling terminal, so a password prompt
   // reads the standard input we write, never the user's terminal. The
   // archive's and the pages' names reach rar as their bytes.
-  platform::SetExactCommand(process, program, arguments, [] { ::setsid(); });
-  process.start(QIODevice::ReadWrite);
-  if (!process.waitForStarted(-1)) {
-    result.error = process.errorString().toStdString();
+  platform::ProgramRunOptions run_options;
+  run_options.input = options.password != nullptr;
+  run_options.child_setup = [] { ::setsid(); };
+  platform::ProgramRun run(program, arguments, std::move(run_options));
+  if (!run.started()) {
+    result.error = run.start_error();
     return result;
   }
   result.started = true;
@@ -66,31 +58,20 @@ RarRunResult RunRarProgram(const std::string& program, const std::vector<std::st
       answer.append(password.data(), static_cast<qsizetype>(password.size()));
       answer.append('\n');
     }
-    process.write(answer);
+    run.Write(answer);
     answer.fill('\0');
-    process.closeWriteChannel();
+    run.CloseInput();
   }
-  QElapsedTimer clock;
-  clock.start();
-  while (!process.waitForFinished(kPollMs)) {
-    if (process.state() == QProcess::NotRunning) break;
-    if (options.yield) options.yield();
-    if (options.cancel_requested && options.cancel_requested()) {
-      result.cancelled = true;
-      break;
-    }
-    if (clock.elapsed() > options.time_limit_ms) {
-      result.timed_out = true;
-      break;
-    }
-  }
-  if (process.state() != QProcess::NotRunning) {
-    process.kill();
-    process.waitForFinished(-1);
-    return result;
-  }
-  result.finished = process.exitStatus() == QProcess::NormalExit;
-  result.exit_code = process.exitCode();
+  platform::ProgramWatch watch;
+  watch.between = options.yield;
+  watch.cancel = options.cancel_requested;
+  watch.time_limit_ms = options.time_limit_ms;
+  const platform::ProgramRunEnd end = run.Wait(watch);
+  result.cancelled = end == platform::ProgramRunEnd::kCancelled;
+  result.timed_out = end == platform::ProgramRunEnd::kTimedOut;
+  if (end != platform::ProgramRunEnd::kEnded) return result;
+  result.finished = run.EndedByItself();
+  result.exit_code = run.exit_code();
   return result;
 }
 

@@ -47,7 +47,8 @@ struct RarRunOptions {
 };
 
 // Runs `program` with `arguments` until it ends, is cancelled or passes
-// the time limit; a cancelled or timed-out process is killed and reaped.
+// the time limit (platform/program_run.h); a cancelled or timed-out process
+// is killed, with whatever it started, and reaped.
 RarRunResult RunRarProgram(const std::string& program, const std::vector<std::string>& arguments,
                            const RarRunOptions& options);
 

@@ -4,8 +4,6 @@
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QTimer>
 #include <algorithm>
@@ -38,12 +36,12 @@
 #include "containers/sevenz_progress.h"
 #include "containers/unpacked_tree.h"
 #include "platform/clock.h"
-#include "platform/exact_command.h"
 #include "platform/file_kind.h"
 #include "platform/fs_fault.h"
 #include "platform/free_space.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
+#include "platform/program_run.h"
 #include "platform/unique_fd.h"
 #include "text/language.h"
 
@@ -65,68 +63,28 @@ void ShowSevenZipError(const std::string& archive) {
 // How often the unpack folder is measured while the program writes.
 constexpr std::int64_t kFolderCheckMs = 200;
 
-// One run of the program with an argument vector and no standard input;
-// standard output is handed to `on_output` when given, else dropped, and
-// standard error is dropped. A run still going when this ends is killed.
-class ProgramRun {
- public:
-  using OutputSink = std::function<void(const QByteArray&)>;
-
-  // `file_size_limit` (0: none) caps every file the program writes: a
-  // write past it ends the program, whatever its listing said.
-  ProgramRun(const std::string& program, const std::vector<std::string>& arguments, OutputSink on_output = {},
-             std::uint64_t file_size_limit = 0)
-      : on_output_(std::move(on_output)) {
-    std::function<void()> child_setup;
-    if (file_size_limit > 0) {
-      child_setup = [file_size_limit] {
-        const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-      };
-    }
-    // The archive's and the folders' names go to the program as their bytes.
-    platform::SetExactCommand(process_, program, arguments, std::move(child_setup));
-    process_.setStandardInputFile(QProcess::nullDevice());
-    process_.setStandardErrorFile(QProcess::nullDevice());
-    if (on_output_) {
-      QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { TakeOutput(); });
-    } else {
-      process_.setStandardOutputFile(QProcess::nullDevice());
-    }
-    process_.start();
-    started_ = process_.waitForStarted();
+// One run of the program (platform/program_run.h): standard output is
+// handed to `on_output` when given, else dropped, and standard error is
+// dropped. A run still going when it is destroyed is killed.
+// `file_size_limit` (0: none) caps every file the program writes: a write
+// past it ends the program, whatever its listing said. The archive's and
+// the folders' names go to the program as their bytes.
+platform::ProgramRun SevenZipRun(const std::string& program, const std::vector<std::string>& arguments,
+                                 std::function<void(const QByteArray&)> on_output = {},
+                                 std::uint64_t file_size_limit = 0) {
+  platform::ProgramRunOptions options;
+  if (on_output) {
+    options.output = platform::ProgramRunOptions::Output::kStandardOutput;
+    options.on_output = std::move(on_output);
   }
-  ~ProgramRun() { Stop(); }
-  ProgramRun(const ProgramRun&) = delete;
-  ProgramRun& operator=(const ProgramRun&) = delete;
-
-  bool Ended() const { return !started_ || process_.state() == QProcess::NotRunning; }
-  // Ended by itself with exit code 0.
-  bool Succeeded() {
-    if (!started_ || !Ended() || process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0) {
-      return false;
-    }
-    TakeOutput();
-    return true;
+  if (file_size_limit > 0) {
+    options.child_setup = [file_size_limit] {
+      const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
   }
-  void Stop() {
-    if (Ended()) return;
-    process_.kill();
-    process_.waitForFinished();
-  }
-
- private:
-  void TakeOutput() {
-    if (on_output_) {
-      const QByteArray output = process_.readAllStandardOutput();
-      if (!output.isEmpty()) on_output_(output);
-    }
-  }
-
-  QProcess process_;
-  OutputSink on_output_;
-  bool started_ = false;
-};
+  return platform::ProgramRun(program, arguments, std::move(options));
+}
 
 // Adds up the entries and their sizes of a technical listing ("-slt") as
 // its text arrives, and tells from the names whether the archive holds a
@@ -417,8 +375,8 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     return totals.files() > limits_.max_files || totals.bytes() > limits_.max_unpacked_bytes;
   };
   {
-    ProgramRun listing(program, {"l", "-slt", "-t7z", "-p", "--", archive},
-                       [&totals](const QByteArray& text) { totals.Add(text); });
+    platform::ProgramRun listing = SevenZipRun(program, {"l", "-slt", "-t7z", "-p", "--", archive},
+                                               [&totals](const QByteArray& text) { totals.Add(text); });
     const SevenZipWaitEnd end = wait.Until([&] { return over_caps() || listing.Ended(); }, deadline);
     if (end == SevenZipWaitEnd::kCancelled) return false;
     if (end != SevenZipWaitEnd::kDone || over_caps() || !listing.Succeeded()) return fail({});
@@ -464,7 +422,7 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     if (!totals.unwritable().empty()) ::unlink(excluded_list.c_str());
   };
   bool over_cap = false;
-  ProgramRun unpack(program, unpack_arguments, {}, limits_.max_unpacked_bytes);
+  platform::ProgramRun unpack = SevenZipRun(program, unpack_arguments, {}, limits_.max_unpacked_bytes);
   std::int64_t last_check = platform::GetClock().MonotonicMs();
   const SevenZipWaitEnd end = wait.Until(
       [&] { return over_cap || unpack.Ended(); }, deadline,
@@ -509,8 +467,8 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     const std::string work_file = long_folder + std::to_string(long_pages.size());
     OutputFile output(work_file, limits_.max_unpacked_bytes - std::min(written, limits_.max_unpacked_bytes));
     if (!output.ok()) return fail(target);
-    ProgramRun read(program, {"e", "-so", "-t7z", "-bsp0", "-p", "-spd", "--", archive, page},
-                    [&output](const QByteArray& bytes) { output.Add(bytes); });
+    platform::ProgramRun read = SevenZipRun(program, {"e", "-so", "-t7z", "-bsp0", "-p", "-spd", "--", archive, page},
+                                            [&output](const QByteArray& bytes) { output.Add(bytes); });
     const SevenZipWaitEnd read_end = wait.Until([&] { return !output.ok() || read.Ended(); }, deadline);
     if (read_end == SevenZipWaitEnd::kCancelled) {
       read.Stop();

@@ -9,6 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 
@@ -31,9 +35,17 @@ auto Retry(Call call) {
 struct Start {
   const ByteCommand* command = nullptr;
   bool discard_output = false;
+  bool stop_before_exec = false;
   char* program_stack = nullptr;  // its top: stacks grow down
   volatile int error = 0;         // why the program could not be started
+  // The program's process, set by the system as it is made (0 while none
+  // was), and a word the system clears once that process no longer runs on
+  // `program_stack`: at its exec or its end.
+  pid_t program_pid = 0;
+  pid_t program_on_stack = 1;
 };
+
+std::atomic<bool> stop_before_exec_for_test{false};
 
 // Opens /dev/null as descriptor `target`.
 FOLIVANT_CHILD_CODE bool OpenNullAs(int target, int flags) {
@@ -58,6 +70,7 @@ FOLIVANT_CHILD_CODE int RunProgram(void* argument) {
   if (ready) {
     CloseOtherDescriptorsOnExec();
     ResetSignalsToDefault();
+    if (start->stop_before_exec) ::kill(::getpid(), SIGSTOP);
     error = ExecByteCommand(*start->command);
   }
   start->error = error != 0 ? error : EINVAL;
@@ -69,8 +82,21 @@ FOLIVANT_CHILD_CODE int RunProgram(void* argument) {
 // only once the program's exec has succeeded or its process has ended.
 FOLIVANT_CHILD_CODE int StartAndLeave(void* argument) {
   auto* start = static_cast<Start*>(argument);
-  if (::clone(RunProgram, start->program_stack, CLONE_VM | CLONE_VFORK | SIGCHLD, start) < 0) start->error = errno;
+  const int flags = CLONE_VM | CLONE_VFORK | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID | SIGCHLD;
+  if (::clone(RunProgram, start->program_stack, flags, start, &start->program_pid, nullptr,
+              &start->program_on_stack) < 0) {
+    start->error = errno;
+  }
   ::_exit(0);
+}
+
+// Waits until the program's process, if one was made, has left its stack.
+// The step waits for that itself, unless it was killed first.
+void WaitUntilProgramLeftItsStack(Start& start) {
+  if (__atomic_load_n(&start.program_pid, __ATOMIC_ACQUIRE) == 0) return;
+  for (pid_t word; (word = __atomic_load_n(&start.program_on_stack, __ATOMIC_ACQUIRE)) != 0;) {
+    ::syscall(SYS_futex, &start.program_on_stack, FUTEX_WAIT, word, nullptr, nullptr, 0);
+  }
 }
 
 constexpr std::size_t kStackBytes = std::size_t{64} << 10;
@@ -87,7 +113,9 @@ constexpr std::size_t kStackBytes = std::size_t{64} << 10;
 // program is no child of ours; as the step shares our memory, the
 // program's process can leave the reason its exec failed where we read it.
 // (A session starter run in between could not tell: its fork ends before
-// the program's exec can fail.)
+// the program's exec can fail.) The stacks and what they read are kept
+// until the program's process has left them, even when the step was killed
+// before it: the program may still be started then.
 bool StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments,
                           DetachedOutput output) {
   // Only an absolute path is taken: no PATH lookup, no current folder.
@@ -101,6 +129,7 @@ bool StartDetachedProgram(const std::string& program, const std::vector<std::str
   Start start;
   start.command = &command;
   start.discard_output = output == DetachedOutput::kDiscarded;
+  start.stop_before_exec = stop_before_exec_for_test.load();
   start.program_stack = static_cast<char*>(stacks) + kStackBytes;
   char* const step_stack = static_cast<char*>(stacks) + 2 * kStackBytes;
 
@@ -113,8 +142,12 @@ bool StartDetachedProgram(const std::string& program, const std::vector<std::str
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   int status = 0;
   if (step > 0) Retry([&] { return ::waitpid(step, &status, 0); });
+  WaitUntilProgramLeftItsStack(start);
   ::munmap(stacks, 2 * kStackBytes);
-  return step > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && start.error == 0;
+  // Started when its exec succeeded, whatever became of the step since.
+  return step > 0 && start.program_pid > 0 && start.error == 0;
 }
+
+void StopDetachedProgramsBeforeExecForTest(bool stop) { stop_before_exec_for_test = stop; }
 
 }  // namespace folivant::platform

@@ -21,4 +21,8 @@ enum class DetachedOutput { kInherited, kDiscarded };
 bool StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments,
                           DetachedOutput output = DetachedOutput::kInherited);
 
+// For tests: while set, each program's process stops itself (SIGSTOP) just
+// before its exec, until it is continued.
+void StopDetachedProgramsBeforeExecForTest(bool stop);
+
 }  // namespace folivant::platform

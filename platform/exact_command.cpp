@@ -59,6 +59,10 @@ void SetExactCommand(QProcess& process, const std::string& program, const std::v
 
   auto command = std::make_shared<ByteCommand>(MakeByteCommand(ResolveProgram(program), arguments));
   process.setChildProcessModifier([command, setup = std::move(child_setup)] {
+    // The program starts as a detached one does: with no signal ignored or
+    // blocked because this process ignores or blocks it (both are kept
+    // across exec), and before `setup`, which may set its own.
+    ResetSignalsToDefault();
     if (setup) setup();
     CloseOtherDescriptorsOnExec();
     // Returns only when the program could not run (ENOENT when it was not

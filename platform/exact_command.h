@@ -17,8 +17,10 @@ class QProcess;
 
 namespace folivant::platform {
 
-// Sets the program and arguments `process` starts with. `child_setup` (may
-// be empty) runs in the child just before the program does. The child may
+// Sets the program and arguments `process` starts with. In the child, every
+// signal's handling is put back to its default and none is blocked
+// (ResetSignalsToDefault), then `child_setup` (may be empty) runs, just
+// before the program does. The child may
 // share this process's memory (QProcess may start it with vfork), so
 // `child_setup` may only make plain system calls: it must allocate nothing,
 // take no lock and write no memory but its own stack. Replaces any child

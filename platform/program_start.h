@@ -35,7 +35,9 @@ ByteCommand MakeByteCommand(const std::string& resolved, const std::vector<std::
 
 // Puts every signal's handling back to its default, then lets every signal
 // through. The handlers first: they are the parent's, and must not run here
-// once the signals are let through.
+// once the signals are let through. Both ways of starting run it; a
+// detached start also blocks every signal around its clone, so that none
+// reaches the new process before this, while a QProcess forks as Qt does.
 FOLIVANT_CHILD_CODE void ResetSignalsToDefault();
 
 // Runs `command` with this process's environment. Returns only when it

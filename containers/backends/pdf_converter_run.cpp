@@ -1,22 +1,22 @@
 #include "containers/backends/pdf_converter_run.h"
 
-#include <QProcess>
+#include <QByteArray>
+
+#include <algorithm>
+#include <utility>
 
 #include "platform/clock.h"
-#include "platform/exact_command.h"
 #include "platform/file_kind.h"
 #include "platform/folder_entries.h"
 #include "platform/path_parts.h"
+#include "platform/program_run.h"
 #include "platform/unique_fd.h"
 
 namespace folivant {
 namespace {
 
-constexpr int kPollMs = 20;
-// How often the folder is measured, and how long an ended child is waited for.
+// How often the folder is measured.
 constexpr std::int64_t kFolderCheckMs = 200;
-constexpr int kKillWaitMs = 100;
-constexpr int kKillAttempts = 30;
 // Rendered pages: a print page at 150 dots per inch fills a screen, and JPEG
 // quality 90 keeps the edges of small print clean.
 constexpr int kRenderedPageDpi = 150;
@@ -31,18 +31,10 @@ std::string ForConverter(const std::string& path) {
   return absolute.empty() ? path : absolute;
 }
 
-void Collect(QProcess& process, std::string& output) {
-  const QByteArray bytes = process.readAll();
+void Collect(const QByteArray& bytes, std::string& output) {
   if (output.size() >= kPdfConverterOutputCap) return;
   const std::size_t room = kPdfConverterOutputCap - output.size();
   output.append(bytes.constData(), std::min<std::size_t>(room, static_cast<std::size_t>(bytes.size())));
-}
-
-void EndChild(QProcess& process) {
-  for (int attempt = 0; attempt < kKillAttempts && process.state() != QProcess::NotRunning; ++attempt) {
-    process.kill();
-    process.waitForFinished(kKillWaitMs);
-  }
 }
 
 }  // namespace
@@ -89,40 +81,45 @@ PdfConverterResult RunPdfConverter(const PdfConverterCommand& command, const Pdf
   const std::int64_t started = clock.MonotonicMs();
 
   // The PDF's name and the output name reach the converter as their bytes.
-  QProcess process;
-  platform::SetExactCommand(process, command.program, command.arguments);
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(QIODevice::ReadOnly);
-  if (!process.waitForStarted()) {
+  platform::ProgramRunOptions options;
+  options.output = platform::ProgramRunOptions::Output::kMerged;
+  options.on_output = [&result](const QByteArray& bytes) { Collect(bytes, result.output); };
+  platform::ProgramRun run(command.program, command.arguments, std::move(options));
+  if (!run.started()) {
     result.elapsed_ms = clock.MonotonicMs() - started;
     return result;
   }
 
+  const bool capped = !watch.folder.empty() && watch.folder_cap_bytes > 0;
   std::int64_t last_folder_check = started;
-  result.end = PdfConverterEnd::Finished;
-  while (!process.waitForFinished(kPollMs)) {
-    Collect(process, result.output);
-    if (process.state() == QProcess::NotRunning) break;
-    if (watch.yield) watch.yield();
-    const std::int64_t now = clock.MonotonicMs();
-    if (watch.stop && watch.stop()) {
-      result.end = PdfConverterEnd::Stopped;
-    } else if (watch.time_limit_ms > 0 && now - started >= watch.time_limit_ms) {
-      result.end = PdfConverterEnd::TimedOut;
-    } else if (!watch.folder.empty() && watch.folder_cap_bytes > 0 && now - last_folder_check >= kFolderCheckMs) {
+  platform::ProgramWatch program_watch;
+  program_watch.between = watch.yield;
+  program_watch.cancel = watch.stop;
+  program_watch.time_limit_ms = watch.time_limit_ms;
+  if (capped) {
+    program_watch.give_up = [&] {
+      const std::int64_t now = clock.MonotonicMs();
+      if (now - last_folder_check < kFolderCheckMs) return false;
       last_folder_check = now;
-      if (PdfFolderBytes(watch.folder) > watch.folder_cap_bytes) result.end = PdfConverterEnd::FolderTooLarge;
-    }
-    if (result.end != PdfConverterEnd::Finished) {
-      EndChild(process);
-      break;
-    }
+      return PdfFolderBytes(watch.folder) > watch.folder_cap_bytes;
+    };
   }
-  Collect(process, result.output);
+  switch (run.Wait(program_watch)) {
+    case platform::ProgramRunEnd::kEnded:
+      result.end = PdfConverterEnd::Finished;
+      break;
+    case platform::ProgramRunEnd::kCancelled:
+      result.end = PdfConverterEnd::Stopped;
+      break;
+    case platform::ProgramRunEnd::kTimedOut:
+      result.end = PdfConverterEnd::TimedOut;
+      break;
+    case platform::ProgramRunEnd::kGivenUp:
+      result.end = PdfConverterEnd::FolderTooLarge;
+      break;
+  }
   // A child that wrote past the cap in its last moments still counts as too large.
-  if (result.end == PdfConverterEnd::Finished && !watch.folder.empty() && watch.folder_cap_bytes > 0 &&
-      PdfFolderBytes(watch.folder) > watch.folder_cap_bytes) {
+  if (result.end == PdfConverterEnd::Finished && capped && PdfFolderBytes(watch.folder) > watch.folder_cap_bytes) {
     result.end = PdfConverterEnd::FolderTooLarge;
   }
   result.elapsed_ms = clock.MonotonicMs() - started;

@@ -1,9 +1,10 @@
 #pragma once
 // Runs the PDF converter as a child process: an argument vector (never a
 // shell), standard input closed, standard output and error captured here.
-// The wait yields to the caller between polls, ends the child when the
-// caller asks to stop, when a time limit on the monotonic clock passes, or
-// when the output folder grows beyond a size cap.
+// The wait (platform/program_run.h) yields to the caller between polls,
+// ends the child and whatever it started when the caller asks to stop, when
+// a time limit on the monotonic clock passes, or when the output folder
+// grows beyond a size cap.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -171,6 +171,74 @@ TEST(DetachedStartTest, TheProgramHasASessionOfItsOwnAndDefaultSignals) {
   EXPECT_EQ(field("SigIgn"), "0000000000000000");
 }
 
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc", error), last; !error && it != last; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string text = testing::ReadBytes(it->path().string() + "/stat");
+    const std::size_t comm_end = text.rfind(") ");
+    if (comm_end == std::string::npos) continue;
+    std::istringstream stat(text.substr(comm_end + 2));
+    char state = 0;
+    long ppid = 0;
+    stat >> state >> ppid;
+    if (ppid == parent) children.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return children;
+}
+
+// The state letter of /proc/PID/stat ('T' stopped); 0 when unreadable.
+char StateOf(pid_t pid) {
+  const std::string text = testing::ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t comm_end = text.rfind(") ");
+  return comm_end == std::string::npos || comm_end + 2 >= text.size() ? 0 : text[comm_end + 2];
+}
+
+// A start whose step in between is killed while the program's process has
+// not yet called its exec keeps that process's stack until it has: the
+// program still runs, and the start reports it started.
+TEST(DetachedStartTest, KillingTheStepInBetweenLeavesTheProgramItsStack) {
+  TempDir dir;
+  const std::string made = dir.File("started");
+  StopDetachedProgramsBeforeExecForTest(true);
+  struct Reset {
+    ~Reset() { StopDetachedProgramsBeforeExecForTest(false); }
+  } reset;
+  bool started = false;
+  std::thread starting([&] { started = StartDetachedProgram("/usr/bin/touch", {made}); });
+  // The step is our child, the program's process its child, stopped just
+  // before its exec.
+  pid_t step = 0, program = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end && (program == 0 || StateOf(program) != 'T')) {
+    for (const pid_t child : ChildrenOf(::getpid())) {
+      for (const pid_t grandchild : ChildrenOf(child)) {
+        step = child;
+        program = grandchild;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const bool stopped = program != 0 && StateOf(program) == 'T';
+  EXPECT_TRUE(stopped);
+  if (stopped) {
+    EXPECT_EQ(::kill(step, SIGKILL), 0);
+    // Waits for the step to be gone (reaped by the start) before the
+    // program goes on: a freed stack would end it at once.
+    while (std::chrono::steady_clock::now() < end && StateOf(step) != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(StateOf(step), 0);
+  }
+  if (program != 0) ::kill(program, SIGCONT);
+  starting.join();
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(WaitForFile(made));
+}
+
 // Starting a program copies nothing of this process's memory: memory it
 // holds is written afterwards without a fault per page (as a copy-on-write
 // fork would leave it, all 16,384 pages of 64 MiB).

@@ -7,7 +7,11 @@
 #include <QObject>
 #include <QProcess>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -180,6 +184,34 @@ TEST(ExactCommand, TheProgramGetsOnlyTheStandardStreams) {
     EXPECT_EQ(RunToEnd(process), "0\n1\n2\n");
   }
   for (const int fd : {inherited, duplicate, high, closed_on_exec}) ::close(fd);
+}
+
+// The program starts with no signal blocked or ignored, whatever this
+// thread blocks and this process ignores (both would be kept across exec),
+// as a detached start gives it; the child's own setup may still set its
+// own. The shell reads its state with a built-in before it starts any
+// other program.
+TEST(ExactCommand, TheProgramStartsWithDefaultSignals) {
+  sigset_t usr1, before;
+  ::sigemptyset(&usr1);
+  ::sigaddset(&usr1, SIGUSR1);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, &before), 0);
+  const auto ignored_before = std::signal(SIGUSR2, SIG_IGN);
+  const auto signal_lines = [](std::function<void()> setup) {
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    SetExactCommand(process, "/bin/sh",
+                    {"-c", "while IFS= read -r l; do case $l in SigBlk:*|SigIgn:*) printf '%s\\n' \"$l\";; esac; "
+                           "done < /proc/$$/status"},
+                    std::move(setup));
+    return RunToEnd(process);
+  };
+  const std::string plain = signal_lines({});
+  const std::string own = signal_lines([] { ::signal(SIGHUP, SIG_IGN); });
+  std::signal(SIGUSR2, ignored_before);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  EXPECT_EQ(plain, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  EXPECT_EQ(own, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000001\n");
 }
 
 // The program's folder as this process's current folder while it lives.
