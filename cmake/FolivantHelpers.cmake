@@ -16,6 +16,15 @@ endfunction()
 option(FOLIVANT_TESTS_BY_PROGRAM
        "Register each test program as a few CTest tests (shards of it) rather than one CTest test a test" OFF)
 
+# The longest a CTest test may run, seconds: scripts/test's --timeout for
+# the plain and the sanitizer runs. The test mains' watchdog aborts a test
+# that runs for a minute less than this, naming it (tests/support/test_watchdog.h).
+if(FOLIVANT_SANITIZE)
+  set(FOLIVANT_TEST_TIME_LIMIT 600)
+else()
+  set(FOLIVANT_TEST_TIME_LIMIT 300)
+endif()
+
 # folivant_program_tests(TARGET LABEL FILE_COUNT)
 # The tests of one test program, for CTest. By default each test is a CTest
 # test of its own (discovered when CTest runs), so that one can be picked by
@@ -41,12 +50,15 @@ function(folivant_program_tests target label file_count)
     math(EXPR number "${index} + 1")
     set(name "${target}:${number}/${shards}")
     add_test(NAME "${name}" COMMAND ${target})
-    # A shard runs many tests: its time limit is that of a whole program.
+    # A shard runs many tests, each finished within seconds: the whole
+    # shard keeps to a single test's limit, and its watchdog names the
+    # running test a minute before that limit is up.
+    math(EXPR watchdog "${FOLIVANT_TEST_TIME_LIMIT} - 60")
     set_tests_properties("${name}" PROPERTIES
-      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};FOLIVANT_TEST_PROGRAM_WATCHDOG_SECONDS=${watchdog}"
       ENVIRONMENT_MODIFICATION "${library_path}"
       LABELS "${label}"
-      TIMEOUT 1200)
+      TIMEOUT ${FOLIVANT_TEST_TIME_LIMIT})
   endforeach()
 endfunction()
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
+#include "tests/support/test_watchdog.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   const folivant::testing::PrivateDesktopFolders desktop;
   ::testing::InitGoogleTest(&argc, argv);
   folivant::testing::KeepTheShardToThisProcess();
+  folivant::testing::WatchForHungTests();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseButtonsBetweenTests);

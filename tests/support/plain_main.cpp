@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
+#include "tests/support/test_watchdog.h"
 
 int main(int argc, char** argv) {
   const folivant::testing::PrivateDesktopFolders desktop;
   ::testing::InitGoogleTest(&argc, argv);
   folivant::testing::KeepTheShardToThisProcess();
+  folivant::testing::WatchForHungTests();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication app(argc, argv);
   return RUN_ALL_TESTS();
