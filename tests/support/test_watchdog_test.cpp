@@ -46,8 +46,12 @@ TEST(TestWatchdogTest, AbortsAHungTestNamingIt) {
                                             30000);
     // The hung child sleeps for minutes: ending at all is the watchdog's work.
     ASSERT_TRUE(run.finished) << run.output;
-    EXPECT_EQ(run.passed, c.passes) << run.output;
-    if (c.passes) continue;
+    if (c.passes) {
+      // A filter of several tests: each of them ran and passed.
+      EXPECT_NE(run.output.find("[  PASSED  ] 3 tests."), std::string::npos) << run.output;
+      continue;
+    }
+    EXPECT_FALSE(run.passed) << run.output;
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("TestWatchdogTest.DISABLED_HangsUntilStopped has run for "), std::string::npos)
         << run.output;
