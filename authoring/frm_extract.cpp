@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -303,10 +302,7 @@ void frmExtract::Command1_Click() {
     if (chosen.empty()) return;
     // Whether the folder is still there is asked off the interface thread,
     // the window answering meanwhile; closed first, it hears nothing.
-    const QPointer<frmExtract> alive(this);
-    const std::optional<platform::PathExamined> there =
-        platform::ExamineWhileAnswering(this, chosen, platform::LinksAt::kTaken);
-    if (alive.isNull() || !there || there->kind == platform::PathKind::kMissing) return;
+    if (!platform::ThereWhileAnswering(this, chosen)) return;
     platform::ShowPath(Text1->lineEdit(), chosen);
     if (parts_.job) parts_.job->ExtractTargetFolder = chosen;
   } catch (const std::exception&) {

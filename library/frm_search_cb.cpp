@@ -477,10 +477,7 @@ void frmSearchCb::cmdFolder_Click() {
   if (chosen.empty()) return;
   // Whether the folder is still there is asked off the interface thread,
   // the window answering meanwhile; closed first, it hears nothing.
-  const QPointer<frmSearchCb> alive(this);
-  const std::optional<platform::PathExamined> there =
-      platform::ExamineWhileAnswering(this, chosen, platform::LinksAt::kTaken);
-  if (alive.isNull() || !there || there->kind == platform::PathKind::kMissing) return;
+  if (!platform::ThereWhileAnswering(this, chosen)) return;
   platform::ShowPath(txtPath, chosen);
   state_.LibrarySearchFolder = chosen;
 }

@@ -1,6 +1,7 @@
 #include "platform/file_dialog/answer_wait.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 namespace folivant::platform {
@@ -19,8 +20,11 @@ void RunUntilAnswered(QWidget* window, const PathProbe& probe, QEventLoop& loop)
 
 }  // namespace answer_wait_detail
 
-std::optional<PathExamined> ExamineWhileAnswering(QWidget* window, const std::string& path, LinksAt links) {
-  return WaitWhileAnswering<PathExamined>(window, path, [path, links] { return ExaminePath(path, links); });
+bool ThereWhileAnswering(QWidget* window, const std::string& path) {
+  const QPointer<QWidget> alive(window);
+  const std::optional<PathExamined> there =
+      WaitWhileAnswering<PathExamined>(window, path, [path] { return ExaminePath(path, LinksAt::kTaken); });
+  return (window == nullptr || !alive.isNull()) && there && there->kind != PathKind::kMissing;
 }
 
 }  // namespace folivant::platform

@@ -40,8 +40,10 @@ std::optional<Result> WaitWhileAnswering(QWidget* window, const std::string& pat
   return result;
 }
 
-// What `path` is (ExaminePath), asked so.
-std::optional<PathExamined> ExamineWhileAnswering(QWidget* window, const std::string& path,
-                                                  LinksAt links = LinksAt::kFollowed);
+// Whether something is at `path` (the name itself: a link that leads
+// nowhere counts), asked so: false when nothing is, when it could not be
+// asked, or when `window` finished or was deleted first, so that a caller
+// whose window went touches nothing of it.
+bool ThereWhileAnswering(QWidget* window, const std::string& path);
 
 }  // namespace folivant::platform

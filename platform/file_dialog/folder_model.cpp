@@ -18,6 +18,7 @@
 #include "platform/file_dialog/folder_reader.h"
 #include "platform/file_dialog/folder_texts.h"
 #include "platform/file_dialog/folder_watch.h"
+#include "platform/file_dialog/listed_entries.h"
 #include "platform/file_dialog/listing_merge.h"
 #include "platform/shown_text.h"
 #include "platform/fs_fault.h"
@@ -301,7 +302,7 @@ FolderModel::MadeFolder FolderModel::MakeFolder(const std::string& path) {
   if (made.error != 0) return made;
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
-    made.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    made.modified_ns = NanosecondsOf(info.st_mtim);
   }
   return made;
 }

@@ -220,18 +220,13 @@ void FolderNodeReader::ReadInTurn(std::vector<Ask> asks) {
     FolderStamp stamp;
     // Whether every ask is one only if changed, and the folder is as each
     // knew it: then none needs its entries read.
-    bool unchanged = !asks.empty();
+    bool unchanged = false;
     if (!asks.empty()) {
       for (const Ask& ask : asks) ask.shared->watch.Add(path);
       FolderStamp now;
-      for (const Ask& ask : asks) {
-        if (!ask.request.only_if_changed) {
-          unchanged = false;
-          break;
-        }
-      }
-      if (unchanged && StampFolder(path, now) != 0) unchanged = false;
-      for (const Ask& ask : asks) unchanged = unchanged && Unchanged(ask.request.known, now);
+      unchanged = std::all_of(asks.begin(), asks.end(), [](const Ask& ask) { return ask.request.only_if_changed; }) &&
+                  StampFolder(path, now) == 0 &&
+                  std::all_of(asks.begin(), asks.end(), [&now](const Ask& ask) { return Unchanged(ask.request.known, now); });
       if (!unchanged) error = ReadListedEntries(path, listed, stamp);
     }
     // The results are handed over before the folder counts as read no

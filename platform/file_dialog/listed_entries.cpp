@@ -22,25 +22,25 @@ constexpr std::size_t kStatsPerThread = 4096;
 // to two seconds.
 constexpr std::int64_t kSettledNs = 3'000'000'000;
 
-std::int64_t Nanoseconds(const timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
 std::int64_t NowNs() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  return Nanoseconds(now);
+  return NanosecondsOf(now);
 }
 
 void Stamp(const struct stat& info, std::int64_t taken_ns, FolderStamp& stamp) {
   stamp.device = static_cast<std::uint64_t>(info.st_dev);
   stamp.inode = static_cast<std::uint64_t>(info.st_ino);
-  stamp.modified_ns = Nanoseconds(info.st_mtim);
-  stamp.changed_ns = Nanoseconds(info.st_ctim);
+  stamp.modified_ns = NanosecondsOf(info.st_mtim);
+  stamp.changed_ns = NanosecondsOf(info.st_ctim);
   stamp.taken_ns = taken_ns;
 }
 
 }  // namespace
+
+std::int64_t NanosecondsOf(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
 
 bool Unchanged(const FolderStamp& then, const FolderStamp& now) {
   return then.device == now.device && then.inode == now.inode && then.modified_ns == now.modified_ns &&
@@ -91,7 +91,7 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
       }
       listed.folder = S_ISDIR(info.st_mode);
       if (S_ISREG(info.st_mode)) listed.size = static_cast<std::uint64_t>(info.st_size);
-      listed.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+      listed.modified_ns = NanosecondsOf(info.st_mtim);
     }
   });
   std::size_t kept = 0;

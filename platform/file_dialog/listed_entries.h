@@ -2,11 +2,16 @@
 // A folder's entries read with the file system's bytes, each with what it
 // names after symbolic links: the reading behind the file dialogs' folder
 // model, run on its worker threads.
+#include <time.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace folivant::platform {
+
+// A file time as nanoseconds since the epoch, as the listings keep it.
+std::int64_t NanosecondsOf(const timespec& time);
 
 struct ListedEntry {
   std::string name;  // the file system's bytes

@@ -95,11 +95,12 @@ void Ended(const std::string& path, const PathExamined& examined) {
   for (const auto& [question, index] : ended->waiting) Answered(question, index, examined);
 }
 
-// Whether the asker of `question` still awaits its answer.
-bool Awaited(const Question& question) {
-  if (question.asker->asked.load() != question.number) return false;
-  const std::lock_guard<std::mutex> lock(question.asker->mutex);
-  return question.asker->receiver != nullptr;
+// Whether the asker `shared` still awaits the answer to its question
+// `number`: it asked none since, and its probe is still there.
+bool Awaits(PathProbe::Shared& shared, std::uint64_t number) {
+  if (shared.asked.load() != number) return false;
+  const std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.receiver != nullptr;
 }
 
 // The stat of `path`, still waiting for its turn, is put away when none of
@@ -111,7 +112,7 @@ bool Unwanted(const std::string& path) {
   const auto found = registry.in_flight.find(path);
   if (found == registry.in_flight.end()) return true;
   for (const auto& [question, index] : found->second->waiting) {
-    if (Awaited(*question)) return false;
+    if (Awaits(*question->asker, question->number)) return false;
   }
   registry.in_flight.erase(found);
   return true;
@@ -175,11 +176,7 @@ void PathProbe::Start(const std::string& path, std::function<std::function<void(
   shared_->waiting = true;
   MountQuestion question;
   question.run = [shared = shared_, number, work = std::move(work)] { Post(shared, number, work()); };
-  question.abandoned = [shared = shared_, number] {
-    if (shared->asked.load() != number) return true;
-    const std::lock_guard<std::mutex> lock(shared->mutex);
-    return shared->receiver == nullptr;
-  };
+  question.abandoned = [shared = shared_, number] { return !Awaits(*shared, number); };
   question.refused = [shared = shared_] { shared->waiting = false; };
   RunOnMount(path, std::move(question));
 }

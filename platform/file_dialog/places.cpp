@@ -215,7 +215,7 @@ void PlacesView::Sync() {
     const bool listed = known && slot.state == Slot::State::kThere && taken.count(slot.place.path) == 0;
     if (known && slot.state != Slot::State::kMissing) taken.insert(slot.place.path);
     if (listed && !slot.shown) {
-      Fill({slot.place}, row);
+      AddRow(slot.place, row);
       added = true;
     } else if (!listed && slot.shown) {
       delete takeItem(row);
@@ -262,14 +262,12 @@ void PlacesView::keyPressEvent(QKeyEvent* event) {
   QListWidget::keyPressEvent(event);
 }
 
-// Adds a row for each of `places` from row `at` on.
-void PlacesView::Fill(const std::vector<Place>& places, int at) {
-  for (const Place& place : places) {
-    auto* row = new QListWidgetItem(style()->standardIcon(IconOf(place.kind)), place.name, this);
-    row->setToolTip(EscapedText(place.path));
-    row->setData(kPathBytesRole, QByteArray(place.path.data(), static_cast<qsizetype>(place.path.size())));
-    insertItem(at++, takeItem(count() - 1));
-  }
+// Adds the row of `place` as row `at`.
+void PlacesView::AddRow(const Place& place, int at) {
+  auto* row = new QListWidgetItem(style()->standardIcon(IconOf(place.kind)), place.name);
+  row->setToolTip(EscapedText(place.path));
+  row->setData(kPathBytesRole, QByteArray(place.path.data(), static_cast<qsizetype>(place.path.size())));
+  insertItem(at, row);
 }
 
 }  // namespace folivant::platform

@@ -102,7 +102,7 @@ class PlacesView : public QListWidget {
   void Answered(std::size_t slot, bool there);
   void Sync();
   void MarkWanted();
-  void Fill(const std::vector<Place>& places, int at);
+  void AddRow(const Place& place, int at);
 
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<PathProbe>> probes_;
