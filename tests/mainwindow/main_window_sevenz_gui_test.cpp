@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +29,7 @@
 #include "platform/file_dialog/open_dialogs.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace folivant {
 namespace {
@@ -227,8 +227,9 @@ std::vector<std::string> ProcessesNaming(const std::string& path) {
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
     const std::string pid = entry.path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-    std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A process that ends between the open and the read fails the read
+    // (ESRCH); ReadBytes gives what it got instead of throwing.
+    std::string line = testing::ReadBytes((entry.path() / "cmdline").string());
     if (line.find(path) == std::string::npos) continue;
     std::replace(line.begin(), line.end(), '\0', ' ');
     found.push_back(pid + ": " + line);
