@@ -29,7 +29,7 @@
 #include "library/result_cache.h"
 #include "library/search_button_pictures.h"
 #include "library/search_patterns.h"
-#include "platform/file_dialog/answer_wait.h"
+#include "platform/answering/answer_wait.h"
 #include "platform/form_controls.h"
 #include "platform/path_parts.h"
 #include "platform/path_text_field.h"

@@ -18,7 +18,7 @@
 #include "app/window_helpers.h"
 #include "containers/backends/pdf_image_names.h"
 #include "mainwindow/window_geometry.h"
-#include "platform/file_dialog/answer_wait.h"
+#include "platform/answering/answer_wait.h"
 #include "platform/file_kind.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"

@@ -39,8 +39,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/answering/path_probe.h"
 #include "platform/file_dialog/folder_history.h"
-#include "platform/file_dialog/path_probe.h"
 
 class QAction;
 class QComboBox;

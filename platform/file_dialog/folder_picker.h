@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog/path_probe.h"
+#include "platform/answering/path_probe.h"
 #include "platform/file_dialog/folder_dialog.h"
 
 class QAction;

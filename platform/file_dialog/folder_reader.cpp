@@ -12,13 +12,13 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/file_pattern.h"
+#include "platform/answering/mount_queue.h"
 #include "platform/file_dialog/chunked_work.h"
 #include "platform/file_dialog/folder_watch.h"
 #include "platform/file_dialog/listed_entries.h"
 #include "platform/file_dialog/listing_merge.h"
-#include "platform/file_dialog/mount_queue.h"
 #include "platform/file_dialog/row_order.h"
+#include "platform/file_pattern.h"
 #include "platform/shown_text.h"
 
 namespace folivant::platform {

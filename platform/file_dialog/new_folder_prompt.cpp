@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_dialog/answer_wait.h"
+#include "platform/answering/answer_wait.h"
+#include "platform/answering/path_probe.h"
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/folder_texts.h"
-#include "platform/file_dialog/path_probe.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/file_dialog/path_probe.h"
+#include "platform/answering/path_probe.h"
 #include "platform/file_kind.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"

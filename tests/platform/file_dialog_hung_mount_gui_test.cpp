@@ -26,7 +26,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/file_dialog/mount_queue.h"
+#include "platform/answering/mount_queue.h"
+#include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/file_dialog/folder_dialog.h"
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/save_dialog.h"
@@ -34,7 +35,6 @@
 #include "tests/support/hung_mount.h"
 #include "tests/support/interface_latency.h"
 #include "tests/support/loop_steps.h"
-#include "platform/file_dialog/file_chooser_dialog.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {

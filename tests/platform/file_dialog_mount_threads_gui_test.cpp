@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/answering/mount_queue.h"
+#include "platform/answering/path_probe.h"
 #include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/file_dialog/folder_model.h"
-#include "platform/file_dialog/mount_queue.h"
-#include "platform/file_dialog/path_probe.h"
 #include "platform/message_box.h"
 #include "tests/support/file_chooser_rows.h"
 #include "tests/support/hung_mount.h"

@@ -2,7 +2,7 @@
 // its text, a few questions of a mount at once and the rest in their turn,
 // a question no longer wanted left out; and the path probe asking through
 // it, with its stats made to hang through the fault hook.
-#include "platform/file_dialog/mount_queue.h"
+#include "platform/answering/mount_queue.h"
 
 #include <QObject>
 #include <QtCore/qtestsupport_core.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog/path_probe.h"
+#include "platform/answering/path_probe.h"
 #include "platform/fs_fault.h"
 #include "tests/support/test_support.h"
 

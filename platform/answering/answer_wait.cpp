@@ -1,4 +1,4 @@
-#include "platform/file_dialog/answer_wait.h"
+#include "platform/answering/answer_wait.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #pragma once
-// The file dialogs' questions to the file system (what a path is, a
+// The program's questions to the file system (what a path is, a
 // folder's entries), run off the interface thread and held in turn by the
 // mount they ask. A mount that does not answer makes every question on it
 // wait; unbounded, each distinct path asked would hold a thread of its own

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/file_dialog/path_probe.h"
+#include "platform/answering/path_probe.h"
 #include "platform/file_kind.h"
 
 class QWidget;

@@ -1,4 +1,4 @@
-#include "platform/file_dialog/mount_queue.h"
+#include "platform/answering/mount_queue.h"
 
 #include <fcntl.h>
 #include <poll.h>

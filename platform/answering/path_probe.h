@@ -1,8 +1,8 @@
 #pragma once
 // What a path is (missing, a folder, something else), asked off the
-// interface thread for the file dialogs. A path on a mount that does not
-// answer makes a stat wait as long as a folder read: asked here, it waits
-// on a worker thread while the dialog goes on.
+// interface thread, for every window that asks the file system. A path on
+// a mount that does not answer makes a stat wait as long as a folder read:
+// asked here, it waits on a worker thread while the window goes on.
 //
 // The stats run in their mount's turn (mount_queue.h): a mount runs a few
 // at once, and a stat asked while they hang waits behind them without a

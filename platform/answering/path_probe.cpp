@@ -1,4 +1,4 @@
-#include "platform/file_dialog/path_probe.h"
+#include "platform/answering/path_probe.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/file_dialog/mount_queue.h"
+#include "platform/answering/mount_queue.h"
 
 namespace folivant::platform {
 
