@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document_state.h"
@@ -18,6 +21,7 @@
 #include "authoring/rar_program.h"
 #include "containers/opening_state.h"
 #include "imaging/page_picture_writer.h"
+#include "platform/answering/answer_wait.h"
 #include "platform/file_dialog/open_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
@@ -83,14 +87,40 @@ platform::SaveFileDialogResult AskTarget(CreateContainerParts& parts, const std:
   return result;
 }
 
+// Asks `question`, which waits on the file system of `path` (the target,
+// the open container, the rar program), off the interface thread, the
+// window answering meanwhile: a mount that does not answer holds no window.
+// Nothing when the window went first or no thread could ask; the command
+// then goes no further.
+template <typename Result>
+std::optional<Result> Asked(QWidget* owner, const std::string& path, std::function<Result()> question) {
+  const QPointer<QWidget> alive(owner);
+  std::optional<Result> answer = platform::WaitWhileAnswering<Result>(owner, path, std::move(question));
+  if (owner != nullptr && alive.isNull()) return std::nullopt;
+  return answer;
+}
+
+std::optional<bool> RarProgramAt(QWidget* owner, const std::string& path) {
+  return Asked<bool>(owner, path, [path] { return IsRarProgram(path); });
+}
+
 // Finds the rar program the new container is made with: the configured
-// one, else one on PATH, else one the user picks. Empty when there is none.
+// one, else one on PATH, else one the user picks. Empty when there is none
+// or the window went meanwhile.
 std::string FindRarForCommand(CreateContainerParts& parts) {
   ConfigStore& store = *parts.store;
-  if (!IsRarProgram(store.Line(CfgRarProgramPath))) {
-    store.ChangeLine(CfgRarProgramPath, FindRarProgram(store.Line(CfgRarProgramPath)));
+  const std::string configured = store.Line(CfgRarProgramPath);
+  std::optional<bool> found = RarProgramAt(parts.owner, configured);
+  if (found && !*found) {
+    const std::optional<std::string> program =
+        Asked<std::string>(parts.owner, configured, [configured] { return FindRarProgram(configured); });
+    if (!program) return {};
+    store.ChangeLine(CfgRarProgramPath, *program);
+    // FindRarProgram gives a rar program or nothing.
+    found = !program->empty();
   }
-  if (!IsRarProgram(store.Line(CfgRarProgramPath))) {
+  if (!found) return {};
+  if (!*found) {
     ShowError(parts.owner, "FRMMSGBOX_WINRARNECCESARY");
     platform::OpenFileDialogRequest request;
     request.title = Text("FRMMSGBOX_WINRARNECCESARY2");
@@ -100,8 +130,10 @@ std::string FindRarForCommand(CreateContainerParts& parts) {
     if (parts.after_file_dialog) parts.after_file_dialog();
     store.ChangeLine(CfgRarProgramPath, UpToNul(chosen));
     if (parts.yield) parts.yield();
+    found = RarProgramAt(parts.owner, store.Line(CfgRarProgramPath));
+    if (!found) return {};
   }
-  if (IsRarProgram(store.Line(CfgRarProgramPath))) return store.Line(CfgRarProgramPath);
+  if (*found) return store.Line(CfgRarProgramPath);
   ShowError(parts.owner, "FRMMSGBOX_WINRARNECCESARY2");
   return {};
 }
@@ -136,7 +168,12 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
   NewContainerChoices& choices = *parts.choices;
 
   const std::string container = parts.pages->Tag();
-  const bool container_open = parts.document_kind == 2 && PathExists(container);
+  bool container_open = false;
+  if (parts.document_kind == 2) {
+    const std::optional<bool> there = Asked<bool>(parts.owner, container, [container] { return PathExists(container); });
+    if (!there) return;
+    container_open = *there;
+  }
   // The dialog starts in the first of these that is a folder: it asks off
   // the interface thread, so a remembered folder on a mount that does not
   // answer holds no window.
@@ -177,11 +214,17 @@ void menuCrearComprimido_Click(CreateContainerParts& parts) {
   }
 
   std::string final_path;
-  while (final_path.empty() && !target.empty() && PathExists(target)) {
+  while (final_path.empty() && !target.empty()) {
+    const std::optional<bool> there = Asked<bool>(parts.owner, target, [target] { return PathExists(target); });
+    if (!there) target.clear();
+    if (!there || !*there) break;
     if (AskOverwriteFile(target, parts.owner)) {
       final_path = target;
       target = SaveTemporaryPath(target);
-      DeleteFileIfExists(target);
+      const std::string temporary = target;
+      const bool asked =
+          Asked<bool>(parts.owner, temporary, [temporary] { return DeleteFileIfExists(temporary); }).has_value();
+      if (!asked) target.clear();
       break;
     }
     answer = AskTarget(parts, target, answer.filter_index, start_folders);

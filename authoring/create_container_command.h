@@ -6,7 +6,10 @@
 // asks before replacing an existing file (which is then written under its
 // temporary name and renamed over it only when complete), runs the
 // password and description windows, finds the rar program for a ".cbr",
-// and hands the stored job to the progress window.
+// and hands the stored job to the progress window. What the target, the open
+// container and the rar program are is asked off the interface thread, the
+// window answering meanwhile: one on a mount that does not answer holds no
+// window, and a window that goes meanwhile ends the command.
 //
 // The caller wraps the command in the main window's modal-dialog protocol.
 #include <QWidget>

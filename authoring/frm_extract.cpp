@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -60,6 +62,12 @@ std::string Trim(const std::string& text) {
   return text.substr(start, text.find_last_not_of(' ') - start + 1);
 }
 
+// What the destination is, asked before it is made.
+struct DestinationFound {
+  bool there = false;
+  bool folder = false;
+};
+
 QFont SmallFont(const QFont& base) {
   QFont font = base;
   font.setFamily("Small Fonts");
@@ -83,7 +91,8 @@ void StoreCurrentPageJob(ExtractionJobState& job, const ExtractViewState& view, 
   StoreExtractJob(job, std::move(list), page, page, close_single);
 }
 
-frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent) : QDialog(parent), parts_(std::move(parts)) {
+frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent)
+    : QDialog(parent), parts_(std::move(parts)), probe_(std::make_unique<platform::PathProbe>(this)) {
   setObjectName("frmExtract");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   // Wide enough for the longest translation of each option beside its
@@ -150,6 +159,35 @@ frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent) : QDialog(pare
 }
 
 frmExtract::~frmExtract() { UnregisterLoadedWindow(this); }
+
+template <typename Result>
+std::optional<Result> frmExtract::Answered(const std::string& path, std::function<Result()> question) {
+  const QPointer<frmExtract> alive(this);
+  QEventLoop loop;
+  // The wait before, if one is still under way below this one, ends once
+  // this one is over, without its answer: this question supersedes it.
+  if (waiting_ != nullptr) waiting_->quit();
+  waiting_ = &loop;
+  auto answer = std::make_shared<std::optional<Result>>();
+  const QPointer<QEventLoop> wait(&loop);
+  probe_->Run<Result>(path, std::move(question), [answer, wait](const Result& found) {
+    *answer = found;
+    if (wait) wait->quit();
+  });
+  // Closed in the same turn as the answer came: the answer counts no more.
+  bool finished = false;
+  connect(this, &QDialog::finished, &loop, [&finished] { finished = true; });
+  platform::answer_wait_detail::RunUntilAnswered(this, *probe_, loop);
+  if (alive.isNull()) return std::nullopt;
+  // A newer question asked meanwhile (its wait ran below this one) wins,
+  // even over an answer that came just before it was asked.
+  if (waiting_ != &loop) return std::nullopt;
+  waiting_ = nullptr;
+  // Closed first: the answer, if it still comes, is not heard.
+  probe_->Drop();
+  if (finished) return std::nullopt;
+  return *answer;
+}
 
 int frmExtract::PageCount() const { return parts_.view.pages ? parts_.view.pages->ListCount() : 0; }
 
@@ -301,8 +339,10 @@ void frmExtract::Command1_Click() {
     }
     if (chosen.empty()) return;
     // Whether the folder is still there is asked off the interface thread,
-    // the window answering meanwhile; closed first, it hears nothing.
-    if (!platform::ThereWhileAnswering(this, chosen)) return;
+    // the window answering meanwhile; closed first, or another folder
+    // picked meanwhile, it hears nothing.
+    const std::optional<bool> there = Answered<bool>(chosen, [chosen] { return platform::PathExists(chosen); });
+    if (!there || !*there) return;
     platform::ShowPath(Text1->lineEdit(), chosen);
     if (parts_.job) parts_.job->ExtractTargetFolder = chosen;
   } catch (const std::exception&) {
@@ -361,8 +401,26 @@ void frmExtract::cmdAceptar_Click() {
   platform::ShowPath(Text1->lineEdit(), folder);
   job->ExtractCustomPages = Trim(txtCustom->text().toStdString());
 
-  if (!folder.empty() && !PathExists(folder)) CreateFolderPath(folder);
-  if (folder.empty() || !platform::IsFolder(folder)) {
+  // What the folder is, and making it when it is missing, is asked off the
+  // interface thread with the window answering. Closed meanwhile, or OK
+  // pressed again, this press goes no further: a folder found missing is
+  // made only while the window still wants it.
+  bool is_folder = false;
+  if (!folder.empty()) {
+    const std::optional<DestinationFound> found = Answered<DestinationFound>(
+        folder, [folder] { return DestinationFound{PathExists(folder), platform::IsFolder(folder)}; });
+    if (!found) return;
+    is_folder = found->folder;
+    if (!found->there) {
+      const std::optional<bool> made = Answered<bool>(folder, [folder] {
+        CreateFolderPath(folder);
+        return platform::IsFolder(folder);
+      });
+      if (!made) return;
+      is_folder = *made;
+    }
+  }
+  if (!is_folder) {
     platform::ShowMessageBox(Text("ERROR"), Text("FRMMSGBOX_NOPAGES2"), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, this);
     return;

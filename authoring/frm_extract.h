@@ -7,15 +7,19 @@
 // the progress window that runs the job.
 #include <QDialog>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
 #include "authoring/page_extraction_job.h"
 #include "containers/page_list_control.h"
+#include "platform/answering/path_probe.h"
 
 class QCheckBox;
 class QComboBox;
+class QEventLoop;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -128,8 +132,20 @@ class frmExtract : public QDialog {
   // bounds brought inside the page list.
   void ValidateRange(int& first, int& last);
   bool KeyAllowed(QObject* box, const QString& text) const;
+  // Runs `question`, which asks the file system about `path`, off the
+  // interface thread and gives its answer, the window answering meanwhile.
+  // Nothing when the window finished or was deleted first (the caller then
+  // touches nothing of it), or when a newer question superseded this one.
+  template <typename Result>
+  std::optional<Result> Answered(const std::string& path, std::function<Result()> question);
 
   ExtractDialogParts parts_;
+  // The window's one asker of the file system: a folder picked, or OK
+  // pressed, while an earlier question still waits supersedes it, so that
+  // its late answer never replaces the newer choice.
+  std::unique_ptr<platform::PathProbe> probe_;
+  // The wait of the question awaited, ended when a newer one supersedes it.
+  QEventLoop* waiting_ = nullptr;
   int page_mode_ = 1;
   bool focus_desde_ = false;
   bool focus_hasta_ = false;

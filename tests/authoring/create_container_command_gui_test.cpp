@@ -21,6 +21,7 @@
 #include <memory>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -688,6 +689,100 @@ TEST_F(CreateCommandTest, CbrTargetsFindTheRarProgramOrSayItIsMissing) {
     }
   }
   EXPECT_NE(ReadBytes(tools.File("args")).find("--\n" + out.File("book.fltmp.cbr") + "\n"), std::string::npos);
+}
+
+// The command asks what the open container, the chosen target and the
+// configured rar program are off the interface thread: each on a mount
+// that does not answer holds no window, and once the mount answers the
+// command goes on with what it found there. Runs `command` with the mount
+// held and released once a question of it waits there.
+void RunWithTheMountHeld(testing::HungMount& mount, const std::function<void()>& command) {
+  mount.Hold();
+  testing::InterfaceLatency latency;
+  std::chrono::milliseconds longest{};
+  testing::LoopSteps steps;
+  steps.Then("the question held", [&] { return mount.Waiting() >= 1; },
+             [&] {
+               longest = latency.Longest();
+               mount.Release();
+             });
+  steps.Run(command);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+  EXPECT_LT(longest, std::chrono::milliseconds(150));
+}
+
+TEST_F(CreateCommandTest, AnOpenContainerOnAMountThatDoesNotAnswerIsProposedOnceItAnswers) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/Saga.cbr", "old");
+  list.tag = mount.Slow() + "/Saga.cbr";
+  document_kind = 2;
+  ScopedSaveFileDialogAnswerer dialogs({{"", 2}});
+  ModalAnswers windows;
+  RunWithTheMountHeld(mount, [&] { RunCommand(); });
+
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].proposed_name, mount.Slow() + "/Saga  ");
+  EXPECT_EQ(dialogs.shown()[0].start_folder, mount.Slow() + "/");
+  EXPECT_EQ(dialogs.shown()[0].filter_index, 2) << "the open container's kind";
+  EXPECT_TRUE(windows.unexpected.empty());
+}
+
+TEST_F(CreateCommandTest, ATargetOnAMountThatDoesNotAnswerIsWrittenOrAskedAboutOnceItAnswers) {
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there ? "there already" : "new");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    if (there) mount.AddFile("slow/book.cbz", "old");
+    const std::string target = mount.Slow() + "/book.cbz";
+    ScopedSaveFileDialogAnswerer dialogs({{mount.Slow() + "/book", 1}, {"", 1}});
+    ScopedMessageBoxAnswerer boxes({MsgResult::No});
+    ModalAnswers windows;
+    // The mount takes no new files: the job stored is the result.
+    if (!there) windows.Then("frmPassword", Password(nullptr)).Then("frmFileInfo", Description());
+    if (!there) windows.Then("frmProgressCreateCb", Cancel);
+    CreateContainerParts parts = Parts();
+    parts.run_job = [](CreateProgressWindow&) {};
+    RunWithTheMountHeld(mount, [&] { menuCrearComprimido_Click(parts); });
+
+    EXPECT_TRUE(windows.AllAnswered());
+    EXPECT_TRUE(windows.unexpected.empty());
+    if (there) {
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + target);
+      EXPECT_EQ(dialogs.shown().size(), 2u);
+      EXPECT_EQ(ReadBytes(target), "old");
+    } else {
+      EXPECT_TRUE(boxes.shown().empty());
+      EXPECT_EQ(PendingCreateArchiveJob().CreateJobArchive, target);
+      EXPECT_EQ(PendingCreateArchiveJob().CreateJobFinalPath, "");
+      EXPECT_EQ(store.ConfigLines[CfgLastCreateFolder], mount.Slow() + "/");
+    }
+  }
+}
+
+// The configured program is gone: the one on PATH is found instead.
+TEST_F(CreateCommandTest, ARarProgramConfiguredOnAMountThatDoesNotAnswerIsLookedForOnceItAnswers) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  TempDir tools;
+  const std::string rar = WriteStandInRar(tools.path());
+  testing::ScopedEnv path("PATH", tools.path());
+  store.ConfigLines[CfgRarProgramPath] = mount.Slow() + "/rar";
+  const std::string book = out.File("book.cbr");
+  ScopedSaveFileDialogAnswerer dialogs({{out.File("book"), 2}});
+  ScopedMessageBoxAnswerer boxes;
+  ModalAnswers windows;
+  windows.Then("frmPassword", Password(nullptr)).Then("frmFileInfo", Description()).Then("frmProgressCreateCb", Progress());
+  RunWithTheMountHeld(mount, [&] { RunCommand(); });
+
+  EXPECT_TRUE(windows.AllAnswered());
+  EXPECT_TRUE(windows.unexpected.empty());
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(result, "book.cbr created successfully");
+  EXPECT_TRUE(Exists(book));
+  EXPECT_EQ(job.CreateJobRarProgram, rar);
+  EXPECT_EQ(store.ConfigLines[CfgRarProgramPath], rar);
 }
 
 TEST_F(CreateCommandTest, NothingHappensWithoutPages) {

@@ -467,6 +467,107 @@ TEST_F(FrmExtractTest, AFolderPickedOnAMountThatDoesNotAnswerHoldsNoWindow) {
   }
 }
 
+// A folder picked while the check of the one picked before still waits is
+// the destination, whichever answers first: the older check's late answer
+// never replaces it.
+TEST_F(FrmExtractTest, AFolderPickedAgainWhileTheFirstCheckWaitsIsTheDestination) {
+  for (const char* second : {"quick/second", "slow/second"}) {
+    SCOPED_TRACE(second);
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/first");
+    mount.AddFolder(second);
+    std::vector<std::string> picks = {mount.Slow() + "/first", mount.Root() + "/" + second};
+    const std::string newer = picks.back();
+    parts.pick_folder = [&](QWidget*, const std::string&, const std::string&) {
+      const std::string picked = picks.front();
+      picks.erase(picks.begin());
+      return picked;
+    };
+    frmExtract dialog(parts);
+    dialog.show();
+    mount.Hold();
+    testing::InterfaceLatency latency;
+    std::chrono::milliseconds longest{};
+    testing::LoopSteps steps;
+    steps.Then("the first check held", [&] { return mount.Waiting() >= 1; },
+               [&] { QTest::mouseClick(dialog.Command1, Qt::LeftButton); })
+        .Then("the second pick", [&] { return picks.empty(); },
+              [&] {
+                longest = latency.Longest();
+                mount.Release();
+              })
+        .Then("the destination", [&] { return dialog.Text1->currentText().toStdString() == newer; }, {});
+    steps.Run([&] { QTest::mouseClick(dialog.Command1, Qt::LeftButton); });
+    // Every check has answered by now, the first one's too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+    QTest::qWait(50);
+
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_EQ(dialog.Text1->currentText().toStdString(), newer);
+    EXPECT_EQ(job.ExtractTargetFolder, newer);
+  }
+}
+
+// OK asks what the destination is, and makes it when it is missing, off
+// the interface thread: one on a mount that does not answer holds no
+// window. Once the mount answers the job is stored for it; closed while
+// held, nothing is made there.
+TEST_F(FrmExtractTest, OkWithTheDestinationOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  struct Case {
+    const char* folder;  // below the mount
+    bool release;        // else closed while held
+  } cases[] = {{"slow/there", true}, {"slow/new/deeper", true}, {"slow/new/deeper", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.release ? ", released" : ", closed while held"));
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/there");
+    const std::string folder = mount.Root() + "/" + c.folder;
+    frmExtract dialog(parts);
+    dialog.show();
+    dialog.Text1->setEditText(QString::fromStdString(folder));
+    Click(dialog.Option2);
+    ScopedMessageBoxAnswerer boxes;
+    mount.Hold();
+    testing::InterfaceLatency latency;
+    std::chrono::milliseconds longest{};
+    testing::LoopSteps steps;
+    steps.Then("the destination's question held", [&] { return mount.Waiting() >= 1; },
+               [&] {
+                 longest = latency.Longest();
+                 if (c.release) {
+                   mount.Release();
+                 } else {
+                   dialog.cmdCancelar->click();
+                 }
+               });
+    steps.Run([&] { QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton); });
+    mount.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+    QTest::qWait(50);
+
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(std::filesystem::is_directory(folder), c.release);
+    EXPECT_EQ(job.ExtractRequestPending, c.release);
+    if (c.release) {
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(job.ExtractTargetFolder, folder);
+      EXPECT_EQ(StoredRange(), std::make_pair(1, 12));
+      EXPECT_EQ(store.Line(CfgRecentExtractFolder1), folder);
+    } else {
+      EXPECT_EQ(dialog.result(), QDialog::Rejected);
+      EXPECT_EQ(writes, 0);
+    }
+    job = ExtractionJobState();
+    writes = 0;
+  }
+}
+
 // A destination whose name is not UTF-8 is the folder the pages go to,
 // whether it was picked or taken from the history, and never the folder
 // that merely shows alike ("caf\xEF\xBF\xBD", which is U+FFFD itself); the
