@@ -294,6 +294,8 @@ TEST(MountQueueTest, QuestionsThatHangGiveTheirPlacesUpAfterTheGraceTime) {
   Gate gate;
   for (int i = 0; i < kMountRunning; ++i) RunOnMount("/proc/hang/" + std::to_string(i), gate.Question(i));
   ASSERT_TRUE(WaitFor([&] { return gate.Running() == kMountRunning; }));
+  // Past the grace time of them all, so that all give their places up.
+  QTest::qWait(60);
 
   std::atomic<int> quick{0};
   RunOnMount("/proc/quick", Counted(quick));
