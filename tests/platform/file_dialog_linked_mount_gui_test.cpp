@@ -80,6 +80,9 @@ TEST(LinkedMountTest, PathsTypedThroughALinkToAHungMountHoldNoHealthyFolderBack)
   look_in->clear();
   QTest::keyClicks(look_in, QString::fromStdString(comics));
   QTest::keyClick(look_in, Qt::Key_Return);
+  // Watched from here, where the test's own steps (the typing) are done and
+  // it runs the event loop.
+  latency.Reset();
   EXPECT_TRUE(WaitFor([&] { return dialog.Folder() == comics; })) << dialog.Folder();
   std::vector<std::string> rows;
   EXPECT_TRUE(WaitFor([&] {
