@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -70,14 +74,37 @@ bool ReadTable(int fd, std::string& text) {
 
 // --- The queues --------------------------------------------------------------
 
+using Clock = std::chrono::steady_clock;
+
+// A question running on a thread of the queue's.
+struct Running {
+  std::string path;  // absolute, by its text ("" for a relative one)
+  Clock::time_point began;
+  bool overdue = false;  // gave its mount's place up
+};
+
+struct Waiting {
+  MountQuestion question;
+  std::string path;  // absolute, by its text
+  std::uint64_t number = 0;  // in the order asked
+};
+
 struct Mount {
-  int running = 0;
-  std::deque<MountQuestion> waiting;
+  // The questions holding the mount's places.
+  std::vector<std::shared_ptr<Running>> places;
+  std::deque<Waiting> waiting;
 };
 
 struct Queues {
   std::mutex mutex;
   std::unordered_map<std::string, Mount> mounts;  // by mount point
+  // The questions that gave their places up, of every mount.
+  std::vector<std::shared_ptr<Running>> overdue;
+  MountQueueLimits limits;
+  // The thread that watches the grace times, while one runs.
+  bool watching = false;
+  std::condition_variable wake_watch;
+  std::uint64_t asked = 0;
 };
 
 // Never destroyed: a question that hangs may end while the program ends.
@@ -88,23 +115,184 @@ Queues& TheQueues() {
 
 bool Abandoned(const MountQuestion& question) { return question.abandoned && question.abandoned(); }
 
-// Runs `question`, then the next wanted one of its mount, until it has none.
-void Work(const std::string& mount_point, MountQuestion question) {
+std::string Absolute(const std::string& path) {
+  return path.starts_with('/') ? AbsolutePath(path, DotNames::kResolved) : std::string();
+}
+
+// Whether `waiting` is to wait for an overdue question: its path is that
+// one's or lies below it, so asking would hang as well.
+bool Behind(const Queues& queues, const Waiting& waiting) {
+  if (waiting.path.empty()) return false;
+  return std::any_of(queues.overdue.begin(), queues.overdue.end(), [&waiting](const auto& running) {
+    return !running->path.empty() && IsInsideFolder(running->path, waiting.path);
+  });
+}
+
+// Takes the first question of `mount` that may run now out of its queue;
+// those no longer wanted met on the way leave it. Null `run` when none may.
+Waiting TakeNext(const Queues& queues, Mount& mount) {
+  for (auto it = mount.waiting.begin(); it != mount.waiting.end();) {
+    if (Abandoned(it->question)) {
+      it = mount.waiting.erase(it);
+      continue;
+    }
+    if (!Behind(queues, *it)) {
+      Waiting next = std::move(*it);
+      mount.waiting.erase(it);
+      return next;
+    }
+    ++it;
+  }
+  return {};
+}
+
+bool HasRunnable(const Queues& queues, const Mount& mount) {
+  return std::any_of(mount.waiting.begin(), mount.waiting.end(),
+                     [&queues](const Waiting& waiting) { return !Behind(queues, waiting); });
+}
+
+void Work(std::string mount_point, std::shared_ptr<Running> running, MountQuestion question);
+
+// Starts `waiting` on a thread of its own, holding a place of `mount`.
+// False when no thread could be made; `waiting` is then left as it was.
+bool Launch(const std::string& mount_point, Mount& mount, Waiting& waiting) {
+  auto running = std::make_shared<Running>();
+  running->path = waiting.path;
+  running->began = Clock::now();
+  // Held apart from the thread's function, so that it is still there if no
+  // thread can be made.
+  auto held = std::make_shared<MountQuestion>(std::move(waiting.question));
+  try {
+    std::thread([mount_point, running, held] { Work(mount_point, running, std::move(*held)); }).detach();
+  } catch (const std::system_error&) {
+    waiting.question = std::move(*held);
+    return false;
+  }
+  mount.places.push_back(std::move(running));
+  return true;
+}
+
+// Runs the questions of `mount` that may run, while it has places free.
+void Fill(Queues& queues, const std::string& mount_point, Mount& mount) {
+  while (mount.places.size() < static_cast<std::size_t>(kMountRunning)) {
+    Waiting next = TakeNext(queues, mount);
+    if (!next.question.run) return;
+    if (!Launch(mount_point, mount, next)) {
+      // Tried again when a question ends or is asked.
+      mount.waiting.push_front(std::move(next));
+      return;
+    }
+  }
+}
+
+// The places of `mount` held past the grace time are given up, as far as
+// the bound of overdue questions lets them, when a question waits that may
+// run; then the places free are filled.
+void Reclaim(Queues& queues, const std::string& mount_point, Mount& mount, Clock::time_point now) {
+  if (!HasRunnable(queues, mount)) return;
+  for (auto it = mount.places.begin(); it != mount.places.end();) {
+    if (queues.overdue.size() >= static_cast<std::size_t>(queues.limits.overdue_ceiling)) break;
+    if (now - (*it)->began < queues.limits.grace) {
+      ++it;
+      continue;
+    }
+    (*it)->overdue = true;
+    queues.overdue.push_back(std::move(*it));
+    it = mount.places.erase(it);
+  }
+  Fill(queues, mount_point, mount);
+}
+
+bool AllPastGrace(const Queues& queues, const Mount& mount, Clock::time_point now) {
+  return std::all_of(mount.places.begin(), mount.places.end(),
+                     [&](const auto& running) { return now - running->began >= queues.limits.grace; });
+}
+
+// Watches the grace times while a question that may run waits for a place:
+// gives the places of the questions past it up (Reclaim), until no such
+// question waits.
+void Watch() {
+  Queues& queues = TheQueues();
+  std::unique_lock<std::mutex> lock(queues.mutex);
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    std::optional<Clock::time_point> next;
+    bool waiting = false;
+    for (auto& [mount_point, mount] : queues.mounts) {
+      Reclaim(queues, mount_point, mount, now);
+      if (!HasRunnable(queues, mount)) continue;
+      waiting = true;
+      for (const auto& running : mount.places) {
+        const Clock::time_point due = running->began + queues.limits.grace;
+        if (due > now && (!next || due < *next)) next = due;
+      }
+    }
+    if (!waiting) {
+      queues.watching = false;
+      return;
+    }
+    // Without a time to wait for, the places are all held past the grace
+    // time at the bound: an overdue question ending, or a new one, wakes it.
+    if (next) {
+      queues.wake_watch.wait_until(lock, *next);
+    } else {
+      queues.wake_watch.wait(lock);
+    }
+  }
+}
+
+// Has the grace times watched, when a question that may run waits.
+void StartWatch(Queues& queues) {
+  if (queues.watching) {
+    queues.wake_watch.notify_one();
+    return;
+  }
+  try {
+    std::thread(Watch).detach();
+    queues.watching = true;
+  } catch (const std::system_error&) {
+    // Without it, places are given up as questions are asked.
+  }
+}
+
+void DropIfIdle(Queues& queues, const std::string& mount_point) {
+  const auto found = queues.mounts.find(mount_point);
+  if (found != queues.mounts.end() && found->second.places.empty() && found->second.waiting.empty()) {
+    queues.mounts.erase(found);
+  }
+}
+
+// Runs `question`, then the next one of its mount that may run, while it
+// holds a place. An overdue question's thread ends with it, and lets the
+// questions behind it run.
+void Work(std::string mount_point, std::shared_ptr<Running> running, MountQuestion question) {
   Queues& queues = TheQueues();
   for (;;) {
     question.run();
     question = MountQuestion();
     const std::lock_guard<std::mutex> lock(queues.mutex);
-    Mount& mount = queues.mounts[mount_point];
-    while (!mount.waiting.empty() && !question.run) {
-      MountQuestion next = std::move(mount.waiting.front());
-      mount.waiting.pop_front();
-      if (!Abandoned(next)) question = std::move(next);
-    }
-    if (!question.run) {
-      if (--mount.running == 0) queues.mounts.erase(mount_point);
+    if (running->overdue) {
+      std::erase(queues.overdue, running);
+      // Those behind it, and those of mounts held at the bound, may run.
+      bool waiting = false;
+      for (auto& [point, mount] : queues.mounts) {
+        Fill(queues, point, mount);
+        waiting = waiting || HasRunnable(queues, mount);
+      }
+      if (waiting) StartWatch(queues);
+      DropIfIdle(queues, mount_point);
       return;
     }
+    Mount& mount = queues.mounts[mount_point];
+    Waiting next = TakeNext(queues, mount);
+    if (!next.question.run) {
+      std::erase(mount.places, running);
+      DropIfIdle(queues, mount_point);
+      return;
+    }
+    running->path = std::move(next.path);
+    running->began = Clock::now();
+    question = std::move(next.question);
   }
 }
 
@@ -140,33 +328,53 @@ std::string MountPointOf(const std::string& path) {
 }
 
 void RunOnMount(const std::string& path, MountQuestion question) {
-  std::string mount_point = MountPointOf(path);
+  const std::string mount_point = MountPointOf(path);
   Queues& queues = TheQueues();
   std::unique_lock<std::mutex> lock(queues.mutex);
   Mount& mount = queues.mounts[mount_point];
-  if (mount.running >= kMountRunning) {
-    // Those no longer wanted make room for the newer one.
-    std::erase_if(mount.waiting, Abandoned);
-    mount.waiting.push_back(std::move(question));
+  // Those no longer wanted make room for the newer one.
+  std::erase_if(mount.waiting, [](const Waiting& waiting) { return Abandoned(waiting.question); });
+  const std::uint64_t number = ++queues.asked;
+  mount.waiting.push_back(Waiting{std::move(question), Absolute(path), number});
+  const Clock::time_point now = Clock::now();
+  Reclaim(queues, mount_point, mount, now);
+  const auto found = std::find_if(mount.waiting.begin(), mount.waiting.end(),
+                                  [number](const Waiting& waiting) { return waiting.number == number; });
+  if (found == mount.waiting.end()) return;  // it runs
+  int error = 0;
+  if (Behind(queues, *found)) {
+    return;  // its turn comes when the one it waits for ends
+  }
+  if (mount.places.empty()) {
+    error = EAGAIN;  // no thread could be made, and none runs to take it
+  } else if (queues.overdue.size() >= static_cast<std::size_t>(queues.limits.overdue_ceiling) &&
+             AllPastGrace(queues, mount, now)) {
+    error = ETIMEDOUT;
+  }
+  if (error == 0) {
+    StartWatch(queues);
     return;
   }
-  // Held apart from the thread's function, so that it is still there if no
-  // thread can be made.
-  auto held = std::make_shared<MountQuestion>(std::move(question));
-  try {
-    std::thread([mount_point, held] { Work(mount_point, std::move(*held)); }).detach();
-    ++mount.running;
-    return;
-  } catch (const std::system_error&) {
-  }
-  if (mount.running > 0) {
-    // A thread of the mount takes it once its question ends.
-    mount.waiting.push_back(std::move(*held));
-    return;
-  }
-  queues.mounts.erase(mount_point);
+  MountQuestion refused = std::move(found->question);
+  mount.waiting.erase(found);
+  DropIfIdle(queues, mount_point);
   lock.unlock();
-  if (held->refused) held->refused();
+  if (refused.refused) refused.refused(error);
+}
+
+MountQueueLimits CurrentMountQueueLimits() {
+  Queues& queues = TheQueues();
+  const std::lock_guard<std::mutex> lock(queues.mutex);
+  return queues.limits;
+}
+
+MountQueueLimits SetMountQueueLimits(const MountQueueLimits& limits) {
+  Queues& queues = TheQueues();
+  const std::lock_guard<std::mutex> lock(queues.mutex);
+  const MountQueueLimits old = queues.limits;
+  queues.limits = limits;
+  queues.wake_watch.notify_one();
+  return old;
 }
 
 }  // namespace folivant::platform

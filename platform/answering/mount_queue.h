@@ -6,16 +6,34 @@
 // for as long, one more for each keystroke of a path typed deeper. Here a
 // mount runs a few questions at once (a healthy disk still answers several
 // askers side by side), and the ones after them wait in its queue without a
-// thread: a mount that hangs holds at most that few threads, whatever is
-// asked of it meanwhile. A thread that ends a question takes the next one of
-// its mount, so once a mount answers again its queue drains without making
-// threads.
+// thread. A thread that ends a question takes the next one of its mount, so
+// once a mount answers again its queue drains without making threads.
 //
 // The mount of a path is found by the path's text alone, never by asking
 // the file system (which would wait on the very mount that hangs): the
-// longest mount point of the mount table that holds it. A symbolic link
-// leading onto another mount is not seen through: its questions count for
-// the mount the link lies on.
+// longest mount point of the mount table that holds it. The text does not
+// always show where a path leads (a symbolic link, a bind mount), so a
+// question that hangs may hold the places of a mount that answers. Hence:
+//
+// - A question still running a grace time after it began gives its place
+//   up once another question of its mount waits for one; it goes on as
+//   "overdue", and its answer still comes whenever it ends. Questions of a
+//   mount that answers are so held back at most the grace time, whatever
+//   hangs behind a link on it.
+// - A question for a path that is, or lies below (by the text), the path
+//   of an overdue question waits for that one to end before it runs: it
+//   would hang as well, and makes no thread meanwhile. Paths typed deeper
+//   into a folder that hangs so hold one thread, not one each.
+// - The overdue questions of the whole program are bounded. At the bound,
+//   an overdue question keeps its place, and a question asked for a mount
+//   whose every place is held past the grace time is answered at once as
+//   not answering (ETIMEDOUT) instead of waiting; those already waiting
+//   keep their turn.
+//
+// The threads of the program's questions are so at most kMountRunning for
+// each mount asked plus the bound, and one that watches the grace times
+// while a question waits for a place.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -31,17 +49,32 @@ struct MountQuestion {
   // question had left behind. Null: always wanted.
   std::function<bool()> abandoned;
   // Called instead of `run`, on the caller's thread before RunOnMount
-  // returns, when no thread can be made for the question and none of its
-  // mount runs to take it later.
-  std::function<void()> refused;
+  // returns, with why the question cannot run: EAGAIN when no thread can
+  // be made for it and none of its mount runs to take it later; ETIMEDOUT
+  // when its mount does not answer and the program holds as many overdue
+  // questions as it may (see above).
+  std::function<void(int error)> refused;
 };
 
 // Runs `question` for `path` on a thread once its mount runs fewer than
-// kMountRunning questions, in the order asked.
+// kMountRunning questions, in the order asked (see above for the questions
+// that wait longer, or are refused).
 void RunOnMount(const std::string& path, MountQuestion question);
 
 // How many questions of one mount run at once.
 inline constexpr int kMountRunning = 4;
+
+// The times and bounds of the queue; the defaults serve the program, a
+// test may shorten them.
+struct MountQueueLimits {
+  // How long a question holds its mount's place while it does not answer.
+  std::chrono::milliseconds grace{400};
+  // How many overdue questions the whole program holds at most.
+  int overdue_ceiling = 16;
+};
+MountQueueLimits CurrentMountQueueLimits();
+// Sets the limits, for the questions asked from now on; gives the old ones.
+MountQueueLimits SetMountQueueLimits(const MountQueueLimits& limits);
 
 // The mount point `path` (absolute) lies on, by the text of the path and of
 // the mount table; "" for a relative path, or when the table cannot be

@@ -137,8 +137,9 @@ void Examine(const std::string& path, const std::shared_ptr<Question>& question,
   MountQuestion stat;
   stat.run = [path] { Ended(path, ExaminePath(path)); };
   stat.abandoned = [path] { return Unwanted(path); };
-  // No thread to ask on: the path cannot be examined now.
-  stat.refused = [path] { Ended(path, PathExamined{PathKind::kMissing, EAGAIN}); };
+  // No thread to ask on, or the mount does not answer: the path cannot be
+  // examined now.
+  stat.refused = [path](int error) { Ended(path, PathExamined{PathKind::kMissing, error}); };
   RunOnMount(path, std::move(stat));
 }
 
@@ -177,7 +178,7 @@ void PathProbe::Start(const std::string& path, std::function<std::function<void(
   MountQuestion question;
   question.run = [shared = shared_, number, work = std::move(work)] { Post(shared, number, work()); };
   question.abandoned = [shared = shared_, number] { return !Awaits(*shared, number); };
-  question.refused = [shared = shared_] { shared->waiting = false; };
+  question.refused = [shared = shared_](int) { shared->waiting = false; };
   RunOnMount(path, std::move(question));
 }
 

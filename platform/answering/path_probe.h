@@ -20,7 +20,9 @@
 // never once the receiver or the probe is gone, and only for the question
 // it asked last: a newer question supersedes the one awaited. When no
 // thread can be made for a stat and none of its mount runs to take it, the
-// path is answered as missing with EAGAIN.
+// path is answered as missing with EAGAIN; when the mount queue refuses it
+// as not answering (too many questions of the program hang), as missing
+// with ETIMEDOUT.
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,7 +53,8 @@ class PathProbe {
   // hands what it gives to `done`, as an answer: a newer question
   // supersedes it. It runs in the turn of the mount of `path`, as the stats
   // do, and is left out unrun when superseded while it waits for its turn.
-  // Without a thread to run on, no answer comes.
+  // Without a thread to run on (or refused as not answering), no answer
+  // comes.
   template <typename Result>
   void Run(const std::string& path, std::function<Result()> work, std::function<void(const Result&)> done) {
     Start(path, Deliver<Result>(std::move(work), std::move(done)));

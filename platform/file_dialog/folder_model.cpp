@@ -237,7 +237,7 @@ bool FolderModel::IsLoading(const std::string& path) const {
 QString FolderModel::ReadError(const std::string& path) const {
   const FolderNode* node = Find(path);
   if (node == nullptr || !node->contents || node->contents->error == 0) return {};
-  return SystemReason(node->contents->error);
+  return FolderReadReason(node->contents->error);
 }
 
 void FolderModel::SetNameFilter(const std::string& patterns) {
@@ -499,6 +499,12 @@ void FolderModel::Adopt(FolderRead& read) {
     contents.read_again = false;
   } else {
     contents.reading = false;
+  }
+  if (read.abandoned) {
+    // Left unread, as the folder was no longer shown; shown again since
+    // (its Read waited for this one), it is read now.
+    if (!contents.reading && Followed(contents)) Read(folder, false);
+    return;
   }
   if (read.unchanged) {
     // The rows stand as they are, and are announced as a read's would be.

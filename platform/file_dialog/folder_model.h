@@ -77,8 +77,8 @@ class FolderModel final : public QAbstractItemModel {
   bool IsLoading(const std::string& path) const;
 
   // Why `path` could not be read when it was last read (the system's
-  // reason, e.g. "Permission denied"); empty when it was read or was not
-  // yet.
+  // reason, e.g. "Permission denied", or that its file system does not
+  // answer); empty when it was read or was not yet.
   QString ReadError(const std::string& path) const;
 
   // Files shown: those passing `patterns` (";"-separated globs, as the

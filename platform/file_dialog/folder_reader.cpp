@@ -183,8 +183,10 @@ void FolderNodeReader::Read(FolderReadRequest request) {
   asks->push_back(Ask{shared_, std::move(request)});
   MountQuestion read;
   read.run = [asks] { ReadInTurn(std::move(*asks)); };
-  // No thread to read on: the folder cannot be read now, for any who asked.
-  read.refused = [asks, path] {
+  read.abandoned = [asks, path] { return Unwanted(path, *asks); };
+  // No thread to read on, or the mount does not answer: the folder cannot
+  // be read now, for any who asked.
+  read.refused = [asks, path](int error) {
     std::vector<Ask> next;
     {
       ReadsInFlight& reads = InFlight();
@@ -193,19 +195,47 @@ void FolderNodeReader::Read(FolderReadRequest request) {
       next = std::move(found->second);
       reads.next_of_path.erase(found);
     }
-    Refuse(std::move(*asks));
-    Refuse(std::move(next));
+    Refuse(std::move(*asks), error);
+    Refuse(std::move(next), error);
   };
   RunOnMount(path, std::move(read));
 }
 
-void FolderNodeReader::Refuse(std::vector<Ask> asks) {
+void FolderNodeReader::Refuse(std::vector<Ask> asks, int error) {
   for (Ask& ask : asks) {
     auto failed = std::make_shared<FolderRead>();
     failed->path = std::move(ask.request.path);
-    failed->error = EAGAIN;
+    failed->error = error;
     Deliver(ask.shared, std::move(failed));
   }
+}
+
+void FolderNodeReader::Abandon(std::vector<Ask> asks) {
+  for (Ask& ask : asks) {
+    auto left = std::make_shared<FolderRead>();
+    left->path = std::move(ask.request.path);
+    left->abandoned = true;
+    Deliver(ask.shared, std::move(left));
+  }
+}
+
+bool FolderNodeReader::Unwanted(const std::string& path, std::vector<Ask>& asks) {
+  const auto shown = [&path](const Ask& ask) { return !Gone(ask.shared) && ask.shared->watch.Wanted(path); };
+  std::vector<Ask> next;
+  {
+    ReadsInFlight& reads = InFlight();
+    const std::lock_guard<std::mutex> lock(reads.mutex);
+    const auto found = reads.next_of_path.find(path);
+    if (std::any_of(asks.begin(), asks.end(), shown)) return false;
+    if (found != reads.next_of_path.end()) {
+      if (std::any_of(found->second.begin(), found->second.end(), shown)) return false;
+      next = std::move(found->second);
+      reads.next_of_path.erase(found);
+    }
+  }
+  Abandon(std::move(asks));
+  Abandon(std::move(next));
+  return true;
 }
 
 void FolderNodeReader::ReadInTurn(std::vector<Ask> asks) {

@@ -9,7 +9,11 @@
 // without waiting for a read. The state the threads share outlives the
 // owner; a read that ends after the owner went is dropped. A folder is read
 // once at a time in the whole program (reads asked meanwhile wait for that
-// one), and putting the watch on it is part of its read.
+// one, and one read answers them all), and putting the watch on it is part
+// of its read. A read still waiting for its turn leaves the queue once no
+// asker shows its folder any more (the reader's watch no longer wants it),
+// so the folder shown does not wait behind folders left; its askers hear it
+// as abandoned.
 #include <QLocale>
 #include <cstdint>
 #include <functional>
@@ -32,6 +36,9 @@ struct FolderRead {
   // Asked only if changed and found unchanged (listed_entries.h
   // Unchanged): no entries were read, and `stamp` is the one asked with.
   bool unchanged = false;
+  // Not read: no asker still showed the folder when its turn came (its
+  // reader's watch no longer wanted it). The asker's earlier rows stand.
+  bool abandoned = false;
   // The folder's stamp when its read began.
   FolderStamp stamp;
   // Every entry, hidden ones too, as nodes in rank order (folders first,
@@ -81,7 +88,9 @@ class FolderNodeReader {
   // for waits for that one to end: one read then answers every ask made
   // meanwhile, delivered after the results of the one before. A read for
   // which no thread can be made, while none of its mount's runs to take it
-  // later, is delivered at once with EAGAIN.
+  // later, is delivered at once with EAGAIN; one the mount queue refuses
+  // as not answering (mount_queue.h), with ETIMEDOUT. One left while it
+  // waits for its turn (see above) is delivered as abandoned.
   void Read(FolderReadRequest request);
 
   FolderWatch& Watch();
@@ -98,8 +107,14 @@ class FolderNodeReader {
   // it was read, until none did.
   static void ReadInTurn(std::vector<Ask> asks);
   // Tells `asks` that their folder could not be read: no thread for it
-  // (EAGAIN).
-  static void Refuse(std::vector<Ask> asks);
+  // (EAGAIN), or its mount does not answer (ETIMEDOUT).
+  static void Refuse(std::vector<Ask> asks, int error);
+  // Tells `asks` that their read was left before it ran.
+  static void Abandon(std::vector<Ask> asks);
+  // Whether no asker of the read of `path` waiting for its turn (`asks`,
+  // and those that came after) shows the folder any more; then they are
+  // told so, and the read is put away.
+  static bool Unwanted(const std::string& path, std::vector<Ask>& asks);
 
   std::shared_ptr<Shared> shared_;
 };

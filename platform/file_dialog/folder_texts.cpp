@@ -1,6 +1,7 @@
 #include "platform/file_dialog/folder_texts.h"
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file_dialog/folder_node.h"
@@ -68,5 +69,12 @@ QString FolderEntryType(const FolderNode& node) {
 }
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString FolderReadReason(int error) {
+  if (error == ETIMEDOUT) {
+    return QCoreApplication::translate("FolderModel", "The folder's file system does not answer. Try again later.");
+  }
+  return SystemReason(error);
+}
 
 }  // namespace folivant::platform

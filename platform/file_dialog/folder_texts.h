@@ -32,4 +32,10 @@ QString FileTypeText(QStringView suffix);
 // The reason an errno value names, as the system words it.
 QString SystemReason(int error);
 
+// Why a folder could not be read, for the dialogs' read-error line: the
+// system's reason, but for a file system that does not answer (ETIMEDOUT,
+// which the mount queue also gives a read it refuses while too many
+// questions of the program hang), said as such.
+QString FolderReadReason(int error);
+
 }  // namespace folivant::platform

@@ -39,6 +39,11 @@ void FolderWatch::Drop(const std::string& path) {
   Detach(path);
 }
 
+bool FolderWatch::Wanted(const std::string& path) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return wanted_.count(path) != 0;
+}
+
 void FolderWatch::Detach(const std::string& path) {
   const auto found = wd_of_path_.find(path);
   if (found == wd_of_path_.end()) return;

@@ -27,6 +27,9 @@ class FolderWatch {
   void Want(const std::string& path);
   // Stop following `path`. Never waits on the file system.
   void Drop(const std::string& path);
+  // Whether `path` is followed (wanted and not dropped since). Never waits
+  // on the file system.
+  bool Wanted(const std::string& path) const;
   // Puts the kernel's watch on the folder at `path` now, when the path is
   // wanted: a watch that stood for a folder since moved away or removed
   // (its end told by events the kernel dropped) gives way to one on the

@@ -1,7 +1,10 @@
 // The file dialogs' questions held in turn by mount: the mount of a path by
 // its text, a few questions of a mount at once and the rest in their turn,
-// a question no longer wanted left out; and the path probe asking through
-// it, with its stats made to hang through the fault hook.
+// a question no longer wanted left out; questions that hang giving their
+// places up after the grace time, those below them waiting for them, and
+// the bound of the whole program; the path probe asking through it, with
+// its stats made to hang through the fault hook; and folder reads left
+// when their folder is no longer shown.
 #include "platform/answering/mount_queue.h"
 
 #include <QObject>
@@ -10,7 +13,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <fstream>
+#include <set>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -18,6 +25,7 @@
 #include <vector>
 
 #include "platform/answering/path_probe.h"
+#include "platform/file_dialog/folder_model.h"
 #include "platform/fs_fault.h"
 #include "tests/support/test_support.h"
 
@@ -27,6 +35,25 @@ namespace {
 using testing::TempDir;
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+
+// The queue's limits for one test, the program's again after it.
+class ScopedLimits {
+ public:
+  explicit ScopedLimits(std::chrono::milliseconds grace, int ceiling = MountQueueLimits().overdue_ceiling)
+      : old_(SetMountQueueLimits(MountQueueLimits{grace, ceiling})) {}
+  ~ScopedLimits() { SetMountQueueLimits(old_); }
+  ScopedLimits(const ScopedLimits&) = delete;
+  ScopedLimits& operator=(const ScopedLimits&) = delete;
+
+ private:
+  MountQueueLimits old_;
+};
+
+MountQuestion Counted(std::atomic<int>& ran) {
+  MountQuestion question;
+  question.run = [&ran] { ++ran; };
+  return question;
+}
 
 // Taken by the text: /proc is a mount point on every Linux system, and "/"
 // holds every absolute path.
@@ -59,6 +86,14 @@ TEST(MountQueueTest, FindsTheMountOfAPathByItsText) {
 // Questions that the test lets go of, one by one or all at once.
 class Gate {
  public:
+  Gate() = default;
+  // A test that failed part way lets its questions go before they lose it.
+  ~Gate() {
+    Open();
+    WaitFor([this] { return Running() == 0; });
+  }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
   // A question that waits at the gate and records itself.
   MountQuestion Question(int number) {
     MountQuestion question;
@@ -79,6 +114,11 @@ class Gate {
       opened_ = true;
     }
     open_.notify_all();
+  }
+  // Opens the gate and waits for the questions run at it to end.
+  void OpenAndEnd(int ran) {
+    Open();
+    EXPECT_TRUE(WaitFor([&] { return Ended() == ran; }));
   }
   int Running() {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -111,6 +151,7 @@ class Gate {
 // their turn while another mount answers, then run, but those no longer
 // wanted by then.
 TEST(MountQueueTest, AMountRunsAFewQuestionsAtOnceAndTheRestInTurn) {
+  const ScopedLimits limits(std::chrono::seconds(30));
   Gate gate;
   constexpr int kAsked = 3 * kMountRunning + 2;
   std::atomic<bool> abandoned{false};
@@ -203,6 +244,7 @@ class HeldStats {
 // never made, and once the folder answers each asker hears its last
 // question, and only that one.
 TEST(MountQueueTest, ProbesOfAHangingMountHoldAFewStatsAndHearTheirLastAnswer) {
+  const ScopedLimits limits(std::chrono::seconds(30));
   TempDir dir;
   std::filesystem::create_directories(dir.File("a/b/c/d/e/f/g/h/i/j/k/l"));
   const std::string typed = dir.File("a/b/c/d/e/f/g/h/i/j/k/l");
@@ -239,6 +281,151 @@ TEST(MountQueueTest, ProbesOfAHangingMountHoldAFewStatsAndHearTheirLastAnswer) {
   EXPECT_LE(stats.Asked().size(), static_cast<std::size_t>(kMountRunning + 2))
       << ::testing::PrintToString(stats.Asked());
   EXPECT_EQ(ran.load(), 0);
+}
+
+
+// Questions that hang fill their mount's places, as those through a link
+// to a mount that does not answer fill the places of the mount the link
+// lies on: past the grace time they give the places up to a question that
+// answers, while questions at or below a path that hangs wait for it
+// without a thread; once the ones that hung end, those run.
+TEST(MountQueueTest, QuestionsThatHangGiveTheirPlacesUpAfterTheGraceTime) {
+  const ScopedLimits limits(std::chrono::milliseconds(50));
+  Gate gate;
+  for (int i = 0; i < kMountRunning; ++i) RunOnMount("/proc/hang/" + std::to_string(i), gate.Question(i));
+  ASSERT_TRUE(WaitFor([&] { return gate.Running() == kMountRunning; }));
+  // Past the grace time of them all, so that all give their places up.
+  QTest::qWait(60);
+
+  std::atomic<int> quick{0};
+  RunOnMount("/proc/quick", Counted(quick));
+  EXPECT_TRUE(WaitFor([&] { return quick == 1; }));
+  EXPECT_EQ(gate.Ended(), 0);
+
+  std::atomic<int> behind{0};
+  RunOnMount("/proc/hang/0", Counted(behind));
+  RunOnMount("/proc/hang/1/../2/deeper", Counted(behind));
+  // Not below a path that hangs, by the text: it runs.
+  std::atomic<int> beside{0};
+  RunOnMount("/proc/hang/00", Counted(beside));
+  EXPECT_TRUE(WaitFor([&] { return beside == 1; }));
+  EXPECT_EQ(behind.load(), 0);
+  EXPECT_EQ(gate.Running(), kMountRunning);
+
+  gate.OpenAndEnd(kMountRunning);
+  EXPECT_TRUE(WaitFor([&] { return behind == 2; }));
+}
+
+// The overdue questions of the program are bounded: at the bound, the
+// questions past the grace time keep their places, and a question asked of
+// their mount is refused at once as not answering, while another mount
+// answers. Once they end, the mount runs questions again.
+TEST(MountQueueTest, AtTheBoundAQuestionOfAMountThatHangsIsRefusedAtOnce) {
+  constexpr int kCeiling = 2;
+  const ScopedLimits limits(std::chrono::milliseconds(30), kCeiling);
+  Gate gate;
+  constexpr int kHung = kMountRunning + kCeiling;
+  for (int i = 0; i < kHung; ++i) RunOnMount("/proc/held/" + std::to_string(i), gate.Question(i));
+  // The last ones run in the places the first ones gave up, as far as the
+  // bound lets them.
+  ASSERT_TRUE(WaitFor([&] { return gate.Running() == kHung; }));
+  // Past the grace time of those in the places now.
+  QTest::qWait(60);
+
+  int refused = 0;
+  std::atomic<int> late{0};
+  MountQuestion question = Counted(late);
+  question.refused = [&refused](int error) { refused = error; };
+  RunOnMount("/proc/late", std::move(question));
+  EXPECT_EQ(refused, ETIMEDOUT);
+
+  std::atomic<int> elsewhere{0};
+  RunOnMount("/", Counted(elsewhere));
+  EXPECT_TRUE(WaitFor([&] { return elsewhere == 1; }));
+  EXPECT_EQ(gate.MaxRunning(), kHung);
+
+  gate.OpenAndEnd(kHung);
+  std::atomic<int> again{0};
+  RunOnMount("/proc/again", Counted(again));
+  EXPECT_TRUE(WaitFor([&] { return again == 1; }));
+  EXPECT_EQ(late.load(), 0);
+}
+
+// Folder reads below a folder wait, each until let go by itself, as on a
+// mount that answers slowly; counted as they begin.
+class SlowReads {
+ public:
+  explicit SlowReads(std::string below)
+      : below_(std::move(below)), scope_([this](FsOp op, const std::string& path) {
+          if (op != FsOp::Open || !path.starts_with(below_)) return 0;
+          std::unique_lock<std::mutex> lock(mutex_);
+          ++reads_[path];
+          ++holding_;
+          let_go_.wait_for(lock, std::chrono::seconds(30), [&] { return all_ || done_.count(path) != 0; });
+          --holding_;
+          return 0;
+        }) {}
+  ~SlowReads() {
+    LetGo();
+    WaitFor([this] { return Holding() == 0; });
+  }
+  void LetGo(const std::string& path = {}) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (path.empty()) all_ = true;
+      done_.insert(path);
+    }
+    let_go_.notify_all();
+  }
+  int Holding() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return holding_;
+  }
+  int Reads(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return reads_[path];
+  }
+
+ private:
+  const std::string below_;
+  std::mutex mutex_;
+  std::condition_variable let_go_;
+  bool all_ = false;
+  std::set<std::string> done_;
+  int holding_ = 0;
+  std::map<std::string, int> reads_;
+  ScopedFsFault scope_;
+};
+
+// Folders shown one after another on a slow mount: the reads of those no
+// longer shown leave the queue, so the folder shown is read as soon as a
+// place frees; a folder whose read was left is read when shown again.
+TEST(MountQueueTest, ReadsOfFoldersNoLongerShownLeaveTheQueue) {
+  const ScopedLimits limits(std::chrono::seconds(30));
+  TempDir dir;
+  constexpr int kLeft = kMountRunning + 2;
+  std::vector<std::string> slow;
+  for (int i = 0; i < kLeft; ++i) {
+    slow.push_back(dir.File("slow" + std::to_string(i)));
+    std::filesystem::create_directory(slow.back());
+  }
+  const std::string shown = dir.File("shown");
+  std::filesystem::create_directory(shown);
+  for (const char* name : {"a.cbz", "b.cbz"}) std::ofstream(shown + "/" + name) << "x";
+  SlowReads reads(dir.File("slow"));
+  FolderModel model;
+  for (const std::string& folder : slow) model.SetRootPath(folder);
+  ASSERT_TRUE(WaitFor([&] { return reads.Holding() == kMountRunning; }));
+  model.SetRootPath(shown);
+
+  reads.LetGo(slow.front());
+  EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(shown) && model.rowCount(model.Index(shown)) == 2; }));
+  for (int i = kMountRunning; i < kLeft; ++i) EXPECT_EQ(reads.Reads(slow[static_cast<std::size_t>(i)]), 0) << i;
+
+  model.SetRootPath(slow.back());
+  reads.LetGo();
+  EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(slow.back()); }));
+  EXPECT_EQ(reads.Reads(slow.back()), 1);
 }
 
 }  // namespace
