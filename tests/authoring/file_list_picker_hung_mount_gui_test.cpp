@@ -92,6 +92,8 @@ class FilePickerOnHungMountTest : public ::testing::Test {
   QMainWindow owner;
   ConfigStore store;
   std::vector<std::vector<std::string>> opened;
+  // A box the picker shows is answered and noted rather than left waiting.
+  platform::ScopedMessageBoxAnswerer boxes;
 };
 
 // Highlighting a held folder lists its pictures, opening it lists its
@@ -142,7 +144,6 @@ TEST_F(FilePickerOnHungMountTest, ChoosingAVolumeWhoseRootIsHeld) {
     EXPECT_EQ(picker->SourceFolder(), home);
     if (moves) ClickRow(picker->Dir1, 0);
 
-    platform::ScopedMessageBoxAnswerer boxes;
     mount.Release();
     ASSERT_TRUE(Settle(*picker));
     EXPECT_TRUE(boxes.shown().empty());
@@ -199,6 +200,7 @@ TEST_F(FilePickerOnHungMountTest, PagesOnTheHeldMountAreCheckedOffTheInterfaceTh
       EXPECT_EQ(opened[0], (std::vector<std::string>{pages[0], pages[2]}));
     }
   }
+  EXPECT_TRUE(boxes.shown().empty());
 }
 
 }  // namespace
