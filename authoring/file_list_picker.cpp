@@ -93,7 +93,7 @@ frmSelectFiles::~frmSelectFiles() = default;
 
 bool frmSelectFiles::Asking() const {
   return (start_probe_ && start_probe_->Waiting()) || drive_probe_.Waiting() || pages_probe_.Waiting() ||
-         accept_probe_.Waiting() || subfolders_.Waiting() || pictures_.Waiting();
+         accept_probe_.Waiting() || preview_probe_.Waiting() || subfolders_.Waiting() || pictures_.Waiting();
 }
 
 void frmSelectFiles::AskVolumes() {
@@ -590,6 +590,8 @@ void frmSelectFiles::chkPreview_Click() {
 }
 
 void frmSelectFiles::ClearPreview() {
+  preview_probe_.Drop();
+  asked_preview_.clear();
   preview_path_.clear();
   ImagePreview->clear();
   ImagePreview->setPixmap(QPixmap());
@@ -597,18 +599,34 @@ void frmSelectFiles::ClearPreview() {
 
 void frmSelectFiles::ShowFilePreview(const std::string& path) {
   // One click can reach here twice (selection, then the click itself); the
-  // picture shown already is not decoded again.
+  // picture shown or on its way is not decoded again.
   if (path == preview_path_ && !ImagePreview->pixmap().isNull()) return;
+  if (path == asked_preview_ && preview_probe_.Waiting()) return;
   const QRect area = PicturePreview->contentsRect();
   const int size = std::max(area.width(), area.height());
-  QImage picture;
-  if (LoadThumbnailPicture(picture, path, GetExtension(path), size) != kPictureLoaded || picture.isNull()) {
+  const bool upright = context_.store != nullptr && context_.store->Line(CfgUseExifOrientation) == "1";
+  FilterLibrary* library = context_.library ? context_.library : &ProgramFilterLibrary();
+  // Decoded off this thread: the file may lie on a mount that does not
+  // answer. A later click supersedes it.
+  asked_preview_ = path;
+  preview_probe_.Run<QImage>(
+      path,
+      [path, size, upright, library] {
+        QImage picture;
+        if (LoadThumbnailPicture(picture, path, GetExtension(path), size) != kPictureLoaded) return QImage();
+        if (upright && !picture.isNull()) ApplyExifOrientation(picture, path, *library);
+        return picture;
+      },
+      [this, path](const QImage& picture) { ShowPreviewPicture(path, picture); });
+}
+
+void frmSelectFiles::ShowPreviewPicture(const std::string& path, const QImage& picture) {
+  asked_preview_.clear();
+  if (picture.isNull()) {
     ClearPreview();
     return;
   }
-  if (context_.store != nullptr && context_.store->Line(CfgUseExifOrientation) == "1") {
-    ApplyExifOrientation(picture, path, context_.library ? *context_.library : ProgramFilterLibrary());
-  }
+  const QRect area = PicturePreview->contentsRect();
   // Only ever reduced to fit, never enlarged, and centred.
   double ratio = std::max(static_cast<double>(picture.width()) / area.width(),
                           static_cast<double>(picture.height()) / area.height());
@@ -677,6 +695,7 @@ void frmSelectFiles::DropQuestions() {
   drive_probe_.Drop();
   pages_probe_.Drop();
   accept_probe_.Drop();
+  preview_probe_.Drop();
   subfolders_.Drop();
   pictures_.Drop();
 }

@@ -12,8 +12,9 @@
 // The file system is asked off the interface thread only (a folder may lie
 // on a mount that does not answer): the lists show a folder's rows once it
 // has answered, a drive is gone to once it answers whether it can be read,
-// and the pages pre-filled and the files OK opens are checked the same way,
-// the window answering meanwhile.
+// a preview shows once its picture is decoded, and the pages pre-filled and
+// the files OK opens are checked the same way, the window answering
+// meanwhile.
 //
 // OK opens the chosen files that still exist, in the list's order, through
 // the opener's callback; when none exists any more the window closes and
@@ -36,6 +37,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QImage;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -94,7 +96,7 @@ class frmSelectFiles : public QDialog {
   // Whether the file system is still being asked: the remembered folders
   // (the picker starts in home and goes on to the first of them that is a
   // folder once they answer), the rows of the folders shown, a drive
-  // chosen, the pre-filled pages, OK's check. (The volumes join the drive
+  // chosen, the pre-filled pages, the preview's picture, OK's check. (The volumes join the drive
   // list as each answers, which one that does not answer never does.)
   bool Asking() const;
   // What OK opened (the existing chosen files, in order); empty before OK
@@ -157,7 +159,9 @@ class frmSelectFiles : public QDialog {
   void FileList_Click();
   void FileSource_Click();
   bool FocusedEntrySelected(const QListWidget* list) const;
+  // Shows `path` in the preview once it has been decoded.
   void ShowFilePreview(const std::string& path);
+  void ShowPreviewPicture(const std::string& path, const QImage& picture);
   void ClearPreview();
   void StorePreviewLine();
   // OK's end, once the chosen files that still exist are known.
@@ -172,6 +176,7 @@ class frmSelectFiles : public QDialog {
   platform::PathProbe drive_probe_{this};
   platform::PathProbe pages_probe_{this};
   platform::PathProbe accept_probe_{this};
+  platform::PathProbe preview_probe_{this};
   PickerFolderListing subfolders_{PickerFolderListing::Entries::kFolders,
                                   [this](const std::vector<std::string>& names) { SubfoldersListed(names); }};
   PickerFolderListing pictures_{PickerFolderListing::Entries::kPictures,
@@ -182,6 +187,7 @@ class frmSelectFiles : public QDialog {
   std::map<std::string, std::string> drive_folders_;  // last folder per volume root
   std::vector<std::string> opened_;
   std::string preview_path_;  // the file the preview shows, if any
+  std::string asked_preview_;  // the file whose picture is on its way
   bool busy_ = false;
 };
 

@@ -399,25 +399,30 @@ TEST_F(FilePickerTest, PreviewShrinksToFitAndNeverEnlarges) {
   const QRect area = picker->PicturePreview->contentsRect();
 
   ClickRow(picker->FileList, 0);
+  ASSERT_TRUE(Settle(*picker));
   ASSERT_FALSE(picker->ImagePreview->pixmap().isNull());
   EXPECT_EQ(picker->ImagePreview->width(), area.width());
   EXPECT_NEAR(picker->ImagePreview->height(), area.width() / 2, 1);
   EXPECT_NEAR(picker->ImagePreview->geometry().center().y(), area.center().y(), 1);
 
   ClickRow(picker->FileList, 1);
+  ASSERT_TRUE(Settle(*picker));
   EXPECT_EQ(picker->ImagePreview->size(), QSize(20, 10));
   EXPECT_NEAR(picker->ImagePreview->geometry().center().x(), area.center().x(), 1);
 
   // A file that is no picture leaves the preview empty; clearing the box
   // empties it too.
   ClickRow(picker->FileSource, 0);
+  ASSERT_TRUE(Settle(*picker));
   EXPECT_TRUE(picker->ImagePreview->pixmap().isNull());
   ClickRow(picker->FileList, 1);
+  ASSERT_TRUE(Settle(*picker));
   EXPECT_FALSE(picker->ImagePreview->pixmap().isNull());
   QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
   EXPECT_TRUE(picker->ImagePreview->pixmap().isNull());
   // Checking the box again previews the focused chosen file.
   QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
+  ASSERT_TRUE(Settle(*picker));
   EXPECT_EQ(picker->ImagePreview->size(), QSize(20, 10));
   QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
   QTest::keyClick(picker.get(), Qt::Key_Escape);

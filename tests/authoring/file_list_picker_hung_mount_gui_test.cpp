@@ -2,7 +2,11 @@
 // of the test's own, held): the interface thread never touches the mount and
 // answers meanwhile; once the mount answers, the picker shows what it would
 // have shown at once on a healthy disk.
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
@@ -48,6 +52,16 @@ int RowOfText(const QListWidget* list, const std::string& text) {
 void ClickRow(QListWidget* list, int row) {
   list->scrollToItem(list->item(row));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+std::string PngBytes(int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes.toStdString();
 }
 
 bool Settle(const frmSelectFiles& picker) {
@@ -201,6 +215,37 @@ TEST_F(FilePickerOnHungMountTest, PagesOnTheHeldMountAreCheckedOffTheInterfaceTh
     }
   }
   EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A picture on the held mount is previewed once it answers; the box
+// cleared meanwhile stays empty.
+TEST_F(FilePickerOnHungMountTest, APreviewOfAHeldPictureShowsOnceItAnswers) {
+  mount.AddFile("slow/shot.png", PngBytes(40, 20));
+  store.ConfigLines[CfgLastImageDialogFolder] = mount.Slow();
+  store.ConfigLines[CfgSelectFilesThumbnail] = "1";
+  for (const bool cleared : {false, true}) {
+    SCOPED_TRACE(cleared ? "the box cleared while held" : "released");
+    auto picker = Open({{"/", "/"}});
+    ASSERT_TRUE(Settle(*picker));
+    const int shot = RowOfText(picker->FileSource, "shot.png");
+    ASSERT_GE(shot, 0) << ::testing::PrintToString(Texts(picker->FileSource));
+
+    mount.Hold();
+    InterfaceLatency latency;
+    ClickRow(picker->FileSource, shot);
+    ExpectAnsweringWhileHeld(latency, *picker);
+    EXPECT_TRUE(picker->ImagePreview->pixmap().isNull());
+    if (cleared) QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
+    mount.Release();
+    ASSERT_TRUE(Settle(*picker));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 10000));
+    QTest::qWait(50);  // a late answer would have come by now
+    if (cleared) {
+      EXPECT_TRUE(picker->ImagePreview->pixmap().isNull());
+    } else {
+      EXPECT_EQ(picker->ImagePreview->size(), QSize(40, 20));
+    }
+  }
 }
 
 }  // namespace
