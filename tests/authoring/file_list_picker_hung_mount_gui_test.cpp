@@ -3,6 +3,7 @@
 // answers meanwhile; once the mount answers, the picker shows what it would
 // have shown at once on a healthy disk.
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -96,6 +97,7 @@ class FilePickerOnHungMountTest : public ::testing::Test {
   // there and kept answering.
   void ExpectAnsweringWhileHeld(const InterfaceLatency& latency, const frmSelectFiles& picker) {
     EXPECT_TRUE(mount.WaitForWaiting(1)) << "the mount was not asked";
+    QTest::qWait(50);  // the window goes on answering while the mount holds
     EXPECT_TRUE(picker.Asking());
     EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount";
     EXPECT_LT(latency.Longest(), 150ms) << "the interface thread waited";
@@ -186,6 +188,9 @@ TEST_F(FilePickerOnHungMountTest, PagesOnTheHeldMountAreCheckedOffTheInterfaceTh
     opened.clear();
     mount.Hold();
     auto picker = Open({{"/", "/"}}, kDocumentImages, pages);
+    // The window's first paint is no answer to wait for.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.get()));
+    QCoreApplication::processEvents();
     InterfaceLatency latency;
     EXPECT_EQ(Texts(picker->FileList), (std::vector<std::string>{"p1.jpg", "gone.jpg", "p2.jpg"}));
     ExpectAnsweringWhileHeld(latency, *picker);
