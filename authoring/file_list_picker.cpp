@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
@@ -21,8 +22,6 @@
 #include "imaging/page_loading.h"
 #include "platform/answering/path_probe.h"
 #include "platform/file_kind.h"
-#include "platform/file_pattern.h"
-#include "platform/folder_entries.h"
 #include "platform/message_box.h"
 #include "platform/mounted_volumes.h"
 #include "platform/path_parts.h"
@@ -59,28 +58,12 @@ W* MakeNamed(QWidget* parent, const char* name) {
   return widget;
 }
 
-// The entries of `folder` that are folders (`folders`) or picture files
-// (through links too), sorted by name; none when it cannot be read. Hidden
-// entries are left out, as file lists do.
-std::vector<std::string> FolderNames(const std::string& folder, bool folders) {
-  std::vector<platform::FolderEntry> entries;
-  platform::ReadFolderEntries(folder, entries, {.follow_links = true, .hidden = false});
-  std::vector<std::string> names;
-  for (platform::FolderEntry& entry : entries) {
-    const bool wanted = folders ? entry.is_folder
-                                : entry.is_regular_file && MatchesFilePattern(entry.name, kPictureFilePattern);
-    if (wanted) names.push_back(std::move(entry.name));
-  }
-  // Sorted as the lists show them: without regard to letter case, then
-  // exactly, so the order never depends on the directory's.
-  std::vector<std::pair<QString, std::string>> keyed;
-  keyed.reserve(names.size());
-  for (std::string& name : names) keyed.emplace_back(platform::ShownText(name).toCaseFolded(), std::move(name));
-  std::sort(keyed.begin(), keyed.end());
-  names.clear();
-  for (auto& entry : keyed) names.push_back(std::move(entry.second));
-  return names;
-}
+// What a drive chosen in Drive1 answered: whether its volume can be read,
+// and the folder to show on it.
+struct DriveAnswer {
+  bool readable = false;
+  std::string folder;
+};
 
 // The folder a Dir1 row stands for: its path's bytes, kept on every row, as
 // the row shows an indented name.
@@ -108,7 +91,10 @@ frmSelectFiles::frmSelectFiles(QWidget* owner, FilePickerContext context)
 
 frmSelectFiles::~frmSelectFiles() = default;
 
-bool frmSelectFiles::Asking() const { return start_probe_ && start_probe_->Waiting(); }
+bool frmSelectFiles::Asking() const {
+  return (start_probe_ && start_probe_->Waiting()) || drive_probe_.Waiting() || pages_probe_.Waiting() ||
+         accept_probe_.Waiting() || preview_probe_.Waiting() || subfolders_.Waiting() || pictures_.Waiting();
+}
 
 void frmSelectFiles::AskVolumes() {
   for (const platform::VolumeCandidate& candidate : platform::MountedVolumeCandidates()) {
@@ -280,12 +266,25 @@ void frmSelectFiles::Form_Load() {
 
   chosen_.RemoveAll();
   FileList->clear();
-  if (context_.document_kind == kDocumentImages) {
+  if (context_.document_kind == kDocumentImages && !context_.pages.empty()) {
     QStringList names;
     for (const std::string& page : context_.pages) {
-      if (PathExists(page) && chosen_.Add(page)) names << platform::ShownText(GetFileNamePart(page));
+      if (chosen_.Add(page)) names << platform::ShownText(GetFileNamePart(page));
     }
     FileList->addItems(names);
+    // The pages gone since the document was opened leave the list once
+    // asked: they may lie on a mount that does not answer.
+    const std::vector<std::string> pages = chosen_.Paths();
+    pages_probe_.Run<std::vector<std::string>>(
+        pages.front(),
+        [pages] {
+          std::vector<std::string> gone;
+          for (const std::string& page : pages) {
+            if (!PathExists(page)) gone.push_back(page);
+          }
+          return gone;
+        },
+        [this](const std::vector<std::string>& gone) { RemoveChosen(gone); });
   }
   chkPreview->setChecked(context_.store != nullptr && context_.store->Line(CfgSelectFilesThumbnail) == "1");
   UpdateMoveButtons();
@@ -337,13 +336,21 @@ void frmSelectFiles::OpenFolder(const std::string& folder) {
     item->setData(kPathRole, QByteArray::fromStdString(path));
     ++depth;
   }
-  const int shown_row = Dir1->count() - 1;
-  for (const std::string& name : FolderNames(shown_folder_, true)) {
+  Dir1->setCurrentRow(Dir1->count() - 1);
+  SelectDriveOfShownFolder();
+  // Its subfolders join once it has answered.
+  subfolders_.List(shown_folder_);
+}
+
+// Below the folders down to the one shown (the rows there now), one step
+// further in; the highlighted row stays.
+void frmSelectFiles::SubfoldersListed(const std::vector<std::string>& names) {
+  const QSignalBlocker blocker(Dir1);
+  const int depth = Dir1->count();
+  for (const std::string& name : names) {
     auto* item = new QListWidgetItem(QString(depth * 2, ' ') + platform::ShownText(name), Dir1);
     item->setData(kPathRole, QByteArray::fromStdString(AddTrailingBackslash(shown_folder_) + name));
   }
-  Dir1->setCurrentRow(shown_row);
-  SelectDriveOfShownFolder();
 }
 
 std::string frmSelectFiles::HighlightedFolder() const {
@@ -359,12 +366,20 @@ void frmSelectFiles::HighlightedFolderChanged() {
 
 void frmSelectFiles::ListSource(const std::string& folder) {
   source_folder_ = folder;
+  {
+    const QSignalBlocker blocker(FileSource);
+    FileSource->clear();
+  }
+  // Its pictures come once it has answered.
+  pictures_.List(folder);
+}
+
+void frmSelectFiles::PicturesListed(const std::vector<std::string>& names) {
   const QSignalBlocker blocker(FileSource);
-  FileSource->clear();
   // A row keeps its name's own bytes where its text would not give them
   // back: a name that is not UTF-8 is shown approximately but still found
   // on disk.
-  for (const std::string& name : FolderNames(folder, false)) {
+  for (const std::string& name : names) {
     auto* item = new QListWidgetItem(platform::ShownText(name), FileSource);
     const QVariant kept = platform::BytesBeside(name, item->text());
     if (kept.isValid()) item->setData(kPathRole, kept);
@@ -379,16 +394,38 @@ void frmSelectFiles::SelectDriveOfShownFolder() {
 void frmSelectFiles::Drive1_Change(int index) {
   if (index < 0 || index >= static_cast<int>(context_.volumes.size())) return;
   const std::string root = context_.volumes[static_cast<std::size_t>(index)].root;
-  if (!IsVolumeReadable(root)) {
+  std::string last;
+  if (const auto it = drive_folders_.find(root); it != drive_folders_.end()) last = it->second;
+  // Asked off this thread: a volume whose server went away answers nothing.
+  // The answer goes unused when the reader has moved meanwhile; a drive
+  // chosen later supersedes it.
+  const std::string shown = shown_folder_;
+  const std::string highlighted = HighlightedFolder();
+  drive_probe_.Run<DriveAnswer>(
+      root,
+      [root, last] {
+        DriveAnswer answer;
+        answer.readable = IsVolumeReadable(root);
+        // The drive's own current folder: the one last shown on it, else
+        // its root.
+        answer.folder = answer.readable && !last.empty() && IsFolder(last) ? last : root;
+        return answer;
+      },
+      [this, shown, highlighted](const DriveAnswer& answer) {
+        if (shown_folder_ != shown || HighlightedFolder() != highlighted) {
+          SelectDriveOfShownFolder();
+          return;
+        }
+        DriveAnswered(answer.readable, answer.folder);
+      });
+}
+
+void frmSelectFiles::DriveAnswered(bool readable, const std::string& folder) {
+  if (!readable) {
     platform::ShowMessageBox(Text("ERROR").toStdString(), Text("FRMMSGBOX_UNITNOTAVAILABLE").toStdString(),
                              platform::MsgIcon::None, platform::MsgButtons::Ok, this);
     SelectDriveOfShownFolder();
     return;
-  }
-  // The drive's own current folder: the one last shown on it, else its root.
-  std::string folder = root;
-  if (const auto it = drive_folders_.find(root); it != drive_folders_.end() && IsFolder(it->second)) {
-    folder = it->second;
   }
   OpenFolder(folder);
   HighlightedFolderChanged();
@@ -445,6 +482,20 @@ void frmSelectFiles::RemoveSelectedChosen() {
     delete FileList->takeItem(*it);
     chosen_.RemoveAt(*it);
   }
+}
+
+void frmSelectFiles::RemoveChosen(const std::vector<std::string>& gone) {
+  if (gone.empty()) return;
+  const std::unordered_set<std::string> leaving(gone.begin(), gone.end());
+  busy_ = true;
+  for (int row = FileList->count() - 1; row >= 0; --row) {
+    if (leaving.count(chosen_.Path(row)) == 0) continue;
+    delete FileList->takeItem(row);
+    chosen_.RemoveAt(row);
+  }
+  if (leaving.count(preview_path_) != 0) ClearPreview();
+  busy_ = false;
+  UpdateMoveButtons();
 }
 
 void frmSelectFiles::cmdRemove_Click() {
@@ -539,6 +590,8 @@ void frmSelectFiles::chkPreview_Click() {
 }
 
 void frmSelectFiles::ClearPreview() {
+  preview_probe_.Drop();
+  asked_preview_.clear();
   preview_path_.clear();
   ImagePreview->clear();
   ImagePreview->setPixmap(QPixmap());
@@ -546,18 +599,34 @@ void frmSelectFiles::ClearPreview() {
 
 void frmSelectFiles::ShowFilePreview(const std::string& path) {
   // One click can reach here twice (selection, then the click itself); the
-  // picture shown already is not decoded again.
+  // picture shown or on its way is not decoded again.
   if (path == preview_path_ && !ImagePreview->pixmap().isNull()) return;
+  if (path == asked_preview_ && preview_probe_.Waiting()) return;
   const QRect area = PicturePreview->contentsRect();
   const int size = std::max(area.width(), area.height());
-  QImage picture;
-  if (LoadThumbnailPicture(picture, path, GetExtension(path), size) != kPictureLoaded || picture.isNull()) {
+  const bool upright = context_.store != nullptr && context_.store->Line(CfgUseExifOrientation) == "1";
+  FilterLibrary* library = context_.library ? context_.library : &ProgramFilterLibrary();
+  // Decoded off this thread: the file may lie on a mount that does not
+  // answer. A later click supersedes it.
+  asked_preview_ = path;
+  preview_probe_.Run<QImage>(
+      path,
+      [path, size, upright, library] {
+        QImage picture;
+        if (LoadThumbnailPicture(picture, path, GetExtension(path), size) != kPictureLoaded) return QImage();
+        if (upright && !picture.isNull()) ApplyExifOrientation(picture, path, *library);
+        return picture;
+      },
+      [this, path](const QImage& picture) { ShowPreviewPicture(path, picture); });
+}
+
+void frmSelectFiles::ShowPreviewPicture(const std::string& path, const QImage& picture) {
+  asked_preview_.clear();
+  if (picture.isNull()) {
     ClearPreview();
     return;
   }
-  if (context_.store != nullptr && context_.store->Line(CfgUseExifOrientation) == "1") {
-    ApplyExifOrientation(picture, path, context_.library ? *context_.library : ProgramFilterLibrary());
-  }
+  const QRect area = PicturePreview->contentsRect();
   // Only ever reduced to fit, never enlarged, and centred.
   double ratio = std::max(static_cast<double>(picture.width()) / area.width(),
                           static_cast<double>(picture.height()) / area.height());
@@ -582,11 +651,23 @@ void frmSelectFiles::cmdAceptar_Click() {
                              platform::MsgIcon::None, platform::MsgButtons::Ok, this);
     return;
   }
-  std::vector<std::string> existing;
-  for (int row = 0; row < FileList->count(); ++row) {
-    std::string path = chosen_.Path(row);
-    if (PathExists(path)) existing.push_back(std::move(path));
-  }
+  // Which still exist is asked off this thread, the window answering
+  // meanwhile; OK again asks anew, Cancel drops the answer.
+  const std::vector<std::string> chosen = chosen_.Paths();
+  accept_probe_.Run<std::vector<std::string>>(
+      chosen.front(),
+      [chosen] {
+        std::vector<std::string> existing;
+        for (const std::string& path : chosen) {
+          if (PathExists(path)) existing.push_back(path);
+        }
+        return existing;
+      },
+      [this](const std::vector<std::string>& existing) { Accept(existing); });
+}
+
+void frmSelectFiles::Accept(const std::vector<std::string>& existing) {
+  DropQuestions();
   StorePreviewLine();
   // With none left nothing is opened: the page list stays the document
   // still shown.
@@ -601,11 +682,23 @@ void frmSelectFiles::cmdAceptar_Click() {
 }
 
 void frmSelectFiles::cmdCancelar_Click() {
+  DropQuestions();
   StorePreviewLine();
   QDialog::done(QDialog::Rejected);
 }
 
 void frmSelectFiles::reject() { cmdCancelar_Click(); }
+
+void frmSelectFiles::DropQuestions() {
+  if (start_probe_) start_probe_->Drop();
+  for (const std::unique_ptr<platform::PathProbe>& probe : volume_probes_) probe->Drop();
+  drive_probe_.Drop();
+  pages_probe_.Drop();
+  accept_probe_.Drop();
+  preview_probe_.Drop();
+  subfolders_.Drop();
+  pictures_.Drop();
+}
 
 // ---- Keys ----------------------------------------------------------------------------------
 

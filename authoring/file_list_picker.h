@@ -9,6 +9,13 @@
 // names FileList shows: row i of FileList is path i. At most 9,999 files are
 // chosen and none twice (paths compare exactly, letter case included).
 //
+// The file system is asked off the interface thread only (a folder may lie
+// on a mount that does not answer): the lists show a folder's rows once it
+// has answered, a drive is gone to once it answers whether it can be read,
+// a preview shows once its picture is decoded, and the pages pre-filled and
+// the files OK opens are checked the same way, the window answering
+// meanwhile.
+//
 // OK opens the chosen files that still exist, in the list's order, through
 // the opener's callback; when none exists any more the window closes and
 // nothing is opened, so the page list keeps the document still shown.
@@ -23,19 +30,19 @@
 #include <vector>
 
 #include "authoring/file_list_picker_choice.h"
+#include "authoring/file_list_picker_folders.h"
 #include "authoring/file_list_picker_volumes.h"
+#include "platform/answering/path_probe.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QImage;
 class QLabel;
 class QListWidget;
 class QPushButton;
 
 namespace folivant {
-namespace platform {
-class PathProbe;
-}
 
 struct ConfigStore;
 class FilterLibrary;
@@ -86,10 +93,11 @@ class frmSelectFiles : public QDialog {
   const ChosenFiles& Chosen() const { return chosen_; }
   // The folder whose pictures FileSource lists.
   const std::string& SourceFolder() const { return source_folder_; }
-  // Whether the remembered folders are still being asked: the picker
-  // starts in home and goes on to the first of them that is a folder once
-  // they answer. (The volumes join the drive list as each answers, which
-  // one that does not answer never does.)
+  // Whether the file system is still being asked: the remembered folders
+  // (the picker starts in home and goes on to the first of them that is a
+  // folder once they answer), the rows of the folders shown, a drive
+  // chosen, the pre-filled pages, the preview's picture, OK's check. (The volumes join the drive
+  // list as each answers, which one that does not answer never does.)
   bool Asking() const;
   // What OK opened (the existing chosen files, in order); empty before OK
   // or when none was left.
@@ -129,10 +137,13 @@ class frmSelectFiles : public QDialog {
   // Shows `folder` as the folder list's current folder (its ancestors above
   // it, its subfolders below), highlighted.
   void OpenFolder(const std::string& folder);
+  void SubfoldersListed(const std::vector<std::string>& names);
+  void PicturesListed(const std::vector<std::string>& names);
   // The folder highlighted in Dir1 becomes FileSource's folder and line 3.
   void HighlightedFolderChanged();
   void ListSource(const std::string& folder);
   void Drive1_Change(int index);
+  void DriveAnswered(bool readable, const std::string& folder);
   // Points Drive1 at the volume of the folder shown, without reacting.
   void SelectDriveOfShownFolder();
   std::string HighlightedFolder() const;
@@ -141,25 +152,42 @@ class frmSelectFiles : public QDialog {
   void AddSourceRows(const std::vector<int>& rows);
   std::vector<int> SelectedRows(const QListWidget* list) const;
   void RemoveSelectedChosen();
+  // Takes the chosen files at `gone` out of the list.
+  void RemoveChosen(const std::vector<std::string>& gone);
   void UpdateMoveButtons();
   void MoveFocused(int step);
   void FileList_Click();
   void FileSource_Click();
   bool FocusedEntrySelected(const QListWidget* list) const;
+  // Shows `path` in the preview once it has been decoded.
   void ShowFilePreview(const std::string& path);
+  void ShowPreviewPicture(const std::string& path, const QImage& picture);
   void ClearPreview();
   void StorePreviewLine();
+  // OK's end, once the chosen files that still exist are known.
+  void Accept(const std::vector<std::string>& existing);
+  // No answer awaited comes any more: the picker is closing.
+  void DropQuestions();
 
   FilePickerContext context_;
   QPointer<QWidget> owner_;
   std::unique_ptr<platform::PathProbe> start_probe_;
   std::vector<std::unique_ptr<platform::PathProbe>> volume_probes_;
+  platform::PathProbe drive_probe_{this};
+  platform::PathProbe pages_probe_{this};
+  platform::PathProbe accept_probe_{this};
+  platform::PathProbe preview_probe_{this};
+  PickerFolderListing subfolders_{PickerFolderListing::Entries::kFolders,
+                                  [this](const std::vector<std::string>& names) { SubfoldersListed(names); }};
+  PickerFolderListing pictures_{PickerFolderListing::Entries::kPictures,
+                                [this](const std::vector<std::string>& names) { PicturesListed(names); }};
   ChosenFiles chosen_;
   std::string source_folder_;
   std::string shown_folder_;  // Dir1's current (opened) folder
   std::map<std::string, std::string> drive_folders_;  // last folder per volume root
   std::vector<std::string> opened_;
   std::string preview_path_;  // the file the preview shows, if any
+  std::string asked_preview_;  // the file whose picture is on its way
   bool busy_ = false;
 };
 

@@ -63,6 +63,12 @@ int RowOfText(const QListWidget* list, const std::string& text) {
   return -1;
 }
 
+// The folders shown have their rows, and every other question has its
+// answer: they are asked off the interface thread.
+bool Settle(const frmSelectFiles& picker) {
+  return QTest::qWaitFor([&] { return !picker.Asking(); }, 10000);
+}
+
 void SavePicture(const std::string& path, int width, int height) {
   QImage picture(width, height, QImage::Format_RGB32);
   picture.fill(Qt::darkCyan);
@@ -91,8 +97,7 @@ class FilePickerTest : public ::testing::Test {
     context.volumes = volumes;
     auto picker = std::make_unique<frmSelectFiles>(&owner, std::move(context));
     picker->show();
-    // The remembered folder is asked off the interface thread.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->Asking(); }, 10000));
+    EXPECT_TRUE(Settle(*picker));
     return picker;
   }
 
@@ -138,6 +143,7 @@ TEST_F(FilePickerTest, BuildsAnOrderedListAcrossTwoFoldersAndOpensIt) {
   ClickRow(picker->Dir1, parent);
   EXPECT_EQ(picker->SourceFolder(), dir.path());
   QTest::keyClick(picker->Dir1, Qt::Key_Return);
+  ASSERT_TRUE(Settle(*picker));
   const int b = RowOfText(picker->Dir1, "b");
   ASSERT_GE(b, 0);
   ClickRow(picker->Dir1, b);
@@ -148,6 +154,7 @@ TEST_F(FilePickerTest, BuildsAnOrderedListAcrossTwoFoldersAndOpensIt) {
   fs::create_directories(dir.File("b/inner"));
   QTest::mouseDClick(picker->Dir1->viewport(), Qt::LeftButton, {},
                      picker->Dir1->visualItemRect(picker->Dir1->item(b)).center());
+  ASSERT_TRUE(Settle(*picker));
   EXPECT_GE(RowOfText(picker->Dir1, "inner"), 0);
   EXPECT_EQ(picker->SourceFolder(), dir.File("b"));
   QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
@@ -160,7 +167,7 @@ TEST_F(FilePickerTest, BuildsAnOrderedListAcrossTwoFoldersAndOpensIt) {
   EXPECT_TRUE(picker->cmdBajar->isEnabled());
   QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
 
-  EXPECT_FALSE(picker->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->isVisible(); }, 10000));
   ASSERT_EQ(opened.size(), 1u);
   const std::vector<std::string> expected{dir.File("b/y.gif"), dir.File("a/p1.jpg"), dir.File("a/p3.jpg"),
                                           dir.File("b/x.jpg")};
@@ -215,6 +222,7 @@ TEST_F(FilePickerTest, RemovingKeepsNamesAndPathsInStep) {
     }
     EXPECT_EQ(Texts(picker->FileList), (std::vector<std::string>{"1.jpg", "3.jpg", "5.jpg"})) << by_key;
     QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
+    EXPECT_TRUE(Settle(*picker));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (std::vector<std::string>{pages[0], pages[2], pages[4]}));
   }
@@ -251,6 +259,7 @@ TEST_F(FilePickerTest, OkSkipsFilesGoneFromDiskAndOpensNothingWhenNoneIsLeft) {
   QTest::mouseClick(picker->cmdAddAll, Qt::LeftButton);
   fs::remove(dir.File("a/P2.PNG"));
   QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
+  EXPECT_TRUE(Settle(*picker));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], (std::vector<std::string>{dir.File("a/p1.jpg"), dir.File("a/p3.jpg")}));
 
@@ -261,6 +270,7 @@ TEST_F(FilePickerTest, OkSkipsFilesGoneFromDiskAndOpensNothingWhenNoneIsLeft) {
   fs::remove(dir.File("a/p1.jpg"));
   ScopedMessageBoxAnswerer boxes;
   QTest::mouseClick(second->cmdAceptar, Qt::LeftButton);
+  EXPECT_TRUE(Settle(*second));
   EXPECT_FALSE(second->isVisible());
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(second->Opened().empty());
@@ -295,6 +305,7 @@ TEST_F(FilePickerTest, AnUnreadableDriveIsToldAndTheListGoesBack) {
   ScopedMessageBoxAnswerer boxes;
   picker->Drive1->setCurrentIndex(1);
   emit picker->Drive1->activated(1);
+  ASSERT_TRUE(Settle(*picker));
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "Unit not available");
   EXPECT_EQ(boxes.shown()[0].title, "Error");
@@ -305,6 +316,7 @@ TEST_F(FilePickerTest, AnUnreadableDriveIsToldAndTheListGoesBack) {
   // A readable volume goes to its root, then back to where it was.
   fs::create_directories(dir.File("no-medium/inside"));
   emit picker->Drive1->activated(1);
+  ASSERT_TRUE(Settle(*picker));
   EXPECT_EQ(picker->SourceFolder(), dir.File("no-medium"));
   EXPECT_EQ(picker->Drive1->currentIndex(), 1);
   EXPECT_EQ(boxes.shown().size(), 1u);
@@ -332,6 +344,7 @@ TEST_F(FilePickerTest, ARememberedFolderIsAskedWhileHomeIsShown) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return stats.Holding() == 1; }, 5000));
     EXPECT_TRUE(picker.property("asking").toBool());
     EXPECT_EQ(picker.SourceFolder(), dir.File("home"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker.FileSource->count() == 1; }, 10000));
     EXPECT_EQ(Texts(picker.FileSource), std::vector<std::string>{"h.jpg"});
     if (moves) picker.Dir1->setCurrentRow(0);
     stats.Release();
@@ -386,25 +399,30 @@ TEST_F(FilePickerTest, PreviewShrinksToFitAndNeverEnlarges) {
   const QRect area = picker->PicturePreview->contentsRect();
 
   ClickRow(picker->FileList, 0);
+  ASSERT_TRUE(Settle(*picker));
   ASSERT_FALSE(picker->ImagePreview->pixmap().isNull());
   EXPECT_EQ(picker->ImagePreview->width(), area.width());
   EXPECT_NEAR(picker->ImagePreview->height(), area.width() / 2, 1);
   EXPECT_NEAR(picker->ImagePreview->geometry().center().y(), area.center().y(), 1);
 
   ClickRow(picker->FileList, 1);
+  ASSERT_TRUE(Settle(*picker));
   EXPECT_EQ(picker->ImagePreview->size(), QSize(20, 10));
   EXPECT_NEAR(picker->ImagePreview->geometry().center().x(), area.center().x(), 1);
 
   // A file that is no picture leaves the preview empty; clearing the box
   // empties it too.
   ClickRow(picker->FileSource, 0);
+  ASSERT_TRUE(Settle(*picker));
   EXPECT_TRUE(picker->ImagePreview->pixmap().isNull());
   ClickRow(picker->FileList, 1);
+  ASSERT_TRUE(Settle(*picker));
   EXPECT_FALSE(picker->ImagePreview->pixmap().isNull());
   QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
   EXPECT_TRUE(picker->ImagePreview->pixmap().isNull());
   // Checking the box again previews the focused chosen file.
   QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
+  ASSERT_TRUE(Settle(*picker));
   EXPECT_EQ(picker->ImagePreview->size(), QSize(20, 10));
   QTest::mouseClick(picker->chkPreview, Qt::LeftButton);
   QTest::keyClick(picker.get(), Qt::Key_Escape);
