@@ -288,6 +288,10 @@ QModelIndex FolderModel::NewFolder(const QModelIndex& parent, const std::string&
 int FolderModel::NewFolderRefused(const QModelIndex& parent, const std::string& name) const {
   const FolderNode* folder = NodeOf(parent);
   if (folder == nullptr || !folder->folder) return ENOTDIR;
+  return FolderNameRefused(name);
+}
+
+int FolderModel::FolderNameRefused(const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos) {
     return EINVAL;
