@@ -310,8 +310,10 @@ TEST_F(DialogOnHungMountTest, NewFolderGoesToTheTypedFolderOnceItAnswers) {
       const std::vector<MessageBoxRequest> said(boxes.shown().begin() + static_cast<long>(boxes_before),
                                                 boxes.shown().end());
       if (c.then == Then::kThereAlready) {
-        ASSERT_EQ(said.size(), 1u);
-        EXPECT_EQ(said.front().text, in_target + "\n" + SystemReason(EEXIST).toStdString());
+        EXPECT_EQ(said.size(), 1u);
+        if (!said.empty()) {
+          EXPECT_EQ(said.front().text, in_target + "\n" + SystemReason(EEXIST).toStdString());
+        }
       } else {
         EXPECT_TRUE(said.empty()) << said.front().text;
       }
