@@ -42,9 +42,11 @@ std::optional<int> MakeWhenThere(QWidget* parent, const std::string& folder_path
                                  FolderModel::MadeFolder& made) {
   const QPointer<QWidget> window(parent);
   const auto gone = [parent, &window] { return parent != nullptr && (window.isNull() || !window->isVisible()); };
-  const std::optional<PathExamined> folder =
-      WaitWhileAnswering<PathExamined>(parent, folder_path, [folder_path] { return ExaminePath(folder_path); });
-  if (!folder) return gone() ? std::nullopt : std::optional<int>(EAGAIN);  // no thread to ask on
+  // Asked as the dialog asks about a folder typed: when its own question is
+  // on its way, the one answer reaches the dialog first, which then shows
+  // the folder the new one is made in.
+  const std::optional<PathExamined> folder = ExamineWhileAnswering(parent, folder_path);
+  if (!folder) return std::nullopt;
   if (folder->kind == PathKind::kMissing) return folder->error != 0 ? folder->error : ENOENT;
   if (folder->kind != PathKind::kFolder) return ENOTDIR;
   // Made off the interface thread too: the dialog answers meanwhile, and
