@@ -27,4 +27,16 @@ bool ThereWhileAnswering(QWidget* window, const std::string& path) {
   return (window == nullptr || !alive.isNull()) && there && there->kind != PathKind::kMissing;
 }
 
+std::optional<PathExamined> ExamineWhileAnswering(QWidget* window, const std::string& path) {
+  QEventLoop loop;
+  PathProbe probe(&loop);
+  std::optional<PathExamined> result;
+  probe.Ask(path, [&result, &loop](const PathExamined& examined) {
+    result = examined;
+    loop.quit();
+  });
+  answer_wait_detail::RunUntilAnswered(window, probe, loop);
+  return result;
+}
+
 }  // namespace folivant::platform

@@ -46,4 +46,11 @@ std::optional<Result> WaitWhileAnswering(QWidget* window, const std::string& pat
 // whose window went touches nothing of it.
 bool ThereWhileAnswering(QWidget* window, const std::string& path);
 
+// What `path` is (after symbolic links), asked so; nothing when `window`
+// finished or was deleted first. Asked as PathProbe::Ask asks: when the
+// window's own question about the same path is on its way already, the one
+// stat answers both, the window's question first, so that what the window
+// does with its answer is done before this wait ends.
+std::optional<PathExamined> ExamineWhileAnswering(QWidget* window, const std::string& path);
+
 }  // namespace folivant::platform

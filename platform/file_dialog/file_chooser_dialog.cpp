@@ -596,8 +596,11 @@ void FileChooserDialog::FolderTyped() {
 void FileChooserDialog::NewFolder() {
   if (making_folder_) return;
   making_folder_ = true;
+  // Made in the folder "Look in" names: one typed there whose answer is
+  // still to come is the folder meant, not the one still listed.
+  const std::string folder = TypedPath(FieldBytes(folder_edit_), folder_);
   const QPointer<FileChooserDialog> alive(this);
-  const QModelIndex made = PromptNewFolder(this, *model_, list_->rootIndex());
+  const QModelIndex made = PromptNewFolder(this, *model_, folder);
   if (alive.isNull()) return;
   making_folder_ = false;
   // Made while the reader went elsewhere, it is listed where it was made.

@@ -25,9 +25,11 @@
 //
 // What a typed name or folder is, and whether the start folder (or the
 // proposed name's folder) is one, is asked off the interface thread
-// (path_probe.h), and New Folder makes its folder there too: a path on a
-// mount that does not answer holds the question, never the dialog. A Return given meanwhile
-// acts once its answer comes, if the field still says the same.
+// (path_probe.h): a path on a mount that does not answer holds the
+// question, never the dialog. A Return given meanwhile acts once its answer
+// comes, if the field still says the same. New Folder makes its folder in
+// the folder "Look in" names, also while that one has not answered yet:
+// the making waits for it (new_folder_prompt.h).
 //
 // Its texts are Qt's own dialog's, from Qt's translation, and follow a
 // language switch while it is up. The last size a chooser closed with is the

@@ -288,6 +288,10 @@ QModelIndex FolderModel::NewFolder(const QModelIndex& parent, const std::string&
 int FolderModel::NewFolderRefused(const QModelIndex& parent, const std::string& name) const {
   const FolderNode* folder = NodeOf(parent);
   if (folder == nullptr || !folder->folder) return ENOTDIR;
+  return FolderNameRefused(name);
+}
+
+int FolderModel::FolderNameRefused(const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos) {
     return EINVAL;
@@ -319,6 +323,12 @@ QModelIndex FolderModel::AddMadeFolder(const QModelIndex& parent, const std::str
     added->folder = true;
     added->modified_ns = made.modified_ns;
     node = Place(folder, std::move(added));
+    // A read on its way may have listed the folder before the making: one
+    // more is asked for, and the node stays until that one answers.
+    if (folder->contents->reading) {
+      node->made_while_reading = true;
+      Read(folder, true);
+    }
   }
   ShowNow(node);
   FlushLoaded();
@@ -553,6 +563,10 @@ void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read) {
     if (node->pinned) {
       node->listed = false;
       Place(folder, std::move(node));
+    } else if (node->made_while_reading && contents.reading) {
+      // Made by the model after this read may have passed it: the read
+      // asked for after the making decides.
+      Place(folder, std::move(node));
     } else {
       gone.push_back(std::move(node));
     }
@@ -563,6 +577,9 @@ void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read) {
                      index(merged.last_changed_row, kModifiedColumn, parent));
   }
   LetGo(folder, std::move(gone));
+  if (!contents.reading) {
+    for (const std::unique_ptr<FolderNode>& node : contents.all) node->made_while_reading = false;
+  }
 }
 
 void FolderModel::UpdateFollowing(FolderNode* folder) {

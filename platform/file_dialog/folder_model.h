@@ -112,6 +112,9 @@ class FolderModel final : public QAbstractItemModel {
   // file system (a parent that is no folder, a name that is no name): an
   // errno value, 0 when it may be tried.
   int NewFolderRefused(const QModelIndex& parent, const std::string& name) const;
+  // Why `name` (bytes) cannot name a folder to make: EINVAL for an empty
+  // name, "." or "..", or one holding "/" or NUL; 0 when it may be tried.
+  static int FolderNameRefused(const std::string& name);
   // Makes the folder `path` and reads its time: the step that waits on the
   // mount, for a worker. Touches no model.
   struct MadeFolder {

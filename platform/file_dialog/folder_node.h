@@ -36,6 +36,10 @@ struct FolderNode {
   // Found in its folder by a read, or made by the model; a node made only
   // to reach a folder asked for is not, and goes once it is not pinned.
   bool listed = true;
+  // Made by the model while a read of its folder was on its way, which may
+  // have passed it: kept while a listing lacks it until the read asked for
+  // after the making has answered.
+  bool made_while_reading = false;
   // Being let go of: still found by its path while its row goes.
   bool leaving = false;
   // Whether the file passes the name filter numbered `filter_generation`.

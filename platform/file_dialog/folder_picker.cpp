@@ -288,10 +288,14 @@ void FolderPicker::ShowReadError() {
   error_label_->setVisible(true);
 }
 
-// Made in the selected folder, which opens to show the new one selected.
+// Made in the folder the path line names: the selection's, unless the
+// reader typed another there, which is the one meant even while its answer
+// is still to come. The folder opens to show the new one selected.
 void FolderPicker::NewFolder() {
-  const QModelIndex folder = tree_->currentIndex();
-  if (!folder.isValid() || making_folder_) return;
+  const QModelIndex current = tree_->currentIndex();
+  if (!current.isValid() || making_folder_) return;
+  const std::string typed = option_ ? LinePath() : std::string();
+  const std::string folder = typed.empty() ? model_->Path(current) : TypedPath(typed, WorkingFolder());
   making_folder_ = true;
   const QPointer<FolderPicker> alive(this);
   const QModelIndex made = PromptNewFolder(this, *model_, folder);

@@ -19,6 +19,8 @@
 // interface thread (path_probe.h): a path on a mount that does not answer
 // holds the question, never the picker. A Return in the path line given
 // meanwhile acts once the answer comes, if the line still says the same.
+// New Folder makes its folder in the folder the path line names, also
+// while that one has not answered yet (new_folder_prompt.h).
 #include <QDialog>
 #include <QModelIndex>
 #include <string>

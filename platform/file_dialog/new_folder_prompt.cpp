@@ -33,10 +33,35 @@ QString FreeName(const std::string& folder, const QString& base) {
   return name;
 }
 
+// Why the folder `name` cannot be made in `folder_path`: it waits, with
+// `parent` answering, until the folder has answered as a folder, and only
+// then makes the new one, off the interface thread both. 0 when it was made
+// (`made` says its time); nothing when `parent` finished or went first, in
+// which case nothing was made.
+std::optional<int> MakeWhenThere(QWidget* parent, const std::string& folder_path, const std::string& name,
+                                 FolderModel::MadeFolder& made) {
+  const QPointer<QWidget> window(parent);
+  const auto gone = [parent, &window] { return parent != nullptr && (window.isNull() || !window->isVisible()); };
+  // Asked as the dialog asks about a folder typed: when its own question is
+  // on its way, the one answer reaches the dialog first, which then shows
+  // the folder the new one is made in.
+  const std::optional<PathExamined> folder = ExamineWhileAnswering(parent, folder_path);
+  if (!folder) return std::nullopt;
+  if (folder->kind == PathKind::kMissing) return folder->error != 0 ? folder->error : ENOENT;
+  if (folder->kind != PathKind::kFolder) return ENOTDIR;
+  // Made off the interface thread too: the dialog answers meanwhile, and
+  // one that goes first hears nothing of it.
+  const std::string path = AddTrailingBackslash(folder_path) + name;
+  const std::optional<FolderModel::MadeFolder> answer =
+      WaitWhileAnswering<FolderModel::MadeFolder>(parent, path, [path] { return FolderModel::MakeFolder(path); });
+  if (!answer) return gone() ? std::nullopt : std::optional<int>(EAGAIN);
+  made = *answer;
+  return made.error;
+}
+
 }  // namespace
 
-QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const QModelIndex& folder) {
-  const std::string folder_path = model.Path(folder);
+QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const std::string& folder_path) {
   QInputDialog prompt(parent);
   prompt.setObjectName("newFolderPrompt");
   prompt.setWindowTitle(DialogText("Create New Folder"));
@@ -62,27 +87,18 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const QModelInd
     if (prompt.exec() != QDialog::Accepted) return {};
     touched = true;
     const std::string name = prompt.textValue().toStdString();
-    // The model went on while the prompt was up: the folder is found again
-    // by its path, since it may have gone, and its index with it.
-    const QModelIndex again = model.Index(folder_path);
-    int refused = again.isValid() ? model.NewFolderRefused(again, name) : ENOENT;
+    FolderModel::MadeFolder made;
+    int refused = FolderModel::FolderNameRefused(name);
     if (refused == 0) {
-      // Made off the interface thread: the dialog answers meanwhile, and
-      // one that goes first hears nothing of it.
-      const QPointer<QWidget> window(parent);
-      const std::string path = AddTrailingBackslash(folder_path) + name;
-      const std::optional<FolderModel::MadeFolder> made =
-          WaitWhileAnswering<FolderModel::MadeFolder>(parent, path, [path] { return FolderModel::MakeFolder(path); });
-      if (!made) {
-        if (parent != nullptr && (window.isNull() || !window->isVisible())) return {};
-        refused = EAGAIN;  // no thread to make it on
-      } else if (made->error == 0) {
-        // Found again: the model went on meanwhile too.
-        const QModelIndex now = model.Index(folder_path);
-        return now.isValid() ? model.AddMadeFolder(now, name, *made) : QModelIndex();
-      } else {
-        refused = made->error;
-      }
+      const std::optional<int> error = MakeWhenThere(parent, folder_path, name, made);
+      if (!error) return {};
+      refused = *error;
+    }
+    if (refused == 0) {
+      // Found by its path now: the model went on meanwhile, and may show
+      // the folder only now, or no longer.
+      const QModelIndex now = model.Index(folder_path);
+      return now.isValid() ? model.AddMadeFolder(now, name, made) : QModelIndex();
     }
     const QString reason = SystemReason(refused);
     ShowMessageBox(DialogText("Create New Folder").toStdString(),

@@ -7,6 +7,11 @@
 // cancelled, leaving no window, message or thread behind; once the mount
 // answers, the folder is made and selected.
 //
+// New Folder with "Look in" (the picker's path line) set to a folder there
+// whose answer has not come: the folder is made there once it answers,
+// never in the folder still listed, and not at all when the dialog is
+// cancelled first; a name there already is said with that folder's path.
+//
 // The save dialog's proposed name in a folder there: the dialog shows the
 // folder at once and stays there once the mount answers, or goes to its
 // start folder when the folder proves missing.
@@ -15,21 +20,25 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/answering/mount_queue.h"
 #include "platform/file_dialog/file_chooser_dialog.h"
 #include "platform/file_dialog/folder_dialog.h"
 #include "platform/file_dialog/folder_model.h"
+#include "platform/file_dialog/folder_texts.h"
 #include "platform/file_dialog/save_dialog.h"
 #include "platform/message_box.h"
 #include "tests/support/hung_mount.h"
@@ -58,10 +67,11 @@ struct DialogKind {
   const char* dialog;     // the dialog's object name
   const char* view;       // the view whose current row is the selection
   const char* cancel;     // its Cancel button
+  const char* path_field; // where a folder is typed: the picker's path line, "Look in"
   bool picker;
 };
-const DialogKind kPicker{"folder picker", "PickFolderDialog", "tvwFolders", "cmdCancel", true};
-const DialogKind kChooser{"save dialog", "SaveFileDialog", "fileList", "cancelButton", false};
+const DialogKind kPicker{"folder picker", "PickFolderDialog", "tvwFolders", "cmdCancel", "txtBrowseInfo", true};
+const DialogKind kChooser{"save dialog", "SaveFileDialog", "fileList", "cancelButton", "folderEdit", false};
 
 std::string CurrentPath(QDialog& dialog, const DialogKind& kind) {
   auto* view = dialog.findChild<QTreeView*>(kind.view);
@@ -81,13 +91,17 @@ bool Settled(QDialog& dialog, const DialogKind& kind, const std::string& folder)
 class DialogOnHungMountTest : public ::testing::Test {
  protected:
   // Shows the dialog of `kind` over `folder` and gives what it returned.
-  std::string RunDialog(const DialogKind& kind, const std::string& folder, LoopSteps& steps) {
+  // `path_line`: the picker shows its path line.
+  std::string RunDialog(const DialogKind& kind, const std::string& folder, LoopSteps& steps,
+                        bool path_line = false) {
     std::string result;
     steps.Run([&] {
       if (kind.picker) {
         PickFolderRequest request;
         request.title = "Select folder";
         request.start_folder = folder;
+        request.with_recursive_option = path_line;
+        request.recursive_caption = "Include subfolders";
         result = PickFolder(request).folder;
       } else {
         SaveFileDialogRequest request;
@@ -187,6 +201,122 @@ TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
         EXPECT_TRUE(std::filesystem::is_directory(made, error)) << error.message();
       }
       EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+    }
+  }
+}
+
+TEST_F(DialogOnHungMountTest, NewFolderGoesToTheTypedFolderOnceItAnswers) {
+  enum class Then { kReleased, kCancelled, kThereAlready };
+  struct Case {
+    const char* what;
+    Then then;
+  } cases[] = {
+      {"released", Then::kReleased},
+      {"cancelled while held", Then::kCancelled},
+      {"the name there already, released", Then::kThereAlready},
+  };
+  for (const DialogKind* kind : {&kPicker, &kChooser}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind->what) + ", " + c.what);
+      HungMount mount;
+      if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+      mount.AddFolder("slow/target");
+      if (c.then == Then::kThereAlready) mount.AddFolder("slow/target/made");
+      testing::TempDir start;
+      const std::string target = mount.Slow() + "/target";
+      const std::string in_start = start.File("made");
+      const std::string in_target = target + "/made";
+      const std::size_t boxes_before = boxes.shown().size();
+      int threads_before = 0;
+      std::unique_ptr<InterfaceLatency> latency;
+      std::chrono::milliseconds longest{};
+      // Guarded: a dialog that ends early fails the test, never crashes it.
+      QPointer<QDialog> dialog;
+      LoopSteps steps;
+      steps
+          .Then("the dialog over the start folder",
+                [&] {
+                  dialog = ModalNamed<QDialog>(kind->dialog);
+                  return dialog != nullptr && Settled(*dialog, *kind, start.path());
+                },
+                [&] {
+                  threads_before = testing::ThreadCount();
+                  mount.Hold();
+                  latency = std::make_unique<InterfaceLatency>();
+                  auto* field = dialog->findChild<QLineEdit*>(kind->path_field);
+                  field->setFocus();
+                  field->selectAll();
+                  field->insert(QString::fromStdString(target));
+                  // The picker follows its line as typed; a Return there
+                  // would also accept once the folder is selected.
+                  if (!kind->picker) QTest::keyClick(field, Qt::Key_Return);
+                })
+          .Then("the typed folder's question held", [&] { return mount.Waiting() >= 1; },
+                [&] { dialog->findChild<QAbstractButton*>("newFolderButton")->click(); })
+          .Then("the prompt", [&] { return ModalNamed<QInputDialog>("newFolderPrompt") != nullptr; },
+                [&] {
+                  auto* field = ModalNamed<QInputDialog>("newFolderPrompt")->findChild<QLineEdit*>();
+                  field->selectAll();
+                  field->insert("made");
+                  QTest::keyClick(field, Qt::Key_Return);
+                })
+          .Then("the prompt answered, the dialog up",
+                [&] {
+                  return ModalNamed<QInputDialog>("newFolderPrompt") == nullptr &&
+                         ModalNamed<QDialog>(kind->dialog) != nullptr;
+                },
+                [&] {
+                  longest = latency->Longest();
+                  if (c.then == Then::kCancelled) {
+                    dialog->findChild<QAbstractButton*>(kind->cancel)->click();
+                  } else {
+                    mount.Release();
+                  }
+                });
+      if (c.then == Then::kReleased) {
+        steps.Then("the new folder selected",
+                   [&] {
+                     return dialog.isNull() || CurrentPath(*dialog, *kind) == in_target ||
+                            std::filesystem::exists(in_start);
+                   },
+                   [&] {
+                     if (dialog) dialog->reject();
+                   });
+      } else if (c.then == Then::kThereAlready) {
+        // Said, the prompt comes back with the name to change.
+        steps.Then("the prompt back",
+                   [&] {
+                     return dialog.isNull() || boxes.shown().size() > boxes_before ||
+                            std::filesystem::exists(in_start);
+                   },
+                   [&] {
+                     if (auto* prompt = ModalNamed<QInputDialog>("newFolderPrompt")) prompt->reject();
+                     if (dialog) dialog->reject();
+                   });
+      }
+      const std::string result = RunDialog(*kind, start.path(), steps, /*path_line=*/true);
+
+      EXPECT_EQ(mount.FromInterfaceThread(), 0);
+      EXPECT_LT(longest, 150ms);
+      EXPECT_TRUE(result.empty());
+      mount.Release();
+      latency.reset();  // its watcher thread
+      // A making that was still to start when the dialog went never comes.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return testing::ThreadCount() <= threads_before; }, 10000))
+          << testing::ThreadCount() << " threads, " << threads_before << " before";
+      EXPECT_FALSE(std::filesystem::exists(in_start)) << "made in the folder still listed";
+      std::error_code error;
+      EXPECT_EQ(std::filesystem::is_directory(in_target, error), c.then != Then::kCancelled) << error.message();
+      const std::vector<MessageBoxRequest> said(boxes.shown().begin() + static_cast<long>(boxes_before),
+                                                boxes.shown().end());
+      if (c.then == Then::kThereAlready) {
+        EXPECT_EQ(said.size(), 1u);
+        if (!said.empty()) {
+          EXPECT_EQ(said.front().text, in_target + "\n" + SystemReason(EEXIST).toStdString());
+        }
+      } else {
+        EXPECT_TRUE(said.empty()) << said.front().text;
+      }
     }
   }
 }

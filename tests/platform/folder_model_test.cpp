@@ -810,6 +810,55 @@ TEST(FolderModelTest, NewFolderMakesItWithItsBytes) {
   EXPECT_EQ(Rows(model, root), (std::vector<std::string>{"caf\xE9/", "zeta/", "a.cbz", "b.cbz"}));
 }
 
+// A folder made while a read of its folder is on its way, a read that
+// listed the folder before the making: its row, and an index kept to it,
+// stay through that read's listing, and the read asked for after the
+// making finds it.
+TEST(FolderModelTest, AFolderMadeWhileItsFolderIsReadKeepsItsRow) {
+  TempDir dir;
+  MakeFolder(dir.File("zeta"));
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool holding = false;
+  bool held = true;
+  int reads = 0;
+  // The next read waits; the one after it begins once the folder is made.
+  const ScopedFsFault hook([&](FsOp op, const std::string& path) {
+    if (op != FsOp::Open || path != dir.path()) return 0;
+    std::unique_lock<std::mutex> lock(mutex);
+    ++reads;
+    if (reads == 2) {
+      holding = true;
+      changed.notify_all();
+      changed.wait_for(lock, std::chrono::seconds(30), [&] { return !held; });
+    } else if (reads == 3) {
+      ::mkdir(dir.File("made").c_str(), 0777);
+    }
+    return 0;
+  });
+  FolderModel model;
+  LoadedCount loaded(model);
+  ShowAndWait(model, loaded, dir.path());
+  const QModelIndex root = model.SetRootPath(dir.path());  // read again
+  ASSERT_TRUE(WaitFor([&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return holding;
+  }));
+  const QPersistentModelIndex made = model.AddMadeFolder(root, "made", FolderModel::MadeFolder{});
+  ASSERT_TRUE(made.isValid());
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    held = false;
+    changed.notify_all();
+  }
+  EXPECT_TRUE(WaitFor([&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return reads >= 3 && !model.IsLoading(dir.path());
+  }));
+  EXPECT_TRUE(made.isValid()) << "its row went with the earlier listing";
+  EXPECT_EQ(Rows(model, root), (std::vector<std::string>{"made/", "zeta/"}));
+}
+
 TEST(FolderModelTest, NewFolderGivesTheSystemsReason) {
   TempDir dir;
   MakeFolder(dir.File("taken"));

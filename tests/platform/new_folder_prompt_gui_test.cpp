@@ -42,7 +42,7 @@ class NewFolderPromptTest : public ::testing::Test {
   // name it offered and the row made.
   QModelIndex Run(const char* typed, QString* offered) {
     QModelIndex made;
-    WhileDialogIsUp<QInputDialog>([&] { made = PromptNewFolder(nullptr, model, folder); },
+    WhileDialogIsUp<QInputDialog>([&] { made = PromptNewFolder(nullptr, model, model.Path(folder)); },
                                   [&](QInputDialog& prompt) {
                                     auto* field = prompt.findChild<QLineEdit*>();
                                     ASSERT_NE(field, nullptr);
@@ -116,7 +116,7 @@ QModelIndex RunPrompts(FolderModel& model, const QModelIndex& folder,
     steps[step++](*prompt);
   });
   poll.start();
-  made = PromptNewFolder(nullptr, model, folder);
+  made = PromptNewFolder(nullptr, model, model.Path(folder));
   EXPECT_EQ(step, steps.size()) << "the prompt came fewer times than expected";
   return made;
 }
@@ -178,7 +178,7 @@ TEST_F(NewFolderPromptTest, TheFreeNameIsFoundWhileThePromptIsUp) {
     QString first, then;
     QModelIndex made;
     WhileDialogIsUp<QInputDialog>(
-        [&] { made = PromptNewFolder(nullptr, model, folder); },
+        [&] { made = PromptNewFolder(nullptr, model, model.Path(folder)); },
         [&](QInputDialog& prompt) {
           held = QTest::qWaitFor([&] { return stats.Holding() == 1; }, 5000);
           first = Field(prompt).text();
@@ -218,7 +218,7 @@ TEST_F(NewFolderPromptTest, AFolderRemovedWhileAskingIsSaidGone) {
   model.fetchMore(sub);
   while (model.IsLoading(dir.File("sub"))) ASSERT_TRUE(loaded.wait(2000));
   QModelIndex made;
-  WhileDialogIsUp<QInputDialog>([&] { made = PromptNewFolder(nullptr, model, sub); },
+  WhileDialogIsUp<QInputDialog>([&] { made = PromptNewFolder(nullptr, model, model.Path(sub)); },
                                 [&](QInputDialog& prompt) {
                                   std::filesystem::remove(dir.File("sub"));
                                   ASSERT_TRUE(QTest::qWaitFor([&] { return !model.Index(dir.File("sub")).isValid(); },
