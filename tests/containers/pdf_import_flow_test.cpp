@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/config_lines.h"
+#include "platform/file_kind.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -34,6 +36,11 @@ class RecordingWindow final : public PdfImportWindow {
   std::string BrowseForConverter(int kind, const std::string& start_folder) override {
     browsed.push_back({kind, start_folder});
     return {};
+  }
+  std::optional<std::vector<bool>> RegularFiles(const std::vector<std::string>& paths) override {
+    std::vector<bool> regular;
+    for (const std::string& path : paths) regular.push_back(platform::IsRegularFile(path));
+    return regular;
   }
   void Pause(int) override {}
   void CloseWindow() override {}
