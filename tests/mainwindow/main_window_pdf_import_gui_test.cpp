@@ -492,31 +492,35 @@ TEST_F(MainWindowPdfImportTest, ConvertersRememberedOnAMountThatDoesNotAnswerHol
     QDeadlineTimer asked_by_now(5000);
     QDeadlineTimer held_for;
     QDeadlineTimer settled_by_now;
-    Script({[&](frmPDF&) {
-              // Asked by the interface thread, the question never waits:
-              // the test goes on after a while to fail on that.
-              if (mount.Waiting() == 0 && !asked_by_now.hasExpired()) return false;
-              latency.Reset();
-              held_for.setRemainingTime(300);
-              return true;
-            },
-            [&](frmPDF& dialog) {
-              if (!held_for.hasExpired()) return false;
-              longest = latency.Longest();
-              if (cancel) {
-                QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
-                return true;
-              }
-              mount.Release();
-              settled_by_now.setRemainingTime(10000);
-              return true;
-            },
-            [&](frmPDF& dialog) {
-              if (!Finished(dialog) && !settled_by_now.hasExpired()) return false;
-              report = dialog.txtOutput->toPlainText().toStdString();
-              QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
-              return true;
-            }});
+    std::vector<std::function<bool(frmPDF&)>> steps = {
+        [&](frmPDF&) {
+          // Asked by the interface thread, the question never waits: the
+          // test goes on after a while to fail on that.
+          if (mount.Waiting() == 0 && !asked_by_now.hasExpired()) return false;
+          latency.Reset();
+          held_for.setRemainingTime(300);
+          return true;
+        },
+        [&](frmPDF& dialog) {
+          if (!held_for.hasExpired()) return false;
+          longest = latency.Longest();
+          if (cancel) {
+            QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
+          } else {
+            mount.Release();
+            settled_by_now.setRemainingTime(10000);
+          }
+          return true;
+        }};
+    if (!cancel) {
+      steps.push_back([&](frmPDF& dialog) {
+        if (!Finished(dialog) && !settled_by_now.hasExpired()) return false;
+        report = dialog.txtOutput->toPlainText().toStdString();
+        QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
+        return true;
+      });
+    }
+    Script(std::move(steps));
     Open(pdf, 1);
     const bool closed_while_held = mount.Waiting() > 0;
     mount.Release();
