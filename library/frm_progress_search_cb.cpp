@@ -74,7 +74,10 @@ void frmProgressSearchCb::FinalizarProgreso() {
 
 int frmProgressSearchCb::BarWidth() const { return Shape2->width(); }
 
-void frmProgressSearchCb::cmdDetener_Click() { stopped_ = true; }
+void frmProgressSearchCb::cmdDetener_Click() {
+  stopped_ = true;
+  emit StopAsked();
+}
 
 void frmProgressSearchCb::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -33,6 +33,12 @@ class frmProgressSearchCb : public QDialog, public ResultCacheProgress {
   // The width of the bar now, in pixels (tests).
   int BarWidth() const;
 
+ signals:
+  // Stop or Esc was asked: a job waiting for an answer stops waiting.
+  void StopAsked();
+
+ public:
+
   QPushButton* cmdDetener = nullptr;
   QFrame* Shape1 = nullptr;
   QFrame* Shape2 = nullptr;

@@ -29,7 +29,6 @@
 #include "library/result_cache.h"
 #include "library/search_button_pictures.h"
 #include "library/search_patterns.h"
-#include "platform/answering/answer_wait.h"
 #include "platform/form_controls.h"
 #include "platform/path_parts.h"
 #include "platform/path_text_field.h"
@@ -70,6 +69,8 @@ frmSearchCb::frmSearchCb(LibraryDialogHost& host, ConfigStore& store, LibrarySta
   setModal(true);
   BuildControls();
   RegisterLoadedWindow(this);
+  // A closed window acts on no answer that comes late.
+  connect(this, &QDialog::finished, this, [this] { probe_.Drop(); });
 }
 
 frmSearchCb::~frmSearchCb() = default;
@@ -360,10 +361,7 @@ void frmSearchCb::LoadJob(frmProgressSearchCb& progress) {
   if (ratings.Path().empty()) ratings.LoadRatings(host_.DataFolder());
   if (!state_.LibrarySearchStopped) {
     progress.SetProgreso(0.1);
-    if (!state_.ResultCacheRead) {
-      LoadResultCache(state_, host_.DataFolder(), store_.Line(CfgLastContainerFolder),
-                      [&ratings](double key) { return ratings.GetRating(key); }, progress);
-    }
+    if (!state_.ResultCacheRead) LoadResultCacheAnswering(progress);
   }
   if (!state_.LibrarySearchStopped) {
     progress.SetProgreso(0.9);
@@ -475,11 +473,20 @@ void frmSearchCb::cmdFolder_Click() {
   const std::string chosen =
       host_.PickFolder(this, LanguageCatalogue().GetString("FRMSEARCH_SELECTFOLDER"), platform::ShownPath(txtPath));
   if (chosen.empty()) return;
-  // Whether the folder is still there is asked off the interface thread,
-  // the window answering meanwhile; closed first, it hears nothing.
-  if (!platform::ThereWhileAnswering(this, chosen)) return;
-  platform::ShowPath(txtPath, chosen);
-  state_.LibrarySearchFolder = chosen;
+  // Taken once it proves still there; a folder picked meanwhile supersedes it.
+  AskThere(chosen, [this, chosen] {
+    platform::ShowPath(txtPath, chosen);
+    state_.LibrarySearchFolder = chosen;
+  });
+}
+
+void frmSearchCb::AskThere(const std::string& path, std::function<void()> there, std::function<void()> missing) {
+  probe_.Run<bool>(
+      path, [path] { return PathExists(path); },
+      [there = std::move(there), missing = std::move(missing)](const bool found) {
+        if (found && there) there();
+        if (!found && missing) missing();
+      });
 }
 
 void frmSearchCb::ClearPreview() {

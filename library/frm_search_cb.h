@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "library/library_results.h"
 #include "library/library_search.h"
 #include "library/result_list_order.h"
+#include "platform/answering/path_probe.h"
 
 class QAction;
 class QCheckBox;
@@ -228,7 +230,16 @@ class frmSearchCb : public QDialog {
   void BuildSlotMenus();
   void RefreshBookmarksMenu();
   void RefreshFavoritesMenu();
+  // Stores `path` as favourite `index`, after asking before one is replaced.
+  void SetFavourite(int index, const std::string& path);
   void LoadJob(class frmProgressSearchCb& progress);
+  // Reads the result cache on a worker, `progress` answering meanwhile
+  // (frm_search_cb_load.cpp).
+  void LoadResultCacheAnswering(frmProgressSearchCb& progress);
+  // Asks off the interface thread whether something is at `path`, then runs
+  // `there` or `missing`. The window's newer question supersedes it: its
+  // answer never comes, so an older answer never undoes a later choice.
+  void AskThere(const std::string& path, std::function<void()> there, std::function<void()> missing = {});
   void ClearPreview();
   void LockForSearch(bool locked);
   void PollSearch();
@@ -268,6 +279,8 @@ class frmSearchCb : public QDialog {
   int PreviewedRow = -1;
   bool ComboUpdating = false;
   bool FilterCheckUpdating = false;
+  // The window's one asker of the file system.
+  platform::PathProbe probe_{this};
 };
 
 // Shows the library dialog modally over `owner` and returns the container

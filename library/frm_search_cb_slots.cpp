@@ -85,17 +85,20 @@ void frmSearchCb::RefreshBookmarksMenu() {
 void frmSearchCb::menuGetBookmark_Click(int index) {
   if (index < 0 || index >= kBookmarkCount) return;
   const std::string path = store_.ConfigLines[static_cast<std::size_t>(CfgBookmarkPath1 + index)];
-  if (!PathExists(path)) {
-    ShowNotFound(this, path);
-    return;
-  }
-  // A page line edited into something else while the program ran opens the
-  // first page, the value the start-up check would have stored.
-  const std::optional<std::int32_t> stored = ParseLong(store_.ConfigLines[static_cast<std::size_t>(CfgBookmarkPage1 + index)]);
-  const int page = stored && *stored >= 1 && *stored <= 32767 ? *stored : 1;
-  QPointer<frmSearchCb> alive(this);
-  host_.OpenDocumentAt(path, page);
-  if (alive) QDialog::reject();
+  AskThere(
+      path,
+      [this, path, index] {
+        // A page line edited into something else while the program ran
+        // opens the first page, the value the start-up check would have
+        // stored.
+        const std::optional<std::int32_t> stored =
+            ParseLong(store_.ConfigLines[static_cast<std::size_t>(CfgBookmarkPage1 + index)]);
+        const int page = stored && *stored >= 1 && *stored <= 32767 ? *stored : 1;
+        QPointer<frmSearchCb> alive(this);
+        host_.OpenDocumentAt(path, page);
+        if (alive) QDialog::reject();
+      },
+      [this, path] { ShowNotFound(this, path); });
 }
 
 void frmSearchCb::menuGetBookmarkClean_Click() {
@@ -155,10 +158,12 @@ void frmSearchCb::RefreshFavoritesMenu() {
 void frmSearchCb::mnuSetFavorites_Click(int index) {
   if (index < 0 || index >= kFavouriteFolderCount) return;
   const std::string path = platform::ShownPath(txtPath);
-  if (!PathExists(path)) {
-    ShowNotFound(this, "\"" + path + "\"");
-    return;
-  }
+  AskThere(
+      path, [this, path, index] { SetFavourite(index, path); },
+      [this, path] { ShowNotFound(this, "\"" + path + "\""); });
+}
+
+void frmSearchCb::SetFavourite(int index, const std::string& path) {
   const CReadWriteFile* file = host_.SettingsFile();
   ReloadFavouriteFolders(store_, file);
   const std::string used = store_.ConfigLines[static_cast<std::size_t>(CfgFavouriteFolder1 + index)];
@@ -184,13 +189,14 @@ void frmSearchCb::mnuSetFavorites_Click(int index) {
 void frmSearchCb::mnuGetFavorites_Click(int index) {
   if (index < 0 || index >= kFavouriteFolderCount) return;
   const std::string folder = store_.ConfigLines[static_cast<std::size_t>(CfgFavouriteFolder1 + index)];
-  if (!PathExists(folder)) {
-    ShowNotFound(this, "\"" + folder + "\"");
-    return;
-  }
-  platform::ShowPath(txtPath, folder);
-  optNoGlobal_Click();
-  cmdSearch_Click();
+  AskThere(
+      folder,
+      [this, folder] {
+        platform::ShowPath(txtPath, folder);
+        optNoGlobal_Click();
+        cmdSearch_Click();
+      },
+      [this, folder] { ShowNotFound(this, "\"" + folder + "\""); });
 }
 
 void frmSearchCb::mnuGetFavoritesClean_Click() {

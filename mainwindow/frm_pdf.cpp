@@ -3,14 +3,15 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -18,7 +19,6 @@
 #include "app/window_helpers.h"
 #include "containers/backends/pdf_image_names.h"
 #include "mainwindow/window_geometry.h"
-#include "platform/answering/answer_wait.h"
 #include "platform/file_kind.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
@@ -110,6 +110,7 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
   connect(CheckBoxCommonDialog, &QCheckBox::clicked, this, [this](bool ticked) {
     if (flow_->Converting()) CheckBoxCommonDialog->setCursor(Qt::WaitCursor);
     flow_->CheckBoxCommonDialog_Click(ticked);
+    EndWaitIfStopped();
   });
   for (int index : {0, 1}) {
     connect(index == 0 ? Command1_0 : Command1_1, &QPushButton::clicked, this, [this, index] {
@@ -118,11 +119,13 @@ frmPDF::frmPDF(ConfigStore& config, PdfImportSettings settings, FrmPdfServices s
         Command1_1->setCursor(Qt::WaitCursor);
       }
       flow_->Command1_Click(index);
+      EndWaitIfStopped();
     });
   }
   connect(cmdCancelar, &QPushButton::clicked, this, [this] {
     if (flow_->Converting()) cmdCancelar->setCursor(Qt::WaitCursor);
     flow_->cmdCancelar_Click();
+    EndWaitIfStopped();
   });
   connect(Timer1, &QTimer::timeout, this, &frmPDF::Timer1_Timer);
   Uploadlanguage();
@@ -237,15 +240,45 @@ std::string frmPDF::BrowseForConverter(int kind, const std::string& start_folder
       kind == 2 ? Text("FRMPDF_PDFTOHTMLNECCESARY3") : kind == 1 ? "PDFtoHTML Complex" : "PDFtoHTML";
   std::string chosen = services_.browse ? services_.browse(this, title, start_folder) : std::string();
   if (chosen.empty()) return chosen;
-  // What was chosen is asked off the interface thread, the window answering
-  // meanwhile: a program chosen on a mount that does not answer holds only
-  // the worker. Closed first, the window takes nothing.
-  const QPointer<frmPDF> alive(this);
-  const std::optional<bool> program =
-      platform::WaitWhileAnswering<bool>(this, chosen, [chosen] { return platform::IsRegularFile(chosen); });
-  if (alive.isNull() || !program.value_or(false)) return {};
+  const std::optional<std::vector<bool>> program = RegularFiles({chosen});
+  if (!program || !program->front()) return {};
   Yield();
   return chosen;
+}
+
+// Asked on a worker in the turn of the first path's mount, the window
+// answering meanwhile: a converter on a mount that does not answer holds
+// only the worker. The wait ends without an answer when the window closes or
+// a click stops the run; the late answer is then dropped. A question asked
+// meanwhile (a converter chosen again) supersedes it and ends its wait too.
+std::optional<std::vector<bool>> frmPDF::RegularFiles(const std::vector<std::string>& paths) {
+  const auto first = std::find_if(paths.begin(), paths.end(), [](const std::string& path) { return !path.empty(); });
+  if (first == paths.end()) return std::vector<bool>(paths.size(), false);
+  if (answer_wait_ != nullptr) answer_wait_->quit();
+  QEventLoop loop;
+  std::optional<std::vector<bool>> regular;
+  probe_.Run<std::vector<bool>>(
+      *first,
+      [paths] {
+        std::vector<bool> answer;
+        for (const std::string& path : paths) answer.push_back(platform::IsRegularFile(path));
+        return answer;
+      },
+      [&regular, &loop](const std::vector<bool>& answer) {
+        regular = answer;
+        loop.quit();
+      });
+  if (!probe_.Waiting()) return std::nullopt;  // no thread ran the question
+  connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  answer_wait_ = &loop;
+  loop.exec();
+  answer_wait_ = nullptr;
+  if (!regular) probe_.Drop();
+  return regular;
+}
+
+void frmPDF::EndWaitIfStopped() {
+  if (answer_wait_ != nullptr && flow_->StopRequested()) answer_wait_->quit();
 }
 
 void frmPDF::Pause(int ms) {

@@ -6,13 +6,16 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/config_lines.h"
 #include "containers/backends/pdf_import_flow.h"
+#include "platform/answering/path_probe.h"
 
 class QCheckBox;
+class QEventLoop;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -82,6 +85,7 @@ class frmPDF final : public QDialog, private PdfImportWindow {
   void ShowConverterPaths(const std::string& standard, const std::string& complex_converter) override;
   void ShowConverterMissing() override;
   std::string BrowseForConverter(int kind, const std::string& start_folder) override;
+  std::optional<std::vector<bool>> RegularFiles(const std::vector<std::string>& paths) override;
   void Pause(int ms) override;
   void CloseWindow() override;
   void RunLater(std::function<void()> work) override;
@@ -89,12 +93,18 @@ class frmPDF final : public QDialog, private PdfImportWindow {
   std::string ImageFolder() override;
 
   void Timer1_Timer();
+  // A click that stopped the run ends the wait for an answer at once.
+  void EndWaitIfStopped();
 
   FrmPdfServices services_;
   std::unique_ptr<PdfImportFlow> flow_;
   std::string image_folder_;
   bool activated_ = false;
   int dots_ = 0;
+  // The window's one asker of the file system, and the wait for its answer
+  // while one runs.
+  platform::PathProbe probe_{this};
+  QEventLoop* answer_wait_ = nullptr;
 };
 
 }  // namespace folivant

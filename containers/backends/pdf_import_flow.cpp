@@ -1,17 +1,18 @@
 #include "containers/backends/pdf_import_flow.h"
 
+#include <map>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/config_lines.h"
 #include "app/work_folders.h"
-#include "platform/file_kind.h"
 #include "platform/path_parts.h"
 #include "text/language.h"
 
 namespace folivant {
 using platform::AddTrailingBackslash;
 using platform::GetFolderPart;
-using platform::IsRegularFile;
 
 namespace {
 
@@ -108,7 +109,7 @@ std::string PdfImportFlow::BrowseStartFolder(int kind) const {
   return folder;
 }
 
-void PdfImportFlow::BrowseForPdftohtml(int kind) {
+std::string PdfImportFlow::BrowseForPdftohtml(int kind) {
   const std::string chosen = window_.BrowseForConverter(kind, BrowseStartFolder(kind));
   if (!chosen.empty()) {
     ConfigStore& config = config_;
@@ -116,6 +117,7 @@ void PdfImportFlow::BrowseForPdftohtml(int kind) {
     if (kind == 1 || kind == 2) config.ChangeLine(CfgComplexPdfToHtmlPath, chosen);
   }
   window_.ShowConverterPaths(config_.Line(CfgPdfToHtmlPath), config_.Line(CfgComplexPdfToHtmlPath));
+  return chosen;
 }
 
 void PdfImportFlow::ConvertPdfWithPdftohtml() {
@@ -124,30 +126,48 @@ void PdfImportFlow::ConvertPdfWithPdftohtml() {
   // Converters installed beside the program come first; the one found on
   // the PATH serves both modes.
   const std::string program_folder = AddTrailingBackslash(settings_.program_folder);
-  if (!IsRegularFile(config.Line(CfgPdfToHtmlPath))) {
+  const std::string standard_beside = program_folder + "pdftohtml";
+  const std::string standard_below = program_folder + "PDFtoHTML_Std/pdftohtml";
+  const std::string complex_below = program_folder + "PDFtoHTML_Complex/pdftohtml";
+  // Every candidate is asked at once, by the window: a converter remembered
+  // on a mount that does not answer must not hold the window.
+  std::vector<std::string> candidates = {config.Line(CfgPdfToHtmlPath), config.Line(CfgComplexPdfToHtmlPath),
+                                         settings_.converter_on_path};
+  if (!program_folder.empty()) candidates.insert(candidates.end(), {standard_beside, standard_below, complex_below});
+  const std::optional<std::vector<bool>> answered = window_.RegularFiles(candidates);
+  if (!answered || StopRequested()) return;
+  std::map<std::string, bool> regular;
+  for (std::size_t i = 0; i < candidates.size() && i < answered->size(); ++i) regular[candidates[i]] = (*answered)[i];
+  const auto is_regular = [&regular](const std::string& path) {
+    const auto found = regular.find(path);
+    return found != regular.end() && found->second;
+  };
+
+  if (!is_regular(config.Line(CfgPdfToHtmlPath))) {
     std::string found;
-    for (const std::string& candidate : {program_folder + "pdftohtml", program_folder + "PDFtoHTML_Std/pdftohtml"}) {
-      if (found.empty() && !program_folder.empty() && IsRegularFile(candidate)) found = candidate;
+    for (const std::string& candidate : {standard_beside, standard_below}) {
+      if (found.empty() && !program_folder.empty() && is_regular(candidate)) found = candidate;
     }
-    if (found.empty() && IsRegularFile(settings_.converter_on_path)) found = settings_.converter_on_path;
+    if (found.empty() && is_regular(settings_.converter_on_path)) found = settings_.converter_on_path;
     if (!found.empty()) config.ChangeLine(CfgPdfToHtmlPath, found);
   }
-  if (!IsRegularFile(config.Line(CfgComplexPdfToHtmlPath)) && !program_folder.empty() &&
-      IsRegularFile(program_folder + "PDFtoHTML_Complex/pdftohtml")) {
-    config.ChangeLine(CfgComplexPdfToHtmlPath, program_folder + "PDFtoHTML_Complex/pdftohtml");
+  if (!is_regular(config.Line(CfgComplexPdfToHtmlPath)) && !program_folder.empty() && is_regular(complex_below)) {
+    config.ChangeLine(CfgComplexPdfToHtmlPath, complex_below);
   }
-  const bool has_standard = IsRegularFile(config.Line(CfgPdfToHtmlPath));
-  const bool has_complex = IsRegularFile(config.Line(CfgComplexPdfToHtmlPath));
+  const bool has_standard = is_regular(config.Line(CfgPdfToHtmlPath));
+  const bool has_complex = is_regular(config.Line(CfgComplexPdfToHtmlPath));
   // Filling one from the other is for this run only: not marked as changed.
   if (has_standard && !has_complex) config.ConfigLines[CfgComplexPdfToHtmlPath] = config.Line(CfgPdfToHtmlPath);
   if (!has_standard && has_complex) config.ConfigLines[CfgPdfToHtmlPath] = config.Line(CfgComplexPdfToHtmlPath);
   if (!has_standard && !has_complex) {
     window_.ShowConverterMissing();
-    BrowseForPdftohtml(2);
+    // The window has found what was chosen to be a regular file.
+    const std::string chosen = BrowseForPdftohtml(2);
+    if (!chosen.empty()) regular[chosen] = true;
   }
   window_.ShowConverterPaths(config.Line(CfgPdfToHtmlPath), config.Line(CfgComplexPdfToHtmlPath));
 
-  if (!IsRegularFile(config.Line(CfgPdfToHtmlPath))) {
+  if (!is_regular(config.Line(CfgPdfToHtmlPath))) {
     window_.AppendOutput(Text("FRMPDF_PDFTOHTMLNECCESARY2"));
     return;
   }

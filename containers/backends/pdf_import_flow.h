@@ -5,6 +5,7 @@
 // PdfImportWindow; the flags set by clicks are read by the running wait, so
 // a click never acts on the converter directly.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ class PdfImportWindow : public PdfImportReport {
   // was chosen or what was chosen is no regular file (asked by the window,
   // which can ask without holding its events).
   virtual std::string BrowseForConverter(int kind, const std::string& start_folder) = 0;
+  // Which of `paths` name a regular file (after symbolic links), in their
+  // order; an empty path names none. Nothing when the answer did not come:
+  // the run was stopped or the window closed first. The window may ask
+  // without holding its events, so a converter remembered on a mount that
+  // does not answer holds neither the window nor its Cancel.
+  virtual std::optional<std::vector<bool>> RegularFiles(const std::vector<std::string>& paths) = 0;
   // Lets events run for about `ms` milliseconds.
   virtual void Pause(int ms) = 0;
   virtual void CloseWindow() = 0;
@@ -73,8 +80,8 @@ class PdfImportFlow {
   void Command1_Click(int index);
   void cmdCancelar_Click();
   // Lets the reader choose a converter of `kind` (0, 1 or 2) in the file
-  // dialog, and keeps a chosen file in its line.
-  void BrowseForPdftohtml(int kind);
+  // dialog, and keeps a chosen file in its line; the file kept, or empty.
+  std::string BrowseForPdftohtml(int kind);
   // Where that file dialog starts: the program folder when line 78 asks for
   // it, else the folder of the converter of that kind (for kind 2 the
   // complex one when set, else the standard one).

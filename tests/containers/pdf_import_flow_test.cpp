@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/config_lines.h"
+#include "platform/file_kind.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -35,6 +37,13 @@ class RecordingWindow final : public PdfImportWindow {
     browsed.push_back({kind, start_folder});
     return {};
   }
+  std::optional<std::vector<bool>> RegularFiles(const std::vector<std::string>& paths) override {
+    asked.push_back(paths);
+    if (!answers) return std::nullopt;
+    std::vector<bool> regular;
+    for (const std::string& path : paths) regular.push_back(platform::IsRegularFile(path));
+    return regular;
+  }
   void Pause(int) override {}
   void CloseWindow() override {}
   void RunLater(std::function<void()> work) override { work(); }
@@ -45,6 +54,8 @@ class RecordingWindow final : public PdfImportWindow {
     int kind;
     std::string start_folder;
   };
+  bool answers = true;  // false: as when the run is stopped before the answer
+  std::vector<std::vector<std::string>> asked;
   std::string output;
   std::vector<Browse> browsed;
   int missing_shown = 0;
@@ -135,6 +146,35 @@ TEST(PdfImportFlowTest, ConvertersBesideTheProgramAreFoundAndKept) {
     EXPECT_EQ(config.Line(CfgPdfToHtmlPath), c.standard.empty() ? expected_complex : expected_standard);
     EXPECT_EQ(config.Line(CfgComplexPdfToHtmlPath),
               c.complex_converter.empty() ? expected_standard : expected_complex);
+  }
+}
+
+// The converters are asked about in one question; a run whose question
+// was not answered (stopped meanwhile) ends there: no converter is taken
+// for missing, none is asked for, nothing runs and no line changes.
+TEST(PdfImportFlowTest, ARunWithoutAnAnswerAboutItsConvertersEndsQuietly) {
+  TempDir program;
+  WriteConverter(program.File("pdftohtml"), "exit 0");
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answered" : "not answered");
+    ConfigStore config;
+    config.ConfigLines[CfgUseComplexPdfConverter] = "0";
+    config.ConfigLines[CfgPdfToHtmlPath] = "/remote/pdftohtml";
+    RecordingWindow window;
+    window.answers = answers;
+    window.image_folder = program.File("FLPDF1/");
+    PdfImportSettings settings;
+    settings.pdf_path = program.File("doc.pdf");
+    settings.start_page = 2;
+    settings.program_folder = program.path();
+    PdfImportFlow flow(window, config, settings);
+    flow.Activate();
+    ASSERT_EQ(window.asked.size(), 1u);
+    EXPECT_EQ(window.asked[0].front(), "/remote/pdftohtml");
+    EXPECT_EQ(window.missing_shown, 0);
+    EXPECT_TRUE(window.browsed.empty());
+    EXPECT_EQ(config.ConfigLineChanged[CfgPdfToHtmlPath], answers) << "found beside the program";
+    EXPECT_EQ(window.output.empty(), !answers);
   }
 }
 

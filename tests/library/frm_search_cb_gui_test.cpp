@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,7 +233,7 @@ TEST_F(LibraryDialogTest, AFolderNamedInBytesThatAreNotUtf8IsTheOneSearched) {
   dialog->optNoGlobal_Click();
   host_.pick_answer = latin1;
   QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton);
-  EXPECT_EQ(state_.LibrarySearchFolder, latin1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state_.LibrarySearchFolder == latin1; }, 5000));
   QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton);
   ASSERT_EQ(host_.picked.size(), 2u);
   EXPECT_EQ(host_.picked[1], "Select folder|" + latin1);
@@ -422,13 +423,100 @@ TEST_F(LibraryDialogTest, AFolderPickedOnAMountThatDoesNotAnswerHoldsNoWindow) {
   host_.on_pick = nullptr;
 }
 
+// A folder picked while the check of the one picked before waits on a mount
+// that does not answer: the later choice stays once the earlier one's
+// answer comes.
+TEST_F(LibraryDialogTest, AFolderPickedLaterStaysWhenTheOneBeforeAnswersLate) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/first");
+  const std::string first = mount.Slow() + "/first";
+  const std::string second = comics_ + "/Sub";
+  state_.LibrarySearchFolder = comics_;
+  auto dialog = Open();
+  dialog->optNoGlobal_Click();
+  host_.pick_answer = first;
+  mount.Hold();
+  testing::LoopSteps steps;
+  steps
+      .Then("the first check held", [&] { return mount.Waiting() >= 1; },
+            [&] {
+              host_.pick_answer = second;
+              QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton);
+            })
+      .Then("the second folder taken", [&] { return dialog->txtPath->text().toStdString() == second; },
+            [&] { mount.Release(); })
+      .Then("the first check answered", [&] { return mount.Waiting() == 0; }, {});
+  steps.Run([&] { QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton); });
+  // The first check's answer, were it taken, comes right after the release.
+  EXPECT_FALSE(QTest::qWaitFor([&] { return dialog->txtPath->text().toStdString() != second; }, 500));
+  EXPECT_EQ(dialog->txtPath->text().toStdString(), second);
+  EXPECT_EQ(state_.LibrarySearchFolder, second);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+}
+
+// The result cache names a search folder and a result on a mount that does
+// not answer: the loading window answers while the cache is read on a
+// worker, and the list comes once the mount answers; Stop meanwhile closes
+// the dialog at once.
+TEST_F(LibraryDialogTest, ACacheNamingAMountThatDoesNotAnswerHoldsNoWindow) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/comics/far.cbz", "PK");
+  const std::string folder = mount.Slow() + "/comics";
+  const std::string near = Container("near.cbz");
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped while held" : "released");
+    state_ = LibraryState();
+    testing::WriteBytes(CachePath(), "3\r\n" + folder + "\r\n" + folder + "/far.cbz*5\r\n" + near + "*6\r\n");
+    mount.Hold();
+    std::unique_ptr<testing::InterfaceLatency> latency;
+    std::chrono::milliseconds longest{};
+    QDeadlineTimer held_for;
+    frmSearchCb dialog(host_, store_, state_);
+    testing::LoopSteps steps;
+    steps
+        .Then("the read held", [&] { return mount.Waiting() >= 1; },
+              [&] {
+                latency = std::make_unique<testing::InterfaceLatency>();
+                held_for.setRemainingTime(200);
+              })
+        .Then("a while held", [&] { return held_for.hasExpired(); },
+              [&] {
+                longest = latency->Longest();
+                if (!stop) mount.Release();
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                  auto* progress = qobject_cast<frmProgressSearchCb*>(w);
+                  if (stop && progress != nullptr) QTest::mouseClick(progress->cmdDetener, Qt::LeftButton);
+                }
+              });
+    steps.Run([&] { dialog.Form_Load(); });
+    const bool returned_while_held = mount.Waiting() > 0;
+    mount.Release();
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    if (stop) {
+      EXPECT_TRUE(returned_while_held) << "Stop waited for the mount";
+      EXPECT_TRUE(state_.LibrarySearchStopped);
+      EXPECT_FALSE(state_.ResultCacheRead) << "the next opening reads the cache";
+      EXPECT_EQ(dialog.listVisible->count(), 0);
+    } else {
+      EXPECT_TRUE(state_.ResultCacheRead);
+      EXPECT_EQ(dialog.txtPath->text().toStdString(), folder);
+      EXPECT_EQ(Rows(dialog), (std::vector<std::string>{RatingGlyph(0, false) + "far.cbz",
+                                                         RatingGlyph(0, false) + "near.cbz"}));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+  }
+}
+
 TEST_F(LibraryDialogTest, FolderPickerAndScopes) {
   auto dialog = Open();
   host_.pick_answer = comics_ + "/Sub";
   dialog->txtPath->setText("/start");
   QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton);
   EXPECT_EQ(host_.picked, std::vector<std::string>{"Select folder|/start"});
-  EXPECT_EQ(dialog->txtPath->text().toStdString(), comics_ + "/Sub");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->txtPath->text().toStdString() == comics_ + "/Sub"; }, 5000));
   EXPECT_EQ(state_.LibrarySearchFolder, comics_ + "/Sub") << "taken at once, before any search";
   host_.pick_answer = "";
   QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton);

@@ -11,13 +11,19 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/config_writer.h"
 #include "library/frm_delete_slots.h"
 #include "platform/message_box.h"
 #include "platform/twips.h"
 #include "tests/library/library_tools_fixture.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
 
 namespace folivant {
 namespace {
@@ -74,6 +80,7 @@ TEST_F(LibrarySlotsTest, SettingAFavouriteOverAUsedSlotAsksWithNoAsTheDefault) {
   {
     ScopedMessageBoxAnswerer boxes({MsgResult::No});
     dialog->mnuSetFavorites[3]->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().empty(); }, 5000));
     ASSERT_EQ(boxes.shown().size(), 1u);
     const platform::MessageBoxRequest& asked = boxes.shown()[0];
     EXPECT_EQ(asked.text, Text("FRMMSGBOX_OVERWRITEFAVORITE") + "Old?");
@@ -88,6 +95,7 @@ TEST_F(LibrarySlotsTest, SettingAFavouriteOverAUsedSlotAsksWithNoAsTheDefault) {
 
   ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
   dialog->mnuSetFavorites[3]->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host_.writes == 1; }, 5000));
   EXPECT_EQ(FileLine(CfgFavouriteFolder1 + 3), comics);
   EXPECT_EQ(Shown(dialog->mnuGetFavorites), (std::vector<std::string>{"4: " + comics}));
   EXPECT_EQ(dialog->mnuSetFavorites[3]->text().toStdString(), "4: " + comics);
@@ -103,6 +111,7 @@ TEST_F(LibrarySlotsTest, AFolderThatDoesNotExistIsNeitherStoredNorSearched) {
   dialog->txtPath->setText(QString::fromStdString(gone));
   ScopedMessageBoxAnswerer boxes;
   dialog->mnuSetFavorites[0]->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().empty(); }, 5000));
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "\"" + gone + "\"" + Text("FRMMSGBOX_NOTFOUND"));
   EXPECT_EQ(boxes.shown()[0].title, Text("ERROR"));
@@ -111,6 +120,7 @@ TEST_F(LibrarySlotsTest, AFolderThatDoesNotExistIsNeitherStoredNorSearched) {
 
   store_.ConfigLines[CfgFavouriteFolder1 + 2] = gone;
   dialog->mnuGetFavorites[2]->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.shown().size() >= 2; }, 5000));
   ASSERT_EQ(boxes.shown().size(), 2u);
   EXPECT_EQ(boxes.shown()[1].text, "\"" + gone + "\"" + Text("FRMMSGBOX_NOTFOUND"));
   EXPECT_FALSE(dialog->SearchRunning());
@@ -137,7 +147,7 @@ TEST_F(LibrarySlotsTest, ChoosingAFavouriteSearchesThatFolderAtOnce) {
   auto dialog = Open();
   dialog->optLocal_Click();
   dialog->mnuGetFavorites[1]->trigger();
-  EXPECT_TRUE(dialog->optNoGlobal->isChecked());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->optNoGlobal->isChecked(); }, 5000));
   EXPECT_EQ(dialog->txtPath->text().toStdString(), comics);
   EXPECT_TRUE(dialog->SearchRunning() || state_.LibraryResultsLoaded);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -170,10 +180,12 @@ TEST_F(LibrarySlotsTest, AnotherViewersFavouriteShowsAfterACompletedSetAndNotAft
     // A refused set leaves the menu as it was.
     ScopedMessageBoxAnswerer boxes({MsgResult::No});
     dialog->mnuSetFavorites[2]->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().empty(); }, 5000));
     EXPECT_EQ(Shown(dialog->mnuGetFavorites), (std::vector<std::string>{"3: " + used}));
   }
   ScopedMessageBoxAnswerer boxes;
   dialog->mnuSetFavorites[0]->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host_.writes == 1; }, 5000));
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_EQ(Shown(dialog->mnuGetFavorites), (std::vector<std::string>{"1: " + mine, "3: " + used, "5: " + theirs}));
   // Both viewers' favourites are in the file.
@@ -240,15 +252,72 @@ TEST_F(LibrarySlotsTest, BookmarksCopyTheMainWindowsItemsAndOpenAtTheStoredPage)
   {
     ScopedMessageBoxAnswerer boxes;
     dialog->menuGetBookmark[4]->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().empty(); }, 5000));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, gone + Text("FRMMSGBOX_NOTFOUND"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(host_.opened.empty());
   }
   dialog->menuGetBookmark[1]->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !host_.opened.empty(); }, 5000));
   EXPECT_EQ(host_.opened, (std::vector<std::pair<std::string, int>>{{comic, 12}}));
   EXPECT_FALSE(dialog->isVisible()) << "the library closes";
   EXPECT_EQ(dialog->OpenFileSearched(), "");
+}
+
+// Searching in a favourite, setting one and opening a bookmark, each on a
+// mount that does not answer: the window answers while the path is asked
+// about on a worker, and the command goes on once the mount answers.
+TEST_F(LibrarySlotsTest, SlotsOnAMountThatDoesNotAnswerHoldNoWindow) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/comics/a.cbz", "PK");
+  const std::string folder = mount.Slow() + "/comics";
+  const std::string comic = folder + "/a.cbz";
+  store_.ConfigLines[CfgFavouriteFolder1] = folder;
+  store_.ConfigLines[CfgBookmarkPath1] = comic;
+  store_.ConfigLines[CfgBookmarkPage1] = "7";
+  host_.bookmark_items.assign(9, {"", false});
+  host_.bookmark_items[0] = {"1: a.cbz (7)", true};
+  struct Road {
+    const char* name;
+    std::function<void(frmSearchCb&)> act;
+    std::function<bool(frmSearchCb&)> done;
+  };
+  const Road roads[] = {
+      {"search in a favourite", [](frmSearchCb& dialog) { dialog.mnuGetFavorites[0]->trigger(); },
+       [&](frmSearchCb& dialog) {
+         return dialog.optNoGlobal->isChecked() && dialog.txtPath->text().toStdString() == folder;
+       }},
+      {"set a favourite",
+       [&](frmSearchCb& dialog) {
+         dialog.optNoGlobal_Click();
+         dialog.txtPath->setText(QString::fromStdString(folder));
+         dialog.mnuSetFavorites[1]->trigger();
+       },
+       [&](frmSearchCb&) { return FileLine(CfgFavouriteFolder1 + 1) == folder; }},
+      {"open a bookmark", [](frmSearchCb& dialog) { dialog.menuGetBookmark[0]->trigger(); },
+       [&](frmSearchCb&) { return host_.opened == std::vector<std::pair<std::string, int>>{{comic, 7}}; }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    auto dialog = Open();
+    dialog->optLocal_Click();
+    ScopedMessageBoxAnswerer boxes;
+    mount.Hold();
+    road.act(*dialog);
+    testing::InterfaceLatency latency;
+    EXPECT_TRUE(mount.WaitForWaiting(1)) << "the path was not asked about on a worker";
+    QTest::qWait(200);
+    EXPECT_LT(latency.Longest(), std::chrono::milliseconds(150));
+    EXPECT_FALSE(road.done(*dialog)) << "done before the mount answered";
+    mount.Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return road.done(*dialog); }, 10000));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    if (dialog->SearchRunning()) dialog->cmdStop_Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->SearchRunning(); }, 10000));
+  }
 }
 
 TEST_F(LibrarySlotsTest, ClearingBookmarksEmptiesThePathLineOnly) {

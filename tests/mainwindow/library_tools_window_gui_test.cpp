@@ -126,6 +126,9 @@ TEST_F(LibraryToolsWindowTest, ABookmarkChosenInTheLibraryOpensAtItsStoredPage) 
       if (item->isVisible()) shown.push_back(item->text().toStdString());
     }
     library->menuGetBookmark[1]->trigger();
+    // The library closes once the bookmark's document proves still there.
+    const QPointer<QWidget> open(w);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }, 5000));
   });
   Choose("menuSearch");
   // The opening shows its page from the window's queue.

@@ -469,6 +469,74 @@ TEST_F(MainWindowPdfImportTest, AConverterChosenOnAMountThatDoesNotAnswerHoldsNo
   }
 }
 
+// The converters remembered on a mount that does not answer: the window
+// shows and answers while they are asked about on a worker. Once the mount
+// answers, the run goes on with the remembered converter, none other found
+// in its place; Cancel meanwhile closes the window at once, the converters
+// kept as they were.
+TEST_F(MainWindowPdfImportTest, ConvertersRememberedOnAMountThatDoesNotAnswerHoldNoWindow) {
+  folivant::testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/pdftohtml", "#!/bin/sh\n");
+  const std::string remembered = mount.Slow() + "/pdftohtml";
+  const std::string pdf = docs.File("one.pdf");
+  folivant::testing::WriteImagePdf(pdf, 1);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "Cancel while held" : "released");
+    harness.store.ConfigLines[CfgPdfToHtmlPath] = remembered;
+    harness.store.ConfigLines[CfgComplexPdfToHtmlPath] = remembered;
+    mount.Hold();
+    folivant::testing::InterfaceLatency latency;
+    std::chrono::milliseconds longest{};
+    std::string report;
+    QDeadlineTimer asked_by_now(5000);
+    QDeadlineTimer held_for;
+    QDeadlineTimer settled_by_now;
+    std::vector<std::function<bool(frmPDF&)>> steps = {
+        [&](frmPDF&) {
+          // Asked by the interface thread, the question never waits: the
+          // test goes on after a while to fail on that.
+          if (mount.Waiting() == 0 && !asked_by_now.hasExpired()) return false;
+          latency.Reset();
+          held_for.setRemainingTime(300);
+          return true;
+        },
+        [&](frmPDF& dialog) {
+          if (!held_for.hasExpired()) return false;
+          longest = latency.Longest();
+          if (cancel) {
+            QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
+          } else {
+            mount.Release();
+            settled_by_now.setRemainingTime(10000);
+          }
+          return true;
+        }};
+    if (!cancel) {
+      steps.push_back([&](frmPDF& dialog) {
+        if (!Finished(dialog) && !settled_by_now.hasExpired()) return false;
+        report = dialog.txtOutput->toPlainText().toStdString();
+        QTest::mouseClick(dialog.cmdCancelar, Qt::LeftButton);
+        return true;
+      });
+    }
+    Script(std::move(steps));
+    Open(pdf, 1);
+    const bool closed_while_held = mount.Waiting() > 0;
+    mount.Release();
+    EXPECT_EQ(step_, cancel ? 2u : 3u);
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_TRUE(boxes_.shown().empty()) << "no converter was taken for missing";
+    EXPECT_EQ(harness.store.ConfigLines[CfgPdfToHtmlPath], remembered);
+    if (cancel) {
+      EXPECT_TRUE(closed_while_held) << "Cancel waited for the mount";
+    } else {
+      EXPECT_NE(report.find("PDFtoHTML: " + remembered), std::string::npos) << report;
+    }
+  }
+}
+
 TEST_F(MainWindowPdfImportTest, AComplexConverterAnsweringWithItsUsageSwitchesTheComplexModeOff) {
   const std::string converter = staging.File("no-complex.sh");
   folivant::testing::WriteBytes(converter, std::string("#!/bin/sh\nexec ") + kConverter + " \"$@\"\n");
