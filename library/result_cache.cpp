@@ -20,7 +20,10 @@ namespace {
 
 CReadWriteFile CacheFile(const std::string& data_folder, bool create) {
   CReadWriteFile file;
-  file.b_SetFile(data_folder, kResultCacheFileName, false, create);
+  // Without a data folder (no configuration file may be used) the cache is
+  // neither read nor written: the bare name would land in whatever folder
+  // the program was started from.
+  if (!data_folder.empty()) file.b_SetFile(data_folder, kResultCacheFileName, false, create);
   return file;
 }
 

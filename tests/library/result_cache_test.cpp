@@ -106,6 +106,26 @@ TEST_F(ResultCacheTest, AMissingFileIsCreatedEmptyAndGivesTheFolderScope) {
   EXPECT_EQ(progress_.steps, std::vector<double>{0.2});
 }
 
+// Without a data folder (no configuration file may be used) nothing is
+// read or written: the bare file name would land in the working folder.
+TEST_F(ResultCacheTest, WithoutADataFolderNothingIsWrittenInTheWorkingFolder) {
+  const std::filesystem::path was = std::filesystem::current_path();
+  TempDir working;
+  std::filesystem::current_path(working.path());
+  state_.LibrarySearchMode = kSearchModeFolder;
+  state_.LibrarySearchFolder = folder_;
+  state_.AppendResult(Container("a.cbz"), 42, 0);
+  const bool saved = SaveResultCache(state_, "");
+  LibraryState loaded;
+  RecordingProgress progress;
+  const bool read = LoadResultCache(loaded, "", "", {}, progress);
+  std::filesystem::current_path(was);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(read);
+  EXPECT_FALSE(loaded.LibraryResultsLoaded);
+  EXPECT_TRUE(std::filesystem::is_empty(working.path()));
+}
+
 TEST_F(ResultCacheTest, FallbacksOfTheHeaderLines) {
   const std::string a = Container("a.cbz");
   struct Case {
