@@ -1,18 +1,16 @@
 #include "authoring/desktop_file_associations.h"
 
-#include <QProcess>
-#include <QStringList>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
 
 #include "authoring/desktop_entry.h"
-#include "platform/exact_command.h"
 #include "platform/file_io.h"
 #include "platform/file_kind.h"
 #include "platform/missing_folders.h"
 #include "platform/path_parts.h"
+#include "platform/program_run.h"
 #include "platform/temp_root.h"
 
 namespace folivant {
@@ -270,20 +268,14 @@ bool DesktopFileAssociations::WriteMimeDefinitions() {
   if (unchanged && platform::IsRegularFile(AddTrailingBackslash(mime_folder) + "mime.cache")) return true;
 
   // The database the desktop reads is compiled from the packages.
-  QProcess tool;
-  tool.setStandardInputFile(QProcess::nullDevice());
-  tool.setStandardOutputFile(QProcess::nullDevice());
-  tool.setStandardErrorFile(QProcess::nullDevice());
-  // The data folder's name reaches the tool as its bytes.
-  platform::SetExactCommand(tool, mime_database_tool_, {mime_folder});
-  tool.start();
-  if (!tool.waitForStarted()) return false;
-  if (!tool.waitForFinished(kMimeDatabaseTimeoutMs)) {
-    tool.kill();
-    tool.waitForFinished();
-    return false;
-  }
-  return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+  // The data folder's name reaches the tool as its bytes; a tool that
+  // does not end in time is killed with whatever it started.
+  platform::ProgramRun tool(mime_database_tool_, {mime_folder});
+  if (!tool.started()) return false;
+  platform::ProgramWatch watch;
+  watch.time_limit_ms = kMimeDatabaseTimeoutMs;
+  if (tool.Wait(watch) != platform::ProgramRunEnd::kEnded) return false;
+  return tool.Succeeded();
 }
 
 bool DesktopFileAssociations::SetDefaultOpener(const std::string& mime_type, const std::string& desktop_id) {

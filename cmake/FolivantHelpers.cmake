@@ -25,6 +25,12 @@ else()
   set(FOLIVANT_TEST_TIME_LIMIT 300)
 endif()
 
+# GoogleTest's XML reports of the tests' runs, a folder for each test
+# program: CTest counts a skipped test as passed, and a shard says nothing
+# of the tests it skipped; scripts/test lists them from here
+# (scripts/skipped_tests.py).
+set(FOLIVANT_TEST_RESULTS_DIR ${CMAKE_BINARY_DIR}/test-results)
+
 # folivant_program_tests(TARGET LABEL FILE_COUNT)
 # The tests of one test program, for CTest. By default each test is a CTest
 # test of its own (discovered when CTest runs), so that one can be picked by
@@ -37,8 +43,9 @@ endif()
 function(folivant_program_tests target label file_count)
   set(environment "FOLIVANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   set(library_path "LD_LIBRARY_PATH=path_list_prepend:${CMAKE_BINARY_DIR}")
+  set(results ${FOLIVANT_TEST_RESULTS_DIR}/${target})
   if(NOT FOLIVANT_TESTS_BY_PROGRAM)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST XML_OUTPUT_DIR ${results}
       PROPERTIES ENVIRONMENT "${environment}"
                  ENVIRONMENT_MODIFICATION "${library_path}"
                  LABELS "${label}")
@@ -49,7 +56,7 @@ function(folivant_program_tests target label file_count)
   foreach(index RANGE ${last})
     math(EXPR number "${index} + 1")
     set(name "${target}:${number}/${shards}")
-    add_test(NAME "${name}" COMMAND ${target})
+    add_test(NAME "${name}" COMMAND ${target} --gtest_output=xml:${results}/shard-${number}-of-${shards}.xml)
     # A shard runs many tests, each finished within seconds: the whole
     # shard keeps to a single test's limit, and its watchdog names the
     # running test a minute before that limit is up.

@@ -1,9 +1,11 @@
 // The tests' own file system that stops answering: what it holds waits in
 // the kernel, whoever asks and however, until released; the interface
 // thread is failed at once and counted instead of held; and the fixture
-// leaves no mount and no folder behind.
+// leaves no mount and no folder behind, also when a test left a file on it
+// open, which fails that test instead of holding up the program.
 #include "tests/support/hung_mount.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "platform/folder_entries.h"
+#include "tests/support/child_test.h"
 
 namespace folivant::testing {
 namespace {
@@ -122,6 +125,46 @@ TEST(HungMountEnd, NothingIsLeftBehindEvenWithARequestHeld) {
   held.get();
   EXPECT_EQ(MountTable().find(root), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+// Leaves a descriptor open on the mount at its end, on purpose; run in a
+// child by the test below, with a test after it.
+TEST(HungMountLeak, DISABLED_LeavesAFileOpen) {
+  HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("quick/book.cbz", "PK-bytes");
+  const int left_open = ::open((mount.Quick() + "/book.cbz").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(left_open, 0) << std::strerror(errno);
+}
+
+TEST(HungMountLeak, DISABLED_AMountAfterIt) {
+  HungMount mount;
+  ASSERT_TRUE(mount.Mounted()) << mount.Why();
+  mount.AddFolder("quick/a");
+  EXPECT_TRUE(StatOf(mount.Quick() + "/a").folder);
+}
+
+TEST(HungMountEnd, ADescriptorLeftOpenFailsItsTestAndTheProgramGoesOn) {
+  {
+    const HungMount probe;
+    if (!probe.Mounted()) GTEST_SKIP() << probe.Why();
+  }
+  // The limit only turns a hang into a failure: the leak is reported within
+  // seconds.
+  const ChildTestRun run =
+      RunTestInChild("HungMountLeak.DISABLED_LeavesAFileOpen:HungMountLeak.DISABLED_AMountAfterIt", {}, 60000);
+  ASSERT_TRUE(run.finished) << run.output;
+  EXPECT_NE(run.output.find("[  FAILED  ] HungMountLeak.DISABLED_LeavesAFileOpen ("), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("[       OK ] HungMountLeak.DISABLED_AMountAfterIt ("), std::string::npos) << run.output;
+  // The failure names the mount, which is gone all the same.
+  const std::string said = "the test file system at ";
+  const std::size_t at = run.output.find(said);
+  ASSERT_NE(at, std::string::npos) << run.output;
+  const std::string root = run.output.substr(at + said.size(), run.output.find(' ', at + said.size()) - at - said.size());
+  EXPECT_NE(run.output.find(root + " was still in use at its end"), std::string::npos) << run.output;
+  EXPECT_EQ(MountTable().find(root), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(root)) << root;
 }
 
 }  // namespace

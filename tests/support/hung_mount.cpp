@@ -1,5 +1,8 @@
 #include "tests/support/hung_mount.h"
 
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,12 +37,32 @@ struct HungMount::State {
 
 namespace {
 
-// Sends `command` and gives the server's answer; empty when it is gone.
-std::string Ask(HungMount::State& state, const std::string& command) {
+// How long the end of the file system is waited for: the server gives up
+// on a mount still in use within seconds (hung_mount_server.cpp) and says
+// so; this bounds a server that does not answer at all.
+constexpr int kLongestEndMs = 20000;
+
+// Sends `command` and gives the server's answer; empty when it is gone, or
+// when it has not begun to answer within `timeout_ms` (-1: no limit).
+std::string Ask(HungMount::State& state, const std::string& command, int timeout_ms = -1) {
   const std::lock_guard<std::mutex> lock(state.mutex);
   std::string answer;
-  if (state.commands < 0 || !WriteCommandLine(state.commands, command) || !ReadCommandLine(state.commands, answer)) return {};
+  if (state.commands < 0 || !WriteCommandLine(state.commands, command)) return {};
+  pollfd readable{state.commands, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&readable, 1, timeout_ms);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0 || !ReadCommandLine(state.commands, answer)) return {};
   return answer;
+}
+
+// Removes the mount's folder; the mount may take a moment to leave it when
+// the server was killed rather than ended.
+void RemoveMountFolder(const std::string& folder) {
+  for (int attempt = 0; attempt < 100 && ::rmdir(folder.c_str()) != 0 && errno == EBUSY; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace
@@ -95,10 +118,21 @@ HungMount::HungMount() : state_(std::make_shared<State>()) {
 HungMount::~HungMount() {
   State& state = *state_;
   if (state.server < 0) return;
-  Ask(state, "quit");  // answered once unmounted
+  // Answered once unmounted. Something left open on the mount (a
+  // descriptor, a working folder) fails the test that left it, rather than
+  // keeping the whole test program waiting for the mount's end.
+  const std::string end = Ask(state, "quit", kLongestEndMs);
+  if (end == "busy") {
+    ADD_FAILURE() << "the test file system at " << state.root
+                  << " was still in use at its end: a descriptor or a working folder on it was left open";
+  } else if (end != "ended") {
+    ADD_FAILURE() << "the test file system at " << state.root << " did not end within " << kLongestEndMs / 1000
+                  << " s; its server was killed";
+    ::kill(state.server, SIGKILL);
+  }
   ::close(state.commands);
   ::waitpid(state.server, nullptr, 0);
-  ::rmdir(state.root.c_str());
+  RemoveMountFolder(state.root);
 }
 
 bool HungMount::Mounted() const { return state_->server > 0; }
