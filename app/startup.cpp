@@ -186,7 +186,7 @@ StartupOutcome RunStartup(const std::vector<std::string>& arguments, StartupStep
 
   // 19-20. The first window.
   const StartDocument start = ChooseStartDocument(
-      command_line, steps.ConfigLines(), [&](const std::string& path) { return steps.PathExists(path); },
+      command_line, steps.ConfigLines(), [&](const std::string& path) { return steps.ResumableDocumentThere(path); },
       [&](const std::string& path) { return steps.GetRememberedPage(path); });
   steps.StartDocumentChosen(start.path, start.page);
   if (start.path.empty()) {
