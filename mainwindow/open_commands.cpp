@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <utility>
@@ -278,9 +280,17 @@ void OpenCommands::OpenNeighbourContainer(bool next) {
   }
   const std::string open = pages_.Tag();
   const std::string folder = GetFolderPartOrPath(open);
-  // The folder is listed on the interface thread: it is asked about on a
-  // worker first, so that a mount that does not answer holds the worker.
-  gate_.Ask(folder, [this, open, folder, next](const platform::PathExamined&) { StepToNeighbour(open, folder, next); });
+  // The folder is listed on the interface thread: it is read on a worker
+  // first, so that a mount that does not answer holds the worker.
+  const auto read_folder = [folder] {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+    }
+    return platform::ExaminePath(folder);
+  };
+  gate_.Ask(folder, read_folder,
+            [this, open, folder, next](const platform::PathExamined&) { StepToNeighbour(open, folder, next); });
 }
 
 void OpenCommands::StepToNeighbour(const std::string& open, const std::string& folder, bool next) {

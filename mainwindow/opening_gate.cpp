@@ -58,6 +58,10 @@ void OpeningGate::Ask(const std::string& path, Then then) {
   Queue({path, question, std::move(then)});
 }
 
+void OpeningGate::Ask(const std::string& path, std::function<PathExamined()> question, Then then) {
+  Queue({path, std::move(question), std::move(then)});
+}
+
 void OpeningGate::Admit(const std::string& path, std::function<void()> open) {
   if (admitted_ && *admitted_ == path) {
     admitted_.reset();

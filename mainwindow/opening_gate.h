@@ -51,6 +51,9 @@ class OpeningGate {
   // link that leads nowhere is there). An open of `path` that `then` asks the engine for passes the gate
   // at once.
   void Ask(const std::string& path, Then then);
+  // The same with a question of the caller's own about `path` (a folder
+  // listed), run on a worker in the turn of the mount of `path`.
+  void Ask(const std::string& path, std::function<platform::PathExamined()> question, Then then);
 
   // An open asked for now waits for its turn: one is waiting for its
   // answer, or one runs.
