@@ -244,7 +244,8 @@ damage(os.path.join(folder, 's.cb7'), page[:64])
 // on the command line or resumed as the last one: the main window shows all
 // the same, and the document opens once the mount answers. A window closed
 // before that ends the program, and the run's work folder goes with it, not
-// when the mount answers.
+// when the mount answers (nothing of the program waits for the mount before
+// the folder goes).
 TEST_F(ProgramWindowsTest, AStartWithItsDocumentOnAHeldMountShowsTheWindowAndOpensItOnceItAnswers) {
   folivant::testing::HungMount mount;
   if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
@@ -279,6 +280,12 @@ TEST_F(ProgramWindowsTest, AStartWithItsDocumentOnAHeldMountShowsTheWindowAndOpe
       EXPECT_TRUE(shown) << "no window while the mount is held";
       EXPECT_FALSE(FirstPageShown(program));
       if (close_first && shown) {
+        // What a page job left in the run's work folder: the folder then
+        // goes whole only at the program's end.
+        const std::string work = dir_.File(run + "/cache/folivant/FL" + std::to_string(Pid(program)));
+        EXPECT_TRUE(std::filesystem::is_directory(work)) << "no work folder " << work;
+        std::filesystem::create_directories(work + "/pages");
+        folivant::testing::WriteBytes(work + "/pages/1.jpg", "left by a page job");
         display_.RequestClose(display_.ViewableWindowsOf(Pid(program)).front());
         EXPECT_TRUE(WaitUntil([&] { return display_.ViewableWindowsOf(Pid(program)).empty(); }, 10s));
         // The work folder is gone before the process waits for the mount.
