@@ -40,6 +40,14 @@ class DocumentOpening {
   // The page at which `path` was left, or 1.
   virtual int GetRememberedPage(const std::string& path) = 0;
 
+  // Opens `path` as OpenDocument does, at the page at which it was left.
+  // That page is looked up once the path has been asked about, off the
+  // interface thread where the opening asks so: the lookup reads the file.
+  virtual void OpenDocumentAtRememberedPage(const std::string& path, bool from_this_window, bool bring_to_front,
+                                            int image_mode, bool append) {
+    OpenDocument(path, from_this_window, bring_to_front, image_mode, GetRememberedPage(path), append);
+  }
+
   // Prepares picture loading; called once, after the work folder is made and
   // before the first window shows. Failures only switch features off.
   virtual void StartGdiPlus() = 0;

@@ -210,11 +210,10 @@ void MainWindowHook::HandleMouseWheel(int keys, int delta) {
 void MainWindowHook::OpenHandedOverPath(const std::string& path) {
   HandoffOpener& opener = opener_;
   opener.SetDocumentFromOtherInstance(true);
-  const int page = opener.GetRememberedPage(path);
   // Nothing of this hook is used after opening: message boxes shown while
   // opening run event loops in which the hook may be destroyed.
-  opener.OpenDocument(path, /*from_this_window=*/false, /*bring_to_front=*/true, /*image_mode=*/1, page,
-                      /*append=*/false);
+  opener.OpenDocumentAtRememberedPage(path, /*from_this_window=*/false, /*bring_to_front=*/true, /*image_mode=*/1,
+                                      /*append=*/false);
   // A queued picture keeps the mark until the queued-pictures timer shows it
   // and clears it.
   if (!opener.QueuedPicturesTimerEnabled()) opener.SetDocumentFromOtherInstance(false);

@@ -110,6 +110,12 @@ class HandoffOpener {
   virtual int GetRememberedPage(const std::string& path) = 0;
   virtual void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front,
                             int image_mode, int page, bool append) = 0;
+  // OpenDocument at the page `path` was left at, looked up once the path
+  // has been asked about (the lookup reads the file).
+  virtual void OpenDocumentAtRememberedPage(const std::string& path, bool from_this_window, bool bring_to_front,
+                                            int image_mode, bool append) {
+    OpenDocument(path, from_this_window, bring_to_front, image_mode, GetRememberedPage(path), append);
+  }
   // Whether the main window's queued-pictures timer (timerVerImagEncoladas)
   // is enabled.
   virtual bool QueuedPicturesTimerEnabled() const = 0;

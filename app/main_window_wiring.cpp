@@ -86,6 +86,10 @@ class ProgramMainWindowServices::Opener final : public HandoffOpener {
                     int page, bool append) override {
     documents_.OpenDocument(path, from_this_window, bring_to_front, image_mode, page, append);
   }
+  void OpenDocumentAtRememberedPage(const std::string& path, bool from_this_window, bool bring_to_front,
+                                    int image_mode, bool append) override {
+    documents_.OpenDocumentAtRememberedPage(path, from_this_window, bring_to_front, image_mode, append);
+  }
   bool QueuedPicturesTimerEnabled() const override {
     return window_ && window_->timerVerImagEncoladas && window_->timerVerImagEncoladas->isActive();
   }

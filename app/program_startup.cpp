@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <ctime>
@@ -58,6 +60,7 @@
 #include "mainwindow/password_input_prompt.h"
 #include "mainwindow/reading_memory.h"
 #include "mainwindow/run_state.h"
+#include "platform/answering/path_probe.h"
 #include "platform/clock.h"
 #include "platform/ending_signals.h"
 #include "platform/file_identity.h"
@@ -72,6 +75,29 @@ namespace {
 
 // How long after the first page is asked for the start counts as settled.
 constexpr int kStartSettledMs = 1500;
+
+// How long the start waits, before any window shows, for the mount of the
+// document it opens to say whether the document is there.
+constexpr int kStartAnswerMs = 500;
+
+// Whether something is at `path` (the name itself), asked on a worker:
+// nothing when it has not answered within kStartAnswerMs, as a mount that
+// does not answer would not.
+std::optional<bool> ThereSoon(const std::string& path) {
+  QEventLoop loop;
+  platform::PathProbe probe(&loop);
+  std::optional<bool> there;
+  probe.Run<bool>(
+      path, [path] { return platform::PathExists(path); },
+      [&there, &loop](const bool& answer) {
+        there = answer;
+        loop.quit();
+      });
+  if (!probe.Waiting()) return platform::PathExists(path);
+  QTimer::singleShot(kStartAnswerMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return there;
+}
 
 // Whether `path` is absolute and free of "." and ".." parts.
 bool IsPlainAbsolutePath(std::string_view path) {
@@ -233,14 +259,33 @@ class ProgramStartupSteps final : public StartupSteps {
   }
   void StartGdiPlus() override { documents_.StartGdiPlus(); }
   bool PathExists(const std::string& path) override { return folivant::PathExists(path); }
-  int GetRememberedPage(const std::string& path) override { return documents_.GetRememberedPage(path); }
+  // The command line's page: the lookup reads the file, so the file's
+  // mount is asked first. One that has not answered soon holds no window
+  // back: the page is looked up once the opening has its answer.
+  int GetRememberedPage(const std::string& path) override {
+    if (!ThereSoon(path).has_value()) {
+      unanswered_ = path;
+      page_unknown_ = true;
+      return 1;
+    }
+    return documents_.GetRememberedPage(path);
+  }
+  bool ResumableDocumentThere(const std::string& path) override {
+    const std::optional<bool> there = ThereSoon(path);
+    if (there) return *there;
+    unanswered_ = path;
+    return true;
+  }
 
   // The head start made ahead what the command line named; the page the
   // document opens at is known now.
   void StartDocumentChosen(const std::string& path, int page) override {
     FirstPageHeadStart* head_start = ProgramHeadStart();
     if (!head_start) return;
-    if (path.empty()) {
+    // A document whose mount has not answered is not made ahead: the head
+    // start's thread would wait for the mount, and the program's end with
+    // it.
+    if (path.empty() || path == unanswered_) {
       head_start->Forget();
     } else {
       head_start->Want(path, page);
@@ -274,7 +319,11 @@ class ProgramStartupSteps final : public StartupSteps {
   void YieldToEvents() override { QCoreApplication::processEvents(); }
   void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
                     int page, bool append) override {
-    documents_.OpenDocument(path, from_this_window, bring_to_front, image_mode, page, append);
+    if (page_unknown_ && path == unanswered_) {
+      documents_.OpenDocumentAtRememberedPage(path, from_this_window, bring_to_front, image_mode, append);
+    } else {
+      documents_.OpenDocument(path, from_this_window, bring_to_front, image_mode, page, append);
+    }
     // The first page has been asked for: what it did not take goes.
     if (FirstPageHeadStart* head_start = ProgramHeadStart()) head_start->Forget();
     // Once the start has settled (the first page's neighbours made, the
@@ -356,6 +405,10 @@ class ProgramStartupSteps final : public StartupSteps {
   OpeningEngine* engine_;
   PageListControl* pages_;
   std::string command_line_;
+  // The start's document when its mount did not answer in time, and
+  // whether its page is still to be looked up.
+  std::string unanswered_;
+  bool page_unknown_ = false;
   // The desktop's associations in the user's own folders, which the first
   // full tick of the configuration writer refreshes.
   DesktopFileAssociations associations_{XdgFoldersFromEnvironment()};

@@ -113,9 +113,12 @@ std::string AbsoluteCommandLine(const std::string& command_line, const std::stri
                         const std::function<bool(const std::string&)>& path_exists) {
   if (working_folder.empty()) return command_line;
   const std::string folder = platform::AddTrailingBackslash(working_folder);
-  if (!command_line.starts_with('/') && path_exists(command_line)) {
-    return folder + WithoutDotParts(command_line);
-  }
+  // Only a name that begins with a blank or a double quote reads otherwise
+  // once cleaned; any other is made absolute alike whether it is there or
+  // not, so it is not asked about: a working folder on a mount that does
+  // not answer would hold the start.
+  const bool cleaning_changes_it = command_line.starts_with(' ') || command_line.starts_with('"');
+  if (cleaning_changes_it && path_exists(command_line)) return folder + WithoutDotParts(command_line);
   // The receiver's second try: the name without blanks around it and
   // without a double quote at either end.
   std::size_t name_start = command_line.find_first_not_of(' ');
@@ -186,7 +189,7 @@ StartupOutcome RunStartup(const std::vector<std::string>& arguments, StartupStep
 
   // 19-20. The first window.
   const StartDocument start = ChooseStartDocument(
-      command_line, steps.ConfigLines(), [&](const std::string& path) { return steps.PathExists(path); },
+      command_line, steps.ConfigLines(), [&](const std::string& path) { return steps.ResumableDocumentThere(path); },
       [&](const std::string& path) { return steps.GetRememberedPage(path); });
   steps.StartDocumentChosen(start.path, start.page);
   if (start.path.empty()) {

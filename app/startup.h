@@ -132,6 +132,11 @@ class StartupSteps {
 
   virtual bool PathExists(const std::string& path) = 0;
   virtual int GetRememberedPage(const std::string& path) = 0;
+  // Whether the last document, which the start would resume, is there.
+  // The program asks so that a mount that does not answer holds no window
+  // back: a path that has not answered soon counts as there, and its
+  // opening waits for the answer with the window shown.
+  virtual bool ResumableDocumentThere(const std::string& path) { return PathExists(path); }
 
   // The document the start opens and its page (an empty path: none), known
   // before any window of the viewer is built.

@@ -26,6 +26,8 @@ class EngineDocumentOpening final : public DocumentOpening {
   void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
                     int page, bool append) override;
   int GetRememberedPage(const std::string& path) override;
+  void OpenDocumentAtRememberedPage(const std::string& path, bool from_this_window, bool bring_to_front,
+                                    int image_mode, bool append) override;
   void StartGdiPlus() override {}
   void RemindNewVersion() override {}
   int RunPreExtraction(const PreExtractArguments& arguments) override;

@@ -91,8 +91,21 @@ bool OpeningEngine::RunAfterOpening(std::function<void()> then) {
 
 void OpeningEngine::OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front,
                                  int image_mode, int page, bool append) {
+  OpenDocument(path, from_this_window, bring_to_front, image_mode, [page] { return page; }, append);
+}
+
+void OpeningEngine::OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front,
+                                 int image_mode, std::function<int()> page, bool append) {
   if (!window_) return;
-  RunOrWait([=, this] { OpenDocumentNow(path, from_this_window, bring_to_front, image_mode, page, append); });
+  auto open = [=, this] {
+    const int start_page = page();
+    RunOrWait([=, this] { OpenDocumentNow(path, from_this_window, bring_to_front, image_mode, start_page, append); });
+  };
+  if (door_) {
+    door_(path, std::move(open));
+  } else {
+    open();
+  }
 }
 
 void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_window, bool bring_to_front,

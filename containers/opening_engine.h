@@ -103,6 +103,17 @@ class OpeningEngine {
   // has ended, so two opens never interleave.
   void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
                     int page, bool append);
+  // The same, at the page `page` gives once the path has been asked about
+  // (a remembered page, which reads the file).
+  void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
+                    std::function<int()> page, bool append);
+
+  // Where OpenDocument's opens go first: `door` is given the path and the
+  // open, and runs the open in its turn (or gives it up). The window's
+  // door asks about the path off the interface thread first. Without one,
+  // the open runs at once.
+  using Door = std::function<void(const std::string& path, std::function<void()> open)>;
+  void SetDoor(Door door) { door_ = std::move(door); }
 
   // Turns the pictures of `folder` (with `recursive`, of its sub-folders
   // too) into the page list and starts viewing at the picture whose full
@@ -209,6 +220,7 @@ class OpeningEngine {
   OpeningWindow* window_;
   bool opening_ = false;
   std::deque<std::function<void()>> waiting_;
+  Door door_;
 };
 
 }  // namespace folivant

@@ -76,18 +76,22 @@ void FirstPageHeadStart::ApplicationReady() {
   changed_.notify_all();
 }
 
-FirstPageHeadStart::~FirstPageHeadStart() { Stop(); }
+FirstPageHeadStart::~FirstPageHeadStart() { Stop(/*join_asking=*/true); }
 
-void FirstPageHeadStart::Stop() {
+void FirstPageHeadStart::Stop() { Stop(/*join_asking=*/false); }
+
+void FirstPageHeadStart::Stop(bool join_asking) {
+  bool join = join_asking;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
     // A page taken but not decoded yet is decoded now.
     decode_allowed_ = true;
     pending_.reset();
+    join = join || !asking_;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (join && thread_.joinable()) thread_.join();
   std::shared_ptr<EarlyPage> dropped;
   std::lock_guard<std::mutex> lock(mutex_);
   dropped = std::exchange(made_, nullptr);
@@ -172,6 +176,7 @@ void FirstPageHeadStart::Run() {
       request = std::move(*pending_);
       pending_.reset();
       busy_with_ = request.container;
+      asking_ = true;
     }
     changed_.notify_all();
     try {
@@ -182,6 +187,7 @@ void FirstPageHeadStart::Run() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_with_.reset();
+      asking_ = false;
     }
     changed_.notify_all();
   }
@@ -219,6 +225,13 @@ bool FirstPageHeadStart::ListPages(const std::string& container, const platform:
 void FirstPageHeadStart::Make(const Request& request) {
   const zip::ScopedZipThreadSilence quiet;
   const std::optional<platform::FileIdentity> identity = platform::IdentifyRegularFile(request.container);
+  {
+    // An answer that comes after Stop left this thread alone: the program
+    // may have removed its work folder and its application object already.
+    std::lock_guard<std::mutex> lock(mutex_);
+    asking_ = false;
+    if (stopping_) return;
+  }
   if (!identity || !ListPages(request.container, *identity)) return;
   const std::string& entry = EntryOfPage(request.page);
   {

@@ -121,6 +121,12 @@ class FirstPageHeadStart {
   // may be waiting for its picture), joins the thread and drops what was
   // not taken. The owner calls it before what the decode uses (the
   // application object) goes.
+  //
+  // A thread still waiting for the first answer about its container (a
+  // mount that does not answer) is not waited for: once the answer comes
+  // it makes, writes and decodes nothing, and the destructor joins it.
+  // So a program that ends meanwhile removes its work folder at once and
+  // only its last step waits for the mount.
   void Stop();
 
  private:
@@ -130,6 +136,8 @@ class FirstPageHeadStart {
   };
   void Run();
   void Make(const Request& request);
+  // Stop, with `join_asking`: joins the thread even while it is asking.
+  void Stop(bool join_asking);
   // The document's pages in reading order, listed once per container
   // state; false when the file is not a ZIP container with pages.
   bool ListPages(const std::string& container, const platform::FileIdentity& identity);
@@ -151,6 +159,8 @@ class FirstPageHeadStart {
   bool decode_allowed_ = true;
   bool waiting_to_decode_ = false;
   bool stopping_ = false;
+  // The thread waits for the first answer about its container.
+  bool asking_ = false;
 
   // The thread's own: the listing of the last container.
   std::unique_ptr<zip::CZip> reader_;

@@ -30,18 +30,34 @@ void DocumentListCommands::WithdrawHandoffForContainer() {
   if (kind == kDocumentContainer || kind == kDocumentPdf) WithdrawActiveWindowHandleIfOwn(handle_);
 }
 
-void DocumentListCommands::OpenListedDocument(const std::string& path, int page,
+void DocumentListCommands::AskFirst(const std::string& path, std::function<void(bool there)> then) {
+  if (hooks_.ask_first) {
+    hooks_.ask_first(path, std::move(then));
+  } else {
+    then(PathExists(path));
+  }
+}
+
+void DocumentListCommands::OpenListedDocument(const std::string& path, std::function<int()> page,
                                               const std::string& not_found_text) {
   if (!window_) return;
   // A path that is gone is never handed to the opening, which would leave
   // the document on view for a message of its own.
-  if (!path.empty() && PathExists(path)) {
-    if (hooks_.open_document) hooks_.open_document(path, page);
+  const auto open = [this, path, page = std::move(page), not_found_text](bool there) {
+    if (!window_) return;
+    if (there) {
+      if (hooks_.open_document) hooks_.open_document(path, page());
+    } else {
+      platform::ShowMessageBox(Text("ERROR"), not_found_text, platform::MsgIcon::Exclamation,
+                               platform::MsgButtons::Ok, window_);
+    }
+    if (window_) WithdrawHandoffForContainer();
+  };
+  if (path.empty()) {
+    open(false);
   } else {
-    platform::ShowMessageBox(Text("ERROR"), not_found_text, platform::MsgIcon::Exclamation,
-                             platform::MsgButtons::Ok, window_);
+    AskFirst(path, open);
   }
-  if (window_) WithdrawHandoffForContainer();
 }
 
 // ---- Recent documents ---------------------------------------------------------
@@ -49,7 +65,7 @@ void DocumentListCommands::OpenListedDocument(const std::string& path, int page,
 void DocumentListCommands::MenuReciente_Click(int index) {
   if (!window_ || index < 0 || index >= kRecentDocumentCount) return;
   const std::string path = window_->Context().store->ConfigLines[CfgRecentFile1 + index];
-  const int page = hooks_.remembered_page && PathExists(path) ? hooks_.remembered_page(path) : 1;
+  const auto page = [this, path] { return hooks_.remembered_page ? hooks_.remembered_page(path) : 1; };
   OpenListedDocument(path, page, "\"" + path + "\"" + Text("FRMMSGBOX_NOTFOUND"));
 }
 
@@ -95,7 +111,7 @@ void DocumentListCommands::menuGetBookmark_Click(int slot) {
   const std::string path = lines[CfgBookmarkPath1 + slot];
   // The stored page as it is: the last-page memory is not asked.
   const int page = static_cast<int>(ParseLong(lines[CfgBookmarkPage1 + slot]).value_or(1));
-  OpenListedDocument(path, page, path + Text("FRMMSGBOX_NOTFOUND"));
+  OpenListedDocument(path, [page] { return page; }, path + Text("FRMMSGBOX_NOTFOUND"));
 }
 
 void DocumentListCommands::menuBorrarBookmarks_Click() {
@@ -129,13 +145,13 @@ void DocumentListCommands::mnuContinuarUltVisionado_Click() {
   const ConfigLineArray& lines = window_->Context().store->ConfigLines;
   const std::string last = lines[CfgLastDocumentPath];
   const int kind = hooks_.document_kind ? hooks_.document_kind() : kDocumentNone;
-  if (!window_->Table().Checked("mnuContinuarUltVisionado") || last.empty() || kind != kDocumentNone ||
-      !PathExists(last)) {
-    return;
-  }
+  if (!window_->Table().Checked("mnuContinuarUltVisionado") || last.empty() || kind != kDocumentNone) return;
   const int page = static_cast<int>(ParseLong(lines[CfgLastDocumentPage]).value_or(1));
-  if (hooks_.open_document) hooks_.open_document(last, page);
-  if (window_) WithdrawHandoffForContainer();
+  AskFirst(last, [this, last, page](bool there) {
+    if (!window_ || !there) return;
+    if (hooks_.open_document) hooks_.open_document(last, page);
+    if (window_) WithdrawHandoffForContainer();
+  });
 }
 
 }  // namespace folivant

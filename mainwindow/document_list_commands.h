@@ -23,6 +23,10 @@ struct DocumentListHooks {
   std::function<void(const std::string& path, int page)> open_document;
   // The page at which a container was left (1 when none is remembered).
   std::function<int(const std::string& path)> remembered_page;
+  // Asks whether something is at `path` off the interface thread and runs
+  // `then` with the answer in the order of the window's opens (the
+  // window's opening gate); unset, the question is asked here.
+  std::function<void(const std::string& path, std::function<void(bool there)> then)> ask_first;
   // DocumentKind, CurrentPage, the page list's tag and OpenPdfPath now.
   std::function<int()> document_kind;
   std::function<int()> current_page;
@@ -53,7 +57,12 @@ class DocumentListCommands {
   // Opens `path` at `page`, or, when it no longer exists, says so with
   // `not_found_text` and changes nothing. Either way a container or PDF
   // now shown takes this window's published hand-off handle back.
-  void OpenListedDocument(const std::string& path, int page, const std::string& not_found_text);
+  // `page` is asked once the path has answered (a remembered page reads
+  // the file).
+  void OpenListedDocument(const std::string& path, std::function<int()> page, const std::string& not_found_text);
+  // Runs `then` with whether something is at `path`, asked through
+  // ask_first.
+  void AskFirst(const std::string& path, std::function<void(bool there)> then);
   void WithdrawHandoffForContainer();
   // Stores the item's mark in `line` as "1" or "0".
   void StoreMark(const char* item, int line);

@@ -135,7 +135,10 @@ void ResourcePageList::SetItems(const std::vector<std::string>& items) { Pages()
 
 MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, PageListControl& pages,
                                      OpeningState state, ViewerServices services)
-    : window_(&window), engine_(engine), pages_(pages), state_(state) {
+    : window_(&window), engine_(engine), gate_(std::make_unique<OpeningGate>(&window)), pages_(pages), state_(state) {
+  engine_.SetDoor([gate = gate_.get()](const std::string& path, std::function<void()> open) {
+    gate->Admit(path, std::move(open));
+  });
   shown_name_ = [this](const std::string& listed_name) {
     return ShownPageName(listed_name, *state_.DocumentKind, state_.details->ContainerFormat);
   };
@@ -174,7 +177,7 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   rotation_ = std::make_unique<RotationCommands>(window, *this, pages_, viewing);
   side_list_ = std::make_unique<MainWindowSideList>(window, *viewer_, pages_, *state_.pictures,
                                                     commands_->Magnifier().Lens(), shown_name_, commands_->Dialogs());
-  open_ = std::make_unique<OpenCommands>(window, engine_, pages_, state_, commands_->Dialogs(),
+  open_ = std::make_unique<OpenCommands>(window, engine_, *gate_, pages_, state_, commands_->Dialogs(),
                                          [this] { return viewer_->ViewingSession(); });
   window.drop_files = [this](const std::vector<std::string>& files) { open_->Form_OLEDragDrop(files); };
   const auto open_here = [this](const std::string& path, int page) { OpenDocumentAt(path, page); };
@@ -182,6 +185,11 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   DocumentListHooks lists;
   lists.open_document = open_here;
   lists.remembered_page = remembered_page;
+  lists.ask_first = [this](const std::string& path, std::function<void(bool there)> then) {
+    gate_->Ask(path, [then = std::move(then)](const platform::PathExamined& examined) {
+      then(examined.kind != platform::PathKind::kMissing);
+    });
+  };
   lists.document_kind = [this] { return *state_.DocumentKind; };
   lists.current_page = [this] { return *state_.CurrentPage; };
   lists.container_path = [this] { return pages_.Tag(); };
@@ -318,6 +326,9 @@ void MainWindowOpening::UseProgramServices() {
 }
 
 MainWindowOpening::~MainWindowOpening() {
+  // What waits for its path is given up with the window's side.
+  engine_.SetDoor(nullptr);
+  gate_.reset();
   engine_.SetChangeNotice(nullptr);
   notice_context_.reset();
   // The table must not reach the parts while they go.

@@ -27,6 +27,7 @@
 #include "imaging/page_viewer.h"
 #include "imaging/spread_detection.h"
 #include "mainwindow/command_table.h"
+#include "mainwindow/opening_gate.h"
 #include "mainwindow/shown_page_name.h"
 
 class QListWidget;
@@ -162,6 +163,8 @@ class MainWindowOpening final : public OpeningWindow {
   PageListControl& Pages() { return pages_; }
   // The open commands, drag and drop, and the previous and next container.
   OpenCommands& Open() { return *open_; }
+  // Where every open of this window asks about its path first.
+  OpeningGate& Gate() { return *gate_; }
 
   // Connects the viewer to the program's pre-extraction (start, and the
   // page loader's lookup in its folder) and to the spread detection over
@@ -194,6 +197,8 @@ class MainWindowOpening final : public OpeningWindow {
 
   QPointer<frmMain> window_;
   OpeningEngine& engine_;
+  // The engine's door while this window is the engine's.
+  std::unique_ptr<OpeningGate> gate_;
   // The context of the change notices posted to the interface thread: a
   // notice left when this object goes is dropped with it.
   std::unique_ptr<QObject> notice_context_;

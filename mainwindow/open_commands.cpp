@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/main_window_services.h"
 #include "mainwindow/neighbour_container.h"
+#include "mainwindow/opening_gate.h"
 #include "platform/file_dialog/open_dialogs.h"
 #include "platform/file_kind.h"
 #include "platform/file_dialog/folder_dialog.h"
@@ -57,10 +60,11 @@ void StartIn(Request& request, const std::vector<std::string>& folders) {
 
 }  // namespace
 
-OpenCommands::OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state,
-                           ModalDialogProtocol& dialogs, std::function<unsigned()> viewing_session)
+OpenCommands::OpenCommands(frmMain& window, OpeningEngine& engine, OpeningGate& gate, PageListControl& pages,
+                           OpeningState state, ModalDialogProtocol& dialogs, std::function<unsigned()> viewing_session)
     : window_(&window),
       engine_(engine),
+      gate_(gate),
       pages_(pages),
       state_(state),
       dialogs_(dialogs),
@@ -221,7 +225,7 @@ void OpenCommands::MenuAbrirComprimido_Click() {
   }
   if (confirmed) {
     const std::string& path = chosen.paths.front();
-    engine_.OpenDocument(path, true, false, kPictureQueued, RememberedPage(path), false);
+    engine_.OpenDocument(path, true, false, kPictureQueued, [this, path] { return RememberedPage(path); }, false);
     if (!window_) return;
   }
   if (ShowsContainerOrPdf()) WithdrawActiveWindowHandleIfOwn(handle_);
@@ -236,11 +240,14 @@ void OpenCommands::Form_OLEDragDrop(const std::vector<std::string>& files) {
   state_.pictures->QueuedPageNumber = pages_.ListCount() + 1;
   state_.globals->DropInProgress = true;
   try {
-    const int page = n == 1 ? RememberedPage(files.front()) : 1;
     for (std::size_t i = 0; i + 1 < n; ++i) {
       engine_.OpenDocument(files[i], true, false, kPictureQueued, 1, i > 0);
     }
-    engine_.OpenDocument(files.back(), true, false, kPictureNow, page, n > 1);
+    // One container alone opens at its remembered page, looked up once the
+    // opening has asked about the path.
+    const std::string last = files.back();
+    engine_.OpenDocument(
+        last, true, false, kPictureNow, [this, last, n] { return n == 1 ? RememberedPage(last) : 1; }, n > 1);
   } catch (const std::exception& error) {
     // What was handed over before the failure stays open.
     state_.globals->DropInProgress = false;
@@ -268,42 +275,70 @@ std::string OpenCommands::NeighbourStepStart(const std::vector<std::string>& con
 }
 
 void OpenCommands::OpenNeighbourContainer(bool next) {
+  if (*state_.DocumentKind != kDocumentContainer || window_.isNull() || window_->Context().resources == nullptr) {
+    return;
+  }
+  const std::string open = pages_.Tag();
+  const std::string folder = GetFolderPartOrPath(open);
+  // The folder is listed on the interface thread: it is read on a worker
+  // first, so that a mount that does not answer holds the worker.
+  const auto read_folder = [folder] {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+    }
+    return platform::ExaminePath(folder);
+  };
+  gate_.Ask(folder, read_folder,
+            [this, open, folder, next](const platform::PathExamined&) { StepToNeighbour(open, folder, next); });
+}
+
+void OpenCommands::StepToNeighbour(const std::string& open, const std::string& folder, bool next) {
+  frmResources* resources = window_ ? window_->Context().resources : nullptr;
+  if (resources == nullptr || *state_.DocumentKind != kDocumentContainer || pages_.Tag() != open) return;
+  try {
+    const std::string open_name = GetFileNamePart(open);
+    FileListBox& listed = resources->FileCbFilesInFolder();
+    listed.SetPath(folder);
+    const std::vector<std::string> containers = ContainersInNameOrder(listed.Items());
+    const std::string start = NeighbourStepStart(containers, open, open_name, next);
+    failed_neighbour_.reset();
+    int row = NeighbourContainerRow(containers, start, next);
+    // Going on past failed neighbours may come round to the open
+    // container (or to the failed one itself): the step then starts from
+    // the open container again, as a first step would.
+    if (start != open_name && (row < 0 || containers[static_cast<std::size_t>(row)] == open_name)) {
+      row = NeighbourContainerRow(containers, open_name, next);
+    }
+    if (row < 0) return;
+    const std::string name = containers[static_cast<std::size_t>(row)];
+    // Its own question, in the gate's order, opens it.
+    gate_.Ask(folder + name, [this, open, folder, name, next](const platform::PathExamined&) {
+      OpenNeighbour(open, folder, name, next);
+    });
+  } catch (const std::exception&) {
+    // A failure ends the command without a message.
+  }
+}
+
+void OpenCommands::OpenNeighbour(const std::string& open, const std::string& folder, const std::string& name,
+                                 bool next) {
+  if (!window_ || *state_.DocumentKind != kDocumentContainer || pages_.Tag() != open) return;
   ViewerGlobals& viewer = GetViewerGlobals();
   viewer.OpeningNeighbourContainer = true;
   try {
-    frmResources* resources = window_ ? window_->Context().resources : nullptr;
-    if (*state_.DocumentKind == kDocumentContainer && resources != nullptr) {
-      const std::string open = pages_.Tag();
-      const std::string folder = GetFolderPartOrPath(open);
-      const std::string open_name = GetFileNamePart(open);
-      FileListBox& listed = resources->FileCbFilesInFolder();
-      listed.SetPath(folder);
-      const std::vector<std::string> containers = ContainersInNameOrder(listed.Items());
-      const std::string start = NeighbourStepStart(containers, open, open_name, next);
-      failed_neighbour_.reset();
-      int row = NeighbourContainerRow(containers, start, next);
-      // Going on past failed neighbours may come round to the open
-      // container (or to the failed one itself): the step then starts from
-      // the open container again, as a first step would.
-      if (start != open_name && (row < 0 || containers[static_cast<std::size_t>(row)] == open_name)) {
-        row = NeighbourContainerRow(containers, open_name, next);
-      }
-      if (row >= 0) {
-        const std::string& name = containers[static_cast<std::size_t>(row)];
-        const std::string path = folder + name;
-        // An open asked for while another is under way waits for its end,
-        // so its outcome is not known here.
-        const bool opens_now = !engine_.OpenUnderWay();
-        const unsigned session = viewing_session_();
-        engine_.OpenDocument(path, true, false, kPictureQueued, RememberedPage(path), false);
-        // A failed open leaves the document on view as it was and reports
-        // why; the next step this way goes on from the failed neighbour.
-        if (window_ && opens_now && viewing_session_() == session && pages_.Tag() == open) {
-          failed_neighbour_ = FailedNeighbour{open, session, next, name};
-        }
-        if (ShowsContainerOrPdf()) WithdrawActiveWindowHandleIfOwn(handle_);
-      }
+    const std::string path = folder + name;
+    // An open asked for while another is under way waits for its end,
+    // so its outcome is not known here.
+    const bool opens_now = !engine_.OpenUnderWay();
+    const unsigned session = viewing_session_();
+    engine_.OpenDocument(path, true, false, kPictureQueued, RememberedPage(path), false);
+    // A failed open leaves the document on view as it was and reports
+    // why; the next step this way goes on from the failed neighbour.
+    if (window_ && opens_now && viewing_session_() == session && pages_.Tag() == open) {
+      failed_neighbour_ = FailedNeighbour{open, session, next, name};
     }
+    if (ShowsContainerOrPdf()) WithdrawActiveWindowHandleIfOwn(handle_);
   } catch (const std::exception&) {
     // A failure ends the command without a message.
   }

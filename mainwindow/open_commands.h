@@ -20,6 +20,7 @@
 namespace folivant {
 
 class OpeningEngine;
+class OpeningGate;
 class frmMain;
 
 // The catalogue keys and filters of the three file dialogs.
@@ -35,8 +36,10 @@ class OpenCommands {
   // the hand-off handle after its dialog by a rule of its own.
   // `viewing_session` gives the number of the document on view, counted
   // up by every document shown (PageViewer::ViewingSession).
-  OpenCommands(frmMain& window, OpeningEngine& engine, PageListControl& pages, OpeningState state,
-               ModalDialogProtocol& dialogs, std::function<unsigned()> viewing_session);
+  // `gate` is the engine's door, through which the neighbour steps ask
+  // about the container's folder before they list it.
+  OpenCommands(frmMain& window, OpeningEngine& engine, OpeningGate& gate, PageListControl& pages,
+               OpeningState state, ModalDialogProtocol& dialogs, std::function<unsigned()> viewing_session);
 
   // Pictures: one or several chosen in one dialog; all but the last are
   // queued, the last shows the queue at once. Also run by the side list's
@@ -66,6 +69,11 @@ class OpenCommands {
   void AfterFileDialog();
 
   void OpenNeighbourContainer(bool next);
+  // The step from the container `open` in `folder`, once the folder has
+  // answered; nothing when another document is on view by then.
+  void StepToNeighbour(const std::string& open, const std::string& folder, bool next);
+  // Opens the neighbour `name` of `open` and notes it when it fails.
+  void OpenNeighbour(const std::string& open, const std::string& folder, const std::string& name, bool next);
   // The listed name the step starts from: the neighbour that failed last
   // when the step goes on from it, else `open_name`.
   std::string NeighbourStepStart(const std::vector<std::string>& containers, const std::string& open,
@@ -81,6 +89,7 @@ class OpenCommands {
 
   QPointer<frmMain> window_;
   OpeningEngine& engine_;
+  OpeningGate& gate_;
   PageListControl& pages_;
   OpeningState state_;
   ModalDialogProtocol& dialogs_;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hung_mount.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/program_on_display.h"
 #include "tests/support/quiet_configuration.h"
@@ -236,6 +237,78 @@ damage(os.path.join(folder, 's.cb7'), page[:64])
     int width = 0, height = 0;
     const bool painted = WaitUntil([&] { return ShowsText(display_.Grab(box, width, height)); }, 1s);
     EXPECT_TRUE(painted) << "the box \"" << display_.Title(box) << "\" stayed unpainted";
+  }
+}
+
+// The document the start opens lies on a mount that does not answer, named
+// on the command line or resumed as the last one: the main window shows all
+// the same, and the document opens once the mount answers. A window closed
+// before that ends the program, and the run's work folder goes with it, not
+// when the mount answers (nothing of the program waits for the mount before
+// the folder goes).
+TEST_F(ProgramWindowsTest, AStartWithItsDocumentOnAHeldMountShowsTheWindowAndOpensItOnceItAnswers) {
+  folivant::testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  const std::string comic = folivant::testing::ReadBytes(FOLIVANT_SAMPLE_COMIC);
+  for (const bool resumed : {true, false}) {
+    for (const bool close_first : {false, true}) {
+      const std::string run = std::string(resumed ? "resumed" : "named") + (close_first ? "-closed" : "-released");
+      SCOPED_TRACE(run);
+      // A file of its own: nothing the kernel kept of another run answers
+      // for it.
+      mount.AddFile("slow/" + run + "/last.cbz", comic);
+      const std::string last = mount.Slow() + "/" + run + "/last.cbz";
+      const std::string configuration = dir_.File(run + "/config/folivant/folivant.cfg");
+      folivant::testing::WriteQuietConfiguration(configuration);
+      if (resumed) {
+        std::string lines = folivant::testing::ReadBytes(configuration);
+        // Lines are numbered from 0, each ended by CR LF; the values go in
+        // from the last line up, so that the earlier places stay.
+        const std::pair<int, std::string> values[] = {
+            {CfgLastDocumentPage, "1"}, {CfgLastDocumentPath, last}, {CfgResumeLastDocument, "1"}};
+        for (const auto& [number, value] : values) {
+          std::size_t at = 0;
+          for (int line = 0; line < number; ++line) at = lines.find("\r\n", at) + 2;
+          lines.insert(at, value);
+        }
+        folivant::testing::WriteBytes(configuration, lines);
+      }
+
+      mount.Hold();
+      QProcess& program = Start(resumed ? "" : last, run);
+      const bool shown = WaitUntil([&] { return !display_.ViewableWindowsOf(Pid(program)).empty(); }, 20s);
+      EXPECT_TRUE(shown) << "no window while the mount is held";
+      EXPECT_FALSE(FirstPageShown(program));
+      if (close_first && shown) {
+        // What a page job left in the run's work folder: the folder then
+        // goes whole only at the program's end.
+        const std::string work = dir_.File(run + "/cache/folivant/FL" + std::to_string(Pid(program)));
+        EXPECT_TRUE(std::filesystem::is_directory(work)) << "no work folder " << work;
+        std::filesystem::create_directories(work + "/pages");
+        folivant::testing::WriteBytes(work + "/pages/1.jpg", "left by a page job");
+        display_.RequestClose(display_.ViewableWindowsOf(Pid(program)).front());
+        EXPECT_TRUE(WaitUntil([&] { return display_.ViewableWindowsOf(Pid(program)).empty(); }, 10s));
+        // The work folder is gone before the process waits for the mount.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+              std::error_code error;
+              for (const auto& entry :
+                   std::filesystem::directory_iterator(dir_.File(run + "/cache/folivant"), error)) {
+                if (entry.path().filename().string().starts_with("FL")) return false;
+              }
+              return true;
+            },
+            10s))
+            << "a work folder is left while the mount is held";
+        mount.Release();
+        EXPECT_TRUE(program.waitForFinished(10000)) << "still running after its window closed";
+        continue;
+      }
+      mount.Release();
+      EXPECT_TRUE(WaitUntil([&] { return FirstPageShown(program); }, 20s, 5ms)) << "the document never opened";
+      program.terminate();
+      EXPECT_TRUE(program.waitForFinished(10000));
+    }
   }
 }
 

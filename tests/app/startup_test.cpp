@@ -382,9 +382,18 @@ TEST(Startup, CommandLineIsMadeAbsolute) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    bool asked = false;
     EXPECT_EQ(AbsoluteCommandLine(c.command_line, c.working_folder,
-                          [&](const std::string& path) { return c.existing.contains(path); }),
+                                  [&](const std::string& path) {
+                                    asked = true;
+                                    return c.existing.contains(path);
+                                  }),
               c.expected);
+    // The start asks this on the interface thread: a name that reads the
+    // same cleaned is not asked about.
+    if (!c.command_line.starts_with(' ') && !c.command_line.starts_with('"')) {
+      EXPECT_FALSE(asked);
+    }
   }
 }
 

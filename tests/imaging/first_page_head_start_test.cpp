@@ -18,6 +18,7 @@
 
 #include "app/work_folders.h"
 #include "tests/imaging/page_load_fixtures.h"
+#include "tests/support/hung_mount.h"
 #include "tests/support/wait_until.h"
 
 namespace folivant {
@@ -233,6 +234,37 @@ TEST_F(FirstPageHeadStartTest, StoppingDecodesAPageAHolderWaitsFor) {
   QImage again;
   EXPECT_EQ(early->TakePicture(again), kPictureLoaded);
   EXPECT_EQ(again, picture);
+}
+
+// A container on a mount that does not answer: stopping does not wait for
+// the thread that asks about it (the program removes its work folder
+// meanwhile), and once the mount answers the thread makes and writes
+// nothing; the head start's end waits for it.
+TEST_F(FirstPageHeadStartTest, StoppingLeavesAThreadWaitingForItsMountWhichThenWritesNothing) {
+  HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/held.cbz", ReadBytes(archive_));
+  std::string used;
+  {
+    FirstPageHeadStart head(/*decode_after_application=*/true);
+    mount.Hold();
+    head.Want(mount.Slow() + "/held.cbz", 1);
+    ASSERT_TRUE(mount.WaitForWaiting(1));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+      head.Stop();
+      stopped = true;
+    });
+    const bool stopped_while_held = WaitUntil([&] { return stopped.load(); });
+    mount.Release();
+    stopper.join();
+    EXPECT_TRUE(stopped_while_held) << "Stop waited for the mount";
+    // Once answered, the thread ends by itself.
+    EXPECT_TRUE(WaitUntil([&] { return head.RequestsDone(); }));
+    used = head.WorkFolderUsed();
+  }
+  EXPECT_EQ(used, "");
+  EXPECT_TRUE(NamesIn(WorkFolder()).empty());
 }
 
 }  // namespace

@@ -3,10 +3,6 @@
 // the reader is told why, and the document on view stays as it was, down
 // to the pages it still reads.
 #include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -14,8 +10,8 @@
 #include <vector>
 
 #include "app/instance_handoff.h"
-#include "mainwindow/frm_password_input.h"
 #include "platform/message_box.h"
+#include "tests/mainwindow/password_answers.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 
 namespace folivant {
@@ -66,13 +62,11 @@ TEST_F(MainWindowOpeningFailuresTest, FailedOpensAreReportedAndLeaveTheDocumentO
   ASSERT_TRUE(testing::MakeEncryptedZip(comic, staging.path(),
                                         {{"v1.jpg", PageBytes(1)}, {"v2.jpg", PageBytes(2)}, {"v3.jpg", PageBytes(3)}},
                                         "secret", "wrong"));
-  QTimer::singleShot(0, window, [] {
-    auto* dialog = qobject_cast<frmPasswordInput*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(dialog->findChild<QLineEdit*>("txtPassword"), "secret");
-    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdAceptar"), Qt::LeftButton);
-  });
-  Open(comic, 2);
+  {
+    const testing::PasswordAnswers answers({"secret"});
+    Open(comic, 2);
+    ASSERT_EQ(answers.asked(), 1);
+  }
   ASSERT_EQ(CurrentPage, 2);
   ASSERT_EQ(pages.Tag(), comic);
   ASSERT_EQ(GetArchivePasswordState().ArchivePassword, "secret");

@@ -1,0 +1,99 @@
+#pragma once
+// The gate in front of the opening engine: before a document opens, the
+// first question about its path (is it there, what is it) is asked on a
+// worker, so that a path on a mount that does not answer holds the worker
+// and not the window. Every road to an open goes through it: the engine's
+// OpenDocument hands its opens here (SetDoor), and the commands that ask
+// about a path themselves before they open (the recent documents, the
+// bookmarks, the next and previous container) ask through Ask.
+//
+// While a path has not answered, the window keeps answering with the busy
+// pointer, and Escape given to it gives up the open waiting and every one
+// asked after it. Once the path has answered, the open goes on as it would
+// have gone at once.
+//
+// Opens keep the order they were asked in: one asked while another waits
+// for its answer or runs waits behind it, and none is dropped but by
+// Escape (or when the window or the program goes). An Ask made while the
+// gate is idle returns once its open has run (or was given up), as the
+// engine's OpenDocument does; one made while the gate is busy returns at
+// once and runs in its turn, as the engine's requests that meet an open
+// under way do.
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/answering/path_probe.h"
+#include "platform/file_kind.h"
+
+class QEventLoop;
+class QWidget;
+
+namespace folivant {
+
+class OpeningGate {
+ public:
+  using Then = std::function<void(const platform::PathExamined& examined)>;
+
+  // `window` shows the busy pointer and takes the Escape that gives the
+  // waiting opens up; when it goes, what waits is given up.
+  explicit OpeningGate(QWidget* window);
+  ~OpeningGate();
+  OpeningGate(const OpeningGate&) = delete;
+  OpeningGate& operator=(const OpeningGate&) = delete;
+
+  // Asks what `path` is and then runs `then` with the answer, in its
+  // turn: what it leads to, or, when that is nothing, the name itself (a
+  // link that leads nowhere is there). An open of `path` that `then` asks the engine for passes the gate
+  // at once.
+  void Ask(const std::string& path, Then then);
+  // The same with a question of the caller's own about `path` (a folder
+  // listed), run on a worker in the turn of the mount of `path`.
+  void Ask(const std::string& path, std::function<platform::PathExamined()> question, Then then);
+
+  // An open asked for now waits for its turn: one is waiting for its
+  // answer, or one runs.
+  bool Busy() const { return running_ || !waiting_.empty(); }
+
+  // The engine's door: `open` runs once `path` has answered, or at once
+  // when the request running now is opening its own path. A path that is
+  // not there as it is written is asked for as the engine will clean it
+  // (blanks, quotes, a cut extension), so that the engine's own tries are
+  // answered too.
+  void Admit(const std::string& path, std::function<void()> open);
+
+ private:
+  struct Request {
+    std::string path;
+    // Runs on a worker, in the turn of the mount of `path`.
+    std::function<platform::PathExamined()> question;
+    Then then;
+  };
+  void Queue(Request request);
+  class EscapeWatch;
+
+  // Runs the waiting requests in order, each once its path answered.
+  void RunWaiting();
+  // Waits, with the event loop running, for the answer to `request`'s
+  // question: none when Escape was given, the window went or the program
+  // ends.
+  std::optional<platform::PathExamined> WaitForAnswer(const Request& request);
+
+  QPointer<QWidget> window_;
+  QObject receiver_;
+  platform::PathProbe probe_{&receiver_};
+  std::deque<Request> waiting_;
+  bool running_ = false;
+  // The wait under way, ended when the gate goes.
+  QEventLoop* loop_ = nullptr;
+  // The path whose open the request running now may ask for past the gate.
+  std::optional<std::string> admitted_;
+  // Cleared when the gate goes, for the waits still on the stack.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace folivant

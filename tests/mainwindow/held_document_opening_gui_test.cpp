@@ -1,0 +1,257 @@
+// A document on a mount that does not answer, opened by every road to the
+// opening engine through the real main window offscreen: the window keeps
+// answering with the busy pointer while the path is asked on a worker; the
+// document opens once the mount answers, and Escape given meanwhile gives
+// the open up.
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document_state.h"
+#include "app/main_window_wiring.h"
+#include "app/remembered_lists.h"
+#include "containers/engine_document_opening.h"
+#include "platform/message_box.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
+#include "tests/support/test_support.h"
+
+namespace folivant {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ScopedMessageBoxAnswerer;
+
+constexpr WindowHandle kReceivingHandle = 24683;
+
+class HeldDocumentOpeningTest : public testing::RealOpeningTest {
+ protected:
+  void SetUp() override {
+    RealOpeningTest::SetUp();
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    ShowForReading();
+    // Reading positions are remembered (the default): the page a road
+    // looks up reads the file too.
+    harness.store.ConfigLines[CfgRememberReadingPosition] = "1";
+    documents_ = std::make_unique<EngineDocumentOpening>(
+        EngineDocumentOpening::Parts{engine.get(), &harness.store, &lists_, {}});
+    wiring_ = std::make_unique<ProgramMainWindowServices>(*documents_, kReceivingHandle);
+    wiring_->HookWindows(*window);
+    ASSERT_NE(wiring_->Hook(), nullptr);
+    ASSERT_TRUE(testing::MakeZip(docs.File("comic.cbz"), testing::NumberedPages(2, [](int i) {
+                                   return testing::PlainPngPage(20, 30, qRgb(40 * i, 0, 0));
+                                 })));
+    comic_ = testing::ReadBytes(docs.File("comic.cbz"));
+  }
+
+  void TearDown() override {
+    if (window != nullptr && wiring_) wiring_->UnhookWindows(*window);
+    wiring_.reset();
+    RealOpeningTest::TearDown();
+  }
+
+  // A comic on the held part of the mount, in a folder of its own, under a
+  // name of its own: nothing the kernel kept of another case answers for it.
+  std::string HeldComic(const std::string& name) {
+    const std::string relative = "slow/case" + std::to_string(++cases_) + "/" + name;
+    mount.AddFile(relative, comic_);
+    return mount.Root() + "/" + relative;
+  }
+
+  bool DropFile(const std::string& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint at = window->ImageVisible->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->ImageVisible, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->ImageVisible, &drop);
+    return enter.isAccepted();
+  }
+
+  void Trigger(const char* item, int index) {
+    QAction* action = window->Item(item, index);
+    action->setEnabled(true);
+    action->trigger();
+  }
+
+  // What the window did while the road's open waited for the mount.
+  struct Waited {
+    bool waited = false;
+    bool busy_pointer = false;
+    std::chrono::milliseconds longest{0};
+  };
+
+  // Holds the mount and takes `road`; once a request of the mount waits
+  // (the open's question), the window is watched for a while and `end`
+  // (a release or Escape) runs, inside the wait.
+  Waited TakeHeld(const std::function<void()>& road, const std::function<void()>& end) {
+    Waited seen;
+    testing::InterfaceLatency latency;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (mount.Waiting() == 0) return;
+      watch.stop();
+      seen.waited = true;
+      seen.busy_pointer = window->cursor().shape() == Qt::BusyCursor;
+      latency.Reset();
+      QTest::qWait(300);
+      seen.longest = latency.Longest();
+      end();
+    });
+    mount.Hold();
+    watch.start();
+    road();
+    watch.stop();
+    return seen;
+  }
+
+  // The roads, each with the container it opens (made here) and the
+  // document on view before it.
+  struct Road {
+    const char* name;
+    std::function<std::string()> prepare;  // gives the path the road opens
+    std::function<void(const std::string& path)> take;
+  };
+
+  std::vector<Road> Roads() {
+    const auto plain = [this] { return HeldComic("comic.cbz"); };
+    return {
+        {"recent file",
+         [this] {
+           const std::string path = HeldComic("recent.cbz");
+           harness.store.ConfigLines[CfgRecentFile1] = path;
+           return path;
+         },
+         [this](const std::string&) { Trigger("MenuReciente", 0); }},
+        {"bookmark",
+         [this] {
+           const std::string path = HeldComic("marked.cbz");
+           harness.store.ConfigLines[CfgBookmarkPath1] = path;
+           harness.store.ConfigLines[CfgBookmarkPage1] = "1";
+           return path;
+         },
+         [this](const std::string&) { Trigger("menuGetBookmark", 0); }},
+        {"drop", plain, [this](const std::string& path) { EXPECT_TRUE(DropFile(path)); }},
+        {"hand-off", plain, [this](const std::string& path) { wiring_->Hook()->OpenHandedOverPath(path); }},
+        {"start", plain,
+         [this](const std::string& path) {
+           documents_->OpenDocument(path, false, true, kImageModeQueue, 1, false);
+         }},
+        {"command line at its remembered page", plain,
+         [this](const std::string& path) {
+           documents_->OpenDocumentAtRememberedPage(path, false, true, kImageModeQueue, false);
+         }},
+        {"next container",
+         [this] {
+           // The container on view lies beside it, opened before the hold.
+           const std::string next = HeldComic("b.cbz");
+           const std::string open = next.substr(0, next.size() - 5) + "a.cbz";
+           mount.AddFile(open.substr(mount.Root().size() + 1), comic_);
+           Open(open);
+           EXPECT_EQ(pages.Tag(), open);
+           return next;
+         },
+         [this](const std::string&) { QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier); }},
+    };
+  }
+
+  void Home() {
+    opening->CloseDocument();
+    QApplication::processEvents();
+  }
+
+  testing::HungMount mount;
+  RememberedLists lists_;
+  std::unique_ptr<EngineDocumentOpening> documents_;
+  std::unique_ptr<ProgramMainWindowServices> wiring_;
+  std::string comic_;
+  int cases_ = 0;
+};
+
+TEST_F(HeldDocumentOpeningTest, EveryRoadWaitsWithTheWindowAnsweringAndOpensOnceTheMountAnswers) {
+  for (const Road& road : Roads()) {
+    SCOPED_TRACE(road.name);
+    Home();
+    ScopedMessageBoxAnswerer boxes;
+    const std::string path = road.prepare();
+    const int asked_here = mount.FromInterfaceThread();
+    const Waited seen = TakeHeld([&] { road.take(path); }, [&] { mount.Release(); });
+    mount.Release();
+    EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+    EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
+    EXPECT_TRUE(seen.busy_pointer) << "no busy pointer while it waited";
+    EXPECT_LT(seen.longest, 150ms) << "the window did not answer while the mount was held";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages.Tag() == path; }, 5000)) << "the document never opened";
+    EXPECT_EQ(DocumentKind, kDocumentContainer);
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+  }
+}
+
+TEST_F(HeldDocumentOpeningTest, EscapeWhileTheMountIsHeldGivesTheOpenUp) {
+  for (const Road& road : Roads()) {
+    SCOPED_TRACE(road.name);
+    Home();
+    ScopedMessageBoxAnswerer boxes;
+    const std::string path = road.prepare();
+    const std::string before = pages.Tag();
+    const int asked_here = mount.FromInterfaceThread();
+    const Waited seen =
+        TakeHeld([&] { road.take(path); }, [&] { QTest::keyClick(window, Qt::Key_Escape); });
+    EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
+    EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
+    mount.Release();
+    // The late answer opens nothing.
+    QTest::qWait(200);
+    EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+    EXPECT_EQ(pages.Tag(), before);
+    EXPECT_TRUE(boxes.shown().empty()) << "a message came for an open given up";
+  }
+}
+
+// Opens asked while one waits for the mount keep their order and none is
+// lost: a burst of pictures handed over by other launches, the first on the
+// held mount, all arrive in the order sent.
+TEST_F(HeldDocumentOpeningTest, OpensAskedWhileOneWaitsRunInOrderAfterIt) {
+  ScopedMessageBoxAnswerer boxes;
+  const std::string picture = testing::PlainPngPage(8, 8, qRgb(9, 9, 9));
+  const std::string relative = "slow/case" + std::to_string(++cases_) + "/held.png";
+  mount.AddFile(relative, picture);
+  std::vector<std::string> burst = {mount.Root() + "/" + relative};
+  for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
+    burst.push_back(docs.File(name));
+    testing::WriteBytes(burst.back(), picture);
+  }
+  int shown_while_held = -1;
+  const Waited seen = TakeHeld([&] { wiring_->Hook()->OpenHandedOverPath(burst[0]); },
+                               [&] {
+                                 for (std::size_t i = 1; i < burst.size(); ++i) {
+                                   wiring_->Hook()->OpenHandedOverPath(burst[i]);
+                                 }
+                                 shown_while_held = pages.ListCount();
+                                 mount.Release();
+                               });
+  ASSERT_TRUE(seen.waited);
+  EXPECT_EQ(shown_while_held, 0) << "a picture opened before the held one";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pages.ListCount() == 4 && !window->timerVerImagEncoladas->isActive(); },
+                              5000));
+  EXPECT_EQ(pages.Items(), burst);
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+}  // namespace
+}  // namespace folivant
