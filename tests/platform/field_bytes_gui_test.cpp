@@ -291,5 +291,57 @@ TEST(FieldBytes, EditsBesideLookAlikesAndTextsSetAnew) {
   EXPECT_EQ(FieldBytes(&field), "\xEF\xBF\xBD");
 }
 
+// Slots connected before the field was given its bytes hear of each change
+// before whatever follows the bytes does. Asked then, the field gives the
+// bytes after the change, as it does once the change is over: an edit is
+// followed once, wherever it is asked for.
+TEST(FieldBytes, ASlotToldOfAChangeFirstGetsTheBytesAfterIt) {
+  struct Case {
+    const char* what;
+    const char* bytes;
+    int begin, length;   // the selection, or the caret when length is 0
+    const char* typed;   // typed there, else Backspace
+    bool undone;         // then Ctrl+Z
+    const char* wanted;
+  };
+  const Case cases[] = {
+      {"U+FFFD over a stray byte's", "\xE9x", 0, 1, "\xEF\xBF\xBD", false, "\xEF\xBF\xBDx"},
+      {"U+FFFD over the look-alike's", "\xE9\xEF\xBF\xBD", 1, 1, "\xEF\xBF\xBD", false, "\xE9\xEF\xBF\xBD"},
+      {"typed after a stray byte", "\xE9\xEF\xBF\xBD", 1, 0, "y", false, "\xE9y\xEF\xBF\xBD"},
+      {"Backspace between look-alikes", "\xE9\xEF\xBF\xBD\xFF", 2, 0, nullptr, false, "\xE9\xFF"},
+      {"U+FFFD over a stray byte's, undone", "\xE9x", 0, 1, "\xEF\xBF\xBD", true, "\xE9x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QLineEdit field;
+    field.show();
+    field.setFocus();
+    std::vector<std::string> edited_heard;
+    std::vector<std::string> changed_heard;
+    QObject::connect(&field, &QLineEdit::textEdited, [&] { edited_heard.push_back(FieldBytes(&field)); });
+    QObject::connect(&field, &QLineEdit::textChanged, [&] { changed_heard.push_back(FieldBytes(&field)); });
+    ShowBytes(&field, c.bytes);
+    ASSERT_EQ(changed_heard.size(), 1u);
+    EXPECT_EQ(changed_heard.back(), c.bytes);
+    if (c.length > 0) {
+      field.setSelection(c.begin, c.length);
+    } else {
+      field.setCursorPosition(c.begin);
+    }
+    if (c.typed != nullptr) {
+      TypeText(field, QString::fromUtf8(c.typed));
+    } else {
+      QTest::keyClick(&field, Qt::Key_Backspace);
+    }
+    if (c.undone) QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+    const std::size_t changes = c.undone ? 3 : 2;
+    ASSERT_EQ(changed_heard.size(), changes);
+    EXPECT_EQ(changed_heard.back(), c.wanted);
+    ASSERT_EQ(edited_heard.size(), changes - 1);
+    EXPECT_EQ(edited_heard.back(), c.wanted);
+    EXPECT_EQ(FieldBytes(&field), c.wanted);
+  }
+}
+
 }  // namespace
 }  // namespace folivant::platform
