@@ -229,9 +229,13 @@ class Tracker final : public QObject {
   // there are now, as long as no change is under way. A change not yet
   // followed needs those from before it. A change tells of its text
   // first, but an undo or a redo tells of its caret first, which may be
-  // all that shows of it (a U+FFFD given back for a U+FFFD).
+  // all that shows of it (a U+FFFD given back for a U+FFFD). One without
+  // its key (the field's menu) shows by the redo it made possible or used
+  // up; a text set whole uses up the undo as well.
   void Remember() {
-    if (input_ == Input::kUndo || input_ == Input::kRedo || field_->isRedoAvailable() != redo_before_) return;
+    if (input_ == Input::kUndo || input_ == Input::kRedo) return;
+    const bool redo = field_->isRedoAvailable();
+    if (redo != redo_before_ && (redo || field_->isUndoAvailable())) return;
     Settle();
   }
 

@@ -291,6 +291,35 @@ TEST(FieldBytes, EditsBesideLookAlikesAndTextsSetAnew) {
   EXPECT_EQ(FieldBytes(&field), "\xEF\xBF\xBD");
 }
 
+// The field's menu undoes and redoes through the field's own slots, told
+// by no key: each still gives back the bytes of its step, also where the
+// text comes out the same (a U+FFFD typed over a stray byte's).
+TEST(FieldBytes, UndoAndRedoFromTheMenuGiveBackTheStepsBytes) {
+  QLineEdit field;
+  field.show();
+  field.setFocus();
+  ShowBytes(&field, "\xE9x");
+  field.setCursorPosition(2);
+  QTest::keyClick(&field, Qt::Key_Backspace);
+  QTest::keyClick(&field, Qt::Key_Backspace);
+  EXPECT_EQ(FieldBytes(&field), "");
+  field.undo();
+  EXPECT_EQ(FieldBytes(&field), "\xE9x");
+  field.redo();
+  EXPECT_EQ(FieldBytes(&field), "");
+  field.undo();
+  EXPECT_EQ(FieldBytes(&field), "\xE9x");
+
+  field.setSelection(0, 1);
+  TypeText(field, QString(QChar(0xFFFD)));
+  EXPECT_EQ(FieldBytes(&field), "\xEF\xBF\xBDx");
+  field.undo();
+  EXPECT_EQ(field.text(), QString(QChar(0xFFFD)) + "x");
+  EXPECT_EQ(FieldBytes(&field), "\xE9x");
+  field.redo();
+  EXPECT_EQ(FieldBytes(&field), "\xEF\xBF\xBDx");
+}
+
 // Slots connected before the field was given its bytes hear of each change
 // before whatever follows the bytes does. Asked then, the field gives the
 // bytes after the change, as it does once the change is over: an edit is
