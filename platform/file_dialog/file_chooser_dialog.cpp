@@ -241,6 +241,8 @@ void FileChooserDialog::BuildControls() {
   file_name_label_->setObjectName("fileNameLabel");
   file_name_edit_ = new QLineEdit(this);
   file_name_edit_->setObjectName("fileNameEdit");
+  // Followed from the start: a name pasted with its bytes keeps them.
+  ShowTypedText(file_name_edit_, QString());
   file_name_label_->setBuddy(file_name_edit_);
   file_type_label_ = new QLabel(this);
   file_type_label_->setObjectName("fileTypeLabel");

@@ -466,6 +466,33 @@ TEST_F(NameFieldBytesTest, UndoAndACutPastedBackKeepACompletedFoldersBytes) {
   }
 }
 
+// A path copied from "Look in" and pasted into the save dialog's empty name
+// field, a name then typed after it, saves into the folder "Look in"
+// showed, not into the one showing alike.
+TEST_F(NameFieldBytesTest, APathCopiedFromLookInPastesItsBytesIntoTheNameField) {
+  MakeLookAlike();
+  ScopedMessageBoxAnswerer said;
+  SaveFileDialogRequest save;
+  save.title = "Save";
+  save.filters = {{"Comics", "*.cbz"}};
+  save.start_folder = dir.File(kFolder);
+  SaveFileDialogResult saved;
+  testing::WhileDialogIsUp<FileChooserDialog>([&] { saved = ShowSaveFileDialog(save); },
+                                              [&](FileChooserDialog& dialog) {
+                                                QLineEdit& look_in = Control<QLineEdit>(dialog, "folderEdit");
+                                                look_in.setFocus();
+                                                look_in.selectAll();
+                                                Key(look_in, Qt::Key_C, Qt::ControlModifier);
+                                                QLineEdit& name = Control<QLineEdit>(dialog, "fileNameEdit");
+                                                name.setFocus();
+                                                Key(name, Qt::Key_V, Qt::ControlModifier);
+                                                QTest::keyClicks(&name, "/new.cbz");
+                                                Key(name, Qt::Key_Return);
+                                              });
+  EXPECT_EQ(saved.path, dir.File(kFolder + "/new.cbz"));
+  EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
+}
+
 // The name the save dialog proposes is one it filled in: edited, it keeps
 // the bytes of the parts left alone, at its end as at its start.
 TEST_F(NameFieldBytesTest, TheSaveDialogsProposalKeepsTheBytesLeftAlone) {
