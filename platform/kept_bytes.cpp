@@ -36,7 +36,8 @@ bool KeptBytes::Fits(const QString& edited, qsizetype start, qsizetype removed, 
          old_text.sliced(start + removed) == new_text.sliced(start + put_in);
 }
 
-void KeptBytes::Edit(const QString& edited, qsizetype cursor, std::optional<Selection> before) {
+void KeptBytes::Edit(const QString& edited, qsizetype cursor, std::optional<Selection> before,
+                     const KeptBytes* pasted) {
   const qsizetype old_size = text_.size();
   const qsizetype new_size = edited.size();
   // What the caret tells: the selection replaced by what was put in, which
@@ -47,14 +48,14 @@ void KeptBytes::Edit(const QString& edited, qsizetype cursor, std::optional<Sele
     const qsizetype end = std::max(before->begin, before->end);
     const qsizetype put_in = new_size - old_size + (end - begin);
     if (cursor == begin + put_in && Fits(edited, begin, end - begin, put_in)) {
-      Replace(edited, begin, end - begin, put_in);
+      Replace(edited, begin, end - begin, put_in, pasted);
       return;
     }
     const qsizetype taken = old_size - new_size;
     if (begin == end && taken > 0) {
       for (const qsizetype start : {begin - taken, begin}) {
         if (cursor == start && Fits(edited, start, taken, 0)) {
-          Replace(edited, start, taken, 0);
+          Replace(edited, start, taken, 0, nullptr);
           return;
         }
       }
@@ -76,35 +77,51 @@ void KeptBytes::Edit(const QString& edited, qsizetype cursor, std::optional<Sele
   const qsizetype lowest = std::max<qsizetype>(0, shorter - suffix);
   if (cursor >= 0 && lowest < prefix) start = std::clamp(cursor - (new_size - shorter), lowest, prefix);
   const qsizetype kept_end = std::min(suffix, shorter - start);
-  Replace(edited, start, old_size - start - kept_end, new_size - start - kept_end);
+  Replace(edited, start, old_size - start - kept_end, new_size - start - kept_end, pasted);
 }
 
-void KeptBytes::Replace(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in) {
+void KeptBytes::Replace(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in,
+                        const KeptBytes* pasted) {
   std::vector<int> owners;
   owners.reserve(static_cast<std::size_t>(edited.size()));
   owners.insert(owners.end(), owners_.begin(), owners_.begin() + start);
-  owners.insert(owners.end(), static_cast<std::size_t>(put_in), kTyped);
+  if (pasted != nullptr && QStringView(edited).sliced(start, put_in) == pasted->text_) {
+    // What was put in is the pasted text: its characters come along with
+    // the bytes they stand for there.
+    const auto first = static_cast<int>(characters_.size());
+    const std::size_t byte_offset = bytes_.size();
+    bytes_ += pasted->bytes_;
+    for (const Character& c : pasted->characters_) {
+      characters_.push_back({c.byte_begin + byte_offset, c.byte_end + byte_offset, c.units});
+    }
+    for (const int owner : pasted->owners_) owners.push_back(owner == kTyped ? kTyped : owner + first);
+  } else {
+    owners.insert(owners.end(), static_cast<std::size_t>(put_in), kTyped);
+  }
   owners.insert(owners.end(), owners_.begin() + start + removed, owners_.end());
   owners_ = std::move(owners);
   text_ = edited;
 }
 
-std::string KeptBytes::Bytes() const {
+std::string KeptBytes::Bytes(qsizetype begin, qsizetype end) const {
+  begin = std::clamp<qsizetype>(begin, 0, text_.size());
+  end = std::clamp(end, begin, text_.size());
   std::string result;
-  result.reserve(bytes_.size() + static_cast<std::size_t>(text_.size()));
-  const auto size = static_cast<qsizetype>(owners_.size());
-  qsizetype typed_begin = 0;
-  const auto flush_typed = [&](qsizetype end) {
-    if (end > typed_begin) result += QStringView(text_).mid(typed_begin, end - typed_begin).toUtf8().toStdString();
+  result.reserve(static_cast<std::size_t>(end - begin));
+  qsizetype typed_begin = begin;
+  const auto flush_typed = [&](qsizetype until) {
+    if (until > typed_begin) result += QStringView(text_).mid(typed_begin, until - typed_begin).toUtf8().toStdString();
   };
-  qsizetype unit = 0;
-  while (unit < size) {
+  qsizetype unit = begin;
+  while (unit < end) {
     const int owner = owners_[static_cast<std::size_t>(unit)];
     if (owner != kTyped) {
       // Kept only while whole: every unit of the character still there, in
-      // a row. A character's units never part but by an edit between them.
+      // a row, inside the stretch. A character's units never part but by an
+      // edit between them.
       const Character& c = characters_[static_cast<std::size_t>(owner)];
-      const bool whole = unit + c.units <= size &&
+      const bool starts_here = unit > begin || unit == 0 || owners_[static_cast<std::size_t>(unit - 1)] != owner;
+      const bool whole = starts_here && unit + c.units <= end &&
                          std::all_of(owners_.begin() + unit, owners_.begin() + unit + c.units,
                                      [owner](int o) { return o == owner; });
       if (whole) {
@@ -117,7 +134,7 @@ std::string KeptBytes::Bytes() const {
     }
     ++unit;
   }
-  flush_typed(size);
+  flush_typed(end);
   return result;
 }
 

@@ -2,16 +2,18 @@
 // The bytes behind a text that shows a name's bytes (platform/shown_text.h)
 // while the reader edits it one change at a time. Each shown character
 // keeps the bytes it stands for until the reader changes it; what the
-// reader puts in (typed, pasted, given back by undo) is the reader's text
-// and stands for its UTF-8. So a name keeps every byte the reader did not
-// touch, however many edits are made and wherever they are.
+// reader types is the reader's text and stands for its UTF-8, and what is
+// pasted too, unless it comes with the bytes it was copied with. So a name
+// keeps every byte the reader did not touch, however many edits are made
+// and wherever they are. (Undo is no edit here: whoever follows a field
+// keeps each step's KeptBytes and goes back to it, platform/shown_text.cpp.)
 //
 // One change replaces one stretch of the text by another, either of them
 // possibly empty: a keystroke, a paste, a cut, a text set whole. The caret
 // tells where: the selection before the change (or the caret alone) is the
 // stretch replaced by what was typed or pasted, or the caret's neighbour
 // that Backspace or Delete took. Where it tells nothing that fits (a change
-// the program made, an undo), the change is the smallest one that turns the
+// the program made), the change is the smallest one that turns the
 // text into the new one, placed by the caret after it where the texts alone
 // leave that open (one of two U+FFFD deleted, of which one stands for
 // "\xE9" and the other for "\xEF\xBF\xBD"): the caret stands at the end
@@ -43,12 +45,17 @@ class KeptBytes {
   // The text becomes `edited` by one change. `cursor` is the caret's place
   // in `edited` after the change, `before` the selection before it, each
   // unknown when -1 or left out. Told neither, the change is placed as far
-  // towards the end as the texts allow.
-  void Edit(const QString& edited, qsizetype cursor = -1, std::optional<Selection> before = std::nullopt);
+  // towards the end as the texts allow. When what the change put in shows
+  // as `pasted` does, its characters keep the bytes they have there.
+  void Edit(const QString& edited, qsizetype cursor = -1, std::optional<Selection> before = std::nullopt,
+            const KeptBytes* pasted = nullptr);
 
   // The bytes the text stands for: each character left whole gives the
   // bytes it kept, everything else its UTF-8.
-  std::string Bytes() const;
+  std::string Bytes() const { return Bytes(0, text_.size()); }
+  // The same for the units [begin, end) alone: a character cut by either
+  // end gives its UTF-8.
+  std::string Bytes(qsizetype begin, qsizetype end) const;
 
  private:
   struct Character {
@@ -61,7 +68,7 @@ class KeptBytes {
   // Whether `edited` is the text with `removed` units from `start` replaced
   // by `put_in` units.
   bool Fits(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in) const;
-  void Replace(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in);
+  void Replace(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in, const KeptBytes* pasted);
 
   std::string bytes_;
   std::vector<Character> characters_;

@@ -1,11 +1,18 @@
 #include "platform/shown_text.h"
 
 #include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMimeData>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/kept_bytes.h"
 #include "platform/utf8.h"
@@ -23,62 +30,237 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // its name, that follows each change of the field's text.
 constexpr const char* kTrackerName = "folivantKeptBytes";
 
+// Beside the text a field puts on the clipboard: the bytes that text stands
+// for, where they are not its UTF-8. Another program copies the text alone.
+constexpr const char* kBytesFormat = "application/x-folivant-name-bytes";
+
+// The text a field of this program last put on the clipboard, so that only
+// a change that put in this very text asks the clipboard for its bytes.
+QString& CopiedText() {
+  static QString text;
+  return text;
+}
+
 class Tracker final : public QObject {
  public:
   explicit Tracker(QLineEdit* field) : QObject(field), field_(field) {
     setObjectName(QLatin1String(kTrackerName));
+    history_.emplace_back();
     // Every change, the program's as the reader's, is one edit of the text
     // before it, told by the selection before it and the caret after it.
     // The field tells of the change before it tells of its caret and
     // selection, and tells of it also when the text comes out the same (a
     // U+FFFD typed over a U+FFFD).
-    connect(field, &QLineEdit::textChanged, this, [this] { Changed(); });
+    connect(field, &QLineEdit::textChanged, this, [this] { CatchUp(); });
     connect(field, &QLineEdit::selectionChanged, this, [this] { Remember(); });
     connect(field, &QLineEdit::cursorPositionChanged, this, [this] { Remember(); });
-    Remember();
+    field->installEventFilter(this);
+    Settle();
   }
 
-  // Keeps `kept` for the text the field is about to be given.
+  // Keeps `kept` for the text the field is about to be given, which starts
+  // the field's undo history anew.
   void Keep(KeptBytes kept) {
-    kept_ = std::move(kept);
+    history_.clear();
+    history_.push_back({std::move(kept), std::nullopt});
+    at_ = 0;
     before_.reset();
-    caught_up_ = false;
   }
 
-  // What the field stands for now. A slot on textEdited, told first, may
-  // ask before Changed has run: the change is caught up on here then.
+  // What the field stands for now. A slot told of a change before the
+  // tracker may ask: the change is caught up on here then, and only once.
   const KeptBytes& Follow() {
-    if (field_->text() != kept_.Text()) {
-      kept_.Edit(field_->text(), field_->cursorPosition(), before_);
-      caught_up_ = true;
+    CatchUp();
+    return Kept();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != field_) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool cut = key->matches(QKeySequence::Cut);
+        if ((cut || key->matches(QKeySequence::Copy)) && CopyOut(cut)) {
+          key->accept();
+          return true;
+        }
+        input_ = key->matches(QKeySequence::Undo)    ? Input::kUndo
+                 : key->matches(QKeySequence::Redo)  ? Input::kRedo
+                 : key->matches(QKeySequence::Paste) ? Input::kPaste
+                                                     : Input::kOther;
+        return false;
+      }
+      case QEvent::KeyRelease:
+        input_ = Input::kNone;
+        return false;
+      case QEvent::InputMethod:
+        input_ = Input::kOther;
+        return false;
+      default:
+        return false;
     }
-    Remember();
-    return kept_;
   }
 
  private:
-  void Changed() {
-    const bool done = caught_up_ && field_->text() == kept_.Text();
-    caught_up_ = false;
-    if (!done) kept_.Edit(field_->text(), field_->cursorPosition(), before_);
-    Remember();
+  // What the key in hand asks for; kNone for a change told by no key (the
+  // program's, or an item of the field's context menu).
+  enum class Input { kNone, kUndo, kRedo, kPaste, kOther };
+
+  const KeptBytes& Kept() const { return history_[at_].kept; }
+
+  KeptBytes::Selection Now() const {
+    if (!field_->hasSelectedText()) return {field_->cursorPosition(), field_->cursorPosition()};
+    return {field_->selectionStart(), field_->selectionStart() + field_->selectionLength()};
   }
 
-  // The selection now, as long as the text is the one followed: a change
-  // not yet followed needs the one from before it.
-  void Remember() {
-    if (field_->text() != kept_.Text()) return;
-    if (field_->hasSelectedText()) {
-      before_ = KeptBytes::Selection{field_->selectionStart(), field_->selectionStart() + field_->selectionLength()};
-    } else {
-      before_ = KeptBytes::Selection{field_->cursorPosition(), field_->cursorPosition()};
+  // Whether the field changed since it was last followed: its text, or,
+  // for a change that left the text as it was, the selection replaced or
+  // given back.
+  bool Pending(const QString& text) const {
+    if (text != Kept().Text()) return true;
+    if (!before_) return false;
+    const KeptBytes::Selection now = Now();
+    const bool selected = before_->begin != before_->end || now.begin != now.end;
+    return selected && (now.begin != before_->begin || now.end != before_->end);
+  }
+
+  void CatchUp() {
+    const QString text = field_->text();
+    if (!Pending(text)) {
+      Settle();
+      return;
     }
+    const Input input = std::exchange(input_, Input::kNone);
+    if (const std::optional<std::size_t> step = StepTo(text, input)) {
+      at_ = *step;
+    } else {
+      KeptBytes next = Kept();
+      const std::optional<KeptBytes> pasted = Pasted(text, input);
+      next.Edit(text, field_->cursorPosition(), before_, pasted ? &*pasted : nullptr);
+      if (!field_->isUndoAvailable() && !field_->isRedoAvailable()) {
+        // A text set whole: the field's undo history starts anew with it.
+        history_.clear();
+        at_ = 0;
+      } else {
+        history_[at_].left = before_;
+        history_.erase(history_.begin() + static_cast<std::ptrdiff_t>(at_) + 1, history_.end());
+        ++at_;
+      }
+      history_.push_back({std::move(next), std::nullopt});
+    }
+    Settle();
+  }
+
+  // The step of the history an undo or a redo went back or on to: the
+  // nearest one showing the text it gave. The field undoes a run of typing
+  // at once, so that may be several steps back; a step inside the run may
+  // show the same text as the one before it (a U+FFFD typed over a
+  // U+FFFD), so going back, the step whose change started from the
+  // selection the undo gives back comes first. Undo is told by the key
+  // or, without one, by the redo it leaves; redo by the key or, without
+  // one, by the redo there was before.
+  std::optional<std::size_t> StepTo(const QString& text, Input input) const {
+    const bool back = input == Input::kUndo || (input == Input::kNone && field_->isRedoAvailable());
+    const bool on = input == Input::kRedo || (input == Input::kNone && redo_before_);
+    if (back) {
+      const KeptBytes::Selection now = Now();
+      std::optional<std::size_t> same_text;
+      for (std::size_t step = at_; step-- > 0;) {
+        if (history_[step].kept.Text() != text) continue;
+        const std::optional<KeptBytes::Selection>& left = history_[step].left;
+        if (left && std::min(left->begin, left->end) == now.begin && std::max(left->begin, left->end) == now.end) {
+          return step;
+        }
+        if (!same_text) same_text = step;
+      }
+      if (same_text) return same_text;
+    }
+    if (on) {
+      for (std::size_t step = at_ + 1; step < history_.size(); ++step) {
+        if (history_[step].kept.Text() == text) return step;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // What a paste put in, with the bytes it was copied with: only a text this
+  // program's field copied, while the clipboard still holds it.
+  std::optional<KeptBytes> Pasted(const QString& text, Input input) const {
+    if (input != Input::kPaste && input != Input::kNone) return std::nullopt;
+    // A text set whole leaves nothing to undo; a paste leaves itself.
+    if (!field_->isUndoAvailable()) return std::nullopt;
+    const QString& copied = CopiedText();
+    if (copied.isEmpty() || !text.contains(copied)) return std::nullopt;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (mime == nullptr || !mime->hasFormat(QLatin1String(kBytesFormat)) || mime->text() != copied) {
+      return std::nullopt;
+    }
+    const QByteArray bytes = mime->data(QLatin1String(kBytesFormat));
+    KeptBytes pasted(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (pasted.Text() != copied) return std::nullopt;
+    return pasted;
+  }
+
+  // Copies the selection as the field would, with the bytes it stands for
+  // beside it; a cut then takes it out. False where the field copies
+  // nothing.
+  bool CopyOut(bool cut) {
+    if (!field_->hasSelectedText() || field_->echoMode() != QLineEdit::Normal) return false;
+    if (cut && field_->isReadOnly()) return false;
+    const KeptBytes& kept = Follow();
+    const KeptBytes::Selection selected = Now();
+    const QString text = field_->selectedText();
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    const std::string bytes = kept.Bytes(selected.begin, selected.end);
+    if (bytes != text.toStdString()) {
+      mime->setData(QLatin1String(kBytesFormat), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+    CopiedText() = text;
+    QGuiApplication::clipboard()->setMimeData(mime);
+    if (cut) {
+      input_ = Input::kOther;
+      field_->del();
+    }
+    return true;
+  }
+
+  // On a move of the caret or the selection: the selection and the redo
+  // there are now, as long as no change is under way. A change not yet
+  // followed needs those from before it. A change tells of its text
+  // first, but an undo or a redo tells of its caret first, which may be
+  // all that shows of it (a U+FFFD given back for a U+FFFD). One without
+  // its key (the field's menu) shows by the redo it made possible or used
+  // up; a text set whole uses up the undo as well.
+  void Remember() {
+    if (input_ == Input::kUndo || input_ == Input::kRedo) return;
+    const bool redo = field_->isRedoAvailable();
+    if (redo != redo_before_ && (redo || field_->isUndoAvailable())) return;
+    Settle();
+  }
+
+  // The selection and the redo there are now, for the next change, once the
+  // text is the one followed.
+  void Settle() {
+    if (field_->text() != Kept().Text()) return;
+    before_ = Now();
+    redo_before_ = field_->isRedoAvailable();
   }
 
   QLineEdit* field_;
-  KeptBytes kept_;
+  // Each step of the field's undo history since its text was last set
+  // whole, and the one it is at: an undo or a redo goes back to the bytes
+  // of the step it gives back. `left` is the selection the change that
+  // left the step started from.
+  struct Step {
+    KeptBytes kept;
+    std::optional<KeptBytes::Selection> left;
+  };
+  std::vector<Step> history_;
+  std::size_t at_ = 0;
   std::optional<KeptBytes::Selection> before_;
-  bool caught_up_ = false;
+  bool redo_before_ = false;
+  Input input_ = Input::kNone;
 };
 
 Tracker* TrackerOf(const QLineEdit* field) {
@@ -164,13 +346,12 @@ void ShowBytes(QLineEdit* field, std::string_view bytes) {
 
 void ShowTypedText(QLineEdit* field, const QString& text) {
   Tracker* tracker = TrackerOf(field);
-  if (tracker != nullptr) {
-    KeptBytes typed;
-    typed.Edit(text);
-    tracker->Keep(std::move(typed));
-  }
+  if (tracker == nullptr) tracker = new Tracker(field);
+  KeptBytes typed;
+  typed.Edit(text);
+  tracker->Keep(std::move(typed));
   field->setText(text);
-  if (tracker != nullptr) tracker->Follow();
+  tracker->Follow();
 }
 
 std::string FieldBytes(const QLineEdit* field) {

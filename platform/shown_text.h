@@ -59,15 +59,21 @@ void ShowBytes(QLineEdit* field, std::string_view bytes);
 
 // Shows `text` in `field` as text the reader might have typed: no bytes are
 // kept beside it, and those kept for an earlier text are dropped, so the
-// field stands for its text as UTF-8 however it is edited.
+// field stands for its text as UTF-8 but for what is pasted into it later
+// with its bytes (FieldBytes).
 void ShowTypedText(QLineEdit* field, const QString& text);
 
 // The bytes `field` stands for. ShowBytes's bytes are followed through
 // every change of the field's text since, each taken as one edit placed by
 // the caret (platform/kept_bytes.h): each character the changes left alone
 // gives its own bytes, wherever and however many the changes were, and
-// each character put in gives its UTF-8. The field's text as UTF-8 when
-// ShowBytes never filled it or ShowTypedText filled it last.
+// each character typed gives its UTF-8. An undo or a redo gives back the
+// bytes of the step it returns to. Text that a followed field copied or cut
+// (with the keyboard) and that is pasted into a followed field while the
+// clipboard still holds it keeps the bytes it had; any other text pasted is
+// UTF-8. Whichever slot asks during a change, before or after the field's
+// own follower has heard of it, gets the bytes after that change. The
+// field's text as UTF-8 when neither ShowBytes nor ShowTypedText filled it.
 std::string FieldBytes(const QLineEdit* field);
 
 }  // namespace folivant::platform

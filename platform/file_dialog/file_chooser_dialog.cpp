@@ -241,6 +241,8 @@ void FileChooserDialog::BuildControls() {
   file_name_label_->setObjectName("fileNameLabel");
   file_name_edit_ = new QLineEdit(this);
   file_name_edit_->setObjectName("fileNameEdit");
+  // Followed from the start: a name pasted with its bytes keeps them.
+  ShowTypedText(file_name_edit_, QString());
   file_name_label_->setBuddy(file_name_edit_);
   file_type_label_ = new QLabel(this);
   file_type_label_->setObjectName("fileTypeLabel");
@@ -323,9 +325,9 @@ void FileChooserDialog::ProposeName(const std::string& proposal) {
   }
   picked_text_ = ShownText(name);
   picked_names_ = {name};
-  // The proposal gives its bytes while left as shown; edited, it is the
-  // reader's text, which drops the bytes kept for whatever came before.
-  ShowTypedText(file_name_edit_, picked_text_);
+  // The proposal is a name the dialog filled in: edited, it keeps the bytes
+  // of the parts left alone, as a row's name does.
+  ShowBytes(file_name_edit_, name);
 }
 
 void FileChooserDialog::done(int result) {

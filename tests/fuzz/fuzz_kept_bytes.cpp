@@ -2,10 +2,12 @@
 // arbitrary bytes: the input up to the first NUL is a name, each four bytes
 // after it one edit told as a field tells it (the selection before, the
 // caret after): text put in over a selection or at the caret, Backspace,
-// Delete. Invariants: the text is the model's, and every shown character no
-// edit touched gives its own bytes while those put in give their UTF-8. A
-// last edit told without a caret (an undo, a text the program sets) puts
-// text in between two characters and keeps every character around it.
+// Delete, the selection copied and pasted after itself with its bytes.
+// Invariants: the text is the model's, every shown character no edit
+// touched gives its own bytes, those put in give their UTF-8 and those
+// pasted the bytes they were copied with. A last edit told without a caret
+// (a text the program sets) puts text in between two characters and keeps
+// every character around it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -86,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto kind = static_cast<std::uint8_t>(steps[0]) % 4;
     std::size_t begin = static_cast<std::uint8_t>(steps[1]) % (cells.size() + 1);
     std::size_t end = begin + static_cast<std::uint8_t>(steps[2]) % (cells.size() - begin + 1);
-    const std::vector<Cell> put = Put(static_cast<std::uint8_t>(steps[3]));
+    const auto choice = static_cast<std::uint8_t>(steps[3]);
+    const std::vector<Cell> put = Put(choice);
     steps.remove_prefix(4);
     const auto before = platform::KeptBytes::Selection{TextOf(cells, begin).size(), TextOf(cells, end).size()};
 
@@ -125,6 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The caret stands where what went was.
       const auto caret = static_cast<qsizetype>(TextOf(cells, begin).size());
       kept.Edit(TextOf(cells, cells.size()), caret, before);
+    } else if (choice >= 0xC0) {
+      // The selection copied and pasted after itself: it comes with the
+      // bytes it stands for, as long as those show as it does.
+      const std::vector<Cell> copied(cells.begin() + static_cast<std::ptrdiff_t>(begin),
+                                     cells.begin() + static_cast<std::ptrdiff_t>(end));
+      const std::string copied_bytes = kept.Bytes(before.begin, before.end);
+      Check(copied_bytes == BytesOf(copied), "a stretch does not give the bytes of its characters");
+      const platform::KeptBytes pasted(copied_bytes);
+      if (pasted.Text() != TextOf(copied, copied.size())) continue;
+      cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(end), copied.begin(), copied.end());
+      kept.Edit(TextOf(cells, cells.size()), TextOf(cells, end + copied.size()).size(),
+                platform::KeptBytes::Selection{before.end, before.end}, &pasted);
     } else {
       cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(begin), cells.begin() + static_cast<std::ptrdiff_t>(end));
       cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(begin), put.begin(), put.end());

@@ -1,9 +1,12 @@
 // A field given a name's bytes (ShowBytes) keeps the bytes of every shown
 // character the reader leaves alone, through any number of edits anywhere
-// in it: keys typed, Backspace and Delete, a selection typed over, cut and
-// pasted. Each step is made on a real QLineEdit, through its keys and
-// clipboard, and checked against a model of the characters shown: those
-// picked keep their bytes, those put in stand for their UTF-8.
+// in it: keys typed, Backspace and Delete, a selection typed over, cut,
+// copied and pasted, undone and redone. Each step is made on a real
+// QLineEdit, through its keys and clipboard, and checked against a model of
+// the characters shown: those picked keep their bytes, those typed or
+// pasted from elsewhere stand for their UTF-8, those cut or copied from the
+// field and pasted keep the bytes they had, and an undo or a redo gives the
+// characters of the step it goes back or on to.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -72,22 +75,31 @@ void TypeText(QLineEdit& field, const QString& text) {
   }
 }
 
-// Random steps on `field` and on `model` alike; says what it did.
+// Random steps on `field` and on `model` alike; says what it did. Every
+// step that changes the text starts a new undo step of the field (the
+// caret is moved first), so that each undo and redo takes one step back or
+// on, on the field as on the model.
 class Steps {
  public:
-  Steps(QLineEdit& field, FieldModel& model, unsigned seed) : field_(field), model_(model), random_(seed) {}
+  Steps(QLineEdit& field, FieldModel& model, unsigned seed)
+      : field_(field), model_(model), random_(seed), history_{model} {}
 
   std::string Next() {
+    Separate();
     const std::size_t size = model_.size();
     std::size_t begin = Pick(size + 1);
     std::size_t end = begin + Pick(size - begin + 1);
     std::ostringstream said;
-    switch (Pick(6)) {
+    std::size_t kind = Pick(10);
+    // Typed into an emptied field, text joins the undo step that emptied it
+    // (no caret move parts them): pasted instead.
+    if (kind == 0 && size == 0) kind = 5;
+    switch (kind) {
       case 0: {  // typed at the caret or over a selection
         const QString typed = Put(3);
         Select(field_, model_, begin, end);
         TypeText(field_, typed);
-        Replace(begin, end, typed);
+        Replace(begin, end, Pieces(typed));
         said << "typed " << typed.toStdString() << " over " << begin << ".." << end;
         break;
       }
@@ -98,31 +110,56 @@ class Steps {
         QTest::keyClick(&field_, back ? Qt::Key_Backspace : Qt::Key_Delete);
         if (begin == end && back && begin > 0) --begin;
         if (begin == end && !back && end < size) ++end;
-        Replace(begin, end, QString());
+        Replace(begin, end, {});
         said << (back ? "Backspace" : "Delete") << " took " << begin << ".." << end;
         break;
       }
-      case 3: {  // cut, and sometimes pasted back elsewhere
+      case 3:    // cut or copied, and sometimes pasted back elsewhere
+      case 4: {  // with the characters' own bytes
+        const bool cut = Pick(2) == 0;
         if (begin == end) end = std::min(size, end + 1);
         Select(field_, model_, begin, end);
-        QTest::keyClick(&field_, Qt::Key_X, Qt::ControlModifier);
-        const QString cut = TextOf(model_, begin, end);
-        Replace(begin, end, QString());
-        said << "cut " << begin << ".." << end;
-        if (QApplication::clipboard()->text() != cut) said << " (the clipboard did not take it)";
+        QTest::keyClick(&field_, cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
+        if (begin < end) clipboard_.assign(model_.begin() + Index(begin), model_.begin() + Index(end));
+        if (cut) Replace(begin, end, {});
+        said << (cut ? "cut " : "copied ") << begin << ".." << end;
+        if (QApplication::clipboard()->text() != TextOf(clipboard_, 0, clipboard_.size())) {
+          said << " (the clipboard did not take it)";
+        }
         if (Pick(2) == 0) {
+          Separate();
           const std::size_t at = Pick(model_.size() + 1);
           Paste(at, at);
           said << ", pasted at " << at;
         }
         break;
       }
-      default: {  // something pasted at the caret or over a selection
+      case 5: {  // something from elsewhere pasted at the caret or over a selection
         QApplication::clipboard()->setText(Put(4));
+        clipboard_ = Pieces(QApplication::clipboard()->text());
         Paste(begin, end);
         said << "pasted " << QApplication::clipboard()->text().toStdString() << " over " << begin << ".." << end;
         break;
       }
+      case 6:  // what the clipboard holds pasted again
+        Paste(begin, end);
+        said << "pasted the clipboard over " << begin << ".." << end;
+        break;
+      case 7:
+      case 8: {  // undone, once or twice
+        const int times = 1 + static_cast<int>(Pick(2));
+        for (int i = 0; i < times; ++i) {
+          QTest::keyClick(&field_, Qt::Key_Z, Qt::ControlModifier);
+          if (at_ > 0) model_ = history_[--at_];
+        }
+        said << "undone " << times;
+        break;
+      }
+      default:  // redone
+        QTest::keyClick(&field_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        if (at_ + 1 < history_.size()) model_ = history_[++at_];
+        said << "redone";
+        break;
     }
     return said.str();
   }
@@ -132,6 +169,8 @@ class Steps {
     return count <= 1 ? 0 : std::uniform_int_distribution<std::size_t>(0, count - 1)(random_);
   }
 
+  static std::ptrdiff_t Index(std::size_t index) { return static_cast<std::ptrdiff_t>(index); }
+
   QString Put(std::size_t most) {
     QString text;
     const std::size_t count = 1 + Pick(most);
@@ -139,28 +178,47 @@ class Steps {
     return text;
   }
 
-  void Paste(std::size_t begin, std::size_t end) {
-    const QString pasted = QApplication::clipboard()->text();
-    Select(field_, model_, begin, end);
-    QTest::keyClick(&field_, Qt::Key_V, Qt::ControlModifier);
-    Replace(begin, end, pasted);
-  }
-
-  // The model's characters [begin, end) replaced by `put` as typed.
-  void Replace(std::size_t begin, std::size_t end, const QString& put) {
+  // `text` as typed characters.
+  static FieldModel Pieces(const QString& text) {
     FieldModel typed;
-    for (qsizetype i = 0; i < put.size(); ++i) {
-      const qsizetype length = put[i].isHighSurrogate() ? 2 : 1;
-      typed.push_back(Typed(put.mid(i, length)));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const qsizetype length = text[i].isHighSurrogate() ? 2 : 1;
+      typed.push_back(Typed(text.mid(i, length)));
       i += length - 1;
     }
-    model_.erase(model_.begin() + static_cast<std::ptrdiff_t>(begin), model_.begin() + static_cast<std::ptrdiff_t>(end));
-    model_.insert(model_.begin() + static_cast<std::ptrdiff_t>(begin), typed.begin(), typed.end());
+    return typed;
+  }
+
+  // Moves the caret, which ends the field's undo step.
+  void Separate() {
+    const int size = static_cast<int>(field_.text().size());
+    field_.setCursorPosition(field_.cursorPosition() == 0 ? size : 0);
+  }
+
+  void Paste(std::size_t begin, std::size_t end) {
+    Select(field_, model_, begin, end);
+    QTest::keyClick(&field_, Qt::Key_V, Qt::ControlModifier);
+    Replace(begin, end, clipboard_);
+  }
+
+  // The model's characters [begin, end) replaced by `put`; a new undo step
+  // where that changes anything.
+  void Replace(std::size_t begin, std::size_t end, const FieldModel& put) {
+    if (begin == end && put.empty()) return;
+    model_.erase(model_.begin() + Index(begin), model_.begin() + Index(end));
+    model_.insert(model_.begin() + Index(begin), put.begin(), put.end());
+    history_.erase(history_.begin() + Index(at_) + 1, history_.end());
+    history_.push_back(model_);
+    ++at_;
   }
 
   QLineEdit& field_;
   FieldModel& model_;
   std::mt19937 random_;
+  // What a paste puts in: typed text, or characters copied with their bytes.
+  FieldModel clipboard_;
+  std::vector<FieldModel> history_;
+  std::size_t at_ = 0;
 };
 
 TEST(FieldBytes, EveryCharacterNoEditTouchedKeepsItsBytes) {
@@ -178,6 +236,7 @@ TEST(FieldBytes, EveryCharacterNoEditTouchedKeepsItsBytes) {
     }
     ShowBytes(&field, BytesOf(model));
     ASSERT_EQ(field.text(), TextOf(model, 0, model.size()));
+    QApplication::clipboard()->clear();
     Steps steps(field, model, seed);
     std::string done;
     for (int step = 0; step < 10; ++step) {
@@ -230,6 +289,87 @@ TEST(FieldBytes, EditsBesideLookAlikesAndTextsSetAnew) {
   EXPECT_EQ(FieldBytes(&field), "./\xE9/y");
   field.setText(d);
   EXPECT_EQ(FieldBytes(&field), "\xEF\xBF\xBD");
+}
+
+// The field's menu undoes and redoes through the field's own slots, told
+// by no key: each still gives back the bytes of its step, also where the
+// text comes out the same (a U+FFFD typed over a stray byte's).
+TEST(FieldBytes, UndoAndRedoFromTheMenuGiveBackTheStepsBytes) {
+  QLineEdit field;
+  field.show();
+  field.setFocus();
+  ShowBytes(&field, "\xE9x");
+  field.setCursorPosition(2);
+  QTest::keyClick(&field, Qt::Key_Backspace);
+  QTest::keyClick(&field, Qt::Key_Backspace);
+  EXPECT_EQ(FieldBytes(&field), "");
+  field.undo();
+  EXPECT_EQ(FieldBytes(&field), "\xE9x");
+  field.redo();
+  EXPECT_EQ(FieldBytes(&field), "");
+  field.undo();
+  EXPECT_EQ(FieldBytes(&field), "\xE9x");
+
+  field.setSelection(0, 1);
+  TypeText(field, QString(QChar(0xFFFD)));
+  EXPECT_EQ(FieldBytes(&field), "\xEF\xBF\xBDx");
+  field.undo();
+  EXPECT_EQ(field.text(), QString(QChar(0xFFFD)) + "x");
+  EXPECT_EQ(FieldBytes(&field), "\xE9x");
+  field.redo();
+  EXPECT_EQ(FieldBytes(&field), "\xEF\xBF\xBDx");
+}
+
+// Slots connected before the field was given its bytes hear of each change
+// before whatever follows the bytes does. Asked then, the field gives the
+// bytes after the change, as it does once the change is over: an edit is
+// followed once, wherever it is asked for.
+TEST(FieldBytes, ASlotToldOfAChangeFirstGetsTheBytesAfterIt) {
+  struct Case {
+    const char* what;
+    const char* bytes;
+    int begin, length;   // the selection, or the caret when length is 0
+    const char* typed;   // typed there, else Backspace
+    bool undone;         // then Ctrl+Z
+    const char* wanted;
+  };
+  const Case cases[] = {
+      {"U+FFFD over a stray byte's", "\xE9x", 0, 1, "\xEF\xBF\xBD", false, "\xEF\xBF\xBDx"},
+      {"U+FFFD over the look-alike's", "\xE9\xEF\xBF\xBD", 1, 1, "\xEF\xBF\xBD", false, "\xE9\xEF\xBF\xBD"},
+      {"typed after a stray byte", "\xE9\xEF\xBF\xBD", 1, 0, "y", false, "\xE9y\xEF\xBF\xBD"},
+      {"Backspace between look-alikes", "\xE9\xEF\xBF\xBD\xFF", 2, 0, nullptr, false, "\xE9\xFF"},
+      {"U+FFFD over a stray byte's, undone", "\xE9x", 0, 1, "\xEF\xBF\xBD", true, "\xE9x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QLineEdit field;
+    field.show();
+    field.setFocus();
+    std::vector<std::string> edited_heard;
+    std::vector<std::string> changed_heard;
+    QObject::connect(&field, &QLineEdit::textEdited, [&] { edited_heard.push_back(FieldBytes(&field)); });
+    QObject::connect(&field, &QLineEdit::textChanged, [&] { changed_heard.push_back(FieldBytes(&field)); });
+    ShowBytes(&field, c.bytes);
+    ASSERT_EQ(changed_heard.size(), 1u);
+    EXPECT_EQ(changed_heard.back(), c.bytes);
+    if (c.length > 0) {
+      field.setSelection(c.begin, c.length);
+    } else {
+      field.setCursorPosition(c.begin);
+    }
+    if (c.typed != nullptr) {
+      TypeText(field, QString::fromUtf8(c.typed));
+    } else {
+      QTest::keyClick(&field, Qt::Key_Backspace);
+    }
+    if (c.undone) QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+    const std::size_t changes = c.undone ? 3 : 2;
+    ASSERT_EQ(changed_heard.size(), changes);
+    EXPECT_EQ(changed_heard.back(), c.wanted);
+    ASSERT_EQ(edited_heard.size(), changes - 1);
+    EXPECT_EQ(edited_heard.back(), c.wanted);
+    EXPECT_EQ(FieldBytes(&field), c.wanted);
+  }
 }
 
 }  // namespace

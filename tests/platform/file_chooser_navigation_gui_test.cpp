@@ -408,6 +408,131 @@ TEST_F(NameFieldBytesTest, EditsOnBothSidesOfACompletedFolderKeepItsBytes) {
   EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
 }
 
+// Undo that gives back removed characters, and the completed folder cut
+// and pasted back, give back its bytes: the open dialog opens the comic in
+// it and the save dialog saves into it, not into the one showing alike.
+TEST_F(NameFieldBytesTest, UndoAndACutPastedBackKeepACompletedFoldersBytes) {
+  MakeLookAlike();
+  struct Case {
+    const char* what;
+    void (*edit)(QLineEdit& name);
+  };
+  const Case cases[] = {
+      {"Backspace twice, undone",
+       [](QLineEdit& name) {
+         Key(name, Qt::Key_End);
+         Key(name, Qt::Key_Backspace);
+         Key(name, Qt::Key_Backspace);
+         Key(name, Qt::Key_Z, Qt::ControlModifier);
+       }},
+      {"cut and pasted back",
+       [](QLineEdit& name) {
+         Key(name, Qt::Key_End);
+         Key(name, Qt::Key_Home, Qt::ShiftModifier);
+         Key(name, Qt::Key_X, Qt::ControlModifier);
+         EXPECT_EQ(name.text(), "");
+         Key(name, Qt::Key_V, Qt::ControlModifier);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto edit = [&](FileChooserDialog& dialog) {
+      QLineEdit& name = Control<QLineEdit>(dialog, "fileNameEdit");
+      ASSERT_TRUE(TypeAndOffer(name, "caf", {kShown, kShown}));
+      ASSERT_TRUE(TakeOffered(name, dir.File(kFolder)));
+      c.edit(name);
+      Key(name, Qt::Key_End);
+      QTest::keyClicks(&name, "x.cbz");
+      EXPECT_EQ(name.text(), QString::fromStdString(kShown + "x.cbz"));
+      Key(name, Qt::Key_Return);
+    };
+    ScopedMessageBoxAnswerer said;
+    OpenFilesDialogRequest open;
+    open.title = "Open";
+    open.filters = {{"Comics", "*.cbz"}};
+    open.start_folder = dir.path();
+    OpenFilesDialogResult opened;
+    testing::WhileDialogIsUp<FileChooserDialog>([&] { opened = ShowOpenFilesDialog(open); }, edit);
+    EXPECT_EQ(opened.paths, Rows{dir.File(kFolder + "/x.cbz")});
+
+    SaveFileDialogRequest save;
+    save.title = "Save";
+    save.filters = {{"Comics", "*.cbz"}};
+    save.start_folder = dir.path();
+    SaveFileDialogResult saved;
+    testing::WhileDialogIsUp<FileChooserDialog>([&] { saved = ShowSaveFileDialog(save); }, edit);
+    EXPECT_EQ(saved.path, dir.File(kFolder + "/x.cbz"));
+    EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
+  }
+}
+
+// A path copied from "Look in" and pasted into the save dialog's empty name
+// field, a name then typed after it, saves into the folder "Look in"
+// showed, not into the one showing alike.
+TEST_F(NameFieldBytesTest, APathCopiedFromLookInPastesItsBytesIntoTheNameField) {
+  MakeLookAlike();
+  ScopedMessageBoxAnswerer said;
+  SaveFileDialogRequest save;
+  save.title = "Save";
+  save.filters = {{"Comics", "*.cbz"}};
+  save.start_folder = dir.File(kFolder);
+  SaveFileDialogResult saved;
+  testing::WhileDialogIsUp<FileChooserDialog>([&] { saved = ShowSaveFileDialog(save); },
+                                              [&](FileChooserDialog& dialog) {
+                                                QLineEdit& look_in = Control<QLineEdit>(dialog, "folderEdit");
+                                                look_in.setFocus();
+                                                look_in.selectAll();
+                                                Key(look_in, Qt::Key_C, Qt::ControlModifier);
+                                                QLineEdit& name = Control<QLineEdit>(dialog, "fileNameEdit");
+                                                name.setFocus();
+                                                Key(name, Qt::Key_V, Qt::ControlModifier);
+                                                QTest::keyClicks(&name, "/new.cbz");
+                                                Key(name, Qt::Key_Return);
+                                              });
+  EXPECT_EQ(saved.path, dir.File(kFolder + "/new.cbz"));
+  EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
+}
+
+// The name the save dialog proposes is one it filled in: edited, it keeps
+// the bytes of the parts left alone, at its end as at its start.
+TEST_F(NameFieldBytesTest, TheSaveDialogsProposalKeepsTheBytesLeftAlone) {
+  struct Case {
+    const char* what;
+    Qt::Key to;
+    int taken;  // Backspaces there
+    const char* typed;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"end edited", Qt::Key_End, 4, "4.cbz", "caf\xE9" "4.cbz"},
+      {"words before", Qt::Key_Home, 0, "new ", "new caf\xE9.cbz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedMessageBoxAnswerer said;
+    SaveFileDialogRequest save;
+    save.title = "Save";
+    save.filters = {{"Comics", "*.cbz"}};
+    save.start_folder = dir.path();
+    save.proposed_name = "caf\xE9.cbz";
+    SaveFileDialogResult saved;
+    QString proposed;
+    testing::WhileDialogIsUp<FileChooserDialog>([&] { saved = ShowSaveFileDialog(save); },
+                                                [&](FileChooserDialog& dialog) {
+                                                  QLineEdit& name = Control<QLineEdit>(dialog, "fileNameEdit");
+                                                  proposed = name.text();
+                                                  name.setFocus();
+                                                  Key(name, c.to);
+                                                  for (int i = 0; i < c.taken; ++i) Key(name, Qt::Key_Backspace);
+                                                  QTest::keyClicks(&name, c.typed);
+                                                  Key(name, Qt::Key_Return);
+                                                });
+    EXPECT_EQ(proposed, QString::fromStdString("caf\xEF\xBF\xBD.cbz"));
+    EXPECT_EQ(saved.path, dir.File(c.saved));
+    EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
+  }
+}
+
 // A name given by a row keeps the bytes of the parts the reader leaves
 // alone as they edit it: a folder's name typed on into a path, a file's
 // name with words put before it, and several names with one added.

@@ -3,10 +3,12 @@
 // follows the tree and moves it, the typed text returned only with the
 // subfolder option, the check box's state told at once, and the colour
 // dialog's custom colours starting black at every call.
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -228,6 +230,65 @@ TEST_F(FolderPickerTest, AnEditedPathLineKeepsTheBytesOfTheFolderItShowed) {
     EXPECT_EQ(selected, chosen) << "the tree moved to the folder typed, by its bytes";
     EXPECT_EQ(result.folder, chosen);
     EXPECT_EQ(BrowseCurrentPath(), chosen);
+  }
+}
+
+// The path line gives back the bytes of its folder through an undo of
+// removed characters and through the path cut and pasted back: "/new"
+// typed after it then moves the tree into "caf\xE9/new", not into the
+// look-alike's, and OK returns it. A U+FFFD typed over the one its stray
+// byte shows as is the look-alike's, though the picker hears of the change
+// before whatever follows the line's bytes.
+TEST_F(FolderPickerTest, UndoAndACutPastedBackKeepThePathLinesBytes) {
+  const std::string shown = dir.File("caf\xE9/new");
+  const std::string look_alike = dir.File("caf\xEF\xBF\xBD/new");
+  std::filesystem::create_directories(shown);
+  std::filesystem::create_directories(look_alike);
+  request.start_folder = dir.File("caf\xE9");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    QString typed;  // at the end
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"Backspace twice, undone",
+       {{Qt::Key_End, Qt::NoModifier},
+        {Qt::Key_Backspace, Qt::NoModifier},
+        {Qt::Key_Backspace, Qt::NoModifier},
+        {Qt::Key_Z, Qt::ControlModifier},
+        {Qt::Key_End, Qt::NoModifier}},
+       "/new",
+       shown},
+      {"cut and pasted back",
+       {{Qt::Key_End, Qt::NoModifier},
+        {Qt::Key_Home, Qt::ShiftModifier},
+        {Qt::Key_X, Qt::ControlModifier},
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_End, Qt::NoModifier}},
+       "/new",
+       shown},
+      {"U+FFFD typed over the stray byte's",
+       {{Qt::Key_End, Qt::NoModifier}, {Qt::Key_Left, Qt::ShiftModifier}},
+       QString(QChar(0xFFFD)) + "/new",
+       look_alike},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string selected;
+    const PickFolderResult result = Run([&](QDialog& dialog) {
+      QLineEdit& line = PathLine(dialog);
+      line.setFocus();
+      for (const auto& [key, modifiers] : c.keys) QTest::keyClick(&line, key, modifiers);
+      for (const QChar typed : c.typed) {  // as keys that carry their text, U+FFFD among them
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(typed));
+        QApplication::sendEvent(&line, &press);
+      }
+      selected = Selected(dialog);
+      Click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(selected, c.chosen);
+    EXPECT_EQ(result.folder, c.chosen);
   }
 }
 
