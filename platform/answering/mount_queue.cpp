@@ -78,7 +78,7 @@ using Clock = std::chrono::steady_clock;
 
 // A question running on a thread of the queue's.
 struct Running {
-  std::string path;  // absolute, by its text ("" for a relative one)
+  std::string path;  // absolute, as written; empty for a relative one
   Clock::time_point began;
   bool overdue = false;  // gave its mount's place up
 };

@@ -486,6 +486,9 @@ TEST_F(FrmExtractTest, AFolderPickedAgainWhileTheFirstCheckWaitsIsTheDestination
     };
     frmExtract dialog(parts);
     dialog.show();
+    // The window's first paint is no answer to wait for.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
     mount.Hold();
     testing::InterfaceLatency latency;
     std::chrono::milliseconds longest{};
@@ -529,6 +532,9 @@ TEST_F(FrmExtractTest, OkWithTheDestinationOnAMountThatDoesNotAnswerHoldsNoWindo
     dialog.show();
     dialog.Text1->setEditText(QString::fromStdString(folder));
     Click(dialog.Option2);
+    // The window's first paint is no answer to wait for.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
     ScopedMessageBoxAnswerer boxes;
     mount.Hold();
     testing::InterfaceLatency latency;
