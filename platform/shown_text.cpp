@@ -1,11 +1,14 @@
 #include "platform/shown_text.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 
 #include <algorithm>
@@ -96,6 +99,9 @@ class Tracker final : public QObject {
       case QEvent::InputMethod:
         input_ = Input::kOther;
         return false;
+      case QEvent::ContextMenu:
+        ShowMenu(static_cast<QContextMenuEvent*>(event));
+        return true;
       default:
         return false;
     }
@@ -223,6 +229,31 @@ class Tracker final : public QObject {
       field_->del();
     }
     return true;
+  }
+
+  // The field's own context menu, as the field shows it, but with its Copy
+  // and Cut putting the bytes beside the text as the keys do. Their texts
+  // are translated and they carry no names, so each is told by the field's
+  // slot it is tied to, and untied from it.
+  void ShowMenu(QContextMenuEvent* event) {
+    QMenu* menu = field_->createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+      const bool cut = Untie(action, SLOT(cut()), &QLineEdit::cut);
+      if (!cut && !Untie(action, SLOT(copy()), &QLineEdit::copy)) continue;
+      connect(action, &QAction::triggered, this, [this, cut] { CopyOut(cut); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+  }
+
+  // Unties `action` from the field's `slot`; true if they were tied. Qt ties
+  // the items of the field's menu by the slot's name or, in some versions,
+  // by the member function.
+  template <class Slot>
+  bool Untie(QAction* action, const char* slot, Slot member) {
+    return disconnect(action, SIGNAL(triggered()), field_, slot) ||
+           disconnect(action, &QAction::triggered, field_, member);
   }
 
   // On a move of the caret or the selection: the selection and the redo

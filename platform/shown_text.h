@@ -69,11 +69,12 @@ void ShowTypedText(QLineEdit* field, const QString& text);
 // gives its own bytes, wherever and however many the changes were, and
 // each character typed gives its UTF-8. An undo or a redo gives back the
 // bytes of the step it returns to. Text that a followed field copied or cut
-// (with the keyboard) and that is pasted into a followed field while the
-// clipboard still holds it keeps the bytes it had; any other text pasted is
-// UTF-8. Whichever slot asks during a change, before or after the field's
-// own follower has heard of it, gets the bytes after that change. The
-// field's text as UTF-8 when neither ShowBytes nor ShowTypedText filled it.
+// (by its keys or its context menu) and that is pasted into a followed
+// field while the clipboard still holds it keeps the bytes it had; any
+// other text pasted is UTF-8. Whichever slot asks during a change, before
+// or after the field's own follower has heard of it, gets the bytes after
+// that change. The field's text as UTF-8 when neither ShowBytes nor
+// ShowTypedText filled it.
 std::string FieldBytes(const QLineEdit* field);
 
 }  // namespace folivant::platform

@@ -7,10 +7,12 @@
 // pasted from elsewhere stand for their UTF-8, those cut or copied from the
 // field and pasted keep the bytes they had, and an undo or a redo gives the
 // characters of the step it goes back or on to.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,21 @@ void TypeText(QLineEdit& field, const QString& text) {
     QApplication::sendEvent(&field, &press);
     i += length - 1;
   }
+}
+
+// A right click on `field`, a top-level window, then a click on the item of
+// the menu it opens whose text starts with `item` (Qt's own, untranslated).
+void ClickMenuItem(QLineEdit& field, const QString& item) {
+  QTest::mouseClick(field.windowHandle(), Qt::RightButton, {}, field.rect().center());
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr) << "no menu";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  for (QAction* action : menu->actions()) {
+    if (!action->text().startsWith(item)) continue;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    return;
+  }
+  ADD_FAILURE() << "no menu item " << item.toStdString();
 }
 
 // Random steps on `field` and on `model` alike; says what it did. Every
@@ -318,6 +335,36 @@ TEST(FieldBytes, UndoAndRedoFromTheMenuGiveBackTheStepsBytes) {
   EXPECT_EQ(FieldBytes(&field), "\xE9x");
   field.redo();
   EXPECT_EQ(FieldBytes(&field), "\xEF\xBF\xBDx");
+}
+
+// The field's context menu copies and cuts as its keys do: a stray byte
+// beside its look-alike, copied or cut there and pasted back from the menu,
+// keeps its byte, and Cut takes the selection out.
+TEST(FieldBytes, CopyAndCutFromTheMenuKeepTheBytes) {
+  struct Case {
+    const char* item;
+    const char* left;    // the field's bytes after it
+    const char* pasted;  // after a paste at the end
+  };
+  const Case cases[] = {
+      {"&Copy", "\xE9\xEF\xBF\xBD", "\xE9\xEF\xBF\xBD\xE9"},
+      {"Cu&t", "\xEF\xBF\xBD", "\xEF\xBF\xBD\xE9"},
+  };
+  QLineEdit field;
+  field.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+  field.setFocus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    QApplication::clipboard()->clear();
+    ShowBytes(&field, "\xE9\xEF\xBF\xBD");
+    field.setSelection(0, 1);
+    ClickMenuItem(field, c.item);
+    EXPECT_EQ(FieldBytes(&field), c.left);
+    field.end(false);
+    ClickMenuItem(field, "&Paste");
+    EXPECT_EQ(FieldBytes(&field), c.pasted);
+  }
 }
 
 // Slots connected before the field was given its bytes hear of each change

@@ -343,6 +343,24 @@ class NameFieldBytesTest : public ChooserNavigationTest {
     testing::WriteBytes(dir.File(kLookAlike + "/y.cbz"), "");
   }
 
+  // A right click on `field`, through its window as the reader's click
+  // comes, then a click on the item of the menu it opens whose text starts
+  // with `item` (Qt's own, untranslated).
+  static void ClickFieldMenuItem(QLineEdit& field, const QString& item) {
+    QTest::mouseClick(field.window()->windowHandle(), Qt::RightButton, {},
+                      field.mapTo(field.window(), field.rect().center()));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (QAction* action : menu->actions()) {
+      if (!action->text().startsWith(item)) continue;
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+      WaitListed(*field.window());
+      return;
+    }
+    ADD_FAILURE() << "no menu item " << item.toStdString();
+  }
+
   const std::string kFolder = "caf\xE9";
   const std::string kLookAlike = "caf\xEF\xBF\xBD";
   const std::string kShown = "caf\xEF\xBF\xBD/";  // how either shows, offered
@@ -430,6 +448,14 @@ TEST_F(NameFieldBytesTest, UndoAndACutPastedBackKeepACompletedFoldersBytes) {
          Key(name, Qt::Key_End);
          Key(name, Qt::Key_Home, Qt::ShiftModifier);
          Key(name, Qt::Key_X, Qt::ControlModifier);
+         EXPECT_EQ(name.text(), "");
+         Key(name, Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"cut from the field's menu and pasted back",
+       [](QLineEdit& name) {
+         Key(name, Qt::Key_End);
+         Key(name, Qt::Key_Home, Qt::ShiftModifier);
+         ClickFieldMenuItem(name, "Cu&t");
          EXPECT_EQ(name.text(), "");
          Key(name, Qt::Key_V, Qt::ControlModifier);
        }},
