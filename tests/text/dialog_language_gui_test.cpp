@@ -169,11 +169,12 @@ TEST_F(DialogLanguageTest, TheFileSystemsReasonInABoxIsInTheInterfaceLanguage) {
   }
 }
 
-// The width a window's title takes in the title-bar font, with room for
-// the title bar's buttons: what the window must be at least as wide as.
+// The width a window's title takes in the title-bar font, with room beside
+// it for the window's icon and the close, minimise and maximise buttons
+// (each about a line high): what the window must be at least as wide as.
 int TitleWidth(const QString& title) {
   const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
-  return metrics.horizontalAdvance(title) + 3 * metrics.height();
+  return metrics.horizontalAdvance(title) + 5 * metrics.height();
 }
 
 // A title wider than what the window holds shows whole at the first size:
