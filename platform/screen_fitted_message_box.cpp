@@ -13,9 +13,9 @@
 #include <QTextBoundaryFinder>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "platform/whole_title.h"
-#include <utility>
 
 namespace folivant::platform {
 namespace {
@@ -191,7 +191,7 @@ class ScreenFittedMessageBox : public QMessageBox {
     // No narrower than its title needs, which QMessageBox does not measure.
     QSize start = size();
     const int title_width = std::min(WholeTitleWidth(windowTitle()), room.width());
-    if (start.width() < title_width) start = QSize(title_width, std::max(start.height(), HeightFor(title_width)));
+    if (start.width() < title_width) start = QSize(title_width, HeightFor(title_width));
     QSize target = FittedSize(start, room);
     if (target.height() > room.height() && detailedText().isEmpty()) {
       // Too tall at any width: the details take the whole text. QMessageBox

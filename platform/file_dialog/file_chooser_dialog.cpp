@@ -392,9 +392,8 @@ void FileChooserDialog::Retranslate() {
   // The model gives its header texts in the language of the moment. Each
   // column is made at least as wide as its header needs in that language
   // ("Änderungsdatum" is wider than the default width); a column the
-  // reader widened stays as wide.
-  // The date column is as wide as the dates of the language are, before
-  // the first row is there.
+  // reader widened stays as wide. The date column is also as wide as the
+  // language's dates are, before the first row is there.
   QHeaderView* header = list_->header();
   for (int column = 0; column < FolderModel::kColumnCount; ++column) {
     if (header->sectionResizeMode(column) != QHeaderView::Interactive) continue;
