@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/whole_title.h"
+
 namespace folivant::platform {
 namespace {
 
@@ -74,6 +76,7 @@ QString CutShort(const QString& text, qsizetype length) {
 // window frame, to text that cannot be wrapped or to the screen's height;
 // this box corrects that size right after. A text that fits is left exactly
 // as QMessageBox shows it.
+//  - A box narrower than its title is widened to show the title whole.
 //  - Runs too wide for the label get break opportunities, so they wrap.
 //  - A box too tall is widened, up to the screen's width, as far as needed.
 //  - A text too tall even then is cut short in the label; the details of
@@ -185,7 +188,11 @@ class ScreenFittedMessageBox : public QMessageBox {
     const QRect room = Room();
     if (label == nullptr || layout() == nullptr || room.isEmpty() || fitting_) return;
     fitting_ = true;
-    QSize target = FittedSize(size(), room);
+    // No narrower than its title needs, which QMessageBox does not measure.
+    QSize start = size();
+    const int title_width = std::min(WholeTitleWidth(windowTitle()), room.width());
+    if (start.width() < title_width) start = QSize(title_width, HeightFor(title_width));
+    QSize target = FittedSize(start, room);
     if (target.height() > room.height() && detailedText().isEmpty()) {
       // Too tall at any width: the details take the whole text. QMessageBox
       // lays itself out anew with their button.

@@ -1,6 +1,7 @@
 #include "text/language.h"
 
 #include "text/built_in_text_tables.h"
+#include "text/dialog_language.h"
 #include "text/loaded_windows.h"
 #include "text/qt_translation.h"
 #include "text/text_table_file.h"
@@ -13,6 +14,8 @@ void CLanguage::SetLanguageSelected(int a_iLanguage) {
   if (a_iLanguage == m_iLanguage_selected) return;
   m_iLanguage_selected = a_iLanguage;
   ReloadLanguageTable();
+  // The dialogs' sizes, dates and reasons, before the windows re-text.
+  ApplyDialogLanguage(*this);
   // Qt's own dialogs and buttons follow; its windows re-text themselves.
   ApplyQtTranslation(a_iLanguage);
   UploadlanguageToLoadedWindows();

@@ -392,13 +392,26 @@ void FileChooserDialog::Retranslate() {
   // The model gives its header texts in the language of the moment. Each
   // column is made at least as wide as its header needs in that language
   // ("Änderungsdatum" is wider than the default width); a column the
-  // reader widened stays as wide.
+  // reader widened stays as wide. The date column is also as wide as the
+  // language's dates are, before the first row is there.
   QHeaderView* header = list_->header();
   for (int column = 0; column < FolderModel::kColumnCount; ++column) {
     if (header->sectionResizeMode(column) != QHeaderView::Interactive) continue;
-    header->resizeSection(column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+    int needed = header->sectionSizeHint(column);
+    if (column == FolderModel::kModifiedColumn) needed = std::max(needed, DateColumnWidth());
+    header->resizeSection(column, std::max(header->sectionSize(column), needed));
   }
   header->viewport()->update();
+}
+
+// What the list needs to show the widest date whole: the text and the
+// margins the style puts on both sides of an item's text.
+int FileChooserDialog::DateColumnWidth() const {
+  const QFontMetrics metrics(list_->font());
+  int widest = 0;
+  for (const QString& sample : FolderDateSamples()) widest = std::max(widest, metrics.horizontalAdvance(sample));
+  const int margin = list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1;
+  return widest + 2 * margin;
 }
 
 void FileChooserDialog::StartIn(std::vector<std::string> candidates) {

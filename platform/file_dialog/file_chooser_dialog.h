@@ -107,6 +107,7 @@ class FileChooserDialog final : public QDialog {
  private:
   void BuildControls();
   void Retranslate();
+  int DateColumnWidth() const;
   // Shows the first of `candidates` (absolute) and goes on to the next when
   // it proves no folder; the current directory after the last.
   void StartIn(std::vector<std::string> candidates);

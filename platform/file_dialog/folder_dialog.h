@@ -8,8 +8,9 @@
 // The path line follows the tree's selection, and a typed existing folder
 // of more than two characters moves the selection there ("~" stands for the
 // home folder; a relative path starts at the process's current folder).
-// Return in the line selects a typed folder the selection is not yet, and
-// otherwise acts as OK. The line keeps the bytes of the path it was given
+// Return in the line selects a typed folder the selection is not yet, says
+// a typed path that is no folder (the line keeping it), and otherwise acts
+// as OK. The line keeps the bytes of the path it was given
 // (a folder's name need not be UTF-8): an edit keeps the bytes of the parts
 // the reader left alone and adds the reader's text as UTF-8. With the
 // option, OK returns the path the line stands for whenever the reader's

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCollator>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -385,14 +384,13 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
         case kNameColumn:
           return node->shown;
         case kSizeColumn:
-          return node->folder ? QString() : QLocale().formattedDataSize(static_cast<qint64>(node->size));
+          return node->folder ? QString() : FolderEntrySize(node->size);
         case kTypeColumn:
           return FolderEntryType(*node);
         case kModifiedColumn:
           // Not known of a folder only reached, not yet listed.
           if (node->modified_ns == 0) return QString();
-          return QLocale().toString(QDateTime::fromMSecsSinceEpoch(node->modified_ns / 1'000'000),
-                                    QLocale::ShortFormat);
+          return FolderEntryModified(static_cast<qint64>(node->modified_ns / 1'000'000));
         default:
           return {};
       }

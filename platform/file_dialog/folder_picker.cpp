@@ -22,6 +22,7 @@
 #include "platform/file_dialog/path_completer.h"
 #include "platform/file_dialog/typed_path.h"
 #include "platform/file_kind.h"
+#include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
 
@@ -325,17 +326,31 @@ void FolderPicker::LineReturn() {
       return_probe_.Ask(folder, [this, typed, folder](const PathExamined& examined) {
         if (LinePath() != typed) return;
         const QModelIndex now = tree_->currentIndex();
-        if (examined.kind == PathKind::kFolder && (!now.isValid() || model_->Path(now) != folder)) {
+        if (examined.kind != PathKind::kFolder) {
+          SayNotFound(typed);
+          return;
+        }
+        if (!now.isValid() || model_->Path(now) != folder) {
           SelectFolder(folder);
           return;
         }
-        if (now.isValid()) accept();
+        accept();
       });
       return;
     }
   }
   // As OK: only with a folder of the file system selected.
   if (current.isValid()) accept();
+}
+
+// A typed path that is no folder is said, as the open dialog says it; the
+// line keeps the reader's text to be mended, and the dialog stays.
+void FolderPicker::SayNotFound(const std::string& typed) {
+  ShowMessageBox(windowTitle().toStdString(),
+                 DialogText("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                     .arg(ShownText(typed))
+                     .toStdString(),
+                 MsgIcon::Exclamation, MsgButtons::Ok, this);
 }
 
 // The line shows `path`, set by the dialog, which is no typing of the

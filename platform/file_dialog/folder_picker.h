@@ -13,7 +13,9 @@
 //
 // Return acts once. In the tree it accepts the selection. In the path line
 // it first selects a typed existing folder that is not the selection yet;
-// once the line names the selection (or names no folder) it accepts.
+// once the line names the selection (or is empty) it accepts. A typed path
+// that is no folder is said in a box; the line keeps it and the dialog
+// stays.
 //
 // Whether the start folder or a typed path is a folder is asked off the
 // interface thread (path_probe.h): a path on a mount that does not answer
@@ -80,6 +82,7 @@ class FolderPicker final : public QDialog {
   void NewFolder();
   void TreeReturn();
   void LineReturn();
+  void SayNotFound(const std::string& typed);
 
   void SetLineText(const std::string& path);
   std::string LinePath() const;

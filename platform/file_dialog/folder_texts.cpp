@@ -1,10 +1,13 @@
 #include "platform/file_dialog/folder_texts.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/file_dialog/folder_node.h"
+#include "platform/interface_language.h"
 
 namespace folivant::platform {
 namespace {
@@ -24,6 +27,27 @@ QString TranslatedFileText(const char* source, const char* comment = nullptr) {
 QString QtFileText(const char* source, const char* comment = nullptr) {
   const QString text = TranslatedFileText(source, comment);
   return text.isEmpty() ? QString::fromLatin1(source) : text;
+}
+
+// `format` with a two-digit year ("yy") made the whole year; quoted
+// literals stay as they are.
+QString WithWholeYear(const QString& format) {
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format[i];
+    if (c == u'\'') {
+      quoted = !quoted;
+      out += c;
+      ++i;
+      continue;
+    }
+    qsizetype end = i;
+    while (end < format.size() && format[end] == c) ++end;
+    out += !quoted && c == u'y' && end - i == 2 ? QStringLiteral("yyyy") : format.mid(i, end - i);
+    i = end;
+  }
+  return out;
 }
 
 }  // namespace
@@ -68,7 +92,32 @@ QString FolderEntryType(const FolderNode& node) {
   return FileTypeText(ShownSuffix(node.shown));
 }
 
-QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString FolderEntrySize(std::uint64_t bytes) {
+  return InterfaceLocale().formattedDataSize(static_cast<qint64>(bytes));
+}
+
+QString FolderEntryModified(qint64 ms_since_epoch) {
+  const QLocale locale = InterfaceLocale();
+  return locale.toString(QDateTime::fromMSecsSinceEpoch(ms_since_epoch),
+                         WithWholeYear(locale.dateTimeFormat(QLocale::ShortFormat)));
+}
+
+QStringList FolderDateSamples() {
+  QStringList samples;
+  const int year = QDate::currentDate().year();
+  for (int month = 1; month <= 12; ++month) {
+    for (const int hour : {10, 23}) {
+      const QDateTime at(QDate(year, month, 28), QTime(hour, 58, 58));
+      samples << FolderEntryModified(at.toMSecsSinceEpoch());
+    }
+  }
+  return samples;
+}
+
+QString SystemReason(int error) {
+  const QString own = InterfaceReason(error);
+  return own.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : own;
+}
 
 QString FolderReadReason(int error) {
   if (error == ETIMEDOUT) {

@@ -1,9 +1,11 @@
 #pragma once
 // The texts of the file dialogs' folder model: its column headers and the
 // type of an entry, Qt's own, so Qt's translation gives them in the
-// interface language.
+// interface language; sizes, dates and reasons in that language too.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <cstdint>
 
 namespace folivant::platform {
 
@@ -29,7 +31,17 @@ QStringView ShownSuffix(const QString& shown);
 // file where it has that.
 QString FileTypeText(QStringView suffix);
 
-// The reason an errno value names, as the system words it.
+// What the size and date columns show of a file: its size, and the time it
+// was last modified (local time), in the interface language (its locale's
+// short form, with the whole year).
+QString FolderEntrySize(std::uint64_t bytes);
+QString FolderEntryModified(qint64 ms_since_epoch);
+// Dates as FolderEntryModified writes them, as wide as its dates get (each
+// month's, late in the day), for a column that is to show them whole.
+QStringList FolderDateSamples();
+
+// The reason an errno value names: the program's words for it in the
+// interface language where it has them, else as the system words it.
 QString SystemReason(int error);
 
 // Why a folder could not be read, for the dialogs' read-error line: the

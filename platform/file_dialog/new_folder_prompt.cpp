@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
+#include "platform/whole_title.h"
 
 namespace folivant::platform {
 namespace {
@@ -66,6 +67,7 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const std::stri
   prompt.setObjectName("newFolderPrompt");
   prompt.setWindowTitle(DialogText("Create New Folder"));
   prompt.setLabelText(DialogText("Directory:"));
+  KeepTitleWhole(prompt);
   prompt.setInputMode(QInputDialog::TextInput);
   // The prompt shows at once with the plain name; the first free one takes
   // its place when known, unless the reader has typed or answered by then.
@@ -104,7 +106,7 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const std::stri
     ShowMessageBox(DialogText("Create New Folder").toStdString(),
                    (ShownText(AddTrailingBackslash(folder_path) + name) + "\n" + reason).toStdString(),
                    MsgIcon::Exclamation, MsgButtons::Ok, parent);
-    if (reason != SystemReason(EEXIST)) return {};
+    if (refused != EEXIST) return {};
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <stdexcept>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -449,6 +450,42 @@ TEST_F(OpenCommandsTest, TypedMissingFolderBringsTheDialogBack) {
   window->Table().Click("MenuDirectorio");
   EXPECT_EQ(Line(CfgIncludeSubfolders), "1");
   EXPECT_TRUE(harness.store.ConfigLineChanged[CfgIncludeSubfolders]);
+}
+
+// In the real picker, Return on a typed folder that does not exist says so
+// and opens nothing, however often it is pressed: the line keeps the text
+// and the picker stays, at its start folder with pictures in it.
+TEST_F(OpenCommandsTest, ReturnOnATypedMissingFolderInThePickerOpensNothing) {
+  harness.store.ConfigLines[CfgNoRememberedFolders] = "0";
+  harness.store.ConfigLines[CfgLastOpenedFolder] = docs.path();
+  const std::string missing = docs.File("missing");
+  ScopedMessageBoxAnswerer boxes;
+  int shown = 0;
+  std::vector<std::string> lines;
+  testing::WhileDialogIsUp<QDialog>(
+      [&] { window->Table().Click("MenuDirectorio"); },
+      [&](QDialog& dialog) {
+        ++shown;
+        auto* line = dialog.findChild<QLineEdit*>("txtBrowseInfo");
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, QString::fromStdString(missing));
+        for (std::size_t round = 1; round <= 2; ++round) {
+          QTest::keyClick(line, Qt::Key_Return);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.shown().size() == round; }, 10000));
+          lines.push_back(line->text().toStdString());
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.findChild<QPushButton*>("cmdCancel")->click();
+      },
+      "PickFolderDialog");
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(boxes.shown().size(), 2u);
+  EXPECT_NE(boxes.shown().back().text.find(missing + "\nDirectory not found."), std::string::npos)
+      << boxes.shown().back().text;
+  EXPECT_EQ(lines, (std::vector<std::string>{missing, missing}));
+  ExpectNothingOpen();
 }
 
 TEST_F(OpenCommandsTest, CancelledFolderDialogPublishesOnlyWithoutAContainer) {

@@ -24,6 +24,7 @@
 #include "platform/colour_dialog.h"
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/folder_dialog.h"
+#include "platform/message_box.h"
 #include "tests/support/test_support.h"
 #include "tests/support/while_dialog_is_up.h"
 
@@ -289,6 +290,42 @@ TEST_F(FolderPickerTest, UndoAndACutPastedBackKeepThePathLinesBytes) {
     });
     EXPECT_EQ(selected, c.chosen);
     EXPECT_EQ(result.folder, c.chosen);
+  }
+}
+
+// Return on a typed path that is no folder (missing, or a file) says so
+// in a box naming it, each time; the line keeps the text to be mended and
+// the dialog stays, accepting nothing.
+TEST_F(FolderPickerTest, ReturnOnAPathThatIsNoFolderSaysSoAndKeepsTheLine) {
+  testing::WriteBytes(dir.File("comics/page.jpg"), "x");
+  for (const std::string& typed : {dir.File("comics/missing"), dir.File("comics/page.jpg")}) {
+    SCOPED_TRACE(typed);
+    ScopedMessageBoxAnswerer boxes;
+    int accepted = 0;
+    std::vector<std::string> lines;
+    std::vector<bool> up;
+    const PickFolderResult result = Run([&](QDialog& dialog) {
+      QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+      Selected(dialog);
+      PathLine(dialog).setFocus();
+      Type(dialog, QString::fromStdString(typed));
+      for (std::size_t round = 1; round <= 2; ++round) {
+        QTest::keyClick(&PathLine(dialog), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.shown().size() == round; }, 10000));
+        lines.push_back(PathLine(dialog).text().toStdString());
+        up.push_back(dialog.isVisible());
+      }
+      Click(dialog, "cmdCancel");
+    });
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    for (const MessageBoxRequest& box : boxes.shown()) {
+      EXPECT_EQ(box.title, request.title);
+      EXPECT_EQ(box.text, typed + "\nDirectory not found.\nPlease verify the correct directory name was given.");
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{typed, typed}));
+    EXPECT_EQ(up, (std::vector<bool>{true, true}));
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(result.folder, "");
   }
 }
 

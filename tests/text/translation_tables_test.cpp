@@ -76,7 +76,8 @@ constexpr std::string_view kAppendedRows[] = {"FRM1_MENU_VIEW",
                                               "MSGBOX_NOFREESPACE",
                                               "MSGBOX_MBNEEDED",
                                               "MSGBOX_MBFREE",
-                                              "MSGBOX_DOCUMENTCHANGED"};
+                                              "MSGBOX_DOCUMENTCHANGED",
+                                              "MSGBOX_FILEEXISTS"};
 
 // Keys these tables leave out on purpose: the statistics window and the main
 // window hide what they would label when the catalogue answers the marker.

@@ -1,0 +1,52 @@
+#include "platform/whole_title.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace folivant::platform {
+
+int WholeTitleWidth(const QString& title) {
+  // The platform's title-bar font, which Qt hands out under this name.
+  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+  // The window's icon and up to three buttons, each about a line high, and
+  // the gaps around them.
+  return metrics.horizontalAdvance(title) + 6 * metrics.height();
+}
+
+namespace {
+
+// Widens its window as it is shown: a dialog whose layout sets its minimum
+// size from its contents (QInputDialog's) drops a minimum width given
+// before.
+class TitleRoom final : public QObject {
+ public:
+  TitleRoom(QWidget& window, int width) : QObject(&window), width_(width) { window.installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (window->width() < width_) window->resize(width_, window->height());
+    }
+    return false;
+  }
+
+ private:
+  int width_;
+};
+
+}  // namespace
+
+void KeepTitleWhole(QWidget& window) {
+  int width = WholeTitleWidth(window.windowTitle());
+  const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) width = std::min(width, screen->availableGeometry().width());
+  if (window.minimumWidth() < width) window.setMinimumWidth(width);
+  new TitleRoom(window, width);
+}
+
+}  // namespace folivant::platform
