@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -361,6 +362,30 @@ class NameFieldBytesTest : public ChooserNavigationTest {
     ADD_FAILURE() << "no menu item " << item.toStdString();
   }
 
+  // `edit` fills the name field of the open dialog, then of the save
+  // dialog, and presses Return: the open dialog opens x.cbz of the folder
+  // whose bytes were completed and the save dialog saves it there, with no
+  // box shown.
+  void ExpectOpenedAndSavedInTheFolder(const std::function<void(FileChooserDialog&)>& edit) {
+    ScopedMessageBoxAnswerer said;
+    OpenFilesDialogRequest open;
+    open.title = "Open";
+    open.filters = {{"Comics", "*.cbz"}};
+    open.start_folder = dir.path();
+    OpenFilesDialogResult opened;
+    testing::WhileDialogIsUp<FileChooserDialog>([&] { opened = ShowOpenFilesDialog(open); }, edit);
+    EXPECT_EQ(opened.paths, Rows{dir.File(kFolder + "/x.cbz")});
+
+    SaveFileDialogRequest save;
+    save.title = "Save";
+    save.filters = {{"Comics", "*.cbz"}};
+    save.start_folder = dir.path();
+    SaveFileDialogResult saved;
+    testing::WhileDialogIsUp<FileChooserDialog>([&] { saved = ShowSaveFileDialog(save); }, edit);
+    EXPECT_EQ(saved.path, dir.File(kFolder + "/x.cbz"));
+    EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
+  }
+
   const std::string kFolder = "caf\xE9";
   const std::string kLookAlike = "caf\xEF\xBF\xBD";
   const std::string kShown = "caf\xEF\xBF\xBD/";  // how either shows, offered
@@ -407,23 +432,7 @@ TEST_F(NameFieldBytesTest, EditsOnBothSidesOfACompletedFolderKeepItsBytes) {
     EXPECT_EQ(name.text(), QString::fromStdString("./" + kShown + "x.cbz"));
     Key(name, Qt::Key_Return);
   };
-  ScopedMessageBoxAnswerer said;
-  OpenFilesDialogRequest open;
-  open.title = "Open";
-  open.filters = {{"Comics", "*.cbz"}};
-  open.start_folder = dir.path();
-  OpenFilesDialogResult opened;
-  testing::WhileDialogIsUp<FileChooserDialog>([&] { opened = ShowOpenFilesDialog(open); }, edit);
-  EXPECT_EQ(opened.paths, Rows{dir.File(kFolder + "/x.cbz")});
-
-  SaveFileDialogRequest save;
-  save.title = "Save";
-  save.filters = {{"Comics", "*.cbz"}};
-  save.start_folder = dir.path();
-  SaveFileDialogResult saved;
-  testing::WhileDialogIsUp<FileChooserDialog>([&] { saved = ShowSaveFileDialog(save); }, edit);
-  EXPECT_EQ(saved.path, dir.File(kFolder + "/x.cbz"));
-  EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
+  ExpectOpenedAndSavedInTheFolder(edit);
 }
 
 // Undo that gives back removed characters, and the completed folder cut
@@ -472,23 +481,7 @@ TEST_F(NameFieldBytesTest, UndoAndACutPastedBackKeepACompletedFoldersBytes) {
       EXPECT_EQ(name.text(), QString::fromStdString(kShown + "x.cbz"));
       Key(name, Qt::Key_Return);
     };
-    ScopedMessageBoxAnswerer said;
-    OpenFilesDialogRequest open;
-    open.title = "Open";
-    open.filters = {{"Comics", "*.cbz"}};
-    open.start_folder = dir.path();
-    OpenFilesDialogResult opened;
-    testing::WhileDialogIsUp<FileChooserDialog>([&] { opened = ShowOpenFilesDialog(open); }, edit);
-    EXPECT_EQ(opened.paths, Rows{dir.File(kFolder + "/x.cbz")});
-
-    SaveFileDialogRequest save;
-    save.title = "Save";
-    save.filters = {{"Comics", "*.cbz"}};
-    save.start_folder = dir.path();
-    SaveFileDialogResult saved;
-    testing::WhileDialogIsUp<FileChooserDialog>([&] { saved = ShowSaveFileDialog(save); }, edit);
-    EXPECT_EQ(saved.path, dir.File(kFolder + "/x.cbz"));
-    EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
+    ExpectOpenedAndSavedInTheFolder(edit);
   }
 }
 
