@@ -48,8 +48,8 @@ class OpeningGate {
 
   // Asks what `path` is and then runs `then` with the answer, in its
   // turn: what it leads to, or, when that is nothing, the name itself (a
-  // link that leads nowhere is there). An open of `path` that `then` asks the engine for passes the gate
-  // at once.
+  // link that leads nowhere is there). An open of `path` that `then` asks
+  // the engine for passes the gate at once.
   void Ask(const std::string& path, Then then);
   // The same with a question of the caller's own about `path` (a folder
   // listed), run on a worker in the turn of the mount of `path`.
