@@ -1,7 +1,12 @@
 #include "platform/mount_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include "platform/file_io.h"
 
@@ -73,11 +78,56 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   return entries;
 }
 
+namespace {
+
+using Source = std::function<std::vector<MountEntry>()>;
+
+struct SetSource {
+  std::mutex mutex;
+  std::shared_ptr<const Source> source;
+};
+
+// Never destroyed: the table may still be read while the program ends.
+SetSource& TheSetSource() {
+  static auto* set = new SetSource;
+  return *set;
+}
+
+std::shared_ptr<const Source> CurrentSource() {
+  SetSource& set = TheSetSource();
+  const std::lock_guard<std::mutex> lock(set.mutex);
+  return set.source;
+}
+
+// The table of the file kMountTableVariable names; nothing without one.
+const std::optional<std::vector<MountEntry>>& TableOfTheVariable() {
+  static const std::optional<std::vector<MountEntry>> table = []() -> std::optional<std::vector<MountEntry>> {
+    const char* file = std::getenv(kMountTableVariable);
+    if (file == nullptr || *file == '\0') return std::nullopt;
+    std::string text;
+    if (!ReadWholeFile(file, text)) return std::vector<MountEntry>();
+    return ParseMountInfo(text);
+  }();
+  return table;
+}
+
+}  // namespace
+
 std::vector<MountEntry> ReadMountTable() {
+  if (const std::shared_ptr<const Source> source = CurrentSource()) return (*source)();
+  if (const std::optional<std::vector<MountEntry>>& table = TableOfTheVariable()) return *table;
   std::string text;
   if (!ReadWholeFile("/proc/self/mountinfo", text)) return {};
   return ParseMountInfo(text);
 }
+
+void SetMountTableSource(std::function<std::vector<MountEntry>()> source) {
+  SetSource& set = TheSetSource();
+  const std::lock_guard<std::mutex> lock(set.mutex);
+  set.source = source ? std::make_shared<const Source>(std::move(source)) : nullptr;
+}
+
+bool MountTableReplaced() { return CurrentSource() != nullptr || TableOfTheVariable().has_value(); }
 
 namespace {
 

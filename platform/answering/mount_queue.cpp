@@ -303,7 +303,9 @@ std::string MountPointOf(const std::string& path) {
   const std::string absolute = AbsolutePath(path, DotNames::kResolved);
   MountPoints& points = Points();
   const std::lock_guard<std::mutex> lock(points.mutex);
-  if (points.fd == -2) points.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  // A table given in place of the system's (a test's) has no kernel to tell
+  // of its changes: without a descriptor it is read each time.
+  if (points.fd == -2) points.fd = MountTableReplaced() ? -1 : ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   bool changed = !points.read;
   if (points.fd >= 0) {
     pollfd asked{points.fd, POLLPRI, 0};

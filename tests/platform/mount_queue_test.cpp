@@ -27,6 +27,7 @@
 #include "platform/answering/path_probe.h"
 #include "platform/file_dialog/folder_model.h"
 #include "platform/fs_fault.h"
+#include "tests/support/test_mount_table.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
@@ -35,6 +36,10 @@ namespace {
 using testing::TempDir;
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+
+// /proc as the kernel's table has it, a mount of its own beside "/": the
+// tests that ask of two mounts list it in the tests' table while they run.
+const MountEntry kProc{"/proc", "proc", "proc", 0, 0};
 
 // The queue's limits for one test, the program's again after it.
 class ScopedLimits {
@@ -55,9 +60,10 @@ MountQuestion Counted(std::atomic<int>& ran) {
   return question;
 }
 
-// Taken by the text: /proc is a mount point on every Linux system, and "/"
-// holds every absolute path.
+// Taken by the text: /proc is a mount point of the table, and "/" holds
+// every absolute path.
 TEST(MountQueueTest, FindsTheMountOfAPathByItsText) {
+  const testing::ScopedTestMount proc(kProc);
   struct Case {
     const char* path;
     const char* mount;  // null: any but /proc
@@ -151,6 +157,7 @@ class Gate {
 // their turn while another mount answers, then run, but those no longer
 // wanted by then.
 TEST(MountQueueTest, AMountRunsAFewQuestionsAtOnceAndTheRestInTurn) {
+  const testing::ScopedTestMount proc(kProc);
   const ScopedLimits limits(std::chrono::seconds(30));
   Gate gate;
   constexpr int kAsked = 3 * kMountRunning + 2;
@@ -290,6 +297,7 @@ TEST(MountQueueTest, ProbesOfAHangingMountHoldAFewStatsAndHearTheirLastAnswer) {
 // answers, while questions at or below a path that hangs wait for it
 // without a thread; once the ones that hung end, those run.
 TEST(MountQueueTest, QuestionsThatHangGiveTheirPlacesUpAfterTheGraceTime) {
+  const testing::ScopedTestMount proc(kProc);
   const ScopedLimits limits(std::chrono::milliseconds(50));
   Gate gate;
   for (int i = 0; i < kMountRunning; ++i) RunOnMount("/proc/hang/" + std::to_string(i), gate.Question(i));
@@ -321,6 +329,7 @@ TEST(MountQueueTest, QuestionsThatHangGiveTheirPlacesUpAfterTheGraceTime) {
 // their mount is refused at once as not answering, while another mount
 // answers. Once they end, the mount runs questions again.
 TEST(MountQueueTest, AtTheBoundAQuestionOfAMountThatHangsIsRefusedAtOnce) {
+  const testing::ScopedTestMount proc(kProc);
   constexpr int kCeiling = 2;
   const ScopedLimits limits(std::chrono::milliseconds(30), kCeiling);
   Gate gate;

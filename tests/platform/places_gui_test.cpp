@@ -18,6 +18,7 @@
 #include "tests/platform/held_folder_reads.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/interface_latency.h"
+#include "tests/support/test_mount_table.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
@@ -330,12 +331,27 @@ TEST_F(PlacesTest, AVolumeThatHangsHoldsBackNoOtherPlace) {
   EXPECT_EQ(RowOf(view, "/"), 1);
   EXPECT_EQ(RowOf(view, mount.Root()), -1);
   EXPECT_TRUE(view.AskingAbout(mount.Root()));
-  EXPECT_LT(latency.Longest().count(), 150) << "the interface thread waited";
+  EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound) << "the interface thread waited";
   mount.Release();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.AskingAbout(mount.Root()); }, 10000));
   const bool volume = ExamineVolume({mount.Root(), "", false}).has_value();
   EXPECT_EQ(RowOf(view, mount.Root()) >= 0, volume);
   EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the volume";
+}
+
+// The places come from the tests' own mount table: a volume of it is listed,
+// and a mount of the machine outside it (here the test's file system, taken
+// out of the table and held) is neither listed nor asked.
+TEST_F(PlacesTest, TheVolumesAreThoseOfTheTestsMountTableOnly) {
+  testing::HungMount outside;
+  if (!outside.Mounted()) GTEST_SKIP() << outside.Why();
+  testing::RemoveTestMount(outside.Root());
+  outside.Hold(true);
+  const testing::ScopedTestMount usb({dir.File("usb"), "ext4", "/dev/folivant-none", 0, 0});
+  PlacesView view;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000)) << "a place was asked and did not answer";
+  EXPECT_EQ(RowPaths(view), (std::vector<std::string>{Home(), "/", Home() + "/Bilder", dir.File("usb")}));
+  EXPECT_EQ(outside.Waiting(), 0) << "a mount outside the table was asked";
 }
 
 }  // namespace

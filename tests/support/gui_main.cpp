@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/support/test_mount_table.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_watchdog.h"
 
@@ -34,6 +35,7 @@ class ReleaseButtonsBetweenTests : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   const folivant::testing::PrivateDesktopFolders desktop;
+  const folivant::testing::PrivateMountTable mounts;
   ::testing::InitGoogleTest(&argc, argv);
   folivant::testing::KeepTheShardToThisProcess();
   folivant::testing::WatchForHungTests();

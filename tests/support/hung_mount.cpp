@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "tests/support/command_lines.h"
+#include "tests/support/test_mount_table.h"
 
 #ifndef FOLIVANT_HUNG_MOUNT_SERVER
 #error "FOLIVANT_HUNG_MOUNT_SERVER names the file system's server program"
@@ -107,6 +108,8 @@ HungMount::HungMount() : state_(std::make_shared<State>()) {
     return;
   }
   state.server = child;
+  // Listed in the tests' mount table while it lives, as the kernel names it.
+  AddTestMount({state.root, "fuse", "folivant-test", 0, 0});
   // The kernel looks up a new name in a folder one at a time: a lookup of
   // "quick" would wait behind a held one of "slow". Named once now, both are
   // known, and a later use of either asks the file system on its own.
@@ -118,6 +121,7 @@ HungMount::HungMount() : state_(std::make_shared<State>()) {
 HungMount::~HungMount() {
   State& state = *state_;
   if (state.server < 0) return;
+  RemoveTestMount(state.root);
   // Answered once unmounted. Something left open on the mount (a
   // descriptor, a working folder) fails the test that left it, rather than
   // keeping the whole test program waiting for the mount's end.

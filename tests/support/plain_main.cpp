@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "tests/support/test_mount_table.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_watchdog.h"
 
 int main(int argc, char** argv) {
   const folivant::testing::PrivateDesktopFolders desktop;
+  const folivant::testing::PrivateMountTable mounts;
   ::testing::InitGoogleTest(&argc, argv);
   folivant::testing::KeepTheShardToThisProcess();
   folivant::testing::WatchForHungTests();
