@@ -385,7 +385,7 @@ TEST_F(CreateCommandTest, ARememberedFolderOnAMountThatDoesNotAnswerHoldsNoWindo
     steps.Run([&] { RunCommand(); });
 
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
-    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
     EXPECT_EQ(first, remembered) << "shown at once";
     if (c.release) {
       EXPECT_EQ(then, c.then != nullptr ? mount.Root() + "/" + c.then : pictures.path());
@@ -708,7 +708,7 @@ void RunWithTheMountHeld(testing::HungMount& mount, const std::function<void()>&
              });
   steps.Run(command);
   EXPECT_EQ(mount.FromInterfaceThread(), 0);
-  EXPECT_LT(longest, std::chrono::milliseconds(150));
+  EXPECT_LT(longest, testing::kInterfaceLatencyBound);
 }
 
 TEST_F(CreateCommandTest, AnOpenContainerOnAMountThatDoesNotAnswerIsProposedOnceItAnswers) {

@@ -100,7 +100,7 @@ class FilePickerOnHungMountTest : public ::testing::Test {
     QTest::qWait(50);  // the window goes on answering while the mount holds
     EXPECT_TRUE(picker.Asking());
     EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount";
-    EXPECT_LT(latency.Longest(), 150ms) << "the interface thread waited";
+    EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound) << "the interface thread waited";
   }
 
   testing::PrivateDesktopFolders desktop;  // HOME and the XDG folders

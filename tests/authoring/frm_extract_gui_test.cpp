@@ -453,7 +453,7 @@ TEST_F(FrmExtractTest, AFolderPickedOnAMountThatDoesNotAnswerHoldsNoWindow) {
     steps.Run([&] { QTest::mouseClick(dialog.Command1, Qt::LeftButton); });
 
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
-    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
     EXPECT_EQ(while_held, before);
     if (close_while_held) {
       mount.Release();
@@ -507,7 +507,7 @@ TEST_F(FrmExtractTest, AFolderPickedAgainWhileTheFirstCheckWaitsIsTheDestination
     QTest::qWait(50);
 
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
-    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
     EXPECT_EQ(dialog.Text1->currentText().toStdString(), newer);
     EXPECT_EQ(job.ExtractTargetFolder, newer);
   }
@@ -555,7 +555,7 @@ TEST_F(FrmExtractTest, OkWithTheDestinationOnAMountThatDoesNotAnswerHoldsNoWindo
     QTest::qWait(50);
 
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
-    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(std::filesystem::is_directory(folder), c.release);

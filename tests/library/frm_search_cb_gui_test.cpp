@@ -409,7 +409,7 @@ TEST_F(LibraryDialogTest, AFolderPickedOnAMountThatDoesNotAnswerHoldsNoWindow) {
     steps.Run([&] { QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton); });
 
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
-    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
     EXPECT_EQ(while_held.toStdString(), comics_);
     mount.Release();
     if (close_while_held) {
@@ -494,7 +494,7 @@ TEST_F(LibraryDialogTest, ACacheNamingAMountThatDoesNotAnswerHoldsNoWindow) {
     const bool returned_while_held = mount.Waiting() > 0;
     mount.Release();
     EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
-    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
     if (stop) {
       EXPECT_TRUE(returned_while_held) << "Stop waited for the mount";
       EXPECT_TRUE(state_.LibrarySearchStopped);

@@ -309,7 +309,7 @@ TEST_F(LibrarySlotsTest, SlotsOnAMountThatDoesNotAnswerHoldNoWindow) {
     testing::InterfaceLatency latency;
     EXPECT_TRUE(mount.WaitForWaiting(1)) << "the path was not asked about on a worker";
     QTest::qWait(200);
-    EXPECT_LT(latency.Longest(), std::chrono::milliseconds(150));
+    EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound);
     EXPECT_FALSE(road.done(*dialog)) << "done before the mount answered";
     mount.Release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return road.done(*dialog); }, 10000));

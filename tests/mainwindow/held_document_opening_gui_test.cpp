@@ -195,7 +195,7 @@ TEST_F(HeldDocumentOpeningTest, EveryRoadWaitsWithTheWindowAnsweringAndOpensOnce
     EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
     EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
     EXPECT_TRUE(seen.busy_pointer) << "no busy pointer while it waited";
-    EXPECT_LT(seen.longest, 150ms) << "the window did not answer while the mount was held";
+    EXPECT_LT(seen.longest, testing::kInterfaceLatencyBound) << "the window did not answer while the mount was held";
     EXPECT_TRUE(QTest::qWaitFor([&] { return pages.Tag() == path; }, 5000)) << "the document never opened";
     EXPECT_EQ(DocumentKind, kDocumentContainer);
     for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;

@@ -464,7 +464,7 @@ TEST_F(MainWindowPdfImportTest, AConverterChosenOnAMountThatDoesNotAnswerHoldsNo
     EXPECT_EQ(step_, 3u);
     EXPECT_TRUE(released);
     EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
-    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
     EXPECT_EQ(harness.store.ConfigLines[CfgPdfToHtmlPath], c.kept ? c.chosen : std::string(kConverter));
   }
 }
@@ -526,7 +526,7 @@ TEST_F(MainWindowPdfImportTest, ConvertersRememberedOnAMountThatDoesNotAnswerHol
     mount.Release();
     EXPECT_EQ(step_, cancel ? 2u : 3u);
     EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
-    EXPECT_LT(longest, std::chrono::milliseconds(150));
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
     EXPECT_TRUE(boxes_.shown().empty()) << "no converter was taken for missing";
     EXPECT_EQ(harness.store.ConfigLines[CfgPdfToHtmlPath], remembered);
     if (cancel) {

@@ -343,7 +343,7 @@ TEST_F(OpenCommandsTest, ADialogWithARememberedFolderOnAHungMountComesUpAndAnswe
         }
         EXPECT_GT(mount.Waiting(), 0);
         EXPECT_LE(testing::ThreadCount(), threads_before + platform::kMountRunning + kSlack);
-        EXPECT_LT(latency.Longest().count(), 150) << "the interface thread waited";
+        EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound) << "the interface thread waited";
         mount.Release();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.property("asking").toBool(); }, 10000));
         if (places != nullptr) {

@@ -94,7 +94,7 @@ TEST(LinkedMountTest, PathsTypedThroughALinkToAHungMountHoldNoHealthyFolderBack)
   EXPECT_EQ(rows, files);
   EXPECT_GT(mount.Waiting(), 0) << "listed while the mount still hangs";
   EXPECT_EQ(mount.FromInterfaceThread(), 0);
-  EXPECT_LT(latency.Longest().count(), 150);
+  EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound);
   const int held = ThreadCount();
   EXPECT_LE(held, before + 2 * kMountRunning + kSlack) << "threads before: " << before;
 

@@ -80,7 +80,7 @@ class MountThreadsTest : public ::testing::Test {
     EXPECT_TRUE(mount.WaitForWaiting(1));
     EXPECT_LE(ThreadCount(), before + kMountRunning + kSlack) << "threads before: " << before;
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
-    EXPECT_LT(latency.Longest().count(), 150);
+    EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound);
   }
 
   // Lets the mount answer, and waits for the threads it held to go; the
@@ -89,7 +89,7 @@ class MountThreadsTest : public ::testing::Test {
     latency.Reset();
     mount.Release();
     EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= before + kSlack; })) << ThreadCount() << " vs " << before;
-    EXPECT_LT(latency.Longest().count(), 150);
+    EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound);
   }
 
   static constexpr int kDepth = 24;

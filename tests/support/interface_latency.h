@@ -13,6 +13,17 @@
 
 namespace folivant::testing {
 
+// The longest a test lets the interface thread take to answer while the
+// code under test waits on the file system (a held test mount): what
+// Longest() must stay below. A loaded machine (CI running many test
+// programs side by side) now and then holds an event back some hundreds of
+// ms; a wait on a held mount lasts until the test lets it go, seconds (the
+// fixture answers at the latest a minute after its hold), so the one keeps
+// under this bound and the other breaks it. A direct call of the interface
+// thread on the mount is caught apart from this: the fixture counts it
+// (hung_mount.h, FromInterfaceThread).
+inline constexpr std::chrono::milliseconds kInterfaceLatencyBound{1000};
+
 class InterfaceLatency {
  public:
   InterfaceLatency();
