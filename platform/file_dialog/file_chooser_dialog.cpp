@@ -598,6 +598,7 @@ void FileChooserDialog::FolderTyped() {
   const std::string folder = TypedPath(typed, folder_);
   if (folder == folder_) return;
   // Answered later, it counts only while the field says the same.
+  typed_return_ = {typed, folder};
   typed_probe_.Ask(folder, [this, typed, folder](const PathExamined& examined) {
     if (FieldBytes(folder_edit_) != typed || TypedPath(typed, folder_) != folder) return;
     if (examined.kind == PathKind::kFolder) {
@@ -611,9 +612,14 @@ void FileChooserDialog::FolderTyped() {
 void FileChooserDialog::NewFolder() {
   if (making_folder_) return;
   making_folder_ = true;
-  // Made in the folder "Look in" names: one typed there whose answer is
-  // still to come is the folder meant, not the one still listed.
-  const std::string folder = TypedPath(FieldBytes(folder_edit_), folder_);
+  // Made in the folder shown, or in the one a Return in "Look in" asked for
+  // and still waits on: that one is shown once it answers. Text typed there
+  // without a Return has asked for nothing.
+  std::string folder = folder_;
+  const std::string typed = FieldBytes(folder_edit_);
+  if (typed_probe_.Waiting() && typed == typed_return_.first && TypedPath(typed, folder_) == typed_return_.second) {
+    folder = typed_return_.second;
+  }
   const QPointer<FileChooserDialog> alive(this);
   const QModelIndex made = PromptNewFolder(this, *model_, folder);
   if (alive.isNull()) return;

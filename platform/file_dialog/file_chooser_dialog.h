@@ -28,8 +28,10 @@
 // (path_probe.h): a path on a mount that does not answer holds the
 // question, never the dialog. A Return given meanwhile acts once its answer
 // comes, if the field still says the same. New Folder makes its folder in
-// the folder "Look in" names, also while that one has not answered yet:
-// the making waits for it (new_folder_prompt.h).
+// the folder shown, or in the one a Return in "Look in" asked for while
+// that one has not answered yet: the making waits for it
+// (new_folder_prompt.h). A folder typed there without a Return is not
+// taken.
 //
 // Its texts are Qt's own dialog's, from Qt's translation, and follow a
 // language switch while it is up. The last size a chooser closed with is the
@@ -154,6 +156,9 @@ class FileChooserDialog final : public QDialog {
   // A New Folder is under way (its prompt up, or the folder being made):
   // another waits for its end.
   bool making_folder_ = false;
+  // The "Look in" field's bytes at its last Return and the folder they named,
+  // whose answer typed_probe_ may still await.
+  std::pair<std::string, std::string> typed_return_;
 
   FolderModel* model_ = nullptr;
   QLabel* look_in_label_ = nullptr;

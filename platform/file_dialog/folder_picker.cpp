@@ -289,14 +289,16 @@ void FolderPicker::ShowReadError() {
   error_label_->setVisible(true);
 }
 
-// Made in the folder the path line names: the selection's, unless the
-// reader typed another there, which is the one meant even while its answer
-// is still to come. The folder opens to show the new one selected.
+// Made in the folder selected, or in the one a Return in the path line
+// asked for and still waits on: that one is selected once it answers. A
+// path typed there without a Return, whose folder has not been selected,
+// is not taken. The folder opens to show the new one selected.
 void FolderPicker::NewFolder() {
   const QModelIndex current = tree_->currentIndex();
   if (!current.isValid() || making_folder_) return;
-  const std::string typed = option_ ? LinePath() : std::string();
-  const std::string folder = typed.empty() ? model_->Path(current) : TypedPath(typed, WorkingFolder());
+  std::string folder = model_->Path(current);
+  const std::string typed = LinePath();
+  if (return_probe_.Waiting() && typed == line_return_) folder = TypedPath(typed, WorkingFolder());
   making_folder_ = true;
   const QPointer<FolderPicker> alive(this);
   const QModelIndex made = PromptNewFolder(this, *model_, folder);
@@ -323,6 +325,7 @@ void FolderPicker::LineReturn() {
     const std::string folder = TypedPath(typed, WorkingFolder());
     if (!current.isValid() || model_->Path(current) != folder) {
       // Answered later, the Return counts only while the line says the same.
+      line_return_ = typed;
       return_probe_.Ask(folder, [this, typed, folder](const PathExamined& examined) {
         if (LinePath() != typed) return;
         const QModelIndex now = tree_->currentIndex();

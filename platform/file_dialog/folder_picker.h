@@ -21,8 +21,9 @@
 // interface thread (path_probe.h): a path on a mount that does not answer
 // holds the question, never the picker. A Return in the path line given
 // meanwhile acts once the answer comes, if the line still says the same.
-// New Folder makes its folder in the folder the path line names, also
-// while that one has not answered yet (new_folder_prompt.h).
+// New Folder makes its folder in the folder selected, or in the one such a
+// Return asked for while that one has not answered yet: the making waits
+// for it (new_folder_prompt.h). A path typed without a Return is not taken.
 #include <QDialog>
 #include <QModelIndex>
 #include <string>
@@ -97,6 +98,9 @@ class FolderPicker final : public QDialog {
   // A New Folder is under way (its prompt up, or the folder being made):
   // another waits for its end.
   bool making_folder_ = false;
+  // The path line's bytes at its last Return that asked what they name,
+  // whose answer return_probe_ may still await.
+  std::string line_return_;
   // The folder the read-error line is about: the one selected or opened
   // last.
   std::string reported_;

@@ -1,6 +1,7 @@
 #include "platform/file_dialog/new_folder_prompt.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -34,6 +35,33 @@ QString FreeName(const std::string& folder, const QString& base) {
   return name;
 }
 
+// The busy pointer on `window` while the making waits for the file system,
+// put back as it was after, unless the window set another meanwhile.
+class BusyPointer {
+ public:
+  explicit BusyPointer(QWidget* window) : window_(window) {
+    if (window_.isNull()) return;
+    had_own_ = window_->testAttribute(Qt::WA_SetCursor);
+    before_ = window_->cursor();
+    window_->setCursor(Qt::BusyCursor);
+  }
+  ~BusyPointer() {
+    if (window_.isNull() || window_->cursor().shape() != Qt::BusyCursor) return;
+    if (had_own_) {
+      window_->setCursor(before_);
+    } else {
+      window_->unsetCursor();
+    }
+  }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+
+ private:
+  QPointer<QWidget> window_;
+  bool had_own_ = false;
+  QCursor before_;
+};
+
 // Why the folder `name` cannot be made in `folder_path`: it waits, with
 // `parent` answering, until the folder has answered as a folder, and only
 // then makes the new one, off the interface thread both. 0 when it was made
@@ -43,6 +71,7 @@ std::optional<int> MakeWhenThere(QWidget* parent, const std::string& folder_path
                                  FolderModel::MadeFolder& made) {
   const QPointer<QWidget> window(parent);
   const auto gone = [parent, &window] { return parent != nullptr && (window.isNull() || !window->isVisible()); };
+  const BusyPointer busy(parent);
   // Asked as the dialog asks about a folder typed: when its own question is
   // on its way, the one answer reaches the dialog first, which then shows
   // the folder the new one is made in.

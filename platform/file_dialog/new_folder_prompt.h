@@ -4,12 +4,13 @@
 // N" free, looked for off the interface thread and put in place once
 // found), makes it in the folder the dialog names and gives its row.
 //
-// The folder named may not have answered yet (a path typed into the
-// dialog on a mount that does not answer): the making first waits for it
-// to answer as a folder, then makes the new one there, both off the
-// interface thread (answer_wait.h). The dialog asking stays usable
-// meanwhile; one that finishes before the folder has answered ends the wait
-// and nothing is made, anywhere. A folder that proves missing or no folder,
+// The folder named may not have answered yet (the folder shown, or one a
+// Return in the dialog asked for, on a mount that does not answer): the
+// making first waits for it to answer as a folder, then makes the new one
+// there, both off the interface thread (answer_wait.h), with the busy
+// pointer on the dialog. The dialog asking stays usable meanwhile; one that
+// finishes before the folder has answered ends the wait and nothing is
+// made, anywhere. A folder that proves missing or no folder,
 // or a name the system refuses, is said in a message box naming the path
 // tried, with the system's reason, and nothing is made; a name that is
 // there already brings the prompt back with it.

@@ -7,10 +7,13 @@
 // cancelled, leaving no window, message or thread behind; once the mount
 // answers, the folder is made and selected.
 //
-// New Folder with "Look in" (the picker's path line) set to a folder there
-// whose answer has not come: the folder is made there once it answers,
-// never in the folder still listed, and not at all when the dialog is
-// cancelled first; a name there already is said with that folder's path.
+// New Folder after a Return in the save dialog's "Look in" asked for a
+// folder there whose answer has not come: the folder is made there once it
+// answers, never in the folder still listed, and not at all when the dialog
+// is cancelled first; a name there already is said with that folder's path.
+// A folder only typed (no Return) there, in the picker's path line or of
+// the disk is not taken: New Folder makes its folder in the folder shown.
+// While the making waits for its folder, the dialog shows the busy pointer.
 //
 // The save dialog's proposed name in a folder there: the dialog shows the
 // folder at once and stays there once the mount answers, or goes to its
@@ -183,7 +186,7 @@ TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
       // program's own that come and go.
       EXPECT_LE(held_threads, threads_before + kMountRunning + 4) << threads_before << " threads before";
       EXPECT_EQ(mount.FromInterfaceThread(), 0);
-      EXPECT_LT(longest, 150ms);
+      EXPECT_LT(longest, testing::kInterfaceLatencyBound);
       EXPECT_TRUE(result.empty());
       // Cancelled, the making ends once the mount answers, and nothing
       // comes of it.
@@ -215,7 +218,9 @@ TEST_F(DialogOnHungMountTest, NewFolderGoesToTheTypedFolderOnceItAnswers) {
       {"cancelled while held", Then::kCancelled},
       {"the name there already, released", Then::kThereAlready},
   };
-  for (const DialogKind* kind : {&kPicker, &kChooser}) {
+  // Only the save dialog: in the picker, the answer of a Return that is
+  // still to come also ends the picker once its folder is selected.
+  for (const DialogKind* kind : {&kChooser}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(kind->what) + ", " + c.what);
       HungMount mount;
@@ -247,9 +252,7 @@ TEST_F(DialogOnHungMountTest, NewFolderGoesToTheTypedFolderOnceItAnswers) {
                   field->setFocus();
                   field->selectAll();
                   field->insert(QString::fromStdString(target));
-                  // The picker follows its line as typed; a Return there
-                  // would also accept once the folder is selected.
-                  if (!kind->picker) QTest::keyClick(field, Qt::Key_Return);
+                  QTest::keyClick(field, Qt::Key_Return);
                 })
           .Then("the typed folder's question held", [&] { return mount.Waiting() >= 1; },
                 [&] { dialog->findChild<QAbstractButton*>("newFolderButton")->click(); })
@@ -297,7 +300,7 @@ TEST_F(DialogOnHungMountTest, NewFolderGoesToTheTypedFolderOnceItAnswers) {
       const std::string result = RunDialog(*kind, start.path(), steps, /*path_line=*/true);
 
       EXPECT_EQ(mount.FromInterfaceThread(), 0);
-      EXPECT_LT(longest, 150ms);
+      EXPECT_LT(longest, testing::kInterfaceLatencyBound);
       EXPECT_TRUE(result.empty());
       mount.Release();
       latency.reset();  // its watcher thread
@@ -318,6 +321,149 @@ TEST_F(DialogOnHungMountTest, NewFolderGoesToTheTypedFolderOnceItAnswers) {
         EXPECT_TRUE(said.empty()) << said.front().text;
       }
     }
+  }
+}
+
+// A folder typed into "Look in" (the picker's path line) without a Return
+// has asked for nothing: New Folder makes its folder in the folder shown
+// (the picker's selection), selects it there, and the typed folder, of the
+// disk or on a mount that does not answer, is neither waited for nor given
+// a folder.
+TEST_F(DialogOnHungMountTest, NewFolderTakesTheFolderShownNotOneOnlyTyped) {
+  struct Case {
+    const DialogKind* kind;
+    bool on_held_mount;  // the typed folder, else of the disk
+  } cases[] = {
+      {&kChooser, false},
+      {&kChooser, true},
+      // The picker selects a typed folder of the disk as soon as it
+      // answers, which then is the folder shown.
+      {&kPicker, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind->what) + (c.on_held_mount ? ", typed on the held mount" : ", typed of the disk"));
+    HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/typed");
+    testing::TempDir shown;
+    testing::TempDir elsewhere;
+    const std::string typed = c.on_held_mount ? mount.Slow() + "/typed" : elsewhere.File("typed");
+    std::filesystem::create_directory(elsewhere.File("typed"));
+    const std::string made = shown.File("made");
+    const std::size_t boxes_before = boxes.shown().size();
+    int threads_before = 0;
+    std::string listed;
+    QPointer<QDialog> dialog;
+    LoopSteps steps;
+    steps
+        .Then("the dialog over its folder",
+              [&] {
+                dialog = ModalNamed<QDialog>(c.kind->dialog);
+                return dialog != nullptr && Settled(*dialog, *c.kind, shown.path());
+              },
+              [&] {
+                threads_before = testing::ThreadCount();
+                if (c.on_held_mount) mount.Hold();
+                auto* field = dialog->findChild<QLineEdit*>(c.kind->path_field);
+                field->setFocus();
+                field->selectAll();
+                field->insert(QString::fromStdString(typed));
+                dialog->findChild<QAbstractButton*>("newFolderButton")->click();
+              })
+        .Then("the prompt", [&] { return ModalNamed<QInputDialog>("newFolderPrompt") != nullptr; },
+              [&] {
+                auto* field = ModalNamed<QInputDialog>("newFolderPrompt")->findChild<QLineEdit*>();
+                field->selectAll();
+                field->insert("made");
+                QTest::keyClick(field, Qt::Key_Return);
+              })
+        .Then("the new folder selected",
+              [&] {
+                return dialog.isNull() || CurrentPath(*dialog, *c.kind) == made ||
+                       boxes.shown().size() > boxes_before;
+              },
+              [&] {
+                if (dialog.isNull()) return;
+                if (!c.kind->picker) listed = qobject_cast<FileChooserDialog*>(dialog.data())->Folder();
+                dialog->reject();
+              });
+    const std::string result = RunDialog(*c.kind, shown.path(), steps, /*path_line=*/true);
+
+    EXPECT_TRUE(result.empty());
+    mount.Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::ThreadCount() <= threads_before; }, 10000))
+        << testing::ThreadCount() << " threads, " << threads_before << " before";
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_directory(made, error)) << "not made in the folder shown";
+    EXPECT_FALSE(std::filesystem::exists(typed + "/made", error)) << "made in the folder only typed";
+    if (!c.kind->picker) {
+      EXPECT_EQ(listed, shown.path()) << "the dialog went elsewhere";
+    }
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_EQ(boxes.shown().size(), boxes_before) << boxes.shown().back().text;
+  }
+}
+
+// The folder shown is on the held mount: the making waits for it with the
+// busy pointer on the dialog, and the pointer is as it was again once the
+// folder is made.
+TEST_F(DialogOnHungMountTest, NewFolderShowsTheBusyPointerWhileItWaits) {
+  for (const DialogKind* kind : {&kChooser, &kPicker}) {
+    SCOPED_TRACE(kind->what);
+    HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/target");
+    const std::string target = mount.Slow() + "/target";
+    mount.Hold();
+    Qt::CursorShape before = Qt::BusyCursor;
+    Qt::CursorShape while_held = Qt::ArrowCursor;
+    Qt::CursorShape after = Qt::BusyCursor;
+    QPointer<QDialog> dialog;
+    LoopSteps steps;
+    steps
+        .Then("the dialog over the held folder",
+              [&] {
+                dialog = ModalNamed<QDialog>(kind->dialog);
+                return dialog != nullptr && mount.Waiting() >= 1;
+              },
+              [&] {
+                before = dialog->cursor().shape();
+                dialog->findChild<QAbstractButton*>("newFolderButton")->click();
+              })
+        .Then("the prompt", [&] { return ModalNamed<QInputDialog>("newFolderPrompt") != nullptr; },
+              [&] {
+                auto* field = ModalNamed<QInputDialog>("newFolderPrompt")->findChild<QLineEdit*>();
+                field->selectAll();
+                field->insert("made");
+                QTest::keyClick(field, Qt::Key_Return);
+              })
+        .Then("the making held",
+              [&] {
+                return dialog.isNull() ||
+                       (ModalNamed<QInputDialog>("newFolderPrompt") == nullptr && mount.Waiting() >= 1);
+              },
+              [&] {
+                if (dialog.isNull()) return;
+                while_held = dialog->cursor().shape();
+                mount.Release();
+              })
+        .Then("the new folder selected",
+              [&] { return dialog.isNull() || CurrentPath(*dialog, *kind) == target + "/made"; },
+              [&] {
+                if (dialog.isNull()) return;
+                after = dialog->cursor().shape();
+                dialog->reject();
+              });
+    RunDialog(*kind, target, steps);
+
+    mount.Release();
+    EXPECT_EQ(before, Qt::ArrowCursor);
+    EXPECT_EQ(while_held, Qt::BusyCursor) << "no busy pointer while the making waited";
+    EXPECT_EQ(after, before) << "the pointer was not put back";
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_directory(target + "/made", error)) << error.message();
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
   }
 }
 
@@ -382,7 +528,7 @@ TEST_F(DialogOnHungMountTest, TheProposalsFolderIsAskedOffTheInterfaceThread) {
     });
 
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
-    EXPECT_LT(longest, 150ms);
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
     EXPECT_EQ(first, folder) << "shown at once";
     if (c.release) {
       EXPECT_EQ(then, c.stays ? folder : start.path());
