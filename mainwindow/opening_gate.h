@@ -27,10 +27,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/answering/path_probe.h"
+#include "platform/answering/asker.h"
 #include "platform/file_kind.h"
 
-class QEventLoop;
 class QWidget;
 
 namespace folivant {
@@ -69,8 +68,10 @@ class OpeningGate {
  private:
   struct Request {
     std::string path;
-    // Runs on a worker, in the turn of the mount of `path`.
+    // Runs on a worker, in the turn of the mount of `path`; shared by `key`
+    // with the same question still on its way (asker.h), none when empty.
     std::function<platform::PathExamined()> question;
+    std::string key;
     Then then;
   };
   void Queue(Request request);
@@ -79,17 +80,15 @@ class OpeningGate {
   // Runs the waiting requests in order, each once its path answered.
   void RunWaiting();
   // Waits, with the event loop running, for the answer to `request`'s
-  // question: none when Escape was given, the window went or the program
-  // ends.
+  // question: none when Escape was given, the window went, the program
+  // ends or the path does not answer.
   std::optional<platform::PathExamined> WaitForAnswer(const Request& request);
 
   QPointer<QWidget> window_;
   QObject receiver_;
-  platform::PathProbe probe_{&receiver_};
+  platform::Asker asker_{&receiver_};
   std::deque<Request> waiting_;
   bool running_ = false;
-  // The wait under way, ended when the gate goes.
-  QEventLoop* loop_ = nullptr;
   // The path whose open the request running now may ask for past the gate.
   std::optional<std::string> admitted_;
   // Cleared when the gate goes, for the waits still on the stack.

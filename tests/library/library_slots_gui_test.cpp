@@ -320,6 +320,37 @@ TEST_F(LibrarySlotsTest, SlotsOnAMountThatDoesNotAnswerHoldNoWindow) {
   }
 }
 
+// A favourite set and, at once, a bookmark picked, each asked about on a
+// worker: the bookmark's question does not supersede the favourite's, so
+// both act. The bookmark's mount is held until the favourite is set, since
+// the bookmark's open closes the library.
+TEST_F(LibrarySlotsTest, AFavouriteSetAndABookmarkPickedAtOnceBothAct) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/a.cbz", "PK");
+  const std::string comic = mount.Slow() + "/a.cbz";
+  const std::string comics = Folder("Comics");
+  store_.ConfigLines[CfgBookmarkPath1] = comic;
+  store_.ConfigLines[CfgBookmarkPage1] = "7";
+  host_.bookmark_items.assign(9, {"", false});
+  host_.bookmark_items[0] = {"1: a.cbz (7)", true};
+  auto dialog = Open();
+  dialog->optNoGlobal_Click();
+  dialog->txtPath->setText(QString::fromStdString(comics));
+  ScopedMessageBoxAnswerer boxes;
+  mount.Hold();
+  dialog->mnuSetFavorites[0]->trigger();
+  dialog->menuGetBookmark[0]->trigger();
+  ASSERT_TRUE(mount.WaitForWaiting(1));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FileLine(CfgFavouriteFolder1) == comics; }, 5000))
+      << "the favourite was not set";
+  mount.Release();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !host_.opened.empty(); }, 5000)) << "the bookmark did not open";
+  EXPECT_EQ(host_.opened, (std::vector<std::pair<std::string, int>>{{comic, 7}}));
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+}
+
 TEST_F(LibrarySlotsTest, ClearingBookmarksEmptiesThePathLineOnly) {
   WriteFileLine(CfgBookmarkPath1 + 2, "/c/three.cbz");
   WriteFileLine(CfgBookmarkPage1 + 2, "33");
