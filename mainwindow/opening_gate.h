@@ -10,15 +10,17 @@
 // While a path has not answered, the window keeps answering with the busy
 // pointer, and Escape given to it gives up the open waiting and every one
 // asked after it. Once the path has answered, the open goes on as it would
-// have gone at once.
+// have gone at once. A path whose mount the program has stopped asking (too
+// many of its questions hang, asker.h) is given up as Escape gives it up:
+// it is never asked on the interface thread instead.
 //
 // Opens keep the order they were asked in: one asked while another waits
 // for its answer or runs waits behind it, and none is dropped but by
-// Escape (or when the window or the program goes). An Ask made while the
-// gate is idle returns once its open has run (or was given up), as the
-// engine's OpenDocument does; one made while the gate is busy returns at
-// once and runs in its turn, as the engine's requests that meet an open
-// under way do.
+// Escape or a path that does not answer (or when the window or the program
+// goes). An Ask made while the gate is idle returns once its open has run
+// (or was given up), as the engine's OpenDocument does; one made while the
+// gate is busy returns at once and runs in its turn, as the engine's
+// requests that meet an open under way do.
 #include <QObject>
 #include <QPointer>
 #include <deque>

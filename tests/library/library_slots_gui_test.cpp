@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -19,10 +20,12 @@
 
 #include "app/config_writer.h"
 #include "library/frm_delete_slots.h"
+#include "platform/answering/not_answering.h"
 #include "platform/message_box.h"
 #include "platform/twips.h"
 #include "tests/library/library_tools_fixture.h"
 #include "tests/support/hung_mount.h"
+#include "tests/support/mount_at_bound.h"
 #include "tests/support/interface_latency.h"
 
 namespace folivant {
@@ -348,6 +351,29 @@ TEST_F(LibrarySlotsTest, AFavouriteSetAndABookmarkPickedAtOnceBothAct) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !host_.opened.empty(); }, 5000)) << "the bookmark did not open";
   EXPECT_EQ(host_.opened, (std::vector<std::pair<std::string, int>>{{comic, 7}}));
   EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+}
+
+// A slot whose mount the program has stopped asking (too many questions
+// hang there) says that its mount does not answer, and does nothing else;
+// its path is never asked on the interface thread instead.
+TEST_F(LibrarySlotsTest, ASlotWhoseMountIsNoLongerAskedSaysItDoesNotAnswer) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/comics");
+  const std::string folder = mount.Slow() + "/comics";
+  store_.ConfigLines[CfgFavouriteFolder1] = folder;
+  auto dialog = Open();
+  dialog->optLocal_Click();
+  const testing::MountAtBound bound(mount);
+  ASSERT_TRUE(bound.Reached());
+  ScopedMessageBoxAnswerer boxes;
+  dialog->mnuGetFavorites[0]->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().empty(); }, 5000)) << "nothing was said";
+  EXPECT_EQ(boxes.shown()[0].text, platform::NotAnsweringText(folder, ETIMEDOUT));
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  EXPECT_TRUE(dialog->optLocal->isChecked()) << "the favourite was searched";
+  EXPECT_FALSE(dialog->SearchRunning());
   EXPECT_EQ(mount.FromInterfaceThread(), 0);
 }
 

@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QTimer>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "platform/answering/mount_queue.h"
 #include "platform/answering/path_probe.h"
 #include "tests/support/hung_mount.h"
+#include "tests/support/mount_at_bound.h"
 
 namespace folivant::platform {
 namespace {
@@ -196,19 +196,6 @@ TEST(AskerTest, APurposeHearsItsLastQuestionOnlyAndTheOthersGoOn) {
   EXPECT_FALSE(late);
 }
 
-// The queue's limits for one test, the program's again after it.
-class ScopedLimits {
- public:
-  ScopedLimits(std::chrono::milliseconds grace, int ceiling)
-      : old_(SetMountQueueLimits(MountQueueLimits{grace, ceiling})) {}
-  ~ScopedLimits() { SetMountQueueLimits(old_); }
-  ScopedLimits(const ScopedLimits&) = delete;
-  ScopedLimits& operator=(const ScopedLimits&) = delete;
-
- private:
-  MountQueueLimits old_;
-};
-
 class AskerHeldTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -223,24 +210,12 @@ class AskerHeldTest : public ::testing::Test {
 // is refused: every kind of ask hears it as "does not answer", at once, and
 // none asks the mount from the interface thread instead.
 TEST_F(AskerHeldTest, ARefusedQuestionIsHeardAsNotAnsweringByEveryAsk) {
-  constexpr int kCeiling = 2;
-  const ScopedLimits limits(std::chrono::milliseconds(30), kCeiling);
-  constexpr int kHung = kMountRunning + kCeiling;
-  for (int i = 0; i < kHung; ++i) mount.AddFolder("slow/hung" + std::to_string(i));
   mount.AddFolder("slow/late");
-  QObject receiver;
-  Asker hanging(&receiver);
-  mount.Hold();
-  for (int i = 0; i < kHung; ++i) {
-    const std::string path = mount.Slow() + "/hung" + std::to_string(i);
-    hanging.Ask<PathExamined>(
-        i, path, std::string(), [path] { return ExaminePath(path); }, [](const Answer<PathExamined>&) {});
-  }
-  ASSERT_TRUE(mount.WaitForWaiting(kHung));
-  // Past the grace time of them all.
-  QTest::qWait(60);
+  const testing::MountAtBound bound(mount);
+  ASSERT_TRUE(bound.Reached());
   const std::string late = mount.Slow() + "/late";
 
+  QObject receiver;
   Asker asker(&receiver);
   std::optional<Answer<int>> asked;
   asker.Ask<int>(
