@@ -15,6 +15,9 @@ bool RunUntilHeard(const std::shared_ptr<Asker::State>& state, Asker::Purpose pu
   QEventLoop loop;
   const QPointer<QWidget> alive(window);
   bool finished = false;
+  const auto ended_first = [&] {
+    return finished || (window != nullptr && alive.isNull()) || Gone(*state) || Awaited(*state, purpose) != number;
+  };
   if (window != nullptr) {
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
@@ -24,13 +27,15 @@ bool RunUntilHeard(const std::shared_ptr<Asker::State>& state, Asker::Purpose pu
       });
     }
   }
-  const auto ended_first = [&] {
-    return finished || (window != nullptr && alive.isNull()) || Gone(*state) || Awaited(*state, purpose) != number;
-  };
-  const std::uint64_t watch = Watch(*state, purpose, [&loop] { loop.quit(); });
-  while (!heard() && !ended_first()) loop.exec();
+  // The loop runs once: a wake ends it only once the wait is over, and an
+  // end of it that is none of these (the program quitting every loop) ends
+  // the wait too.
+  const std::uint64_t watch = Watch(*state, purpose, [&] {
+    if (heard() || ended_first()) loop.quit();
+  });
+  if (!heard() && !ended_first()) loop.exec();
   Unwatch(*state, watch);
-  if (ended_first()) {
+  if (!heard() || ended_first()) {
     // Its answer, should it still come, is not heard.
     GiveUp(*state, purpose, number);
     return false;

@@ -147,11 +147,12 @@ TEST(AskerTest, AWaitEndsWithItsAnswerOrOnceNothingWantsItAnyMore) {
     EXPECT_EQ(answer.error, 0);
     world.latch.Open();
     ASSERT_TRUE(WaitFor([&world] { return world.latch.Ended() == 1; }));
+    // The questions asked meanwhile answer; a late answer of the one
+    // awaited, were it heard, would come meanwhile too.
+    EXPECT_TRUE(WaitFor([&] { return world.others.size() >= c.others.size(); }));
+    EXPECT_TRUE(WaitFor([&] { return !world.asker || !world.asker->Waiting(kMine); }));
     QTest::qWait(20);
     EXPECT_EQ(world.others, c.others);
-    if (world.asker) {
-      EXPECT_FALSE(world.asker->Waiting(kMine));
-    }
   }
 }
 
