@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -60,7 +59,7 @@
 #include "mainwindow/password_input_prompt.h"
 #include "mainwindow/reading_memory.h"
 #include "mainwindow/run_state.h"
-#include "platform/answering/path_probe.h"
+#include "platform/answering/answer_wait.h"
 #include "platform/clock.h"
 #include "platform/ending_signals.h"
 #include "platform/file_identity.h"
@@ -82,21 +81,12 @@ constexpr int kStartAnswerMs = 500;
 
 // Whether something is at `path` (the name itself), asked on a worker:
 // nothing when it has not answered within kStartAnswerMs, as a mount that
-// does not answer would not.
+// does not answer would not, or when it does not answer at all.
 std::optional<bool> ThereSoon(const std::string& path) {
-  QEventLoop loop;
-  platform::PathProbe probe(&loop);
-  std::optional<bool> there;
-  probe.Run<bool>(
-      path, [path] { return platform::PathExists(path); },
-      [&there, &loop](const bool& answer) {
-        there = answer;
-        loop.quit();
-      });
-  if (!probe.Waiting()) return platform::PathExists(path);
-  QTimer::singleShot(kStartAnswerMs, &loop, &QEventLoop::quit);
-  loop.exec();
-  return there;
+  QObject receiver;
+  platform::Asker asker(&receiver);
+  QTimer::singleShot(kStartAnswerMs, &receiver, [&asker] { asker.GiveUp(0); });
+  return platform::AwaitAnswer<bool>(asker, 0, path, "exists", [path] { return platform::PathExists(path); }).value;
 }
 
 // Whether `path` is absolute and free of "." and ".." parts.

@@ -22,6 +22,7 @@
 #include "containers/opening_state.h"
 #include "imaging/page_picture_writer.h"
 #include "platform/answering/answer_wait.h"
+#include "platform/answering/not_answering.h"
 #include "platform/file_dialog/open_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
@@ -90,14 +91,18 @@ platform::SaveFileDialogResult AskTarget(CreateContainerParts& parts, const std:
 // Asks `question`, which waits on the file system of `path` (the target,
 // the open container, the rar program), off the interface thread, the
 // window answering meanwhile: a mount that does not answer holds no window.
-// Nothing when the window went first or no thread could ask; the command
-// then goes no further.
+// Nothing when the window went first or the path does not answer (which is
+// said); the command then goes no further.
 template <typename Result>
 std::optional<Result> Asked(QWidget* owner, const std::string& path, std::function<Result()> question) {
   const QPointer<QWidget> alive(owner);
-  std::optional<Result> answer = platform::WaitWhileAnswering<Result>(owner, path, std::move(question));
+  platform::Answer<Result> answer = platform::WaitWhileAnswering<Result>(owner, path, std::move(question));
   if (owner != nullptr && alive.isNull()) return std::nullopt;
-  return answer;
+  if (answer.DoesNotAnswer()) {
+    platform::ShowMessageBox(Text("ERROR"), platform::NotAnsweringText(path, answer.error),
+                             platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, owner);
+  }
+  return std::move(answer.value);
 }
 
 std::optional<bool> RarProgramAt(QWidget* owner, const std::string& path) {

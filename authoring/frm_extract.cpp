@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include "authoring/page_extraction_folders.h"
 #include "authoring/page_extraction_naming.h"
 #include "platform/answering/answer_wait.h"
+#include "platform/answering/not_answering.h"
 #include "platform/file_dialog/folder_dialog.h"
 #include "platform/file_kind.h"
 #include "platform/form_controls.h"
@@ -92,7 +92,7 @@ void StoreCurrentPageJob(ExtractionJobState& job, const ExtractViewState& view, 
 }
 
 frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent)
-    : QDialog(parent), parts_(std::move(parts)), probe_(std::make_unique<platform::PathProbe>(this)) {
+    : QDialog(parent), parts_(std::move(parts)) {
   setObjectName("frmExtract");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   // Wide enough for the longest translation of each option beside its
@@ -161,32 +161,17 @@ frmExtract::frmExtract(ExtractDialogParts parts, QWidget* parent)
 frmExtract::~frmExtract() { UnregisterLoadedWindow(this); }
 
 template <typename Result>
-std::optional<Result> frmExtract::Answered(const std::string& path, std::function<Result()> question) {
+std::optional<Result> frmExtract::Answered(const std::string& path, const std::string& key,
+                                          std::function<Result()> question) {
   const QPointer<frmExtract> alive(this);
-  QEventLoop loop;
-  // The wait before, if one is still under way below this one, ends once
-  // this one is over, without its answer: this question supersedes it.
-  if (waiting_ != nullptr) waiting_->quit();
-  waiting_ = &loop;
-  auto answer = std::make_shared<std::optional<Result>>();
-  const QPointer<QEventLoop> wait(&loop);
-  probe_->Run<Result>(path, std::move(question), [answer, wait](const Result& found) {
-    *answer = found;
-    if (wait) wait->quit();
-  });
-  // Closed in the same turn as the answer came: the answer counts no more.
-  bool finished = false;
-  connect(this, &QDialog::finished, &loop, [&finished] { finished = true; });
-  platform::answer_wait_detail::RunUntilAnswered(this, *probe_, loop);
+  const platform::Answer<Result> answer =
+      platform::AwaitAnswer<Result>(asker_, 0, path, key, std::move(question), this);
   if (alive.isNull()) return std::nullopt;
-  // A newer question asked meanwhile (its wait ran below this one) wins,
-  // even over an answer that came just before it was asked.
-  if (waiting_ != &loop) return std::nullopt;
-  waiting_ = nullptr;
-  // Closed first: the answer, if it still comes, is not heard.
-  probe_->Drop();
-  if (finished) return std::nullopt;
-  return *answer;
+  if (answer.DoesNotAnswer()) {
+    platform::ShowMessageBox(Text("ERROR"), platform::NotAnsweringText(path, answer.error),
+                             platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, this);
+  }
+  return answer.value;
 }
 
 int frmExtract::PageCount() const { return parts_.view.pages ? parts_.view.pages->ListCount() : 0; }
@@ -341,7 +326,8 @@ void frmExtract::Command1_Click() {
     // Whether the folder is still there is asked off the interface thread,
     // the window answering meanwhile; closed first, or another folder
     // picked meanwhile, it hears nothing.
-    const std::optional<bool> there = Answered<bool>(chosen, [chosen] { return platform::PathExists(chosen); });
+    const std::optional<bool> there =
+        Answered<bool>(chosen, "exists", [chosen] { return platform::PathExists(chosen); });
     if (!there || !*there) return;
     platform::ShowPath(Text1->lineEdit(), chosen);
     if (parts_.job) parts_.job->ExtractTargetFolder = chosen;
@@ -408,11 +394,12 @@ void frmExtract::cmdAceptar_Click() {
   bool is_folder = false;
   if (!folder.empty()) {
     const std::optional<DestinationFound> found = Answered<DestinationFound>(
-        folder, [folder] { return DestinationFound{PathExists(folder), platform::IsFolder(folder)}; });
+        folder, "extract destination",
+        [folder] { return DestinationFound{PathExists(folder), platform::IsFolder(folder)}; });
     if (!found) return;
     is_folder = found->folder;
     if (!found->there) {
-      const std::optional<bool> made = Answered<bool>(folder, [folder] {
+      const std::optional<bool> made = Answered<bool>(folder, std::string(), [folder] {
         CreateFolderPath(folder);
         return platform::IsFolder(folder);
       });

@@ -15,11 +15,10 @@
 #include "app/document_state.h"
 #include "authoring/page_extraction_job.h"
 #include "containers/page_list_control.h"
-#include "platform/answering/path_probe.h"
+#include "platform/answering/asker.h"
 
 class QCheckBox;
 class QComboBox;
-class QEventLoop;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -133,19 +132,19 @@ class frmExtract : public QDialog {
   void ValidateRange(int& first, int& last);
   bool KeyAllowed(QObject* box, const QString& text) const;
   // Runs `question`, which asks the file system about `path`, off the
-  // interface thread and gives its answer, the window answering meanwhile.
-  // Nothing when the window finished or was deleted first (the caller then
-  // touches nothing of it), or when a newer question superseded this one.
+  // interface thread (shared by `key`, asker.h) and gives its answer, the
+  // window answering meanwhile. Nothing when the window finished or was
+  // deleted first (the caller then touches nothing of it), when a newer
+  // question superseded this one, or when the path does not answer, which
+  // is said.
   template <typename Result>
-  std::optional<Result> Answered(const std::string& path, std::function<Result()> question);
+  std::optional<Result> Answered(const std::string& path, const std::string& key, std::function<Result()> question);
 
   ExtractDialogParts parts_;
-  // The window's one asker of the file system: a folder picked, or OK
-  // pressed, while an earlier question still waits supersedes it, so that
-  // its late answer never replaces the newer choice.
-  std::unique_ptr<platform::PathProbe> probe_;
-  // The wait of the question awaited, ended when a newer one supersedes it.
-  QEventLoop* waiting_ = nullptr;
+  // The window's one asker of the file system, with one purpose: a folder
+  // picked, or OK pressed, while an earlier question still waits
+  // supersedes it, so that its late answer never replaces the newer choice.
+  platform::Asker asker_{this};
   int page_mode_ = 1;
   bool focus_desde_ = false;
   bool focus_hasta_ = false;

@@ -29,7 +29,9 @@
 #include "library/result_cache.h"
 #include "library/search_button_pictures.h"
 #include "library/search_patterns.h"
+#include "platform/answering/not_answering.h"
 #include "platform/form_controls.h"
+#include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/path_text_field.h"
 #include "platform/shown_text.h"
@@ -70,7 +72,7 @@ frmSearchCb::frmSearchCb(LibraryDialogHost& host, ConfigStore& store, LibrarySta
   BuildControls();
   RegisterLoadedWindow(this);
   // A closed window acts on no answer that comes late.
-  connect(this, &QDialog::finished, this, [this] { probe_.Drop(); });
+  connect(this, &QDialog::finished, this, [this] { asker_.GiveUpAll(); });
 }
 
 frmSearchCb::~frmSearchCb() = default;
@@ -474,18 +476,26 @@ void frmSearchCb::cmdFolder_Click() {
       host_.PickFolder(this, LanguageCatalogue().GetString("FRMSEARCH_SELECTFOLDER"), platform::ShownPath(txtPath));
   if (chosen.empty()) return;
   // Taken once it proves still there; a folder picked meanwhile supersedes it.
-  AskThere(chosen, [this, chosen] {
+  AskThere(kSearchFolder, chosen, [this, chosen] {
     platform::ShowPath(txtPath, chosen);
     state_.LibrarySearchFolder = chosen;
   });
 }
 
-void frmSearchCb::AskThere(const std::string& path, std::function<void()> there, std::function<void()> missing) {
-  probe_.Run<bool>(
-      path, [path] { return PathExists(path); },
-      [there = std::move(there), missing = std::move(missing)](const bool found) {
-        if (found && there) there();
-        if (!found && missing) missing();
+void frmSearchCb::AskThere(AskedFor purpose, const std::string& path, std::function<void()> there,
+                           std::function<void()> missing) {
+  asker_.Ask<bool>(
+      purpose, path, "exists", [path] { return PathExists(path); },
+      [this, path, there = std::move(there), missing = std::move(missing)](const platform::Answer<bool>& found) {
+        if (found.DoesNotAnswer()) {
+          platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"),
+                                   platform::NotAnsweringText(path, found.error), platform::MsgIcon::Exclamation,
+                                   platform::MsgButtons::Ok, this);
+        } else if (*found.value) {
+          if (there) there();
+        } else if (missing) {
+          missing();
+        }
       });
 }
 

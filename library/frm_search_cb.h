@@ -22,7 +22,7 @@
 #include "library/library_results.h"
 #include "library/library_search.h"
 #include "library/result_list_order.h"
-#include "platform/answering/path_probe.h"
+#include "platform/answering/asker.h"
 
 class QAction;
 class QCheckBox;
@@ -236,10 +236,14 @@ class frmSearchCb : public QDialog {
   // Reads the result cache on a worker, `progress` answering meanwhile
   // (frm_search_cb_load.cpp).
   void LoadResultCacheAnswering(frmProgressSearchCb& progress);
+  // What the window asks the file system for: a newer question of one
+  // purpose supersedes the older (its answer never comes, so an older
+  // answer never undoes a later choice); those of the others go on.
+  enum AskedFor : platform::Asker::Purpose { kSearchFolder, kSetFavourite, kBookmark, kResultCache };
   // Asks off the interface thread whether something is at `path`, then runs
-  // `there` or `missing`. The window's newer question supersedes it: its
-  // answer never comes, so an older answer never undoes a later choice.
-  void AskThere(const std::string& path, std::function<void()> there, std::function<void()> missing = {});
+  // `there` or `missing`; a path that does not answer is said.
+  void AskThere(AskedFor purpose, const std::string& path, std::function<void()> there,
+                std::function<void()> missing = {});
   void ClearPreview();
   void LockForSearch(bool locked);
   void PollSearch();
@@ -280,7 +284,7 @@ class frmSearchCb : public QDialog {
   bool ComboUpdating = false;
   bool FilterCheckUpdating = false;
   // The window's one asker of the file system.
-  platform::PathProbe probe_{this};
+  platform::Asker asker_{this};
 };
 
 // Shows the library dialog modally over `owner` and returns the container

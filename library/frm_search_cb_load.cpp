@@ -4,7 +4,8 @@
 // on the interface thread, each would hold the loading window and the
 // dialog behind it for as long as the mount. The loading window answers
 // meanwhile; its Stop ends the wait at once, and the late answer is dropped.
-#include <QEventLoop>
+// A mount that does not answer at all is said, and the cache is read at the
+// next opening.
 #include <QMetaObject>
 #include <atomic>
 #include <memory>
@@ -17,6 +18,10 @@
 #include "library/frm_progress_search_cb.h"
 #include "library/frm_search_cb.h"
 #include "library/result_cache.h"
+#include "platform/answering/answer_wait.h"
+#include "platform/answering/not_answering.h"
+#include "platform/message_box.h"
+#include "text/language.h"
 
 namespace folivant {
 namespace {
@@ -58,10 +63,14 @@ void frmSearchCb::LoadResultCacheAnswering(frmProgressSearchCb& progress) {
   const std::string last_container_folder = store_.Line(CfgLastContainerFolder);
   // The read waits in the turn of the mount it is likeliest to wait on.
   const std::string turn = last_container_folder.empty() ? data_folder : last_container_folder;
-  QEventLoop loop;
-  std::optional<LibraryState> answer;
-  probe_.Run<LibraryState>(
-      turn,
+  // Stop ends the wait at once; the read, told so, ends as soon as it can.
+  const auto stop = connect(&progress, &frmProgressSearchCb::StopAsked, this, [this, relay] {
+    relay->stopped = true;
+    asker_.GiveUp(kResultCache);
+  });
+  // The read reports to this wait's window alone: it is not shared.
+  platform::Answer<LibraryState> answer = platform::AwaitAnswer<LibraryState>(
+      asker_, kResultCache, turn, std::string(),
       [relay, data_folder, last_container_folder] {
         LibraryState read;
         RelayedProgress relayed(relay, read);
@@ -70,33 +79,30 @@ void frmSearchCb::LoadResultCacheAnswering(frmProgressSearchCb& progress) {
         LoadResultCache(read, data_folder, last_container_folder, {}, relayed);
         return read;
       },
-      [&answer, &loop](const LibraryState& read) {
-        answer = read;
-        loop.quit();
-      });
-  const auto stop = connect(&progress, &frmProgressSearchCb::StopAsked, &loop, [&relay, &loop] {
-    relay->stopped = true;
-    loop.quit();
-  });
-  if (probe_.Waiting()) loop.exec();
+      &progress);
   disconnect(stop);
   {
     const std::lock_guard<std::mutex> lock(relay->mutex);
     relay->window = nullptr;
   }
-  if (!answer) {
-    // Stopped, or no thread to read on: the next opening reads the cache.
-    probe_.Drop();
+  if (!answer.value) {
+    // Stopped, or the mount does not answer (which is said): the next
+    // opening reads the cache.
     state_.ResultCacheRead = false;
+    if (answer.DoesNotAnswer()) {
+      platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), platform::NotAnsweringText(turn, answer.error),
+                               platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, &progress);
+    }
     return;
   }
+  LibraryState& read = *answer.value;
   RatingsStore& ratings = GetRatingsStore();
-  for (LibraryResult& result : answer->LibraryResults) result.Rating = ratings.GetRating(result.Key);
-  state_.LibraryResults = std::move(answer->LibraryResults);
-  state_.LibraryResultsLoaded = answer->LibraryResultsLoaded;
-  state_.LibrarySearchMode = answer->LibrarySearchMode;
-  state_.LibrarySearchFolder = std::move(answer->LibrarySearchFolder);
-  state_.ResultCacheRead = answer->ResultCacheRead;
+  for (LibraryResult& result : read.LibraryResults) result.Rating = ratings.GetRating(result.Key);
+  state_.LibraryResults = std::move(read.LibraryResults);
+  state_.LibraryResultsLoaded = read.LibraryResultsLoaded;
+  state_.LibrarySearchMode = read.LibrarySearchMode;
+  state_.LibrarySearchFolder = std::move(read.LibrarySearchFolder);
+  state_.ResultCacheRead = read.ResultCacheRead;
 }
 
 }  // namespace folivant

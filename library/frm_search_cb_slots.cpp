@@ -86,7 +86,7 @@ void frmSearchCb::menuGetBookmark_Click(int index) {
   if (index < 0 || index >= kBookmarkCount) return;
   const std::string path = store_.ConfigLines[static_cast<std::size_t>(CfgBookmarkPath1 + index)];
   AskThere(
-      path,
+      kBookmark, path,
       [this, path, index] {
         // A page line edited into something else while the program ran
         // opens the first page, the value the start-up check would have
@@ -159,7 +159,7 @@ void frmSearchCb::mnuSetFavorites_Click(int index) {
   if (index < 0 || index >= kFavouriteFolderCount) return;
   const std::string path = platform::ShownPath(txtPath);
   AskThere(
-      path, [this, path, index] { SetFavourite(index, path); },
+      kSetFavourite, path, [this, path, index] { SetFavourite(index, path); },
       [this, path] { ShowNotFound(this, "\"" + path + "\""); });
 }
 
@@ -190,7 +190,7 @@ void frmSearchCb::mnuGetFavorites_Click(int index) {
   if (index < 0 || index >= kFavouriteFolderCount) return;
   const std::string folder = store_.ConfigLines[static_cast<std::size_t>(CfgFavouriteFolder1 + index)];
   AskThere(
-      folder,
+      kSearchFolder, folder,
       [this, folder] {
         platform::ShowPath(txtPath, folder);
         optNoGlobal_Click();

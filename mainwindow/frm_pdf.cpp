@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -19,6 +20,8 @@
 #include "app/window_helpers.h"
 #include "containers/backends/pdf_image_names.h"
 #include "mainwindow/window_geometry.h"
+#include "platform/answering/answer_wait.h"
+#include "platform/answering/not_answering.h"
 #include "platform/file_kind.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
@@ -246,39 +249,39 @@ std::string frmPDF::BrowseForConverter(int kind, const std::string& start_folder
   return chosen;
 }
 
+namespace {
+// The window's one purpose of asking: which converters are there.
+constexpr platform::Asker::Purpose kConverters = 0;
+}  // namespace
+
 // Asked on a worker in the turn of the first path's mount, the window
 // answering meanwhile: a converter on a mount that does not answer holds
-// only the worker. The wait ends without an answer when the window closes or
-// a click stops the run; the late answer is then dropped. A question asked
-// meanwhile (a converter chosen again) supersedes it and ends its wait too.
+// only the worker. The wait ends without an answer when the window closes
+// or goes, or a click stops the run; the late answer is then dropped. A
+// question asked meanwhile (a converter chosen again) supersedes it and
+// ends its wait too. A mount that does not answer is said.
 std::optional<std::vector<bool>> frmPDF::RegularFiles(const std::vector<std::string>& paths) {
   const auto first = std::find_if(paths.begin(), paths.end(), [](const std::string& path) { return !path.empty(); });
   if (first == paths.end()) return std::vector<bool>(paths.size(), false);
-  if (answer_wait_ != nullptr) answer_wait_->quit();
-  QEventLoop loop;
-  std::optional<std::vector<bool>> regular;
-  probe_.Run<std::vector<bool>>(
-      *first,
+  const QPointer<frmPDF> alive(this);
+  const std::string turn = *first;
+  const platform::Answer<std::vector<bool>> answer = platform::AwaitAnswer<std::vector<bool>>(
+      asker_, kConverters, turn, std::string(),
       [paths] {
-        std::vector<bool> answer;
-        for (const std::string& path : paths) answer.push_back(platform::IsRegularFile(path));
-        return answer;
+        std::vector<bool> regular;
+        for (const std::string& path : paths) regular.push_back(platform::IsRegularFile(path));
+        return regular;
       },
-      [&regular, &loop](const std::vector<bool>& answer) {
-        regular = answer;
-        loop.quit();
-      });
-  if (!probe_.Waiting()) return std::nullopt;  // no thread ran the question
-  connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
-  answer_wait_ = &loop;
-  loop.exec();
-  answer_wait_ = nullptr;
-  if (!regular) probe_.Drop();
-  return regular;
+      this);
+  if (alive && answer.DoesNotAnswer()) {
+    platform::ShowMessageBox(Text("ERROR"), platform::NotAnsweringText(turn, answer.error),
+                             platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, this);
+  }
+  return answer.value;
 }
 
 void frmPDF::EndWaitIfStopped() {
-  if (answer_wait_ != nullptr && flow_->StopRequested()) answer_wait_->quit();
+  if (flow_->StopRequested()) asker_.GiveUp(kConverters);
 }
 
 void frmPDF::Pause(int ms) {

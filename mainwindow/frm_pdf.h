@@ -12,10 +12,9 @@
 
 #include "app/config_lines.h"
 #include "containers/backends/pdf_import_flow.h"
-#include "platform/answering/path_probe.h"
+#include "platform/answering/asker.h"
 
 class QCheckBox;
-class QEventLoop;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -101,10 +100,8 @@ class frmPDF final : public QDialog, private PdfImportWindow {
   std::string image_folder_;
   bool activated_ = false;
   int dots_ = 0;
-  // The window's one asker of the file system, and the wait for its answer
-  // while one runs.
-  platform::PathProbe probe_{this};
-  QEventLoop* answer_wait_ = nullptr;
+  // The window's one asker of the file system.
+  platform::Asker asker_{this};
 };
 
 }  // namespace folivant

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QWidget>
 #include <utility>
 
 #include "containers/clean_path_argument.h"
+#include "platform/answering/answer_wait.h"
 
 namespace folivant {
 using platform::PathExamined;
@@ -43,10 +43,13 @@ class OpeningGate::EscapeWatch final : public QObject {
 
 OpeningGate::OpeningGate(QWidget* window) : window_(window) {}
 
-OpeningGate::~OpeningGate() {
-  *alive_ = false;
-  if (loop_ != nullptr) loop_->quit();
-}
+namespace {
+// The gate's one purpose: the open waiting for its path.
+constexpr platform::Asker::Purpose kOpening = 0;
+}  // namespace
+
+// The wait under way ends as the asker goes.
+OpeningGate::~OpeningGate() { *alive_ = false; }
 
 void OpeningGate::Ask(const std::string& path, Then then) {
   // What the path leads to, asked here so that the open after it finds it
@@ -55,11 +58,11 @@ void OpeningGate::Ask(const std::string& path, Then then) {
     const PathExamined examined = platform::ExaminePath(path);
     return examined.kind != PathKind::kMissing ? examined : platform::ExaminePath(path, platform::LinksAt::kTaken);
   };
-  Queue({path, question, std::move(then)});
+  Queue({path, question, "opening gate: what", std::move(then)});
 }
 
 void OpeningGate::Ask(const std::string& path, std::function<PathExamined()> question, Then then) {
-  Queue({path, std::move(question), std::move(then)});
+  Queue({path, std::move(question), std::string(), std::move(then)});
 }
 
 void OpeningGate::Admit(const std::string& path, std::function<void()> open) {
@@ -76,7 +79,7 @@ void OpeningGate::Admit(const std::string& path, std::function<void()> open) {
     const std::string cleaned = CleanPathArgument(path);
     return cleaned == path ? examined : platform::ExaminePath(cleaned);
   };
-  Queue({path, question, [open = std::move(open)](const PathExamined&) { open(); }});
+  Queue({path, question, "opening gate: admit", [open = std::move(open)](const PathExamined&) { open(); }});
 }
 
 void OpeningGate::Queue(Request request) {
@@ -109,31 +112,19 @@ void OpeningGate::RunWaiting() {
 }
 
 std::optional<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
-  QEventLoop loop;
-  std::optional<PathExamined> answer;
-  probe_.Run<PathExamined>(request.path, request.question, [&answer, &loop](const PathExamined& examined) {
-    answer = examined;
-    loop.quit();
-  });
-  // No thread to ask on: the question is asked here, as it always was.
-  if (!probe_.Waiting()) return request.question();
-
   const QPointer<QWidget> window = window_;
   const bool had_pointer = window && window->testAttribute(Qt::WA_SetCursor);
   const QCursor pointer = window ? window->cursor() : QCursor();
   if (window) window->setCursor(Qt::BusyCursor);
-  bool given_up = false;
+  platform::Answer<PathExamined> answer;
   {
-    const EscapeWatch escape(window, [&given_up, &loop] {
-      given_up = true;
-      loop.quit();
-    });
-    if (window) QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     const std::shared_ptr<bool> alive = alive_;
-    loop_ = &loop;
-    loop.exec();
+    const EscapeWatch escape(window, [this, alive] {
+      if (*alive) asker_.GiveUp(kOpening);
+    });
+    answer =
+        platform::AwaitAnswer<PathExamined>(asker_, kOpening, request.path, request.key, request.question, window);
     if (!*alive) return std::nullopt;
-    loop_ = nullptr;
   }
   if (window && window->cursor().shape() == Qt::BusyCursor) {
     if (had_pointer) {
@@ -142,11 +133,9 @@ std::optional<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
       window->unsetCursor();
     }
   }
-  if (given_up || !answer) {
-    probe_.Drop();
-    return std::nullopt;
-  }
-  return answer;
+  // Given up, the window gone, or a path that does not answer (never asked
+  // here instead): the open is given up.
+  return answer.value;
 }
 
 }  // namespace folivant

@@ -10,15 +10,17 @@
 // While a path has not answered, the window keeps answering with the busy
 // pointer, and Escape given to it gives up the open waiting and every one
 // asked after it. Once the path has answered, the open goes on as it would
-// have gone at once.
+// have gone at once. A path whose mount the program has stopped asking (too
+// many of its questions hang, asker.h) is given up as Escape gives it up:
+// it is never asked on the interface thread instead.
 //
 // Opens keep the order they were asked in: one asked while another waits
 // for its answer or runs waits behind it, and none is dropped but by
-// Escape (or when the window or the program goes). An Ask made while the
-// gate is idle returns once its open has run (or was given up), as the
-// engine's OpenDocument does; one made while the gate is busy returns at
-// once and runs in its turn, as the engine's requests that meet an open
-// under way do.
+// Escape or a path that does not answer (or when the window or the program
+// goes). An Ask made while the gate is idle returns once its open has run
+// (or was given up), as the engine's OpenDocument does; one made while the
+// gate is busy returns at once and runs in its turn, as the engine's
+// requests that meet an open under way do.
 #include <QObject>
 #include <QPointer>
 #include <deque>
@@ -27,10 +29,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/answering/path_probe.h"
+#include "platform/answering/asker.h"
 #include "platform/file_kind.h"
 
-class QEventLoop;
 class QWidget;
 
 namespace folivant {
@@ -69,8 +70,10 @@ class OpeningGate {
  private:
   struct Request {
     std::string path;
-    // Runs on a worker, in the turn of the mount of `path`.
+    // Runs on a worker, in the turn of the mount of `path`; shared by `key`
+    // with the same question still on its way (asker.h), none when empty.
     std::function<platform::PathExamined()> question;
+    std::string key;
     Then then;
   };
   void Queue(Request request);
@@ -79,17 +82,15 @@ class OpeningGate {
   // Runs the waiting requests in order, each once its path answered.
   void RunWaiting();
   // Waits, with the event loop running, for the answer to `request`'s
-  // question: none when Escape was given, the window went or the program
-  // ends.
+  // question: none when Escape was given, the window went, the program
+  // ends or the path does not answer.
   std::optional<platform::PathExamined> WaitForAnswer(const Request& request);
 
   QPointer<QWidget> window_;
   QObject receiver_;
-  platform::PathProbe probe_{&receiver_};
+  platform::Asker asker_{&receiver_};
   std::deque<Request> waiting_;
   bool running_ = false;
-  // The wait under way, ended when the gate goes.
-  QEventLoop* loop_ = nullptr;
   // The path whose open the request running now may ask for past the gate.
   std::optional<std::string> admitted_;
   // Cleared when the gate goes, for the waits still on the stack.

@@ -4,45 +4,39 @@
 // a mount that does not answer makes a stat wait as long as a folder read:
 // asked here, it waits on a worker thread while the window goes on.
 //
-// The stats run in their mount's turn (mount_queue.h): a mount runs a few
-// at once, and a stat asked while they hang waits behind them without a
-// thread of its own, so a mount that hangs holds a few threads however many
-// paths on it are asked (a path typed deeper a keystroke at a time). A stat
-// still waiting for its turn is left out once none of the questions it
-// would answer is awaited any more (each asker awaits its last question
-// only).
+// A PathProbe is an asker (asker.h) with one purpose: its answers come on
+// its receiver's thread, never once the receiver or the probe is gone, and
+// only for the question it asked last. The stats run in their mount's turn
+// (mount_queue.h), and one still on its way for a path, for any asker, is
+// not asked again: the one stat under way (or waiting for its turn)
+// answers every asker of it. A stat still waiting for its turn is left out
+// once none of the questions it would answer is awaited any more.
 //
-// A path whose question is still on its way, for any asker, is not asked
-// again: the one stat under way (or waiting for its turn) answers every
-// asker of it.
-//
-// Each PathProbe is one asker. Its answers come on its receiver's thread,
-// never once the receiver or the probe is gone, and only for the question
-// it asked last: a newer question supersedes the one awaited. When no
-// thread can be made for a stat and none of its mount runs to take it, the
-// path is answered as missing with EAGAIN; when the mount queue refuses it
-// as not answering (too many questions of the program hang), as missing
-// with ETIMEDOUT.
+// A path that does not answer (the mount queue refused its stat) is
+// answered as missing with the error: ETIMEDOUT when too many questions of
+// the program hang, EAGAIN when no thread could be made.
 #include <functional>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/answering/asker.h"
 #include "platform/file_kind.h"
 
 class QObject;
 
 namespace folivant::platform {
 
+// What the stats of PathProbe::Ask and ExamineWhileAnswering share a run
+// by.
+inline constexpr char kExamineKey[] = "examine";
+
 class PathProbe {
  public:
   using Answers = std::function<void(const std::vector<PathExamined>&)>;
   using Answer = std::function<void(const PathExamined&)>;
 
-  explicit PathProbe(QObject* receiver);
-  ~PathProbe();
-  PathProbe(const PathProbe&) = delete;
-  PathProbe& operator=(const PathProbe&) = delete;
+  explicit PathProbe(QObject* receiver) : asker_(receiver) {}
 
   // What each of `paths` is (after symbolic links): `answers` hears them
   // all at once, in the order asked.
@@ -53,33 +47,24 @@ class PathProbe {
   // hands what it gives to `done`, as an answer: a newer question
   // supersedes it. It runs in the turn of the mount of `path`, as the stats
   // do, and is left out unrun when superseded while it waits for its turn.
-  // Without a thread to run on (or refused as not answering), no answer
-  // comes.
+  // Refused as not answering, no answer comes (a window that must show it
+  // asks through an Asker).
   template <typename Result>
   void Run(const std::string& path, std::function<Result()> work, std::function<void(const Result&)> done) {
-    Start(path, Deliver<Result>(std::move(work), std::move(done)));
+    asker_.Ask<Result>(kPurpose, path, std::string(), std::move(work),
+                       [done = std::move(done)](const platform::Answer<Result>& answer) {
+                         if (answer.value) done(*answer.value);
+                       });
   }
 
   // The question awaited is dropped: its answer never comes.
-  void Drop();
+  void Drop() { asker_.GiveUp(kPurpose); }
   // Whether an answer is awaited.
-  bool Waiting() const;
-
-  struct Shared;
+  bool Waiting() const { return asker_.Waiting(kPurpose); }
 
  private:
-  template <typename Result>
-  static std::function<std::function<void()>()> Deliver(std::function<Result()> work,
-                                                        std::function<void(const Result&)> done) {
-    return [work = std::move(work), done = std::move(done)]() -> std::function<void()> {
-      auto result = std::make_shared<Result>(work());
-      return [done, result] { done(*result); };
-    };
-  }
-  // `work` runs on a thread and gives what the receiver's thread then runs.
-  void Start(const std::string& path, std::function<std::function<void()>()> work);
-
-  std::shared_ptr<Shared> shared_;
+  static constexpr Asker::Purpose kPurpose = 0;
+  Asker asker_;
 };
 
 }  // namespace folivant::platform

@@ -82,10 +82,10 @@ std::optional<int> MakeWhenThere(QWidget* parent, const std::string& folder_path
   // Made off the interface thread too: the dialog answers meanwhile, and
   // one that goes first hears nothing of it.
   const std::string path = AddTrailingBackslash(folder_path) + name;
-  const std::optional<FolderModel::MadeFolder> answer =
+  const Answer<FolderModel::MadeFolder> answer =
       WaitWhileAnswering<FolderModel::MadeFolder>(parent, path, [path] { return FolderModel::MakeFolder(path); });
-  if (!answer) return gone() ? std::nullopt : std::optional<int>(EAGAIN);
-  made = *answer;
+  if (!answer.value) return gone() ? std::nullopt : std::optional<int>(answer.error != 0 ? answer.error : EAGAIN);
+  made = *answer.value;
   return made.error;
 }
 

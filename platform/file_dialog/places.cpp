@@ -145,8 +145,9 @@ PlacesView::PlacesView(const std::vector<VolumeCandidate>& volumes, QWidget* par
 
 PlacesView::~PlacesView() = default;
 
-// Asks whether the place of `slot` is there, on a thread of its own: a
-// question that hangs holds back no other.
+// Asks whether the place of `slot` is there, by a probe of its own, on a
+// worker in the turn of the place's mount (mount_queue.h): a place that
+// hangs holds back neither the window nor the places of other mounts.
 void PlacesView::Ask(std::size_t slot, const VolumeCandidate* volume, const std::vector<MountedVolume>& volumes) {
   auto probe = std::make_unique<PathProbe>(this);
   const Place& place = slots_[slot].place;

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -22,9 +23,11 @@
 #include "authoring/page_extraction_commands.h"
 #include "authoring/page_extraction_folders.h"
 #include "authoring/page_extraction_naming.h"
+#include "platform/answering/not_answering.h"
 #include "platform/message_box.h"
 #include "platform/shown_text.h"
 #include "tests/support/hung_mount.h"
+#include "tests/support/mount_at_bound.h"
 #include "tests/support/interface_latency.h"
 #include "tests/support/loop_steps.h"
 #include "tests/support/test_support.h"
@@ -572,6 +575,32 @@ TEST_F(FrmExtractTest, OkWithTheDestinationOnAMountThatDoesNotAnswerHoldsNoWindo
     job = ExtractionJobState();
     writes = 0;
   }
+}
+
+// OK with a destination whose mount the program has stopped asking (too
+// many questions hang there) says that it does not answer and keeps the
+// dialog open with nothing stored; the destination is never asked on the
+// interface thread instead.
+TEST_F(FrmExtractTest, OkWithADestinationWhoseMountIsNoLongerAskedSaysItDoesNotAnswer) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/there");
+  const std::string folder = mount.Slow() + "/there";
+  frmExtract dialog(parts);
+  dialog.show();
+  dialog.Text1->setEditText(QString::fromStdString(folder));
+  Click(dialog.Option2);
+  const testing::MountAtBound bound(mount);
+  ASSERT_TRUE(bound.Reached());
+  ScopedMessageBoxAnswerer boxes;
+  QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().empty(); }, 5000)) << "nothing was said";
+  EXPECT_EQ(boxes.shown()[0].text, platform::NotAnsweringText(folder, ETIMEDOUT));
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(job.ExtractRequestPending);
+  EXPECT_EQ(writes, 0);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
 }
 
 // A destination whose name is not UTF-8 is the folder the pages go to,

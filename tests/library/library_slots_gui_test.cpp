@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -19,10 +20,12 @@
 
 #include "app/config_writer.h"
 #include "library/frm_delete_slots.h"
+#include "platform/answering/not_answering.h"
 #include "platform/message_box.h"
 #include "platform/twips.h"
 #include "tests/library/library_tools_fixture.h"
 #include "tests/support/hung_mount.h"
+#include "tests/support/mount_at_bound.h"
 #include "tests/support/interface_latency.h"
 
 namespace folivant {
@@ -318,6 +321,60 @@ TEST_F(LibrarySlotsTest, SlotsOnAMountThatDoesNotAnswerHoldNoWindow) {
     if (dialog->SearchRunning()) dialog->cmdStop_Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->SearchRunning(); }, 10000));
   }
+}
+
+// A favourite set and, at once, a bookmark picked, each asked about on a
+// worker: the bookmark's question does not supersede the favourite's, so
+// both act. The bookmark's mount is held until the favourite is set, since
+// the bookmark's open closes the library.
+TEST_F(LibrarySlotsTest, AFavouriteSetAndABookmarkPickedAtOnceBothAct) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/a.cbz", "PK");
+  const std::string comic = mount.Slow() + "/a.cbz";
+  const std::string comics = Folder("Comics");
+  store_.ConfigLines[CfgBookmarkPath1] = comic;
+  store_.ConfigLines[CfgBookmarkPage1] = "7";
+  host_.bookmark_items.assign(9, {"", false});
+  host_.bookmark_items[0] = {"1: a.cbz (7)", true};
+  auto dialog = Open();
+  dialog->optNoGlobal_Click();
+  dialog->txtPath->setText(QString::fromStdString(comics));
+  ScopedMessageBoxAnswerer boxes;
+  mount.Hold();
+  dialog->mnuSetFavorites[0]->trigger();
+  dialog->menuGetBookmark[0]->trigger();
+  ASSERT_TRUE(mount.WaitForWaiting(1));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FileLine(CfgFavouriteFolder1) == comics; }, 5000))
+      << "the favourite was not set";
+  mount.Release();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !host_.opened.empty(); }, 5000)) << "the bookmark did not open";
+  EXPECT_EQ(host_.opened, (std::vector<std::pair<std::string, int>>{{comic, 7}}));
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+}
+
+// A slot whose mount the program has stopped asking (too many questions
+// hang there) says that its mount does not answer, and does nothing else;
+// its path is never asked on the interface thread instead.
+TEST_F(LibrarySlotsTest, ASlotWhoseMountIsNoLongerAskedSaysItDoesNotAnswer) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/comics");
+  const std::string folder = mount.Slow() + "/comics";
+  store_.ConfigLines[CfgFavouriteFolder1] = folder;
+  auto dialog = Open();
+  dialog->optLocal_Click();
+  const testing::MountAtBound bound(mount);
+  ASSERT_TRUE(bound.Reached());
+  ScopedMessageBoxAnswerer boxes;
+  dialog->mnuGetFavorites[0]->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().empty(); }, 5000)) << "nothing was said";
+  EXPECT_EQ(boxes.shown()[0].text, platform::NotAnsweringText(folder, ETIMEDOUT));
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  EXPECT_TRUE(dialog->optLocal->isChecked()) << "the favourite was searched";
+  EXPECT_FALSE(dialog->SearchRunning());
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
 }
 
 TEST_F(LibrarySlotsTest, ClearingBookmarksEmptiesThePathLineOnly) {

@@ -23,6 +23,7 @@
 #include "app/main_window_wiring.h"
 #include "app/remembered_lists.h"
 #include "containers/engine_document_opening.h"
+#include "platform/answering/mount_queue.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/hung_mount.h"
@@ -251,6 +252,57 @@ TEST_F(HeldDocumentOpeningTest, OpensAskedWhileOneWaitsRunInOrderAfterIt) {
                               5000));
   EXPECT_EQ(pages.Items(), burst);
   EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Opens given up one after another while their mount hangs each leave a
+// question that hangs. Past the bound of those, the mount queue refuses the
+// next ones: the gate gives such an open up as one whose mount does not
+// answer, and never asks its path from the interface thread instead; it
+// opens nothing and says nothing.
+TEST_F(HeldDocumentOpeningTest, OpensPastTheBoundOfQuestionsThatHangAreGivenUpNotAskedHere) {
+  constexpr int kCeiling = 2;
+  constexpr int kOpens = 12;
+  const platform::MountQueueLimits old = platform::SetMountQueueLimits(platform::MountQueueLimits{30ms, kCeiling});
+  const std::shared_ptr<void> restore(nullptr, [old](void*) { platform::SetMountQueueLimits(old); });
+  ScopedMessageBoxAnswerer boxes;
+  const std::string picture = testing::PlainPngPage(8, 8, qRgb(9, 9, 9));
+  std::vector<std::string> held;
+  for (int i = 0; i < kOpens; ++i) {
+    const std::string relative = "slow/case" + std::to_string(++cases_) + "/held.png";
+    mount.AddFile(relative, picture);
+    held.push_back(mount.Root() + "/" + relative);
+  }
+  const std::string before = pages.Tag();
+  const int asked_here = mount.FromInterfaceThread();
+  // Escape for each open once its question hangs on the mount.
+  int escapes = 0;
+  int hanging = 0;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (window->cursor().shape() != Qt::BusyCursor || mount.Waiting() <= hanging) return;
+    hanging = mount.Waiting();
+    ++escapes;
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  mount.Hold();
+  watch.start();
+  for (const std::string& path : held) {
+    wiring_->Hook()->OpenHandedOverPath(path);
+    // Past the grace time of the questions that hang now.
+    QTest::qWait(40);
+  }
+  watch.stop();
+  EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+  EXPECT_GE(escapes, 1);
+  EXPECT_LE(escapes, platform::kMountRunning + kCeiling) << "more questions hang than the queue holds";
+  EXPECT_NE(window->cursor().shape(), Qt::BusyCursor);
+  mount.Release();
+  // The late answers open nothing.
+  QTest::qWait(200);
+  EXPECT_EQ(mount.FromInterfaceThread(), asked_here);
+  EXPECT_EQ(pages.Tag(), before);
+  for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
 }
 
 }  // namespace
