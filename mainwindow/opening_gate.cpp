@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
-#include <QKeyEvent>
+#include <QMetaObject>
 #include <QWidget>
 #include <utility>
 
@@ -13,35 +13,20 @@ namespace folivant {
 using platform::PathExamined;
 using platform::PathKind;
 
-// Escape given to the window while an open waits for its path gives it up.
-// The window's own Escape (a shortcut) does not run for it. A modal window
-// over the main one keeps its Escape.
-class OpeningGate::EscapeWatch final : public QObject {
- public:
-  EscapeWatch(QWidget* window, std::function<void()> escape) : window_(window), escape_(std::move(escape)) {
-    qApp->installEventFilter(this);
-  }
-  ~EscapeWatch() override { qApp->removeEventFilter(this); }
-  EscapeWatch(const EscapeWatch&) = delete;
-  EscapeWatch& operator=(const EscapeWatch&) = delete;
+OpeningGate::OpeningGate(QWidget* window)
+    : window_(window), keys_(std::make_unique<HeldKeys>(window, [this] {
+        given_up_ = true;
+        if (loop_ != nullptr) loop_->quit();
+      })) {}
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
-    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || window_.isNull() || widget->window() != window_.data()) return false;
-    if (QApplication::activeModalWidget() != nullptr) return false;
-    event->accept();
-    if (escape_) std::exchange(escape_, nullptr)();
-    return true;
-  }
+OpeningGate::Batch::Batch(OpeningGate& gate) : gate_(&gate), alive_(gate.alive_), outer_(gate.batch_) {
+  // A batch within a batch is of the outer one.
+  if (!gate.batch_) gate.batch_ = gate.generation_;
+}
 
- private:
-  QPointer<QWidget> window_;
-  std::function<void()> escape_;
-};
-
-OpeningGate::OpeningGate(QWidget* window) : window_(window) {}
+OpeningGate::Batch::~Batch() {
+  if (*alive_) gate_->batch_ = outer_;
+}
 
 OpeningGate::~OpeningGate() {
   *alive_ = false;
@@ -80,8 +65,27 @@ void OpeningGate::Admit(const std::string& path, std::function<void()> open) {
 }
 
 void OpeningGate::Queue(Request request) {
+  request.generation = batch_.value_or(generation_);
   waiting_.push_back(std::move(request));
   RunWaiting();
+}
+
+void OpeningGate::GiveUp() {
+  ++generation_;
+  keys_->Drop();
+}
+
+void OpeningGate::GiveKeysBackSoon() {
+  if (!keys_->Holding()) return;
+  QMetaObject::invokeMethod(
+      &receiver_,
+      [this, alive = std::weak_ptr<bool>(alive_)] {
+        // A key given back may start an open that waits: the keys after it
+        // stay held until that one has run.
+        for (std::shared_ptr<bool> live = alive.lock(); live && *live && !Busy() && keys_->GiveNext();) {
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void OpeningGate::RunWaiting() {
@@ -93,12 +97,14 @@ void OpeningGate::RunWaiting() {
   while (!waiting_.empty()) {
     Request request = std::move(waiting_.front());
     waiting_.pop_front();
+    // Asked before a give-up.
+    if (request.generation != generation_) continue;
     const std::optional<PathExamined> answer = WaitForAnswer(request);
     if (!*alive) return;
     if (!answer) {
-      // Given up: this open and every one asked after it.
-      waiting_.clear();
-      break;
+      // Given up: this open and every one asked before the give-up.
+      GiveUp();
+      continue;
     }
     admitted_ = request.path;
     request.then(*answer);
@@ -106,6 +112,8 @@ void OpeningGate::RunWaiting() {
     admitted_.reset();
   }
   running_ = false;
+  // What was held while the opens waited acts on what they opened.
+  GiveKeysBackSoon();
 }
 
 std::optional<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
@@ -122,18 +130,20 @@ std::optional<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
   const bool had_pointer = window && window->testAttribute(Qt::WA_SetCursor);
   const QCursor pointer = window ? window->cursor() : QCursor();
   if (window) window->setCursor(Qt::BusyCursor);
-  bool given_up = false;
   {
-    const EscapeWatch escape(window, [&given_up, &loop] {
-      given_up = true;
-      loop.quit();
-    });
     if (window) QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     const std::shared_ptr<bool> alive = alive_;
+    // Opens asked from the loop (another drop, a hand-off) are not of the
+    // batch under way.
+    const std::optional<unsigned> batch = std::exchange(batch_, std::nullopt);
+    given_up_ = false;
     loop_ = &loop;
+    keys_->Waiting(true);
     loop.exec();
     if (!*alive) return std::nullopt;
+    keys_->Waiting(false);
     loop_ = nullptr;
+    batch_ = batch;
   }
   if (window && window->cursor().shape() == Qt::BusyCursor) {
     if (had_pointer) {
@@ -142,7 +152,7 @@ std::optional<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
       window->unsetCursor();
     }
   }
-  if (given_up || !answer) {
+  if (given_up_ || !answer) {
     probe_.Drop();
     return std::nullopt;
   }
