@@ -309,6 +309,7 @@ class ProgramStartupSteps final : public StartupSteps {
   void YieldToEvents() override { QCoreApplication::processEvents(); }
   void OpenDocument(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
                     int page, bool append) override {
+    start_opening_ = true;
     if (page_unknown_ && path == unanswered_) {
       documents_.OpenDocumentAtRememberedPage(path, from_this_window, bring_to_front, image_mode, append);
     } else {
@@ -323,17 +324,25 @@ class ProgramStartupSteps final : public StartupSteps {
     QTimer::singleShot(kStartSettledMs, QCoreApplication::instance(),
                        [] { RunOnPageWorker(platform::ReturnFreeHeapPages); });
   }
-  // The reminder asks over the main window and may close it.
+  // The reminder asks over the main window and may close it; a window
+  // closed while the start's document opened (an ending signal) is not
+  // asked over.
   void RemindNewVersion() override {
+    if (main_window_ && main_window_->IsUnloaded()) return;
     if (opening_window_) opening_window_->Launchers().RemindNewVersion();
   }
 
   // The start-up procedure has returned.
   void StartupEnded() { startup_ended_ = true; }
-  // An ending signal's close waits for the end of the start-up and for the
-  // main window's load (a start without a document loads it behind the
-  // splash window).
-  bool ReadyToCloseOnSignal() const { return startup_ended_ && (!main_window_ || main_window_->IsLoaded()); }
+  // An ending signal's close waits for the start-up to reach its document's
+  // open (or its end) and for the main window's load (a start without a
+  // document loads it behind the splash window). The open runs the event
+  // loop as any open does, and may wait there for a mount that does not
+  // answer: the window closes then as it does when the reader closes it,
+  // and the program's end ends that wait.
+  bool ReadyToCloseOnSignal() const {
+    return (startup_ended_ || start_opening_) && (!main_window_ || main_window_->IsLoaded());
+  }
   // The main window's own close; a start that made no main window (it
   // handed its path over) just ends its event loop.
   void CloseMainWindowOnSignal() {
@@ -424,6 +433,8 @@ class ProgramStartupSteps final : public StartupSteps {
   std::unique_ptr<MainWindowOpening> opening_window_;
   std::unique_ptr<MainWindowSplashHost> splash_host_;
   bool startup_ended_ = false;
+  // The start-up has come to its document's open.
+  bool start_opening_ = false;
   // The pre-extraction child's work and its ending signals.
   QTimer child_work_;
   std::unique_ptr<platform::EndingSignals> child_ending_;
@@ -441,16 +452,13 @@ int RunProgram(int argc, char** argv) {
   // Every argument is the reader's; Qt sees none of them.
   const std::vector<std::string> arguments = CommandArguments(argc, argv);
   const bool extraction_child = ParsePreExtractArguments(arguments).has_value();
-  // The first page of a document named on the command line is made on a
-  // thread of its own while the rest of the start runs (a guess at page 1;
-  // the start tells the page once it has read the settings).
+  // The first page of the start's document is made on a thread of its own
+  // while the main window is built. It is given the document only once the
+  // start has asked the document's mount and had its answer
+  // (StartDocumentChosen): a thread waiting on a mount that does not answer
+  // would hold the program's end, which joins it.
   FirstPageHeadStart head_start(/*decode_after_application=*/true);
   SetProgramHeadStart(extraction_child ? nullptr : &head_start);
-  if (!extraction_child) {
-    head_start.Want(AbsoluteCommandLine(JoinCommandLine(arguments), CurrentWorkingFolder(),
-                                        [](const std::string& path) { return PathExists(path); }),
-                    1);
-  }
   struct HeadStartEnd {
     FirstPageHeadStart& head_start;
     ~HeadStartEnd() {

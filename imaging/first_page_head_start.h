@@ -1,11 +1,11 @@
 #pragma once
-// A head start on the first page. Before the program has its application
-// object, its settings and its windows (about 150 ms of the interface
-// thread's time), a thread of its own lists the ZIP container named on the
-// command line, extracts the page the document is expected to open at into
-// the run's work folder and decodes it: the two slowest steps of the first
-// page (the decode alone is as long as building the windows) then run while
-// the windows are built instead of after them.
+// A head start on the first page. While the program builds its windows, a
+// thread of its own lists the ZIP container the start opens (once the
+// start has asked the container's mount and had its answer), extracts the
+// page the document is expected to open at into the run's work folder and
+// decodes it: the two slowest steps of the first page (the decode alone is
+// as long as building the windows) then run while the windows are built
+// instead of after them.
 //
 // Nothing is decided here. When the opening asks for a page, the page
 // loading asks TakeExtracted for that entry of that container: only the

@@ -136,8 +136,24 @@ void ResourcePageList::SetItems(const std::vector<std::string>& items) { Pages()
 MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, PageListControl& pages,
                                      OpeningState state, ViewerServices services)
     : window_(&window), engine_(engine), gate_(std::make_unique<OpeningGate>(&window)), pages_(pages), state_(state) {
-  engine_.SetDoor([gate = gate_.get()](const std::string& path, std::function<void()> open) {
-    gate->Admit(path, std::move(open));
+  engine_.SetDoor([this](const std::string& path, std::function<void()> open) {
+    // A path handed over by another launch raises the window when it
+    // opens. One that waits behind another open runs after the hand-off
+    // has cleared its mark, so it takes the mark along; a queued picture
+    // keeps it until the queued-pictures timer shows it, as the hand-off
+    // itself leaves it.
+    bool* const mark = state_.DocumentFromOtherInstance;
+    const bool handed_over = mark != nullptr && *mark;
+    const QPointer<QTimer> queue_timer = window_ ? window_->timerVerImagEncoladas : nullptr;
+    gate_->Admit(path, [mark, handed_over, queue_timer, open = std::move(open)] {
+      if (!handed_over || *mark) {
+        open();
+        return;
+      }
+      *mark = true;
+      open();
+      if (!queue_timer || !queue_timer->isActive()) *mark = false;
+    });
   });
   shown_name_ = [this](const std::string& listed_name) {
     return ShownPageName(listed_name, *state_.DocumentKind, state_.details->ContainerFormat);

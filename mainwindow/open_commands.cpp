@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <exception>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -121,7 +120,9 @@ void OpenCommands::MenuUnaImagen_Click() {
   AfterFileDialog();
   if (!window_) return;
   if (chosen.paths.size() > 1) {
-    // All but the last wait in the queue; the last shows them.
+    // All but the last wait in the queue; the last shows them. An Escape
+    // while one waits for its path gives up the rest too.
+    const OpeningGate::Batch batch(gate_);
     for (std::size_t i = 0; i < chosen.paths.size(); ++i) {
       const bool last = i + 1 == chosen.paths.size();
       engine_.OpenDocument(chosen.paths[i], true, false, last ? kPictureNow : kPictureQueued, 1, false);
@@ -239,6 +240,9 @@ void OpenCommands::Form_OLEDragDrop(const std::vector<std::string>& files) {
   if (n == 0) return;
   state_.pictures->QueuedPageNumber = pages_.ListCount() + 1;
   state_.globals->DropInProgress = true;
+  // The files go to the engine one at a time, each once the one before has
+  // had its answer: an Escape while one waits gives up the rest too.
+  const OpeningGate::Batch batch(gate_);
   try {
     for (std::size_t i = 0; i + 1 < n; ++i) {
       engine_.OpenDocument(files[i], true, false, kPictureQueued, 1, i > 0);
@@ -280,26 +284,28 @@ void OpenCommands::OpenNeighbourContainer(bool next) {
   }
   const std::string open = pages_.Tag();
   const std::string folder = GetFolderPartOrPath(open);
-  // The folder is listed on the interface thread: it is read on a worker
-  // first, so that a mount that does not answer holds the worker.
-  const auto read_folder = [folder] {
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-    }
+  // The folder is read on a worker, so that a mount that does not answer
+  // holds the worker; its listing is handed to the step, which does not
+  // read the folder again.
+  FileListBox& listed = window_->Context().resources->FileCbFilesInFolder();
+  auto names = std::make_shared<std::optional<std::vector<std::string>>>();
+  const auto read_folder = [folder, pattern = listed.Pattern(), names] {
+    *names = FileListBox::ReadNames(folder, pattern);
     return platform::ExaminePath(folder);
   };
-  gate_.Ask(folder, read_folder,
-            [this, open, folder, next](const platform::PathExamined&) { StepToNeighbour(open, folder, next); });
+  gate_.Ask(folder, read_folder, [this, open, folder, next, names](const platform::PathExamined&) {
+    StepToNeighbour(open, folder, *names, next);
+  });
 }
 
-void OpenCommands::StepToNeighbour(const std::string& open, const std::string& folder, bool next) {
+void OpenCommands::StepToNeighbour(const std::string& open, const std::string& folder,
+                                   const std::optional<std::vector<std::string>>& names, bool next) {
   frmResources* resources = window_ ? window_->Context().resources : nullptr;
   if (resources == nullptr || *state_.DocumentKind != kDocumentContainer || pages_.Tag() != open) return;
   try {
     const std::string open_name = GetFileNamePart(open);
     FileListBox& listed = resources->FileCbFilesInFolder();
-    listed.SetPath(folder);
+    listed.SetListing(folder, names);
     const std::vector<std::string> containers = ContainersInNameOrder(listed.Items());
     const std::string start = NeighbourStepStart(containers, open, open_name, next);
     failed_neighbour_.reset();

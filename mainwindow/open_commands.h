@@ -70,8 +70,10 @@ class OpenCommands {
 
   void OpenNeighbourContainer(bool next);
   // The step from the container `open` in `folder`, once the folder has
-  // answered; nothing when another document is on view by then.
-  void StepToNeighbour(const std::string& open, const std::string& folder, bool next);
+  // answered with the container names read there (none when it could not
+  // be read); nothing when another document is on view by then.
+  void StepToNeighbour(const std::string& open, const std::string& folder,
+                       const std::optional<std::vector<std::string>>& names, bool next);
   // Opens the neighbour `name` of `open` and notes it when it fails.
   void OpenNeighbour(const std::string& open, const std::string& folder, const std::string& name, bool next);
   // The listed name the step starts from: the neighbour that failed last

@@ -2,51 +2,36 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QKeyEvent>
+#include <QMetaObject>
 #include <QWidget>
 #include <utility>
 
 #include "containers/clean_path_argument.h"
 #include "platform/answering/answer_wait.h"
+#include "platform/answering/not_answering.h"
+#include "platform/message_box.h"
+#include "text/language.h"
 
 namespace folivant {
 using platform::PathExamined;
 using platform::PathKind;
 
-// Escape given to the window while an open waits for its path gives it up.
-// The window's own Escape (a shortcut) does not run for it. A modal window
-// over the main one keeps its Escape.
-class OpeningGate::EscapeWatch final : public QObject {
- public:
-  EscapeWatch(QWidget* window, std::function<void()> escape) : window_(window), escape_(std::move(escape)) {
-    qApp->installEventFilter(this);
-  }
-  ~EscapeWatch() override { qApp->removeEventFilter(this); }
-  EscapeWatch(const EscapeWatch&) = delete;
-  EscapeWatch& operator=(const EscapeWatch&) = delete;
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
-    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || window_.isNull() || widget->window() != window_.data()) return false;
-    if (QApplication::activeModalWidget() != nullptr) return false;
-    event->accept();
-    if (escape_) std::exchange(escape_, nullptr)();
-    return true;
-  }
-
- private:
-  QPointer<QWidget> window_;
-  std::function<void()> escape_;
-};
-
-OpeningGate::OpeningGate(QWidget* window) : window_(window) {}
-
 namespace {
 // The gate's one purpose: the open waiting for its path.
 constexpr platform::Asker::Purpose kOpening = 0;
 }  // namespace
+
+OpeningGate::OpeningGate(QWidget* window)
+    : window_(window), keys_(std::make_unique<HeldKeys>(window, [this] { asker_.GiveUp(kOpening); })) {}
+
+OpeningGate::Batch::Batch(OpeningGate& gate) : gate_(&gate), alive_(gate.alive_), outer_(gate.batch_) {
+  // A batch within a batch is of the outer one.
+  if (!gate.batch_) gate.batch_ = gate.generation_;
+}
+
+OpeningGate::Batch::~Batch() {
+  if (*alive_) gate_->batch_ = outer_;
+}
 
 // The wait under way ends as the asker goes.
 OpeningGate::~OpeningGate() { *alive_ = false; }
@@ -83,8 +68,27 @@ void OpeningGate::Admit(const std::string& path, std::function<void()> open) {
 }
 
 void OpeningGate::Queue(Request request) {
+  request.generation = batch_.value_or(generation_);
   waiting_.push_back(std::move(request));
   RunWaiting();
+}
+
+void OpeningGate::GiveUp() {
+  ++generation_;
+  keys_->Drop();
+}
+
+void OpeningGate::GiveKeysBackSoon() {
+  if (!keys_->Holding()) return;
+  QMetaObject::invokeMethod(
+      &receiver_,
+      [this, alive = std::weak_ptr<bool>(alive_)] {
+        // A key given back may start an open that waits: the keys after it
+        // stay held until that one has run.
+        for (std::shared_ptr<bool> live = alive.lock(); live && *live && !Busy() && keys_->GiveNext();) {
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void OpeningGate::RunWaiting() {
@@ -96,22 +100,34 @@ void OpeningGate::RunWaiting() {
   while (!waiting_.empty()) {
     Request request = std::move(waiting_.front());
     waiting_.pop_front();
-    const std::optional<PathExamined> answer = WaitForAnswer(request);
+    // Asked before a give-up.
+    if (request.generation != generation_) continue;
+    const platform::Answer<PathExamined> answer = WaitForAnswer(request);
     if (!*alive) return;
-    if (!answer) {
-      // Given up: this open and every one asked after it.
-      waiting_.clear();
-      break;
+    if (answer.DoesNotAnswer()) {
+      // Its mount is no longer asked: this open alone is given up, and said.
+      platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"),
+                               platform::NotAnsweringText(request.path, answer.error), platform::MsgIcon::Exclamation,
+                               platform::MsgButtons::Ok, window_.data());
+      if (!*alive) return;
+      continue;
+    }
+    if (!answer.value) {
+      // Given up: this open and every one asked before the give-up.
+      GiveUp();
+      continue;
     }
     admitted_ = request.path;
-    request.then(*answer);
+    request.then(*answer.value);
     if (!*alive) return;
     admitted_.reset();
   }
   running_ = false;
+  // What was held while the opens waited acts on what they opened.
+  GiveKeysBackSoon();
 }
 
-std::optional<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
+platform::Answer<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
   const QPointer<QWidget> window = window_;
   const bool had_pointer = window && window->testAttribute(Qt::WA_SetCursor);
   const QCursor pointer = window ? window->cursor() : QCursor();
@@ -119,12 +135,15 @@ std::optional<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
   platform::Answer<PathExamined> answer;
   {
     const std::shared_ptr<bool> alive = alive_;
-    const EscapeWatch escape(window, [this, alive] {
-      if (*alive) asker_.GiveUp(kOpening);
-    });
+    // Opens asked from the wait (another drop, a hand-off) are not of the
+    // batch under way.
+    const std::optional<unsigned> batch = std::exchange(batch_, std::nullopt);
+    keys_->Waiting(true);
     answer =
         platform::AwaitAnswer<PathExamined>(asker_, kOpening, request.path, request.key, request.question, window);
-    if (!*alive) return std::nullopt;
+    if (!*alive) return {};
+    keys_->Waiting(false);
+    batch_ = batch;
   }
   if (window && window->cursor().shape() == Qt::BusyCursor) {
     if (had_pointer) {
@@ -133,9 +152,7 @@ std::optional<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
       window->unsetCursor();
     }
   }
-  // Given up, the window gone, or a path that does not answer (never asked
-  // here instead): the open is given up.
-  return answer.value;
+  return answer;
 }
 
 }  // namespace folivant

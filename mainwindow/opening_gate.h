@@ -8,19 +8,22 @@
 // bookmarks, the next and previous container) ask through Ask.
 //
 // While a path has not answered, the window keeps answering with the busy
-// pointer, and Escape given to it gives up the open waiting and every one
-// asked after it. Once the path has answered, the open goes on as it would
-// have gone at once. A path whose mount the program has stopped asking (too
-// many of its questions hang, asker.h) is given up as Escape gives it up:
-// it is never asked on the interface thread instead.
+// pointer; the keys given to it are held and given back once what waits
+// has run (mainwindow/held_keys.h), and Escape gives up every open asked
+// before it: those waiting, those of a batch (a drop) not yet handed
+// over, and the keys held. Once the path has answered, the open goes on as
+// it would have gone at once. A path whose mount the program has stopped
+// asking (too many of its questions hang, asker.h) is said not to answer,
+// and its open alone is given up: it is never asked on the interface thread
+// instead.
 //
 // Opens keep the order they were asked in: one asked while another waits
 // for its answer or runs waits behind it, and none is dropped but by
-// Escape or a path that does not answer (or when the window or the program
-// goes). An Ask made while the gate is idle returns once its open has run
-// (or was given up), as the engine's OpenDocument does; one made while the
-// gate is busy returns at once and runs in its turn, as the engine's
-// requests that meet an open under way do.
+// Escape (or when the window or the program goes). An Ask made while the
+// gate is idle returns once its open has run (or was given up), as the
+// engine's OpenDocument does; one made while the gate is busy returns at
+// once and runs in its turn, as the engine's requests that meet an open
+// under way do.
 #include <QObject>
 #include <QPointer>
 #include <deque>
@@ -29,6 +32,7 @@
 #include <optional>
 #include <string>
 
+#include "mainwindow/held_keys.h"
 #include "platform/answering/asker.h"
 #include "platform/file_kind.h"
 
@@ -40,8 +44,9 @@ class OpeningGate {
  public:
   using Then = std::function<void(const platform::PathExamined& examined)>;
 
-  // `window` shows the busy pointer and takes the Escape that gives the
-  // waiting opens up; when it goes, what waits is given up.
+  // `window` shows the busy pointer, has its keys held and takes the
+  // Escape that gives the waiting opens up; when it goes, what waits is
+  // given up.
   explicit OpeningGate(QWidget* window);
   ~OpeningGate();
   OpeningGate(const OpeningGate&) = delete;
@@ -67,6 +72,23 @@ class OpeningGate {
   // answered too.
   void Admit(const std::string& path, std::function<void()> open);
 
+  // The opens asked while a batch lives (the files of one drop, handed to
+  // the engine one at a time) count as asked when it began: an Escape given
+  // meanwhile gives up those not yet asked too. Opens asked from a wait's
+  // event loop meanwhile (another drop, a hand-off) are not of the batch.
+  class Batch {
+   public:
+    explicit Batch(OpeningGate& gate);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    OpeningGate* gate_;
+    std::shared_ptr<bool> alive_;
+    std::optional<unsigned> outer_;
+  };
+
  private:
   struct Request {
     std::string path;
@@ -75,16 +97,21 @@ class OpeningGate {
     std::function<platform::PathExamined()> question;
     std::string key;
     Then then;
+    // The give-ups before it was asked: one given since gives it up.
+    unsigned generation = 0;
   };
   void Queue(Request request);
-  class EscapeWatch;
 
   // Runs the waiting requests in order, each once its path answered.
   void RunWaiting();
   // Waits, with the event loop running, for the answer to `request`'s
-  // question: none when Escape was given, the window went, the program
-  // ends or the path does not answer.
-  std::optional<platform::PathExamined> WaitForAnswer(const Request& request);
+  // question: none when Escape was given, the window went or the program
+  // ends.
+  platform::Answer<platform::PathExamined> WaitForAnswer(const Request& request);
+  // Gives up every open asked until now and the keys held.
+  void GiveUp();
+  // Gives the held keys back, from the event loop, while the gate is idle.
+  void GiveKeysBackSoon();
 
   QPointer<QWidget> window_;
   QObject receiver_;
@@ -93,6 +120,12 @@ class OpeningGate {
   bool running_ = false;
   // The path whose open the request running now may ask for past the gate.
   std::optional<std::string> admitted_;
+  // Counts the give-ups (Escape, or a wait ended by the window's or the
+  // program's end).
+  unsigned generation_ = 0;
+  // The generation the batch under way gives its opens.
+  std::optional<unsigned> batch_;
+  std::unique_ptr<HeldKeys> keys_;
   // Cleared when the gate goes, for the waits still on the stack.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

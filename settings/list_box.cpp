@@ -138,14 +138,31 @@ bool FileListBox::SetPath(const std::string& folder) {
 bool FileListBox::Refresh() {
   clear();
   if (path_.empty()) return false;
-  // Regular files through links too; reading that stops part way leaves the
-  // list empty.
+  std::optional<std::vector<std::string>> names = ReadNames(path_, pattern_);
+  if (!names) return false;
+  Fill(std::move(*names));
+  return true;
+}
+
+std::optional<std::vector<std::string>> FileListBox::ReadNames(const std::string& folder, const std::string& pattern) {
+  // Regular files through links too; reading that stops part way lists
+  // nothing.
   std::vector<platform::FolderEntry> entries;
-  if (!platform::ReadFolderEntries(path_, entries, {.follow_links = true, .hidden = false})) return false;
+  if (!platform::ReadFolderEntries(folder, entries, {.follow_links = true, .hidden = false})) return std::nullopt;
   std::vector<std::string> names;
   for (platform::FolderEntry& entry : entries) {
-    if (entry.is_regular_file && MatchesFilePattern(entry.name, pattern_)) names.push_back(std::move(entry.name));
+    if (entry.is_regular_file && MatchesFilePattern(entry.name, pattern)) names.push_back(std::move(entry.name));
   }
+  return names;
+}
+
+void FileListBox::SetListing(const std::string& folder, const std::optional<std::vector<std::string>>& names) {
+  path_ = folder;
+  clear();
+  if (names) Fill(*names);
+}
+
+void FileListBox::Fill(std::vector<std::string> names) {
   // Names that show alike keep the order of their bytes, so a listing is
   // the same every time.
   std::vector<std::pair<QString, std::string>> rows;
@@ -156,7 +173,6 @@ bool FileListBox::Refresh() {
     return order != 0 ? order < 0 : a.second < b.second;
   });
   for (const auto& row : rows) addItem(NewRow(row.second));
-  return true;
 }
 
 std::string FileListBox::List(int index) const {

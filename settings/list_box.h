@@ -15,6 +15,7 @@
 // Both are QListWidgets so that they can be found and inspected by name;
 // callers change them through the methods below only.
 #include <QListWidget>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,11 +78,23 @@ class FileListBox : public QListWidget {
   // starting with ".") are left out, as the desktop hides them.
   bool Refresh();
 
+  // The names Refresh would list for `folder` and `pattern`, in the
+  // folder's order; none when the folder cannot be read. It touches no
+  // control, so a worker may read a folder that might not answer.
+  static std::optional<std::vector<std::string>> ReadNames(const std::string& folder, const std::string& pattern);
+  // Points the list at `folder` with `names` read there by ReadNames,
+  // without reading the folder again; none lists nothing, as a folder that
+  // cannot be read does.
+  void SetListing(const std::string& folder, const std::optional<std::vector<std::string>>& names);
+
   int ListCount() const { return count(); }
   std::string List(int index) const;
   std::vector<std::string> Items() const;
 
  private:
+  // Fills the rows with `names`, sorted.
+  void Fill(std::vector<std::string> names);
+
   std::string pattern_;
   std::string path_;
 };

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/caught_signals.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/program_on_display.h"
@@ -66,6 +67,14 @@ class ProgramWindowsTest : public ::testing::Test {
     process->setProcessEnvironment(Environment(run));
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setWorkingDirectory(QString::fromStdString(dir_.File("docs")));
+    // The program gets the ending signals' default actions whatever this
+    // test was started with (a run under nohup ignores SIGHUP).
+    process->setChildProcessModifier([] {
+      for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::signal(signal, SIG_DFL);
+      sigset_t none;
+      ::sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    });
     QStringList arguments;
     if (!document.empty()) arguments << QString::fromStdString(document);
     process->start(FOLIVANT_PROGRAM, arguments);
@@ -243,16 +252,21 @@ damage(os.path.join(folder, 's.cb7'), page[:64])
 // The document the start opens lies on a mount that does not answer, named
 // on the command line or resumed as the last one: the main window shows all
 // the same, and the document opens once the mount answers. A window closed
-// before that ends the program, and the run's work folder goes with it, not
+// before that (by the reader, or by an ending signal such as a logout's
+// SIGTERM) ends the program, and the run's work folder goes with it, not
 // when the mount answers (nothing of the program waits for the mount before
-// the folder goes).
+// the folder goes; only the process's last threads, asking the mount, end
+// once it answers).
 TEST_F(ProgramWindowsTest, AStartWithItsDocumentOnAHeldMountShowsTheWindowAndOpensItOnceItAnswers) {
   folivant::testing::HungMount mount;
   if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
   const std::string comic = folivant::testing::ReadBytes(FOLIVANT_SAMPLE_COMIC);
+  enum class End { kReleased, kClosed, kSignalled };
   for (const bool resumed : {true, false}) {
-    for (const bool close_first : {false, true}) {
-      const std::string run = std::string(resumed ? "resumed" : "named") + (close_first ? "-closed" : "-released");
+    for (const End end : {End::kReleased, End::kClosed, End::kSignalled}) {
+      const bool close_first = end != End::kReleased;
+      const std::string run = std::string(resumed ? "resumed" : "named") +
+                              (end == End::kReleased ? "-released" : end == End::kClosed ? "-closed" : "-signalled");
       SCOPED_TRACE(run);
       // A file of its own: nothing the kernel kept of another run answers
       // for it.
@@ -286,8 +300,15 @@ TEST_F(ProgramWindowsTest, AStartWithItsDocumentOnAHeldMountShowsTheWindowAndOpe
         EXPECT_TRUE(std::filesystem::is_directory(work)) << "no work folder " << work;
         std::filesystem::create_directories(work + "/pages");
         folivant::testing::WriteBytes(work + "/pages/1.jpg", "left by a page job");
-        display_.RequestClose(display_.ViewableWindowsOf(Pid(program)).front());
-        EXPECT_TRUE(WaitUntil([&] { return display_.ViewableWindowsOf(Pid(program)).empty(); }, 10s));
+        if (end == End::kSignalled) {
+          EXPECT_TRUE(WaitUntil([&] { return folivant::testing::CatchesSignal(Pid(program), SIGTERM); }))
+              << "the program does not catch SIGTERM";
+          ::kill(Pid(program), SIGTERM);
+        } else {
+          display_.RequestClose(display_.ViewableWindowsOf(Pid(program)).front());
+        }
+        EXPECT_TRUE(WaitUntil([&] { return display_.ViewableWindowsOf(Pid(program)).empty(); }, 10s))
+            << "the window stayed while the mount was held";
         // The work folder is gone before the process waits for the mount.
         EXPECT_TRUE(WaitUntil(
             [&] {
@@ -302,6 +323,8 @@ TEST_F(ProgramWindowsTest, AStartWithItsDocumentOnAHeldMountShowsTheWindowAndOpe
             << "a work folder is left while the mount is held";
         mount.Release();
         EXPECT_TRUE(program.waitForFinished(10000)) << "still running after its window closed";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
         continue;
       }
       mount.Release();

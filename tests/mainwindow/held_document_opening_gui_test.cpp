@@ -13,8 +13,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +24,11 @@
 #include "app/document_state.h"
 #include "app/main_window_wiring.h"
 #include "app/remembered_lists.h"
+#include "app/run_flags.h"
+#include "app/window_helpers.h"
 #include "containers/engine_document_opening.h"
 #include "platform/answering/mount_queue.h"
+#include "platform/answering/not_answering.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/hung_mount.h"
@@ -72,9 +77,26 @@ class HeldDocumentOpeningTest : public testing::RealOpeningTest {
     return mount.Root() + "/" + relative;
   }
 
-  bool DropFile(const std::string& file) {
+  // Comic 1.cbz … Comic `count`.cbz on the held part of the mount, in a
+  // folder of their own.
+  std::vector<std::string> HeldShelf(int count) {
+    const std::string folder = "slow/case" + std::to_string(++cases_) + "/";
+    std::vector<std::string> comics;
+    for (int i = 1; i <= count; ++i) {
+      const std::string relative = folder + "Comic " + std::to_string(i) + ".cbz";
+      mount.AddFile(relative, comic_);
+      comics.push_back(mount.Root() + "/" + relative);
+    }
+    return comics;
+  }
+
+  bool DropFile(const std::string& file) { return DropFiles({file}); }
+
+  bool DropFiles(const std::vector<std::string>& files) {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QList<QUrl> urls;
+    for (const std::string& file : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+    data.setUrls(urls);
     const QPoint at = window->ImageVisible->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window->ImageVisible, &enter);
@@ -258,7 +280,7 @@ TEST_F(HeldDocumentOpeningTest, OpensAskedWhileOneWaitsRunInOrderAfterIt) {
 // question that hangs. Past the bound of those, the mount queue refuses the
 // next ones: the gate gives such an open up as one whose mount does not
 // answer, and never asks its path from the interface thread instead; it
-// opens nothing and says nothing.
+// opens nothing and says only that the path does not answer.
 TEST_F(HeldDocumentOpeningTest, OpensPastTheBoundOfQuestionsThatHangAreGivenUpNotAskedHere) {
   constexpr int kCeiling = 2;
   constexpr int kOpens = 12;
@@ -302,7 +324,129 @@ TEST_F(HeldDocumentOpeningTest, OpensPastTheBoundOfQuestionsThatHangAreGivenUpNo
   QTest::qWait(200);
   EXPECT_EQ(mount.FromInterfaceThread(), asked_here);
   EXPECT_EQ(pages.Tag(), before);
-  for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+  // An open refused is said not to answer; nothing else is said.
+  for (const platform::MessageBoxRequest& box : boxes.shown()) {
+    EXPECT_NE(box.text.find(platform::NotAnsweringText("", ETIMEDOUT).substr(1)), std::string::npos)
+        << "message: " << box.text;
+  }
+}
+
+// One Escape gives up every open asked before it, also those the road had
+// not yet handed to the engine: a drop hands its files over one at a time,
+// each once the one before has had its answer. What is asked after the
+// Escape opens as usual.
+TEST_F(HeldDocumentOpeningTest, EscapeGivesUpAWholeDropAndADropAfterItOpens) {
+  ScopedMessageBoxAnswerer boxes;
+  Home();
+  const std::vector<std::string> dropped = {HeldComic("one.cbz"), HeldComic("two.cbz"), HeldComic("three.cbz")};
+  const Waited seen = TakeHeld([&] { EXPECT_TRUE(DropFiles(dropped)); },
+                               [&] {
+                                 QTest::keyClick(window, Qt::Key_Escape);
+                                 mount.Release();
+                               });
+  ASSERT_TRUE(seen.waited);
+  QTest::qWait(200);
+  EXPECT_EQ(DocumentKind, kDocumentNone);
+  EXPECT_EQ(pages.Tag(), "") << "an open of the drop given up ran";
+  EXPECT_TRUE(boxes.shown().empty());
+
+  const std::string after = HeldComic("after.cbz");
+  EXPECT_TRUE(DropFile(after));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pages.Tag() == after; }, 5000)) << "the drop after the Escape never opened";
+}
+
+// The same for hand-offs from other launches: those that came while the
+// first waited go with it; one that comes after the Escape opens.
+TEST_F(HeldDocumentOpeningTest, EscapeGivesUpABurstOfHandOffsAndAHandOffAfterItOpens) {
+  ScopedMessageBoxAnswerer boxes;
+  Home();
+  const std::string picture = testing::PlainPngPage(8, 8, qRgb(9, 9, 9));
+  const std::string relative = "slow/case" + std::to_string(++cases_) + "/held.png";
+  mount.AddFile(relative, picture);
+  std::vector<std::string> burst = {mount.Root() + "/" + relative};
+  for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
+    burst.push_back(docs.File(name));
+    testing::WriteBytes(burst.back(), picture);
+  }
+  const Waited seen = TakeHeld([&] { wiring_->Hook()->OpenHandedOverPath(burst[0]); },
+                               [&] {
+                                 wiring_->Hook()->OpenHandedOverPath(burst[1]);
+                                 wiring_->Hook()->OpenHandedOverPath(burst[2]);
+                                 QTest::keyClick(window, Qt::Key_Escape);
+                                 mount.Release();
+                               });
+  ASSERT_TRUE(seen.waited);
+  QTest::qWait(300);
+  EXPECT_EQ(pages.ListCount(), 0) << "a picture of the burst given up opened";
+  EXPECT_FALSE(window->timerVerImagEncoladas->isActive());
+
+  // A picture handed over alone shows in its folder.
+  wiring_->Hook()->OpenHandedOverPath(burst[3]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pages.ListCount() > 0 && !window->timerVerImagEncoladas->isActive(); },
+                              5000));
+  EXPECT_EQ(pages.List(CurrentPage - 1), burst[3]);
+  EXPECT_TRUE(boxes.shown().empty());
+  DocumentFromOtherInstance = false;
+}
+
+// A hand-off that waits behind another open raises the window when it
+// opens, as one that opens at once does.
+TEST_F(HeldDocumentOpeningTest, AHandOffQueuedBehindAWaitingOpenRaisesTheWindow) {
+  class RecordingDesktop final : public DesktopWindows {
+   public:
+    void SetStaysOnTop(QWidget*, bool on) override { raised += on ? 1 : 0; }
+    int raised = 0;
+  } desktop;
+  const ScopedDesktopWindowsOverride use(&desktop);
+  ScopedMessageBoxAnswerer boxes;
+  Home();
+  const std::string relative = "slow/case" + std::to_string(++cases_) + "/held.png";
+  mount.AddFile(relative, testing::PlainPngPage(8, 8, qRgb(9, 9, 9)));
+  const std::string handed_over = docs.File("handed over.cbz");
+  testing::WriteBytes(handed_over, comic_);
+  const Waited seen = TakeHeld([&] { EXPECT_TRUE(DropFile(mount.Root() + "/" + relative)); },
+                               [&] {
+                                 wiring_->Hook()->OpenHandedOverPath(handed_over);
+                                 EXPECT_EQ(desktop.raised, 0);
+                                 mount.Release();
+                               });
+  ASSERT_TRUE(seen.waited);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pages.Tag() == handed_over; }, 5000)) << "the hand-off never opened";
+  EXPECT_GE(desktop.raised, 1) << "the window was not raised for the hand-off";
+  EXPECT_FALSE(DocumentFromOtherInstance);
+  EXPECT_TRUE(boxes.shown().empty());
+  DocumentFromOtherInstance = false;
+}
+
+// Steps given while the share holds the first one each step on once it
+// answers, from the comic the step before opened.
+TEST_F(HeldDocumentOpeningTest, StepsGivenWhileTheShareIsHeldEachStepOnOnceItAnswers) {
+  struct Case {
+    Qt::Key key;
+    const char* name;
+    int opened;
+  };
+  for (const Case& c : {Case{Qt::Key_B, "Ctrl+B twice", 1}, Case{Qt::Key_N, "Ctrl+N twice", 5}}) {
+    SCOPED_TRACE(c.name);
+    ScopedMessageBoxAnswerer boxes;
+    Home();
+    const std::vector<std::string> shelf = HeldShelf(5);
+    Open(shelf[2]);
+    ASSERT_EQ(pages.Tag(), shelf[2]);
+    const int asked_here = mount.FromInterfaceThread();
+    const Waited seen = TakeHeld([&] { QTest::keyClick(window, c.key, Qt::ControlModifier); },
+                                 [&] {
+                                   QTest::keyClick(window, c.key, Qt::ControlModifier);
+                                   mount.Release();
+                                 });
+    ASSERT_TRUE(seen.waited);
+    const std::string expected = shelf[static_cast<std::size_t>(c.opened - 1)];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages.Tag() == expected; }, 5000)) << "on view: " << pages.Tag();
+    QTest::qWait(150);
+    EXPECT_EQ(pages.Tag(), expected);
+    EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+  }
 }
 
 }  // namespace
