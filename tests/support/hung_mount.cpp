@@ -67,13 +67,14 @@ void RemoveMountFolder(const std::string& folder) {
 
 }  // namespace
 
-HungMount::HungMount() : state_(std::make_shared<State>()) {
+HungMount::HungMount(const std::string& inside) : state_(std::make_shared<State>()) {
   State& state = *state_;
   if (::access("/dev/fuse", R_OK | W_OK) != 0) {
     state.why = "FUSE is not available here: /dev/fuse cannot be opened (" + std::string(std::strerror(errno)) + ")";
     return;
   }
-  std::string folder = std::filesystem::temp_directory_path().string() + "/folivant-mount-XXXXXX";
+  std::string folder =
+      (inside.empty() ? std::filesystem::temp_directory_path().string() : inside) + "/folivant-mount-XXXXXX";
   if (::mkdtemp(folder.data()) == nullptr) {
     state.why = "no folder to mount on: " + std::string(std::strerror(errno));
     return;
@@ -152,6 +153,8 @@ void HungMount::AddFile(const std::string& relative, std::string bytes) {
 }
 
 void HungMount::Hold(bool whole) { Ask(*state_, whole ? "hold 1" : "hold 0"); }
+
+void HungMount::Delay(int ms) { Ask(*state_, "delay " + std::to_string(ms)); }
 
 void HungMount::Release() { Ask(*state_, "release"); }
 
