@@ -348,7 +348,15 @@ void Work(std::string mount_point, std::shared_ptr<Running> running, Waiting cur
   asking = running.get();
   for (;;) {
     std::optional<Waiting> moved;
-    if (WalkHere(mount_point, current)) {
+    const std::string asked = current.path;
+    bool here = WalkHere(mount_point, current);
+    if (here && current.path != asked) {
+      // Led elsewhere on this mount: it may lie below what an overdue
+      // question asks, which its text did not show.
+      const std::lock_guard<std::mutex> lock(queues.mutex);
+      here = !Behind(queues, current);
+    }
+    if (here) {
       running->SetStep(current.path);
       current.question.run();
     } else {

@@ -58,7 +58,12 @@ std::string OpenFolderPath(int fd) {
 // it is described, or marked `missing` when it leads nowhere.
 bool LinkFollowedHere(int fd, ListedEntry& listed, const std::string& mount, const std::string& where, char& missing) {
   if (where.empty()) return false;
-  PathWalk walk = BeginWalk(AddTrailingBackslash(where) + listed.name);
+  // Walked from the folder, which holds no link, and the link itself.
+  PathWalk walk;
+  walk.resolved = where;
+  walk.rest = listed.name;
+  walk.mount = mount;
+  walk.fresh = false;
   if (!WalkOn(walk, mount) || walk.mount != mount) return false;
   struct stat info {};
   if (::fstatat(fd, listed.name.c_str(), &info, 0) != 0) {
@@ -115,7 +120,6 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
                       EntriesLeading leading) {
   entries.clear();
   stamp = FolderStamp();
-  AskingNow(AbsolutePath(path, DotNames::kKept));
   int error = 0;
   const UniqueFd folder = OpenFolderToRead(path, error);
   if (!folder.ok()) return error;
@@ -132,13 +136,14 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
   const bool apart = leading == EntriesLeading::kAskedApart;
   // Where the folder is, without its links (the kernel names the folder
   // open), and the mount points right inside it.
-  const std::string where = apart ? OpenFolderPath(fd) : std::string();
-  const std::string mount = where.empty() ? std::string() : MountPointOf(where);
-  std::vector<std::string> mounted = where.empty() ? std::vector<std::string>() : MountPointsIn(where);
+  const std::string where = OpenFolderPath(fd);
+  const std::string mount = apart && !where.empty() ? MountPointOf(where) : std::string();
+  std::vector<std::string> mounted = apart && !where.empty() ? MountPointsIn(where) : std::vector<std::string>();
   std::sort(mounted.begin(), mounted.end());
   // The steps are told one entry at a time only where one thread asks them.
   const bool steps = entries.size() < kStatsPerThread;
-  const std::string named = AddTrailingBackslash(AbsolutePath(path, DotNames::kKept));
+  // Told by where the entries are, as the queue places the questions.
+  const std::string named = AddTrailingBackslash(where.empty() ? AbsolutePath(path, DotNames::kKept) : where);
   // What each entry names, through a link; a broken link, or an entry
   // removed since the directory was read, names nothing to list.
   std::vector<char> missing(entries.size(), 0);
@@ -168,7 +173,7 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
       Describe(info, listed);
     }
   });
-  if (steps) AskingNow(named);
+  if (steps) AskingNow(RemoveTrailingSeparator(named));
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (missing[i] == 0) {
