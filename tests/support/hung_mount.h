@@ -32,9 +32,9 @@ namespace folivant::testing {
 
 class HungMount {
  public:
-  // Mounted on a fresh folder made in `inside` (absolute), or in the
-  // system's temporary folder when empty: one made in a test's own folder
-  // is a mount point among that folder's entries.
+  // Mounted on a fresh folder made in `inside` (absolute), or when empty in
+  // a folder of the tests' mounts in the system's temporary folder: one
+  // made in a test's own folder is a mount point among its entries.
   explicit HungMount(const std::string& inside = {});
   // Lets every held request go, unmounts and removes the folder.
   ~HungMount();
