@@ -60,6 +60,33 @@ void Restart(PathWalk& walk, const std::string& path) {
   walk.rest = below < path.size() ? path.substr(below) : std::string();
 }
 
+// The text `target` of a link found in `folder` (without links), with
+// `rest` after it, as a path from the root. Leading "." and ".." of a
+// relative text are taken against the folder by their text, as the folder
+// holds no link.
+std::string LinkTargetPath(const std::string& folder, std::string_view target, const std::string& rest) {
+  std::string path;
+  if (target.starts_with('/')) {
+    path = target;
+  } else {
+    path = folder;
+    for (;;) {
+      while (target.starts_with('/')) target.remove_prefix(1);
+      if (target == "." || target.starts_with("./")) {
+        target.remove_prefix(1);
+      } else if (target == ".." || target.starts_with("../")) {
+        target.remove_prefix(2);
+        const std::size_t slash = path.find_last_of('/');
+        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+      } else {
+        break;
+      }
+    }
+    if (!target.empty()) path = Join(path, target);
+  }
+  return rest.empty() ? path : Join(path, rest);
+}
+
 // The next name of the rest, taken out of it.
 std::string TakeName(std::string& rest) {
   std::size_t from = 0;
@@ -121,6 +148,13 @@ PathWalk BeginWalk(const std::string& path) {
   return walk;
 }
 
+PathWalk BeginLinkWalk(const std::string& folder, const std::string& target) {
+  PathWalk walk;
+  Restart(walk, LinkTargetPath(folder, target, {}));
+  walk.links = 1;
+  return walk;
+}
+
 bool WalkOn(PathWalk& walk, const std::string& held) {
   while (walk.error == 0 && !walk.rest.empty()) {
     if (walk.mount != held) return false;
@@ -176,10 +210,7 @@ bool WalkOn(PathWalk& walk, const std::string& held) {
       break;
     }
     target.resize(static_cast<std::size_t>(length));
-    const std::string rest = walk.rest;
-    std::string path = target.starts_with('/') ? target : Join(walk.resolved, target);
-    if (!rest.empty()) path = Join(path, rest);
-    Restart(walk, path);
+    Restart(walk, LinkTargetPath(walk.resolved, target, walk.rest));
   }
   return true;
 }

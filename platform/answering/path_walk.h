@@ -41,6 +41,10 @@ struct PathWalk {
 // The walk of `path` (absolute), begun at the mount point its text shows.
 PathWalk BeginWalk(const std::string& path);
 
+// The walk of where a link found in `folder` (absolute, without links)
+// leads, its text being `target` (as readlink gives it).
+PathWalk BeginLinkWalk(const std::string& folder, const std::string& target);
+
 // Walks on while the names to ask lie on the mount `held`. True once the
 // walk is done (nothing left, or stopped by `error`); false when the next
 // name lies on another mount (`mount`), where the walk goes on.

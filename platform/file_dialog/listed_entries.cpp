@@ -58,12 +58,12 @@ std::string OpenFolderPath(int fd) {
 // it is described, or marked `missing` when it leads nowhere.
 bool LinkFollowedHere(int fd, ListedEntry& listed, const std::string& mount, const std::string& where, char& missing) {
   if (where.empty()) return false;
-  // Walked from the folder, which holds no link, and the link itself.
-  PathWalk walk;
-  walk.resolved = where;
-  walk.rest = listed.name;
-  walk.mount = mount;
-  walk.fresh = false;
+  std::string target(4096, '\0');
+  const ssize_t length = ::readlinkat(fd, listed.name.c_str(), target.data(), target.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return false;
+  target.resize(static_cast<std::size_t>(length));
+  // Walked from the folder, which holds no link.
+  PathWalk walk = BeginLinkWalk(where, target);
   if (!WalkOn(walk, mount) || walk.mount != mount) return false;
   struct stat info {};
   if (::fstatat(fd, listed.name.c_str(), &info, 0) != 0) {

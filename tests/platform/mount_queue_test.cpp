@@ -513,6 +513,14 @@ TEST(MountQueueTest, AWalkFollowsLinksAndStopsAtAnotherMount) {
       EXPECT_EQ(walk.mount, "/proc");
     }
   }
+  // A link read in a folder: its text taken from the folder.
+  for (const std::string& target : {std::string("../real/./inner"), std::string("./../absolute/inner"), dir.File("relative")}) {
+    SCOPED_TRACE(target);
+    PathWalk walk = BeginLinkWalk(dir.File("real"), target);
+    EXPECT_TRUE(WalkOn(walk, mount));
+    EXPECT_EQ(walk.error, 0);
+    EXPECT_EQ(walk.Path(), dir.File("real/inner"));
+  }
 }
 
 // The test's own mount, or a skip where FUSE is not to be had.
