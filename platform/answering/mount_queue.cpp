@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/answering/path_walk.h"
 #include "platform/mount_table.h"
 #include "platform/mounted_volumes.h"
 #include "platform/path_parts.h"
@@ -78,15 +80,35 @@ using Clock = std::chrono::steady_clock;
 
 // A question running on a thread of the queue's.
 struct Running {
-  std::string path;  // absolute, as written; empty for a relative one
   Clock::time_point began;
-  bool overdue = false;  // gave its mount's place up
+  // Gave its mount's place up; written under the queues' lock.
+  std::atomic<bool> overdue{false};
+  // What it asks now (AskingNow): the path it was placed by, then each step
+  // its work tells of; empty while it asks nothing of its own.
+  std::mutex step_mutex;
+  std::string step;
+
+  std::string Step() {
+    const std::lock_guard<std::mutex> lock(step_mutex);
+    return step;
+  }
+  void SetStep(std::string path) {
+    const std::lock_guard<std::mutex> lock(step_mutex);
+    step = std::move(path);
+  }
 };
 
 struct Waiting {
   MountQuestion question;
-  std::string path;  // absolute, by its text
+  // Absolute: by its text until placed, then where its walk led; empty for
+  // a relative one.
+  std::string path;
   std::uint64_t number = 0;  // in the order asked
+  // Where the path leads, while it is still walked (PathWalk); null for a
+  // relative path, which is not walked.
+  std::shared_ptr<PathWalk> walk;
+  // In the queue of the mount its path leads to: nothing left to walk.
+  bool placed = false;
 };
 
 struct Mount {
@@ -119,12 +141,15 @@ std::string Absolute(const std::string& path) {
   return path.starts_with('/') ? AbsolutePath(path, DotNames::kResolved) : std::string();
 }
 
-// Whether `waiting` is to wait for an overdue question: its path is that
-// one's or lies below it, so asking would hang as well.
+// Whether `waiting` is to wait for an overdue question: its path is what
+// that one asks now, or lies below it, so asking would hang on the same
+// thing. A path beside it (the folder whose entry hangs, another entry)
+// does not wait.
 bool Behind(const Queues& queues, const Waiting& waiting) {
   if (waiting.path.empty()) return false;
   return std::any_of(queues.overdue.begin(), queues.overdue.end(), [&waiting](const auto& running) {
-    return !running->path.empty() && IsInsideFolder(running->path, waiting.path);
+    const std::string step = running->Step();
+    return !step.empty() && IsInsideFolder(step, waiting.path);
   });
 }
 
@@ -151,21 +176,21 @@ bool HasRunnable(const Queues& queues, const Mount& mount) {
                      [&queues](const Waiting& waiting) { return !Behind(queues, waiting); });
 }
 
-void Work(std::string mount_point, std::shared_ptr<Running> running, MountQuestion question);
+void Work(std::string mount_point, std::shared_ptr<Running> running, Waiting current);
 
 // Starts `waiting` on a thread of its own, holding a place of `mount`.
 // False when no thread could be made; `waiting` is then left as it was.
 bool Launch(const std::string& mount_point, Mount& mount, Waiting& waiting) {
   auto running = std::make_shared<Running>();
-  running->path = waiting.path;
   running->began = Clock::now();
+  running->step = waiting.path;
   // Held apart from the thread's function, so that it is still there if no
   // thread can be made.
-  auto held = std::make_shared<MountQuestion>(std::move(waiting.question));
+  auto held = std::make_shared<Waiting>(std::move(waiting));
   try {
     std::thread([mount_point, running, held] { Work(mount_point, running, std::move(*held)); }).detach();
   } catch (const std::system_error&) {
-    waiting.question = std::move(*held);
+    waiting = std::move(*held);
     return false;
   }
   mount.places.push_back(std::move(running));
@@ -262,15 +287,88 @@ void DropIfIdle(Queues& queues, const std::string& mount_point) {
   }
 }
 
-// Runs `question`, then the next one of its mount that may run, while it
-// holds a place. An overdue question's thread ends with it, and lets the
-// questions behind it run.
-void Work(std::string mount_point, std::shared_ptr<Running> running, MountQuestion question) {
+// Puts `waiting` in the queue of `mount_point`, in the order asked, and
+// runs it when it may. When it is refused, gives what is to be called, out
+// of the lock, to tell it so.
+std::function<void()> Enqueue(Queues& queues, const std::string& mount_point, Waiting waiting) {
+  Mount& mount = queues.mounts[mount_point];
+  // Those no longer wanted make room for the newer one.
+  std::erase_if(mount.waiting, [](const Waiting& queued) { return Abandoned(queued.question); });
+  const std::uint64_t number = waiting.number;
+  // A question that comes from another mount's queue keeps its turn.
+  const auto later = std::find_if(mount.waiting.begin(), mount.waiting.end(),
+                                  [number](const Waiting& queued) { return queued.number > number; });
+  mount.waiting.insert(later, std::move(waiting));
+  const Clock::time_point now = Clock::now();
+  Reclaim(queues, mount_point, mount, now);
+  const auto found = std::find_if(mount.waiting.begin(), mount.waiting.end(),
+                                  [number](const Waiting& queued) { return queued.number == number; });
+  if (found == mount.waiting.end()) return {};  // it runs
+  if (Behind(queues, *found)) return {};  // its turn comes when the one it waits for ends
+  int error = 0;
+  if (mount.places.empty()) {
+    error = EAGAIN;  // no thread could be made, and none runs to take it
+  } else if (queues.overdue.size() >= static_cast<std::size_t>(queues.limits.overdue_ceiling) &&
+             AllPastGrace(queues, mount, now)) {
+    error = ETIMEDOUT;
+  }
+  if (error == 0) {
+    StartWatch(queues);
+    return {};
+  }
+  auto refused = std::make_shared<MountQuestion>(std::move(found->question));
+  mount.waiting.erase(found);
+  DropIfIdle(queues, mount_point);
+  return [refused, error] {
+    if (refused->refused) refused->refused(error);
+  };
+}
+
+// The question running on this thread, for AskingNow.
+thread_local Running* asking = nullptr;
+
+// Walks the path of `current` as far as the mount `mount_point` answers
+// for it. True when it is to run here; false when it leads to another
+// mount, whose queue it is to join.
+bool WalkHere(const std::string& mount_point, Waiting& current) {
+  if (!current.walk || current.placed) return true;
+  const bool done = WalkOn(*current.walk, mount_point);
+  current.placed = done;
+  current.path = current.walk->Path();
+  if (done && current.walk->mount == mount_point) return true;
+  return false;
+}
+
+// Runs `current`, then the next one of its mount that may run, while it
+// holds a place. A question whose path leads to another mount joins that
+// mount's queue instead, and frees the place. An overdue question's thread
+// ends with it, and lets the questions behind it run.
+void Work(std::string mount_point, std::shared_ptr<Running> running, Waiting current) {
   Queues& queues = TheQueues();
+  asking = running.get();
   for (;;) {
-    question.run();
-    question = MountQuestion();
-    const std::lock_guard<std::mutex> lock(queues.mutex);
+    std::optional<Waiting> moved;
+    const std::string asked = current.path;
+    bool here = WalkHere(mount_point, current);
+    if (here && current.path != asked) {
+      // Led elsewhere on this mount: it may lie below what an overdue
+      // question asks, which its text did not show.
+      const std::lock_guard<std::mutex> lock(queues.mutex);
+      here = !Behind(queues, current);
+    }
+    if (here) {
+      running->SetStep(current.path);
+      current.question.run();
+    } else {
+      moved = std::move(current);
+    }
+    current = Waiting();
+    std::function<void()> refusal;
+    std::unique_lock<std::mutex> lock(queues.mutex);
+    if (moved) {
+      const std::string to = moved->walk->mount;
+      refusal = Enqueue(queues, to, std::move(*moved));
+    }
     if (running->overdue) {
       std::erase(queues.overdue, running);
       // Those behind it, and those of mounts held at the bound, may run.
@@ -281,6 +379,8 @@ void Work(std::string mount_point, std::shared_ptr<Running> running, MountQuesti
       }
       if (waiting) StartWatch(queues);
       DropIfIdle(queues, mount_point);
+      lock.unlock();
+      if (refusal) refusal();
       return;
     }
     Mount& mount = queues.mounts[mount_point];
@@ -288,21 +388,25 @@ void Work(std::string mount_point, std::shared_ptr<Running> running, MountQuesti
     if (!next.question.run) {
       std::erase(mount.places, running);
       DropIfIdle(queues, mount_point);
+      lock.unlock();
+      if (refusal) refusal();
       return;
     }
-    running->path = std::move(next.path);
     running->began = Clock::now();
-    question = std::move(next.question);
+    running->SetStep(next.path);
+    current = std::move(next);
+    lock.unlock();
+    if (refusal) refusal();
   }
 }
 
 }  // namespace
 
-std::string MountPointOf(const std::string& path) {
-  if (!path.starts_with('/')) return {};
-  const std::string absolute = AbsolutePath(path, DotNames::kResolved);
-  MountPoints& points = Points();
-  const std::lock_guard<std::mutex> lock(points.mutex);
+namespace {
+
+// The mount points, longest first, as the table is now; under the lock of
+// `points`.
+const std::vector<std::string>& CurrentPoints(MountPoints& points) {
   // A table given in place of the system's (a test's) has no kernel to tell
   // of its changes: without a descriptor it is read each time.
   if (points.fd == -2) points.fd = MountTableReplaced() ? -1 : ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
@@ -323,45 +427,70 @@ std::string MountPointOf(const std::string& path) {
     }
     points.read = true;
   }
-  for (const std::string& point : points.longest_first) {
+  return points.longest_first;
+}
+
+}  // namespace
+
+std::string MountPointOf(const std::string& path) {
+  if (!path.starts_with('/')) return {};
+  const std::string absolute = AbsolutePath(path, DotNames::kResolved);
+  MountPoints& points = Points();
+  const std::lock_guard<std::mutex> lock(points.mutex);
+  for (const std::string& point : CurrentPoints(points)) {
     if (IsInsideFolder(point, absolute)) return point;
   }
   return {};
 }
 
+std::vector<std::string> MountPointsIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!folder.starts_with('/')) return names;
+  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+  MountPoints& points = Points();
+  const std::lock_guard<std::mutex> lock(points.mutex);
+  for (const std::string& point : CurrentPoints(points)) {
+    if (point.size() <= prefix.size() || !point.starts_with(prefix)) continue;
+    const std::string name = point.substr(prefix.size());
+    if (name.find('/') == std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
 void RunOnMount(const std::string& path, MountQuestion question) {
-  const std::string mount_point = MountPointOf(path);
+  Waiting waiting;
+  waiting.question = std::move(question);
+  waiting.path = Absolute(path);
+  std::string mount_point;
+  if (waiting.path.empty()) {
+    mount_point = MountPointOf(path);
+    waiting.placed = true;
+  } else {
+    waiting.walk = std::make_shared<PathWalk>(BeginWalk(path));
+    mount_point = waiting.walk->mount;
+  }
   Queues& queues = TheQueues();
   std::unique_lock<std::mutex> lock(queues.mutex);
-  Mount& mount = queues.mounts[mount_point];
-  // Those no longer wanted make room for the newer one.
-  std::erase_if(mount.waiting, [](const Waiting& waiting) { return Abandoned(waiting.question); });
-  const std::uint64_t number = ++queues.asked;
-  mount.waiting.push_back(Waiting{std::move(question), Absolute(path), number});
-  const Clock::time_point now = Clock::now();
-  Reclaim(queues, mount_point, mount, now);
-  const auto found = std::find_if(mount.waiting.begin(), mount.waiting.end(),
-                                  [number](const Waiting& waiting) { return waiting.number == number; });
-  if (found == mount.waiting.end()) return;  // it runs
-  int error = 0;
-  if (Behind(queues, *found)) {
-    return;  // its turn comes when the one it waits for ends
-  }
-  if (mount.places.empty()) {
-    error = EAGAIN;  // no thread could be made, and none runs to take it
-  } else if (queues.overdue.size() >= static_cast<std::size_t>(queues.limits.overdue_ceiling) &&
-             AllPastGrace(queues, mount, now)) {
-    error = ETIMEDOUT;
-  }
-  if (error == 0) {
-    StartWatch(queues);
-    return;
-  }
-  MountQuestion refused = std::move(found->question);
-  mount.waiting.erase(found);
-  DropIfIdle(queues, mount_point);
+  waiting.number = ++queues.asked;
+  const std::function<void()> refusal = Enqueue(queues, mount_point, std::move(waiting));
   lock.unlock();
-  if (refused.refused) refused.refused(error);
+  if (refusal) refusal();
+}
+
+void AskingNow(const std::string& path) {
+  Running* running = asking;
+  if (running == nullptr) return;
+  running->SetStep(path);
+  if (!running->overdue) return;
+  // Questions that waited for the step it left may run now.
+  Queues& queues = TheQueues();
+  const std::lock_guard<std::mutex> lock(queues.mutex);
+  bool waiting = false;
+  for (auto& [point, mount] : queues.mounts) {
+    Fill(queues, point, mount);
+    waiting = waiting || HasRunnable(queues, mount);
+  }
+  if (waiting) StartWatch(queues);
 }
 
 MountQueueLimits CurrentMountQueueLimits() {

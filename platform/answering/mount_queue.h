@@ -9,26 +9,29 @@
 // thread. A thread that ends a question takes the next one of its mount, so
 // once a mount answers again its queue drains without making threads.
 //
-// The mount of a path is found by the path's text alone, never by asking
-// the file system (which would wait on the very mount that hangs): the
-// longest mount point of the mount table that holds it. The text does not
-// always show where a path leads (a symbolic link, a bind mount), so a
-// question that hangs may hold the places of a mount that answers. Hence:
+// The mount of a path is found without asking a mount the path does not
+// lead to: by its text (the longest mount point of the mount table that
+// holds it), then, from a place of that mount, by walking it name by name
+// (path_walk.h), so that a path through a symbolic link into another mount
+// waits in the queue of the mount it reaches: a link on a healthy mount to
+// one that hangs holds no place of the healthy one. Hence:
 //
 // - A question still running a grace time after it began gives its place
 //   up once another question of its mount waits for one; it goes on as
 //   "overdue", and its answer still comes whenever it ends. Questions of a
-//   mount that answers are so held back at most the grace time, whatever
-//   hangs behind a link on it.
-// - A question for a path that is, or lies below (by the text), the path
-//   of an overdue question waits for that one to end before it runs: it
-//   would hang as well, and makes no thread meanwhile. Paths typed deeper
-//   into a folder that hangs so hold one thread, not one each.
+//   mount that answers are so held back at most the grace time.
+// - A question for a path that is, or lies below, what an overdue question
+//   asks now (AskingNow: a folder read asks the folder, then each entry)
+//   waits for that one to move on or end before it runs: it would hang as
+//   well, and makes no thread meanwhile. Paths typed deeper into a folder
+//   that hangs so hold one thread, not one each; the folder whose one entry
+//   hangs, and the entries beside it, do not wait.
 // - The overdue questions of the whole program are bounded. At the bound,
 //   an overdue question keeps its place, and a question asked for a mount
 //   whose every place is held past the grace time is answered at once as
 //   not answering (ETIMEDOUT) instead of waiting; those already waiting
-//   keep their turn.
+//   keep their turn. As questions wait in the queue of the mount they
+//   reach, the places of a mount that answers are never all held so.
 //
 // The threads of the program's questions are so at most kMountRunning for
 // each mount asked plus the bound, and one that watches the grace times
@@ -36,6 +39,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace folivant::platform {
 
@@ -56,9 +60,9 @@ struct MountQuestion {
   std::function<void(int error)> refused;
 };
 
-// Runs `question` for `path` on a thread once its mount runs fewer than
-// kMountRunning questions, in the order asked (see above for the questions
-// that wait longer, or are refused).
+// Runs `question` for `path` on a thread once the mount `path` leads to
+// runs fewer than kMountRunning questions, in the order asked (see above
+// for the questions that wait longer, or are refused).
 void RunOnMount(const std::string& path, MountQuestion question);
 
 // How many questions of one mount run at once.
@@ -80,5 +84,15 @@ MountQueueLimits SetMountQueueLimits(const MountQueueLimits& limits);
 // the mount table; "" for a relative path, or when the table cannot be
 // read. The table is read again only when the kernel says it changed.
 std::string MountPointOf(const std::string& path);
+
+// The names of the mount points right inside `folder` (absolute, as the
+// mount table writes it), by the table's text.
+std::vector<std::string> MountPointsIn(const std::string& folder);
+
+// Tells the queue what the question running on this thread asks now (an
+// absolute path), for the questions that wait while it hangs (see above);
+// "" while it asks nothing of its own (it waits for other questions).
+// Nothing on a thread that runs no question of the queue's.
+void AskingNow(const std::string& path);
 
 }  // namespace folivant::platform

@@ -502,6 +502,14 @@ void FolderModel::Adopt(FolderRead& read) {
   // A folder let go of while it was read.
   if (folder == nullptr || !folder->contents) return;
   FolderChildren& contents = *folder->contents;
+  if (read.update) {
+    // An entry asked apart answered after its rows. A read on its way asks
+    // it anew; one that failed since shows no rows to fill in.
+    if (contents.reading || contents.error != 0 || !contents.read) return;
+    ApplyListing(folder, read, false);
+    FlushLoaded();
+    return;
+  }
   // The read asked for after this one is still to come.
   if (contents.read_again) {
     contents.read_again = false;
@@ -536,11 +544,11 @@ void FolderModel::Adopt(FolderRead& read) {
 // so their rows, selections and subfolders), with the sizes and dates read;
 // new ones are added, gone ones removed. A node whose place in the order
 // changed (its kind, or the size or date sorted by) is replaced.
-void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read) {
+void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read, bool announce) {
   FolderChildren& contents = *folder->contents;
   contents.read = true;
   contents.error = read.error;
-  contents.announce = true;
+  if (announce) contents.announce = true;
   // A folder read is there, listed by its parent or not: it stays when the
   // way to it is left, with its rows for a return.
   if (read.error == 0) folder->listed = true;

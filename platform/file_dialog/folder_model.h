@@ -155,7 +155,7 @@ class FolderModel final : public QAbstractItemModel {
   // when the folder's stamp is as it was at its last read.
   void Read(FolderNode* folder, bool again_if_reading, bool only_if_changed = false);
   void Adopt(FolderRead& read);
-  void ApplyListing(FolderNode* folder, FolderRead& read);
+  void ApplyListing(FolderNode* folder, FolderRead& read, bool announce = true);
   void UpdateFollowing(FolderNode* folder);
 
   bool Passes(FolderNode* node) const;

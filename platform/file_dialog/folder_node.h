@@ -24,6 +24,10 @@ struct FolderNode {
   bool folder = false;  // a folder, also through a symbolic link
   std::uint64_t size = 0;  // of a file
   std::int64_t modified_ns = 0;  // since the epoch
+  // False while it leads to a mount that has not answered for it (a link,
+  // a mount point, asked apart from its folder's read): known by its name
+  // alone, and shown as not answering.
+  bool answered = true;
   // The node's place among its folder's entries: folders first, then by
   // name as shown, then by bytes. Ranks leave room between them, so a node
   // made by the model itself fits in without renumbering the others.

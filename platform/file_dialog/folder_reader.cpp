@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <QObject>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <mutex>
 #include <optional>
@@ -19,10 +22,15 @@
 #include "platform/file_dialog/listing_merge.h"
 #include "platform/file_dialog/row_order.h"
 #include "platform/file_pattern.h"
+#include "platform/path_parts.h"
 #include "platform/shown_text.h"
 
 namespace folivant::platform {
 namespace {
+
+// How long a read waits for the answers of its entries asked apart before
+// it delivers its rows without them.
+constexpr std::chrono::milliseconds kApartWait{200};
 
 // Names a thread makes keys for at least, for a large folder spread over
 // a few.
@@ -40,6 +48,32 @@ struct FolderNodeReader::Shared {
 struct FolderNodeReader::Ask {
   std::shared_ptr<Shared> shared;
   FolderReadRequest request;
+};
+
+// The entries of one read asked apart, with the listing they belong to.
+struct FolderNodeReader::Apart {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string path;
+  std::vector<Ask> asks;
+  FolderStamp stamp;
+  std::vector<ListedEntry> listed;
+  std::vector<char> gone;  // answered as naming nothing
+  std::size_t left = 0;  // answers still to come
+  bool delivered = false;  // the read's rows are on their way
+  // A later read of the folder asks its entries anew: the answers to this
+  // one's are no longer delivered.
+  std::atomic<bool> superseded{false};
+
+  // The listing with the answers come so far; under the lock.
+  std::vector<ListedEntry> Current() const {
+    std::vector<ListedEntry> current;
+    current.reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      if (gone[i] == 0) current.push_back(listed[i]);
+    }
+    return current;
+  }
 };
 
 // The folders being read, by path, for every reader in the program, each
@@ -78,6 +112,7 @@ FolderRead Arrange(const FolderReadRequest& request, int error, std::vector<List
       node->folder = entry.folder;
       node->size = entry.size;
       node->modified_ns = entry.modified_ns;
+      node->answered = entry.answered;
       if (!request.name_filter.empty()) {
         node->passes_filter = node->folder || PassesNameFilter(entry.name, request.name_filter);
         node->filter_generation = request.filter_generation;
@@ -219,6 +254,132 @@ void FolderNodeReader::Abandon(std::vector<Ask> asks) {
   }
 }
 
+bool FolderNodeReader::NoneShows(const std::string& path, const std::vector<Ask>& asks) {
+  return std::none_of(asks.begin(), asks.end(),
+                      [&path](const Ask& ask) { return !Gone(ask.shared) && ask.shared->watch.Wanted(path); });
+}
+
+namespace {
+
+// The latest read of each folder whose entries asked apart have not all
+// answered, so that a later read supersedes it. Never destroyed: answers
+// may come while the program ends.
+template <typename Apart>
+struct LatestApart {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::weak_ptr<Apart>> of_path;
+
+  // `apart` (null: none) becomes the latest read of `path`.
+  void Supersede(const std::string& path, const std::shared_ptr<Apart>& apart) {
+    std::shared_ptr<Apart> old;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      const auto found = of_path.find(path);
+      if (found != of_path.end()) {
+        old = found->second.lock();
+        of_path.erase(found);
+      }
+      if (apart) of_path.emplace(path, apart);
+    }
+    if (old) old->superseded = true;
+  }
+  void Forget(const std::string& path, const Apart* apart) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = of_path.find(path);
+    if (found != of_path.end() && found->second.lock().get() == apart) of_path.erase(found);
+  }
+};
+
+template <typename Apart>
+LatestApart<Apart>& Latest() {
+  static auto* latest = new LatestApart<Apart>;
+  return *latest;
+}
+
+}  // namespace
+
+std::shared_ptr<FolderNodeReader::Apart> FolderNodeReader::AskApart(const std::string& path,
+                                                                    const std::vector<Ask>& asks,
+                                                                    std::vector<ListedEntry>& listed,
+                                                                    const FolderStamp& stamp) {
+  std::vector<std::size_t> pending;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (!listed[i].answered) pending.push_back(i);
+  }
+  if (pending.empty()) {
+    Latest<Apart>().Supersede(path, nullptr);
+    return nullptr;
+  }
+  auto apart = std::make_shared<Apart>();
+  apart->path = path;
+  apart->asks = asks;
+  apart->stamp = stamp;
+  apart->listed = std::move(listed);
+  apart->gone.assign(apart->listed.size(), 0);
+  apart->left = pending.size();
+  Latest<Apart>().Supersede(path, apart);
+  // The read asks nothing of its own while it waits for them.
+  AskingNow({});
+  const std::string folder = AddTrailingBackslash(path);
+  for (const std::size_t i : pending) {
+    const std::string entry = folder + apart->listed[i].name;
+    MountQuestion question;
+    question.run = [apart, i, entry] {
+      ListedEntry answer;
+      if (DescribeEntryAt(entry, answer)) {
+        Answered(apart, i, 0, &answer);
+      } else {
+        Answered(apart, i, ENOENT, nullptr);
+      }
+    };
+    // Not asked once a later read asks it anew, or none shows the folder.
+    question.abandoned = [apart] {
+      if (apart->superseded || NoneShows(apart->path, apart->asks)) {
+        // Its answer will not come: the count of those to come is kept.
+        Answered(apart, std::size_t(-1), 0, nullptr);
+        return true;
+      }
+      return false;
+    };
+    // The mount it leads to does not answer (or no thread): it stays
+    // listed as not answering.
+    question.refused = [apart](int) { Answered(apart, std::size_t(-1), 0, nullptr); };
+    RunOnMount(entry, std::move(question));
+  }
+  std::unique_lock<std::mutex> lock(apart->mutex);
+  apart->changed.wait_for(lock, kApartWait, [&apart] { return apart->left == 0; });
+  return apart;
+}
+
+void FolderNodeReader::Answered(const std::shared_ptr<Apart>& apart, std::size_t index, int error,
+                                const ListedEntry* answer) {
+  const std::lock_guard<std::mutex> lock(apart->mutex);
+  if (index < apart->listed.size()) {
+    if (answer != nullptr) {
+      std::string name = std::move(apart->listed[index].name);
+      apart->listed[index] = *answer;
+      apart->listed[index].name = std::move(name);
+    } else if (error != 0) {
+      apart->gone[index] = 1;
+    }
+  }
+  if (apart->left > 0 && --apart->left == 0) Latest<Apart>().Forget(apart->path, apart.get());
+  if (!apart->delivered) {
+    apart->changed.notify_all();
+    return;
+  }
+  if (index >= apart->listed.size() || apart->superseded) return;
+  // Come after the rows: the listing with it is delivered again.
+  const std::vector<ListedEntry> current = apart->Current();
+  for (const Ask& ask : apart->asks) {
+    if (Gone(ask.shared)) continue;
+    auto read = std::make_shared<FolderRead>(Arrange(ask.request, 0, current));
+    read->stamp = apart->stamp;
+    read->update = true;
+    Deliver(ask.shared, std::move(read));
+  }
+}
+
 bool FolderNodeReader::Unwanted(const std::string& path, std::vector<Ask>& asks) {
   const auto shown = [&path](const Ask& ask) { return !Gone(ask.shared) && ask.shared->watch.Wanted(path); };
   std::vector<Ask> next;
@@ -257,7 +418,22 @@ void FolderNodeReader::ReadInTurn(std::vector<Ask> asks) {
       unchanged = std::all_of(asks.begin(), asks.end(), [](const Ask& ask) { return ask.request.only_if_changed; }) &&
                   StampFolder(path, now) == 0 &&
                   std::all_of(asks.begin(), asks.end(), [&now](const Ask& ask) { return Unchanged(ask.request.known, now); });
-      if (!unchanged) error = ReadListedEntries(path, listed, stamp);
+      if (!unchanged) error = ReadListedEntries(path, listed, stamp, EntriesLeading::kAskedApart);
+    }
+    std::shared_ptr<Apart> apart;
+    if (!asks.empty() && !unchanged) {
+      if (error == 0) {
+        apart = AskApart(path, asks, listed, stamp);
+      } else {
+        Latest<Apart>().Supersede(path, nullptr);
+      }
+    }
+    // The answers that come after the rows are delivered after them.
+    std::unique_lock<std::mutex> answers;
+    if (apart) {
+      answers = std::unique_lock<std::mutex>(apart->mutex);
+      apart->delivered = true;
+      listed = apart->Current();
     }
     // The results are handed over before the folder counts as read no
     // more: a read asked for later is delivered after them.
@@ -280,6 +456,7 @@ void FolderNodeReader::ReadInTurn(std::vector<Ask> asks) {
       read->stamp = stamp;
       Deliver(asks[i].shared, std::move(read));
     }
+    if (answers.owns_lock()) answers.unlock();
     const std::lock_guard<std::mutex> lock(reads.mutex);
     const auto found = reads.next_of_path.find(path);
     if (found->second.empty()) {

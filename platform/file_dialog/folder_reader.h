@@ -14,6 +14,13 @@
 // asker shows its folder any more (the reader's watch no longer wants it),
 // so the folder shown does not wait behind folders left; its askers hear it
 // as abandoned.
+//
+// An entry that leads to another mount (a link, a mount point) is asked
+// apart, in the queue of the mount it leads to: a mount that does not
+// answer holds back no read of a folder on another. The read waits a
+// moment for those answers; an entry still unanswered then is delivered
+// by its name alone (FolderNode::answered false), and its answer, when it
+// comes, is delivered as an update of the listing.
 #include <QLocale>
 #include <cstdint>
 #include <functional>
@@ -39,6 +46,10 @@ struct FolderRead {
   // Not read: no asker still showed the folder when its turn came (its
   // reader's watch no longer wanted it). The asker's earlier rows stand.
   bool abandoned = false;
+  // Not a read asked for: an entry asked apart (listed_entries.h
+  // EntriesLeading) answered after its folder's rows were delivered, and
+  // this is that read's listing with the answers come since.
+  bool update = false;
   // The folder's stamp when its read began.
   FolderStamp stamp;
   // Every entry, hidden ones too, as nodes in rank order (folders first,
@@ -115,6 +126,14 @@ class FolderNodeReader {
   // and those that came after) shows the folder any more; then they are
   // told so, and the read is put away.
   static bool Unwanted(const std::string& path, std::vector<Ask>& asks);
+  // Whether no asker of `asks` shows the folder `path` any more.
+  static bool NoneShows(const std::string& path, const std::vector<Ask>& asks);
+  struct Apart;
+  // Asks the entries of `listed` left unanswered apart, and waits a moment
+  // for their answers.
+  static std::shared_ptr<Apart> AskApart(const std::string& path, const std::vector<Ask>& asks,
+                                         std::vector<ListedEntry>& listed, const FolderStamp& stamp);
+  static void Answered(const std::shared_ptr<Apart>& apart, std::size_t index, int error, const ListedEntry* answer);
 
   std::shared_ptr<Shared> shared_;
 };

@@ -88,6 +88,7 @@ QString FileTypeText(QStringView suffix) {
 }
 
 QString FolderEntryType(const FolderNode& node) {
+  if (!node.answered) return QCoreApplication::translate("FolderModel", "Not answering");
   if (node.folder) return QtFileText("Folder", "All other platforms");
   return FileTypeText(ShownSuffix(node.shown));
 }

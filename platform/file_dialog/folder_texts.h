@@ -19,7 +19,8 @@ QString DialogText(const char* source);
 QString FolderColumnHeader(int column);
 
 // What the type column shows: "Folder", "<suffix> File", or "File" for a
-// file without a suffix, in the interface language.
+// file without a suffix, in the interface language; "Not answering" for an
+// entry whose mount has not answered for it (FolderNode::answered).
 QString FolderEntryType(const FolderNode& node);
 
 // The suffix of a shown name: what follows its last ".", empty when there

@@ -1,14 +1,20 @@
 #include "platform/file_dialog/listed_entries.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
+#include "platform/answering/mount_queue.h"
+#include "platform/answering/path_walk.h"
 #include "platform/file_dialog/chunked_work.h"
 #include "platform/folder_entries.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "platform/unique_fd.h"
 
 namespace folivant::platform {
@@ -26,6 +32,46 @@ std::int64_t NowNs() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   return NanosecondsOf(now);
+}
+
+void Describe(const struct stat& info, ListedEntry& listed) {
+  listed.folder = S_ISDIR(info.st_mode);
+  if (S_ISREG(info.st_mode)) listed.size = static_cast<std::uint64_t>(info.st_size);
+  listed.modified_ns = NanosecondsOf(info.st_mtim);
+}
+
+// The path of the folder open as `fd`, as the kernel names it: without
+// links; empty when it cannot tell.
+std::string OpenFolderPath(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string path(4096, '\0');
+  const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size() || path[0] != '/') return {};
+  path.resize(static_cast<std::size_t>(length));
+  // A folder removed while open is named with " (deleted)" after it.
+  if (path.ends_with(" (deleted)")) return {};
+  return path;
+}
+
+// Whether the link `listed` of the folder open as `fd` (`where`, on
+// `mount`) is followed here: its way stays on the folder's own mount. Then
+// it is described, or marked `missing` when it leads nowhere.
+bool LinkFollowedHere(int fd, ListedEntry& listed, const std::string& mount, const std::string& where, char& missing) {
+  if (where.empty()) return false;
+  std::string target(4096, '\0');
+  const ssize_t length = ::readlinkat(fd, listed.name.c_str(), target.data(), target.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return false;
+  target.resize(static_cast<std::size_t>(length));
+  // Walked from the folder, which holds no link.
+  PathWalk walk = BeginLinkWalk(where, target);
+  if (!WalkOn(walk, mount) || walk.mount != mount) return false;
+  struct stat info {};
+  if (::fstatat(fd, listed.name.c_str(), &info, 0) != 0) {
+    missing = 1;
+    return true;
+  }
+  Describe(info, listed);
+  return true;
 }
 
 void Stamp(const struct stat& info, std::int64_t taken_ns, FolderStamp& stamp) {
@@ -47,6 +93,14 @@ bool Unchanged(const FolderStamp& then, const FolderStamp& now) {
          then.changed_ns == now.changed_ns && then.taken_ns - then.modified_ns > kSettledNs;
 }
 
+bool DescribeEntryAt(const std::string& path, ListedEntry& entry) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  Describe(info, entry);
+  entry.answered = true;
+  return true;
+}
+
 int StampFolder(const std::string& path, FolderStamp& stamp) {
   if (const int fault = CheckFsFault(FsOp::Stat, path); fault != 0) return fault;
   const std::int64_t taken = NowNs();
@@ -62,7 +116,8 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
   return ReadListedEntries(path, entries, stamp);
 }
 
-int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries, FolderStamp& stamp) {
+int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries, FolderStamp& stamp,
+                      EntriesLeading leading) {
   entries.clear();
   stamp = FolderStamp();
   int error = 0;
@@ -78,22 +133,47 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
   if (!ReadFolderEntries(fd, read)) return errno;
   entries.reserve(read.size());
   for (FolderEntry& entry : read) entries.emplace_back().name = std::move(entry.name);
+  const bool apart = leading == EntriesLeading::kAskedApart;
+  // Where the folder is, without its links (the kernel names the folder
+  // open), and the mount points right inside it.
+  const std::string where = OpenFolderPath(fd);
+  const std::string mount = apart && !where.empty() ? MountPointOf(where) : std::string();
+  std::vector<std::string> mounted = apart && !where.empty() ? MountPointsIn(where) : std::vector<std::string>();
+  std::sort(mounted.begin(), mounted.end());
+  // The steps are told one entry at a time only where one thread asks them.
+  const bool steps = entries.size() < kStatsPerThread;
+  // Told by where the entries are, as the queue places the questions.
+  const std::string named = AddTrailingBackslash(where.empty() ? AbsolutePath(path, DotNames::kKept) : where);
   // What each entry names, through a link; a broken link, or an entry
   // removed since the directory was read, names nothing to list.
   std::vector<char> missing(entries.size(), 0);
   ForEachPart(entries.size(), kStatsPerThread, [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
       ListedEntry& listed = entries[i];
+      if (steps) AskingNow(named + listed.name);
       struct stat info {};
-      if (::fstatat(fd, listed.name.c_str(), &info, 0) != 0) {
+      if (apart) {
+        if (std::binary_search(mounted.begin(), mounted.end(), listed.name)) {
+          // A mount point: its lstat would ask the mount it leads to.
+          listed.answered = false;
+          continue;
+        }
+        if (::fstatat(fd, listed.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+          missing[i] = 1;
+          continue;
+        }
+        if (S_ISLNK(info.st_mode)) {
+          listed.answered = LinkFollowedHere(fd, listed, mount, where, missing[i]);
+          continue;
+        }
+      } else if (::fstatat(fd, listed.name.c_str(), &info, 0) != 0) {
         missing[i] = 1;
         continue;
       }
-      listed.folder = S_ISDIR(info.st_mode);
-      if (S_ISREG(info.st_mode)) listed.size = static_cast<std::uint64_t>(info.st_size);
-      listed.modified_ns = NanosecondsOf(info.st_mtim);
+      Describe(info, listed);
     }
   });
+  if (steps) AskingNow(RemoveTrailingSeparator(named));
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (missing[i] == 0) {

@@ -18,6 +18,20 @@ struct ListedEntry {
   bool folder = false;  // a folder, also through a symbolic link
   std::uint64_t size = 0;  // of a file
   std::int64_t modified_ns = 0;  // since the epoch
+  // False for an entry that leads to another mount (a link, a mount point)
+  // read with EntriesLeading::kAskedApart: known by its name alone, it is
+  // to be asked on the mount it leads to.
+  bool answered = true;
+};
+
+// How a read takes an entry that may lead to another mount: a symbolic
+// link, a mount point (by the mount table's text).
+enum class EntriesLeading {
+  kFollowed,    // asked here, the link followed: the read waits on that mount
+  // Left unasked (answered false), but a link that stays on the folder's
+  // own mount (path_walk.h), which is followed here: a mount that does not
+  // answer holds back no read of a folder on another.
+  kAskedApart,
 };
 
 // Every entry of the folder `path` in directory order but "." and "..",
@@ -28,6 +42,10 @@ struct ListedEntry {
 // (FsOp::Open, then FsOp::Read), so a test can make the read fail, count it
 // or hold it.
 int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries);
+
+// `entry` (its name kept) described as what `path` names after symbolic
+// links; false when it names nothing (a broken link, gone).
+bool DescribeEntryAt(const std::string& path, ListedEntry& entry);
 
 // What a folder's own inode says of it, to tell whether its entries may
 // have changed since it was read: a name made, removed or renamed in it
@@ -50,7 +68,10 @@ struct FolderStamp {
 bool Unchanged(const FolderStamp& then, const FolderStamp& now);
 
 // The same read, with the folder's stamp as it was when the read began.
-int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries, FolderStamp& stamp);
+// Run as a question of the mount queue, it tells the queue what it asks
+// (AskingNow): the folder, then each entry.
+int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries, FolderStamp& stamp,
+                      EntriesLeading leading = EntriesLeading::kFollowed);
 
 // The stamp of the folder at `path` now: 0, or the errno value that kept it
 // from being asked. Asks the file-system fault hook first (FsOp::Stat).

@@ -38,9 +38,10 @@ MergedListing MergeListing(FolderNode* folder, std::vector<std::unique_ptr<Folde
     std::unique_ptr<FolderNode>* found = find(*entry);
     if (found != nullptr && stays(**found, *entry)) {
       FolderNode& kept = **found;
-      if (kept.size != entry->size || kept.modified_ns != entry->modified_ns) {
+      if (kept.size != entry->size || kept.modified_ns != entry->modified_ns || kept.answered != entry->answered) {
         kept.size = entry->size;
         kept.modified_ns = entry->modified_ns;
+        kept.answered = entry->answered;
         if (kept.row >= 0) {
           merged.first_changed_row = std::min(merged.first_changed_row, kept.row);
           merged.last_changed_row = std::max(merged.last_changed_row, kept.row);

@@ -3,9 +3,12 @@
 // through the link into a dialog's Look in hold back no folder of the
 // mount the link lies on. A healthy folder is listed while the mount
 // hangs, the interface thread never asks the mount, and the threads stay
-// few and go once it answers.
+// few and go once it answers. The folder holding the link lists too, the
+// link's row marked as not answering until the mount answers, and the
+// folder beside the link lists again after it.
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,6 +104,82 @@ TEST(LinkedMountTest, PathsTypedThroughALinkToAHungMountHoldNoHealthyFolderBack)
   mount.Release();
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= before + kSlack; })) << ThreadCount() << " vs " << before;
   EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The type shown of the row named `name`, once it is there.
+QString RowType(FileChooserDialog& dialog, const std::string& name) {
+  QTreeView& list = testing::ChooserList(dialog);
+  const QAbstractItemModel& model = *list.model();
+  for (int r = 0; r < model.rowCount(list.rootIndex()); ++r) {
+    const QModelIndex row = model.index(r, 0, list.rootIndex());
+    if (testing::ChooserRowName(row) == name) return model.index(r, 2, list.rootIndex()).data().toString();
+  }
+  return {};
+}
+
+// Goes to `folder` by typing it into Look in.
+void TypeFolder(FileChooserDialog& dialog, const std::string& folder) {
+  auto* look_in = dialog.findChild<QLineEdit*>("folderEdit");
+  ASSERT_NE(look_in, nullptr);
+  look_in->setFocus();
+  look_in->clear();
+  QTest::keyClicks(look_in, QString::fromStdString(folder));
+  QTest::keyClick(look_in, Qt::Key_Return);
+}
+
+// The folders: HOME/nas leads to a share that answers nothing (a
+// link to it, or its dead mount point), HOME/shelf holds three comics.
+TEST(LinkedMountTest, TheFolderOfAnEntryLeadingToAHungMountListsAndHoldsBackNoFolderBesideIt) {
+  for (const bool mount_point : {false, true}) {
+    SCOPED_TRACE(mount_point ? "a mount point" : "a link");
+    testing::PrivateDesktopFolders desktop;
+    const std::string home = std::getenv("HOME");
+    HungMount mount(mount_point ? home : std::string());
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    std::string nas = mount.Root().substr(mount.Root().rfind('/') + 1);
+    if (!mount_point) {
+      nas = "nas";
+      std::filesystem::create_directory_symlink(mount.Slow(), home + "/nas");
+    }
+    const std::string shelf = home + "/shelf";
+    std::filesystem::create_directory(shelf);
+    const std::vector<std::string> files{"a.cbz", "b.cbz", "c.cbz"};
+    for (const std::string& name : files) std::ofstream(shelf + "/" + name) << "x";
+
+    ScopedMessageBoxAnswerer boxes;
+    const int before = ThreadCount();
+    {
+      FileChooserDialog dialog(FileChooserDialog::Mode::OpenOne, "Open", {}, 1, {shelf});
+      dialog.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+      testing::WaitListed(dialog);
+      mount.Hold(mount_point);
+      InterfaceLatency latency;
+
+      // Up to the folder of the entry: listed, the entry by its name.
+      TypeFolder(dialog, home);
+      EXPECT_TRUE(WaitFor([&] { return dialog.Folder() == home && RowType(dialog, "shelf") == "Folder"; }))
+          << dialog.Folder();
+      EXPECT_TRUE(WaitFor([&] { return RowType(dialog, nas) == "Not answering"; }))
+          << RowType(dialog, nas).toStdString();
+      EXPECT_TRUE(WaitFor([&] { return mount.Waiting() > 0; }));
+
+      // Back into the folder beside it, while the mount still hangs.
+      TypeFolder(dialog, shelf);
+      latency.Reset();
+      EXPECT_TRUE(WaitFor([&] { return dialog.Folder() == shelf && testing::ChooserRows(dialog) == files; }, 3000));
+      EXPECT_GT(mount.Waiting(), 0) << "listed while the mount still hangs";
+      EXPECT_LT(latency.Longest().count(), 150);
+      EXPECT_EQ(mount.FromInterfaceThread(), 0);
+
+      // Once the mount answers, the entry's row fills in.
+      TypeFolder(dialog, home);
+      mount.Release();
+      EXPECT_TRUE(WaitFor([&] { return RowType(dialog, nas) == "Folder"; })) << RowType(dialog, nas).toStdString();
+    }
+    EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= before + kSlack; })) << ThreadCount() << " vs " << before;
+    EXPECT_TRUE(boxes.shown().empty());
+  }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // places up after the grace time, those below them waiting for them, and
 // the bound of the whole program; the path probe asking through it, with
 // its stats made to hang through the fault hook; and folder reads left
-// when their folder is no longer shown.
+// when their folder is no longer shown. On a FUSE mount of the test's own
+// that hangs or answers slowly: a question waits in the queue of the mount
+// its path leads to (through a link, into a mount point), and a folder
+// read that meets an entry leading there holds back no folder beside it.
 #include "platform/answering/mount_queue.h"
 
 #include <QObject>
@@ -18,21 +21,27 @@
 #include <condition_variable>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+#include <cstdio>
 
 #include "platform/answering/path_probe.h"
+#include "platform/answering/path_walk.h"
 #include "platform/file_dialog/folder_model.h"
 #include "platform/fs_fault.h"
+#include "tests/support/hung_mount.h"
 #include "tests/support/test_mount_table.h"
 #include "tests/support/test_support.h"
 
 namespace folivant::platform {
 namespace {
 
+using testing::HungMount;
 using testing::TempDir;
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
@@ -435,6 +444,246 @@ TEST(MountQueueTest, ReadsOfFoldersNoLongerShownLeaveTheQueue) {
   reads.LetGo();
   EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(slow.back()); }));
   EXPECT_EQ(reads.Reads(slow.back()), 1);
+}
+
+// A question tells what it asks now: one that hangs on an entry of a
+// folder holds back that entry and what lies below it, not the folder nor
+// the entries beside it; once it moves on, what waited for it runs.
+TEST(MountQueueTest, AQuestionWaitsOnlyBehindWhatAnOverdueOneAsksNow) {
+  const ScopedLimits limits(std::chrono::milliseconds(30));
+  Gate gate;
+  std::atomic<bool> moved{false};
+  std::atomic<bool> move{false};
+  MountQuestion read;
+  read.run = [&] {
+    AskingNow("/proc/folder/hangs");
+    while (!move) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    AskingNow("/proc/folder/next");
+    moved = true;
+    gate.Question(0).run();
+  };
+  RunOnMount("/proc/folder", std::move(read));
+  for (int i = 1; i < kMountRunning; ++i) RunOnMount("/proc/other/" + std::to_string(i), gate.Question(i));
+  ASSERT_TRUE(WaitFor([&] { return gate.Running() == kMountRunning - 1; }));
+  QTest::qWait(60);
+
+  std::atomic<int> beside{0};
+  for (const char* path : {"/proc/folder", "/proc/folder/beside", "/proc/folder/hangsnot"}) {
+    RunOnMount(path, Counted(beside));
+  }
+  std::atomic<int> behind{0};
+  RunOnMount("/proc/folder/hangs", Counted(behind));
+  RunOnMount("/proc/folder/hangs/deeper", Counted(behind));
+  EXPECT_TRUE(WaitFor([&] { return beside == 3; }));
+  QTest::qWait(30);
+  EXPECT_EQ(behind.load(), 0);
+
+  move = true;
+  EXPECT_TRUE(WaitFor([&] { return moved && behind == 2; }));
+  gate.OpenAndEnd(kMountRunning);
+}
+
+// Where a path leads, walked by its links: a link is read where it lies,
+// and a walk stops where the next name lies on another mount.
+TEST(MountQueueTest, AWalkFollowsLinksAndStopsAtAnotherMount) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("real/inner"));
+  std::filesystem::create_directory_symlink(dir.File("real"), dir.File("absolute"));
+  std::filesystem::create_directory_symlink("real/inner", dir.File("relative"));
+  std::filesystem::create_directory_symlink("../real", dir.File("real/up"));
+  std::filesystem::create_directory_symlink("/proc/self", dir.File("proc"));
+  std::filesystem::create_directory_symlink("loop", dir.File("loop"));
+  const std::string mount = MountPointOf(dir.path());
+  struct Case {
+    std::string path;
+    std::string resolved;  // the path as walked
+    bool done;  // false: stopped at /proc
+    int error;
+  };
+  const Case cases[] = {
+      {dir.File("real/inner"), dir.File("real/inner"), true, 0},
+      {dir.File("real/inner/x"), dir.File("real/inner/x"), true, ENOENT},
+      {dir.File("absolute/inner"), dir.File("real/inner"), true, 0},
+      {dir.File("relative/missing/more"), dir.File("real/inner/missing/more"), true, ENOENT},
+      {dir.File("real/up/up/inner"), dir.File("real/inner"), true, 0},
+      {dir.File("absolute/../real"), dir.File("real"), true, 0},
+      {dir.File("loop/x"), "", true, ELOOP},
+      {dir.File("proc/status"), "/proc/self/status", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    PathWalk walk = BeginWalk(c.path);
+    EXPECT_EQ(WalkOn(walk, mount), c.done);
+    EXPECT_EQ(walk.error, c.error);
+    if (!c.resolved.empty()) {
+      EXPECT_EQ(walk.Path(), c.resolved);
+    }
+    if (!c.done) {
+      EXPECT_EQ(walk.mount, "/proc");
+    }
+  }
+  // A link read in a folder: its text taken from the folder.
+  for (const std::string& target : {std::string("../real/./inner"), std::string("./../absolute/inner"), dir.File("relative")}) {
+    SCOPED_TRACE(target);
+    PathWalk walk = BeginLinkWalk(dir.File("real"), target);
+    EXPECT_TRUE(WalkOn(walk, mount));
+    EXPECT_EQ(walk.error, 0);
+    EXPECT_EQ(walk.Path(), dir.File("real/inner"));
+  }
+}
+
+// The test's own mount, or a skip where FUSE is not to be had.
+#define MOUNT_OR_SKIP(mount) \
+  if (!(mount).Mounted()) GTEST_SKIP() << (mount).Why()
+
+// The names of a folder's rows, each with its type column.
+std::map<std::string, QString> RowsOf(const FolderModel& model, const std::string& folder) {
+  std::map<std::string, QString> rows;
+  const QModelIndex parent = model.Index(folder);
+  for (int r = 0; r < model.rowCount(parent); ++r) {
+    const QModelIndex name = model.index(r, FolderModel::kNameColumn, parent);
+    rows[name.data().toString().toStdString()] =
+        model.index(r, FolderModel::kTypeColumn, parent).data().toString();
+  }
+  return rows;
+}
+
+// A folder holding an entry that leads to a mount that does not answer (a
+// link to it, or a mount point of it): the folder lists at once, with that
+// entry by its name, marked as not answering; the folder beside it lists
+// while the mount hangs; the interface thread asks nothing of the mount;
+// once the mount answers, the entry's row fills in.
+TEST(MountQueueTest, AnEntryLeadingToAHungMountHoldsBackNoFolderBesideIt) {
+  for (const bool mount_point : {false, true}) {
+    SCOPED_TRACE(mount_point ? "a mount point" : "a link");
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("shelf"));
+    for (const char* name : {"a.cbz", "b.cbz", "c.cbz"}) std::ofstream(dir.File("shelf/") + name) << "x";
+    HungMount held(mount_point ? dir.path() : std::string());
+    MOUNT_OR_SKIP(held);
+    std::string entry;
+    if (mount_point) {
+      entry = held.Root();
+      held.Hold(true);
+    } else {
+      entry = dir.File("nas");
+      std::filesystem::create_directory_symlink(held.Slow(), entry);
+      held.Hold();
+    }
+    const std::string name = entry.substr(entry.rfind('/') + 1);
+    {
+      FolderModel model;
+      model.SetRootPath(dir.path());
+      ASSERT_TRUE(WaitFor([&] { return !model.IsLoading(dir.path()) && RowsOf(model, dir.path()).size() == 2; }))
+          << "the folder is listed while the mount hangs";
+      EXPECT_GT(held.Waiting(), 0);
+      std::map<std::string, QString> rows = RowsOf(model, dir.path());
+      EXPECT_EQ(rows[name], "Not answering");
+      EXPECT_EQ(rows["shelf"], "Folder");
+
+      model.SetRootPath(dir.File("shelf"));
+      EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(dir.File("shelf")) && RowsOf(model, dir.File("shelf")).size() == 3; }));
+      EXPECT_GT(held.Waiting(), 0) << "listed while the mount still hangs";
+
+      model.SetRootPath(dir.path());
+      held.Release();
+      EXPECT_TRUE(WaitFor([&] { return RowsOf(model, dir.path())[name] == "Folder"; }))
+          << RowsOf(model, dir.path())[name].toStdString();
+      EXPECT_EQ(held.FromInterfaceThread(), 0);
+    }
+    // The model's watches and reads let go of the mount before it ends.
+    WaitFor([&] { return held.Waiting() == 0; }, 1000);
+  }
+}
+
+// A slow mount that answers (each call after 0.3 s): a folder entered
+// while the read of its parent still runs is read beside it, not after it,
+// even once the parent's read gave its place up.
+TEST(MountQueueTest, AFolderEnteredWhileItsParentIsReadIsNotHeldBehindIt) {
+  const ScopedLimits limits(std::chrono::milliseconds(100));
+  HungMount slow;
+  MOUNT_OR_SKIP(slow);
+  constexpr int kFolders = 30;
+  char name[8];
+  for (int i = 0; i < kFolders; ++i) {
+    std::snprintf(name, sizeof name, "f%02d", i);
+    slow.AddFolder(std::string("slow/parent/") + name);
+  }
+  const std::string parent = slow.Slow() + "/parent";
+  const std::string entered = parent + "/f20";
+  slow.Delay(300);
+  Gate gate;
+  {
+    FolderModel model;
+    model.SetRootPath(parent);
+    // The mount's other places held, so that the parent's read gives its
+    // place up once another question waits.
+    for (int i = 1; i < kMountRunning; ++i) RunOnMount(slow.Quick() + "/g" + std::to_string(i), gate.Question(i));
+    ASSERT_TRUE(WaitFor([&] { return gate.Running() == kMountRunning - 1; }));
+    // Well into the parent's entries.
+    ASSERT_TRUE(WaitFor([&] { return slow.Asked() >= 12; }));
+    model.SetRootPath(entered);
+    EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(entered); }, 8000));
+    EXPECT_TRUE(model.ReadError(entered).isEmpty()) << model.ReadError(entered).toStdString();
+    EXPECT_TRUE(model.IsLoading(parent)) << "the parent's read ended first";
+    gate.OpenAndEnd(kMountRunning - 1);
+    slow.Release();
+    EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(parent); }));
+  }
+  WaitFor([&] { return slow.Waiting() == 0; }, 1000);
+}
+
+// At the bound of overdue questions: questions through links into a mount
+// that does not answer wait in that mount's queue, so the mount the links
+// lie on still answers, and is never refused as not answering. The
+// threads stay few, and go once the mount answers.
+TEST(MountQueueTest, QuestionsThroughLinksIntoAHungMountNeverRefuseTheMountTheyLieOn) {
+  constexpr int kCeiling = 2;
+  const ScopedLimits limits(std::chrono::milliseconds(30), kCeiling);
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("shelf"));
+  HungMount held;
+  MOUNT_OR_SKIP(held);
+  std::filesystem::create_directory_symlink(held.Slow(), dir.File("nas"));
+  const int before = testing::ThreadCount();
+  held.Hold();
+  constexpr int kThrough = 2 * kMountRunning + kCeiling + 2;
+  std::atomic<int> answered{0};
+  std::atomic<int> refused{0};
+  for (int i = 0; i < kThrough; ++i) {
+    MountQuestion question;
+    const std::string path = dir.File("nas/d") + std::to_string(i);
+    question.run = [path, &answered] {
+      struct stat info {};
+      ::stat(path.c_str(), &info);
+      ++answered;
+    };
+    question.refused = [&refused](int error) {
+      if (error == ETIMEDOUT) ++refused;
+    };
+    RunOnMount(path, std::move(question));
+    QTest::qWait(10);
+  }
+  ASSERT_TRUE(held.WaitForWaiting(1));
+  QTest::qWait(60);
+  EXPECT_EQ(answered.load(), 0);
+
+  // The healthy mount, asked over and over past the grace time.
+  for (int round = 0; round < 3; ++round) {
+    int error = 0;
+    std::atomic<int> healthy{0};
+    MountQuestion question = Counted(healthy);
+    question.refused = [&error](int why) { error = why; };
+    RunOnMount(dir.File("shelf"), std::move(question));
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(WaitFor([&] { return healthy == 1; }));
+    QTest::qWait(40);
+  }
+  EXPECT_LE(testing::ThreadCount(), before + kMountRunning + kCeiling + 2);
+
+  held.Release();
+  EXPECT_TRUE(WaitFor([&] { return answered + refused == kThrough; }));
+  EXPECT_TRUE(WaitFor([&] { return testing::ThreadCount() <= before + 1; })) << testing::ThreadCount() << " vs " << before;
 }
 
 }  // namespace

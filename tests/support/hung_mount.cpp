@@ -58,6 +58,17 @@ std::string Ask(HungMount::State& state, const std::string& command, int timeout
   return answer;
 }
 
+// The folder the mounts are made in unless a test names one: a folder of
+// their own in the temporary folder, so that a test listing the temporary
+// folder (a dialog on the way to its HOME there) meets no mount point of
+// another test's, held meanwhile by a test run beside it. Anyone may make
+// mounts in it, as in the temporary folder itself.
+std::string SharedMountFolder() {
+  const std::string folder = std::filesystem::temp_directory_path().string() + "/folivant-mounts";
+  if (::mkdir(folder.c_str(), 01777) == 0) ::chmod(folder.c_str(), 01777);
+  return folder;
+}
+
 // Removes the mount's folder; the mount may take a moment to leave it when
 // the server was killed rather than ended.
 void RemoveMountFolder(const std::string& folder) {
@@ -68,13 +79,13 @@ void RemoveMountFolder(const std::string& folder) {
 
 }  // namespace
 
-HungMount::HungMount() : state_(std::make_shared<State>()) {
+HungMount::HungMount(const std::string& inside) : state_(std::make_shared<State>()) {
   State& state = *state_;
   if (::access("/dev/fuse", R_OK | W_OK) != 0) {
     state.why = "FUSE is not available here: /dev/fuse cannot be opened (" + std::string(std::strerror(errno)) + ")";
     return;
   }
-  std::string folder = std::filesystem::temp_directory_path().string() + "/folivant-mount-XXXXXX";
+  std::string folder = (inside.empty() ? SharedMountFolder() : inside) + "/folivant-mount-XXXXXX";
   if (::mkdtemp(folder.data()) == nullptr) {
     state.why = "no folder to mount on: " + std::string(std::strerror(errno));
     return;
@@ -156,6 +167,8 @@ void HungMount::AddFile(const std::string& relative, std::string bytes) {
 }
 
 void HungMount::Hold(bool whole) { Ask(*state_, whole ? "hold 1" : "hold 0"); }
+
+void HungMount::Delay(int ms) { Ask(*state_, "delay " + std::to_string(ms)); }
 
 void HungMount::Release() { Ask(*state_, "release"); }
 

@@ -32,7 +32,10 @@ namespace folivant::testing {
 
 class HungMount {
  public:
-  HungMount();
+  // Mounted on a fresh folder made in `inside` (absolute), or when empty in
+  // a folder of the tests' mounts in the system's temporary folder: one
+  // made in a test's own folder is a mount point among its entries.
+  explicit HungMount(const std::string& inside = {});
   // Lets every held request go, unmounts and removes the folder.
   ~HungMount();
   HungMount(const HungMount&) = delete;
@@ -60,10 +63,15 @@ class HungMount {
   // request on the mount waits (the root's attributes and size too), as on
   // a volume whose server went away.
   void Hold(bool whole = false);
-  // Answers every waiting request and answers the later ones at once.
+  // From now on each request on "slow" and below is answered `ms` after it
+  // came, as on a share that is slow but answers; side by side, as a
+  // server answers several at once.
+  void Delay(int ms);
+  // Answers every waiting request (held or delayed) and answers the later
+  // ones at once.
   void Release();
 
-  // The requests waiting now.
+  // The requests waiting now (held or delayed).
   int Waiting() const;
   // Waits, running the event loop of the calling thread, until at least
   // `at_least` requests wait; false when none came within `timeout_ms`.
