@@ -342,7 +342,12 @@ TEST_F(OpenCommandsTest, ADialogWithARememberedFolderOnAHungMountComesUpAndAnswe
           EXPECT_EQ(picker->SourceFolder(), home.path()) << "home until the folder answers";
         }
         EXPECT_GT(mount.Waiting(), 0);
-        EXPECT_LE(testing::ThreadCount(), threads_before + platform::kMountRunning + kSlack);
+        // A folder read waits a moment for its entries that lead to another
+        // mount (the held mount's root in its parent), then lists them as
+        // not answering and lets its thread go.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return testing::ThreadCount() <= threads_before + platform::kMountRunning + kSlack; }, 2000))
+            << testing::ThreadCount() << " threads";
         EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound) << "the interface thread waited";
         mount.Release();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.property("asking").toBool(); }, 10000));
