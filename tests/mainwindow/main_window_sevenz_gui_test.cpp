@@ -292,15 +292,21 @@ TEST_F(MainWindowSevenZipTest, CancelOrEscStopsALongUnpack) {
     bool unpacking = false;
     int paints_asked_at = -1;
     bool pressed = false;
-    // The wait's clock jumps past the window's delay at once, so that the
-    // window is up early in the unpack however fast the machine is.
+    // The wait's clock jumps past the window's delay at each tick until the
+    // window is up, so that it is up early in the unpack however fast the
+    // machine is, and whenever the unpack's wait begins (the open may first
+    // wait a moment for its path's answer). A few seconds in all: far from
+    // the unpack's time limit.
     platform::FakeClock clock;
     platform::ScopedClockOverride use_clock(&clock);
     QTimer watcher;
-    bool advanced = false;
+    int advanced = 0;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-      if (!std::exchange(advanced, true)) clock.AdvanceMs(1000);
       QWidget* progress = ProgressWindow();
+      if (progress == nullptr && advanced < 30) {
+        ++advanced;
+        clock.AdvanceMs(1000);
+      }
       if (pressed || progress == nullptr) return;
       modal = QApplication::activeModalWidget() == progress;
       // 7zz is writing the large member.
