@@ -131,7 +131,8 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const std::stri
       const QModelIndex now = model.Index(folder_path);
       return now.isValid() ? model.AddMadeFolder(now, name, made) : QModelIndex();
     }
-    const QString reason = SystemReason(refused);
+    // A mount that does not answer is said so, as a folder read says it.
+    const QString reason = FolderReadReason(refused);
     ShowMessageBox(DialogText("Create New Folder").toStdString(),
                    (ShownText(AddTrailingBackslash(folder_path) + name) + "\n" + reason).toStdString(),
                    MsgIcon::Exclamation, MsgButtons::Ok, parent);
