@@ -486,6 +486,8 @@ TEST(MountQueueTest, AQuestionWaitsOnlyBehindWhatAnOverdueOneAsksNow) {
 // Where a path leads, walked by its links: a link is read where it lies,
 // and a walk stops where the next name lies on another mount.
 TEST(MountQueueTest, AWalkFollowsLinksAndStopsAtAnotherMount) {
+  // /proc is another mount for the walk to stop at.
+  const testing::ScopedTestMount proc(kProc);
   TempDir dir;
   std::filesystem::create_directories(dir.File("real/inner"));
   std::filesystem::create_directory_symlink(dir.File("real"), dir.File("absolute"));
