@@ -1,7 +1,6 @@
 #include "mainwindow/opening_gate.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QMetaObject>
 #include <QWidget>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "containers/clean_path_argument.h"
 #include "platform/answering/answer_wait.h"
 #include "platform/answering/not_answering.h"
+#include "platform/busy_pointer.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
@@ -129,11 +129,9 @@ void OpeningGate::RunWaiting() {
 
 platform::Answer<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
   const QPointer<QWidget> window = window_;
-  const bool had_pointer = window && window->testAttribute(Qt::WA_SetCursor);
-  const QCursor pointer = window ? window->cursor() : QCursor();
-  if (window) window->setCursor(Qt::BusyCursor);
   platform::Answer<PathExamined> answer;
   {
+    const platform::BusyPointer busy(window.data());
     const std::shared_ptr<bool> alive = alive_;
     // Opens asked from the wait (another drop, a hand-off) are not of the
     // batch under way.
@@ -144,13 +142,6 @@ platform::Answer<PathExamined> OpeningGate::WaitForAnswer(const Request& request
     if (!*alive) return {};
     keys_->Waiting(false);
     batch_ = batch;
-  }
-  if (window && window->cursor().shape() == Qt::BusyCursor) {
-    if (had_pointer) {
-      window->setCursor(pointer);
-    } else {
-      window->unsetCursor();
-    }
   }
   return answer;
 }

@@ -1,7 +1,6 @@
 #include "platform/file_dialog/new_folder_prompt.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -11,6 +10,7 @@
 
 #include "platform/answering/answer_wait.h"
 #include "platform/answering/path_probe.h"
+#include "platform/busy_pointer.h"
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/folder_texts.h"
 #include "platform/file_kind.h"
@@ -34,33 +34,6 @@ QString FreeName(const std::string& folder, const QString& base) {
   }
   return name;
 }
-
-// The busy pointer on `window` while the making waits for the file system,
-// put back as it was after, unless the window set another meanwhile.
-class BusyPointer {
- public:
-  explicit BusyPointer(QWidget* window) : window_(window) {
-    if (window_.isNull()) return;
-    had_own_ = window_->testAttribute(Qt::WA_SetCursor);
-    before_ = window_->cursor();
-    window_->setCursor(Qt::BusyCursor);
-  }
-  ~BusyPointer() {
-    if (window_.isNull() || window_->cursor().shape() != Qt::BusyCursor) return;
-    if (had_own_) {
-      window_->setCursor(before_);
-    } else {
-      window_->unsetCursor();
-    }
-  }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
-
- private:
-  QPointer<QWidget> window_;
-  bool had_own_ = false;
-  QCursor before_;
-};
 
 // Why the folder `name` cannot be made in `folder_path`: it waits, with
 // `parent` answering, until the folder has answered as a folder, and only
