@@ -69,12 +69,27 @@ class HeldDocumentOpeningTest : public testing::RealOpeningTest {
     RealOpeningTest::TearDown();
   }
 
-  // A comic on the held part of the mount, in a folder of its own, under a
+  // A file on the held part of the mount, in a folder of its own, under a
   // name of its own: nothing the kernel kept of another case answers for it.
-  std::string HeldComic(const std::string& name) {
+  std::string HeldFile(const std::string& name, const std::string& bytes) {
     const std::string relative = "slow/case" + std::to_string(++cases_) + "/" + name;
-    mount.AddFile(relative, comic_);
+    mount.AddFile(relative, bytes);
     return mount.Root() + "/" + relative;
+  }
+  std::string HeldComic(const std::string& name) { return HeldFile(name, comic_); }
+
+  static std::string SmallPicture() { return testing::PlainPngPage(8, 8, qRgb(9, 9, 9)); }
+  std::string HeldPicture() { return HeldFile("held.png", SmallPicture()); }
+
+  // A burst of pictures handed over by other launches: the first on the
+  // held mount, then p1.png … p3.png of the disk.
+  std::vector<std::string> HeldBurst() {
+    std::vector<std::string> burst = {HeldPicture()};
+    for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
+      burst.push_back(docs.File(name));
+      testing::WriteBytes(burst.back(), SmallPicture());
+    }
+    return burst;
   }
 
   // Comic 1.cbz … Comic `count`.cbz on the held part of the mount, in a
@@ -251,14 +266,7 @@ TEST_F(HeldDocumentOpeningTest, EscapeWhileTheMountIsHeldGivesTheOpenUp) {
 // held mount, all arrive in the order sent.
 TEST_F(HeldDocumentOpeningTest, OpensAskedWhileOneWaitsRunInOrderAfterIt) {
   ScopedMessageBoxAnswerer boxes;
-  const std::string picture = testing::PlainPngPage(8, 8, qRgb(9, 9, 9));
-  const std::string relative = "slow/case" + std::to_string(++cases_) + "/held.png";
-  mount.AddFile(relative, picture);
-  std::vector<std::string> burst = {mount.Root() + "/" + relative};
-  for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
-    burst.push_back(docs.File(name));
-    testing::WriteBytes(burst.back(), picture);
-  }
+  const std::vector<std::string> burst = HeldBurst();
   int shown_while_held = -1;
   const Waited seen = TakeHeld([&] { wiring_->Hook()->OpenHandedOverPath(burst[0]); },
                                [&] {
@@ -287,13 +295,8 @@ TEST_F(HeldDocumentOpeningTest, OpensPastTheBoundOfQuestionsThatHangAreGivenUpNo
   const platform::MountQueueLimits old = platform::SetMountQueueLimits(platform::MountQueueLimits{30ms, kCeiling});
   const std::shared_ptr<void> restore(nullptr, [old](void*) { platform::SetMountQueueLimits(old); });
   ScopedMessageBoxAnswerer boxes;
-  const std::string picture = testing::PlainPngPage(8, 8, qRgb(9, 9, 9));
   std::vector<std::string> held;
-  for (int i = 0; i < kOpens; ++i) {
-    const std::string relative = "slow/case" + std::to_string(++cases_) + "/held.png";
-    mount.AddFile(relative, picture);
-    held.push_back(mount.Root() + "/" + relative);
-  }
+  for (int i = 0; i < kOpens; ++i) held.push_back(HeldPicture());
   const std::string before = pages.Tag();
   const int asked_here = mount.FromInterfaceThread();
   // Escape for each open once its question hangs on the mount.
@@ -360,14 +363,7 @@ TEST_F(HeldDocumentOpeningTest, EscapeGivesUpAWholeDropAndADropAfterItOpens) {
 TEST_F(HeldDocumentOpeningTest, EscapeGivesUpABurstOfHandOffsAndAHandOffAfterItOpens) {
   ScopedMessageBoxAnswerer boxes;
   Home();
-  const std::string picture = testing::PlainPngPage(8, 8, qRgb(9, 9, 9));
-  const std::string relative = "slow/case" + std::to_string(++cases_) + "/held.png";
-  mount.AddFile(relative, picture);
-  std::vector<std::string> burst = {mount.Root() + "/" + relative};
-  for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
-    burst.push_back(docs.File(name));
-    testing::WriteBytes(burst.back(), picture);
-  }
+  const std::vector<std::string> burst = HeldBurst();
   const Waited seen = TakeHeld([&] { wiring_->Hook()->OpenHandedOverPath(burst[0]); },
                                [&] {
                                  wiring_->Hook()->OpenHandedOverPath(burst[1]);
@@ -400,11 +396,10 @@ TEST_F(HeldDocumentOpeningTest, AHandOffQueuedBehindAWaitingOpenRaisesTheWindow)
   const ScopedDesktopWindowsOverride use(&desktop);
   ScopedMessageBoxAnswerer boxes;
   Home();
-  const std::string relative = "slow/case" + std::to_string(++cases_) + "/held.png";
-  mount.AddFile(relative, testing::PlainPngPage(8, 8, qRgb(9, 9, 9)));
+  const std::string held = HeldPicture();
   const std::string handed_over = docs.File("handed over.cbz");
   testing::WriteBytes(handed_over, comic_);
-  const Waited seen = TakeHeld([&] { EXPECT_TRUE(DropFile(mount.Root() + "/" + relative)); },
+  const Waited seen = TakeHeld([&] { EXPECT_TRUE(DropFile(held)); },
                                [&] {
                                  wiring_->Hook()->OpenHandedOverPath(handed_over);
                                  EXPECT_EQ(desktop.raised, 0);
