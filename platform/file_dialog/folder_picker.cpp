@@ -123,7 +123,9 @@ FolderPicker::FolderPicker(const PickFolderRequest& request, std::string& curren
   menu_->addAction(new_folder_action_);
   menu_->addAction(hidden_action_);
 
-  connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  // OK, by click, by Return on the button or as the default button, first
+  // looks at what the line names.
+  connect(buttons_, &QDialogButtonBox::accepted, this, [this] { ActOnLine(/*ok=*/true); });
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(new_folder_button_, &QPushButton::clicked, this, [this] { NewFolder(); });
   connect(new_folder_action_, &QAction::triggered, this, [this] { NewFolder(); });
@@ -199,7 +201,7 @@ bool FolderPicker::eventFilter(QObject* watched, QEvent* event) {
       if (watched == tree_) {
         TreeReturn();
       } else {
-        LineReturn();
+        ActOnLine(/*ok=*/false);
       }
       return true;
     }
@@ -318,32 +320,44 @@ void FolderPicker::TreeReturn() {
   accept();
 }
 
-void FolderPicker::LineReturn() {
-  const std::string typed = LinePath();
+// Return in the path line, or OK (`ok`): a typed folder that is not the
+// selection is asked for; once it answers, a Return selects it and never
+// also accepts it, OK accepts it. A line that names the selection (or is
+// empty) accepts. Without the option the line is hidden and the selection
+// is the result, whatever the line holds.
+void FolderPicker::ActOnLine(bool ok) {
   const QModelIndex current = tree_->currentIndex();
-  if (!typed.empty()) {
-    const std::string folder = TypedPath(typed, WorkingFolder());
-    if (!current.isValid() || model_->Path(current) != folder) {
-      // Answered later, the Return counts only while the line says the same.
-      line_return_ = typed;
-      return_probe_.Ask(folder, [this, typed, folder](const PathExamined& examined) {
-        if (LinePath() != typed) return;
-        const QModelIndex now = tree_->currentIndex();
-        if (examined.kind != PathKind::kFolder) {
-          SayNotFound(typed);
-          return;
-        }
-        if (!now.isValid() || model_->Path(now) != folder) {
-          SelectFolder(folder);
-          return;
-        }
-        accept();
-      });
+  const std::string typed = option_ ? LinePath() : std::string();
+  if (!typed.empty() && (!current.isValid() || !LineNames(model_->Path(current)))) {
+    AskTyped(typed, ok);
+    return;
+  }
+  // Only with a folder of the file system selected.
+  if (current.isValid()) accept();
+}
+
+void FolderPicker::AskTyped(const std::string& typed, bool then_accept) {
+  // The question under way for the same text answers this one too.
+  if (return_probe_.Waiting() && typed == line_return_) {
+    accept_line_ = accept_line_ || then_accept;
+    return;
+  }
+  line_return_ = typed;
+  accept_line_ = then_accept;
+  const std::string folder = TypedPath(typed, WorkingFolder());
+  // Answered later, it counts only while the line says the same.
+  return_probe_.Ask(folder, [this, typed, folder](const PathExamined& examined) {
+    if (LinePath() != typed) return;
+    if (examined.kind != PathKind::kFolder) {
+      SayNotFound(typed);
       return;
     }
-  }
-  // As OK: only with a folder of the file system selected.
-  if (current.isValid()) accept();
+    if (accept_line_) {
+      accept();
+      return;
+    }
+    SelectFolder(folder);
+  });
 }
 
 // A typed path that is no folder is said, as the open dialog says it; the

@@ -12,15 +12,16 @@
 // just opened folder could not be read.
 //
 // Return acts once. In the tree it accepts the selection. In the path line
-// it first selects a typed existing folder that is not the selection yet;
-// once the line names the selection (or is empty) it accepts. A typed path
-// that is no folder is said in a box; the line keeps it and the dialog
-// stays.
+// it selects a typed folder that is not the selection yet, and only that;
+// once the line names the selection (or is empty) it accepts. OK accepts
+// what the line names when that is a folder. A typed path that is no
+// folder, at a Return or at OK, is said in a box; the line keeps it and
+// the dialog stays.
 //
 // Whether the start folder or a typed path is a folder is asked off the
 // interface thread (path_probe.h): a path on a mount that does not answer
-// holds the question, never the picker. A Return in the path line given
-// meanwhile acts once the answer comes, if the line still says the same.
+// holds the question, never the picker. A Return or OK given meanwhile acts
+// once the answer comes, if the line still says the same.
 // New Folder makes its folder in the folder selected, or in the one such a
 // Return asked for while that one has not answered yet: the making waits
 // for it (new_folder_prompt.h). A path typed without a Return is not taken.
@@ -82,7 +83,11 @@ class FolderPicker final : public QDialog {
   void ShowReadError();
   void NewFolder();
   void TreeReturn();
-  void LineReturn();
+  void ActOnLine(bool ok);
+  // Asks what the line's `typed` path is, unless that is asked already;
+  // once it answers as a folder, selects it, or with `then_accept` (or an
+  // earlier OK for the same text) accepts it.
+  void AskTyped(const std::string& typed, bool then_accept);
   void SayNotFound(const std::string& typed);
 
   void SetLineText(const std::string& path);
@@ -98,9 +103,11 @@ class FolderPicker final : public QDialog {
   // A New Folder is under way (its prompt up, or the folder being made):
   // another waits for its end.
   bool making_folder_ = false;
-  // The path line's bytes at its last Return that asked what they name,
-  // whose answer return_probe_ may still await.
+  // The path line's bytes at its last Return or OK that asked what they
+  // name, whose answer return_probe_ may still await, and whether an OK
+  // was among them: the answer then accepts rather than selects.
   std::string line_return_;
+  bool accept_line_ = false;
   // The folder the read-error line is about: the one selected or opened
   // last.
   std::string reported_;

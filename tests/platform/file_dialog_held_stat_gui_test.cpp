@@ -343,7 +343,8 @@ TEST_F(HeldStatTest, ThePickersStartFolderHeld) {
 
 // The path line's typing asks what the line names: with that question
 // held the picker answers, a newer typing wins over the held one, and a
-// Return given meanwhile acts once the answer comes.
+// Return given meanwhile selects the folder once the answer comes, and
+// only selects it: the picker stays.
 TEST_F(HeldStatTest, ThePickersPathLineHeld) {
   struct Case {
     const char* what;
@@ -356,7 +357,7 @@ TEST_F(HeldStatTest, ThePickersPathLineHeld) {
   const Case cases[] = {
       {"typing", dir.File("b"), "", false, dir.File("b"), ""},
       {"typing on", dir.File("b"), "/deep", false, dir.File("b/deep"), ""},
-      {"typing, then Return", dir.File("b"), "", true, dir.File("b"), dir.File("b")},
+      {"typing, then Return", dir.File("b"), "", true, dir.File("b"), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

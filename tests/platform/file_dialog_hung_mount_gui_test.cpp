@@ -7,13 +7,18 @@
 // cancelled, leaving no window, message or thread behind; once the mount
 // answers, the folder is made and selected.
 //
-// New Folder after a Return in the save dialog's "Look in" asked for a
-// folder there whose answer has not come: the folder is made there once it
-// answers, never in the folder still listed, and not at all when the dialog
-// is cancelled first; a name there already is said with that folder's path.
+// New Folder after a Return in the save dialog's "Look in" (the picker's
+// path line) asked for a folder there whose answer has not come: the
+// folder is made there once it answers, never in the folder still listed,
+// and not at all when the dialog is cancelled first; a name there already
+// is said with that folder's path.
 // A folder only typed (no Return) there, in the picker's path line or of
 // the disk is not taken: New Folder makes its folder in the folder shown.
 // While the making waits for its folder, the dialog shows the busy pointer.
+//
+// The picker's Return on a folder typed there selects it once it answers,
+// and only selects it; OK accepts it once it answers; one that proves no
+// folder is said at OK as at Return, the line kept and the picker up.
 //
 // The save dialog's proposed name in a folder there: the dialog shows the
 // folder at once and stays there once the mount answers, or goes to its
@@ -91,6 +96,27 @@ bool Settled(QDialog& dialog, const DialogKind& kind, const std::string& folder)
   return kind.picker ? CurrentPath(dialog, kind) == folder : model->RootPath() == folder;
 }
 
+// Types `path` into the dialog's path field as a paste does, replacing
+// what it held.
+void TypeInto(QDialog& dialog, const DialogKind& kind, const std::string& path) {
+  auto* field = dialog.findChild<QLineEdit*>(kind.path_field);
+  field->setFocus();
+  field->selectAll();
+  field->insert(QString::fromStdString(path));
+}
+
+void ClickNewFolder(QDialog& dialog) { dialog.findChild<QAbstractButton*>("newFolderButton")->click(); }
+
+bool PromptUp() { return ModalNamed<QInputDialog>("newFolderPrompt") != nullptr; }
+
+// Names the new folder `name` in the prompt up now and presses Return.
+void AnswerPrompt(const QString& name) {
+  auto* field = ModalNamed<QInputDialog>("newFolderPrompt")->findChild<QLineEdit*>();
+  field->selectAll();
+  field->insert(name);
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
 class DialogOnHungMountTest : public ::testing::Test {
  protected:
   // Shows the dialog of `kind` over `folder` and gives what it returned.
@@ -148,7 +174,7 @@ TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
                 },
                 [&] {
                   threads_before = testing::ThreadCount();
-                  dialog->findChild<QAbstractButton*>("newFolderButton")->click();
+                  ClickNewFolder(*dialog);
                 })
           .Then("the prompt with the free name",
                 [&] {
@@ -157,12 +183,8 @@ TEST_F(DialogOnHungMountTest, NewFolderIsMadeOffTheInterfaceThread) {
                 },
                 [&] {
                   mount.Hold();
-                  auto* prompt = ModalNamed<QInputDialog>("newFolderPrompt");
-                  auto* field = prompt->findChild<QLineEdit*>();
-                  field->selectAll();
-                  field->insert("made");
                   latency = std::make_unique<InterfaceLatency>();
-                  QTest::keyClick(field, Qt::Key_Return);
+                  AnswerPrompt("made");
                 })
           .Then("the making held, the dialog up", [&] { return mount.Waiting() >= 1 && dialog->isVisible(); },
                 [&] {
@@ -218,9 +240,7 @@ TEST_F(DialogOnHungMountTest, NewFolderGoesToTheTypedFolderOnceItAnswers) {
       {"cancelled while held", Then::kCancelled},
       {"the name there already, released", Then::kThereAlready},
   };
-  // Only the save dialog: in the picker, the answer of a Return that is
-  // still to come also ends the picker once its folder is selected.
-  for (const DialogKind* kind : {&kChooser}) {
+  for (const DialogKind* kind : {&kChooser, &kPicker}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(kind->what) + ", " + c.what);
       HungMount mount;
@@ -248,21 +268,12 @@ TEST_F(DialogOnHungMountTest, NewFolderGoesToTheTypedFolderOnceItAnswers) {
                   threads_before = testing::ThreadCount();
                   mount.Hold();
                   latency = std::make_unique<InterfaceLatency>();
-                  auto* field = dialog->findChild<QLineEdit*>(kind->path_field);
-                  field->setFocus();
-                  field->selectAll();
-                  field->insert(QString::fromStdString(target));
-                  QTest::keyClick(field, Qt::Key_Return);
+                  TypeInto(*dialog, *kind, target);
+                  QTest::keyClick(dialog->findChild<QLineEdit*>(kind->path_field), Qt::Key_Return);
                 })
           .Then("the typed folder's question held", [&] { return mount.Waiting() >= 1; },
-                [&] { dialog->findChild<QAbstractButton*>("newFolderButton")->click(); })
-          .Then("the prompt", [&] { return ModalNamed<QInputDialog>("newFolderPrompt") != nullptr; },
-                [&] {
-                  auto* field = ModalNamed<QInputDialog>("newFolderPrompt")->findChild<QLineEdit*>();
-                  field->selectAll();
-                  field->insert("made");
-                  QTest::keyClick(field, Qt::Key_Return);
-                })
+                [&] { ClickNewFolder(*dialog); })
+          .Then("the prompt", PromptUp, [] { AnswerPrompt("made"); })
           .Then("the prompt answered, the dialog up",
                 [&] {
                   return ModalNamed<QInputDialog>("newFolderPrompt") == nullptr &&
@@ -364,19 +375,10 @@ TEST_F(DialogOnHungMountTest, NewFolderTakesTheFolderShownNotOneOnlyTyped) {
               [&] {
                 threads_before = testing::ThreadCount();
                 if (c.on_held_mount) mount.Hold();
-                auto* field = dialog->findChild<QLineEdit*>(c.kind->path_field);
-                field->setFocus();
-                field->selectAll();
-                field->insert(QString::fromStdString(typed));
-                dialog->findChild<QAbstractButton*>("newFolderButton")->click();
+                TypeInto(*dialog, *c.kind, typed);
+                ClickNewFolder(*dialog);
               })
-        .Then("the prompt", [&] { return ModalNamed<QInputDialog>("newFolderPrompt") != nullptr; },
-              [&] {
-                auto* field = ModalNamed<QInputDialog>("newFolderPrompt")->findChild<QLineEdit*>();
-                field->selectAll();
-                field->insert("made");
-                QTest::keyClick(field, Qt::Key_Return);
-              })
+        .Then("the prompt", PromptUp, [] { AnswerPrompt("made"); })
         .Then("the new folder selected",
               [&] {
                 return dialog.isNull() || CurrentPath(*dialog, *c.kind) == made ||
@@ -428,15 +430,9 @@ TEST_F(DialogOnHungMountTest, NewFolderShowsTheBusyPointerWhileItWaits) {
               },
               [&] {
                 before = dialog->cursor().shape();
-                dialog->findChild<QAbstractButton*>("newFolderButton")->click();
+                ClickNewFolder(*dialog);
               })
-        .Then("the prompt", [&] { return ModalNamed<QInputDialog>("newFolderPrompt") != nullptr; },
-              [&] {
-                auto* field = ModalNamed<QInputDialog>("newFolderPrompt")->findChild<QLineEdit*>();
-                field->selectAll();
-                field->insert("made");
-                QTest::keyClick(field, Qt::Key_Return);
-              })
+        .Then("the prompt", PromptUp, [] { AnswerPrompt("made"); })
         .Then("the making held",
               [&] {
                 return dialog.isNull() ||
@@ -464,6 +460,108 @@ TEST_F(DialogOnHungMountTest, NewFolderShowsTheBusyPointerWhileItWaits) {
     EXPECT_TRUE(std::filesystem::is_directory(target + "/made", error)) << error.message();
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+  }
+}
+
+// A path typed into the picker's line on the held mount, then Return or
+// OK while its question waits: once the mount answers, a Return selects
+// the folder and lists it, and the picker stays (a second Return accepts
+// it); OK accepts the folder; OK on a path that proves no folder says so,
+// the line kept and the picker up.
+TEST_F(DialogOnHungMountTest, ThePickersReturnAndOkOnAHeldPathActOnceItAnswers) {
+  enum class Press { kReturn, kOk };
+  struct Case {
+    const char* what;
+    const char* typed;  // below the mount
+    bool folder;        // else missing
+    Press press;
+    bool up_after;      // the picker is still up once the mount answered
+  } cases[] = {
+      {"Return on a folder", "slow/target", true, Press::kReturn, true},
+      {"OK on a folder", "slow/target", true, Press::kOk, false},
+      {"OK on a missing path", "slow/missing", false, Press::kOk, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/target/inner");
+    testing::TempDir start;
+    const std::string typed = mount.Root() + "/" + c.typed;
+    const std::size_t boxes_before = boxes.shown().size();
+    std::unique_ptr<InterfaceLatency> latency;
+    std::chrono::milliseconds longest{};
+    bool up = false;
+    std::string selected, line;
+    bool listed = false;
+    QPointer<QDialog> dialog;
+    LoopSteps steps;
+    steps
+        .Then("the picker over the start folder",
+              [&] {
+                dialog = ModalNamed<QDialog>(kPicker.dialog);
+                return dialog != nullptr && Settled(*dialog, kPicker, start.path());
+              },
+              [&] {
+                mount.Hold();
+                latency = std::make_unique<InterfaceLatency>();
+                TypeInto(*dialog, kPicker, typed);
+                if (c.press == Press::kReturn) {
+                  QTest::keyClick(dialog->findChild<QLineEdit*>(kPicker.path_field), Qt::Key_Return);
+                } else {
+                  dialog->findChild<QAbstractButton*>("cmdOK")->click();
+                }
+              })
+        .Then("the typed path's question held", [&] { return mount.Waiting() >= 1; },
+              [&] {
+                longest = latency->Longest();
+                mount.Release();
+              })
+        .Then("the answer",
+              [&] {
+                if (dialog.isNull() || !dialog->isVisible()) return true;
+                return c.folder ? Settled(*dialog, kPicker, typed) : boxes.shown().size() > boxes_before;
+              },
+              [&] {
+                // A late second act of the one Return would still come.
+                QTest::qWait(100);
+                up = dialog && dialog->isVisible();
+                if (!up) return;
+                selected = CurrentPath(*dialog, kPicker);
+                line = dialog->findChild<QLineEdit*>(kPicker.path_field)->text().toStdString();
+                auto* tree = dialog->findChild<QTreeView*>(kPicker.view);
+                listed = tree->model()->rowCount(tree->currentIndex()) == 1;
+                if (c.press == Press::kReturn) {
+                  QTest::keyClick(dialog->findChild<QLineEdit*>(kPicker.path_field), Qt::Key_Return);
+                } else {
+                  dialog->reject();
+                }
+              });
+    const std::string result = RunDialog(kPicker, start.path(), steps, /*path_line=*/true);
+
+    mount.Release();
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_EQ(up, c.up_after);
+    const std::vector<MessageBoxRequest> said(boxes.shown().begin() + static_cast<long>(boxes_before),
+                                              boxes.shown().end());
+    if (!c.folder) {
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_EQ(said.front().text,
+                typed + "\nDirectory not found.\nPlease verify the correct directory name was given.");
+      EXPECT_EQ(line, typed) << "the line lost the typed path";
+      EXPECT_EQ(selected, start.path());
+      EXPECT_TRUE(result.empty());
+    } else {
+      EXPECT_TRUE(said.empty()) << said.front().text;
+      // Accepted by OK, or by the second Return once the first had
+      // selected and listed the folder.
+      EXPECT_EQ(result, typed);
+      if (c.press == Press::kReturn) {
+        EXPECT_EQ(selected, typed);
+        EXPECT_TRUE(listed) << "the folder's rows never came";
+      }
+    }
   }
 }
 

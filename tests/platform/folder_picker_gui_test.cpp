@@ -108,16 +108,14 @@ TEST_F(FolderPickerTest, TypedPathCases) {
   };
   const std::string comics = dir.File("comics");
   const std::string inner = dir.File("comics/inner");
-  const std::string missing = dir.File("comics/missing");
+  // A path that is no folder is not accepted: see
+  // APathThatIsNoFolderIsSaidAtReturnAndAtOkAndTheLineKept.
   const Case cases[] = {
       // An existing folder moves the selection and is returned.
       {QString::fromStdString(inner), inner, inner, inner},
       // A trailing "/" stays in the line; the result is the folder as the
       // tree reports it.
       {QString::fromStdString(inner + "/"), inner, inner + "/", inner},
-      // A folder that does not exist leaves the selection and comes back
-      // as typed.
-      {QString::fromStdString(missing), comics, missing, missing},
       // An existing folder of two characters does not move the selection.
       {"..", comics, "..", ".."},
       // An emptied line gives the tree's selection.
@@ -293,39 +291,60 @@ TEST_F(FolderPickerTest, UndoAndACutPastedBackKeepThePathLinesBytes) {
   }
 }
 
-// Return on a typed path that is no folder (missing, or a file) says so
-// in a box naming it, each time; the line keeps the text to be mended and
-// the dialog stays, accepting nothing.
-TEST_F(FolderPickerTest, ReturnOnAPathThatIsNoFolderSaysSoAndKeepsTheLine) {
+// Return or OK (clicked, or reached by Tab and pressed by Return) on a
+// typed path that is no folder (missing, or a file) says so in a box
+// naming it, each time; the line keeps the text to be mended and the
+// dialog stays, accepting nothing.
+TEST_F(FolderPickerTest, APathThatIsNoFolderIsSaidAtReturnAndAtOkAndTheLineKept) {
   testing::WriteBytes(dir.File("comics/page.jpg"), "x");
-  for (const std::string& typed : {dir.File("comics/missing"), dir.File("comics/page.jpg")}) {
-    SCOPED_TRACE(typed);
-    ScopedMessageBoxAnswerer boxes;
-    int accepted = 0;
-    std::vector<std::string> lines;
-    std::vector<bool> up;
-    const PickFolderResult result = Run([&](QDialog& dialog) {
-      QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
-      Selected(dialog);
-      PathLine(dialog).setFocus();
-      Type(dialog, QString::fromStdString(typed));
-      for (std::size_t round = 1; round <= 2; ++round) {
-        QTest::keyClick(&PathLine(dialog), Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.shown().size() == round; }, 10000));
-        lines.push_back(PathLine(dialog).text().toStdString());
-        up.push_back(dialog.isVisible());
+  struct Way {
+    const char* what;
+    std::function<void(QDialog&)> press;
+  };
+  const Way ways[] = {
+      {"Return", [](QDialog& dialog) { QTest::keyClick(&PathLine(dialog), Qt::Key_Return); }},
+      {"OK clicked", [](QDialog& dialog) { Click(dialog, "cmdOK"); }},
+      {"Tab to OK, Return",
+       [](QDialog& dialog) {
+         auto* ok = dialog.findChild<QPushButton*>("cmdOK");
+         PathLine(dialog).setFocus();
+         for (int tabs = 0; tabs < 10 && dialog.focusWidget() != ok; ++tabs) {
+           QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+         }
+         ASSERT_EQ(dialog.focusWidget(), ok) << "Tab never reached OK";
+         QTest::keyClick(ok, Qt::Key_Return);
+       }},
+  };
+  for (const Way& way : ways) {
+    for (const std::string& typed : {dir.File("comics/missing"), dir.File("comics/page.jpg")}) {
+      SCOPED_TRACE(std::string(way.what) + ": " + typed);
+      ScopedMessageBoxAnswerer boxes;
+      int accepted = 0;
+      std::vector<std::string> lines;
+      std::vector<bool> up;
+      const PickFolderResult result = Run([&](QDialog& dialog) {
+        QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+        Selected(dialog);
+        PathLine(dialog).setFocus();
+        Type(dialog, QString::fromStdString(typed));
+        for (std::size_t round = 1; round <= 2; ++round) {
+          way.press(dialog);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.shown().size() == round; }, 10000));
+          lines.push_back(PathLine(dialog).text().toStdString());
+          up.push_back(dialog.isVisible());
+        }
+        Click(dialog, "cmdCancel");
+      });
+      ASSERT_EQ(boxes.shown().size(), 2u);
+      for (const MessageBoxRequest& box : boxes.shown()) {
+        EXPECT_EQ(box.title, request.title);
+        EXPECT_EQ(box.text, typed + "\nDirectory not found.\nPlease verify the correct directory name was given.");
       }
-      Click(dialog, "cmdCancel");
-    });
-    ASSERT_EQ(boxes.shown().size(), 2u);
-    for (const MessageBoxRequest& box : boxes.shown()) {
-      EXPECT_EQ(box.title, request.title);
-      EXPECT_EQ(box.text, typed + "\nDirectory not found.\nPlease verify the correct directory name was given.");
+      EXPECT_EQ(lines, (std::vector<std::string>{typed, typed}));
+      EXPECT_EQ(up, (std::vector<bool>{true, true}));
+      EXPECT_EQ(accepted, 0);
+      EXPECT_EQ(result.folder, "");
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{typed, typed}));
-    EXPECT_EQ(up, (std::vector<bool>{true, true}));
-    EXPECT_EQ(accepted, 0);
-    EXPECT_EQ(result.folder, "");
   }
 }
 
