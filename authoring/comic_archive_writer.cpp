@@ -18,7 +18,6 @@
 #include "imaging/page_picture_writer.h"
 #include "platform/fs_fault.h"
 #include "platform/path_parts.h"
-#include "platform/rename_into_place.h"
 
 namespace folivant {
 namespace {
@@ -123,7 +122,7 @@ class ArchiveRun {
     }
     // A container of members only is no comic.
     if (added_ == 0 || !road_->Finish()) return Fail();
-    if (CheckFsFault(FsOp::Rename, target_) || !platform::RenameNoReplace(temporary_, target_)) {
+    if (CheckFsFault(FsOp::Rename, target_) || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       DeleteFileIfExists(temporary_);
       window_.FinalizarProgreso(true);
       return CreateArchiveResult::kFailed;
