@@ -81,7 +81,6 @@ class HungMount {
   enum class Writes { kOff, kFull, kNoRenameFlags, kNoLinks };
   void AllowWrites(Writes writes);
 
-
   // The requests waiting now (held or delayed).
   int Waiting() const;
   // Waits, running the event loop of the calling thread, until at least
