@@ -11,6 +11,7 @@
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
+#include "platform/rename_into_place.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -23,6 +24,7 @@ namespace {
 
 using platform::CheckFsFault;
 using platform::FsOp;
+using platform::RenameNoReplace;
 
 constexpr size_t kCopyChunk = 64 * 1024;
 
@@ -45,12 +47,6 @@ bool Faulted(FsOp op, const std::string& path) {
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Renames without ever replacing an existing entry: the existence test and
-// the rename are one step in the kernel, so no race can lose a file.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-}
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
 

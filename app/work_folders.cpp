@@ -26,6 +26,7 @@
 #include "platform/fs_fault.h"
 #include "platform/missing_folders.h"
 #include "platform/path_parts.h"
+#include "platform/rename_into_place.h"
 #include "platform/temp_root.h"
 #include "platform/xdg_folders.h"
 
@@ -308,7 +309,7 @@ void DiscardFolderTree(const std::string& folder) {
     const std::string discarded =
         parent + std::string(kDiscardedPrefix) + std::to_string(counter++) + "_" + InstanceTag();
     if (CheckFsFault(FsOp::Rename, path)) break;
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, discarded.c_str(), RENAME_NOREPLACE) == 0) {
+    if (platform::RenameNoReplace(path, discarded)) {
       RunBackgroundRemoval([discarded] { DeleteWorkFolderTree(discarded); });
       return;
     }

@@ -262,6 +262,8 @@ enum class Placed {
 // second copy on the disk (a page may be gigabytes); a copy where it cannot
 // (another file system), and for a read-only file, whose link its user
 // could not delete.
+// As every back-end's extraction does, the page replaces what stands at
+// `dest`: the caller names a file of its own there, made anew.
 Placed PlacePlainFile(const std::string& source, const std::string& dest) {
   const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return Placed::kSourceFailed;

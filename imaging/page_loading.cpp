@@ -20,6 +20,7 @@
 #include "imaging/thumbnail_generator.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
+#include "platform/rename_into_place.h"
 #include "settings/icons/resource_pictures.h"
 #include "text/language.h"
 
@@ -216,7 +217,7 @@ LocatedPage LocatePage(const std::string& page_name, const std::string& containe
     static std::atomic<unsigned> next_copy{0};
     const std::string own =
         GetFolderPart(located.file) + std::to_string(++next_copy) + "." + GetFileNamePart(located.file);
-    if (::rename(located.file.c_str(), own.c_str()) == 0) {
+    if (platform::RenameNoReplace(located.file, own)) {
       copy->Mark(own);
       located.file = own;
     }

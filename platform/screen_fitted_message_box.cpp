@@ -103,9 +103,14 @@ class ScreenFittedMessageBox : public QMessageBox {
         setAttribute(Qt::WA_Moved, false);
         KeepOnScreen();
       }
-    } else if (e->type() == QEvent::Resize && shown_) {
+    } else if (e->type() == QEvent::Resize && shown_ && !e->spontaneous()) {
       // QMessageBox has sized itself anew (for a layout request, or its
-      // details shown or hidden).
+      // details shown or hidden). A resize the window system reports is
+      // no such thing: while the window manager frames the box it reports
+      // sizes and places the window had on its way (the native window's
+      // first size, a place inside the frame), and fitting the box to one
+      // of those would shrink it below its text and move it to the screen's
+      // corner.
       FitToScreen();
     }
     return handled;

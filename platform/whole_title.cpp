@@ -11,11 +11,17 @@
 namespace folivant::platform {
 
 int WholeTitleWidth(const QString& title) {
-  // The platform's title-bar font, which Qt hands out under this name.
-  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
-  // The window's icon and up to three buttons, each about a line high, and
-  // the gaps around them.
-  return metrics.horizontalAdvance(title) + 6 * metrics.height();
+  // The platform's title-bar font, which Qt hands out under this name, in
+  // bold: window managers draw titles bold (openbox's themes, xfwm4's,
+  // Metacity's), and a bold title is up to a tenth wider.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  // The window's icon and up to three buttons, each about a line high with
+  // gaps around them, take a side of the title bar; many window managers
+  // (openbox among them) centre the title between equal margins, so the
+  // larger side counts twice.
+  return metrics.horizontalAdvance(title) + 8 * metrics.height();
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "tests/containers/pdf_fixtures.h"
 #include "tests/imaging/page_load_fixtures.h"
 #include "tests/imaging/page_picture_fixtures.h"
+#include "tests/support/hung_mount.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -475,6 +476,64 @@ TEST_F(PageExtractionEngineTest, CachedPagesAreCopiedFromTheCache) {
   EXPECT_EQ(ReadBytes(DestFile("p01.jpg")), "cached bytes");
   EXPECT_TRUE(testing::Exists(cached));
   EXPECT_FALSE(progress.error);
+}
+
+// A share that refuses the kernel's no-replace rename (NFS, a FUSE file
+// system served by libfuse 2), and one that refuses hard links as well,
+// takes every page: extracted from the container and copied from the
+// cache alike, each whole under its own name, with no box and no
+// temporary left behind. A page already at the destination is asked about,
+// and "No" keeps it as it was.
+TEST_F(PageExtractionEngineTest, EveryPageReachesAShareThatRefusesRenameFlags) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  const PageFiles pages = {{"p01.jpg", PagePicture(1, "JPG")},
+                           {"p02.jpg", PagePicture(2, "JPG")},
+                           {"p03.jpg", PagePicture(3, "JPG")}};
+  const ExtractPageList list = OpenContainer("Share.cbz", pages);
+  ASSERT_EQ(list.items.size(), 3u);
+  const std::string cache = root_.File("cache/pages");
+  std::filesystem::create_directories(cache);
+  for (const auto& [name, bytes] : pages) testing::WriteBytes(cache + "/" + name, bytes);
+
+  struct Case {
+    const char* what;
+    testing::HungMount::Writes writes;
+    bool cached;
+  };
+  const Case cases[] = {{"flags refused, extracted", testing::HungMount::Writes::kNoRenameFlags, false},
+                        {"flags refused, from the cache", testing::HungMount::Writes::kNoRenameFlags, true},
+                        {"links refused, extracted", testing::HungMount::Writes::kNoLinks, false},
+                        {"links refused, from the cache", testing::HungMount::Writes::kNoLinks, true}};
+  int folder = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mount.AllowWrites(c.writes);
+    const std::string dest = mount.Quick() + "/" + std::to_string(++folder);
+    std::filesystem::create_directories(dest);
+    testing::WriteBytes(dest + "/p03.jpg", "the reader's own");
+    env.find_cached_page = nullptr;
+    if (c.cached) {
+      env.find_cached_page = [&cache](const std::string& entry, std::string& path) {
+        path = cache + "/" + entry;
+        return true;
+      };
+    }
+    usage.RunImagesExtracted = 0;
+    ScopedMessageBoxAnswerer boxes({MsgResult::No});
+    testing::RecordingProgress progress;
+    ExtractPagesToFolder(list, 1, 3, dest, env, progress);
+
+    // The one box is the question about the page already there.
+    ASSERT_EQ(boxes.shown().size(), 1u) << (boxes.shown().empty() ? std::string() : boxes.shown().back().text);
+    EXPECT_EQ(boxes.shown()[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(FilesIn(dest), (std::vector<std::string>{"p01.jpg", "p02.jpg", "p03.jpg"}));
+    EXPECT_EQ(ReadBytes(dest + "/p01.jpg"), pages[0].second);
+    EXPECT_EQ(ReadBytes(dest + "/p02.jpg"), pages[1].second);
+    EXPECT_EQ(ReadBytes(dest + "/p03.jpg"), "the reader's own");
+    EXPECT_EQ(usage.RunImagesExtracted, 2);
+  }
+  env.find_cached_page = nullptr;
 }
 
 // A missing entry or a missing loose picture is not counted; the run goes

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -107,6 +108,45 @@ TEST_F(HungMountTest, FoldersAndFilesAreMadeListedAndRead) {
   std::ifstream book(mount.Slow() + "/book.cbz");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(book), {}), "PK-bytes");
   EXPECT_EQ(StatOf(mount.Slow() + "/none").error, ENOENT);
+}
+
+// What each writing mode lets through: a file opened to write, a rename
+// with RENAME_NOREPLACE, a plain rename and a hard link.
+TEST_F(HungMountTest, WritingModesRefuseWhatTheySay) {
+  struct Case {
+    const char* what;
+    HungMount::Writes writes;
+    int write_error;     // opening a new file to write
+    int flagged_error;   // renameat2 with RENAME_NOREPLACE
+    int plain_error;     // rename
+    int link_error;      // link
+  };
+  const Case cases[] = {
+      {"off", HungMount::Writes::kOff, EROFS, -1, -1, -1},
+      {"full", HungMount::Writes::kFull, 0, 0, 0, 0},
+      {"no rename flags", HungMount::Writes::kNoRenameFlags, 0, EINVAL, 0, 0},
+      {"no links", HungMount::Writes::kNoLinks, 0, EINVAL, 0, EPERM},
+  };
+  const auto error_of = [](int result) { return result == 0 ? 0 : errno; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mount.AllowWrites(c.writes);
+    const std::string folder = mount.Quick() + "/" + c.what;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
+    const int fd = ::open((folder + "/a").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    EXPECT_EQ(fd < 0 ? errno : 0, c.write_error);
+    if (fd < 0) continue;
+    EXPECT_EQ(::write(fd, "bytes", 5), 5);
+    EXPECT_EQ(::close(fd), 0);
+    EXPECT_EQ(error_of(::renameat2(AT_FDCWD, (folder + "/a").c_str(), AT_FDCWD, (folder + "/b").c_str(),
+                                   RENAME_NOREPLACE)),
+              c.flagged_error);
+    const std::string now = c.flagged_error == 0 ? "/b" : "/a";
+    EXPECT_EQ(error_of(::rename((folder + now).c_str(), (folder + "/c").c_str())), c.plain_error);
+    EXPECT_EQ(error_of(::link((folder + "/c").c_str(), (folder + "/d").c_str())), c.link_error);
+    std::ifstream written(folder + "/c");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "bytes");
+  }
 }
 
 TEST(HungMountEnd, NothingIsLeftBehindEvenWithARequestHeld) {

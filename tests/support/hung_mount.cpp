@@ -172,6 +172,14 @@ void HungMount::Delay(int ms) { Ask(*state_, "delay " + std::to_string(ms)); }
 
 void HungMount::Release() { Ask(*state_, "release"); }
 
+void HungMount::AllowWrites(Writes writes) {
+  const char* how = writes == Writes::kFull            ? "full"
+                    : writes == Writes::kNoRenameFlags ? "noflags"
+                    : writes == Writes::kNoLinks       ? "nolinks"
+                                                       : "off";
+  Ask(*state_, std::string("writes ") + how);
+}
+
 int HungMount::Waiting() const { return std::atoi(Ask(*state_, "waiting").c_str()); }
 
 bool HungMount::WaitForWaiting(int at_least, int timeout_ms) const {

@@ -71,6 +71,16 @@ class HungMount {
   // ones at once.
   void Release();
 
+  // What the program may write on the mount. At first nothing (kOff): a
+  // file opened to write, made, renamed or removed is refused (EROFS);
+  // folders may be made. kFull: as a local disk. kNoRenameFlags: a rename
+  // with flags (RENAME_NOREPLACE) is refused with EINVAL, as NFS and FUSE
+  // file systems served by libfuse 2 refuse it; a plain one is done.
+  // kNoLinks: that, and hard links refused (EPERM), as on FAT or a share
+  // without them.
+  enum class Writes { kOff, kFull, kNoRenameFlags, kNoLinks };
+  void AllowWrites(Writes writes);
+
   // The requests waiting now (held or delayed).
   int Waiting() const;
   // Waits, running the event loop of the calling thread, until at least
