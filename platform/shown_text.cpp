@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/kept_bytes.h"
+#include "platform/kept_bytes_history.h"
 #include "platform/utf8.h"
 
 namespace folivant::platform {
@@ -48,7 +49,6 @@ class Tracker final : public QObject {
  public:
   explicit Tracker(QLineEdit* field) : QObject(field), field_(field) {
     setObjectName(QLatin1String(kTrackerName));
-    history_.emplace_back();
     // Every change, the program's as the reader's, is one edit of the text
     // before it, told by the selection before it and the caret after it.
     // The field tells of the change before it tells of its caret and
@@ -64,9 +64,7 @@ class Tracker final : public QObject {
   // Keeps `kept` for the text the field is about to be given, which starts
   // the field's undo history anew.
   void Keep(KeptBytes kept) {
-    history_.clear();
-    history_.push_back({std::move(kept), std::nullopt});
-    at_ = 0;
+    history_.Start(std::move(kept));
     before_.reset();
   }
 
@@ -76,6 +74,8 @@ class Tracker final : public QObject {
     CatchUp();
     return Kept();
   }
+
+  std::size_t HistoryBytes() const { return history_.HeldBytes(); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != field_) return false;
@@ -112,7 +112,7 @@ class Tracker final : public QObject {
   // program's, or an item of the field's context menu).
   enum class Input { kNone, kUndo, kRedo, kPaste, kOther };
 
-  const KeptBytes& Kept() const { return history_[at_].kept; }
+  const KeptBytes& Kept() const { return history_.Now(); }
 
   KeptBytes::Selection Now() const {
     if (!field_->hasSelectedText()) return {field_->cursorPosition(), field_->cursorPosition()};
@@ -138,21 +138,12 @@ class Tracker final : public QObject {
     }
     const Input input = std::exchange(input_, Input::kNone);
     if (const std::optional<std::size_t> step = StepTo(text, input)) {
-      at_ = *step;
+      history_.GoTo(*step);
     } else {
-      KeptBytes next = Kept();
       const std::optional<KeptBytes> pasted = Pasted(text, input);
-      next.Edit(text, field_->cursorPosition(), before_, pasted ? &*pasted : nullptr);
-      if (!field_->isUndoAvailable() && !field_->isRedoAvailable()) {
-        // A text set whole: the field's undo history starts anew with it.
-        history_.clear();
-        at_ = 0;
-      } else {
-        history_[at_].left = before_;
-        history_.erase(history_.begin() + static_cast<std::ptrdiff_t>(at_) + 1, history_.end());
-        ++at_;
-      }
-      history_.push_back({std::move(next), std::nullopt});
+      // A text set whole: the field's undo history starts anew with it.
+      const bool anew = !field_->isUndoAvailable() && !field_->isRedoAvailable();
+      history_.Edit(text, field_->cursorPosition(), before_, pasted ? &*pasted : nullptr, anew);
     }
     Settle();
   }
@@ -171,21 +162,19 @@ class Tracker final : public QObject {
     if (back) {
       const KeptBytes::Selection now = Now();
       std::optional<std::size_t> same_text;
-      for (std::size_t step = at_; step-- > 0;) {
-        if (history_[step].kept.Text() != text) continue;
-        const std::optional<KeptBytes::Selection>& left = history_[step].left;
+      const std::optional<std::size_t> found = history_.FindBack([&](std::size_t step, const QString& shown) {
+        if (shown != text) return false;
+        const std::optional<KeptBytes::Selection> left = history_.Left(step);
         if (left && std::min(left->begin, left->end) == now.begin && std::max(left->begin, left->end) == now.end) {
-          return step;
+          return true;
         }
         if (!same_text) same_text = step;
-      }
+        return false;
+      });
+      if (found) return found;
       if (same_text) return same_text;
     }
-    if (on) {
-      for (std::size_t step = at_ + 1; step < history_.size(); ++step) {
-        if (history_[step].kept.Text() == text) return step;
-      }
-    }
+    if (on) return history_.FindOn([&](std::size_t, const QString& shown) { return shown == text; });
     return std::nullopt;
   }
 
@@ -281,14 +270,8 @@ class Tracker final : public QObject {
   QLineEdit* field_;
   // Each step of the field's undo history since its text was last set
   // whole, and the one it is at: an undo or a redo goes back to the bytes
-  // of the step it gives back. `left` is the selection the change that
-  // left the step started from.
-  struct Step {
-    KeptBytes kept;
-    std::optional<KeptBytes::Selection> left;
-  };
-  std::vector<Step> history_;
-  std::size_t at_ = 0;
+  // of the step it gives back.
+  KeptBytesHistory history_;
   std::optional<KeptBytes::Selection> before_;
   bool redo_before_ = false;
   Input input_ = Input::kNone;
@@ -389,6 +372,11 @@ std::string FieldBytes(const QLineEdit* field) {
   Tracker* tracker = TrackerOf(field);
   if (tracker == nullptr) return field->text().toStdString();
   return tracker->Follow().Bytes();
+}
+
+std::size_t FollowedHistoryBytes(const QLineEdit* field) {
+  const Tracker* tracker = TrackerOf(field);
+  return tracker == nullptr ? 0 : tracker->HistoryBytes();
 }
 
 }  // namespace folivant::platform

@@ -77,4 +77,8 @@ void ShowTypedText(QLineEdit* field, const QString& text);
 // ShowTypedText filled it.
 std::string FieldBytes(const QLineEdit* field);
 
+// The bytes of memory the follower of `field` holds for its undo history
+// (0 for a field not followed), for the tests that bound it.
+std::size_t FollowedHistoryBytes(const QLineEdit* field);
+
 }  // namespace folivant::platform
