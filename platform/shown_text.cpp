@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -38,11 +39,14 @@ constexpr const char* kTrackerName = "folivantKeptBytes";
 // for, where they are not its UTF-8. Another program copies the text alone.
 constexpr const char* kBytesFormat = "application/x-folivant-name-bytes";
 
-// The text a field of this program last put on the clipboard, so that only
-// a change that put in this very text asks the clipboard for its bytes.
-QString& CopiedText() {
-  static QString text;
-  return text;
+// The text a field of this program last put on the clipboard (`mode`
+// Clipboard) or on X11's primary selection (Selection, what a middle click
+// pastes), so that only a change that put in this very text asks for its
+// bytes.
+QString& CopiedText(QClipboard::Mode mode) {
+  static QString copied;
+  static QString selected;
+  return mode == QClipboard::Selection ? selected : copied;
 }
 
 class Tracker final : public QObject {
@@ -57,6 +61,14 @@ class Tracker final : public QObject {
     connect(field, &QLineEdit::textChanged, this, [this] { CatchUp(); });
     connect(field, &QLineEdit::selectionChanged, this, [this] { Remember(); });
     connect(field, &QLineEdit::cursorPositionChanged, this, [this] { Remember(); });
+    // Where there is a primary selection, the field puts the text the reader
+    // selects there itself, as text alone: the bytes go beside it.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+      connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Selection) SelectionTaken();
+      });
+    }
     field->installEventFilter(this);
     Settle();
   }
@@ -89,12 +101,31 @@ class Tracker final : public QObject {
         }
         input_ = key->matches(QKeySequence::Undo)    ? Input::kUndo
                  : key->matches(QKeySequence::Redo)  ? Input::kRedo
-                 : key->matches(QKeySequence::Paste) ? Input::kPaste
+                 : key->matches(QKeySequence::Paste) ? PasteFrom(*key)
                                                      : Input::kOther;
+        // The field puts the selection a key leaves on the primary
+        // selection after it has acted on the key.
+        selecting_ = true;
         return false;
       }
       case QEvent::KeyRelease:
         input_ = Input::kNone;
+        selecting_ = false;
+        return false;
+      case QEvent::MouseButtonPress:
+        input_ = Input::kNone;
+        selecting_ = false;
+        return false;
+      case QEvent::MouseButtonRelease: {
+        // A left button let go puts the selection it made on the primary
+        // selection; the middle one pastes that selection.
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        input_ = button == Qt::MiddleButton ? Input::kPasteSelection : Input::kNone;
+        selecting_ = button == Qt::LeftButton;
+        return false;
+      }
+      case QEvent::FocusOut:
+        selecting_ = false;
         return false;
       case QEvent::InputMethod:
         input_ = Input::kOther;
@@ -108,9 +139,19 @@ class Tracker final : public QObject {
   }
 
  private:
-  // What the key in hand asks for; kNone for a change told by no key (the
-  // program's, or an item of the field's context menu).
-  enum class Input { kNone, kUndo, kRedo, kPaste, kOther };
+  // What the key or button in hand asks for; kNone for a change told by
+  // neither (the program's, or an item of the field's context menu).
+  // kPasteSelection pastes the primary selection (a middle click), kPaste
+  // the clipboard.
+  enum class Input { kNone, kUndo, kRedo, kPaste, kPasteSelection, kOther };
+
+  // The paste a Paste key makes: Ctrl+Shift+Insert is Paste only in the
+  // X11 key scheme, where it pastes the primary selection.
+  static Input PasteFrom(const QKeyEvent& key) {
+    const bool selection =
+        key.key() == Qt::Key_Insert && key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    return selection ? Input::kPasteSelection : Input::kPaste;
+  }
 
   const KeptBytes& Kept() const { return history_.Now(); }
 
@@ -179,14 +220,16 @@ class Tracker final : public QObject {
   }
 
   // What a paste put in, with the bytes it was copied with: only a text this
-  // program's field copied, while the clipboard still holds it.
+  // program's field copied, while the clipboard (or, for a middle click,
+  // the primary selection) still holds it.
   std::optional<KeptBytes> Pasted(const QString& text, Input input) const {
-    if (input != Input::kPaste && input != Input::kNone) return std::nullopt;
+    if (input != Input::kPaste && input != Input::kPasteSelection && input != Input::kNone) return std::nullopt;
     // A text set whole leaves nothing to undo; a paste leaves itself.
     if (!field_->isUndoAvailable()) return std::nullopt;
-    const QString& copied = CopiedText();
+    const QClipboard::Mode mode = input == Input::kPasteSelection ? QClipboard::Selection : QClipboard::Clipboard;
+    const QString& copied = CopiedText(mode);
     if (copied.isEmpty() || !text.contains(copied)) return std::nullopt;
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(mode);
     if (mime == nullptr || !mime->hasFormat(QLatin1String(kBytesFormat)) || mime->text() != copied) {
       return std::nullopt;
     }
@@ -211,13 +254,37 @@ class Tracker final : public QObject {
     if (bytes != text.toStdString()) {
       mime->setData(QLatin1String(kBytesFormat), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
-    CopiedText() = text;
+    CopiedText(QClipboard::Clipboard) = text;
     QGuiApplication::clipboard()->setMimeData(mime);
     if (cut) {
       input_ = Input::kOther;
       field_->del();
     }
     return true;
+  }
+
+  // On a change of the primary selection: where the field itself just put
+  // its selected text there (for the key or the button let go in hand),
+  // the bytes that text stands for go beside it, as a copy puts them on the
+  // clipboard. The text stays the one the field put there.
+  void SelectionTaken() {
+    if (!std::exchange(selecting_, false)) return;
+    if (!field_->hasSelectedText() || field_->echoMode() != QLineEdit::Normal) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* taken = clipboard->mimeData(QClipboard::Selection);
+    const QString text = field_->selectedText();
+    if (!clipboard->ownsSelection() || taken == nullptr || taken->hasFormat(QLatin1String(kBytesFormat)) ||
+        taken->text() != text) {
+      return;
+    }
+    const KeptBytes::Selection selected = Now();
+    const std::string bytes = Follow().Bytes(selected.begin, selected.end);
+    CopiedText(QClipboard::Selection) = text;
+    if (bytes == text.toStdString()) return;
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    mime->setData(QLatin1String(kBytesFormat), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    clipboard->setMimeData(mime, QClipboard::Selection);
   }
 
   // The field's own context menu, as the field shows it, but with its Copy
@@ -275,6 +342,9 @@ class Tracker final : public QObject {
   std::optional<KeptBytes::Selection> before_;
   bool redo_before_ = false;
   Input input_ = Input::kNone;
+  // A key or a left button in hand, after which the field may put its
+  // selected text on the primary selection.
+  bool selecting_ = false;
 };
 
 Tracker* TrackerOf(const QLineEdit* field) {
