@@ -37,7 +37,8 @@ bool KeptBytes::Fits(const QString& edited, qsizetype start, qsizetype removed, 
 }
 
 void KeptBytes::Edit(const QString& edited, qsizetype cursor, std::optional<Selection> before,
-                     const KeptBytes* pasted) {
+                     const KeptBytes* pasted, Change* change) {
+  if (change != nullptr) *change = Change{};
   const qsizetype old_size = text_.size();
   const qsizetype new_size = edited.size();
   // What the caret tells: the selection replaced by what was put in, which
@@ -48,14 +49,14 @@ void KeptBytes::Edit(const QString& edited, qsizetype cursor, std::optional<Sele
     const qsizetype end = std::max(before->begin, before->end);
     const qsizetype put_in = new_size - old_size + (end - begin);
     if (cursor == begin + put_in && Fits(edited, begin, end - begin, put_in)) {
-      Replace(edited, begin, end - begin, put_in, pasted);
+      Replace(edited, begin, end - begin, put_in, pasted, change);
       return;
     }
     const qsizetype taken = old_size - new_size;
     if (begin == end && taken > 0) {
       for (const qsizetype start : {begin - taken, begin}) {
         if (cursor == start && Fits(edited, start, taken, 0)) {
-          Replace(edited, start, taken, 0, nullptr);
+          Replace(edited, start, taken, 0, nullptr, change);
           return;
         }
       }
@@ -77,11 +78,16 @@ void KeptBytes::Edit(const QString& edited, qsizetype cursor, std::optional<Sele
   const qsizetype lowest = std::max<qsizetype>(0, shorter - suffix);
   if (cursor >= 0 && lowest < prefix) start = std::clamp(cursor - (new_size - shorter), lowest, prefix);
   const qsizetype kept_end = std::min(suffix, shorter - start);
-  Replace(edited, start, old_size - start - kept_end, new_size - start - kept_end, pasted);
+  Replace(edited, start, old_size - start - kept_end, new_size - start - kept_end, pasted, change);
 }
 
 void KeptBytes::Replace(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in,
-                        const KeptBytes* pasted) {
+                        const KeptBytes* pasted, Change* change) {
+  if (change != nullptr) {
+    change->start = start;
+    change->removed.text = text_.mid(start, removed);
+    change->removed.kept.assign(owners_.begin() + start, owners_.begin() + start + removed);
+  }
   std::vector<int> owners;
   owners.reserve(static_cast<std::size_t>(edited.size()));
   owners.insert(owners.end(), owners_.begin(), owners_.begin() + start);
@@ -101,6 +107,16 @@ void KeptBytes::Replace(const QString& edited, qsizetype start, qsizetype remove
   owners.insert(owners.end(), owners_.begin() + start + removed, owners_.end());
   owners_ = std::move(owners);
   text_ = edited;
+  if (change != nullptr) {
+    change->put.text = text_.mid(start, put_in);
+    change->put.kept.assign(owners_.begin() + start, owners_.begin() + start + put_in);
+  }
+}
+
+void KeptBytes::Splice(qsizetype start, qsizetype removed, QStringView text, const int* kept) {
+  text_.replace(start, removed, text.data(), text.size());
+  const auto at = owners_.begin() + start;
+  owners_.insert(owners_.erase(at, at + removed), kept, kept + text.size());
 }
 
 std::string KeptBytes::Bytes(qsizetype begin, qsizetype end) const {

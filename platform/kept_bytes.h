@@ -19,6 +19,7 @@
 // "\xE9" and the other for "\xEF\xBF\xBD"): the caret stands at the end
 // of what was put in.
 #include <QString>
+#include <QStringView>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,13 +43,36 @@ class KeptBytes {
     qsizetype end = 0;
   };
 
+  // One change of the text, as Edit made it, so that a history can take it
+  // back and make it again without a copy of the whole text for each step:
+  // at unit `start`, the units `removed` gave way to the units `put`. Each
+  // stretch holds the units as they showed and, unit by unit, what they
+  // kept (read by this class alone).
+  struct Stretch {
+    QString text;
+    std::vector<int> kept;
+  };
+  struct Change {
+    qsizetype start = 0;
+    Stretch removed;
+    Stretch put;
+  };
+
   // The text becomes `edited` by one change. `cursor` is the caret's place
   // in `edited` after the change, `before` the selection before it, each
   // unknown when -1 or left out. Told neither, the change is placed as far
   // towards the end as the texts allow. When what the change put in shows
-  // as `pasted` does, its characters keep the bytes they have there.
+  // as `pasted` does, its characters keep the bytes they have there. The
+  // change made goes to `change` when given (nothing replaced when the
+  // text stays as it was).
   void Edit(const QString& edited, qsizetype cursor = -1, std::optional<Selection> before = std::nullopt,
-            const KeptBytes* pasted = nullptr);
+            const KeptBytes* pasted = nullptr, Change* change = nullptr);
+
+  // Replaces the `removed` units from `start` by the units `text` with what
+  // they keep, `kept` (one for each unit): a Change taken back (its put
+  // replaced by its removed) or made again, on the text it left or it
+  // started from, with the characters of this KeptBytes.
+  void Splice(qsizetype start, qsizetype removed, QStringView text, const int* kept);
 
   // The bytes the text stands for: each character left whole gives the
   // bytes it kept, everything else its UTF-8.
@@ -56,6 +80,12 @@ class KeptBytes {
   // The same for the units [begin, end) alone: a character cut by either
   // end gives its UTF-8.
   std::string Bytes(qsizetype begin, qsizetype end) const;
+
+  // The bytes of memory it holds.
+  std::size_t HeldBytes() const {
+    return sizeof(*this) + bytes_.capacity() + characters_.capacity() * sizeof(Character) +
+           static_cast<std::size_t>(text_.capacity()) * sizeof(QChar) + owners_.capacity() * sizeof(int);
+  }
 
  private:
   struct Character {
@@ -68,7 +98,8 @@ class KeptBytes {
   // Whether `edited` is the text with `removed` units from `start` replaced
   // by `put_in` units.
   bool Fits(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in) const;
-  void Replace(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in, const KeptBytes* pasted);
+  void Replace(const QString& edited, qsizetype start, qsizetype removed, qsizetype put_in, const KeptBytes* pasted,
+               Change* change);
 
   std::string bytes_;
   std::vector<Character> characters_;

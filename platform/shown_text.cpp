@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/kept_bytes.h"
+#include "platform/kept_bytes_history.h"
 #include "platform/utf8.h"
 
 namespace folivant::platform {
@@ -37,18 +39,20 @@ constexpr const char* kTrackerName = "folivantKeptBytes";
 // for, where they are not its UTF-8. Another program copies the text alone.
 constexpr const char* kBytesFormat = "application/x-folivant-name-bytes";
 
-// The text a field of this program last put on the clipboard, so that only
-// a change that put in this very text asks the clipboard for its bytes.
-QString& CopiedText() {
-  static QString text;
-  return text;
+// The text a field of this program last put on the clipboard (`mode`
+// Clipboard) or on X11's primary selection (Selection, what a middle click
+// pastes), so that only a change that put in this very text asks for its
+// bytes.
+QString& CopiedText(QClipboard::Mode mode) {
+  static QString copied;
+  static QString selected;
+  return mode == QClipboard::Selection ? selected : copied;
 }
 
 class Tracker final : public QObject {
  public:
   explicit Tracker(QLineEdit* field) : QObject(field), field_(field) {
     setObjectName(QLatin1String(kTrackerName));
-    history_.emplace_back();
     // Every change, the program's as the reader's, is one edit of the text
     // before it, told by the selection before it and the caret after it.
     // The field tells of the change before it tells of its caret and
@@ -57,6 +61,14 @@ class Tracker final : public QObject {
     connect(field, &QLineEdit::textChanged, this, [this] { CatchUp(); });
     connect(field, &QLineEdit::selectionChanged, this, [this] { Remember(); });
     connect(field, &QLineEdit::cursorPositionChanged, this, [this] { Remember(); });
+    // Where there is a primary selection, the field puts the text the reader
+    // selects there itself, as text alone: the bytes go beside it.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+      connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Selection) SelectionTaken();
+      });
+    }
     field->installEventFilter(this);
     Settle();
   }
@@ -64,9 +76,7 @@ class Tracker final : public QObject {
   // Keeps `kept` for the text the field is about to be given, which starts
   // the field's undo history anew.
   void Keep(KeptBytes kept) {
-    history_.clear();
-    history_.push_back({std::move(kept), std::nullopt});
-    at_ = 0;
+    history_.Start(std::move(kept));
     before_.reset();
   }
 
@@ -76,6 +86,8 @@ class Tracker final : public QObject {
     CatchUp();
     return Kept();
   }
+
+  std::size_t HistoryBytes() const { return history_.HeldBytes(); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != field_) return false;
@@ -89,12 +101,31 @@ class Tracker final : public QObject {
         }
         input_ = key->matches(QKeySequence::Undo)    ? Input::kUndo
                  : key->matches(QKeySequence::Redo)  ? Input::kRedo
-                 : key->matches(QKeySequence::Paste) ? Input::kPaste
+                 : key->matches(QKeySequence::Paste) ? PasteFrom(*key)
                                                      : Input::kOther;
+        // The field puts the selection a key leaves on the primary
+        // selection after it has acted on the key.
+        selecting_ = true;
         return false;
       }
       case QEvent::KeyRelease:
         input_ = Input::kNone;
+        selecting_ = false;
+        return false;
+      case QEvent::MouseButtonPress:
+        input_ = Input::kNone;
+        selecting_ = false;
+        return false;
+      case QEvent::MouseButtonRelease: {
+        // A left button let go puts the selection it made on the primary
+        // selection; the middle one pastes that selection.
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        input_ = button == Qt::MiddleButton ? Input::kPasteSelection : Input::kNone;
+        selecting_ = button == Qt::LeftButton;
+        return false;
+      }
+      case QEvent::FocusOut:
+        selecting_ = false;
         return false;
       case QEvent::InputMethod:
         input_ = Input::kOther;
@@ -108,11 +139,21 @@ class Tracker final : public QObject {
   }
 
  private:
-  // What the key in hand asks for; kNone for a change told by no key (the
-  // program's, or an item of the field's context menu).
-  enum class Input { kNone, kUndo, kRedo, kPaste, kOther };
+  // What the key or button in hand asks for; kNone for a change told by
+  // neither (the program's, or an item of the field's context menu).
+  // kPasteSelection pastes the primary selection (a middle click), kPaste
+  // the clipboard.
+  enum class Input { kNone, kUndo, kRedo, kPaste, kPasteSelection, kOther };
 
-  const KeptBytes& Kept() const { return history_[at_].kept; }
+  // The paste a Paste key makes: Ctrl+Shift+Insert is Paste only in the
+  // X11 key scheme, where it pastes the primary selection.
+  static Input PasteFrom(const QKeyEvent& key) {
+    const bool selection =
+        key.key() == Qt::Key_Insert && key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    return selection ? Input::kPasteSelection : Input::kPaste;
+  }
+
+  const KeptBytes& Kept() const { return history_.Now(); }
 
   KeptBytes::Selection Now() const {
     if (!field_->hasSelectedText()) return {field_->cursorPosition(), field_->cursorPosition()};
@@ -138,21 +179,12 @@ class Tracker final : public QObject {
     }
     const Input input = std::exchange(input_, Input::kNone);
     if (const std::optional<std::size_t> step = StepTo(text, input)) {
-      at_ = *step;
+      history_.GoTo(*step);
     } else {
-      KeptBytes next = Kept();
       const std::optional<KeptBytes> pasted = Pasted(text, input);
-      next.Edit(text, field_->cursorPosition(), before_, pasted ? &*pasted : nullptr);
-      if (!field_->isUndoAvailable() && !field_->isRedoAvailable()) {
-        // A text set whole: the field's undo history starts anew with it.
-        history_.clear();
-        at_ = 0;
-      } else {
-        history_[at_].left = before_;
-        history_.erase(history_.begin() + static_cast<std::ptrdiff_t>(at_) + 1, history_.end());
-        ++at_;
-      }
-      history_.push_back({std::move(next), std::nullopt});
+      // A text set whole: the field's undo history starts anew with it.
+      const bool anew = !field_->isUndoAvailable() && !field_->isRedoAvailable();
+      history_.Edit(text, field_->cursorPosition(), before_, pasted ? &*pasted : nullptr, anew);
     }
     Settle();
   }
@@ -171,33 +203,33 @@ class Tracker final : public QObject {
     if (back) {
       const KeptBytes::Selection now = Now();
       std::optional<std::size_t> same_text;
-      for (std::size_t step = at_; step-- > 0;) {
-        if (history_[step].kept.Text() != text) continue;
-        const std::optional<KeptBytes::Selection>& left = history_[step].left;
+      const std::optional<std::size_t> found = history_.FindBack([&](std::size_t step, const QString& shown) {
+        if (shown != text) return false;
+        const std::optional<KeptBytes::Selection> left = history_.Left(step);
         if (left && std::min(left->begin, left->end) == now.begin && std::max(left->begin, left->end) == now.end) {
-          return step;
+          return true;
         }
         if (!same_text) same_text = step;
-      }
+        return false;
+      });
+      if (found) return found;
       if (same_text) return same_text;
     }
-    if (on) {
-      for (std::size_t step = at_ + 1; step < history_.size(); ++step) {
-        if (history_[step].kept.Text() == text) return step;
-      }
-    }
+    if (on) return history_.FindOn([&](std::size_t, const QString& shown) { return shown == text; });
     return std::nullopt;
   }
 
   // What a paste put in, with the bytes it was copied with: only a text this
-  // program's field copied, while the clipboard still holds it.
+  // program's field copied, while the clipboard (or, for a middle click,
+  // the primary selection) still holds it.
   std::optional<KeptBytes> Pasted(const QString& text, Input input) const {
-    if (input != Input::kPaste && input != Input::kNone) return std::nullopt;
+    if (input != Input::kPaste && input != Input::kPasteSelection && input != Input::kNone) return std::nullopt;
     // A text set whole leaves nothing to undo; a paste leaves itself.
     if (!field_->isUndoAvailable()) return std::nullopt;
-    const QString& copied = CopiedText();
+    const QClipboard::Mode mode = input == Input::kPasteSelection ? QClipboard::Selection : QClipboard::Clipboard;
+    const QString& copied = CopiedText(mode);
     if (copied.isEmpty() || !text.contains(copied)) return std::nullopt;
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(mode);
     if (mime == nullptr || !mime->hasFormat(QLatin1String(kBytesFormat)) || mime->text() != copied) {
       return std::nullopt;
     }
@@ -222,13 +254,37 @@ class Tracker final : public QObject {
     if (bytes != text.toStdString()) {
       mime->setData(QLatin1String(kBytesFormat), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
-    CopiedText() = text;
+    CopiedText(QClipboard::Clipboard) = text;
     QGuiApplication::clipboard()->setMimeData(mime);
     if (cut) {
       input_ = Input::kOther;
       field_->del();
     }
     return true;
+  }
+
+  // On a change of the primary selection: where the field itself just put
+  // its selected text there (for the key or the button let go in hand),
+  // the bytes that text stands for go beside it, as a copy puts them on the
+  // clipboard. The text stays the one the field put there.
+  void SelectionTaken() {
+    if (!std::exchange(selecting_, false)) return;
+    if (!field_->hasSelectedText() || field_->echoMode() != QLineEdit::Normal) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* taken = clipboard->mimeData(QClipboard::Selection);
+    const QString text = field_->selectedText();
+    if (!clipboard->ownsSelection() || taken == nullptr || taken->hasFormat(QLatin1String(kBytesFormat)) ||
+        taken->text() != text) {
+      return;
+    }
+    const KeptBytes::Selection selected = Now();
+    const std::string bytes = Follow().Bytes(selected.begin, selected.end);
+    CopiedText(QClipboard::Selection) = text;
+    if (bytes == text.toStdString()) return;
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    mime->setData(QLatin1String(kBytesFormat), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    clipboard->setMimeData(mime, QClipboard::Selection);
   }
 
   // The field's own context menu, as the field shows it, but with its Copy
@@ -281,17 +337,14 @@ class Tracker final : public QObject {
   QLineEdit* field_;
   // Each step of the field's undo history since its text was last set
   // whole, and the one it is at: an undo or a redo goes back to the bytes
-  // of the step it gives back. `left` is the selection the change that
-  // left the step started from.
-  struct Step {
-    KeptBytes kept;
-    std::optional<KeptBytes::Selection> left;
-  };
-  std::vector<Step> history_;
-  std::size_t at_ = 0;
+  // of the step it gives back.
+  KeptBytesHistory history_;
   std::optional<KeptBytes::Selection> before_;
   bool redo_before_ = false;
   Input input_ = Input::kNone;
+  // A key or a left button in hand, after which the field may put its
+  // selected text on the primary selection.
+  bool selecting_ = false;
 };
 
 Tracker* TrackerOf(const QLineEdit* field) {
@@ -389,6 +442,11 @@ std::string FieldBytes(const QLineEdit* field) {
   Tracker* tracker = TrackerOf(field);
   if (tracker == nullptr) return field->text().toStdString();
   return tracker->Follow().Bytes();
+}
+
+std::size_t FollowedHistoryBytes(const QLineEdit* field) {
+  const Tracker* tracker = TrackerOf(field);
+  return tracker == nullptr ? 0 : tracker->HistoryBytes();
 }
 
 }  // namespace folivant::platform

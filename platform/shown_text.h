@@ -70,11 +70,17 @@ void ShowTypedText(QLineEdit* field, const QString& text);
 // each character typed gives its UTF-8. An undo or a redo gives back the
 // bytes of the step it returns to. Text that a followed field copied or cut
 // (by its keys or its context menu) and that is pasted into a followed
-// field while the clipboard still holds it keeps the bytes it had; any
-// other text pasted is UTF-8. Whichever slot asks during a change, before
+// field while the clipboard still holds it keeps the bytes it had, and so
+// does text selected in a followed field and pasted by a middle click
+// while X11's primary selection still holds it; any other text pasted is
+// UTF-8. Whichever slot asks during a change, before
 // or after the field's own follower has heard of it, gets the bytes after
 // that change. The field's text as UTF-8 when neither ShowBytes nor
 // ShowTypedText filled it.
 std::string FieldBytes(const QLineEdit* field);
+
+// The bytes of memory the follower of `field` holds for its undo history
+// (0 for a field not followed), for the tests that bound it.
+std::size_t FollowedHistoryBytes(const QLineEdit* field);
 
 }  // namespace folivant::platform

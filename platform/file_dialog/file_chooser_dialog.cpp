@@ -323,11 +323,11 @@ void FileChooserDialog::ProposeName(const std::string& proposal) {
     history_ = FolderHistory();
     StartIn(std::move(candidates));
   }
-  picked_text_ = ShownText(name);
-  picked_names_ = {name};
   // The proposal is a name the dialog filled in: edited, it keeps the bytes
   // of the parts left alone, as a row's name does.
   ShowBytes(file_name_edit_, name);
+  picked_bytes_ = FieldBytes(file_name_edit_);
+  picked_names_ = {name};
 }
 
 void FileChooserDialog::done(int result) {
@@ -504,7 +504,7 @@ void FileChooserDialog::SelectionChanged() {
   // The field keeps the names' bytes beside its text, so that an edit keeps
   // those of the parts left alone.
   ShowBytes(file_name_edit_, names.size() == 1 ? names.front() : QuotedNames(names));
-  picked_text_ = file_name_edit_->text();
+  picked_bytes_ = FieldBytes(file_name_edit_);
   picked_names_ = std::move(names);
 }
 
@@ -528,7 +528,7 @@ void FileChooserDialog::RowDoubleClicked(const QModelIndex& row) {
 
 std::vector<std::string> FileChooserDialog::FieldPaths() const {
   std::vector<std::string> paths;
-  if (!picked_names_.empty() && file_name_edit_->text() == picked_text_) {
+  if (!picked_names_.empty() && FieldBytes(file_name_edit_) == picked_bytes_) {
     for (const std::string& name : picked_names_) paths.push_back(AddTrailingBackslash(folder_) + name);
     return paths;
   }
@@ -539,7 +539,7 @@ std::vector<std::string> FileChooserDialog::FieldPaths() const {
 }
 
 void FileChooserDialog::ClearPicked() {
-  picked_text_.clear();
+  picked_bytes_.clear();
   picked_names_.clear();
 }
 

@@ -134,8 +134,8 @@ class FileChooserDialog final : public QDialog {
   void NewFolder();
   void ShowListMenu(const QPoint& where);
   // The paths the name field stands for: the picked rows' (or the
-  // proposal's) while it shows them unchanged, in the folder shown; else
-  // those the field's bytes name, typed paths.
+  // proposal's) while the field's bytes are still those they gave it, in
+  // the folder shown; else those the field's bytes name, typed paths.
   std::vector<std::string> FieldPaths() const;
   void ClearPicked();
   // Empties the name field, with the bytes it kept and the rows picked.
@@ -149,9 +149,11 @@ class FileChooserDialog final : public QDialog {
   FolderHistory history_;
   std::vector<std::pair<std::string, std::string>> filters_;
   std::vector<std::string> chosen_;
-  // What the name field was given from the rows or the proposal: the text
-  // shown and the names' bytes, in the folder shown.
-  QString picked_text_;
+  // What the name field was given from the rows or the proposal: the bytes
+  // the field stood for then, and the names' bytes, in the folder shown. A
+  // text that shows alike but stands for other bytes (pasted over it) is
+  // no longer theirs.
+  std::string picked_bytes_;
   std::vector<std::string> picked_names_;
   // A New Folder is under way (its prompt up, or the folder being made):
   // another waits for its end.

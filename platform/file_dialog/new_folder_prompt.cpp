@@ -77,7 +77,13 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const std::stri
   prompt.setTextValue(base);
   bool touched = false;
   auto* field = prompt.findChild<QLineEdit*>();
-  if (field != nullptr) QObject::connect(field, &QLineEdit::textEdited, &prompt, [&touched] { touched = true; });
+  if (field != nullptr) {
+    // Followed as the dialog's name fields are: a name pasted with its
+    // bytes (copied from a name that is not UTF-8) makes the folder of
+    // those bytes, not of the text they show as.
+    ShowTypedText(field, base);
+    QObject::connect(field, &QLineEdit::textEdited, &prompt, [&touched] { touched = true; });
+  }
   PathProbe free_name(&prompt);
   free_name.Run<QString>(folder_path, [folder_path, base] { return FreeName(folder_path, base); },
                          [&prompt, &touched, field](const QString& name) {
@@ -90,7 +96,7 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const std::stri
   for (;;) {
     if (prompt.exec() != QDialog::Accepted) return {};
     touched = true;
-    const std::string name = prompt.textValue().toStdString();
+    const std::string name = field != nullptr ? FieldBytes(field) : prompt.textValue().toStdString();
     FolderModel::MadeFolder made;
     int refused = FolderModel::FolderNameRefused(name);
     if (refused == 0) {

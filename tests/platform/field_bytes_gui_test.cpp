@@ -419,5 +419,40 @@ TEST(FieldBytes, ASlotToldOfAChangeFirstGetsTheBytesAfterIt) {
   }
 }
 
+// The undo history keeps each edit, not a copy of the whole text for each
+// step: 4,000 characters typed after a stray byte and taken again one by
+// one leave it within a few hundred KB (a copy a step came to some 100 MB),
+// and undo and redo still give back the exact bytes of their steps.
+TEST(FieldBytes, TheHistoryGrowsWithTheEditsNotWithTheirSquare) {
+  constexpr int kTyped = 4000;
+  QLineEdit field;
+  field.show();
+  field.setFocus();
+  ShowBytes(&field, "\xE9");
+  field.end(false);
+  QString typed;
+  for (int i = 0; i < kTyped; ++i) typed += i % 2 == 0 ? QChar('x') : QChar(0xFFFD);
+  TypeText(field, typed);
+  const std::string all = "\xE9" + typed.toStdString();
+  ASSERT_EQ(FieldBytes(&field), all);
+  // The caret moved away and back parts the typing from the Backspaces as
+  // undo steps.
+  QTest::keyClick(&field, Qt::Key_Home);
+  QTest::keyClick(&field, Qt::Key_End);
+  for (int i = 0; i < kTyped; ++i) QTest::keyClick(&field, Qt::Key_Backspace);
+  ASSERT_EQ(FieldBytes(&field), "\xE9");
+  EXPECT_LT(FollowedHistoryBytes(&field), std::size_t{512} * 1024);
+
+  QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(FieldBytes(&field), all);
+  QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(field.text(), QString(QChar(0xFFFD)));
+  EXPECT_EQ(FieldBytes(&field), "\xE9");
+  QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(FieldBytes(&field), all);
+  QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(FieldBytes(&field), "\xE9");
+}
+
 }  // namespace
 }  // namespace folivant::platform

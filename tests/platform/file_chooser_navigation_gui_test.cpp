@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -39,6 +40,7 @@
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/places.h"
 #include "platform/message_box.h"
+#include "platform/shown_text.h"
 #include "tests/platform/held_folder_reads.h"
 #include "tests/support/file_chooser_rows.h"
 #include "tests/support/test_support.h"
@@ -593,6 +595,54 @@ TEST_F(NameFieldBytesTest, ARowsNameEditedKeepsTheBytesLeftAlone) {
     std::sort(chosen.begin(), chosen.end());
     EXPECT_EQ(chosen, c.chosen);
   }
+}
+
+// A row gives its bytes to the text it filled only while the field still
+// stands for them: bytes pasted over it, showing alike, are the ones that
+// count. The open dialog opens the Latin-1 name copied from the field and
+// pasted over its look-alike's row; the save dialog saves the look-alike
+// pasted from another program over its Latin-1 proposal, asking nothing.
+TEST_F(NameFieldBytesTest, BytesPastedOverARowOrTheProposalShowingAlikeCount) {
+  const std::string latin1 = "caf\xE9.cbz";
+  const std::string look_alike = "caf\xEF\xBF\xBD.cbz";
+  for (const std::string& file : {latin1, look_alike}) testing::WriteBytes(dir.File(file), "");
+  {
+    ScopedMessageBoxAnswerer said;
+    auto dialog = Show(Mode::OpenOne, dir.path());
+    QLineEdit& name = Control<QLineEdit>(*dialog, "fileNameEdit");
+    ASSERT_TRUE(ClickChooserRow(*dialog, latin1));
+    Key(name, Qt::Key_A, Qt::ControlModifier);
+    Key(name, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(ClickChooserRow(*dialog, look_alike));
+    EXPECT_EQ(name.text(), QString::fromStdString(look_alike));
+    name.setFocus();
+    Key(name, Qt::Key_A, Qt::ControlModifier);
+    Key(name, Qt::Key_V, Qt::ControlModifier);
+    Key(name, Qt::Key_Return);
+    EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->ChosenPaths(), Rows{dir.File(latin1)});
+  }
+  std::filesystem::create_directory(dir.File("only"));
+  testing::WriteBytes(dir.File("only/" + latin1), "");
+  ScopedMessageBoxAnswerer said;
+  SaveFileDialogRequest save;
+  save.title = "Save";
+  save.filters = {{"Comics", "*.cbz"}};
+  save.start_folder = dir.File("only");
+  save.proposed_name = latin1;
+  SaveFileDialogResult saved;
+  testing::WhileDialogIsUp<FileChooserDialog>([&] { saved = ShowSaveFileDialog(save); },
+                                              [&](FileChooserDialog& dialog) {
+                                                QLineEdit& name = Control<QLineEdit>(dialog, "fileNameEdit");
+                                                name.setFocus();
+                                                QApplication::clipboard()->setText(ShownText(look_alike));
+                                                Key(name, Qt::Key_A, Qt::ControlModifier);
+                                                Key(name, Qt::Key_V, Qt::ControlModifier);
+                                                Key(name, Qt::Key_Return);
+                                              });
+  EXPECT_EQ(saved.path, dir.File("only/" + look_alike));
+  EXPECT_TRUE(said.shown().empty()) << said.shown().front().text;
 }
 
 // A text the program puts in the field drops the bytes kept for the one

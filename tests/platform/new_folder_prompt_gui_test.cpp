@@ -3,6 +3,7 @@
 // is made; a name the system refuses is said once with nothing made, and a
 // name that is there already brings the prompt back with it.
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "platform/file_dialog/folder_model.h"
 #include "platform/file_dialog/new_folder_prompt.h"
 #include "platform/message_box.h"
+#include "platform/shown_text.h"
 #include "tests/platform/held_folder_reads.h"
 #include "tests/support/test_support.h"
 #include "tests/support/while_dialog_is_up.h"
@@ -73,6 +75,46 @@ TEST_F(NewFolderPromptTest, OffersAFreeNameAndMakesTheNameTyped) {
   EXPECT_EQ(model.Path(made), dir.File("Caf\xC3\xA9 2"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("Caf\xC3\xA9 2")));
   EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The name field keeps the bytes of a name pasted with them: the first
+// four characters of a Latin-1 name, copied from a field that shows it and
+// pasted over the name offered, make the Latin-1 folder; the same text
+// from another program is its UTF-8.
+TEST_F(NewFolderPromptTest, ANamePastedWithItsBytesMakesTheFolderOfThoseBytes) {
+  struct Case {
+    const char* what;
+    bool from_a_field;
+    std::string made;
+  };
+  const Case cases[] = {
+      {"copied from a field showing caf\\xE9.cbz", true, "caf\xE9"},
+      {"copied from another program", false, "caf\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QLineEdit source;
+    source.show();
+    ShowBytes(&source, "caf\xE9.cbz");
+    source.setSelection(0, 4);
+    QTest::keyClick(&source, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::clipboard()->text(), ShownText("caf\xE9"));
+    if (!c.from_a_field) QApplication::clipboard()->setText(ShownText("caf\xE9"));
+    QModelIndex made;
+    WhileDialogIsUp<QInputDialog>([&] { made = PromptNewFolder(nullptr, model, model.Path(folder)); },
+                                  [&](QInputDialog& prompt) {
+                                    auto* field = prompt.findChild<QLineEdit*>();
+                                    ASSERT_NE(field, nullptr);
+                                    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                                    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+                                    QTest::keyClick(field, Qt::Key_Return);
+                                  },
+                                  "newFolderPrompt");
+    ASSERT_TRUE(made.isValid());
+    EXPECT_EQ(model.Path(made), dir.File(c.made));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File(c.made)));
+    EXPECT_TRUE(boxes.shown().empty());
+  }
 }
 
 TEST_F(NewFolderPromptTest, ARefusedNameIsSaidOnceAndNothingIsMade) {

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/kept_bytes.h"
+#include "platform/kept_bytes_history.h"
 
 namespace folivant::platform {
 namespace {
@@ -208,6 +210,49 @@ TEST(EscapedText, TellsNamesThatShowAlikeApart) {
   std::set<QString> shown;
   for (const std::string& name : distinct) shown.insert(EscapedText(name));
   EXPECT_EQ(shown.size(), distinct.size());
+}
+
+// The undo history holds each step as the change that led to it: gone back
+// and on to, each step gives its own text and bytes (a U+FFFD typed over a
+// stray byte's shows the same text and stands for other bytes); the texts
+// of the steps are found from the step it is at, with the selection each
+// change started from; an edit after going back drops the steps after.
+TEST(KeptBytesHistory, EachStepGoneBackOrOnToGivesItsOwnBytes) {
+  using Selection = KeptBytes::Selection;
+  KeptBytesHistory history;
+  history.Start(KeptBytes("caf\xE9"));
+  history.Edit("caf" + kFffd + "x", 5, Selection{4, 4}, nullptr, false);
+  history.Edit("caf" + kFffd + "x", 4, Selection{3, 4}, nullptr, false);
+  history.Edit("af" + kFffd + "x", 0, Selection{1, 1}, nullptr, false);
+  const std::vector<std::string> bytes = {"caf\xE9", "caf\xE9x", "caf\xEF\xBF\xBDx", "af\xEF\xBF\xBDx"};
+  const std::vector<QString> texts = {"caf" + kFffd, "caf" + kFffd + "x", "caf" + kFffd + "x", "af" + kFffd + "x"};
+  ASSERT_EQ(history.At(), 3u);
+  EXPECT_EQ(history.Now().Bytes(), bytes[3]);
+  for (const std::size_t step : {0u, 2u, 1u, 3u, 0u}) {
+    history.GoTo(step);
+    EXPECT_EQ(history.Now().Text(), texts[step]);
+    EXPECT_EQ(history.Now().Bytes(), bytes[step]) << "step " << step;
+  }
+  history.GoTo(3);
+  std::vector<QString> found;
+  EXPECT_FALSE(history.FindBack([&](std::size_t, const QString& text) {
+    found.push_back(text);
+    return false;
+  }));
+  EXPECT_EQ(found, (std::vector<QString>{texts[2], texts[1], texts[0]}));
+  const std::optional<Selection> left = history.Left(1);
+  ASSERT_TRUE(left.has_value());
+  EXPECT_EQ(left->begin, 3);
+  EXPECT_EQ(left->end, 4);
+
+  history.GoTo(1);
+  EXPECT_EQ(history.FindOn([&](std::size_t, const QString& text) { return text == texts[3]; }), 3u);
+  history.Edit("caf" + kFffd + "y", 5, Selection{4, 5}, nullptr, false);
+  EXPECT_EQ(history.At(), 2u);
+  EXPECT_EQ(history.Now().Bytes(), "caf\xE9y");
+  EXPECT_FALSE(history.FindOn([](std::size_t, const QString&) { return true; }));
+  history.GoTo(0);
+  EXPECT_EQ(history.Now().Bytes(), "caf\xE9");
 }
 
 }  // namespace
