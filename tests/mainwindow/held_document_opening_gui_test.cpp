@@ -225,48 +225,49 @@ class HeldDocumentOpeningTest : public testing::RealOpeningTest {
 
 TEST_F(HeldDocumentOpeningTest, EveryRoadWaitsWithTheWindowAnsweringAndOpensOnceTheMountAnswers) {
   for (const HoldKind& kind : HoldKinds()) {
-  for (const Road& road : Roads()) {
-    SCOPED_TRACE(std::string(kind.name) + ", " + road.name);
-    Home();
-    ScopedMessageBoxAnswerer boxes;
-    const std::string path = road.prepare();
-    const int asked_here = mount.FromInterfaceThread();
-    const Waited seen = TakeHeld([&] { road.take(path); }, [&] { mount.Release(); }, kind.hold);
-    mount.Release();
-    EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
-    EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
-    EXPECT_TRUE(seen.busy_pointer) << "no busy pointer while it waited";
-    EXPECT_LT(seen.longest, testing::kInterfaceLatencyBound) << "the window did not answer while the mount was held";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pages.Tag() == path; }, 5000)) << "the document never opened";
-    EXPECT_EQ(DocumentKind, kDocumentContainer);
-    // Its first page is on view.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return CurrentPage == 1 && !window->timerVerImagEncoladas->isActive(); }, 5000));
-    EXPECT_EQ(pages.ListCount(), 2);
-    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
-  }
+    for (const Road& road : Roads()) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + road.name);
+      Home();
+      ScopedMessageBoxAnswerer boxes;
+      const std::string path = road.prepare();
+      const int asked_here = mount.FromInterfaceThread();
+      const Waited seen = TakeHeld([&] { road.take(path); }, [&] { mount.Release(); }, kind.hold);
+      mount.Release();
+      EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+      EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
+      EXPECT_TRUE(seen.busy_pointer) << "no busy pointer while it waited";
+      EXPECT_LT(seen.longest, testing::kInterfaceLatencyBound) << "the window did not answer while the mount was held";
+      EXPECT_TRUE(QTest::qWaitFor([&] { return pages.Tag() == path; }, 5000)) << "the document never opened";
+      EXPECT_EQ(DocumentKind, kDocumentContainer);
+      // Its first page is on view.
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return CurrentPage == 1 && !window->timerVerImagEncoladas->isActive(); }, 5000));
+      EXPECT_EQ(pages.ListCount(), 2);
+      for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+    }
   }
 }
 
 TEST_F(HeldDocumentOpeningTest, EscapeWhileTheMountIsHeldGivesTheOpenUp) {
   for (const HoldKind& kind : HoldKinds()) {
-  for (const Road& road : Roads()) {
-    SCOPED_TRACE(std::string(kind.name) + ", " + road.name);
-    Home();
-    ScopedMessageBoxAnswerer boxes;
-    const std::string path = road.prepare();
-    const std::string before = pages.Tag();
-    const int asked_here = mount.FromInterfaceThread();
-    const Waited seen =
-        TakeHeld([&] { road.take(path); }, [&] { QTest::keyClick(window, Qt::Key_Escape); }, kind.hold);
-    EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
-    EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
-    mount.Release();
-    // The late answer opens nothing.
-    QTest::qWait(200);
-    EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
-    EXPECT_EQ(pages.Tag(), before);
-    EXPECT_TRUE(boxes.shown().empty()) << "a message came for an open given up";
-  }
+    for (const Road& road : Roads()) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + road.name);
+      Home();
+      ScopedMessageBoxAnswerer boxes;
+      const std::string path = road.prepare();
+      const std::string before = pages.Tag();
+      const int asked_here = mount.FromInterfaceThread();
+      const Waited seen =
+          TakeHeld([&] { road.take(path); }, [&] { QTest::keyClick(window, Qt::Key_Escape); }, kind.hold);
+      EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
+      EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
+      mount.Release();
+      // The late answer opens nothing.
+      QTest::qWait(200);
+      EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+      EXPECT_EQ(pages.Tag(), before);
+      EXPECT_TRUE(boxes.shown().empty()) << "a message came for an open given up";
+    }
   }
 }
 
