@@ -39,6 +39,7 @@
 #include "containers/ace_backend.h"
 #include "containers/container_kind.h"
 #include "containers/fingerprint_text.h"
+#include "containers/known_reads.h"
 #include "containers/engine_document_opening.h"
 #include "containers/opening_engine.h"
 #include "containers/pre_extraction.h"
@@ -81,12 +82,19 @@ constexpr int kStartAnswerMs = 500;
 
 // Whether something is at `path` (the name itself), asked on a worker:
 // nothing when it has not answered within kStartAnswerMs, as a mount that
-// does not answer would not, or when it does not answer at all.
+// does not answer would not, or when it does not answer at all. A file
+// must also answer the reads its open begins with (its head and its end):
+// a mount that answers a stat and hangs every read has not answered, and
+// the head start is not given the document.
 std::optional<bool> ThereSoon(const std::string& path) {
   QObject receiver;
   platform::Asker asker(&receiver);
   QTimer::singleShot(kStartAnswerMs, &receiver, [&asker] { asker.GiveUp(0); });
-  return platform::AwaitAnswer<bool>(asker, 0, path, "exists", [path] { return platform::PathExists(path); }).value;
+  return platform::AwaitAnswer<bool>(asker, 0, path, "exists and reads", [path] {
+           const bool there = platform::PathExists(path);
+           if (there) PreReadFile(path);
+           return there;
+         }).value;
 }
 
 // Whether `path` is absolute and free of "." and ".." parts.

@@ -1,13 +1,16 @@
 #include "containers/container_kind.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "containers/known_reads.h"
 #include "platform/fs_fault.h"
 #include "platform/regular_file.h"
 
@@ -43,6 +46,12 @@ long ReadAt(int fd, const std::string& path, std::uint8_t* out, std::size_t n, s
 // The first ten bytes of the file (fewer for a shorter file); false when it
 // cannot be opened or read.
 bool ReadHead(const std::string& path, std::uint8_t (&head)[10], long& count) {
+  // Read already by the question the open follows.
+  if (const PreRead* known = KnownRead(path)) {
+    count = static_cast<long>(std::min<std::size_t>(sizeof head, known->head.size()));
+    std::memcpy(head, known->head.data(), static_cast<std::size_t>(count));
+    return true;
+  }
   const int fd = OpenForReading(path);
   if (fd < 0) return false;
   count = ReadAt(fd, path, head, sizeof head, 0);
@@ -79,8 +88,16 @@ bool HasArchiveSignature(const std::string& path) {
 }
 
 std::optional<double> GetFileFingerprint(const std::string& path) {
+  // Taken already by the question the open follows.
+  if (const PreRead* known = KnownRead(path)) return known->fingerprint;
   const int fd = OpenForReading(path);
   if (fd < 0) return std::nullopt;
+  const std::optional<double> key = FileFingerprintOf(fd, path);
+  ::close(fd);
+  return key;
+}
+
+std::optional<double> FileFingerprintOf(int fd, const std::string& path) {
   struct stat st;
   const bool stat_ok = ::fstat(fd, &st) == 0;
   const std::uint64_t length = stat_ok ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -89,7 +106,6 @@ std::optional<double> GetFileFingerprint(const std::string& path) {
   const std::uint64_t p = (6 * length + 5) / 10;
   std::uint8_t bytes[4] = {0, 0, 0, 0};  // bytes past the end read as zero
   const bool read_ok = stat_ok && p >= 1 && ReadAt(fd, path, bytes, 4, p - 1) >= 0;
-  ::close(fd);
   if (!read_ok) return base + 1111;
   const std::int32_t w1 = static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
   const std::int32_t w2 = static_cast<std::int16_t>(bytes[2] | (bytes[3] << 8));

@@ -28,6 +28,8 @@ bool HasArchiveSignature(const std::string& path);
 // length below 2^39 bytes; files of 2 GiB and more keep their real length.
 // No file gets a key above kLargestFingerprint (app/fingerprint_range.h).
 std::optional<double> GetFileFingerprint(const std::string& path);
+// The same of the file open as `fd` (named `path` for the fault layer).
+std::optional<double> FileFingerprintOf(int fd, const std::string& path);
 
 // The stored form of a key: its whole decimal digits ("10004659").
 std::string FingerprintText(double key);

@@ -224,7 +224,11 @@ bool FirstPageHeadStart::ListPages(const std::string& container, const platform:
 
 void FirstPageHeadStart::Make(const Request& request) {
   const zip::ScopedZipThreadSilence quiet;
+  // Asking lasts until the container is listed: a mount that answers a stat
+  // and hangs the reads of the signature and the directory holds this
+  // thread alone, as one that answers nothing does.
   const std::optional<platform::FileIdentity> identity = platform::IdentifyRegularFile(request.container);
+  const bool listed = identity && ListPages(request.container, *identity);
   {
     // An answer that comes after Stop left this thread alone: the program
     // may have removed its work folder and its application object already.
@@ -232,7 +236,7 @@ void FirstPageHeadStart::Make(const Request& request) {
     asking_ = false;
     if (stopping_) return;
   }
-  if (!identity || !ListPages(request.container, *identity)) return;
+  if (!listed) return;
   const std::string& entry = EntryOfPage(request.page);
   {
     // The same page made already (asked again once its number was known).

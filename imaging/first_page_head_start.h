@@ -122,9 +122,10 @@ class FirstPageHeadStart {
   // not taken. The owner calls it before what the decode uses (the
   // application object) goes.
   //
-  // A thread still waiting for the first answer about its container (a
-  // mount that does not answer) is not waited for: once the answer comes
-  // it makes, writes and decodes nothing, and the destructor joins it.
+  // A thread still waiting for the first answers about its container (its
+  // stat, signature and directory, on a mount that does not answer) is not
+  // waited for: once the answers come it makes, writes and decodes nothing,
+  // and the destructor joins it.
   // So a program that ends meanwhile removes its work folder at once and
   // only its last step waits for the mount.
   void Stop();
@@ -159,7 +160,8 @@ class FirstPageHeadStart {
   bool decode_allowed_ = true;
   bool waiting_to_decode_ = false;
   bool stopping_ = false;
-  // The thread waits for the first answer about its container.
+  // The thread waits for the first answers about its container (until it
+  // is listed).
   bool asking_ = false;
 
   // The thread's own: the listing of the last container.

@@ -19,6 +19,12 @@ using platform::PathKind;
 namespace {
 // The gate's one purpose: the open waiting for its path.
 constexpr platform::Asker::Purpose kOpening = 0;
+
+// What the open of `path` reads first, read on the question's worker when
+// it names a file.
+std::shared_ptr<const PreRead> ReadAhead(const std::string& path, const PathExamined& examined) {
+  return examined.kind == PathKind::kOther ? PreReadFile(path) : nullptr;
+}
 }  // namespace
 
 OpeningGate::OpeningGate(QWidget* window)
@@ -41,13 +47,17 @@ void OpeningGate::Ask(const std::string& path, Then then) {
   // answered; the name itself is there too when it leads nowhere.
   const auto question = [path] {
     const PathExamined examined = platform::ExaminePath(path);
-    return examined.kind != PathKind::kMissing ? examined : platform::ExaminePath(path, platform::LinksAt::kTaken);
+    if (examined.kind == PathKind::kMissing) {
+      return Examined{platform::ExaminePath(path, platform::LinksAt::kTaken), {}};
+    }
+    return Examined{examined, ReadAhead(path, examined)};
   };
   Queue({path, question, "opening gate: what", std::move(then)});
 }
 
 void OpeningGate::Ask(const std::string& path, std::function<PathExamined()> question, Then then) {
-  Queue({path, std::move(question), std::string(), std::move(then)});
+  Queue({path, [question = std::move(question)] { return Examined{question(), {}}; }, std::string(),
+         std::move(then)});
 }
 
 void OpeningGate::Admit(const std::string& path, std::function<void()> open) {
@@ -59,10 +69,16 @@ void OpeningGate::Admit(const std::string& path, std::function<void()> open) {
   // The engine cleans a path that names nothing as it stands (command-line
   // text) and tries again: the cleaning asks too, so it is done here first.
   const auto question = [path] {
-    const PathExamined examined = platform::ExaminePath(path);
-    if (examined.kind != PathKind::kMissing) return examined;
-    const std::string cleaned = CleanPathArgument(path);
-    return cleaned == path ? examined : platform::ExaminePath(cleaned);
+    PathExamined examined = platform::ExaminePath(path);
+    std::string target = path;
+    if (examined.kind == PathKind::kMissing) {
+      const std::string cleaned = CleanPathArgument(path);
+      if (cleaned != path) {
+        examined = platform::ExaminePath(cleaned);
+        target = cleaned;
+      }
+    }
+    return Examined{examined, ReadAhead(target, examined)};
   };
   Queue({path, question, "opening gate: admit", [open = std::move(open)](const PathExamined&) { open(); }});
 }
@@ -102,7 +118,7 @@ void OpeningGate::RunWaiting() {
     waiting_.pop_front();
     // Asked before a give-up.
     if (request.generation != generation_) continue;
-    const platform::Answer<PathExamined> answer = WaitForAnswer(request);
+    const platform::Answer<Examined> answer = WaitForAnswer(request);
     if (!*alive) return;
     if (answer.DoesNotAnswer()) {
       // Its mount is no longer asked: this open alone is given up, and said.
@@ -118,7 +134,12 @@ void OpeningGate::RunWaiting() {
       continue;
     }
     admitted_ = request.path;
-    request.then(*answer.value);
+    {
+      // The open that follows reads what the question read from it, not
+      // from the mount.
+      const KnownReadScope known(answer.value->read);
+      request.then(answer.value->path);
+    }
     if (!*alive) return;
     admitted_.reset();
   }
@@ -127,9 +148,9 @@ void OpeningGate::RunWaiting() {
   GiveKeysBackSoon();
 }
 
-platform::Answer<PathExamined> OpeningGate::WaitForAnswer(const Request& request) {
+platform::Answer<OpeningGate::Examined> OpeningGate::WaitForAnswer(const Request& request) {
   const QPointer<QWidget> window = window_;
-  platform::Answer<PathExamined> answer;
+  platform::Answer<Examined> answer;
   {
     const platform::BusyPointer busy(window.data());
     const std::shared_ptr<bool> alive = alive_;
@@ -138,7 +159,7 @@ platform::Answer<PathExamined> OpeningGate::WaitForAnswer(const Request& request
     const std::optional<unsigned> batch = std::exchange(batch_, std::nullopt);
     keys_->Waiting(true);
     answer =
-        platform::AwaitAnswer<PathExamined>(asker_, kOpening, request.path, request.key, request.question, window);
+        platform::AwaitAnswer<Examined>(asker_, kOpening, request.path, request.key, request.question, window);
     if (!*alive) return {};
     keys_->Waiting(false);
     batch_ = batch;

@@ -17,6 +17,11 @@
 // and its open alone is given up: it is never asked on the interface thread
 // instead.
 //
+// A file's question also reads what the open reads first: it opens the
+// file and reads its head and its end (containers/known_reads.h), so that
+// a mount that answers a stat but hangs a read holds the worker too. The
+// open then runs with those bytes known and does not read them again.
+//
 // Opens keep the order they were asked in: one asked while another waits
 // for its answer or runs waits behind it, and none is dropped but by
 // Escape (or when the window or the program goes). An Ask made while the
@@ -32,6 +37,7 @@
 #include <optional>
 #include <string>
 
+#include "containers/known_reads.h"
 #include "mainwindow/held_keys.h"
 #include "platform/answering/asker.h"
 #include "platform/file_kind.h"
@@ -90,11 +96,17 @@ class OpeningGate {
   };
 
  private:
+  // A question's answer: what the path is, and what was read of the file
+  // it names (null for a folder, or what cannot be read).
+  struct Examined {
+    platform::PathExamined path;
+    std::shared_ptr<const PreRead> read;
+  };
   struct Request {
     std::string path;
     // Runs on a worker, in the turn of the mount of `path`; shared by `key`
     // with the same question still on its way (asker.h), none when empty.
-    std::function<platform::PathExamined()> question;
+    std::function<Examined()> question;
     std::string key;
     Then then;
     // The give-ups before it was asked: one given since gives it up.
@@ -107,7 +119,7 @@ class OpeningGate {
   // Waits, with the event loop running, for the answer to `request`'s
   // question: none when Escape was given, the window went or the program
   // ends.
-  platform::Answer<platform::PathExamined> WaitForAnswer(const Request& request);
+  platform::Answer<Examined> WaitForAnswer(const Request& request);
   // Gives up every open asked until now and the keys held.
   void GiveUp();
   // Gives the held keys back, from the event loop, while the gate is idle.

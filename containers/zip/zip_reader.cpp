@@ -12,6 +12,7 @@
 
 #include "app/code_page.h"
 #include "containers/extract_failure.h"
+#include "containers/known_reads.h"
 #include "containers/zip/crc32.h"
 #include "containers/zip/entry_extents.h"
 #include "containers/zip/entry_name_index.h"
@@ -63,18 +64,15 @@ inline std::uint64_t Le64(const std::uint8_t* p) {
 class ArchiveFile {
  public:
   explicit ArchiveFile(const std::string& path) {
-    if (platform::CheckFsFault(platform::FsOp::Open, path)) return;
-    // Never waits on a named pipe or a device: only regular files open.
-    fd_ = platform::OpenRegularFile(path).release();
-    if (fd_ < 0) return;
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-      ::close(fd_);
-      fd_ = -1;
+    // What a question already read of the file is not asked of its mount
+    // again; the file itself is opened only for a read beyond it.
+    if (const PreRead* known = KnownRead(path)) {
+      known_ = known;
+      size_ = known->size;
+      path_ = path;
       return;
     }
-    size_ = static_cast<std::uint64_t>(st.st_size);
-    path_ = path;
+    Open(path);
   }
   ~ArchiveFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -82,13 +80,15 @@ class ArchiveFile {
   ArchiveFile(const ArchiveFile&) = delete;
   ArchiveFile& operator=(const ArchiveFile&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
+  bool ok() const { return fd_ >= 0 || known_ != nullptr; }
   std::uint64_t size() const { return size_; }
 
   // Reads exactly `n` bytes at `offset` into `out`; false past the end or
   // on a read error.
   bool ReadAt(std::uint64_t offset, void* out, std::size_t n) {
     if (offset > size_ || n > size_ - offset) return false;
+    if (known_ != nullptr && known_->Read(offset, out, n)) return true;
+    if (fd_ < 0 && (known_ == nullptr || !OpenKnown())) return false;
     auto* dst = static_cast<std::uint8_t*>(out);
     while (n > 0) {
       if (platform::CheckFsFault(platform::FsOp::Read, path_)) return false;
@@ -110,8 +110,12 @@ class ArchiveFile {
   const std::uint8_t* View(std::uint64_t offset, std::size_t n) {
     if (offset > size_ || n > size_ - offset) return nullptr;
     if (offset < window_start_ || offset + n > window_start_ + window_.size()) {
-      const std::size_t len =
-          static_cast<std::size_t>(std::min<std::uint64_t>(std::max(n, kWindow), size_ - offset));
+      std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(n, kWindow), size_ - offset));
+      // A window that what is known holds is not widened past it.
+      if (known_ != nullptr) {
+        const std::uint64_t known = known_->KnownFrom(offset);
+        if (known >= n) len = static_cast<std::size_t>(std::min<std::uint64_t>(len, known));
+      }
       window_.resize(len);
       if (!ReadAt(offset, window_.data(), len)) {
         window_.clear();
@@ -123,7 +127,33 @@ class ArchiveFile {
   }
 
  private:
+  void Open(const std::string& path) {
+    if (platform::CheckFsFault(platform::FsOp::Open, path)) return;
+    // Never waits on a named pipe or a device: only regular files open.
+    fd_ = platform::OpenRegularFile(path).release();
+    if (fd_ < 0) return;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    path_ = path;
+  }
+  // A read beyond what is known opens the file, which must still be the
+  // size that was read.
+  bool OpenKnown() {
+    Open(known_->path);
+    if (fd_ >= 0 && size_ == known_->size) return true;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = known_->size;
+    return false;
+  }
+
   static constexpr std::size_t kWindow = 64 * 1024;
+  const PreRead* known_ = nullptr;
   int fd_ = -1;
   std::uint64_t size_ = 0;
   std::string path_;

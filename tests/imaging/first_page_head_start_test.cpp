@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app/work_folders.h"
@@ -236,35 +237,46 @@ TEST_F(FirstPageHeadStartTest, StoppingDecodesAPageAHolderWaitsFor) {
   EXPECT_EQ(again, picture);
 }
 
-// A container on a mount that does not answer: stopping does not wait for
-// the thread that asks about it (the program removes its work folder
-// meanwhile), and once the mount answers the thread makes and writes
-// nothing; the head start's end waits for it.
+// A container on a mount that does not answer, or that answers its stat
+// and hangs its reads (a server gone whose attributes are still cached):
+// stopping does not wait for the thread that asks about it (the program
+// removes its work folder meanwhile), and once the mount answers the
+// thread makes and writes nothing; the head start's end waits for it.
 TEST_F(FirstPageHeadStartTest, StoppingLeavesAThreadWaitingForItsMountWhichThenWritesNothing) {
   HungMount mount;
   if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-  mount.AddFile("slow/held.cbz", ReadBytes(archive_));
-  std::string used;
-  {
-    FirstPageHeadStart head(/*decode_after_application=*/true);
-    mount.Hold();
-    head.Want(mount.Slow() + "/held.cbz", 1);
-    ASSERT_TRUE(mount.WaitForWaiting(1));
-    std::atomic<bool> stopped{false};
-    std::thread stopper([&] {
-      head.Stop();
-      stopped = true;
-    });
-    const bool stopped_while_held = WaitUntil([&] { return stopped.load(); });
-    mount.Release();
-    stopper.join();
-    EXPECT_TRUE(stopped_while_held) << "Stop waited for the mount";
-    // Once answered, the thread ends by itself.
-    EXPECT_TRUE(WaitUntil([&] { return head.RequestsDone(); }));
-    used = head.WorkFolderUsed();
+  struct Case {
+    const char* name;
+    std::function<void()> hold;
+  };
+  const Case cases[] = {{"everything held", [&] { mount.Hold(); }}, {"reads held", [&] { mount.HoldContents(); }}};
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string held = mount.Slow() + "/held" + std::to_string(++made) + ".cbz";
+    mount.AddFile(held.substr(mount.Root().size() + 1), ReadBytes(archive_));
+    std::string used;
+    {
+      FirstPageHeadStart head(/*decode_after_application=*/true);
+      c.hold();
+      head.Want(held, 1);
+      ASSERT_TRUE(mount.WaitForWaiting(1));
+      std::atomic<bool> stopped{false};
+      std::thread stopper([&] {
+        head.Stop();
+        stopped = true;
+      });
+      const bool stopped_while_held = WaitUntil([&] { return stopped.load(); });
+      mount.Release();
+      stopper.join();
+      EXPECT_TRUE(stopped_while_held) << "Stop waited for the mount";
+      // Once answered, the thread ends by itself.
+      EXPECT_TRUE(WaitUntil([&] { return head.RequestsDone(); }));
+      used = head.WorkFolderUsed();
+    }
+    EXPECT_EQ(used, "");
+    EXPECT_TRUE(NamesIn(WorkFolder()).empty());
   }
-  EXPECT_EQ(used, "");
-  EXPECT_TRUE(NamesIn(WorkFolder()).empty());
 }
 
 }  // namespace

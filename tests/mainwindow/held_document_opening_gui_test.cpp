@@ -133,10 +133,12 @@ class HeldDocumentOpeningTest : public testing::RealOpeningTest {
     std::chrono::milliseconds longest{0};
   };
 
-  // Holds the mount and takes `road`; once a request of the mount waits
-  // (the open's question), the window is watched for a while and `end`
-  // (a release or Escape) runs, inside the wait.
-  Waited TakeHeld(const std::function<void()>& road, const std::function<void()>& end) {
+  // Holds the mount (with `hold`, the whole of "slow" unless told) and
+  // takes `road`; once a request of the mount waits (the open's question),
+  // the window is watched for a while and `end` (a release or Escape) runs,
+  // inside the wait.
+  Waited TakeHeld(const std::function<void()>& road, const std::function<void()>& end,
+                  const std::function<void()>& hold = {}) {
     Waited seen;
     testing::InterfaceLatency latency;
     QTimer watch;
@@ -151,7 +153,11 @@ class HeldDocumentOpeningTest : public testing::RealOpeningTest {
       seen.longest = latency.Longest();
       end();
     });
-    mount.Hold();
+    if (hold) {
+      hold();
+    } else {
+      mount.Hold();
+    }
     watch.start();
     road();
     watch.stop();
@@ -208,6 +214,17 @@ class HeldDocumentOpeningTest : public testing::RealOpeningTest {
     };
   }
 
+  // How the mount stops answering: every request, or, as a server gone
+  // whose attributes are still cached, only the opens and reads (a stat
+  // answers).
+  struct HoldKind {
+    const char* name;
+    std::function<void()> hold;
+  };
+  std::vector<HoldKind> HoldKinds() {
+    return {{"everything held", [this] { mount.Hold(); }}, {"reads held", [this] { mount.HoldContents(); }}};
+  }
+
   void Home() {
     opening->CloseDocument();
     QApplication::processEvents();
@@ -222,42 +239,50 @@ class HeldDocumentOpeningTest : public testing::RealOpeningTest {
 };
 
 TEST_F(HeldDocumentOpeningTest, EveryRoadWaitsWithTheWindowAnsweringAndOpensOnceTheMountAnswers) {
-  for (const Road& road : Roads()) {
-    SCOPED_TRACE(road.name);
-    Home();
-    ScopedMessageBoxAnswerer boxes;
-    const std::string path = road.prepare();
-    const int asked_here = mount.FromInterfaceThread();
-    const Waited seen = TakeHeld([&] { road.take(path); }, [&] { mount.Release(); });
-    mount.Release();
-    EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
-    EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
-    EXPECT_TRUE(seen.busy_pointer) << "no busy pointer while it waited";
-    EXPECT_LT(seen.longest, testing::kInterfaceLatencyBound) << "the window did not answer while the mount was held";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pages.Tag() == path; }, 5000)) << "the document never opened";
-    EXPECT_EQ(DocumentKind, kDocumentContainer);
-    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+  for (const HoldKind& kind : HoldKinds()) {
+    for (const Road& road : Roads()) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + road.name);
+      Home();
+      ScopedMessageBoxAnswerer boxes;
+      const std::string path = road.prepare();
+      const int asked_here = mount.FromInterfaceThread();
+      const Waited seen = TakeHeld([&] { road.take(path); }, [&] { mount.Release(); }, kind.hold);
+      mount.Release();
+      EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+      EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
+      EXPECT_TRUE(seen.busy_pointer) << "no busy pointer while it waited";
+      EXPECT_LT(seen.longest, testing::kInterfaceLatencyBound) << "the window did not answer while the mount was held";
+      EXPECT_TRUE(QTest::qWaitFor([&] { return pages.Tag() == path; }, 5000)) << "the document never opened";
+      EXPECT_EQ(DocumentKind, kDocumentContainer);
+      // Its first page is on view.
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return CurrentPage == 1 && !window->timerVerImagEncoladas->isActive(); }, 5000));
+      EXPECT_EQ(pages.ListCount(), 2);
+      for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+    }
   }
 }
 
 TEST_F(HeldDocumentOpeningTest, EscapeWhileTheMountIsHeldGivesTheOpenUp) {
-  for (const Road& road : Roads()) {
-    SCOPED_TRACE(road.name);
-    Home();
-    ScopedMessageBoxAnswerer boxes;
-    const std::string path = road.prepare();
-    const std::string before = pages.Tag();
-    const int asked_here = mount.FromInterfaceThread();
-    const Waited seen =
-        TakeHeld([&] { road.take(path); }, [&] { QTest::keyClick(window, Qt::Key_Escape); });
-    EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
-    EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
-    mount.Release();
-    // The late answer opens nothing.
-    QTest::qWait(200);
-    EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
-    EXPECT_EQ(pages.Tag(), before);
-    EXPECT_TRUE(boxes.shown().empty()) << "a message came for an open given up";
+  for (const HoldKind& kind : HoldKinds()) {
+    for (const Road& road : Roads()) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + road.name);
+      Home();
+      ScopedMessageBoxAnswerer boxes;
+      const std::string path = road.prepare();
+      const std::string before = pages.Tag();
+      const int asked_here = mount.FromInterfaceThread();
+      const Waited seen =
+          TakeHeld([&] { road.take(path); }, [&] { QTest::keyClick(window, Qt::Key_Escape); }, kind.hold);
+      EXPECT_TRUE(seen.waited) << "the open never waited for the mount";
+      EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
+      mount.Release();
+      // The late answer opens nothing.
+      QTest::qWait(200);
+      EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+      EXPECT_EQ(pages.Tag(), before);
+      EXPECT_TRUE(boxes.shown().empty()) << "a message came for an open given up";
+    }
   }
 }
 

@@ -168,6 +168,8 @@ void HungMount::AddFile(const std::string& relative, std::string bytes) {
 
 void HungMount::Hold(bool whole) { Ask(*state_, whole ? "hold 1" : "hold 0"); }
 
+void HungMount::HoldContents() { Ask(*state_, "hold contents"); }
+
 void HungMount::Delay(int ms) { Ask(*state_, "delay " + std::to_string(ms)); }
 
 void HungMount::Release() { Ask(*state_, "release"); }

@@ -63,6 +63,10 @@ class HungMount {
   // request on the mount waits (the root's attributes and size too), as on
   // a volume whose server went away.
   void Hold(bool whole = false);
+  // From now on only the requests that read on "slow" and below wait (an
+  // open, a read, a folder's listing), while lookups and attributes
+  // answer: a server gone whose attributes are still known.
+  void HoldContents();
   // From now on each request on "slow" and below is answered `ms` after it
   // came, as on a share that is slow but answers; side by side, as a
   // server answers several at once.
