@@ -207,9 +207,15 @@ QModelIndex FolderModel::SetRootPath(const std::string& path) {
   root_path_ = PathOf(root);
   Contents(root).followed_as_root = true;
   UpdateFollowing(root);
+  if (root_on_view_) reader_->Show(root_path_);
   Read(root, false);
   FlushLoaded();
   return IndexOfFolder(root);
+}
+
+void FolderModel::SetRootOnView(bool on_view) {
+  root_on_view_ = on_view;
+  reader_->Show(on_view ? root_path_ : std::string());
 }
 
 QModelIndex FolderModel::Index(const std::string& path) const {
