@@ -22,6 +22,11 @@
 // they are asked for, so a view repainted after a language switch shows the
 // new language.
 //
+// An entry that leads to a mount that has not answered for it yet (a link,
+// a mount point) is listed by its name, its type "Not answering", and
+// disabled: it may be a folder or a file, so it is neither chosen nor
+// entered until its answer fills the row in.
+//
 // The model is in the middle of a change while it emits its row signals:
 // a slot connected to them queues what it would change in the model.
 #include <QAbstractItemModel>
