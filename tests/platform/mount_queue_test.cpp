@@ -277,7 +277,9 @@ TEST(MountQueueTest, ProbesOfAHangingMountHoldAFewStatsAndHearTheirLastAnswer) {
     second.Ask(path + "/", [&heard, path](const PathExamined&) { ++heard["second " + path]; });
     if (end == dir.path().size() + 8) {
       // Work on the mount, superseded by the next question while it waits.
-      first.Run<int>(path, [&ran] { return ++ran; }, [&heard](const int&) { ++heard["run"]; });
+      first.Run<int>(
+          path, [&ran] { return ++ran; }, [&heard](const int&) { ++heard["run"]; },
+          [&heard](int) { ++heard["run refused"]; });
     }
   }
   first.Ask(typed + "/missing", [&heard](const PathExamined& examined) {
