@@ -257,9 +257,10 @@ TEST_F(FilePickerOnHungMountTest, APreviewOfAHeldPictureShowsOnceItAnswers) {
 }
 
 // At the bound of questions that hang (mount_at_bound.h), the picker's
-// checks of the held mount are refused: choosing its drive, and OK on
-// pages there, say that the mount does not answer, open nothing, and ask
-// it nothing on the interface thread.
+// questions of the held mount are refused: choosing its drive, and OK on
+// pages there, say that the mount does not answer and open nothing; its
+// volume is listed as named; the mount is asked nothing on the interface
+// thread.
 TEST_F(FilePickerOnHungMountTest, ChecksRefusedAsNotAnsweringAreSaid) {
   mount.AddFile("slow/p1.jpg", "1");
   const std::vector<std::string> pages{mount.Slow() + "/p1.jpg"};
@@ -281,6 +282,17 @@ TEST_F(FilePickerOnHungMountTest, ChecksRefusedAsNotAnsweringAreSaid) {
   EXPECT_TRUE(picker->isVisible());
   EXPECT_TRUE(opened.empty());
   EXPECT_FALSE(picker->Asking());
+
+  // A picker that asks for the volumes lists the held one as the table
+  // names it, and choosing it says the same.
+  auto asking = Open({});
+  int held = -1;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (held = asking->Drive1->findText(QString::fromStdString(mount.Root()))) >= 0; }, 5000));
+  ASSERT_GE(held, 0);
+  asking->Drive1->setCurrentIndex(held);
+  emit asking->Drive1->activated(held);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.shown().size() == 3; }, 5000));
+  EXPECT_EQ(boxes.shown()[2].text, platform::NotAnsweringText(mount.Root(), ETIMEDOUT));
   EXPECT_EQ(mount.FromInterfaceThread(), 0);
 }
 
