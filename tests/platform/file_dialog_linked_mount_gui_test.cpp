@@ -212,10 +212,11 @@ TEST(LinkedMountTest, AnUnansweredRowIsChosenOnlyOnceItsAnswerSaysWhatItIs) {
 
     ScopedMessageBoxAnswerer boxes;
     {
+      // Held before the dialog reads HOME, so that the link is asked apart.
+      mount.Hold();
       FileChooserDialog dialog(c.mode, "Choose", {}, 1, {home});
       const bool save = c.mode == FileChooserDialog::Mode::Save;
       if (save) dialog.ProposeName("keep.cbz");
-      mount.Hold();
       dialog.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
       ASSERT_TRUE(WaitFor([&] { return RowType(dialog, "nas") == "Not answering"; }))
