@@ -42,6 +42,9 @@ class PathProbe {
   // all at once, in the order asked.
   void Ask(const std::vector<std::string>& paths, Answers answers);
   void Ask(const std::string& path, Answer answer);
+  // The same, with a path that does not answer handed to `refused` (why:
+  // ETIMEDOUT, EAGAIN) instead of answered as missing.
+  void Ask(const std::string& path, Answer answer, std::function<void(int error)> refused);
 
   // Runs `work`, which asks the file system about `path`, on a worker and
   // hands what it gives to `done`, as an answer: a newer question

@@ -186,10 +186,8 @@ void PlacesView::Ask(std::size_t slot, const VolumeCandidate* volume, const std:
         // list.
         [this, slot](int) { Answered(slot, false); });
   } else {
-    const std::string path = place.path;
-    probe->Run<PathExamined>(
-        path, [path] { return ExaminePath(path); },
-        [this, slot](const PathExamined& examined) { Answered(slot, examined.kind == PathKind::kFolder); },
+    probe->Ask(
+        place.path, [this, slot](const PathExamined& examined) { Answered(slot, examined.kind == PathKind::kFolder); },
         [this, slot](int error) { Refused(slot, error); });
   }
   probes_.push_back(std::move(probe));
