@@ -20,6 +20,7 @@
 #include "app/manage_files.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_loading.h"
+#include "platform/answering/not_answering.h"
 #include "platform/answering/path_probe.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
@@ -114,7 +115,10 @@ void frmSelectFiles::AskVolumes() {
         },
         [this](const std::optional<PickerVolume>& volume) {
           if (volume) VolumeAnswered(*volume);
-        });
+        },
+        // Listed as the table names it, as a remote volume is: choosing it
+        // then says that it does not answer.
+        [this, candidate](int) { VolumeAnswered(PickerVolumeOf({candidate.root, {}, candidate.remote})); });
     volume_probes_.push_back(std::move(probe));
   }
 }
@@ -284,7 +288,9 @@ void frmSelectFiles::Form_Load() {
           }
           return gone;
         },
-        [this](const std::vector<std::string>& gone) { RemoveChosen(gone); });
+        [this](const std::vector<std::string>& gone) { RemoveChosen(gone); },
+        // Not known to be gone: the pages stay listed, and OK asks again.
+        [](int) {});
   }
   chkPreview->setChecked(context_.store != nullptr && context_.store->Line(CfgSelectFilesThumbnail) == "1");
   UpdateMoveButtons();
@@ -417,7 +423,14 @@ void frmSelectFiles::Drive1_Change(int index) {
           return;
         }
         DriveAnswered(answer.readable, answer.folder);
-      });
+      },
+      [this, root](int error) { SayNotAnswering(root, error); });
+}
+
+void frmSelectFiles::SayNotAnswering(const std::string& path, int error) {
+  platform::ShowMessageBox(Text("ERROR").toStdString(), platform::NotAnsweringText(path, error),
+                           platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, this);
+  SelectDriveOfShownFolder();
 }
 
 void frmSelectFiles::DriveAnswered(bool readable, const std::string& folder) {
@@ -617,7 +630,8 @@ void frmSelectFiles::ShowFilePreview(const std::string& path) {
         if (upright && !picture.isNull()) ApplyExifOrientation(picture, path, *library);
         return picture;
       },
-      [this, path](const QImage& picture) { ShowPreviewPicture(path, picture); });
+      [this, path](const QImage& picture) { ShowPreviewPicture(path, picture); },
+      [this](int) { ClearPreview(); });
 }
 
 void frmSelectFiles::ShowPreviewPicture(const std::string& path, const QImage& picture) {
@@ -663,7 +677,8 @@ void frmSelectFiles::cmdAceptar_Click() {
         }
         return existing;
       },
-      [this](const std::vector<std::string>& existing) { Accept(existing); });
+      [this](const std::vector<std::string>& existing) { Accept(existing); },
+      [this, first = chosen.front()](int error) { SayNotAnswering(first, error); });
 }
 
 void frmSelectFiles::Accept(const std::vector<std::string>& existing) {

@@ -144,6 +144,8 @@ class frmSelectFiles : public QDialog {
   void ListSource(const std::string& folder);
   void Drive1_Change(int index);
   void DriveAnswered(bool readable, const std::string& folder);
+  // Says that `path` does not answer (its question was refused, `error`).
+  void SayNotAnswering(const std::string& path, int error);
   // Points Drive1 at the volume of the folder shown, without reacting.
   void SelectDriveOfShownFolder();
   std::string HighlightedFolder() const;

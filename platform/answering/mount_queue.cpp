@@ -153,22 +153,26 @@ bool Behind(const Queues& queues, const Waiting& waiting) {
   });
 }
 
-// Takes the first question of `mount` that may run now out of its queue;
-// those no longer wanted met on the way leave it. Null `run` when none may.
+bool Foremost(const MountQuestion& question) { return question.foremost && question.foremost(); }
+
+// Takes the question of `mount` to run next out of its queue: the first
+// that may run now of those on view, else the first that may run; those
+// no longer wanted leave it. Null `run` when none may.
 Waiting TakeNext(const Queues& queues, Mount& mount) {
-  for (auto it = mount.waiting.begin(); it != mount.waiting.end();) {
-    if (Abandoned(it->question)) {
-      it = mount.waiting.erase(it);
-      continue;
+  std::erase_if(mount.waiting, [](const Waiting& queued) { return Abandoned(queued.question); });
+  auto next = mount.waiting.end();
+  for (auto it = mount.waiting.begin(); it != mount.waiting.end(); ++it) {
+    if (Behind(queues, *it)) continue;
+    if (next == mount.waiting.end()) next = it;
+    if (Foremost(it->question)) {
+      next = it;
+      break;
     }
-    if (!Behind(queues, *it)) {
-      Waiting next = std::move(*it);
-      mount.waiting.erase(it);
-      return next;
-    }
-    ++it;
   }
-  return {};
+  if (next == mount.waiting.end()) return {};
+  Waiting taken = std::move(*next);
+  mount.waiting.erase(next);
+  return taken;
 }
 
 bool HasRunnable(const Queues& queues, const Mount& mount) {

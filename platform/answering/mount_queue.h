@@ -58,11 +58,19 @@ struct MountQuestion {
   // when its mount does not answer and the program holds as many overdue
   // questions as it may (see above).
   std::function<void(int error)> refused;
+  // Asked under the queue's lock when a place of its mount is free and
+  // several questions wait for it: true while the question's answer is
+  // what a window shows now (the folder a dialog shows). Such questions go
+  // ahead of the others waiting on their mount (wanted, but for what is no
+  // longer or not yet on view), in the order asked among themselves. Null:
+  // never.
+  std::function<bool()> foremost;
 };
 
 // Runs `question` for `path` on a thread once the mount `path` leads to
-// runs fewer than kMountRunning questions, in the order asked (see above
-// for the questions that wait longer, or are refused).
+// runs fewer than kMountRunning questions, in the order asked but those on
+// view first (MountQuestion::foremost; see above for the questions that
+// wait longer, or are refused).
 void RunOnMount(const std::string& path, MountQuestion question);
 
 // How many questions of one mount run at once.

@@ -20,4 +20,16 @@ void PathProbe::Ask(const std::string& path, Answer answer) {
       [answer = std::move(answer)](const std::vector<PathExamined>& examined) { answer(examined.front()); });
 }
 
+void PathProbe::Ask(const std::string& path, Answer answer, std::function<void(int error)> refused) {
+  asker_.Ask<PathExamined>(
+      kPurpose, path, kExamineKey, [path] { return ExaminePath(path); },
+      [answer = std::move(answer), refused = std::move(refused)](const platform::Answer<PathExamined>& heard) {
+        if (heard.value) {
+          answer(*heard.value);
+        } else if (heard.error != 0) {
+          refused(heard.error);
+        }
+      });
+}
+
 }  // namespace folivant::platform

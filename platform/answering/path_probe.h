@@ -42,18 +42,26 @@ class PathProbe {
   // all at once, in the order asked.
   void Ask(const std::vector<std::string>& paths, Answers answers);
   void Ask(const std::string& path, Answer answer);
+  // The same, with a path that does not answer handed to `refused` (why:
+  // ETIMEDOUT, EAGAIN) instead of answered as missing.
+  void Ask(const std::string& path, Answer answer, std::function<void(int error)> refused);
 
   // Runs `work`, which asks the file system about `path`, on a worker and
   // hands what it gives to `done`, as an answer: a newer question
   // supersedes it. It runs in the turn of the mount of `path`, as the stats
   // do, and is left out unrun when superseded while it waits for its turn.
-  // Refused as not answering, no answer comes (a window that must show it
-  // asks through an Asker).
+  // Refused as not answering (mount_queue.h), `refused` hears why instead
+  // (ETIMEDOUT, EAGAIN): it is never run on the receiver's thread.
   template <typename Result>
-  void Run(const std::string& path, std::function<Result()> work, std::function<void(const Result&)> done) {
+  void Run(const std::string& path, std::function<Result()> work, std::function<void(const Result&)> done,
+           std::function<void(int error)> refused) {
     asker_.Ask<Result>(kPurpose, path, std::string(), std::move(work),
-                       [done = std::move(done)](const platform::Answer<Result>& answer) {
-                         if (answer.value) done(*answer.value);
+                       [done = std::move(done), refused = std::move(refused)](const platform::Answer<Result>& answer) {
+                         if (answer.value) {
+                           done(*answer.value);
+                         } else if (answer.error != 0) {
+                           refused(answer.error);
+                         }
                        });
   }
 

@@ -518,7 +518,10 @@ void FileChooserDialog::ListReturn() {
 }
 
 void FileChooserDialog::RowDoubleClicked(const QModelIndex& row) {
-  if (!row.isValid()) return;
+  // A row that is not enabled (an entry whose mount has not answered what
+  // it is) is neither entered nor chosen; the tree view tells of a double
+  // click on it all the same.
+  if (!row.isValid() || !(row.flags() & Qt::ItemIsEnabled)) return;
   if (model_->IsFolder(row)) {
     Enter(model_->Path(row));
     return;

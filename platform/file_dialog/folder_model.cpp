@@ -207,9 +207,15 @@ QModelIndex FolderModel::SetRootPath(const std::string& path) {
   root_path_ = PathOf(root);
   Contents(root).followed_as_root = true;
   UpdateFollowing(root);
+  if (root_on_view_) reader_->Show(root_path_);
   Read(root, false);
   FlushLoaded();
   return IndexOfFolder(root);
+}
+
+void FolderModel::SetRootOnView(bool on_view) {
+  root_on_view_ = on_view;
+  reader_->Show(on_view ? root_path_ : std::string());
 }
 
 QModelIndex FolderModel::Index(const std::string& path) const {
@@ -425,6 +431,9 @@ QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int r
 Qt::ItemFlags FolderModel::flags(const QModelIndex& index) const {
   const FolderNode* node = NodeOf(index);
   if (node == nullptr) return Qt::NoItemFlags;
+  // An entry whose mount has not answered for it may be a folder or a
+  // file: it is neither chosen nor entered until its answer says which.
+  if (!node->answered) return Qt::ItemNeverHasChildren;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (!node->folder) flags |= Qt::ItemNeverHasChildren;
   return flags;
@@ -579,7 +588,8 @@ void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read, bool announ
   }
   if (merged.first_changed_row <= merged.last_changed_row && Reachable(folder)) {
     const QModelIndex parent = IndexOfFolder(folder);
-    emit dataChanged(index(merged.first_changed_row, kSizeColumn, parent),
+    // The name too: an entry answered since is no longer shown disabled.
+    emit dataChanged(index(merged.first_changed_row, kNameColumn, parent),
                      index(merged.last_changed_row, kModifiedColumn, parent));
   }
   LetGo(folder, std::move(gone));

@@ -22,6 +22,11 @@
 // they are asked for, so a view repainted after a language switch shows the
 // new language.
 //
+// An entry that leads to a mount that has not answered for it yet (a link,
+// a mount point) is listed by its name, its type "Not answering", and
+// disabled: it may be a folder or a file, so it is neither chosen nor
+// entered until its answer fills the row in.
+//
 // The model is in the middle of a change while it emits its row signals:
 // a slot connected to them queues what it would change in the model.
 #include <QAbstractItemModel>
@@ -66,6 +71,11 @@ class FolderModel final : public QAbstractItemModel {
   // rows meanwhile. The folders on the way to it are shown even if hidden.
   QModelIndex SetRootPath(const std::string& path);
   const std::string& RootPath() const { return root_path_; }
+  // Whether the folder shown (the root) is on view to the reader, so that
+  // its reads go ahead of the other questions waiting on its mount
+  // (folder_reader.h Show): on unless set otherwise. A model that reads
+  // folders for suggestions (a completer's) sets it off.
+  void SetRootOnView(bool on_view);
 
   // The index of `path` when the model holds it and shows it, else invalid.
   QModelIndex Index(const std::string& path) const;
@@ -193,6 +203,7 @@ class FolderModel final : public QAbstractItemModel {
   std::unique_ptr<FolderNode> top_;  // the invisible parent of "/"
   FolderNode* root_ = nullptr;
   std::string root_path_;
+  bool root_on_view_ = true;
   std::unique_ptr<FolderNodeReader> reader_;
   QSocketNotifier* notifier_ = nullptr;
 

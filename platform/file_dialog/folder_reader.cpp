@@ -43,6 +43,8 @@ struct FolderNodeReader::Shared {
   QObject* receiver = nullptr;  // null once the reader is gone
   Delivery deliver;
   FolderWatch watch;
+  // The folder on view (Show), under `mutex`.
+  std::string on_view;
 };
 
 struct FolderNodeReader::Ask {
@@ -195,6 +197,26 @@ FolderNodeReader::~FolderNodeReader() {
 
 FolderWatch& FolderNodeReader::Watch() { return shared_->watch; }
 
+void FolderNodeReader::Show(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->on_view = path;
+}
+
+bool FolderNodeReader::OnView(const std::string& path, const std::vector<Ask>& asks) {
+  return std::any_of(asks.begin(), asks.end(), [&path](const Ask& ask) {
+    const std::lock_guard<std::mutex> lock(ask.shared->mutex);
+    return ask.shared->receiver != nullptr && ask.shared->on_view == path;
+  });
+}
+
+bool FolderNodeReader::ReadOnView(const std::string& path, const std::vector<Ask>& asks) {
+  if (OnView(path, asks)) return true;
+  ReadsInFlight& reads = InFlight();
+  const std::lock_guard<std::mutex> lock(reads.mutex);
+  const auto found = reads.next_of_path.find(path);
+  return found != reads.next_of_path.end() && OnView(path, found->second);
+}
+
 bool FolderNodeReader::Gone(const std::shared_ptr<Shared>& shared) {
   const std::lock_guard<std::mutex> lock(shared->mutex);
   return shared->receiver == nullptr;
@@ -219,6 +241,7 @@ void FolderNodeReader::Read(FolderReadRequest request) {
   MountQuestion read;
   read.run = [asks] { ReadInTurn(std::move(*asks)); };
   read.abandoned = [asks, path] { return Unwanted(path, *asks); };
+  read.foremost = [asks, path] { return ReadOnView(path, *asks); };
   // No thread to read on, or the mount does not answer: the folder cannot
   // be read now, for any who asked.
   read.refused = [asks, path](int error) {
@@ -341,6 +364,7 @@ std::shared_ptr<FolderNodeReader::Apart> FolderNodeReader::AskApart(const std::s
       }
       return false;
     };
+    question.foremost = [apart] { return OnView(apart->path, apart->asks); };
     // The mount it leads to does not answer (or no thread): it stays
     // listed as not answering.
     question.refused = [apart](int) { Answered(apart, std::size_t(-1), 0, nullptr); };

@@ -13,7 +13,9 @@
 // of its read. A read still waiting for its turn leaves the queue once no
 // asker shows its folder any more (the reader's watch no longer wants it),
 // so the folder shown does not wait behind folders left; its askers hear it
-// as abandoned.
+// as abandoned. Of the reads waiting on one mount, that of a folder a
+// reader has on view (Show) goes first, ahead of those still wanted for
+// folders not on view (left but followed, read for a completion).
 //
 // An entry that leads to another mount (a link, a mount point) is asked
 // apart, in the queue of the mount it leads to: a mount that does not
@@ -106,6 +108,11 @@ class FolderNodeReader {
 
   FolderWatch& Watch();
 
+  // The folder this reader's owner has on view now ("" for none): its
+  // reads, and the entries of it asked apart, go ahead of the other
+  // questions waiting on their mount (MountQuestion::foremost).
+  void Show(const std::string& path);
+
  private:
   struct Shared;
   struct Ask;
@@ -128,6 +135,11 @@ class FolderNodeReader {
   static bool Unwanted(const std::string& path, std::vector<Ask>& asks);
   // Whether no asker of `asks` shows the folder `path` any more.
   static bool NoneShows(const std::string& path, const std::vector<Ask>& asks);
+  // Whether an asker of `asks` has the folder `path` on view (Show).
+  static bool OnView(const std::string& path, const std::vector<Ask>& asks);
+  // The same for the read of `path` waiting for its turn: `asks`, and
+  // those that came after.
+  static bool ReadOnView(const std::string& path, const std::vector<Ask>& asks);
   struct Apart;
   // Asks the entries of `listed` left unanswered apart, and waits a moment
   // for their answers.

@@ -84,13 +84,17 @@ QModelIndex PromptNewFolder(QWidget* parent, FolderModel& model, const std::stri
     ShowTypedText(field, base);
     QObject::connect(field, &QLineEdit::textEdited, &prompt, [&touched] { touched = true; });
   }
+  const auto offer = [&prompt, &touched, field](const QString& name) {
+    if (touched) return;
+    prompt.setTextValue(name);
+    if (field != nullptr) field->selectAll();
+  };
   PathProbe free_name(&prompt);
-  free_name.Run<QString>(folder_path, [folder_path, base] { return FreeName(folder_path, base); },
-                         [&prompt, &touched, field](const QString& name) {
-                           if (touched) return;
-                           prompt.setTextValue(name);
-                           if (field != nullptr) field->selectAll();
-                         });
+  // A folder that does not answer is offered the plain name; the making
+  // says why, should it be tried.
+  free_name.Run<QString>(
+      folder_path, [folder_path, base] { return FreeName(folder_path, base); }, offer,
+      [offer, base](int) { offer(base); });
   // A name that is there already is said, and the prompt comes back with
   // it, to be changed; other refusals end it.
   for (;;) {

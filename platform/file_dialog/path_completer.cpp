@@ -45,6 +45,8 @@ PathCompleter::PathCompleter(QLineEdit* field, std::function<std::string()> base
       model_(new FolderModel(this)),
       rows_(new CompletionRows(*model_, this)) {
   if (entries == Entries::FoldersOnly) model_->SetShowFiles(false);
+  // Its reads offer names; the dialog's folder on view goes before them.
+  model_->SetRootOnView(false);
 
   // A window of its own that never takes the focus: the reader goes on
   // typing into the field while it is up, and the field answers its keys.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/answering/path_probe.h"
+#include "platform/file_dialog/folder_texts.h"
 #include "platform/file_kind.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
@@ -157,7 +158,8 @@ void PlacesView::Ask(std::size_t slot, const VolumeCandidate* volume, const std:
         [this, slot](const std::optional<MountedVolume>& found) {
           if (found && !found->label.empty()) slots_[slot].place.name = ShownText(found->label);
           Answered(slot, found.has_value());
-        });
+        },
+        [this, slot](int error) { Refused(slot, error); });
   } else if (place.kind == Place::Kind::Pictures) {
     // Read from the environment here, the file and the folder there.
     struct Found {
@@ -179,17 +181,26 @@ void PlacesView::Ask(std::size_t slot, const VolumeCandidate* volume, const std:
           slots_[slot].place.path = found.path;
           slots_[slot].place.name = found.path.empty() ? QString() : PlaceName(found.path);
           Answered(slot, found.there && !found.path.empty());
-        });
+        },
+        // Its path comes with the answer: without one there is no place to
+        // list.
+        [this, slot](int) { Answered(slot, false); });
   } else {
-    probe->Ask(place.path, [this, slot](const PathExamined& examined) {
-      Answered(slot, examined.kind == PathKind::kFolder);
-    });
+    probe->Ask(
+        place.path, [this, slot](const PathExamined& examined) { Answered(slot, examined.kind == PathKind::kFolder); },
+        [this, slot](int error) { Refused(slot, error); });
   }
   probes_.push_back(std::move(probe));
 }
 
 void PlacesView::Answered(std::size_t slot, bool there) {
   slots_[slot].state = there ? Slot::State::kThere : Slot::State::kMissing;
+  Sync();
+}
+
+void PlacesView::Refused(std::size_t slot, int error) {
+  slots_[slot].state = Slot::State::kNotAnswering;
+  slots_[slot].refusal = error;
   Sync();
 }
 
@@ -213,10 +224,11 @@ void PlacesView::Sync() {
   bool added = false;
   for (Slot& slot : slots_) {
     const bool known = !slot.place.path.empty();
-    const bool listed = known && slot.state == Slot::State::kThere && taken.count(slot.place.path) == 0;
+    const bool listed = known && (slot.state == Slot::State::kThere || slot.state == Slot::State::kNotAnswering) &&
+                        taken.count(slot.place.path) == 0;
     if (known && slot.state != Slot::State::kMissing) taken.insert(slot.place.path);
     if (listed && !slot.shown) {
-      AddRow(slot.place, row);
+      AddRow(slot, row);
       added = true;
     } else if (!listed && slot.shown) {
       delete takeItem(row);
@@ -263,10 +275,15 @@ void PlacesView::keyPressEvent(QKeyEvent* event) {
   QListWidget::keyPressEvent(event);
 }
 
-// Adds the row of `place` as row `at`.
-void PlacesView::AddRow(const Place& place, int at) {
+// Adds the row of the place of `slot` as row `at`; one that does not
+// answer says so in its tooltip, as a folder read that does not answer
+// says it.
+void PlacesView::AddRow(const Slot& slot, int at) {
+  const Place& place = slot.place;
   auto* row = new QListWidgetItem(style()->standardIcon(IconOf(place.kind)), place.name);
-  row->setToolTip(EscapedText(place.path));
+  QString tip = EscapedText(place.path);
+  if (slot.state == Slot::State::kNotAnswering) tip += '\n' + FolderReadReason(slot.refusal);
+  row->setToolTip(tip);
   row->setData(kPathBytesRole, QByteArray(place.path.data(), static_cast<qsizetype>(place.path.size())));
   insertItem(at, row);
 }

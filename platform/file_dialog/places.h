@@ -66,7 +66,10 @@ std::vector<Place> ListPlaces(const std::vector<MountedVolume>& volumes);
 // volumes) and asks each of the others on a thread of its own (whether the
 // folder is there; a volume, whether it holds files), adding each row in
 // the list's order as its answer comes. A place that does not answer holds
-// back no other.
+// back no other. One whose question is refused as not answering (its mount
+// holds too many questions that hang, mount_queue.h) is listed as named,
+// its tooltip saying that it does not answer; the pictures folder, whose
+// path would come with the answer, is then left out.
 class PlacesView : public QListWidget {
   Q_OBJECT
   Q_PROPERTY(bool asking READ Asking)
@@ -95,14 +98,16 @@ class PlacesView : public QListWidget {
  private:
   struct Slot {
     Place place;
-    enum class State { kAsking, kThere, kMissing } state = State::kAsking;
+    enum class State { kAsking, kThere, kMissing, kNotAnswering } state = State::kAsking;
     bool shown = false;
+    int refusal = 0;  // why it did not answer, when kNotAnswering
   };
   void Ask(std::size_t slot, const VolumeCandidate* volume, const std::vector<MountedVolume>& volumes);
   void Answered(std::size_t slot, bool there);
+  void Refused(std::size_t slot, int error);
   void Sync();
   void MarkWanted();
-  void AddRow(const Place& place, int at);
+  void AddRow(const Slot& slot, int at);
 
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<PathProbe>> probes_;

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -23,9 +24,11 @@
 #include "app/config_lines.h"
 #include "app/document_state.h"
 #include "authoring/file_list_picker.h"
+#include "platform/answering/not_answering.h"
 #include "platform/message_box.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/interface_latency.h"
+#include "tests/support/mount_at_bound.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -251,6 +254,46 @@ TEST_F(FilePickerOnHungMountTest, APreviewOfAHeldPictureShowsOnceItAnswers) {
       EXPECT_EQ(picker->ImagePreview->size(), QSize(40, 20));
     }
   }
+}
+
+// At the bound of questions that hang (mount_at_bound.h), the picker's
+// questions of the held mount are refused: choosing its drive, and OK on
+// pages there, say that the mount does not answer and open nothing; its
+// volume is listed as named; the mount is asked nothing on the interface
+// thread.
+TEST_F(FilePickerOnHungMountTest, ChecksRefusedAsNotAnsweringAreSaid) {
+  mount.AddFile("slow/p1.jpg", "1");
+  const std::vector<std::string> pages{mount.Slow() + "/p1.jpg"};
+  store.ConfigLines[CfgLastImageDialogFolder] = "";
+  auto picker = Open({{"/", "/"}, {mount.Root(), "nas"}}, kDocumentImages, pages);
+  ASSERT_TRUE(Settle(*picker));
+  testing::MountAtBound bound(mount);
+  ASSERT_TRUE(bound.Reached());
+
+  picker->Drive1->setCurrentIndex(1);
+  emit picker->Drive1->activated(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.shown().size() == 1; }, 5000));
+  EXPECT_EQ(boxes.shown()[0].text, platform::NotAnsweringText(mount.Root(), ETIMEDOUT));
+  EXPECT_EQ(picker->Drive1->currentIndex(), 0);
+
+  QTest::mouseClick(picker->cmdAceptar, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.shown().size() == 2; }, 5000));
+  EXPECT_EQ(boxes.shown()[1].text, platform::NotAnsweringText(pages[0], ETIMEDOUT));
+  EXPECT_TRUE(picker->isVisible());
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(picker->Asking());
+
+  // A picker that asks for the volumes lists the held one as the table
+  // names it, and choosing it says the same.
+  auto asking = Open({});
+  int held = -1;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (held = asking->Drive1->findText(QString::fromStdString(mount.Root()))) >= 0; }, 5000));
+  ASSERT_GE(held, 0);
+  asking->Drive1->setCurrentIndex(held);
+  emit asking->Drive1->activated(held);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.shown().size() == 3; }, 5000));
+  EXPECT_EQ(boxes.shown()[2].text, platform::NotAnsweringText(mount.Root(), ETIMEDOUT));
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
 }
 
 }  // namespace

@@ -182,5 +182,89 @@ TEST(LinkedMountTest, TheFolderOfAnEntryLeadingToAHungMountListsAndHoldsBackNoFo
   }
 }
 
+// HOME/nas leads to a share that answers nothing, through a link to a
+// folder or to a file there: its row, marked as not answering, is chosen
+// neither as a file nor as a folder. A click, Return and a double click on
+// it open nothing, enter nothing, leave a name to save under as it was,
+// ask nothing on the interface thread, and leave nothing to act once the
+// share answers. Filled in by its answer, the row acts as what it is.
+TEST(LinkedMountTest, AnUnansweredRowIsChosenOnlyOnceItsAnswerSaysWhatItIs) {
+  struct Case {
+    const char* label;
+    FileChooserDialog::Mode mode;
+    bool file;  // the link leads to a file, else to a folder
+  };
+  const Case cases[] = {
+      {"open, a folder", FileChooserDialog::Mode::OpenOne, false},
+      {"open, a file", FileChooserDialog::Mode::OpenOne, true},
+      {"save, a file", FileChooserDialog::Mode::Save, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::PrivateDesktopFolders desktop;
+    const std::string home = std::getenv("HOME");
+    HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFile("slow/book.cbz", "x");
+    const std::string nas = home + "/nas";
+    std::filesystem::create_symlink(c.file ? mount.Slow() + "/book.cbz" : mount.Slow(), nas);
+    std::ofstream(home + "/a.cbz") << "x";
+
+    ScopedMessageBoxAnswerer boxes;
+    {
+      // Held before the dialog reads HOME, so that the link is asked apart.
+      mount.Hold();
+      FileChooserDialog dialog(c.mode, "Choose", {}, 1, {home});
+      const bool save = c.mode == FileChooserDialog::Mode::Save;
+      if (save) dialog.ProposeName("keep.cbz");
+      dialog.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+      ASSERT_TRUE(WaitFor([&] { return RowType(dialog, "nas") == "Not answering"; }))
+          << RowType(dialog, "nas").toStdString();
+      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      const QString proposed = name->text();
+      QTreeView& list = testing::ChooserList(dialog);
+
+      ASSERT_TRUE(testing::ClickChooserRow(dialog, "nas"));
+      if (!save) QTest::keyClick(&list, Qt::Key_Return);
+      ASSERT_TRUE(testing::DoubleClickChooserRow(dialog, "nas"));
+      QTest::qWait(20);
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(dialog.Folder(), home);
+      EXPECT_EQ(name->text(), proposed);
+      EXPECT_FALSE(dialog.Asking()) << "a question waits to act on the row";
+      EXPECT_EQ(mount.FromInterfaceThread(), 0);
+
+      // Filled in: nothing given while it did not answer acts now.
+      mount.Release();
+      ASSERT_TRUE(WaitFor([&] { return RowType(dialog, "nas") != "Not answering" && !RowType(dialog, "nas").isEmpty(); }));
+      EXPECT_EQ(RowType(dialog, "nas"), c.file ? "File" : "Folder");
+      QTest::qWait(50);
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(dialog.Folder(), home);
+      EXPECT_EQ(name->text(), proposed);
+
+      // Now it is what it is: a folder is entered, a file chosen.
+      ASSERT_TRUE(testing::ClickChooserRow(dialog, "nas"));
+      if (save) {
+        EXPECT_EQ(name->text(), "nas") << "a file's row gives its name to save under";
+      } else {
+        QTest::keyClick(&list, Qt::Key_Return);
+        if (c.file) {
+          EXPECT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
+          EXPECT_EQ(dialog.result(), QDialog::Accepted);
+          EXPECT_EQ(dialog.ChosenPaths(), std::vector<std::string>{nas});
+        } else {
+          EXPECT_TRUE(WaitFor([&] { return dialog.Folder() == nas; })) << dialog.Folder();
+        }
+      }
+      EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+    WaitFor([&] { return mount.Waiting() == 0; }, 1000);
+  }
+}
+
 }  // namespace
 }  // namespace folivant::platform

@@ -277,7 +277,9 @@ TEST(MountQueueTest, ProbesOfAHangingMountHoldAFewStatsAndHearTheirLastAnswer) {
     second.Ask(path + "/", [&heard, path](const PathExamined&) { ++heard["second " + path]; });
     if (end == dir.path().size() + 8) {
       // Work on the mount, superseded by the next question while it waits.
-      first.Run<int>(path, [&ran] { return ++ran; }, [&heard](const int&) { ++heard["run"]; });
+      first.Run<int>(
+          path, [&ran] { return ++ran; }, [&heard](const int&) { ++heard["run"]; },
+          [&heard](int) { ++heard["run refused"]; });
     }
   }
   first.Ask(typed + "/missing", [&heard](const PathExamined& examined) {
@@ -633,6 +635,81 @@ TEST(MountQueueTest, AFolderEnteredWhileItsParentIsReadIsNotHeldBehindIt) {
     EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(parent); }));
   }
   WaitFor([&] { return slow.Waiting() == 0; }, 1000);
+}
+
+// The paths below a folder in the order they are first asked (stat, or
+// opened to be read) through the fault hook.
+class AskedOrder {
+ public:
+  explicit AskedOrder(std::string below)
+      : below_(std::move(below)), scope_([this](FsOp op, const std::string& path) {
+          if ((op != FsOp::Stat && op != FsOp::Open) || !path.starts_with(below_)) return 0;
+          const std::lock_guard<std::mutex> lock(mutex_);
+          if (std::find(paths_.begin(), paths_.end(), path) == paths_.end()) paths_.push_back(path);
+          return 0;
+        }) {}
+  std::vector<std::string> Paths() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return paths_;
+  }
+
+ private:
+  const std::string below_;
+  std::mutex mutex_;
+  std::vector<std::string> paths_;
+  ScopedFsFault scope_;
+};
+
+// A slow share (each call answered after a while) whose places are all
+// taken, with reads and questions waiting: a folder left but still
+// followed in a tree, a completion's read, a place's check, then the
+// folder a dialog shows now. When one place frees, the folder on view is
+// read first; the others follow in the order asked.
+TEST(MountQueueTest, TheFolderOnViewIsReadBeforeQuestionsAskedBeforeIt) {
+  const ScopedLimits limits(std::chrono::seconds(30));
+  HungMount share;
+  MOUNT_OR_SKIP(share);
+  for (const char* folder : {"slow/tree", "slow/completion", "slow/place", "slow/shown"}) share.AddFolder(folder);
+  const std::string tree = share.Slow() + "/tree";
+  const std::string completion = share.Slow() + "/completion";
+  const std::string place = share.Slow() + "/place";
+  const std::string shown = share.Slow() + "/shown";
+  share.Delay(20);
+  {
+    Gate held;
+    Gate freed;
+    RunOnMount(share.Quick() + "/g0", freed.Question(0));
+    for (int i = 1; i < kMountRunning; ++i) RunOnMount(share.Quick() + "/g" + std::to_string(i), held.Question(i));
+    ASSERT_TRUE(WaitFor([&] { return held.Running() + freed.Running() == kMountRunning; }));
+    AskedOrder order(share.Slow());
+
+    FolderModel dialog;
+    dialog.SetRootPath(tree);
+    dialog.fetchMore(dialog.Index(tree));
+    FolderModel completer;
+    completer.SetRootOnView(false);
+    completer.SetRootPath(completion);
+    QObject receiver;
+    PathProbe places(&receiver);
+    bool place_there = false;
+    places.Ask(place, [&place_there](const PathExamined& examined) { place_there = examined.kind == PathKind::kFolder; });
+    dialog.SetRootPath(shown);
+    EXPECT_TRUE(order.Paths().empty()) << "asked while every place was taken";
+
+    freed.OpenAndEnd(1);
+    EXPECT_TRUE(WaitFor([&] {
+      return !dialog.IsLoading(shown) && !dialog.IsLoading(tree) && !completer.IsLoading(completion) && place_there;
+    }));
+    const std::vector<std::string> asked = order.Paths();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), shown) << ::testing::PrintToString(asked);
+    const std::vector<std::string> after{tree, completion, place};
+    EXPECT_EQ(std::vector<std::string>(asked.begin() + 1, asked.end()), after) << ::testing::PrintToString(asked);
+    EXPECT_EQ(share.FromInterfaceThread(), 0);
+    held.OpenAndEnd(kMountRunning - 1);
+  }
+  share.Release();
+  WaitFor([&] { return share.Waiting() == 0; }, 1000);
 }
 
 // At the bound of overdue questions: questions through links into a mount

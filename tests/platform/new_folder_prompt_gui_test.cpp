@@ -24,6 +24,8 @@
 #include "platform/shown_text.h"
 #include "tests/platform/held_folder_reads.h"
 #include "tests/support/test_support.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/mount_at_bound.h"
 #include "tests/support/while_dialog_is_up.h"
 
 namespace folivant::platform {
@@ -247,6 +249,34 @@ TEST_F(NewFolderPromptTest, TheFreeNameIsFoundWhileThePromptIsUp) {
       EXPECT_EQ(model.Path(made), dir.File("New Folder 2"));
     }
   }
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// At the bound of questions that hang (mount_at_bound.h), the look for a
+// free name in a folder of the held mount is refused: the prompt offers
+// the plain name at once and asks the mount nothing on the interface
+// thread.
+TEST_F(NewFolderPromptTest, AFolderThatDoesNotAnswerIsOfferedThePlainName) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/shelf/New Folder");
+  const std::string shelf = mount.Slow() + "/shelf";
+  testing::MountAtBound bound(mount);
+  ASSERT_TRUE(bound.Reached());
+  QString offered;
+  QString selected;
+  WhileDialogIsUp<QInputDialog>(
+      [&] { PromptNewFolder(nullptr, model, shelf); },
+      [&](QInputDialog& prompt) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Field(prompt).hasSelectedText(); }, 5000));
+        offered = Field(prompt).text();
+        selected = Field(prompt).selectedText();
+        prompt.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+      },
+      "newFolderPrompt");
+  EXPECT_EQ(offered, "New Folder");
+  EXPECT_EQ(selected, "New Folder") << "offered as a found name is, to be typed over";
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
   EXPECT_TRUE(boxes.shown().empty());
 }
 

@@ -10,14 +10,17 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/file_dialog/folder_texts.h"
 #include "platform/shown_text.h"
 #include "tests/platform/held_folder_reads.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/interface_latency.h"
+#include "tests/support/mount_at_bound.h"
 #include "tests/support/test_mount_table.h"
 #include "tests/support/test_support.h"
 
@@ -337,6 +340,33 @@ TEST_F(PlacesTest, AVolumeThatHangsHoldsBackNoOtherPlace) {
   const bool volume = ExamineVolume({mount.Root(), "", false}).has_value();
   EXPECT_EQ(RowOf(view, mount.Root()) >= 0, volume);
   EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the volume";
+}
+
+// At the bound of questions that hang (mount_at_bound.h), the questions
+// about places on the held mount (a volume, a remembered folder) are
+// refused: each is listed as named, its tooltip saying that its file
+// system does not answer, as a folder read refused says it; the view asks
+// nothing more, nor anything on the interface thread.
+TEST_F(PlacesTest, APlaceRefusedAsNotAnsweringIsListedAsSuch) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/comics");
+  const std::string held = mount.Slow() + "/comics";
+  testing::MountAtBound bound(mount);
+  ASSERT_TRUE(bound.Reached());
+  const Remembered remembered({dir.File("Comics"), held});
+  PlacesView view(Candidates({{mount.Root(), ""}}), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000)) << "a refused place is still asked";
+  EXPECT_EQ(RowPaths(view), (std::vector<std::string>{Home(), "/", Home() + "/Bilder", mount.Root(),
+                                                      dir.File("Comics"), held}));
+  for (const std::string& path : {mount.Root(), held}) {
+    SCOPED_TRACE(path);
+    const int row = RowOf(view, path);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(view.item(row)->toolTip(), EscapedText(path) + "\n" + FolderReadReason(ETIMEDOUT));
+  }
+  EXPECT_EQ(view.item(RowOf(view, dir.File("Comics")))->toolTip(), EscapedText(dir.File("Comics")));
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
 }
 
 // The places come from the tests' own mount table: a volume of it is listed,
