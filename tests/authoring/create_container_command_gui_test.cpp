@@ -14,8 +14,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -23,10 +25,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/file_name_fit.h"
 #include "authoring/create_archive_job.h"
+#include "authoring/create_job_worker.h"
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_password.h"
 #include "imaging/page_picture_writer.h"
@@ -195,10 +199,10 @@ class CreateCommandTest : public ::testing::Test {
     parts.after_file_dialog = [this] { ++after_file_dialogs; };
     parts.yield = [] {};
     parts.editor = [](QWidget&) { return true; };
-    parts.run_job = [this](CreateProgressWindow& window) {
+    parts.run_job = [this](frmProgressCreateCb& window) {
       job = PendingCreateArchiveJob();
       work.env.choices = &choices;
-      RunCreateArchiveJob(window, work.env);
+      StartCreateArchiveJob(window, work.env);
     };
     parts.progress.add_recent = [this](const std::string& path) { recent.push_back(path); };
     parts.progress.containers_created = &created;
@@ -255,12 +259,18 @@ class CreateCommandTest : public ::testing::Test {
     };
   }
   // Waits for the end of the run (pressing Cancel once the run has begun
-  // when `cancel`), reads the result and closes the window.
+  // when `cancel`), reads the result and closes the window. Cancel closes
+  // the window at once: the result is then kClosedAtCancel.
   ModalAnswers::Step Progress(bool cancel = false) {
     return [this, cancel](QWidget& window) {
       auto& progress = static_cast<frmProgressCreateCb&>(window);
-      if (cancel && progress.cmdCancelar->isEnabled() && !progress.LblCreating->text().isEmpty()) {
+      if (cancel && progress.cmdCancelar->isEnabled()) {
         progress.cmdCancelar->click();
+        if (!progress.isVisible()) {
+          cancel_pressed = true;
+          result = kClosedAtCancel;
+          return true;
+        }
       }
       if (!progress.cmdAceptar->isEnabled()) return false;
       result = progress.LblCreating->text().toStdString();
@@ -285,8 +295,19 @@ class CreateCommandTest : public ::testing::Test {
   std::vector<std::string> recent;
   long long created = 0;
   std::string result;
+  std::atomic<bool> cancel_pressed{false};
 
   static constexpr int kDocumentImagesForTest = 1;
+  static constexpr char kClosedAtCancel[] = "(closed at Cancel)";
+
+  // No worker of a run outlives the test that started it (their
+  // environment is the test's).
+  void TearDown() override { EXPECT_TRUE(WaitForTheWorkers()); }
+
+ public:
+  static bool WaitForTheWorkers() {
+    return QTest::qWaitFor([] { return CreateJobWorkersRunning() == 0; }, 20000);
+  }
 };
 
 TEST_F(CreateCommandTest, OpenContainerIsProposedAndItsReplacementAskedAbout) {
@@ -570,13 +591,18 @@ TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {
     bool fault;
     const char* label;
   } cases[] = {
-      {"cancel", true, false, "Cancelled by user"},
+      {"cancel", true, false, kClosedAtCancel},
       {"disk full", false, true, "Error creating book.cbz"},
   };
   for (const Case& c : cases) {
     WriteBytes(book, "old contents");
+    cancel_pressed = false;
+    // The cancelled run writes nothing before Cancel is pressed: it cannot
+    // end first.
     platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
-      return c.fault && op == platform::FsOp::Write && path == temporary ? ENOSPC : 0;
+      if (op != platform::FsOp::Write || path != temporary) return 0;
+      while (c.cancel && !cancel_pressed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return c.fault ? ENOSPC : 0;
     });
     ScopedSaveFileDialogAnswerer dialogs({{book, 1}});
     ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
@@ -585,6 +611,7 @@ TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {
                                                                                           Progress(c.cancel));
     result.clear();
     RunCommand();
+    ASSERT_TRUE(WaitForTheWorkers());
     EXPECT_TRUE(windows.AllAnswered()) << c.what;
     EXPECT_EQ(result, c.label) << c.what;
     EXPECT_EQ(ReadBytes(book), "old contents") << c.what;
@@ -742,7 +769,7 @@ TEST_F(CreateCommandTest, ATargetOnAMountThatDoesNotAnswerIsWrittenOrAskedAboutO
     if (!there) windows.Then("frmPassword", Password(nullptr)).Then("frmFileInfo", Description());
     if (!there) windows.Then("frmProgressCreateCb", Cancel);
     CreateContainerParts parts = Parts();
-    parts.run_job = [](CreateProgressWindow&) {};
+    parts.run_job = [](frmProgressCreateCb&) {};
     RunWithTheMountHeld(mount, [&] { menuCrearComprimido_Click(parts); });
 
     EXPECT_TRUE(windows.AllAnswered());
