@@ -17,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/file_name_fit.h"
@@ -33,6 +35,8 @@
 #include "authoring/create_job_worker.h"
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_password.h"
+#include "containers/zip/zip_messages.h"
+#include "containers/zip/zip_reader.h"
 #include "imaging/page_picture_writer.h"
 #include "platform/file_dialog/open_dialogs.h"
 #include "platform/fs_fault.h"
@@ -765,7 +769,7 @@ TEST_F(CreateCommandTest, ATargetOnAMountThatDoesNotAnswerIsWrittenOrAskedAboutO
     ScopedSaveFileDialogAnswerer dialogs({{mount.Slow() + "/book", 1}, {"", 1}});
     ScopedMessageBoxAnswerer boxes({MsgResult::No});
     ModalAnswers windows;
-    // The mount takes no new files: the job stored is the result.
+    // The job stored is the result: the run is another test's.
     if (!there) windows.Then("frmPassword", Password(nullptr)).Then("frmFileInfo", Description());
     if (!there) windows.Then("frmProgressCreateCb", Cancel);
     CreateContainerParts parts = Parts();
@@ -784,6 +788,123 @@ TEST_F(CreateCommandTest, ATargetOnAMountThatDoesNotAnswerIsWrittenOrAskedAboutO
       EXPECT_EQ(PendingCreateArchiveJob().CreateJobArchive, target);
       EXPECT_EQ(PendingCreateArchiveJob().CreateJobFinalPath, "");
       EXPECT_EQ(store.ConfigLines[CfgLastCreateFolder], mount.Slow() + "/");
+    }
+  }
+}
+
+// The pages of `archive` as our own ZIP reader reads them: each entry's
+// name and content.
+std::vector<std::pair<std::string, std::string>> ReadComic(const std::string& archive) {
+  zip::ScopedZipMessageSink quiet([](const std::string&) {});
+  TempDir unpacked;
+  zip::CZip reader;
+  reader.Get_Contents(archive);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 1; i <= reader.FileCount(); ++i) {
+    const std::string name = reader.FileName(i);
+    const bool read = reader.UnPackOneFile(archive, name, unpacked.path() + "/", "x", "") == zip::kZipDone;
+    entries.emplace_back(name, read ? ReadBytes(unpacked.File("x")) : "<unreadable>");
+  }
+  return entries;
+}
+
+// The container is written on a worker: a target on a mount that stops
+// answering as the run begins, or that answers each call late, holds no
+// window. Held, Cancel closes the window at once; the worker, once let go,
+// leaves nothing at the target and no temporary. Let go without a cancel,
+// it completes the container.
+TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  enum class Share { kHeldThenAnswers, kHeldAndCancelled, kSlow };
+  struct Case {
+    const char* what;
+    Share share;
+  } cases[] = {
+      {"held, then answers", Share::kHeldThenAnswers},
+      {"held, cancelled", Share::kHeldAndCancelled},
+      {"slow", Share::kSlow},
+  };
+  // Few pages: each call on the slow share takes its time.
+  list.items.resize(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow");
+    const std::string target = mount.Slow() + "/book.cbz";
+    const std::string temporary = mount.Slow() + "/book.fltmp.cbz";
+    ScopedSaveFileDialogAnswerer dialogs({{mount.Slow() + "/book", 1}});
+    ScopedMessageBoxAnswerer boxes;
+    testing::InterfaceLatency latency;
+    std::chrono::milliseconds longest{};
+    bool held_seen = false;
+    bool closed_at_once = false;
+    result.clear();
+    recent.clear();
+    ModalAnswers windows;
+    windows.Then("frmPassword", Password(nullptr))
+        .Then("frmFileInfo",
+              [&, description = Description()](QWidget& window) {
+                // The share stops answering (or slows down) right before
+                // the run begins.
+                if (c.share == Share::kSlow) {
+                  mount.Delay(300);
+                } else {
+                  mount.Hold();
+                }
+                latency.Reset();
+                return description(window);
+              })
+        .Then("frmProgressCreateCb", [&](QWidget& window) {
+          auto& progress = static_cast<frmProgressCreateCb&>(window);
+          if (progress.cmdAceptar->isEnabled()) {
+            longest = std::max(longest, latency.Longest());
+            result = progress.LblCreating->text().toStdString();
+            progress.cmdAceptar->click();
+            return true;
+          }
+          if (c.share == Share::kSlow || held_seen || mount.Waiting() < 1) return false;
+          // The worker waits on the share: the window goes on answering.
+          held_seen = true;
+          QTest::qWait(300);
+          longest = latency.Longest();
+          if (c.share == Share::kHeldAndCancelled) {
+            QTest::mouseClick(progress.cmdCancelar, Qt::LeftButton);
+            closed_at_once = !progress.isVisible();
+            return true;
+          }
+          mount.Release();
+          return false;
+        });
+    RunCommand();
+    EXPECT_TRUE(windows.AllAnswered());
+    EXPECT_TRUE(windows.unexpected.empty());
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    if (c.share == Share::kHeldAndCancelled) {
+      EXPECT_TRUE(closed_at_once);
+      EXPECT_EQ(CreateJobWorkersRunning(), 1) << "the worker is still held";
+    } else {
+      EXPECT_NE(c.share == Share::kSlow, held_seen);
+    }
+    mount.Release();
+    ASSERT_TRUE(WaitForTheWorkers());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(Exists(temporary));
+    if (c.share == Share::kHeldAndCancelled) {
+      EXPECT_FALSE(Exists(target));
+      EXPECT_TRUE(recent.empty());
+      continue;
+    }
+    EXPECT_EQ(result, "book.cbz created successfully");
+    EXPECT_EQ(recent, std::vector<std::string>{target});
+    std::vector<std::pair<std::string, std::string>> pages;
+    for (const auto& entry : ReadComic(target)) {
+      if (entry.first != kDescriptionMemberName) pages.push_back(entry);
+    }
+    ASSERT_EQ(pages.size(), 3u);
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ(pages[static_cast<std::size_t>(i - 1)].first, "p0" + std::to_string(i) + ".jpg");
+      EXPECT_TRUE(pages[static_cast<std::size_t>(i - 1)].second == testing::PageBytes(i)) << i;
     }
   }
 }
