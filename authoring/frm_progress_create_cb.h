@@ -37,7 +37,8 @@ class frmProgressCreateCb : public QDialog, public CreateProgressWindow {
 
  public:
   // `run` is called once, at the first activation, with this window as the
-  // job's progress window (RunCreateArchiveJob). `owner` decides the level
+  // job's progress window: it runs the job (RunCreateArchiveJob), or starts
+  // it on a worker (StartCreateArchiveJob, which calls RunOnWorker). `owner` decides the level
   // (always on top or not).
   frmProgressCreateCb(std::function<void(frmProgressCreateCb&)> run, ProgressCreateHooks hooks,
                       QWidget* owner = nullptr);
