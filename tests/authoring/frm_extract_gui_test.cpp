@@ -777,6 +777,23 @@ TEST_F(FrmExtractTest, QuickExtractIntoAFolderOnAMountThatDoesNotAnswerHoldsNoWi
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+// A quick folder on a mount whose questions are refused as not answering
+// is said so in the usual error box, and no job is stored.
+TEST_F(FrmExtractTest, QuickExtractIntoAFolderThatIsNotAskedIsSaidSo) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  const std::string folder = mount.Slow() + "/out";
+  store.ConfigLines[CfgDirectExtractFolder] = folder;
+  ScopedMessageBoxAnswerer boxes;
+  const testing::MountAtBound bound(mount);
+  ASSERT_TRUE(bound.Reached());
+  EXPECT_FALSE(StoreQuickExtractJob(nullptr, parts));
+  EXPECT_FALSE(job.ExtractRequestPending);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, platform::NotAnsweringText(folder, ETIMEDOUT));
+}
+
 TEST(QuickExtractCaptionTest, NamesTheFolderAndTheShortcut) {
   ConfigStore store;
   store.ConfigLines[CfgShortcutModifier47] = "2";

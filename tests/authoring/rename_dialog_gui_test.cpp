@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "app/document_state.h"
 #include "containers/page_list_control.h"
 #include "platform/message_box.h"
+#include "platform/answering/not_answering.h"
 #include "tests/support/hung_mount.h"
+#include "tests/support/mount_at_bound.h"
 #include "tests/support/interface_latency.h"
 #include "tests/support/loop_steps.h"
 #include "tests/support/test_support.h"
@@ -143,6 +146,32 @@ TEST_F(RenameDialogTest, APageOnAMountThatDoesNotAnswerHoldsNoWindow) {
       EXPECT_EQ(renewals, 1);
     }
   }
+}
+
+// A page on a mount whose questions are refused as not answering: said in
+// the usual error box, nothing renamed, and the name may be tried again.
+TEST_F(RenameDialogTest, APageOnAMountThatIsNotAskedIsSaidSo) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/a.jpg", "A");
+  const std::string page = mount.Slow() + "/a.jpg";
+  pages.AddItem(page);
+  auto window = Open(false, 0);
+  TypeOver(window->txtNewName, "front");
+  ScopedMessageBoxAnswerer boxes;
+  {
+    const testing::MountAtBound bound(mount);
+    ASSERT_TRUE(bound.Reached());
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+  }
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, platform::NotAnsweringText(page, ETIMEDOUT));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->cmdAceptar->isEnabled());
+  EXPECT_TRUE(window->txtNewName->isEnabled());
+  EXPECT_EQ(pages.items[0], page);
+  EXPECT_EQ(renewals, 0);
 }
 
 TEST_F(RenameDialogTest, CharactersFileNamesRefuseCannotBeTyped) {
