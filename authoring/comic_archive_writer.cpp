@@ -124,7 +124,11 @@ class ArchiveRun {
     if (added_ == 0 || !road_->Finish()) return Fail();
     // A cancel that came while the last batch or the completion was held
     // (a target on a slow mount) still keeps the container from its place.
-    if (window_.CreacionCancelada()) return Cancel();
+    // The road has let go of the finished file: it is deleted here.
+    if (window_.CreacionCancelada()) {
+      DeleteFileIfExists(temporary_);
+      return Cancel();
+    }
     if (CheckFsFault(FsOp::Rename, target_) || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       DeleteFileIfExists(temporary_);
       window_.FinalizarProgreso(true);
