@@ -122,6 +122,13 @@ class ArchiveRun {
     }
     // A container of members only is no comic.
     if (added_ == 0 || !road_->Finish()) return Fail();
+    // A cancel that came while the last batch or the completion was held
+    // (a target on a slow mount) still keeps the container from its place.
+    // The road has let go of the finished file: it is deleted here.
+    if (window_.CreacionCancelada()) {
+      DeleteFileIfExists(temporary_);
+      return Cancel();
+    }
     if (CheckFsFault(FsOp::Rename, target_) || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       DeleteFileIfExists(temporary_);
       window_.FinalizarProgreso(true);

@@ -16,6 +16,7 @@
 #include "app/manage_files.h"
 #include "app/value_helpers.h"
 #include "authoring/create_archive_job.h"
+#include "authoring/create_job_worker.h"
 #include "authoring/frm_password.h"
 #include "authoring/overwrite_question.h"
 #include "authoring/rar_program.h"
@@ -323,9 +324,8 @@ CreateContainerParts ProgramCreateContainerParts(QWidget* owner, ConfigStore& st
   parts.editor = [page_count](QWidget& dialog) {
     return ShowSlideshowTimesEditor(dialog, GetConfigGlobals(), GetSlideshowEditGlobals(), page_count, nullptr);
   };
-  parts.run_job = [backends](CreateProgressWindow& window) {
-    CreateArchiveEnvironment env = ProgramCreateArchiveEnvironment(backends);
-    RunCreateArchiveJob(window, env);
+  parts.run_job = [backends](frmProgressCreateCb& window) {
+    StartCreateArchiveJob(window, ProgramCreateArchiveEnvironment(backends));
   };
   parts.progress = std::move(progress);
   return parts;

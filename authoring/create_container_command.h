@@ -6,7 +6,8 @@
 // asks before replacing an existing file (which is then written under its
 // temporary name and renamed over it only when complete), runs the
 // password and description windows, finds the rar program for a ".cbr",
-// and hands the stored job to the progress window. What the target, the open
+// and hands the stored job to the progress window, which has it written on
+// a worker (create_job_worker.h). What the target, the open
 // container and the rar program are is asked off the interface thread, the
 // window answering meanwhile: one on a mount that does not answer holds no
 // window, and a window that goes meanwhile ends the command.
@@ -53,8 +54,9 @@ struct CreateContainerParts {
   std::function<void()> yield;
   // The slide-show time editor the description window opens.
   SlideshowTimesEditor editor;
-  // Runs the stored job with the progress window (RunCreateArchiveJob).
-  std::function<void(CreateProgressWindow& window)> run_job;
+  // Runs the stored job with the progress window, at its first activation
+  // (StartCreateArchiveJob).
+  std::function<void(frmProgressCreateCb& window)> run_job;
   ProgressCreateHooks progress;
 };
 
@@ -63,7 +65,7 @@ void menuCrearComprimido_Click(CreateContainerParts& parts);
 
 // The parts of the running program: the store, run globals, choices and the
 // open document's state, the slide-show time editor over `pages`, and the
-// stored job run through RunCreateArchiveJob with the back-ends in
+// stored job run through StartCreateArchiveJob with the back-ends in
 // `backends` (by ContainerFormat, not owned). Build it right before the
 // command runs: it copies the document's state.
 CreateContainerParts ProgramCreateContainerParts(QWidget* owner, ConfigStore& store, const PageListControl& pages,

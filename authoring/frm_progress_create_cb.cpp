@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "authoring/create_run_link.h"
 #include "platform/form_controls.h"
 #include "platform/fs_fault.h"
 #include "platform/path_parts.h"
@@ -26,12 +27,13 @@ namespace {
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
 
-// True when the file can be opened for reading.
-bool CanOpen(const std::string& path) {
+}  // namespace
+
+bool CreatedContainerOpens(const std::string& archive) {
+  if (archive.empty()) return false;
+  const std::string path = WithoutPartialMark(archive);
   return platform::CheckFsFault(platform::FsOp::Open, path) == 0 && platform::OpenRegularFile(path).ok();
 }
-
-}  // namespace
 
 std::string WithoutPartialMark(const std::string& path) {
   static constexpr std::string_view kMark = ".fltmp";
@@ -75,6 +77,10 @@ frmProgressCreateCb::frmProgressCreateCb(std::function<void(frmProgressCreateCb&
   SetFill(1);
 }
 
+frmProgressCreateCb::~frmProgressCreateCb() {
+  if (link_) link_->WindowGone();
+}
+
 void frmProgressCreateCb::Uploadlanguage() {
   setWindowTitle(platform::ShownText(Text("FRMCREATEFILE_TITLE")));
   cmdAceptar->setText(platform::ShownText(Text("OK")));
@@ -95,13 +101,28 @@ void frmProgressCreateCb::Form_Activate() {
   // The run yields to the event loop; its owner may close meanwhile.
   QPointer<frmProgressCreateCb> self(this);
   if (run_) run_(*this);
-  if (!self) return;
+  if (!self || link_) return;
+  AfterRun();
+}
+
+void frmProgressCreateCb::AfterRun() {
   // Whatever way the run ended, the window can be closed now.
   closable_ = true;
   if (!cmdAceptar->isEnabled() && isVisible()) {
     cmdAceptar->setEnabled(true);
     cmdCancelar->setEnabled(false);
   }
+}
+
+void frmProgressCreateCb::RunOnWorker(std::shared_ptr<CreateRunLink> link) { link_ = std::move(link); }
+
+void frmProgressCreateCb::RunEnded(bool unload) {
+  if (closable_) return;
+  if (unload) {
+    UnloadForFailure();
+    return;
+  }
+  AfterRun();
 }
 
 std::string frmProgressCreateCb::ShownName() const { return WithoutPartialMark(GetFileNamePart(archive_)); }
@@ -131,14 +152,22 @@ void frmProgressCreateCb::IniciarProgreso(const std::string& a_sNombreArchivoDes
 }
 
 void frmProgressCreateCb::AumentarProgreso(const std::string& a_sNombreArchivo) {
-  ++number_;
-  ShowCounter();
-  lblProgress->setText(platform::ShownText(Text("FRMCREATEFILE_ADDING") + a_sNombreArchivo));
-  SetFill(fill_twips_ + step_ >= kBarWidthTwips ? kBarWidthTwips : fill_twips_ + step_);
+  ShowStep(a_sNombreArchivo);
   QCoreApplication::processEvents();
 }
 
+void frmProgressCreateCb::ShowStep(const std::string& name) {
+  ++number_;
+  ShowCounter();
+  lblProgress->setText(platform::ShownText(Text("FRMCREATEFILE_ADDING") + name));
+  SetFill(fill_twips_ + step_ >= kBarWidthTwips ? kBarWidthTwips : fill_twips_ + step_);
+}
+
 void frmProgressCreateCb::FinalizarProgreso(bool b_error) {
+  ShowResult(b_error, !b_error && CreatedContainerOpens(archive_));
+}
+
+void frmProgressCreateCb::ShowResult(bool b_error, bool opens) {
   SetFill(kBarWidthTwips);
   lblProgress->clear();
   cmdAceptar->setEnabled(true);
@@ -149,7 +178,7 @@ void frmProgressCreateCb::FinalizarProgreso(bool b_error) {
     return;
   }
   const std::string created = WithoutPartialMark(archive_);
-  if (!b_error && !archive_.empty() && CanOpen(created)) {
+  if (!b_error && !archive_.empty() && opens) {
     LblCreating->setText(platform::ShownText(ShownName() + Text("FRMCREATEFILE_CREATED")));
     if (hooks_.add_recent) hooks_.add_recent(created);
     if (hooks_.containers_created != nullptr) ++*hooks_.containers_created;
@@ -167,6 +196,13 @@ void frmProgressCreateCb::UnloadForFailure() {
 void frmProgressCreateCb::cmdCancelar_Click() {
   m_bCreacionCancelada = true;
   SetFill(kBarWidthTwips);
+  if (!link_ || closable_) return;
+  // The worker may be held by the target's mount for long: the window does
+  // not wait for it. It stops, and removes what it wrote, once it goes on.
+  link_->Cancel();
+  closable_ = true;
+  UnregisterLoadedWindow(this);
+  QDialog::reject();
 }
 
 void frmProgressCreateCb::cmdAceptar_Click() {

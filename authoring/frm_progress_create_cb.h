@@ -4,8 +4,14 @@
 // page counter, the page being added and a bar, lets the user cancel, and
 // reports the result. While the run goes on it cannot be closed; after it,
 // OK or Esc closes it.
+//
+// The program's run writes on a worker (StartCreateArchiveJob): the window
+// then stays answering whatever the target's mount does, shows what the
+// worker relays, and Cancel closes it at once; the worker stops, and removes
+// what it wrote, whenever its mount lets it go on.
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "authoring/create_progress.h"
@@ -16,6 +22,8 @@ class QLabel;
 class QPushButton;
 
 namespace folivant {
+
+class CreateRunLink;
 
 struct ProgressCreateHooks {
   // frmMain.AñadirReciente, for the container created.
@@ -29,10 +37,13 @@ class frmProgressCreateCb : public QDialog, public CreateProgressWindow {
 
  public:
   // `run` is called once, at the first activation, with this window as the
-  // job's progress window (RunCreateArchiveJob). `owner` decides the level
+  // job's progress window: it runs the job (RunCreateArchiveJob), or starts
+  // it on a worker (StartCreateArchiveJob, which calls RunOnWorker). `owner` decides the level
   // (always on top or not).
   frmProgressCreateCb(std::function<void(frmProgressCreateCb&)> run, ProgressCreateHooks hooks,
                       QWidget* owner = nullptr);
+  // A worker still writing learns that the window is gone.
+  ~frmProgressCreateCb() override;
 
   Q_INVOKABLE void Uploadlanguage();
 
@@ -42,6 +53,19 @@ class frmProgressCreateCb : public QDialog, public CreateProgressWindow {
   void FinalizarProgreso(bool b_error) override;
   bool CreacionCancelada() const override { return m_bCreacionCancelada; }
   void UnloadForFailure() override;
+
+  // The parts of AumentarProgreso and FinalizarProgreso a worker's run
+  // relays: one page further without yielding, and the result with
+  // `opens` (the container made can be opened) found by the worker.
+  void ShowStep(const std::string& name);
+  void ShowResult(bool error, bool opens);
+
+  // Called by `run`: the run goes on on a worker, linked by `link`; the
+  // window waits for RunEnded instead of the return of `run`.
+  void RunOnWorker(std::shared_ptr<CreateRunLink> link);
+  // The worker's run is over; `unload` when it ended in a failure shown
+  // by nobody (UnloadForFailure without a box).
+  void RunEnded(bool unload);
 
   void cmdCancelar_Click();
   void cmdAceptar_Click();
@@ -67,6 +91,8 @@ class frmProgressCreateCb : public QDialog, public CreateProgressWindow {
 
  private:
   void Form_Activate();
+  // The run is over: the window may be closed, with OK.
+  void AfterRun();
   void ShowCounter();
   void SetFill(double twips);
   // The container's file name as the user chose it.
@@ -82,9 +108,16 @@ class frmProgressCreateCb : public QDialog, public CreateProgressWindow {
   bool started_ = false;
   // The run is over (or never began): the window may close.
   bool closable_ = true;
+  // Set while the run goes on on a worker.
+  std::shared_ptr<CreateRunLink> link_;
 };
 
 // The path without any ".fltmp" in it: the name the user chose.
 std::string WithoutPartialMark(const std::string& path);
+
+// Whether the container a run made as `archive` (the name the user chose,
+// or its temporary form) can be opened for reading: what the window takes
+// for success.
+bool CreatedContainerOpens(const std::string& archive);
 
 }  // namespace folivant

@@ -10,11 +10,15 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "app/document_state.h"
 #include "app/manage_files.h"
+#include "authoring/asked_with_escape.h"
 #include "authoring/rename_dialog_names.h"
 #include "containers/page_list_control.h"
 #include "platform/message_box.h"
@@ -31,6 +35,31 @@ using platform::RemoveExtension;
 namespace {
 
 QString Text(const char* key) { return QString::fromStdString(LanguageCatalogue().GetString(key)); }
+
+// What asking to rename a page file found.
+struct PageRenamed {
+  bool source_there = false;
+  int code = kRenameFailed;
+  int error = 0;  // why it failed (kRenameFailed)
+};
+
+// ShellRenameFile without its box, on a worker: the code, and in `error`
+// why a rename tried failed, for the box the window shows.
+int RenameReportingError(const std::string& folder, const std::string& old_name, const std::string& new_name,
+                         int& error) {
+  errno = 0;
+  const int code = ShellRenameFile(nullptr, folder, old_name, new_name, false, true);
+  error = errno != 0 ? errno : EIO;
+  return code;
+}
+
+// The box ShellRenameFile shows for a rename that failed.
+void ShowRenameError(QWidget* owner, const std::string& source, int error) {
+  platform::ShowMessageBox(Text("MSGBOX_ERRORRENAMINGFILE").toStdString(),
+                           Text("MSGBOX_CANNOTRENAME").toStdString() + " \"" + source + "\": " +
+                               std::strerror(error) + ".",
+                           platform::MsgIcon::Critical, platform::MsgButtons::Ok, owner);
+}
 
 bool OwnerAlwaysOnTop(const QWidget* owner) {
   const QAction* item = owner ? owner->findChild<QAction*>("mnuSiempreEncima") : nullptr;
@@ -209,17 +238,42 @@ void frmRenameFile::RenameSinglePage() {
     RefuseName();
     return;
   }
-  // A page whose file has gone is told as such: the rename below would
-  // give the same answer as for a new name that exists already.
-  if (!PathExists(source)) {
-    platform::ShowMessageBox(Text("MSGBOX_ERRORRENAMINGFILE").toStdString(),
-                             Text("MSGBOX_CANNOTRENAME").toStdString() + " \"" + source + "\": " +
-                                 std::strerror(ENOENT) + ".",
-                             platform::MsgIcon::Critical, platform::MsgButtons::Ok, this);
+  // Whether the page's file is there, and the rename, are asked off the
+  // interface thread: a page on a mount that does not answer holds no
+  // window. A rename given up before it began is not made later.
+  const auto given_up = std::make_shared<std::atomic<bool>>(false);
+  const std::string folder = parts.folder;
+  const std::string old_name = parts.name;
+  const QPointer<frmRenameFile> self(this);
+  const platform::Answer<PageRenamed> answer =
+      AskedWithEscape<PageRenamed>(this, source, [source, folder, old_name, new_name, given_up] {
+        PageRenamed renamed;
+        renamed.source_there = PathExists(source);
+        if (!renamed.source_there || *given_up) return renamed;
+        renamed.code = RenameReportingError(folder, old_name, new_name, renamed.error);
+        return renamed;
+      });
+  if (!answer.value) {
+    *given_up = true;
+    if (!self) return;
+    // Not answering: said, and the name may be tried again; Escape: the
+    // window is cancelled, as Escape does.
+    if (answer.DoesNotAnswer()) {
+      EnableInput();
+    } else {
+      cmdCancelar_Click();
+    }
+    return;
+  }
+  // A page whose file has gone is told as such: the rename would give the
+  // same answer as for a new name that exists already.
+  if (!answer.value->source_there) {
+    ShowRenameError(this, source, ENOENT);
     CloseAfterOk();
     return;
   }
-  switch (ShellRenameFile(this, parts.folder, parts.name, new_name, false, false)) {
+  if (answer.value->code == kRenameFailed) ShowRenameError(this, source, answer.value->error);
+  switch (answer.value->code) {
     case kRenameDone:
       pages.RemoveItem(index);
       pages.InsertItem(index, parts.folder + new_name);
@@ -262,12 +316,31 @@ void frmRenameFile::RenameAll() {
         return self && !self->stop_;
       },
       [self](const std::string& folder, const std::string& old_name, const std::string& new_name) {
-        return ShellRenameFile(self.data(), folder, old_name, new_name, false, false);
+        if (!self) return kRenameFailed;
+        // Off the interface thread; one that does not answer, or is given
+        // up with Escape, stops the run there.
+        const platform::Answer<std::pair<int, int>> answer = AskedWithEscape<std::pair<int, int>>(
+            self.data(), folder + old_name, [folder, old_name, new_name] {
+              int error = 0;
+              const int code = RenameReportingError(folder, old_name, new_name, error);
+              return std::pair{code, error};
+            });
+        if (!answer.value) {
+          if (self) self->stop_ = true;
+          return kRenameFailed;
+        }
+        if (answer.value->first == kRenameFailed && self) {
+          ShowRenameError(self.data(), folder + old_name, answer.value->second);
+        }
+        return answer.value->first;
       });
 
   if (result.stopped) {
-    // Cancel closed the window; the pages renamed so far keep their new
-    // names, and the side list and caption are brought in line with them.
+    // Cancel closed the window (or a rename that did not answer, or was
+    // given up, stopped the run: it closes as Cancel does); the pages
+    // renamed so far keep their new names, and the side list and caption
+    // are brought in line with them.
+    if (self && self->isVisible()) self->cmdCancelar_Click();
     if (renew) renew();
     return;
   }

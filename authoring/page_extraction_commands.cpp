@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/manage_files.h"
+#include "authoring/asked_with_escape.h"
 #include "app/work_folders.h"
 #include "authoring/frm_extract_progress.h"
 #include "authoring/page_extraction_folders.h"
@@ -12,6 +13,7 @@
 #include "imaging/page_loading.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
+#include "platform/xdg_folders.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -38,9 +40,19 @@ ExtractionEnvironment ProgramExtractionEnvironment(PageLoadEnvironment& viewer_l
 
 bool StoreQuickExtractJob(QWidget* owner, ExtractDialogParts& parts) {
   if (parts.store == nullptr || parts.job == nullptr) return false;
-  const std::string folder = QuickExtractFolder(*parts.store);
-  if (!PathExists(folder)) CreateFolderPath(folder);
-  if (!platform::IsFolder(folder)) {
+  // The folder is found, made and checked off the interface thread: one on
+  // a mount that does not answer holds no window.
+  const std::string line = parts.store->Line(CfgDirectExtractFolder);
+  std::string asked = line.empty() ? PicturesFolderFromEnvironment() : line;
+  if (asked.empty()) asked = HomeFolderFromEnvironment();
+  const platform::Answer<std::string> answer = AskedWithEscape<std::string>(owner, asked, [line] {
+    const std::string folder = line.empty() ? DefaultExtractFolder() : line;
+    if (!PathExists(folder)) CreateFolderPath(folder);
+    return platform::IsFolder(folder) ? folder : std::string();
+  });
+  if (!answer.value) return false;
+  const std::string& folder = *answer.value;
+  if (folder.empty()) {
     const CLanguage& catalogue = LanguageCatalogue();
     platform::ShowMessageBox(catalogue.GetString("ERROR"), catalogue.GetString("FRMMSGBOX_NOPAGES2"),
                              platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, owner);

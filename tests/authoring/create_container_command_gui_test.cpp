@@ -14,8 +14,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -23,12 +26,17 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/file_name_fit.h"
 #include "authoring/create_archive_job.h"
+#include "authoring/create_job_worker.h"
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_password.h"
+#include "containers/zip/zip_messages.h"
+#include "containers/zip/zip_reader.h"
 #include "imaging/page_picture_writer.h"
 #include "platform/file_dialog/open_dialogs.h"
 #include "platform/fs_fault.h"
@@ -195,10 +203,10 @@ class CreateCommandTest : public ::testing::Test {
     parts.after_file_dialog = [this] { ++after_file_dialogs; };
     parts.yield = [] {};
     parts.editor = [](QWidget&) { return true; };
-    parts.run_job = [this](CreateProgressWindow& window) {
+    parts.run_job = [this](frmProgressCreateCb& window) {
       job = PendingCreateArchiveJob();
       work.env.choices = &choices;
-      RunCreateArchiveJob(window, work.env);
+      StartCreateArchiveJob(window, work.env);
     };
     parts.progress.add_recent = [this](const std::string& path) { recent.push_back(path); };
     parts.progress.containers_created = &created;
@@ -255,12 +263,18 @@ class CreateCommandTest : public ::testing::Test {
     };
   }
   // Waits for the end of the run (pressing Cancel once the run has begun
-  // when `cancel`), reads the result and closes the window.
+  // when `cancel`), reads the result and closes the window. Cancel closes
+  // the window at once: the result is then kClosedAtCancel.
   ModalAnswers::Step Progress(bool cancel = false) {
     return [this, cancel](QWidget& window) {
       auto& progress = static_cast<frmProgressCreateCb&>(window);
-      if (cancel && progress.cmdCancelar->isEnabled() && !progress.LblCreating->text().isEmpty()) {
+      if (cancel && progress.cmdCancelar->isEnabled()) {
         progress.cmdCancelar->click();
+        if (!progress.isVisible()) {
+          cancel_pressed = true;
+          result = kClosedAtCancel;
+          return true;
+        }
       }
       if (!progress.cmdAceptar->isEnabled()) return false;
       result = progress.LblCreating->text().toStdString();
@@ -285,8 +299,19 @@ class CreateCommandTest : public ::testing::Test {
   std::vector<std::string> recent;
   long long created = 0;
   std::string result;
+  std::atomic<bool> cancel_pressed{false};
 
   static constexpr int kDocumentImagesForTest = 1;
+  static constexpr char kClosedAtCancel[] = "(closed at Cancel)";
+
+  // No worker of a run outlives the test that started it (their
+  // environment is the test's).
+  void TearDown() override { EXPECT_TRUE(WaitForTheWorkers()); }
+
+ public:
+  static bool WaitForTheWorkers() {
+    return QTest::qWaitFor([] { return CreateJobWorkersRunning() == 0; }, 20000);
+  }
 };
 
 TEST_F(CreateCommandTest, OpenContainerIsProposedAndItsReplacementAskedAbout) {
@@ -570,13 +595,18 @@ TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {
     bool fault;
     const char* label;
   } cases[] = {
-      {"cancel", true, false, "Cancelled by user"},
+      {"cancel", true, false, kClosedAtCancel},
       {"disk full", false, true, "Error creating book.cbz"},
   };
   for (const Case& c : cases) {
     WriteBytes(book, "old contents");
+    cancel_pressed = false;
+    // The cancelled run writes nothing before Cancel is pressed: it cannot
+    // end first.
     platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
-      return c.fault && op == platform::FsOp::Write && path == temporary ? ENOSPC : 0;
+      if (op != platform::FsOp::Write || path != temporary) return 0;
+      while (c.cancel && !cancel_pressed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return c.fault ? ENOSPC : 0;
     });
     ScopedSaveFileDialogAnswerer dialogs({{book, 1}});
     ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
@@ -585,6 +615,7 @@ TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {
                                                                                           Progress(c.cancel));
     result.clear();
     RunCommand();
+    ASSERT_TRUE(WaitForTheWorkers());
     EXPECT_TRUE(windows.AllAnswered()) << c.what;
     EXPECT_EQ(result, c.label) << c.what;
     EXPECT_EQ(ReadBytes(book), "old contents") << c.what;
@@ -738,11 +769,11 @@ TEST_F(CreateCommandTest, ATargetOnAMountThatDoesNotAnswerIsWrittenOrAskedAboutO
     ScopedSaveFileDialogAnswerer dialogs({{mount.Slow() + "/book", 1}, {"", 1}});
     ScopedMessageBoxAnswerer boxes({MsgResult::No});
     ModalAnswers windows;
-    // The mount takes no new files: the job stored is the result.
+    // The job stored is the result: the run is another test's.
     if (!there) windows.Then("frmPassword", Password(nullptr)).Then("frmFileInfo", Description());
     if (!there) windows.Then("frmProgressCreateCb", Cancel);
     CreateContainerParts parts = Parts();
-    parts.run_job = [](CreateProgressWindow&) {};
+    parts.run_job = [](frmProgressCreateCb&) {};
     RunWithTheMountHeld(mount, [&] { menuCrearComprimido_Click(parts); });
 
     EXPECT_TRUE(windows.AllAnswered());
@@ -757,6 +788,124 @@ TEST_F(CreateCommandTest, ATargetOnAMountThatDoesNotAnswerIsWrittenOrAskedAboutO
       EXPECT_EQ(PendingCreateArchiveJob().CreateJobArchive, target);
       EXPECT_EQ(PendingCreateArchiveJob().CreateJobFinalPath, "");
       EXPECT_EQ(store.ConfigLines[CfgLastCreateFolder], mount.Slow() + "/");
+    }
+  }
+}
+
+// The pages of `archive` as our own ZIP reader reads them: each entry's
+// name and content.
+std::vector<std::pair<std::string, std::string>> ReadComic(const std::string& archive) {
+  zip::ScopedZipMessageSink quiet([](const std::string&) {});
+  TempDir unpacked;
+  zip::CZip reader;
+  reader.Get_Contents(archive);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 1; i <= reader.FileCount(); ++i) {
+    const std::string name = reader.FileName(i);
+    const bool read = reader.UnPackOneFile(archive, name, unpacked.path() + "/", "x", "") == zip::kZipDone;
+    entries.emplace_back(name, read ? ReadBytes(unpacked.File("x")) : "<unreadable>");
+  }
+  return entries;
+}
+
+// The container is written on a worker: a target on a mount that stops
+// answering as the run begins, or that answers each call late, holds no
+// window. Held, Cancel closes the window at once; the worker, once let go,
+// leaves nothing at the target and no temporary. Let go without a cancel,
+// it completes the container.
+TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  enum class Share { kHeldThenAnswers, kHeldAndCancelled, kSlow };
+  struct Case {
+    const char* what;
+    Share share;
+  } cases[] = {
+      {"held, then answers", Share::kHeldThenAnswers},
+      {"held, cancelled", Share::kHeldAndCancelled},
+      {"slow", Share::kSlow},
+  };
+  // Few pages: each call on the slow share takes its time.
+  list.items.resize(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AllowWrites(testing::HungMount::Writes::kFull);
+    mount.AddFolder("slow");
+    const std::string target = mount.Slow() + "/book.cbz";
+    const std::string temporary = mount.Slow() + "/book.fltmp.cbz";
+    ScopedSaveFileDialogAnswerer dialogs({{mount.Slow() + "/book", 1}});
+    ScopedMessageBoxAnswerer boxes;
+    testing::InterfaceLatency latency;
+    std::chrono::milliseconds longest{};
+    bool held_seen = false;
+    bool closed_at_once = false;
+    result.clear();
+    recent.clear();
+    ModalAnswers windows;
+    windows.Then("frmPassword", Password(nullptr))
+        .Then("frmFileInfo",
+              [&, description = Description()](QWidget& window) {
+                // The share stops answering (or slows down) right before
+                // the run begins.
+                if (c.share == Share::kSlow) {
+                  mount.Delay(300);
+                } else {
+                  mount.Hold();
+                }
+                latency.Reset();
+                return description(window);
+              })
+        .Then("frmProgressCreateCb", [&](QWidget& window) {
+          auto& progress = static_cast<frmProgressCreateCb&>(window);
+          if (progress.cmdAceptar->isEnabled()) {
+            longest = std::max(longest, latency.Longest());
+            result = progress.LblCreating->text().toStdString();
+            progress.cmdAceptar->click();
+            return true;
+          }
+          if (c.share == Share::kSlow || held_seen || mount.Waiting() < 1) return false;
+          // The worker waits on the share: the window goes on answering.
+          held_seen = true;
+          QTest::qWait(300);
+          longest = latency.Longest();
+          if (c.share == Share::kHeldAndCancelled) {
+            QTest::mouseClick(progress.cmdCancelar, Qt::LeftButton);
+            closed_at_once = !progress.isVisible();
+            return true;
+          }
+          mount.Release();
+          return false;
+        });
+    RunCommand();
+    EXPECT_TRUE(windows.AllAnswered());
+    EXPECT_TRUE(windows.unexpected.empty());
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    if (c.share == Share::kHeldAndCancelled) {
+      EXPECT_TRUE(closed_at_once);
+      EXPECT_EQ(CreateJobWorkersRunning(), 1) << "the worker is still held";
+    } else {
+      EXPECT_NE(c.share == Share::kSlow, held_seen);
+    }
+    mount.Release();
+    ASSERT_TRUE(WaitForTheWorkers());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(Exists(temporary));
+    if (c.share == Share::kHeldAndCancelled) {
+      EXPECT_FALSE(Exists(target));
+      EXPECT_TRUE(recent.empty());
+      continue;
+    }
+    EXPECT_EQ(result, "book.cbz created successfully");
+    EXPECT_EQ(recent, std::vector<std::string>{target});
+    std::vector<std::pair<std::string, std::string>> pages;
+    for (const auto& entry : ReadComic(target)) {
+      if (entry.first != kDescriptionMemberName) pages.push_back(entry);
+    }
+    ASSERT_EQ(pages.size(), 3u);
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ(pages[static_cast<std::size_t>(i - 1)].first, "p0" + std::to_string(i) + ".jpg");
+      EXPECT_TRUE(pages[static_cast<std::size_t>(i - 1)].second == testing::PageBytes(i)) << i;
     }
   }
 }

@@ -730,6 +730,72 @@ TEST_F(FrmExtractTest, QuickExtractTakesAFolderNamedInLatin1) {
   EXPECT_EQ(job.ExtractTargetFolder, dir.File("Extra\xED" "do"));
 }
 
+// The quick folder is found, made and checked off the interface thread: on
+// a mount that does not answer the window answers with the busy pointer
+// meanwhile, Escape gives the command up, and once the mount answers the
+// folder is made there and the job stored.
+TEST_F(FrmExtractTest, QuickExtractIntoAFolderOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AllowWrites(testing::HungMount::Writes::kFull);
+  mount.AddFolder("slow");
+  const std::string folder = mount.Slow() + "/out";
+  store.ConfigLines[CfgDirectExtractFolder] = folder;
+  QWidget owner;
+  owner.show();
+  ScopedMessageBoxAnswerer boxes;
+  mount.Hold();
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "answered");
+    job = ExtractionJobState{};
+    testing::InterfaceLatency latency;
+    bool busy = false;
+    std::chrono::milliseconds longest{};
+    testing::LoopSteps steps;
+    steps.Then("the folder held", [&] { return mount.Waiting() >= 1; },
+               [&] {
+                 busy = owner.cursor().shape() == Qt::BusyCursor;
+                 longest = latency.Longest();
+                 if (escape) {
+                   QTest::keyClick(&owner, Qt::Key_Escape);
+                 } else {
+                   mount.Release();
+                 }
+               });
+    bool stored = !escape;
+    steps.Run([&] { stored = StoreQuickExtractJob(&owner, parts); });
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_TRUE(busy);
+    EXPECT_NE(owner.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(stored, !escape);
+    EXPECT_EQ(job.ExtractRequestPending, !escape);
+    if (!escape) {
+      EXPECT_EQ(job.ExtractTargetFolder, folder);
+    }
+  }
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+// A quick folder on a mount whose questions are refused as not answering
+// is said so in the usual error box, and no job is stored.
+TEST_F(FrmExtractTest, QuickExtractIntoAFolderThatIsNotAskedIsSaidSo) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AllowWrites(testing::HungMount::Writes::kFull);
+  const std::string folder = mount.Slow() + "/out";
+  store.ConfigLines[CfgDirectExtractFolder] = folder;
+  ScopedMessageBoxAnswerer boxes;
+  const testing::MountAtBound bound(mount);
+  ASSERT_TRUE(bound.Reached());
+  EXPECT_FALSE(StoreQuickExtractJob(nullptr, parts));
+  EXPECT_FALSE(job.ExtractRequestPending);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, platform::NotAnsweringText(folder, ETIMEDOUT));
+}
+
 TEST(QuickExtractCaptionTest, NamesTheFolderAndTheShortcut) {
   ConfigStore store;
   store.ConfigLines[CfgShortcutModifier47] = "2";

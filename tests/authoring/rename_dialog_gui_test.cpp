@@ -13,12 +13,19 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "app/document_state.h"
 #include "containers/page_list_control.h"
 #include "platform/message_box.h"
+#include "platform/answering/not_answering.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/mount_at_bound.h"
+#include "tests/support/interface_latency.h"
+#include "tests/support/loop_steps.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -87,6 +94,86 @@ TEST_F(RenameDialogTest, SinglePageKeepsTheExtensionAndRewritesTheEntry) {
   EXPECT_EQ(pages.items[1], dir.File("front.jpg.png"));
   EXPECT_EQ(ReadBytes(dir.File("front.jpg.png")), "content of cover.final.png");
   EXPECT_EQ(renewals, 1);
+}
+
+// A page on a mount that does not answer: whether its file is there and
+// the rename are asked off the interface thread, the window answering with
+// the busy pointer meanwhile. Escape gives the rename up (the window is
+// cancelled, nothing renamed); once the mount answers the rename is made
+// and the entry rewritten.
+TEST_F(RenameDialogTest, APageOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "answered");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AllowWrites(testing::HungMount::Writes::kFull);
+    mount.AddFile("slow/a.jpg", "A");
+    pages.Clear();
+    pages.AddItem(mount.Slow() + "/a.jpg");
+    renewals = 0;
+    auto window = Open(false, 0);
+    TypeOver(window->txtNewName, "front");
+    mount.Hold();
+    testing::InterfaceLatency latency;
+    bool busy = false;
+    std::chrono::milliseconds longest{};
+    testing::LoopSteps steps;
+    steps.Then("the rename held", [&] { return mount.Waiting() >= 1; },
+               [&] {
+                 busy = window->cursor().shape() == Qt::BusyCursor;
+                 longest = latency.Longest();
+                 if (escape) {
+                   QTest::keyClick(window.get(), Qt::Key_Escape);
+                 } else {
+                   mount.Release();
+                 }
+               });
+    steps.Run([&] { QTest::mouseClick(window->cmdAceptar, Qt::LeftButton); });
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_TRUE(busy);
+    EXPECT_NE(window->cursor().shape(), Qt::BusyCursor);
+    EXPECT_FALSE(window->isVisible());
+    mount.Release();
+    if (escape) {
+      EXPECT_EQ(window->result(), QDialog::Rejected);
+      EXPECT_EQ(pages.items[0], mount.Slow() + "/a.jpg");
+      EXPECT_EQ(renewals, 0);
+    } else {
+      EXPECT_EQ(window->result(), QDialog::Accepted);
+      EXPECT_EQ(pages.items[0], mount.Slow() + "/front.jpg");
+      EXPECT_EQ(ReadBytes(mount.Slow() + "/front.jpg"), "A");
+      EXPECT_FALSE(Exists(mount.Slow() + "/a.jpg"));
+      EXPECT_EQ(renewals, 1);
+    }
+  }
+}
+
+// A page on a mount whose questions are refused as not answering: said in
+// the usual error box, nothing renamed, and the name may be tried again.
+TEST_F(RenameDialogTest, APageOnAMountThatIsNotAskedIsSaidSo) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AllowWrites(testing::HungMount::Writes::kFull);
+  mount.AddFile("slow/a.jpg", "A");
+  const std::string page = mount.Slow() + "/a.jpg";
+  pages.AddItem(page);
+  auto window = Open(false, 0);
+  TypeOver(window->txtNewName, "front");
+  ScopedMessageBoxAnswerer boxes;
+  {
+    const testing::MountAtBound bound(mount);
+    ASSERT_TRUE(bound.Reached());
+    QTest::mouseClick(window->cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+  }
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, platform::NotAnsweringText(page, ETIMEDOUT));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->cmdAceptar->isEnabled());
+  EXPECT_TRUE(window->txtNewName->isEnabled());
+  EXPECT_EQ(pages.items[0], page);
+  EXPECT_EQ(renewals, 0);
 }
 
 TEST_F(RenameDialogTest, CharactersFileNamesRefuseCannotBeTyped) {

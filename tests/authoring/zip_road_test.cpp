@@ -327,6 +327,25 @@ TEST(ZipRoadTest, AnExistingTargetIsReplacedOnlyByACompleteRun) {
       EXPECT_EQ(window.steps, 11) << "the run stops at the page it was cancelled at";
     }
   }
+  // Cancelled while the finished container went to its disk (a slow
+  // share): it never takes its place, and its temporary goes.
+  {
+    WriteBytes(target, old_bytes);
+    TestEnvironment t;
+    RecordingProgressWindow window;
+    CreateArchiveResult result;
+    {
+      ScopedFsFault fault([&window](FsOp op, const std::string&) {
+        if (op == FsOp::Sync) window.cancelled = true;
+        return 0;
+      });
+      result = CreateZipArchive(list, target, t.env, window);
+    }
+    EXPECT_EQ(result, CreateArchiveResult::kCancelled);
+    EXPECT_EQ(ReadBytes(target), old_bytes);
+    EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+    EXPECT_TRUE(t.WorkFolderEmpty());
+  }
   // A complete run replaces it; a leftover temporary of a crashed run is
   // no obstacle.
   WriteBytes(out.File("book.fltmp.cbz"), "crashed run");

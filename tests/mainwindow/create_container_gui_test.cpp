@@ -13,15 +13,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
 #include "app/file_name_fit.h"
+#include "authoring/create_job_worker.h"
 #include "authoring/frm_file_info.h"
 #include "authoring/frm_password.h"
 #include "authoring/frm_progress_create_cb.h"
@@ -103,8 +106,14 @@ class CreateContainerWindowTest : public testing::RealOpeningTest {
   ModalAnswers::Step Progress(bool cancel = false) {
     return [this, cancel](QWidget& window) {
       auto& progress = static_cast<frmProgressCreateCb&>(window);
-      if (cancel && progress.cmdCancelar->isEnabled() && !progress.LblCreating->text().isEmpty()) {
+      if (cancel && progress.cmdCancelar->isEnabled()) {
         QTest::mouseClick(progress.cmdCancelar, Qt::LeftButton);
+        // Cancel closes the window at once; the worker stops on its own.
+        if (!progress.isVisible()) {
+          cancel_pressed = true;
+          result = "(closed at Cancel)";
+          return true;
+        }
       }
       if (!progress.cmdAceptar->isEnabled()) return false;
       result = progress.LblCreating->text().toStdString();
@@ -119,6 +128,16 @@ class CreateContainerWindowTest : public testing::RealOpeningTest {
   }
 
   std::string result;
+  std::atomic<bool> cancel_pressed{false};
+
+  // Waits for the workers that write new containers to end.
+  static bool WaitForTheWorkers() {
+    return QTest::qWaitFor([] { return CreateJobWorkersRunning() == 0; }, 20000);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(WaitForTheWorkers());
+    testing::RealOpeningTest::TearDown();
+  }
 };
 
 TEST_F(CreateContainerWindowTest, FolderBecomesAProtectedComicWithItsDescriptionAndTimes) {
@@ -205,15 +224,20 @@ TEST_F(CreateContainerWindowTest, ReplacingAContainerIsAllOrNothing) {
     bool fault;
     const char* label;
   } cases[] = {
-      {"cancel", true, false, "Cancelled by user"},
+      {"cancel", true, false, "(closed at Cancel)"},
       {"failing disk", false, true, "Error creating book.cbz"},
       {"complete", false, false, "book.cbz created successfully"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::WriteBytes(book, "old contents");
+    cancel_pressed = false;
+    // The cancelled run writes nothing before Cancel is pressed: it cannot
+    // end first.
     platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
-      return c.fault && op == platform::FsOp::Write && path == temporary ? ENOSPC : 0;
+      if (op != platform::FsOp::Write || path != temporary) return 0;
+      while (c.cancel && !cancel_pressed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return c.fault ? ENOSPC : 0;
     });
     ScopedSaveFileDialogAnswerer dialogs({{book, 1}});
     ScopedMessageBoxAnswerer boxes({MsgResult::Yes});
@@ -223,6 +247,7 @@ TEST_F(CreateContainerWindowTest, ReplacingAContainerIsAllOrNothing) {
         .Then("frmProgressCreateCb", Progress(c.cancel));
     result.clear();
     Choose();
+    ASSERT_TRUE(WaitForTheWorkers());
     EXPECT_TRUE(windows.AllAnswered());
     EXPECT_EQ(result, c.label);
     EXPECT_FALSE(testing::Exists(temporary));
