@@ -55,8 +55,8 @@ class HungMount {
 
   // Makes a folder (with its missing levels) or a file, by its path below
   // the root ("slow/a", "quick/b/c.cbz"), while mounted or before a hold;
-  // the program may also make folders (mkdir) itself, and make, write,
-  // cut, rename and delete files, held or delayed as every request.
+  // the program may also make folders (mkdir) itself, and write files
+  // where AllowWrites lets it, held or delayed as every request.
   void AddFolder(const std::string& relative);
   void AddFile(const std::string& relative, std::string bytes = {});
 
