@@ -1,11 +1,10 @@
 #include "authoring/asked_with_escape.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QKeyEvent>
-#include <QPointer>
 
 #include "platform/answering/not_answering.h"
+#include "platform/busy_pointer.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
@@ -32,37 +31,19 @@ class EscapeFilter final : public QObject {
 
 }  // namespace
 
-// The busy pointer is put back as it was after, unless the window set
-// another meanwhile.
 struct WaitScope::Parts {
-  QPointer<QWidget> window;
-  bool had_own = false;
-  QCursor before;
   EscapeFilter filter;
+  platform::BusyPointer busy;
 
-  explicit Parts(std::function<void()> escape) : filter(std::move(escape)) {}
+  Parts(QWidget* window, std::function<void()> escape) : filter(std::move(escape)), busy(window) {}
 };
 
 WaitScope::WaitScope(QWidget* window, std::function<void()> escape)
-    : parts_(std::make_unique<Parts>(std::move(escape))) {
+    : parts_(std::make_unique<Parts>(window, std::move(escape))) {
   qApp->installEventFilter(&parts_->filter);
-  parts_->window = window;
-  if (window == nullptr) return;
-  parts_->had_own = window->testAttribute(Qt::WA_SetCursor);
-  parts_->before = window->cursor();
-  window->setCursor(Qt::BusyCursor);
 }
 
-WaitScope::~WaitScope() {
-  qApp->removeEventFilter(&parts_->filter);
-  QWidget* window = parts_->window;
-  if (window == nullptr || window->cursor().shape() != Qt::BusyCursor) return;
-  if (parts_->had_own) {
-    window->setCursor(parts_->before);
-  } else {
-    window->unsetCursor();
-  }
-}
+WaitScope::~WaitScope() { qApp->removeEventFilter(&parts_->filter); }
 
 void ShowNotAnswering(QWidget* window, const std::string& path, int error) {
   platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), platform::NotAnsweringText(path, error),
