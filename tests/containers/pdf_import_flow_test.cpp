@@ -13,6 +13,7 @@
 
 #include "app/config_lines.h"
 #include "platform/file_kind.h"
+#include "platform/program_start.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -43,6 +44,9 @@ class RecordingWindow final : public PdfImportWindow {
     std::vector<bool> regular;
     for (const std::string& path : paths) regular.push_back(platform::IsRegularFile(path));
     return regular;
+  }
+  std::optional<std::string> FindOnPath(const std::string& name) override {
+    return platform::FindProgramOnPath(name);
   }
   void Pause(int) override {}
   void CloseWindow() override {}
