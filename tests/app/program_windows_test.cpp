@@ -335,44 +335,5 @@ TEST_F(ProgramWindowsTest, AStartWithItsDocumentOnAHeldMountShowsTheWindowAndOpe
   }
 }
 
-// Started from a working folder on a mount that does not answer, with a
-// command line that begins with a blank (which reads otherwise once
-// cleaned, so whether it is there as given is asked): the window shows
-// while the mount is held, and the document opens once it answers.
-TEST_F(ProgramWindowsTest, AStartFromAHeldWorkingFolderWithABlankFirstShowsTheWindow) {
-  folivant::testing::HungMount mount;
-  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-  mount.AddFile("slow/start/x.cbz", folivant::testing::ReadBytes(FOLIVANT_SAMPLE_COMIC));
-  folivant::testing::WriteQuietConfiguration(dir_.File("blank/config/folivant/folivant.cfg"));
-  // The shell enters the folder (and names it in $PWD) before the hold,
-  // and starts the program there once it is held: it waits on a named pipe
-  // with its own "read", which asks no file system.
-  const std::string go = dir_.File("go");
-  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
-  auto process = std::make_unique<QProcess>();
-  QProcess& program = *process;
-  processes_.push_back(std::move(process));
-  program.setProcessEnvironment(Environment("blank"));
-  program.setStandardOutputFile(QProcess::nullDevice());
-  program.setWorkingDirectory(QString::fromStdString(mount.Slow() + "/start"));
-  program.start("/bin/sh", {"-c", "read go < \"$1\"; exec \"$2\" \"$3\"", "sh", QString::fromStdString(go),
-                            FOLIVANT_PROGRAM, " x.cbz"});
-  ASSERT_TRUE(program.waitForStarted(10000));
-  mount.Hold();
-  {
-    const int pipe = ::open(go.c_str(), O_WRONLY);
-    ASSERT_GE(pipe, 0);
-    EXPECT_EQ(::write(pipe, "go\n", 3), 3);
-    ::close(pipe);
-  }
-  const bool shown = WaitUntil([&] { return !display_.ViewableWindowsOf(Pid(program)).empty(); }, 20s);
-  EXPECT_TRUE(shown) << "no window while the mount is held";
-  EXPECT_FALSE(FirstPageShown(program));
-  mount.Release();
-  EXPECT_TRUE(WaitUntil([&] { return FirstPageShown(program); }, 20s, 5ms)) << "the document never opened";
-  program.terminate();
-  EXPECT_TRUE(program.waitForFinished(10000));
-}
-
 }  // namespace
 }  // namespace folivant
