@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
+#include <functional>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -65,6 +67,7 @@
 #include "platform/ending_signals.h"
 #include "platform/file_identity.h"
 #include "platform/free_heap.h"
+#include "platform/path_parts.h"
 #include "platform/pointer_preload.h"
 #include "platform/temp_root.h"
 #include "settings/resources_window.h"
@@ -80,21 +83,27 @@ constexpr int kStartSettledMs = 1500;
 // document it opens to say whether the document is there.
 constexpr int kStartAnswerMs = 500;
 
-// Whether something is at `path` (the name itself), asked on a worker:
-// nothing when it has not answered within kStartAnswerMs, as a mount that
-// does not answer would not, or when it does not answer at all. A file
-// must also answer the reads its open begins with (its head and its end):
-// a mount that answers a stat and hangs every read has not answered, and
-// the head start is not given the document.
-std::optional<bool> ThereSoon(const std::string& path) {
+// What `question` gives about `path`, asked on a worker: nothing when it
+// has not answered within kStartAnswerMs, as a mount that does not answer
+// would not, or when it does not answer at all.
+template <typename Result>
+std::optional<Result> AnsweredSoon(const std::string& path, const std::string& key, std::function<Result()> question) {
   QObject receiver;
   platform::Asker asker(&receiver);
   QTimer::singleShot(kStartAnswerMs, &receiver, [&asker] { asker.GiveUp(0); });
-  return platform::AwaitAnswer<bool>(asker, 0, path, "exists and reads", [path] {
-           const bool there = platform::PathExists(path);
-           if (there) PreReadFile(path);
-           return there;
-         }).value;
+  return platform::AwaitAnswer<Result>(asker, 0, path, key, std::move(question)).value;
+}
+
+// Whether something is at `path` (the name itself), asked so. A file must
+// also answer the reads its open begins with (its head and its end): a
+// mount that answers a stat and hangs every read has not answered, and the
+// head start is not given the document.
+std::optional<bool> ThereSoon(const std::string& path) {
+  return AnsweredSoon<bool>(path, "exists and reads", [path] {
+    const bool there = platform::PathExists(path);
+    if (there) PreReadFile(path);
+    return there;
+  });
 }
 
 // Whether `path` is absolute and free of "." and ".." parts.
@@ -110,15 +119,31 @@ bool IsPlainAbsolutePath(std::string_view path) {
   return true;
 }
 
-// The working folder as the shell that started us names it: $PWD when it
-// names this folder by a plain absolute path (it keeps the symbolic links
-// the reader went through), otherwise the kernel's name for it.
-std::string CurrentWorkingFolder() {
-  const char* shell_folder = std::getenv("PWD");
-  if (shell_folder && IsPlainAbsolutePath(shell_folder) && platform::SameFolder(shell_folder, ".")) return shell_folder;
+// The working folder as the kernel names it (getcwd asks no mount); empty
+// when it cannot be had.
+std::string KernelWorkingFolder() {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
   return error ? std::string() : folder.native();
+}
+
+// The working folder as the shell that started us names it: $PWD when it
+// names this folder by a plain absolute path (it keeps the symbolic links
+// the reader went through), otherwise the kernel's name for it.
+// Whether $PWD is this folder is asked as ThereSoon asks: a working folder
+// on a mount that has not answered soon is named by the kernel, which
+// needs no answer of the mount.
+std::string CurrentWorkingFolder() {
+  const char* shell_folder = std::getenv("PWD");
+  if (shell_folder && IsPlainAbsolutePath(shell_folder)) {
+    const std::string named = shell_folder;
+    if (AnsweredSoon<bool>(named, "same folder as the working one", [named] {
+          return platform::SameFolder(named, ".");
+        }).value_or(false)) {
+      return named;
+    }
+  }
+  return KernelWorkingFolder();
 }
 
 // The opening engine over the program's shared state, page list and archive
@@ -256,7 +281,14 @@ class ProgramStartupSteps final : public StartupSteps {
     });
   }
   void StartGdiPlus() override { documents_.StartGdiPlus(); }
-  bool PathExists(const std::string& path) override { return folivant::PathExists(path); }
+  // Asked only of a command line that begins with a blank or a quote
+  // (AbsoluteCommandLine), on a worker: a name on a mount that has not
+  // answered soon is taken as missing, and so read cleaned, as the
+  // receiver's second try reads it.
+  bool PathExists(const std::string& path) override {
+    const std::string asked = path.starts_with('/') ? path : platform::AddTrailingBackslash(KernelWorkingFolder()) + path;
+    return ThereSoon(asked).value_or(false);
+  }
   // The command line's page: the lookup reads the file, so the file's
   // mount is asked first. One that has not answered soon holds no window
   // back: the page is looked up once the opening has its answer.

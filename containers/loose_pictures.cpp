@@ -6,7 +6,9 @@
 // opens its whole folder at it. Pictures that arrive while the timer waits
 // turn the burst into a plain list in arrival order that starts at page 1.
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/window_helpers.h"
@@ -50,6 +52,15 @@ bool OpeningEngine::OpenFolderAsBook(const std::string& folder, const std::strin
   return opened;
 }
 
+bool OpeningEngine::OpenListedFolderAsBook(const std::string& folder, std::vector<std::string> listed) {
+  if (!window_) return false;
+  const MousePointer remembered = window_->MainPointer();
+  window_->SetMainPointer(MousePointer::Hourglass);
+  const bool opened = ShowFolderPages(folder, "", std::move(listed), 0);
+  if (window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
+  return opened;
+}
+
 bool OpeningEngine::CollectFolderPages(const std::string& folder, const std::string& page_name,
                                        bool recursive, bool append) {
   OpeningState& state = State();
@@ -60,6 +71,12 @@ bool OpeningEngine::CollectFolderPages(const std::string& folder, const std::str
   const std::size_t before = raw.size();
   ScanProgress progress(*this);
   ScanFolderForPages(folder, recursive, raw, progress, page_name);
+  return ShowFolderPages(folder, page_name, std::move(raw), before);
+}
+
+bool OpeningEngine::ShowFolderPages(const std::string& folder, const std::string& page_name,
+                                    std::vector<std::string> raw, std::size_t before) {
+  OpeningState& state = State();
   if (raw.size() == before) {
     // Appending a folder that adds nothing is no error; a folder opened on
     // its own without pictures is.

@@ -123,6 +123,11 @@ class OpeningEngine {
   // without pictures opened on its own is reported).
   bool OpenFolderAsBook(const std::string& folder, const std::string& page_name, bool recursive,
                         bool append);
+  // The same, not appending and at page 1, with the folder's pictures
+  // already collected by ScanFolderForPages (run on a worker, so that a
+  // folder on a mount that does not answer holds no window): the folder is
+  // not read again.
+  bool OpenListedFolderAsBook(const std::string& folder, std::vector<std::string> listed);
 
   // Called (on the thread whose extraction noticed it) when the container
   // on view has changed on disk since it was opened; the window hands the
@@ -196,6 +201,10 @@ class OpeningEngine {
   void PlacePicture(const std::string& path);
   bool CollectFolderPages(const std::string& folder, const std::string& page_name, bool recursive,
                           bool append);
+  // Views the collected `raw` list, of which the first `before` entries
+  // were on view already (appending).
+  bool ShowFolderPages(const std::string& folder, const std::string& page_name, std::vector<std::string> raw,
+                       std::size_t before);
 
   // The end of every open that got past the dispatch: the pointer given
   // back, the slide-show question, full screen left when nothing is open.

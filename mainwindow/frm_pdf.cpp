@@ -280,8 +280,16 @@ std::optional<std::vector<bool>> frmPDF::RegularFiles(const std::vector<std::str
   return answer.value;
 }
 
+// Each folder of PATH asked on a worker in the turn of its mount, the
+// window answering meanwhile (program_search.h).
+std::optional<std::string> frmPDF::FindOnPath(const std::string& name) {
+  return platform::FindProgramWhileAnswering(this, name, &path_search_);
+}
+
 void frmPDF::EndWaitIfStopped() {
-  if (flow_->StopRequested()) asker_.GiveUp(kConverters);
+  if (!flow_->StopRequested()) return;
+  asker_.GiveUp(kConverters);
+  path_search_.GiveUp();
 }
 
 void frmPDF::Pause(int ms) {

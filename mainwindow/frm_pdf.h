@@ -13,6 +13,7 @@
 #include "app/config_lines.h"
 #include "containers/backends/pdf_import_flow.h"
 #include "platform/answering/asker.h"
+#include "platform/answering/program_search.h"
 
 class QCheckBox;
 class QKeyEvent;
@@ -85,6 +86,7 @@ class frmPDF final : public QDialog, private PdfImportWindow {
   void ShowConverterMissing() override;
   std::string BrowseForConverter(int kind, const std::string& start_folder) override;
   std::optional<std::vector<bool>> RegularFiles(const std::vector<std::string>& paths) override;
+  std::optional<std::string> FindOnPath(const std::string& name) override;
   void Pause(int ms) override;
   void CloseWindow() override;
   void RunLater(std::function<void()> work) override;
@@ -102,6 +104,8 @@ class frmPDF final : public QDialog, private PdfImportWindow {
   int dots_ = 0;
   // The window's one asker of the file system.
   platform::Asker asker_{this};
+  // Gives the search of PATH under way up when a click stops the run.
+  platform::ProgramSearchStop path_search_;
 };
 
 }  // namespace folivant

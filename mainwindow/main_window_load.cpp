@@ -23,6 +23,7 @@
 #include "mainwindow/run_state.h"
 #include "mainwindow/window_geometry.h"
 #include "media/media_strip.h"
+#include "platform/answering/asker.h"
 #include "platform/form_controls.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
@@ -68,6 +69,16 @@ std::string StartDocument(const ConfigLineArray& lines, const std::string& comma
   if (lines[CfgResumeLastDocument] == "1") return lines[CfgLastDocumentPath];
   return {};
 }
+
+namespace {
+// The question whether the start document is there, a child of the window:
+// its answer never comes once the window has gone.
+class StartDocumentAsk final : public QObject {
+ public:
+  explicit StartDocumentAsk(QObject* window) : QObject(window) {}
+  platform::Asker asker{this};
+};
+}  // namespace
 
 bool StartsInFullScreen(const ConfigLineArray& lines, const std::string& command_line,
                         const std::function<bool(const std::string&)>& path_exists) {
@@ -300,10 +311,25 @@ void frmMain::Form_Load() {
   ScreenTwips screen = PrimaryScreenTwips();
   if (context_.screen_width) screen.width = context_.screen_width;
   if (context_.screen_height) screen.height = context_.screen_height;
-  if (StartsInFullScreen(lines, context_.command_line_document,
-                         [](const std::string& path) { return PathExists(path); })) {
-    pct_FP->move(PixelsFromTwips(screen.width, TwipsPerPixelX()), pct_FP->y());
-    menuFullScreen_Click();
+  // Whether the start document is there is asked on a worker, in the turn
+  // of its mount: a document on a mount that does not answer holds no
+  // window. Its open asks the same mount after this, so the answer comes
+  // first as a rule; a later one still takes the window to full screen,
+  // unless the reader got there first.
+  std::string start_document;
+  if (StartsInFullScreen(lines, context_.command_line_document, [&start_document](const std::string& path) {
+        start_document = path;
+        return true;
+      })) {
+    auto* asking = new StartDocumentAsk(this);
+    asking->asker.Ask<bool>(
+        0, start_document, "exists", [start_document] { return PathExists(start_document); },
+        [this, asking, screen](const platform::Answer<bool>& there) {
+          asking->deleteLater();
+          if (!there.value || !*there.value || m_bFullScreen) return;
+          pct_FP->move(PixelsFromTwips(screen.width, TwipsPerPixelX()), pct_FP->y());
+          menuFullScreen_Click();
+        });
   }
 
   // Bookmarks; the side panel's proportions.

@@ -11,7 +11,6 @@
 #include "mainwindow/frm_pdf.h"
 #include "mainwindow/main_window_opening.h"
 #include "platform/file_dialog/open_dialogs.h"
-#include "platform/program_start.h"
 #include "settings/resources_window.h"
 
 namespace folivant {
@@ -21,7 +20,6 @@ bool MainWindowOpening::ShowPdfImport() {
   PdfImportSettings settings;
   settings.pdf_path = *state_.OpenPdfPath;
   settings.start_page = state_.details->PdfStartPage;
-  settings.converter_on_path = platform::FindProgramOnPath("pdftohtml");
   settings.program_folder = CurrentProgramLocation().folder;
 
   FrmPdfServices services;

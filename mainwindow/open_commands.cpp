@@ -14,6 +14,7 @@
 #include "app/manage_files.h"
 #include "app/product.h"
 #include "app/value_helpers.h"
+#include "containers/folder_scan.h"
 #include "containers/opening_engine.h"
 #include "imaging/viewing_state.h"
 #include "mainwindow/frm_main.h"
@@ -33,7 +34,6 @@
 namespace folivant {
 using platform::GetFileNamePart;
 using platform::GetFolderPartOrPath;
-using platform::IsFolder;
 
 namespace {
 
@@ -56,6 +56,17 @@ void StartIn(Request& request, const std::vector<std::string>& folders) {
   request.start_folder = folders.front();
   request.fallback_folders.assign(folders.begin() + 1, folders.end());
 }
+
+// The scan's window side on a worker: no stop request, and, answering as in
+// full screen, no caption and no turn of a message loop asked for (the
+// gate's wait runs the loop meanwhile).
+class WorkerScanProgress final : public FolderScanProgress {
+ public:
+  bool Cancelled() override { return false; }
+  bool FullScreen() override { return true; }
+  void ShowLoadingCaption(std::optional<std::size_t>) override {}
+  void Yield() override {}
+};
 
 }  // namespace
 
@@ -164,13 +175,16 @@ void OpenCommands::MenuDirectorio_Click() {
         state_.store->ChangeLine(CfgIncludeSubfolders, chosen.recursive ? "1" : "0");
       }
       if (chosen.folder.empty()) break;
+      const FolderOpen outcome = OpenFolder(chosen.folder, Line(CfgIncludeSubfolders) != "0");
+      if (!window_) return;
+      // Given up, not answering, or left to its turn behind an open under
+      // way: the command ends.
+      if (!outcome.answered) break;
       // A typed folder comes back as typed: one that does not exist brings
       // the dialog back.
-      if (!IsFolder(chosen.folder)) continue;
-      const bool opened = engine_.OpenFolderAsBook(chosen.folder, "", Line(CfgIncludeSubfolders) != "0", false);
-      if (!window_) return;
-      if (PathExists(chosen.folder)) start = {chosen.folder};
-      if (opened) break;
+      if (!outcome.folder) continue;
+      start = {chosen.folder};
+      if (outcome.opened) break;
     }
     if (ShowsContainerOrPdf()) {
       WithdrawActiveWindowHandleIfOwn(handle_);
@@ -181,6 +195,30 @@ void OpenCommands::MenuDirectorio_Click() {
     // An unexpected failure ends the command; the steps below still run.
   }
   dialogs_.Restore(run);
+}
+
+// The folder is asked what it is and, being one, scanned for its pictures on
+// a worker, through the gate: a folder on a mount that does not answer
+// holds the worker, the window shows the busy pointer and Escape gives the
+// open up. The scan's stop request and loading caption belong to a scan of
+// the interface thread: this one answers as a whole.
+OpenCommands::FolderOpen OpenCommands::OpenFolder(const std::string& folder, bool recursive) {
+  auto outcome = std::make_shared<FolderOpen>();
+  auto listed = std::make_shared<std::vector<std::string>>();
+  const auto read_folder = [folder, recursive, listed] {
+    const platform::PathExamined examined = platform::ExaminePath(folder);
+    if (examined.kind == platform::PathKind::kFolder) {
+      WorkerScanProgress progress;
+      ScanFolderForPages(folder, recursive, *listed, progress);
+    }
+    return examined;
+  };
+  gate_.Ask(folder, read_folder, [this, folder, outcome, listed](const platform::PathExamined& examined) {
+    outcome->answered = true;
+    outcome->folder = examined.kind == platform::PathKind::kFolder;
+    if (outcome->folder) outcome->opened = engine_.OpenListedFolderAsBook(folder, std::move(*listed));
+  });
+  return *outcome;
 }
 
 // ---- A PDF file -------------------------------------------------------------------

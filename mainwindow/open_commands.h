@@ -67,6 +67,13 @@ class OpenCommands {
   // After a file dialog closes: the window disabled, one turn of the
   // message loop, the window enabled again.
   void AfterFileDialog();
+  // Opens `folder` as a book once it has answered (see the .cpp).
+  struct FolderOpen {
+    bool answered = false;  // it answered, and its turn came at once
+    bool folder = false;    // it is a folder
+    bool opened = false;    // it gave pages
+  };
+  FolderOpen OpenFolder(const std::string& folder, bool recursive);
 
   void OpenNeighbourContainer(bool next);
   // The step from the container `open` in `folder`, once the folder has

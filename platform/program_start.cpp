@@ -13,9 +13,10 @@
 
 namespace folivant::platform {
 
-std::string FindProgramOnPath(const std::string& program) {
+std::vector<std::string> ProgramCandidates(const std::string& program) {
   if (program.empty()) return {};
-  if (program.front() == '/') return IsExecutableFile(program) ? program : std::string();
+  if (program.front() == '/') return {program};
+  std::vector<std::string> candidates;
   const char* path = std::getenv("PATH");
   std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
@@ -24,13 +25,17 @@ std::string FindProgramOnPath(const std::string& program) {
     // other relative one would be found from the current folder, where
     // whoever chose the files we open could have put a program.
     const std::string folder(folders.substr(0, colon));
-    if (!folder.empty() && folder.front() == '/') {
-      std::string candidate = AddTrailingBackslash(folder) + program;
-      if (IsExecutableFile(candidate)) return candidate;
-    }
-    if (colon == std::string_view::npos) return {};
+    if (!folder.empty() && folder.front() == '/') candidates.push_back(AddTrailingBackslash(folder) + program);
+    if (colon == std::string_view::npos) return candidates;
     folders.remove_prefix(colon + 1);
   }
+}
+
+std::string FindProgramOnPath(const std::string& program) {
+  for (std::string& candidate : ProgramCandidates(program)) {
+    if (IsExecutableFile(candidate)) return candidate;
+  }
+  return {};
 }
 
 std::string OwnExecutablePath() {

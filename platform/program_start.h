@@ -14,7 +14,14 @@ namespace folivant::platform {
 // PATH, as bytes (an absolute `name` itself when it is one); empty when
 // there is none. Empty and relative entries of PATH (".") are never
 // searched: the current folder is nowhere a program is looked for.
+// Asks the file system: on the interface thread, only for a program on a
+// local disk (see program_search.h for the search that waits for no mount).
 std::string FindProgramOnPath(const std::string& name);
+
+// The paths FindProgramOnPath tries for `name`, in its order, asking
+// nothing: the absolute `name` alone, else `name` in each absolute folder
+// of PATH.
+std::vector<std::string> ProgramCandidates(const std::string& name);
 
 // The executable of this process (/proc/self/exe resolved), as bytes;
 // empty when it cannot be read.

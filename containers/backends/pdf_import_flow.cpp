@@ -129,10 +129,17 @@ void PdfImportFlow::ConvertPdfWithPdftohtml() {
   const std::string standard_beside = program_folder + "pdftohtml";
   const std::string standard_below = program_folder + "PDFtoHTML_Std/pdftohtml";
   const std::string complex_below = program_folder + "PDFtoHTML_Complex/pdftohtml";
+  // PATH is searched once for the window, by the window: a folder of PATH
+  // on a share that does not answer must not hold it.
+  if (!converter_on_path_) {
+    converter_on_path_ = window_.FindOnPath("pdftohtml");
+    if (!converter_on_path_ || StopRequested()) return;
+  }
+  const std::string& converter_on_path = *converter_on_path_;
   // Every candidate is asked at once, by the window: a converter remembered
   // on a mount that does not answer must not hold the window.
   std::vector<std::string> candidates = {config.Line(CfgPdfToHtmlPath), config.Line(CfgComplexPdfToHtmlPath),
-                                         settings_.converter_on_path};
+                                         converter_on_path};
   if (!program_folder.empty()) candidates.insert(candidates.end(), {standard_beside, standard_below, complex_below});
   const std::optional<std::vector<bool>> answered = window_.RegularFiles(candidates);
   if (!answered || StopRequested()) return;
@@ -148,7 +155,7 @@ void PdfImportFlow::ConvertPdfWithPdftohtml() {
     for (const std::string& candidate : {standard_beside, standard_below}) {
       if (found.empty() && !program_folder.empty() && is_regular(candidate)) found = candidate;
     }
-    if (found.empty() && is_regular(settings_.converter_on_path)) found = settings_.converter_on_path;
+    if (found.empty() && is_regular(converter_on_path)) found = converter_on_path;
     if (!found.empty()) config.ChangeLine(CfgPdfToHtmlPath, found);
   }
   if (!is_regular(config.Line(CfgComplexPdfToHtmlPath)) && !program_folder.empty() && is_regular(complex_below)) {

@@ -46,6 +46,10 @@ class PdfImportWindow : public PdfImportReport {
   // without holding its events, so a converter remembered on a mount that
   // does not answer holds neither the window nor its Cancel.
   virtual std::optional<std::vector<bool>> RegularFiles(const std::vector<std::string>& paths) = 0;
+  // The program `name` found on PATH, "" when it is on none of its folders
+  // that answered; asked as RegularFiles asks. Nothing when the answer did
+  // not come (stopped, closed, Escape).
+  virtual std::optional<std::string> FindOnPath(const std::string& name) = 0;
   // Lets events run for about `ms` milliseconds.
   virtual void Pause(int ms) = 0;
   virtual void CloseWindow() = 0;
@@ -61,8 +65,6 @@ class PdfImportWindow : public PdfImportReport {
 struct PdfImportSettings {
   std::string pdf_path;
   int start_page = 1;
-  // Found on the PATH when lines 43 and 220 name no file.
-  std::string converter_on_path;
   // The folder of the program file (without a trailing "/").
   std::string program_folder;
 };
@@ -110,6 +112,8 @@ class PdfImportFlow {
   int chosen_converter_ = 0;
   bool shown_ = false;
   bool running_ = false;
+  // The converter found on PATH ("" none), once searched for.
+  std::optional<std::string> converter_on_path_;
 };
 
 }  // namespace folivant

@@ -44,6 +44,10 @@ class RecordingWindow final : public PdfImportWindow {
     for (const std::string& path : paths) regular.push_back(platform::IsRegularFile(path));
     return regular;
   }
+  std::optional<std::string> FindOnPath(const std::string& name) override {
+    searched.push_back(name);
+    return on_path;
+  }
   void Pause(int) override {}
   void CloseWindow() override {}
   void RunLater(std::function<void()> work) override { work(); }
@@ -55,6 +59,8 @@ class RecordingWindow final : public PdfImportWindow {
     std::string start_folder;
   };
   bool answers = true;  // false: as when the run is stopped before the answer
+  std::optional<std::string> on_path = "";  // what the search of PATH gives
+  std::vector<std::string> searched;
   std::vector<std::vector<std::string>> asked;
   std::string output;
   std::vector<Browse> browsed;
@@ -176,6 +182,26 @@ TEST(PdfImportFlowTest, ARunWithoutAnAnswerAboutItsConvertersEndsQuietly) {
     EXPECT_EQ(config.ConfigLineChanged[CfgPdfToHtmlPath], answers) << "found beside the program";
     EXPECT_EQ(window.output.empty(), !answers);
   }
+}
+
+// PATH is searched for "pdftohtml" by the window; a search given up
+// (Escape, the window closed) ends the run quietly: nothing is asked,
+// found missing or browsed for after it.
+TEST(PdfImportFlowTest, ASearchOfThePathGivenUpEndsTheRunQuietly) {
+  ConfigStore config;
+  config.ConfigLines[CfgUseComplexPdfConverter] = "0";
+  RecordingWindow window;
+  window.on_path = std::nullopt;
+  PdfImportSettings settings;
+  settings.pdf_path = "/nowhere/doc.pdf";
+  settings.start_page = 2;
+  PdfImportFlow flow(window, config, settings);
+  flow.Activate();
+  EXPECT_EQ(window.searched, std::vector<std::string>{"pdftohtml"});
+  EXPECT_TRUE(window.asked.empty());
+  EXPECT_EQ(window.missing_shown, 0);
+  EXPECT_TRUE(window.browsed.empty());
+  EXPECT_FALSE(config.ConfigLineChanged[CfgPdfToHtmlPath]);
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <functional>
 #include <string>
 #include <utility>
@@ -31,6 +33,8 @@
 #include "settings/resources_window.h"
 #include "tests/mainwindow/fake_slide_ticker.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
 #include "viewer/page_view.h"
 
 namespace folivant {
@@ -483,13 +487,48 @@ TEST(FullScreenStart, TheFirstShowOpensTheWindowInFullScreen) {
   harness.window = std::make_unique<frmMain>(harness.Context(document));
   frmMain& window = *harness.window;
   window.show();
-  QApplication::processEvents();
-  EXPECT_TRUE(window.m_bFullScreen);
+  // Once the document's path has answered, on a worker.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.m_bFullScreen; }, 5000));
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(window.geometry(), QRect(0, 0, 1920, 1080));
   EXPECT_FALSE(window.menuBar()->isVisible());
   harness.window.reset();
+}
+
+// The start document on a mount that does not answer: the window shows at
+// once without asking the mount itself, and goes to full screen once the
+// mount answers; a document that is not there leaves it as it is.
+TEST(FullScreenStart, ADocumentOnAHeldMountHoldsNoWindowAndFullScreenFollowsItsAnswer) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/start.cbz", "not opened here");
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "there" : "missing");
+    testing::MainWindowHarness harness;
+    harness.display_layout = [] { return Monitors({kPrimary, kRight}); };
+    harness.WriteConfiguration({{CfgStartFullScreen, "1"}, {CfgWindowMaximised, "0"}});
+    mount.Hold();
+    harness.window =
+        std::make_unique<frmMain>(harness.Context(mount.Slow() + (there ? "/start.cbz" : "/missing.cbz")));
+    frmMain& window = *harness.window;
+    testing::InterfaceLatency latency;
+    window.show();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(mount.WaitForWaiting(1)) << "the document's path was not asked on a worker";
+    EXPECT_FALSE(window.m_bFullScreen);
+    const std::chrono::milliseconds longest = latency.Longest();
+    mount.Release();
+    if (there) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window.m_bFullScreen; }, 5000));
+    } else {
+      QTest::qWait(200);
+      EXPECT_FALSE(window.m_bFullScreen);
+    }
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    harness.window.reset();
+  }
 }
 
 }  // namespace

@@ -164,6 +164,44 @@ TEST_F(MainWindowPdfImportTest, TheConverterIsFoundOnThePathInAFolderNamedInAnyB
   EXPECT_TRUE(boxes_.shown().empty());
 }
 
+// A folder of PATH on a mount that does not answer (held) or answers each
+// request after 0.3 s: the converter is found in the healthy folder after
+// it, the window showing and answering meanwhile, the mount never asked by
+// the interface thread.
+TEST_F(MainWindowPdfImportTest, AFolderOfThePathOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  folivant::testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/bin");
+  const std::string folder = staging.File("bin");
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_symlink(kConverter, folder + "/pdftohtml");
+  const folivant::testing::ScopedEnv path("PATH", mount.Slow() + "/bin:" + folder);
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "slow");
+    harness.store.ConfigLines[CfgPdfToHtmlPath] = "";
+    harness.store.ConfigLines[CfgComplexPdfToHtmlPath] = "";
+    const std::string pdf = docs.File(held ? "Held.pdf" : "Slow.pdf");
+    folivant::testing::WriteImagePdf(pdf, 2);
+    if (held) {
+      mount.Hold();
+    } else {
+      mount.Delay(300);
+    }
+    folivant::testing::InterfaceLatency latency;
+    Script({CloseWhenFinished});
+    Open(pdf, 1);
+    const std::chrono::milliseconds longest = latency.Longest();
+    mount.Release();
+    EXPECT_EQ(step_, 1u);
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_EQ(harness.store.ConfigLines[CfgPdfToHtmlPath], folder + "/pdftohtml");
+    EXPECT_EQ(DocumentKind, kDocumentPdf);
+    EXPECT_EQ(Pages().size(), 2u);
+    EXPECT_TRUE(boxes_.shown().empty());
+  }
+}
+
 // Every page, alone or in a pair, is named by the PDF itself.
 TEST_F(MainWindowPdfImportTest, CaptionNamesThePdfForEveryPage) {
   const std::string pdf = docs.File("Manual.pdf");

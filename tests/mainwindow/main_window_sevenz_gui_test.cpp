@@ -29,6 +29,8 @@
 #include "platform/file_dialog/open_dialogs.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -167,6 +169,86 @@ TEST_F(MainWindowSevenZipTest, MissingProgramIsAskedForAndDecliningKeepsTheComic
                 harness.FileLines()[CfgSevenZipPath] == seven_zip);
     EXPECT_TRUE(window->isEnabled());
   }
+}
+
+// The 7z program looked for on a mount that does not answer (held) or
+// answers each request after 0.3 s: a folder of PATH there, or the
+// configured program. The comic opens with the program of the healthy
+// folder of PATH after it, the window answering meanwhile and never asking
+// the mount itself.
+TEST_F(MainWindowSevenZipTest, AProgramLookedForOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/bin");
+  const std::string seven_zip = QStandardPaths::findExecutable("7zz").toStdString();
+  ASSERT_FALSE(seven_zip.empty());
+  const testing::ScopedEnv path("PATH", mount.Slow() + "/bin:" + fs::path(seven_zip).parent_path().string());
+  struct Case {
+    const char* name;
+    bool held;
+    bool configured_there;
+  };
+  const Case cases[] = {
+      {"PATH held", true, false},
+      {"PATH slow", false, false},
+      {"configured program held", true, true},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string comic = MakeComic("Saga " + std::to_string(++made) + ".cb7", {Qt::red});
+    harness.store.ConfigLines[CfgSevenZipPath] = c.configured_there ? mount.Slow() + "/bin/7zz" : "";
+    if (c.held) {
+      mount.Hold();
+    } else {
+      mount.Delay(300);
+    }
+    ScopedMessageBoxAnswerer boxes;
+    testing::InterfaceLatency latency;
+    Open(comic);
+    const std::chrono::milliseconds longest = latency.Longest();
+    mount.Release();
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_EQ(pages.Tag(), comic);
+    EXPECT_EQ(Caption(), "Saga " + std::to_string(made) + ".cb7 \\ p1.png  1/1 (100%)");
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+  }
+}
+
+// Escape while the search of PATH waits for a folder that does not answer
+// gives the open up: the comic on view stays, nothing is said (waited out,
+// the search would find the program in the healthy folder and open it).
+TEST_F(MainWindowSevenZipTest, EscapeGivesUpAProgramSearchThatWaits) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/bin");
+  const std::string comic = MakeComic("Saga 01.cb7", {Qt::red});
+  const std::string next = MakeComic("Saga 02.cb7", {Qt::yellow});
+  Open(comic);
+  ASSERT_EQ(Caption(), "Saga 01.cb7 \\ p1.png  1/1 (100%)");
+  const std::string seven_zip = QStandardPaths::findExecutable("7zz").toStdString();
+  ASSERT_FALSE(seven_zip.empty());
+  const testing::ScopedEnv path("PATH", mount.Slow() + "/bin:" + fs::path(seven_zip).parent_path().string());
+  harness.store.ConfigLines[CfgSevenZipPath] = "";
+  mount.Hold();
+  ScopedMessageBoxAnswerer boxes;
+  bool busy = false;
+  QTimer escape;
+  QObject::connect(&escape, &QTimer::timeout, [&] {
+    if (mount.Waiting() == 0) return;
+    escape.stop();
+    busy = window->cursor().shape() == Qt::BusyCursor;
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  escape.start(5);
+  Open(next);
+  mount.Release();
+  EXPECT_TRUE(busy) << "no busy pointer while the search waited";
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+  EXPECT_EQ(Caption(), "Saga 01.cb7 \\ p1.png  1/1 (100%)");
+  EXPECT_EQ(pages.Tag(), comic);
+  EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
 }
 
 // Closing the window while a 7z comic unpacks (a timer's close, since user

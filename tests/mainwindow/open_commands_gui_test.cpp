@@ -5,6 +5,8 @@
 #include "mainwindow/open_commands.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,6 +21,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -455,6 +458,80 @@ TEST_F(OpenCommandsTest, TypedMissingFolderBringsTheDialogBack) {
   window->Table().Click("MenuDirectorio");
   EXPECT_EQ(Line(CfgIncludeSubfolders), "1");
   EXPECT_TRUE(harness.store.ConfigLineChanged[CfgIncludeSubfolders]);
+}
+
+// A folder chosen on a mount that does not answer (held) or answers each
+// request after 0.3 s: the window shows the busy pointer and answers while
+// the folder is asked about and listed on a worker, then opens it as a book
+// once it answers (released); Escape while it is held gives the open up.
+TEST_F(OpenCommandsTest, AFolderOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  QImage page(8, 8, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && page.save(&buffer, "PNG"));
+  for (const char* name : {"book/p1.png", "book/p2.png", "book/sub/p3.png"}) {
+    mount.AddFile(std::string("slow/") + name, png.toStdString());
+  }
+  const std::string book = mount.Slow() + "/book";
+  harness.store.ConfigLines[CfgIncludeSubfolders] = "1";
+  struct Case {
+    const char* name;
+    bool held;
+    bool escape;
+  };
+  const Case cases[] = {{"held, Escape", true, true}, {"held, then answering", true, false}, {"slow", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedMessageBoxAnswerer boxes;
+    ScopedPickFolderAnswerer folders({{book, true}});
+    if (c.held) {
+      mount.Hold();
+    } else {
+      mount.Delay(300);
+    }
+    testing::InterfaceLatency latency;
+    std::chrono::milliseconds longest{};
+    bool busy = false;
+    QDeadlineTimer held_for;
+    QTimer steps;
+    int step = 0;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+      if (step == 0 && mount.Waiting() > 0) {
+        busy = window->cursor().shape() == Qt::BusyCursor;
+        held_for.setRemainingTime(300);
+        step = 1;
+      } else if (step == 1 && held_for.hasExpired()) {
+        longest = latency.Longest();
+        // Released, the mount answers the page reads that follow the open
+        // at once (the viewer's own road, not this command's).
+        if (c.escape) {
+          QTest::keyClick(window, Qt::Key_Escape);
+        } else {
+          mount.Release();
+        }
+        step = 2;
+      }
+    });
+    steps.start(5);
+    window->Table().Click("MenuDirectorio");
+    steps.stop();
+    mount.Release();
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_TRUE(busy) << "no busy pointer while the folder was asked";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_EQ(folders.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+    if (c.escape) {
+      ExpectNothingOpen();
+    } else {
+      EXPECT_EQ(DocumentKind, kDocumentImages);
+      EXPECT_EQ(pages.Items(), (std::vector<std::string>{book + "/p1.png", book + "/p2.png", book + "/sub/p3.png"}));
+      EXPECT_EQ(Line(CfgLastOpenedFolder), book);
+    }
+  }
 }
 
 // In the real picker, Return on a typed folder that does not exist says so
