@@ -565,7 +565,13 @@ void frmSearchCb::cmdSearch_Click() {
   tmrSearch->start();
 }
 
-void frmSearchCb::cmdStop_Click() { search_.RequestStop(); }
+// The search ends here and now, even while its walk waits on a mount that
+// does not answer: what was found so far is kept, nothing found later.
+void frmSearchCb::cmdStop_Click() {
+  if (!SearchRunning()) return;
+  search_.RequestStop();
+  while (SearchRunning()) PollSearch();
+}
 
 void frmSearchCb::PollSearch() {
   std::string folder;
@@ -613,6 +619,9 @@ void frmSearchCb::cmdAceptar_Click() {
 void frmSearchCb::cmdCancelar_Click() { QDialog::reject(); }
 
 void frmSearchCb::reject() {
+  // Closing the window (its close button, Alt+F4, the main window going)
+  // stops a search under way first, as Stop does.
+  cmdStop_Click();
   if (cmdCancelar->isEnabled()) cmdCancelar_Click();
 }
 

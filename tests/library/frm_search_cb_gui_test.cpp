@@ -510,6 +510,61 @@ TEST_F(LibraryDialogTest, ACacheNamingAMountThatDoesNotAnswerHoldsNoWindow) {
   }
 }
 
+// A search in a folder whose mount does not answer: the walk waits on the
+// mount, the window does not. Stop ends the search at once and closing the
+// window closes it at once; what the walk finds once the mount answers is
+// neither shown nor kept in the result cache.
+TEST_F(LibraryDialogTest, ASearchWaitingOnAMountThatDoesNotAnswerEndsWhenAsked) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "window closed" : "stopped");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFile("slow/late.cbz", "PK\x03\x04 a container found late");
+    Container("kept.cbz");
+    Search(*Open(), comics_);
+    const std::string cache_before = testing::ReadBytes(CachePath());
+    ASSERT_NE(cache_before.find("kept.cbz"), std::string::npos);
+
+    auto dialog = Open();
+    dialog->optNoGlobal_Click();
+    dialog->txtPath->setText(QString::fromStdString(mount.Slow()));
+    mount.Hold();
+    QTest::keyClick(dialog->txtPath, Qt::Key_Return);
+    ASSERT_TRUE(dialog->SearchRunning());
+    ASSERT_TRUE(mount.WaitForWaiting(1));
+    testing::InterfaceLatency latency;
+    QTest::qWait(100);
+    if (close) {
+      dialog->close();
+      EXPECT_FALSE(dialog->isVisible()) << "the window waited for the mount";
+    } else {
+      QTest::mouseClick(dialog->cmdStop, Qt::LeftButton);
+      EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_FALSE(dialog->SearchRunning()) << "the search waited for the mount";
+    EXPECT_TRUE(dialog->cmdSearch->isEnabled());
+    EXPECT_TRUE(dialog->cmdCancelar->isEnabled());
+    EXPECT_EQ(dialog->lblBuscando->text().toStdString(), "No files found");
+    EXPECT_GT(mount.Waiting(), 0) << "the mount answered before the search ended";
+    QTest::qWait(50);
+    EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound);
+
+    // The walk goes on once the mount answers; nothing it finds counts.
+    mount.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return dialog->listVisible->count() > 0; }, 300));
+    EXPECT_TRUE(state_.LibraryResults.empty());
+    EXPECT_EQ(testing::ReadBytes(CachePath()).find("late.cbz"), std::string::npos);
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    // Closed or not, the window searches again.
+    if (close) dialog = Open();
+    Search(*dialog, comics_);
+    EXPECT_EQ(dialog->listVisible->count(), 1);
+    dialog.reset();
+    std::filesystem::remove(comics_ + "/kept.cbz");
+  }
+}
+
 TEST_F(LibraryDialogTest, FolderPickerAndScopes) {
   auto dialog = Open();
   host_.pick_answer = comics_ + "/Sub";
