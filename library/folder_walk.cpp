@@ -63,7 +63,7 @@ void FolderWalk::WalkOne(const std::string& folder, bool follow_link, std::vecto
       // The file may have gone or become unreadable since its first bytes
       // were read: then it is no hit.
       const std::optional<double> key = GetFileFingerprint(path);
-      if (key) listener_.Hit({path, *key});
+      if (key) listener_.Hit({path, *key, {}});
     }
   }
   for (const platform::FolderEntry& e : entries) {

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <optional>
+#include <unordered_map>
 
 #include "app/manage_files.h"
 #include "app/ratings_store.h"
@@ -29,6 +30,7 @@
 #include "library/result_cache.h"
 #include "library/search_button_pictures.h"
 #include "library/search_patterns.h"
+#include "platform/answering/answer_wait.h"
 #include "platform/answering/not_answering.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
@@ -388,6 +390,7 @@ bool frmSearchCb::FullPath() const { return chkFullPath->isChecked(); }
 int frmSearchCb::SortOrder() const { return cmbOrdenar->currentIndex(); }
 
 void frmSearchCb::WriteListfiles() {
+  listed_order_ = SortOrder();
   listVisible->clear();
   PreviewedRow = -1;
   if (state_.LibraryResultsLoaded) {
@@ -540,6 +543,8 @@ void frmSearchCb::cmdSearch_Click() {
 
   SearchRequest request;
   request.patterns = BuildSearchPatterns(state_.SearchFilterOn, state_.SearchFilterText);
+  // The order cannot change while the search runs.
+  request.examine = SortNeedsFacts(SortOrder());
   LockForSearch(true);
   lblBuscando->setText(txtPath->text());
 
@@ -584,7 +589,9 @@ void frmSearchCb::PollSearch() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInsertBudgetMs);
   while (next_hit_ < pending_hits_.size()) {
     const SearchHit& hit = pending_hits_[next_hit_++];
-    AddResultToLists(state_.AppendResult(hit.path, hit.key, ratings.GetRating(hit.key)));
+    const std::size_t index = state_.AppendResult(hit.path, hit.key, ratings.GetRating(hit.key));
+    state_.LibraryResults[index].Facts = hit.facts;
+    AddResultToLists(index);
     if ((next_hit_ & 31) == 0 && std::chrono::steady_clock::now() >= deadline) break;
   }
   if (next_hit_ < pending_hits_.size()) return;
@@ -628,7 +635,12 @@ void frmSearchCb::reject() {
 void frmSearchCb::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
-      if (cmdCancelar->isEnabled()) cmdCancelar_Click();
+      // Escape first gives up a command waiting on the file system.
+      if (asker_.Waiting(kExamine)) {
+        asker_.GiveUp(kExamine);
+      } else if (cmdCancelar->isEnabled()) {
+        cmdCancelar_Click();
+      }
       event->accept();
       return;
     case Qt::Key_Return:
@@ -676,8 +688,56 @@ void frmSearchCb::RebuildKeepingSelection() {
 
 void frmSearchCb::cmbOrdenar_Click() {
   if (ComboUpdating) return;
+  if (SortNeedsFacts(SortOrder()) && !ExamineResults()) {
+    // Given up or not answered: the list keeps the order it has.
+    const QSignalBlocker block(cmbOrdenar);
+    cmbOrdenar->setCurrentIndex(listed_order_);
+    return;
+  }
   store_.ChangeLine(CfgLibrarySortOrder, std::to_string(cmbOrdenar->currentIndex()));
   RebuildKeepingSelection();
+}
+
+bool frmSearchCb::ExamineResults() {
+  std::vector<std::string> paths;
+  for (const LibraryResult& r : state_.LibraryResults) {
+    if (!r.Facts.examined) paths.push_back(r.Path);
+  }
+  if (paths.empty()) return true;
+  // The window stays usable while it waits; the order is not changed again
+  // meanwhile.
+  setCursor(Qt::WaitCursor);
+  cmbOrdenar->setEnabled(false);
+  QPointer<frmSearchCb> alive(this);
+  const platform::Answer<std::vector<FileFacts>> answer = platform::AwaitAnswer<std::vector<FileFacts>>(
+      asker_, kExamine, paths.front(), std::string(),
+      [paths] {
+        std::vector<FileFacts> facts;
+        facts.reserve(paths.size());
+        for (const std::string& path : paths) facts.push_back(ExamineFile(path));
+        return facts;
+      },
+      this);
+  if (!alive) return false;
+  unsetCursor();
+  cmbOrdenar->setEnabled(!SearchRunning());
+  if (!answer.value) {
+    if (answer.DoesNotAnswer()) {
+      platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"),
+                               platform::NotAnsweringText(paths.front(), answer.error), platform::MsgIcon::Exclamation,
+                               platform::MsgButtons::Ok, this);
+    }
+    return false;
+  }
+  // The results may have changed while the window waited: each look goes
+  // to the results of its path.
+  std::unordered_map<std::string, const FileFacts*> by_path;
+  for (std::size_t i = 0; i < paths.size(); ++i) by_path.emplace(paths[i], &(*answer.value)[i]);
+  for (LibraryResult& r : state_.LibraryResults) {
+    const auto found = by_path.find(r.Path);
+    if (found != by_path.end() && !r.Facts.examined) r.Facts = *found->second;
+  }
+  return true;
 }
 
 void frmSearchCb::chkFullPath_Click() {

@@ -239,7 +239,14 @@ class frmSearchCb : public QDialog {
   // What the window asks the file system for: a newer question of one
   // purpose supersedes the older (its answer never comes, so an older
   // answer never undoes a later choice); those of the others go on.
-  enum AskedFor : platform::Asker::Purpose { kSearchFolder, kSetFavourite, kBookmark, kResultCache };
+  enum AskedFor : platform::Asker::Purpose { kSearchFolder, kSetFavourite, kBookmark, kResultCache, kExamine };
+  // Looks at every result not looked at yet (for the sorts by size and
+  // date) off the interface thread, the busy pointer showing meanwhile;
+  // false when Escape gave it up, the window went, or it did not answer
+  // (which is said).
+  bool ExamineResults();
+  // The order the list was last built in.
+  int listed_order_ = 0;
   // Asks off the interface thread whether something is at `path`, then runs
   // `there` or `missing`; a path that does not answer is said.
   void AskThere(AskedFor purpose, const std::string& path, std::function<void()> there,

@@ -19,18 +19,20 @@ struct LibrarySearch::Walk {
 
 class LibrarySearch::Collector : public SearchListener {
  public:
-  explicit Collector(Walk& walk) : walk_(walk) {}
+  Collector(Walk& walk, bool examine) : walk_(walk), examine_(examine) {}
   void EnterFolder(const std::string& folder) override {
     const std::lock_guard lock(walk_.mutex);
     if (!walk_.stopped) walk_.folder = folder;
   }
   void Hit(SearchHit hit) override {
+    if (examine_) hit.facts = ExamineFile(hit.path);
     const std::lock_guard lock(walk_.mutex);
     if (!walk_.stopped) walk_.hits.push_back(std::move(hit));
   }
 
  private:
   Walk& walk_;
+  bool examine_;
 };
 
 LibrarySearch::LibrarySearch(VolumeSource volumes) : volumes_(std::move(volumes)) {}
@@ -70,7 +72,7 @@ bool LibrarySearch::Poll(std::vector<SearchHit>& hits, std::string& folder) {
 }
 
 void LibrarySearch::Run(const std::shared_ptr<Walk>& walk, const VolumeSource& volumes, const SearchRequest& request) {
-  Collector collector(*walk);
+  Collector collector(*walk, request.examine);
   const std::vector<MountEntry> table = volumes.mount_table ? volumes.mount_table() : std::vector<MountEntry>{};
   if (request.mode == kSearchModeFolder) {
     const std::vector<std::string> pseudo = PseudoMountPoints(table, volumes.removable);

@@ -29,6 +29,9 @@ struct SearchRequest {
   // The folder of the folder scope.
   std::string folder;
   SearchPatterns patterns = BuildSearchPatterns(false, "");
+  // Each hit is looked at on the walk's thread (SearchHit::facts), for a
+  // list sorted by size or date.
+  bool examine = false;
 };
 
 // Where the volumes come from; the real system's by default.

@@ -565,6 +565,70 @@ TEST_F(LibraryDialogTest, ASearchWaitingOnAMountThatDoesNotAnswerEndsWhenAsked) 
   }
 }
 
+// Sorting by size looks at each result's file off the interface thread:
+// with the results on a mount that does not answer, the window answers
+// with the busy pointer, the list is sorted right after the mount answers,
+// and Escape gives the sort up, the list and its order as they were.
+TEST_F(LibraryDialogTest, SortingBySizeOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "given up" : "released");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFile("slow/a.cbz", "PK small");
+    mount.AddFile("slow/b.cbz", "PK the larger of the two");
+    state_ = LibraryState();
+    auto dialog = Open();
+    dialog->cmbOrdenar->setCurrentIndex(kSortByName);
+    Search(*dialog, mount.Slow());
+    const std::vector<std::string> by_name{RatingGlyph(0, false) + "a.cbz", RatingGlyph(0, false) + "b.cbz"};
+    ASSERT_EQ(Rows(*dialog), by_name);
+
+    mount.Hold();
+    std::unique_ptr<testing::InterfaceLatency> latency;
+    std::chrono::milliseconds longest{};
+    Qt::CursorShape while_held = Qt::ArrowCursor;
+    QDeadlineTimer held_for;
+    testing::LoopSteps steps;
+    steps
+        .Then("the look held", [&] { return mount.Waiting() >= 1; },
+              [&] {
+                latency = std::make_unique<testing::InterfaceLatency>();
+                held_for.setRemainingTime(200);
+              })
+        .Then("a while held", [&] { return held_for.hasExpired(); },
+              [&] {
+                longest = latency->Longest();
+                while_held = dialog->cursor().shape();
+                if (escape) {
+                  QTest::keyClick(dialog.get(), Qt::Key_Escape);
+                } else {
+                  mount.Release();
+                }
+              });
+    steps.Run([&] { dialog->cmbOrdenar->setCurrentIndex(kSortBySize); });
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_EQ(while_held, Qt::WaitCursor);
+    EXPECT_EQ(dialog->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(dialog->isVisible()) << "Escape gave up the sort, not the window";
+    if (escape) {
+      EXPECT_GT(mount.Waiting(), 0) << "Escape waited for the mount";
+      EXPECT_EQ(dialog->cmbOrdenar->currentIndex(), kSortByName);
+      EXPECT_EQ(Rows(*dialog), by_name);
+      mount.Release();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+      QTest::qWait(100);
+      EXPECT_EQ(Rows(*dialog), by_name) << "the late answer counts no more";
+      EXPECT_EQ(dialog->cmbOrdenar->currentIndex(), kSortByName);
+    } else {
+      EXPECT_EQ(dialog->cmbOrdenar->currentIndex(), kSortBySize);
+      EXPECT_EQ(store_.Line(CfgLibrarySortOrder), "3");
+      EXPECT_EQ(Rows(*dialog), (std::vector<std::string>{by_name[1], by_name[0]}));
+    }
+    dialog->cmbOrdenar->setCurrentIndex(kSortByName);
+  }
+}
+
 TEST_F(LibraryDialogTest, FolderPickerAndScopes) {
   auto dialog = Open();
   host_.pick_answer = comics_ + "/Sub";
