@@ -491,9 +491,7 @@ void frmSearchCb::AskThere(AskedFor purpose, const std::string& path, std::funct
       purpose, path, "exists", [path] { return PathExists(path); },
       [this, path, there = std::move(there), missing = std::move(missing)](const platform::Answer<bool>& found) {
         if (found.DoesNotAnswer()) {
-          platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"),
-                                   platform::NotAnsweringText(path, found.error), platform::MsgIcon::Exclamation,
-                                   platform::MsgButtons::Ok, this);
+          ShowNotAnswering(path, found.error);
         } else if (*found.value) {
           if (there) there();
         } else if (missing) {
@@ -636,8 +634,8 @@ void frmSearchCb::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
       // Escape first gives up a command waiting on the file system.
-      if (asker_.Waiting(kExamine)) {
-        asker_.GiveUp(kExamine);
+      if (!busy_purposes_.empty()) {
+        asker_.GiveUp(busy_purposes_.back());
       } else if (cmdCancelar->isEnabled()) {
         cmdCancelar_Click();
       }
@@ -698,6 +696,11 @@ void frmSearchCb::cmbOrdenar_Click() {
   RebuildKeepingSelection();
 }
 
+void frmSearchCb::ShowNotAnswering(const std::string& path, int error) {
+  platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), platform::NotAnsweringText(path, error),
+                           platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, this);
+}
+
 bool frmSearchCb::ExamineResults() {
   std::vector<std::string> paths;
   for (const LibraryResult& r : state_.LibraryResults) {
@@ -706,33 +709,22 @@ bool frmSearchCb::ExamineResults() {
   if (paths.empty()) return true;
   // The window stays usable while it waits; the order is not changed again
   // meanwhile.
-  setCursor(Qt::WaitCursor);
-  cmbOrdenar->setEnabled(false);
   QPointer<frmSearchCb> alive(this);
-  const platform::Answer<std::vector<FileFacts>> answer = platform::AwaitAnswer<std::vector<FileFacts>>(
-      asker_, kExamine, paths.front(), std::string(),
-      [paths] {
-        std::vector<FileFacts> facts;
-        facts.reserve(paths.size());
-        for (const std::string& path : paths) facts.push_back(ExamineFile(path));
-        return facts;
-      },
-      this);
+  cmbOrdenar->setEnabled(false);
+  const std::optional<std::vector<FileFacts>> facts =
+      AskBusy<std::vector<FileFacts>>(kExamine, paths.front(), [paths] {
+        std::vector<FileFacts> looked;
+        looked.reserve(paths.size());
+        for (const std::string& path : paths) looked.push_back(ExamineFile(path));
+        return looked;
+      });
   if (!alive) return false;
-  unsetCursor();
   cmbOrdenar->setEnabled(!SearchRunning());
-  if (!answer.value) {
-    if (answer.DoesNotAnswer()) {
-      platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"),
-                               platform::NotAnsweringText(paths.front(), answer.error), platform::MsgIcon::Exclamation,
-                               platform::MsgButtons::Ok, this);
-    }
-    return false;
-  }
+  if (!facts) return false;
   // The results may have changed while the window waited: each look goes
   // to the results of its path.
   std::unordered_map<std::string, const FileFacts*> by_path;
-  for (std::size_t i = 0; i < paths.size(); ++i) by_path.emplace(paths[i], &(*answer.value)[i]);
+  for (std::size_t i = 0; i < paths.size(); ++i) by_path.emplace(paths[i], &(*facts)[i]);
   for (LibraryResult& r : state_.LibraryResults) {
     const auto found = by_path.find(r.Path);
     if (found != by_path.end() && !r.Facts.examined) r.Facts = *found->second;
