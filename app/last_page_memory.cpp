@@ -15,19 +15,30 @@ bool HasComicExtension(const std::string& path) {
   return extension == "cbz" || extension == "cb7" || extension == "cba" || extension == "cbr";
 }
 
+namespace {
+
+bool PageIsRemembered(const LeftDocument& document, const ConfigLineArray& lines, const std::string& data_folder) {
+  return lines[CfgRememberReadingPosition] == "1" && document.document_kind == 2 && !data_folder.empty() &&
+         HasComicExtension(document.container_path);
+}
+
+}  // namespace
+
 void SaveRememberedPage(const LeftDocument& document, const ConfigLineArray& lines, const std::string& data_folder,
                         RememberedLists& lists, const FingerprintFunction& fingerprint) {
-  if (lines[CfgRememberReadingPosition] != "1") return;
-  if (document.document_kind != 2 || data_folder.empty()) return;
-  if (!PathExists(document.container_path) || !HasComicExtension(document.container_path)) return;
+  if (!PageIsRemembered(document, lines, data_folder) || !PathExists(document.container_path)) return;
+  const std::optional<std::string> key = fingerprint ? fingerprint(document.container_path) : std::nullopt;
+  if (!key || key->empty()) return;
+  SaveRememberedPageOfKey(document, *key, lines, data_folder, lists);
+}
 
+void SaveRememberedPageOfKey(const LeftDocument& document, const std::string& key, const ConfigLineArray& lines,
+                             const std::string& data_folder, RememberedLists& lists) {
+  if (!PageIsRemembered(document, lines, data_folder) || key.empty()) return;
   // At the end (the last page alone or as the second of a pair) the
   // container counts as read through: the next opening starts at page 1.
   std::int32_t page = document.current_page;
   if (document.current_page >= document.page_count || document.second_page >= document.page_count) page = 1;
-
-  const std::optional<std::string> key = fingerprint ? fingerprint(document.container_path) : std::nullopt;
-  if (!key || key->empty()) return;
 
   CReadWriteFile file;
   const std::string path = platform::AddTrailingBackslash(data_folder) + kPositionListFileName;
@@ -46,7 +57,7 @@ void SaveRememberedPage(const LeftDocument& document, const ConfigLineArray& lin
     if (blank == std::string::npos) continue;  // kept as it is
     const std::string line_key = line.substr(0, blank);
     keys[i] = line_key;
-    if (line_key != *key) {
+    if (line_key != key) {
       const std::optional<std::int32_t> line_page = ParseLong(line.substr(blank + 1));
       pages[i] = line_page && *line_page > 0 ? *line_page : 1;
       if (pages[i] <= 1) line.clear();
@@ -55,7 +66,7 @@ void SaveRememberedPage(const LeftDocument& document, const ConfigLineArray& lin
     found = true;
     if (page > 1) {
       pages[i] = page;
-      line = *key + " " + page_text;
+      line = key + " " + page_text;
     } else {
       pages[i] = 1;
       keys[i].clear();
@@ -63,8 +74,8 @@ void SaveRememberedPage(const LeftDocument& document, const ConfigLineArray& lin
     }
   }
   if (!found && page > 1) {
-    file_lines.items.push_back(*key + " " + page_text);
-    keys.items.push_back(*key);
+    file_lines.items.push_back(key + " " + page_text);
+    keys.items.push_back(key);
     pages.items.push_back(page);
   }
   lists.PositionKeys = std::move(keys);

@@ -37,6 +37,13 @@ struct LeftDocument {
 void SaveRememberedPage(const LeftDocument& document, const ConfigLineArray& lines, const std::string& data_folder,
                         RememberedLists& lists, const FingerprintFunction& fingerprint);
 
+// The same with the container's fingerprint `key` already known (read when
+// it was opened): nothing is asked of the container's own file system, so a
+// mount that does not answer holds nothing. Only the data folder is read
+// and written.
+void SaveRememberedPageOfKey(const LeftDocument& document, const std::string& key, const ConfigLineArray& lines,
+                             const std::string& data_folder, RememberedLists& lists);
+
 // True when the path's extension, in lower case, is cbz, cb7, cba or cbr:
 // the containers that get a remembered page and a reading state.
 bool HasComicExtension(const std::string& path);

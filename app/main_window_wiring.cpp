@@ -131,6 +131,10 @@ void ProgramMainWindowServices::WithdrawHandoffIfOurs(frmMain&) {
   WithdrawActiveWindowHandleIfOwn(handle_);
 }
 
+void ProgramMainWindowServices::DocumentOpened() {
+  if (viewer_.document_opened) viewer_.document_opened();
+}
+
 void ProgramMainWindowServices::SaveRememberedPage() {
   if (viewer_.save_remembered_page) viewer_.save_remembered_page();
 }

@@ -39,6 +39,8 @@ struct ViewerHooks {
   // and y in the view's own scale) and a double click (empty: nothing).
   std::function<void(HookedView view, int button, double x, double y)> page_mouse_down;
   std::function<void(HookedView view)> page_double_click;
+  // The document on view has just opened (empty: nothing is kept of it).
+  std::function<void()> document_opened;
 };
 
 class ProgramMainWindowServices final : public MainWindowServices {
@@ -53,6 +55,7 @@ class ProgramMainWindowServices final : public MainWindowServices {
   void UnhookWindows(frmMain& window) override;
   void PublishHandoff(frmMain& window) override;
   void WithdrawHandoffIfOurs(frmMain& window) override;
+  void DocumentOpened() override;
   void SaveRememberedPage() override;
   int GetRememberedPage(const std::string& path) override;
   void UpdateAutomaticRating() override;

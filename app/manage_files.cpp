@@ -50,14 +50,6 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 std::string Text(const char* key) { return LanguageCatalogue().GetString(key); }
 
-// The box title and the failed action ("Cannot delete") are texts of the
-// active language; the path and the system's own words for the failure
-// follow the action.
-void ShowFileError(QWidget* owner, const char* title_key, const char* action_key, const std::string& path, int err) {
-  platform::ShowMessageBox(Text(title_key), Text(action_key) + " \"" + path + "\": " + std::strerror(err) + ".",
-                           platform::MsgIcon::Critical, platform::MsgButtons::Ok, owner);
-}
-
 // A question of the active language, then the name it is about on a line of
 // its own, so that the question reads whole in every language.
 std::string QuestionAbout(const char* question_key, const std::string& name) {
@@ -176,6 +168,14 @@ bool MoveFile(const std::string& source, const std::string& target, bool replace
 }
 
 }  // namespace
+
+// The box title and the failed action ("Cannot delete") are texts of the
+// active language; the path and the system's own words for the failure
+// follow the action.
+void ShowFileError(QWidget* owner, const char* title_key, const char* action_key, const std::string& path, int err) {
+  platform::ShowMessageBox(Text(title_key), Text(action_key) + " \"" + path + "\": " + std::strerror(err) + ".",
+                           platform::MsgIcon::Critical, platform::MsgButtons::Ok, owner);
+}
 
 // ---- Tests and single-file operations ----
 

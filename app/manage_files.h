@@ -34,6 +34,10 @@ bool HasNonAsciiOrPercent(std::string_view text);
 
 // ---- Shell operations (single files; no progress window: they are instant) ----
 
+// The error box of a file operation that failed: the title `title_key`, then
+// the action `action_key`, the path and the system's text of `err`.
+void ShowFileError(QWidget* owner, const char* title_key, const char* action_key, const std::string& path, int err);
+
 // Deletes the file for good (never to a trash folder). True when nothing is
 // at the path. With `confirm` the user is asked first; "No" gives False and
 // keeps the file. A failure shows an error box and gives False. Folders are

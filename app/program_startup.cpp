@@ -466,7 +466,8 @@ class ProgramStartupSteps final : public StartupSteps {
                   },
                   [this](HookedView view) {
                     if (opening_window_) opening_window_->Commands().PageMouse().DblClick(PressControlOf(view));
-                  }}};
+                  },
+                  [this] { reading_memory_.DocumentOpened(); }}};
   std::unique_ptr<frmResources> resources_;
   std::future<bool> config_write_;
   std::unique_ptr<frmMain> main_window_;

@@ -46,7 +46,8 @@ void FolderWalk::WalkOne(const std::string& folder, bool follow_link, std::vecto
   if (CheckFsFault(FsOp::Open, own)) return;
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
   const platform::UniqueFd fd(::open(prefix.c_str(), flags));
-  if (!fd.ok()) return;
+  // The open may have waited long on a mount that did not answer.
+  if (!fd.ok() || stop_.load(std::memory_order_relaxed)) return;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return;
   if (!visited_.insert({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}).second) return;
@@ -62,7 +63,7 @@ void FolderWalk::WalkOne(const std::string& folder, bool follow_link, std::vecto
       // The file may have gone or become unreadable since its first bytes
       // were read: then it is no hit.
       const std::optional<double> key = GetFileFingerprint(path);
-      if (key) listener_.Hit({path, *key});
+      if (key) listener_.Hit({path, *key, {}});
     }
   }
   for (const platform::FolderEntry& e : entries) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "library/library_results.h"
 #include "library/search_patterns.h"
 
 namespace folivant {
@@ -22,6 +23,8 @@ namespace folivant {
 struct SearchHit {
   std::string path;
   double key = 0;
+  // Filled when the search was asked to look at each hit (SearchRequest).
+  FileFacts facts;
 };
 
 // Told what the walk does; called on the walking thread.

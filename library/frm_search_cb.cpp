@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <optional>
+#include <unordered_map>
 
 #include "app/manage_files.h"
 #include "app/ratings_store.h"
@@ -29,6 +30,7 @@
 #include "library/result_cache.h"
 #include "library/search_button_pictures.h"
 #include "library/search_patterns.h"
+#include "platform/answering/answer_wait.h"
 #include "platform/answering/not_answering.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
@@ -388,6 +390,7 @@ bool frmSearchCb::FullPath() const { return chkFullPath->isChecked(); }
 int frmSearchCb::SortOrder() const { return cmbOrdenar->currentIndex(); }
 
 void frmSearchCb::WriteListfiles() {
+  listed_order_ = SortOrder();
   listVisible->clear();
   PreviewedRow = -1;
   if (state_.LibraryResultsLoaded) {
@@ -488,9 +491,7 @@ void frmSearchCb::AskThere(AskedFor purpose, const std::string& path, std::funct
       purpose, path, "exists", [path] { return PathExists(path); },
       [this, path, there = std::move(there), missing = std::move(missing)](const platform::Answer<bool>& found) {
         if (found.DoesNotAnswer()) {
-          platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"),
-                                   platform::NotAnsweringText(path, found.error), platform::MsgIcon::Exclamation,
-                                   platform::MsgButtons::Ok, this);
+          ShowNotAnswering(path, found.error);
         } else if (*found.value) {
           if (there) there();
         } else if (missing) {
@@ -540,6 +541,8 @@ void frmSearchCb::cmdSearch_Click() {
 
   SearchRequest request;
   request.patterns = BuildSearchPatterns(state_.SearchFilterOn, state_.SearchFilterText);
+  // The order cannot change while the search runs.
+  request.examine = SortNeedsFacts(SortOrder());
   LockForSearch(true);
   lblBuscando->setText(txtPath->text());
 
@@ -565,7 +568,13 @@ void frmSearchCb::cmdSearch_Click() {
   tmrSearch->start();
 }
 
-void frmSearchCb::cmdStop_Click() { search_.RequestStop(); }
+// The search ends here and now, even while its walk waits on a mount that
+// does not answer: what was found so far is kept, nothing found later.
+void frmSearchCb::cmdStop_Click() {
+  if (!SearchRunning()) return;
+  search_.RequestStop();
+  while (SearchRunning()) PollSearch();
+}
 
 void frmSearchCb::PollSearch() {
   std::string folder;
@@ -578,7 +587,9 @@ void frmSearchCb::PollSearch() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInsertBudgetMs);
   while (next_hit_ < pending_hits_.size()) {
     const SearchHit& hit = pending_hits_[next_hit_++];
-    AddResultToLists(state_.AppendResult(hit.path, hit.key, ratings.GetRating(hit.key)));
+    const std::size_t index = state_.AppendResult(hit.path, hit.key, ratings.GetRating(hit.key));
+    state_.LibraryResults[index].Facts = hit.facts;
+    AddResultToLists(index);
     if ((next_hit_ & 31) == 0 && std::chrono::steady_clock::now() >= deadline) break;
   }
   if (next_hit_ < pending_hits_.size()) return;
@@ -613,13 +624,21 @@ void frmSearchCb::cmdAceptar_Click() {
 void frmSearchCb::cmdCancelar_Click() { QDialog::reject(); }
 
 void frmSearchCb::reject() {
+  // Closing the window (its close button, Alt+F4, the main window going)
+  // stops a search under way first, as Stop does.
+  cmdStop_Click();
   if (cmdCancelar->isEnabled()) cmdCancelar_Click();
 }
 
 void frmSearchCb::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
-      if (cmdCancelar->isEnabled()) cmdCancelar_Click();
+      // Escape first gives up a command waiting on the file system.
+      if (!busy_purposes_.empty()) {
+        asker_.GiveUp(busy_purposes_.back());
+      } else if (cmdCancelar->isEnabled()) {
+        cmdCancelar_Click();
+      }
       event->accept();
       return;
     case Qt::Key_Return:
@@ -667,8 +686,50 @@ void frmSearchCb::RebuildKeepingSelection() {
 
 void frmSearchCb::cmbOrdenar_Click() {
   if (ComboUpdating) return;
+  if (SortNeedsFacts(SortOrder()) && !ExamineResults()) {
+    // Given up or not answered: the list keeps the order it has.
+    const QSignalBlocker block(cmbOrdenar);
+    cmbOrdenar->setCurrentIndex(listed_order_);
+    return;
+  }
   store_.ChangeLine(CfgLibrarySortOrder, std::to_string(cmbOrdenar->currentIndex()));
   RebuildKeepingSelection();
+}
+
+void frmSearchCb::ShowNotAnswering(const std::string& path, int error) {
+  platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), platform::NotAnsweringText(path, error),
+                           platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, this);
+}
+
+bool frmSearchCb::ExamineResults() {
+  std::vector<std::string> paths;
+  for (const LibraryResult& r : state_.LibraryResults) {
+    if (!r.Facts.examined) paths.push_back(r.Path);
+  }
+  if (paths.empty()) return true;
+  // The window stays usable while it waits; the order is not changed again
+  // meanwhile.
+  QPointer<frmSearchCb> alive(this);
+  cmbOrdenar->setEnabled(false);
+  const std::optional<std::vector<FileFacts>> facts =
+      AskBusy<std::vector<FileFacts>>(kExamine, paths.front(), [paths] {
+        std::vector<FileFacts> looked;
+        looked.reserve(paths.size());
+        for (const std::string& path : paths) looked.push_back(ExamineFile(path));
+        return looked;
+      });
+  if (!alive) return false;
+  cmbOrdenar->setEnabled(!SearchRunning());
+  if (!facts) return false;
+  // The results may have changed while the window waited: each look goes
+  // to the results of its path.
+  std::unordered_map<std::string, const FileFacts*> by_path;
+  for (std::size_t i = 0; i < paths.size(); ++i) by_path.emplace(paths[i], &(*facts)[i]);
+  for (LibraryResult& r : state_.LibraryResults) {
+    const auto found = by_path.find(r.Path);
+    if (found != by_path.end() && !r.Facts.examined) r.Facts = *found->second;
+  }
+  return true;
 }
 
 void frmSearchCb::chkFullPath_Click() {

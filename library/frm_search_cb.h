@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <QPointer>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "library/library_results.h"
 #include "library/library_search.h"
 #include "library/result_list_order.h"
+#include "platform/answering/answer_wait.h"
 #include "platform/answering/asker.h"
 
 class QAction;
@@ -239,7 +241,46 @@ class frmSearchCb : public QDialog {
   // What the window asks the file system for: a newer question of one
   // purpose supersedes the older (its answer never comes, so an older
   // answer never undoes a later choice); those of the others go on.
-  enum AskedFor : platform::Asker::Purpose { kSearchFolder, kSetFavourite, kBookmark, kResultCache };
+  enum AskedFor : platform::Asker::Purpose {
+    kSearchFolder,
+    kSetFavourite,
+    kBookmark,
+    kResultCache,
+    kExamine,
+    kDelete,
+    kExport
+  };
+  // A command's question about `path` that the command cannot go on
+  // without: asked off the interface thread, the window usable and the busy
+  // pointer showing meanwhile, Escape giving it up. Nothing when given up or
+  // when the window went; nothing either when it did not answer, which is
+  // said in the window's error box.
+  template <typename Result>
+  std::optional<Result> AskBusy(AskedFor purpose, const std::string& path, std::function<Result()> question) {
+    setCursor(Qt::WaitCursor);
+    busy_purposes_.push_back(purpose);
+    QPointer<frmSearchCb> alive(this);
+    const platform::Answer<Result> answer =
+        platform::AwaitAnswer<Result>(asker_, purpose, path, std::string(), std::move(question), this);
+    if (!alive) return std::nullopt;
+    busy_purposes_.pop_back();
+    if (busy_purposes_.empty()) unsetCursor();
+    if (answer.DoesNotAnswer()) ShowNotAnswering(path, answer.error);
+    return answer.value;
+  }
+  void ShowNotAnswering(const std::string& path, int error);
+  // Whether the selected row is still the result at `path` (after a wait,
+  // in which the window stayed usable) and no search runs.
+  bool StillSelected(const std::string& path) const;
+  // The purposes of the commands waiting in AskBusy, innermost last.
+  std::vector<AskedFor> busy_purposes_;
+  // Looks at every result not looked at yet (for the sorts by size and
+  // date) off the interface thread, the busy pointer showing meanwhile;
+  // false when Escape gave it up, the window went, or it did not answer
+  // (which is said).
+  bool ExamineResults();
+  // The order the list was last built in.
+  int listed_order_ = 0;
   // Asks off the interface thread whether something is at `path`, then runs
   // `there` or `missing`; a path that does not answer is said.
   void AskThere(AskedFor purpose, const std::string& path, std::function<void()> there,

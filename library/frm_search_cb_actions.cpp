@@ -12,11 +12,17 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "app/manage_files.h"
 #include "app/ratings_store.h"
 #include "authoring/frm_rename_file.h"
 #include "library/frm_search_cb.h"
 #include "library/library_preview.h"
+#include "platform/file_kind.h"
+#include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
@@ -37,6 +43,16 @@ constexpr int kRatingOfDigit[10] = {0, 3, 4, 5, 6, 7, -1, -1, 1, 2};
 constexpr const char* kDigitOfRating[8] = {"0", "8", "9", "1", "2", "3", "4", "5"};
 
 int ShownRating(int rating) { return rating >= 0 && rating <= kHighestRating ? rating : kRatingNotSeen; }
+
+// Deletes the file at `path` for good, off the interface thread: 0 when
+// nothing is there any more (gone meanwhile too), else why not (EISDIR for
+// a folder, which is never deleted).
+int RemoveFileError(const std::string& path) {
+  if (platform::IsFolderNoFollow(path)) return EISDIR;
+  if (const int fault = platform::CheckFsFault(platform::FsOp::Remove, path)) return fault;
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
 
 }  // namespace
 
@@ -209,21 +225,33 @@ void frmSearchCb::mnuDelete_Click() {
   if (SearchRunning()) return;
   const std::optional<std::size_t> selected = SelectedIndex();
   if (!selected) return;
-  const std::size_t i = *selected;
-  const int row = listVisible->row(listVisible->selectedItems().front());
-  const std::string path = state_.LibraryResults[i].Path;
+  const std::string path = state_.LibraryResults[*selected].Path;
+  // The file may lie on a mount that does not answer: what is there, and
+  // the delete, are asked off the interface thread.
+  const std::optional<platform::PathExamined> there =
+      AskBusy<platform::PathExamined>(kDelete, path, [path] { return platform::ExaminePath(path); });
+  if (!there || !StillSelected(path)) return;
   // The question names the whole path, on a line of its own: two results
   // may share a file name.
   const CLanguage& catalogue = LanguageCatalogue();
-  if (PathExists(path) &&
-      platform::ShowMessageBox(catalogue.GetString("MSGBOX_DELETEFILE"),
-                               catalogue.GetString("MSGBOX_DELETEFILEASK") + "\n\"" + path + "\"",
-                               platform::MsgIcon::Question, platform::MsgButtons::YesNo,
-                               this) != platform::MsgResult::Yes) {
-    return;
+  if (there->kind != platform::PathKind::kMissing) {
+    if (platform::ShowMessageBox(catalogue.GetString("MSGBOX_DELETEFILE"),
+                                 catalogue.GetString("MSGBOX_DELETEFILEASK") + "\n\"" + path + "\"",
+                                 platform::MsgIcon::Question, platform::MsgButtons::YesNo,
+                                 this) != platform::MsgResult::Yes) {
+      return;
+    }
+    // Folders are not deleted. A failure is told; list and records stay.
+    const std::optional<int> error = AskBusy<int>(kDelete, path, [path] { return RemoveFileError(path); });
+    if (!error) return;
+    if (*error != 0) {
+      ShowFileError(this, "MSGBOX_ERRORDELETINGFILE", "MSGBOX_CANNOTDELETE", path, *error);
+      return;
+    }
+    if (!StillSelected(path)) return;
   }
-  // A failure has been told by the delete itself; list and records stay.
-  if (!ShellDeleteFile(path, false, this)) return;
+  const std::size_t i = *SelectedIndex();
+  const int row = listVisible->row(listVisible->selectedItems().front());
 
   state_.LibraryResults.erase(state_.LibraryResults.begin() + static_cast<std::ptrdiff_t>(i));
   ListNoVisibleForSorting.Erase(i);
@@ -251,6 +279,11 @@ void frmSearchCb::mnuDelete_Click() {
   }
   PreviewedRow = -1;
   listVisible_Click();
+}
+
+bool frmSearchCb::StillSelected(const std::string& path) const {
+  const std::optional<std::size_t> selected = SelectedIndex();
+  return selected && state_.LibraryResults[*selected].Path == path && !SearchRunning();
 }
 
 void frmSearchCb::mnuRename_Click() {

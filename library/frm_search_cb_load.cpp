@@ -69,14 +69,21 @@ void frmSearchCb::LoadResultCacheAnswering(frmProgressSearchCb& progress) {
     asker_.GiveUp(kResultCache);
   });
   // The read reports to this wait's window alone: it is not shared.
+  // A list sorted by size or date needs a look at each result, taken here
+  // with the read.
+  const bool examine = SortNeedsFacts(SortOrder());
   platform::Answer<LibraryState> answer = platform::AwaitAnswer<LibraryState>(
       asker_, kResultCache, turn, std::string(),
-      [relay, data_folder, last_container_folder] {
+      [relay, data_folder, last_container_folder, examine] {
         LibraryState read;
         RelayedProgress relayed(relay, read);
         // The ratings are looked up here once the answer has come: the
         // store belongs to the interface thread.
         LoadResultCache(read, data_folder, last_container_folder, {}, relayed);
+        for (LibraryResult& result : read.LibraryResults) {
+          if (!examine || relay->stopped) break;
+          result.Facts = ExamineFile(result.Path);
+        }
         return read;
       },
       &progress);

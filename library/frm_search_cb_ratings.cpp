@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <cerrno>
 #include <optional>
 
 #include "app/manage_files.h"
@@ -22,6 +23,8 @@
 #include "library/frm_search_cb.h"
 #include "library/rating_chart.h"
 #include "platform/file_dialog/open_dialogs.h"
+#include "platform/file_io.h"
+#include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/file_dialog/save_dialog.h"
@@ -125,16 +128,35 @@ void frmSearchCb::cmdExport_Click() {
     while (!path.empty() && path.back() == ' ') path.pop_back();
     path += ".flr";
   }
-  // The copy below replaces the file without asking: ask here, before the
-  // empty target is made, so that only a file that was there is asked about.
-  if (PathExists(path) && !AskOverwriteFile(path, this)) return;
-  CReadWriteFile target;
-  target.b_SetPath(path, /*has_to_exist=*/false, /*create_file=*/true);
-  // The store file as it is on disk now.
+  // The target may lie on a mount that does not answer: whether a file is
+  // there, and the write, are asked off the interface thread. The write
+  // replaces the file without asking: ask here, and only about a file that
+  // was there.
+  const std::optional<platform::PathExamined> there = AskBusy<platform::PathExamined>(
+      kExport, path, [path] { return platform::ExaminePath(path, platform::LinksAt::kTaken); });
+  if (!there) return;
+  if (there->kind != platform::PathKind::kMissing && !AskOverwriteFile(path, this)) return;
+  // The store file as it is on disk now, in the data folder (local).
   RatingsStore& ratings = GetRatingsStore();
   ratings.LoadRatings(host_.DataFolder());
-  if (!ShellCopyOrMoveFileToName(MainWindowForHelpers(), ratings.Path(), path, /*confirm=*/false,
-                                 /*move=*/false)) {
+  std::string bytes;
+  int error = 0;
+  if (!platform::ReadWholeFile(ratings.Path(), bytes)) {
+    error = errno != 0 ? errno : EIO;
+  } else {
+    // A link at the name is replaced itself; nothing is written where it
+    // points. The file is never left half-written.
+    const std::optional<int> written = AskBusy<int>(kExport, path, [path, bytes] {
+      errno = 0;
+      if (platform::WriteFileAtomically(path, bytes, platform::LinkAtPath::kReplaceLink)) return 0;
+      return errno != 0 ? errno : EIO;
+    });
+    if (!written) return;  // given up, or said not to answer
+    error = *written;
+  }
+  if (error != 0) {
+    // The copy's own words first, then the export's box.
+    ShowFileError(this, "MSGBOX_ERRORCOPYINGFILE", "MSGBOX_CANNOTCOPY", ratings.Path(), error);
     platform::ShowMessageBox(Text("FRMSEARCH_EXPORT"), Text("ERROR"), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, this);
   }

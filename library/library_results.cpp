@@ -1,11 +1,22 @@
 #include "library/library_results.h"
 
+#include <sys/stat.h>
+
 #include "app/ratings_store.h"
 #include "platform/path_parts.h"
 
 namespace folivant {
 using platform::GetFileNamePart;
 
+FileFacts ExamineFile(const std::string& path) {
+  FileFacts facts;
+  facts.examined = true;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return facts;
+  facts.length = static_cast<std::uint64_t>(st.st_size);
+  facts.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  return facts;
+}
 
 void LibraryState::ClearResults() {
   LibraryResults.clear();

@@ -5,6 +5,7 @@
 // fills their description fields and the rating commands keep their ratings
 // current.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,21 @@ inline constexpr std::int16_t kSearchModeAllVolumes = 1;
 inline constexpr std::int16_t kSearchModeLocalVolumes = 2;
 inline constexpr std::int16_t kSearchModeFolder = 3;
 
+// What the sorts by size and by date order a result by: one look at its
+// file, taken off the interface thread (the search's walk, the cache's
+// read, or a question of the dialog), since the file may lie on a mount
+// that does not answer.
+struct FileFacts {
+  bool examined = false;
+  // Nullopt when the file could not be examined.
+  std::optional<std::uint64_t> length;
+  std::optional<std::int64_t> modified;  // seconds since 1970
+};
+
+// Looks at the file at `path` (one stat); blocks while its mount does not
+// answer.
+FileFacts ExamineFile(const std::string& path);
+
 struct LibraryResult {
   std::string Path;      // full path as found: the walked folder followed by the entry name
   std::string FileName;  // GetFileNamePart(Path)
@@ -25,6 +41,7 @@ struct LibraryResult {
   std::string Author;
   std::string Date;
   std::string Type;
+  FileFacts Facts;
 };
 
 struct LibraryState {

@@ -3,11 +3,17 @@
 // started it stays responsive: it shows the folder being walked, inserts the
 // hits as they come and honours Stop at once. One search at a time: a second
 // start while one runs is refused.
+//
+// The walk may wait on a mount that does not answer, inside a call the
+// system does not give back before the mount answers. Nobody waits for it:
+// Stop ends the search at once, the walk's thread is let go and ends by
+// itself once the mount answers, and whatever it finds after the Stop is
+// dropped. Nothing joins a walk's thread, so neither the dialog's closing
+// nor the program's exit waits on a mount.
 #include <atomic>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "library/folder_walk.h"
@@ -23,6 +29,9 @@ struct SearchRequest {
   // The folder of the folder scope.
   std::string folder;
   SearchPatterns patterns = BuildSearchPatterns(false, "");
+  // Each hit is looked at on the walk's thread (SearchHit::facts), for a
+  // list sorted by size or date.
+  bool examine = false;
 };
 
 // Where the volumes come from; the real system's by default.
@@ -34,7 +43,7 @@ struct VolumeSource {
 class LibrarySearch {
  public:
   explicit LibrarySearch(VolumeSource volumes = {});
-  // Stops a running walk and waits for its thread.
+  // Stops a running walk; its thread is not waited for (see above).
   ~LibrarySearch();
   LibrarySearch(const LibrarySearch&) = delete;
   LibrarySearch& operator=(const LibrarySearch&) = delete;
@@ -48,29 +57,29 @@ class LibrarySearch {
   // A drive-scope walk never enters another mount point from above.
   bool Start(const SearchRequest& request);
 
-  // Asks the walk to end; it does so before its next folder or file.
+  // Ends the search: the next Poll reports its end, with the hits found
+  // before this call and none found after.
   void RequestStop();
 
   // True from Start until the Poll that reports the end.
-  bool Running() const { return thread_.joinable(); }
+  bool Running() const { return running_; }
 
   // Moves the hits found since the last call into `hits` (appended, walk
   // order) and the folder being walked into `folder`. True once the walk
-  // has ended and every hit has been handed over; the search can then be
-  // started again.
+  // has ended or was stopped and every hit it keeps has been handed over;
+  // the search can then be started again.
   bool Poll(std::vector<SearchHit>& hits, std::string& folder);
 
  private:
+  // What one walk's thread shares with the search; it outlives the search
+  // while the thread runs.
+  struct Walk;
   class Collector;
-  void Run(SearchRequest request);
+  static void Run(const std::shared_ptr<Walk>& walk, const VolumeSource& volumes, const SearchRequest& request);
 
   VolumeSource volumes_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> ended_{false};
-  std::mutex mutex_;
-  std::vector<SearchHit> hits_;
-  std::string folder_;
+  std::shared_ptr<Walk> walk_;
+  bool running_ = false;
 };
 
 }  // namespace folivant

@@ -96,11 +96,11 @@ std::optional<std::uint64_t> FileLength(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::optional<LocalDateTime> FileModified(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+bool SortNeedsFacts(int order) { return order == kSortBySize || order == kSortByDate; }
+
+std::optional<LocalDateTime> LocalTimeOf(std::int64_t modified) {
   std::tm tm {};
-  const std::time_t when = st.st_mtim.tv_sec;
+  const std::time_t when = static_cast<std::time_t>(modified);
   if (::localtime_r(&when, &tm) == nullptr) return std::nullopt;
   return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
@@ -112,12 +112,10 @@ std::string SortText(int order, const LibraryResult& r, bool full_path) {
       return RatingSortPrefix(r.Rating) + " " + base;
     case kSortStartedFirst:
       return StatusSortPrefix(r.Rating) + base;
-    case kSortBySize: {
-      const std::optional<std::uint64_t> length = FileLength(r.Path);
-      return length ? SizeSortKey(*length) + base : base;
-    }
+    case kSortBySize:
+      return r.Facts.length ? SizeSortKey(*r.Facts.length) + base : base;
     case kSortByDate: {
-      const std::optional<LocalDateTime> modified = FileModified(r.Path);
+      const std::optional<LocalDateTime> modified = r.Facts.modified ? LocalTimeOf(*r.Facts.modified) : std::nullopt;
       return modified ? DateSortKey(*modified) + base : base;
     }
     default:

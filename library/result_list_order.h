@@ -41,14 +41,18 @@ struct LocalDateTime {
 // written yyyymmddhhmmss; the newest file gets the smallest key.
 std::string DateSortKey(const LocalDateTime& modified);
 
-// The file's length and local modification time; nullopt when the file
-// cannot be examined.
+// The file's length; nullopt when the file cannot be examined.
 std::optional<std::uint64_t> FileLength(const std::string& path);
-std::optional<LocalDateTime> FileModified(const std::string& path);
+// A modification time (seconds since 1970) in local time.
+std::optional<LocalDateTime> LocalTimeOf(std::int64_t modified);
+
+// Whether `order` orders by what a look at each file gives (FileFacts).
+bool SortNeedsFacts(int order);
 
 // The text the sorted list orders result `r` by: its path (full path on) or
-// file name, after the order's prefix. In orders 3 and 4 a file that cannot
-// be examined gets no prefix.
+// file name, after the order's prefix. In orders 3 and 4 the prefix comes
+// from the result's Facts, never from the file system: a file not examined
+// or that could not be examined gets none.
 std::string SortText(int order, const LibraryResult& r, bool full_path);
 
 // The path shown with the full-path option: after a folder search, the part

@@ -514,6 +514,7 @@ void MainWindowOpening::OpenViewingSession(int page, bool skip_preload) {
   filter_context_->palette_mode = state_.globals->PaletteMode;
   // The filter buffers of the document left are not kept for this one.
   filter_buffers_.Release();
+  window_->Context().services->DocumentOpened();
   viewer_->OpenViewingSession(page, skip_preload);
 }
 

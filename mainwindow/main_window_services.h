@@ -32,6 +32,10 @@ class MainWindowServices {
   // Withdraws the published value, but only when it names this window.
   virtual void WithdrawHandoffIfOurs(frmMain& window) {}
 
+  // The document on view has just opened: what its reading position is kept
+  // by is read now, off the interface thread, so that leaving it asks its
+  // mount nothing.
+  virtual void DocumentOpened() {}
   // Stores the reading position of the open container.
   virtual void SaveRememberedPage() {}
   // The page at which the container `path` was left, 1 when none is

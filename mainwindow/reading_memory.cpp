@@ -4,6 +4,7 @@
 #include "app/reading_state.h"
 #include "mainwindow/frm_ask_rating.h"
 #include "mainwindow/frm_main.h"
+#include "platform/answering/asker.h"
 
 namespace folivant {
 namespace {
@@ -18,12 +19,63 @@ LeftDocument DocumentBeingLeft(const ReadingMemoryParts& parts) {
   return document;
 }
 
+// What the fingerprint question is shared by: asked for the same container
+// by another window meanwhile, the one read answers both.
+constexpr const char* kFingerprintKey = "container fingerprint";
+
 }  // namespace
+
+ReadingMemory::ReadingMemory(ReadingMemoryParts parts)
+    : parts_(std::move(parts)), asker_(std::make_unique<platform::Asker>(&receiver_)) {}
+
+ReadingMemory::~ReadingMemory() = default;
+
+void ReadingMemory::AskFingerprint(const std::string& path,
+                                   std::function<void(const platform::Answer<std::optional<std::string>>&)> done) {
+  using Key = std::optional<std::string>;
+  ++asking_;
+  asker_->Ask<Key>(next_purpose_++, path, kFingerprintKey,
+                   [fingerprint = parts_.fingerprint, path] { return fingerprint(path); },
+                   [this, done = std::move(done)](const platform::Answer<Key>& answer) {
+                     --asking_;
+                     done(answer);
+                   });
+}
+
+void ReadingMemory::DocumentOpened() {
+  opened_ = {};
+  if (!parts_.pages || !parts_.fingerprint || *parts_.state.DocumentKind != 2) return;
+  const std::string path = parts_.pages->Tag();
+  if (!HasComicExtension(path)) return;
+  opened_.path = path;
+  // A mount that does not answer leaves it unknown: leaving asks again.
+  AskFingerprint(path, [this, path](const platform::Answer<std::optional<std::string>>& answer) {
+    if (answer.value && opened_.path == path && !opened_.key) opened_.key = answer.value;
+  });
+}
 
 void ReadingMemory::SaveRememberedPage() {
   if (!parts_.pages || !parts_.lists || !parts_.data_folder) return;
-  folivant::SaveRememberedPage(DocumentBeingLeft(parts_), parts_.state.store->ConfigLines, parts_.data_folder(),
-                               *parts_.lists, parts_.fingerprint);
+  const LeftDocument document = DocumentBeingLeft(parts_);
+  const ConfigLineArray& lines = parts_.state.store->ConfigLines;
+  if (document.document_kind != 2 || !HasComicExtension(document.container_path)) return;
+  if (opened_.path == document.container_path && opened_.key) {
+    if (*opened_.key) {
+      SaveRememberedPageOfKey(document, **opened_.key, lines, parts_.data_folder(), *parts_.lists);
+    }
+    return;
+  }
+  if (!parts_.fingerprint || lines[CfgRememberReadingPosition] != "1") return;
+  // Not known yet: written once it is read, as it stood when it was left.
+  AskFingerprint(document.container_path,
+                 [this, document](const platform::Answer<std::optional<std::string>>& answer) {
+                   if (!answer.value) return;
+                   if (opened_.path == document.container_path && !opened_.key) opened_.key = answer.value;
+                   const std::optional<std::string>& key = *answer.value;
+                   if (!key || !parts_.data_folder) return;
+                   SaveRememberedPageOfKey(document, *key, parts_.state.store->ConfigLines, parts_.data_folder(),
+                                           *parts_.lists);
+                 });
 }
 
 void ReadingMemory::UpdateAutomaticRating() {

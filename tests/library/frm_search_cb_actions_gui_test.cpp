@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,8 +17,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "app/document_state.h"
@@ -28,6 +31,9 @@
 #include "platform/message_box.h"
 #include "tests/library/library_fixtures.h"
 #include "tests/library/library_fixtures_zip.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
+#include "tests/support/loop_steps.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -310,6 +316,72 @@ TEST_F(LibraryActionsTest, DeleteAsksWithTheFullPathAndKeepsListAndRecordsInStep
   QTest::mouseClick(dialog->cmdRemove, Qt::LeftButton);
   EXPECT_TRUE(none.shown().empty());
   EXPECT_FALSE(testing::Exists(c));
+}
+
+// The result to delete lies on a mount that does not answer: the window
+// answers with the busy pointer meanwhile; once the mount answers the
+// question comes and the file is deleted (the test's file system deletes
+// nothing: the refusal is said and the row stays). Escape gives the delete
+// up: nothing is asked or deleted, then or later.
+TEST_F(LibraryActionsTest, DeleteOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  store_.ConfigLines[CfgLibraryShowDescription] = "0";
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "given up" : "released");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFile("slow/far.cbz", "PK a container");
+    const std::string far = mount.Slow() + "/far.cbz";
+    comics_ = mount.Slow();
+    state_ = LibraryState();
+    auto dialog = OpenAndSearch();
+    ASSERT_EQ(Files(*dialog), std::vector<std::string>{"far.cbz"});
+    dialog->listVisible->setCurrentRow(0);
+
+    mount.Hold();
+    ScopedMessageBoxAnswerer boxes({MsgResult::Yes, MsgResult::Ok});
+    std::unique_ptr<testing::InterfaceLatency> latency;
+    std::chrono::milliseconds longest{};
+    Qt::CursorShape while_held = Qt::ArrowCursor;
+    QDeadlineTimer held_for;
+    testing::LoopSteps steps;
+    steps
+        .Then("the look held", [&] { return mount.Waiting() >= 1; },
+              [&] {
+                latency = std::make_unique<testing::InterfaceLatency>();
+                held_for.setRemainingTime(200);
+              })
+        .Then("a while held", [&] { return held_for.hasExpired(); },
+              [&] {
+                longest = latency->Longest();
+                while_held = dialog->cursor().shape();
+                if (escape) {
+                  QTest::keyClick(dialog.get(), Qt::Key_Escape);
+                } else {
+                  mount.Release();
+                }
+              });
+    steps.Run([&] { QTest::mouseClick(dialog->cmdRemove, Qt::LeftButton); });
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_EQ(while_held, Qt::WaitCursor);
+    EXPECT_EQ(dialog->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(dialog->isVisible());
+    if (escape) {
+      EXPECT_GT(mount.Waiting(), 0) << "Escape waited for the mount";
+      mount.Release();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+      QTest::qWait(100);
+      EXPECT_TRUE(boxes.shown().empty());
+      EXPECT_TRUE(std::filesystem::exists(far));
+      EXPECT_EQ(Files(*dialog), std::vector<std::string>{"far.cbz"});
+    } else {
+      ASSERT_EQ(boxes.shown().size(), 2u);
+      EXPECT_EQ(boxes.shown()[0].text, "Are you sure you want to permanently delete this file?\n\"" + far + "\"");
+      EXPECT_EQ(boxes.shown()[1].icon, MsgIcon::Critical);
+      EXPECT_TRUE(boxes.shown()[1].text.find(far) != std::string::npos) << boxes.shown()[1].text;
+      EXPECT_EQ(Files(*dialog), std::vector<std::string>{"far.cbz"});
+    }
+  }
 }
 
 TEST_F(LibraryActionsTest, RenameKeepsTheExtensionNeverReplacesAndRewritesTheRow) {

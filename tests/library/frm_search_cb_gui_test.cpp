@@ -510,6 +510,125 @@ TEST_F(LibraryDialogTest, ACacheNamingAMountThatDoesNotAnswerHoldsNoWindow) {
   }
 }
 
+// A search in a folder whose mount does not answer: the walk waits on the
+// mount, the window does not. Stop ends the search at once and closing the
+// window closes it at once; what the walk finds once the mount answers is
+// neither shown nor kept in the result cache.
+TEST_F(LibraryDialogTest, ASearchWaitingOnAMountThatDoesNotAnswerEndsWhenAsked) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "window closed" : "stopped");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFile("slow/late.cbz", "PK\x03\x04 a container found late");
+    Container("kept.cbz");
+    Search(*Open(), comics_);
+    const std::string cache_before = testing::ReadBytes(CachePath());
+    ASSERT_NE(cache_before.find("kept.cbz"), std::string::npos);
+
+    auto dialog = Open();
+    dialog->optNoGlobal_Click();
+    dialog->txtPath->setText(QString::fromStdString(mount.Slow()));
+    mount.Hold();
+    QTest::keyClick(dialog->txtPath, Qt::Key_Return);
+    ASSERT_TRUE(dialog->SearchRunning());
+    ASSERT_TRUE(mount.WaitForWaiting(1));
+    testing::InterfaceLatency latency;
+    QTest::qWait(100);
+    if (close) {
+      dialog->close();
+      EXPECT_FALSE(dialog->isVisible()) << "the window waited for the mount";
+    } else {
+      QTest::mouseClick(dialog->cmdStop, Qt::LeftButton);
+      EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_FALSE(dialog->SearchRunning()) << "the search waited for the mount";
+    EXPECT_TRUE(dialog->cmdSearch->isEnabled());
+    EXPECT_TRUE(dialog->cmdCancelar->isEnabled());
+    EXPECT_EQ(dialog->lblBuscando->text().toStdString(), "No files found");
+    EXPECT_GT(mount.Waiting(), 0) << "the mount answered before the search ended";
+    QTest::qWait(50);
+    EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound);
+
+    // The walk goes on once the mount answers; nothing it finds counts.
+    mount.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return dialog->listVisible->count() > 0; }, 300));
+    EXPECT_TRUE(state_.LibraryResults.empty());
+    EXPECT_EQ(testing::ReadBytes(CachePath()).find("late.cbz"), std::string::npos);
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    // Closed or not, the window searches again.
+    if (close) dialog = Open();
+    Search(*dialog, comics_);
+    EXPECT_EQ(dialog->listVisible->count(), 1);
+    dialog.reset();
+    std::filesystem::remove(comics_ + "/kept.cbz");
+  }
+}
+
+// Sorting by size looks at each result's file off the interface thread:
+// with the results on a mount that does not answer, the window answers
+// with the busy pointer, the list is sorted right after the mount answers,
+// and Escape gives the sort up, the list and its order as they were.
+TEST_F(LibraryDialogTest, SortingBySizeOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "given up" : "released");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFile("slow/a.cbz", "PK small");
+    mount.AddFile("slow/b.cbz", "PK the larger of the two");
+    state_ = LibraryState();
+    auto dialog = Open();
+    dialog->cmbOrdenar->setCurrentIndex(kSortByName);
+    Search(*dialog, mount.Slow());
+    const std::vector<std::string> by_name{RatingGlyph(0, false) + "a.cbz", RatingGlyph(0, false) + "b.cbz"};
+    ASSERT_EQ(Rows(*dialog), by_name);
+
+    mount.Hold();
+    std::unique_ptr<testing::InterfaceLatency> latency;
+    std::chrono::milliseconds longest{};
+    Qt::CursorShape while_held = Qt::ArrowCursor;
+    QDeadlineTimer held_for;
+    testing::LoopSteps steps;
+    steps
+        .Then("the look held", [&] { return mount.Waiting() >= 1; },
+              [&] {
+                latency = std::make_unique<testing::InterfaceLatency>();
+                held_for.setRemainingTime(200);
+              })
+        .Then("a while held", [&] { return held_for.hasExpired(); },
+              [&] {
+                longest = latency->Longest();
+                while_held = dialog->cursor().shape();
+                if (escape) {
+                  QTest::keyClick(dialog.get(), Qt::Key_Escape);
+                } else {
+                  mount.Release();
+                }
+              });
+    steps.Run([&] { dialog->cmbOrdenar->setCurrentIndex(kSortBySize); });
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_EQ(while_held, Qt::WaitCursor);
+    EXPECT_EQ(dialog->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(dialog->isVisible()) << "Escape gave up the sort, not the window";
+    if (escape) {
+      EXPECT_GT(mount.Waiting(), 0) << "Escape waited for the mount";
+      EXPECT_EQ(dialog->cmbOrdenar->currentIndex(), kSortByName);
+      EXPECT_EQ(Rows(*dialog), by_name);
+      mount.Release();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+      QTest::qWait(100);
+      EXPECT_EQ(Rows(*dialog), by_name) << "the late answer counts no more";
+      EXPECT_EQ(dialog->cmbOrdenar->currentIndex(), kSortByName);
+    } else {
+      EXPECT_EQ(dialog->cmbOrdenar->currentIndex(), kSortBySize);
+      EXPECT_EQ(store_.Line(CfgLibrarySortOrder), "3");
+      EXPECT_EQ(Rows(*dialog), (std::vector<std::string>{by_name[1], by_name[0]}));
+    }
+    dialog->cmbOrdenar->setCurrentIndex(kSortByName);
+  }
+}
+
 TEST_F(LibraryDialogTest, FolderPickerAndScopes) {
   auto dialog = Open();
   host_.pick_answer = comics_ + "/Sub";

@@ -2,6 +2,7 @@
 // the chart, import, export and deleting all ratings.
 #include <QAction>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,7 +13,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "app/ratings_store.h"
 #include "library/frm_ranking_stats.h"
@@ -21,6 +24,9 @@
 #include "platform/message_box.h"
 #include "platform/file_dialog/save_dialog.h"
 #include "tests/library/library_tools_fixture.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
+#include "tests/support/loop_steps.h"
 
 namespace folivant {
 namespace {
@@ -258,6 +264,65 @@ TEST_F(LibraryRatingsTest, ExportOverALinkToAFolderReplacesTheLink) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(ReadBytes(link), "0*0\r\n150*4\r\n");
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The export's target lies on a mount that does not answer: the window
+// answers with the busy pointer meanwhile, and the file is written right
+// after the mount answers (the test's file system takes no writes: the
+// write is refused and said). Escape gives the export up: nothing is
+// written or said, then or later.
+TEST_F(LibraryRatingsTest, ExportToAMountThatDoesNotAnswerHoldsNoWindow) {
+  WriteBytes(StorePath(), "0*0\r\n150*4\r\n");
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "given up" : "released");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFolder("slow/out");
+    const std::string target = mount.Slow() + "/out/ratings.flr";
+    auto dialog = Open();
+    platform::ScopedSaveFileDialogAnswerer save({{target, 1}});
+    ScopedMessageBoxAnswerer boxes({MsgResult::Ok, MsgResult::Ok});
+    mount.Hold();
+    std::unique_ptr<testing::InterfaceLatency> latency;
+    std::chrono::milliseconds longest{};
+    Qt::CursorShape while_held = Qt::ArrowCursor;
+    QDeadlineTimer held_for;
+    testing::LoopSteps steps;
+    steps
+        .Then("the look held", [&] { return mount.Waiting() >= 1; },
+              [&] {
+                latency = std::make_unique<testing::InterfaceLatency>();
+                held_for.setRemainingTime(200);
+              })
+        .Then("a while held", [&] { return held_for.hasExpired(); },
+              [&] {
+                longest = latency->Longest();
+                while_held = dialog->cursor().shape();
+                if (escape) {
+                  QTest::keyClick(dialog.get(), Qt::Key_Escape);
+                } else {
+                  mount.Release();
+                }
+              });
+    steps.Run([&] { dialog->cmdExport->trigger(); });
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_EQ(while_held, Qt::WaitCursor);
+    EXPECT_EQ(dialog->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(dialog->isVisible());
+    if (escape) {
+      EXPECT_GT(mount.Waiting(), 0) << "Escape waited for the mount";
+      mount.Release();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+      QTest::qWait(100);
+      EXPECT_FALSE(std::filesystem::exists(target));
+      EXPECT_TRUE(boxes.shown().empty());
+    } else {
+      ASSERT_EQ(boxes.shown().size(), 2u) << "the write was tried and refused";
+      EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Critical);
+      EXPECT_EQ(boxes.shown()[1].title, "Export ratings to file");
+    }
+  }
 }
 
 TEST_F(LibraryRatingsTest, ClearingEmptiesTheStoreAndShowsEveryRowNotSeen) {

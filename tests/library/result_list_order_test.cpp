@@ -58,6 +58,10 @@ TEST(ResultListOrderTest, SizeAndDateKeys) {
   state.AppendResult(dir.File("small.cbz"), 1, 0);
   state.AppendResult(dir.File("big.cbz"), 2, 0);
   state.AppendResult(dir.File("gone.cbz"), 3, 0);
+  // The sort reads what a look at each file gave, never the file itself.
+  for (LibraryResult& r : state.LibraryResults) r.Facts = ExamineFile(r.Path);
+  EXPECT_TRUE(state.LibraryResults[2].Facts.examined);
+  EXPECT_FALSE(state.LibraryResults[2].Facts.length);
   SortedResultList list;
   for (std::size_t i = 0; i < 3; ++i) list.Insert(SortText(kSortBySize, state.LibraryResults[i], false), i);
   EXPECT_EQ(list[0].text, "8999999995000big.cbz");
@@ -65,6 +69,7 @@ TEST(ResultListOrderTest, SizeAndDateKeys) {
   EXPECT_EQ(list[2].text, "gone.cbz") << "an unmeasured file sorts by its bare name";
   EXPECT_EQ(SortText(kSortByDate, state.LibraryResults[2], false), "gone.cbz");
   EXPECT_EQ(SortText(kSortByDate, state.LibraryResults[0], false).size(), 14 + 9u);
+  EXPECT_EQ(SortText(kSortBySize, Result("/c/not examined.cbz", 0), false), "not examined.cbz");
 }
 
 TEST(ResultListOrderTest, SortedListIgnoresCaseAndKeepsArrivalForEqualTexts) {

@@ -36,6 +36,10 @@ class RecordingServices : public MainWindowServices {
     calls.push_back("SaveRememberedPage");
     if (save_remembered_page) save_remembered_page();
   }
+  // Not recorded: it comes with each opening, which the call lists leave out.
+  void DocumentOpened() override {
+    if (document_opened) document_opened();
+  }
   void UpdateAutomaticRating() override {
     calls.push_back("UpdateAutomaticRating");
     if (update_automatic_rating) update_automatic_rating();
@@ -51,6 +55,7 @@ class RecordingServices : public MainWindowServices {
   // What the two reading-memory calls run besides being recorded.
   std::function<void()> save_remembered_page;
   std::function<void()> update_automatic_rating;
+  std::function<void()> document_opened;
   // The remembered page of each container path (1 for any other).
   std::map<std::string, int> remembered_pages;
   // Runs before each lookup: a test makes the lookup fail by throwing.

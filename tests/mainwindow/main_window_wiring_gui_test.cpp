@@ -127,7 +127,8 @@ class MainWindowWiringTest : public ::testing::Test {
                   },
                   [this](HookedView view) {
                     page_mouse_.push_back("double " + std::to_string(static_cast<int>(view)));
-                  }}};
+                  },
+                  {}}};
 };
 
 TEST_F(MainWindowWiringTest, LoadTakesHandOffsAndUnloadStops) {

@@ -29,6 +29,7 @@
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/hung_mount.h"
 
 namespace folivant {
 namespace {
@@ -72,11 +73,13 @@ class ReadingMemoryTest : public testing::RealOpeningTest {
     memory->SetWindow(window);
     harness.services.save_remembered_page = [this] { memory->SaveRememberedPage(); };
     harness.services.update_automatic_rating = [this] { memory->UpdateAutomaticRating(); };
+    harness.services.document_opened = [this] { memory->DocumentOpened(); };
   }
 
   void TearDown() override {
     harness.services.save_remembered_page = nullptr;
     harness.services.update_automatic_rating = nullptr;
+    harness.services.document_opened = nullptr;
     RealOpeningTest::TearDown();
   }
 
@@ -98,6 +101,9 @@ class ReadingMemoryTest : public testing::RealOpeningTest {
   }
 
   int RememberedPageOf(const std::string& path) {
+    // A page left before its container's fingerprint came is written when
+    // it comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !memory->Asking(); }, 5000));
     return RememberedPage(path, harness.store.ConfigLines, lists, RealFingerprint);
   }
 
@@ -263,6 +269,38 @@ TEST_F(ReadingMemoryTest, AVanishedContainerIsNeitherAskedAboutNorReported) {
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_EQ(ratings.RatingKeys().size(), 0u) << "the store was never even loaded";
+}
+
+// The container on view lies on a mount that stops answering: leaving it
+// (for another document, or by closing the window) asks the mount nothing
+// on the interface thread, and its page is remembered all the same from
+// the fingerprint read when it opened.
+TEST_F(ReadingMemoryTest, LeavingAContainerWhoseMountStopsAnsweringAsksItNothing) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "window closed" : "another document opened");
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    mount.AddFile("slow/Far.cbz", testing::ReadBytes(comic));
+    const std::string far = mount.Slow() + "/Far.cbz";
+    const std::string key = *RealFingerprint(far);
+    Open(far);
+    ASSERT_EQ(pages.Tag(), far);
+    GoTo(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !memory->Asking(); }, 5000));
+    mount.Hold();
+    if (close) {
+      window->close();
+      EXPECT_EQ(harness.services.calls.back(), "EndProgram");
+    } else {
+      Open(other);
+      EXPECT_EQ(pages.Tag(), other);
+    }
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the held mount";
+    // Written as it was left, not when some answer comes.
+    EXPECT_NE(testing::ReadBytes(data.File(kPositionListFileName)).find(key + " 3"), std::string::npos);
+    mount.Release();
+    std::filesystem::remove(data.File(kPositionListFileName));
+  }
 }
 
 }  // namespace
