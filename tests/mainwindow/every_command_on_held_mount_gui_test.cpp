@@ -58,10 +58,6 @@ const std::map<std::string_view, std::string_view> kSkipped = {
 // as the roads are mended; each one that passes is printed at the end, so
 // that the list stays true.
 const std::map<std::string_view, std::string_view> kExpectedFailures = {
-    // Quick extract.
-    {"ExtractDirect", "quick extract"},
-    {"QuickExtractJob", "quick extract"},
-    {"menuListFPExtraerDirect", "quick extract"},
     // Writing a comic.
     {"menuCrearComprimido", "writing a comic: waits for the mount"},
     // The pages of the document on view, read again on the interface
@@ -251,6 +247,7 @@ TEST_F(EveryCommandTest, NoCommandAsksTheMountFromTheInterfaceThreadOrHoldsTheWi
     if (window != nullptr && window->m_bFullScreen) window->menuFullScreen_Click();
   }
   EXPECT_EQ(failed, std::vector<std::string>{}) << "commands that asked the mount or held the window";
+  // Said, not failed: a road that waits only now and then may pass.
   if (!unexpectedly_passed.empty()) {
     std::string list;
     for (const std::string& name : unexpectedly_passed) list += " " + name;
