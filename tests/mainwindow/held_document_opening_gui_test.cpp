@@ -469,5 +469,78 @@ TEST_F(HeldDocumentOpeningTest, StepsGivenWhileTheShareIsHeldEachStepOnOnceItAns
   }
 }
 
+// On a share that is slow but answers, an open asks the share nothing on
+// the interface thread from the command to its first page: the gate's
+// worker answers what the path is and reads the file's head and end, and
+// the pages are read by the page workers. The window answers meanwhile.
+TEST_F(HeldDocumentOpeningTest, AnOpenOnASlowShareAsksNothingOnTheInterfaceThread) {
+  constexpr int kDelayMs = 150;
+  struct Case {
+    const char* name;
+    std::function<std::string()> prepare;  // gives the container that opens
+    std::function<void()> take;
+    int pages;
+    QRgb first_page;
+  };
+  std::vector<std::string> shelf;
+  const std::vector<Case> cases = {
+      {"recent file",
+       [&] {
+         const std::string folder = "slow/case" + std::to_string(++cases_) + "/";
+         const std::string relative = folder + "twelve.cbz";
+         EXPECT_TRUE(testing::MakeZip(docs.File("twelve.cbz"), testing::NumberedPages(12, [](int i) {
+                                        return testing::PlainPngPage(20, 30, qRgb(20 * i, 0, 0));
+                                      })));
+         mount.AddFile(relative, testing::ReadBytes(docs.File("twelve.cbz")));
+         const std::string path = mount.Root() + "/" + relative;
+         harness.store.ConfigLines[CfgRecentFile1] = path;
+         return path;
+       },
+       [this] { Trigger("MenuReciente", 0); },
+       12,
+       qRgb(20, 0, 0)},
+      {"Ctrl+N",
+       [&] {
+         shelf = HeldShelf(4);
+         Open(shelf[0]);
+         EXPECT_EQ(pages.Tag(), shelf[0]);
+         return shelf[1];
+       },
+       [this] { QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier); },
+       2,
+       qRgb(40, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home();
+    ScopedMessageBoxAnswerer boxes;
+    const std::string path = c.prepare();
+    const int asked_here = mount.FromInterfaceThread();
+    const int asked_before = mount.Asked();
+    mount.Delay(kDelayMs);
+    testing::InterfaceLatency latency;
+    c.take();
+    const bool shown = QTest::qWaitFor(
+        [&] { return pages.Tag() == path && CurrentPage == 1 && !window->timerVerImagEncoladas->isActive(); }, 10000);
+    const std::chrono::milliseconds longest = latency.Longest();
+    const int asked_here_after = mount.FromInterfaceThread();
+    const int asked_after = mount.Asked();
+    mount.Release();
+    EXPECT_TRUE(shown) << "on view: " << pages.Tag();
+    EXPECT_EQ(asked_here_after, asked_here) << "the interface thread asked the slow share";
+    EXPECT_GT(asked_after, asked_before) << "the share was never asked";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound) << "the window did not answer";
+    EXPECT_EQ(DocumentKind, kDocumentContainer);
+    EXPECT_EQ(pages.ListCount(), c.pages);
+    // The first page is on view, read from the file, not a placeholder.
+    EXPECT_EQ(CurrentPage, 1);
+    const QImage first = CachedPicture(1);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(20, 30));
+    EXPECT_EQ(first.pixel(10, 15) & 0xFFFFFFu, c.first_page & 0xFFFFFFu);
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+  }
+}
+
 }  // namespace
 }  // namespace folivant
