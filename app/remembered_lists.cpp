@@ -83,9 +83,11 @@ std::int32_t UsableStartPage(std::int64_t page) {
 std::int32_t RememberedPage(const std::string& path, const ConfigLineArray& lines,
                             const RememberedLists& lists, const FingerprintFunction& fingerprint) {
   if (lines[CfgRememberReadingPosition] != "1") return 1;
-  if (!PathExists(path)) return 1;
   if (!HasComicExtension(path)) return 1;
   if (lists.PositionKeys.empty() || !fingerprint) return 1;
+  // A path with nothing there has no fingerprint: it is not asked of the
+  // file system apart, so that an open whose file was read ahead on a
+  // worker (containers/known_reads.h) asks its mount nothing here.
   const std::optional<std::string> key = fingerprint(path);
   if (!key || key->empty()) return 1;
   for (std::int64_t i = lists.PositionKeys.lower; i <= lists.PositionKeys.upper(); ++i) {

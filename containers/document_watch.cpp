@@ -3,10 +3,14 @@
 #include <utility>
 
 #include "containers/extract_failure.h"
+#include "containers/known_reads.h"
 
 namespace folivant {
 
 std::optional<platform::FileIdentity> DocumentWatch::Identify(const std::string& path) {
+  // The file an open's question read is the file the open lists: its
+  // identity is not asked of the mount again on the interface thread.
+  if (const PreRead* known = KnownRead(path)) return known->identity;
   platform::FileIdentity identity;
   if (path.empty() || !platform::IdentifyFile(path, identity)) return std::nullopt;
   return identity;

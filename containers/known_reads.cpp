@@ -106,6 +106,7 @@ std::shared_ptr<const PreRead> PreReadFile(const std::string& path) {
   read->path = path;
   read->size = static_cast<std::uint64_t>(st.st_size);
   read->modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  read->identity = platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   const std::uint64_t size = read->size;
   if (!ReadExactly(fd.get(), path, 0, read->head, static_cast<std::size_t>(std::min(size, kPreReadHead)))) {
     return nullptr;

@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_identity.h"
+
 namespace folivant {
 
 struct PreRead {
@@ -25,6 +27,9 @@ struct PreRead {
   // The file as it was read: its size, and its change time, in nanoseconds.
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;
+  // Which file it was (device, inode, size, change time): what the open's
+  // document watch takes as the file opened, without a stat of its own.
+  platform::FileIdentity identity;
   // The first bytes of the file.
   std::string head;
   // The bytes from tail_offset to the end of the file.

@@ -10,6 +10,7 @@
 #include "app/shortcut_tables.h"
 #include "app/window_helpers.h"
 #include "containers/clean_path_argument.h"
+#include "containers/known_reads.h"
 #include "containers/page_order.h"
 #include "containers/signature_correction.h"
 #include "platform/file_kind.h"
@@ -118,21 +119,27 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
   const Snapshot before = TakeSnapshot();
   state.password->StartDocument();
 
+  // A file the question before the open read (opening_gate.h) is a
+  // regular file that is there: it is not asked of its mount again here,
+  // on the interface thread.
   std::string target = path;
-  if (!PathExists(target)) {
-    target = CleanPathArgument(path);
+  const bool known_file = KnownRead(target) != nullptr;
+  if (!known_file) {
     if (!PathExists(target)) {
+      target = CleanPathArgument(path);
+      if (!PathExists(target)) {
+        ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + target, MsgIcon::Exclamation);
+        Restore(before);
+        return;
+      }
+    }
+    // A named pipe, a device or a socket holds no document, and opening one
+    // may wait for ever: it cannot be read, and is never opened.
+    if (platform::IsSpecialFile(target)) {
       ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + target, MsgIcon::Exclamation);
       Restore(before);
       return;
     }
-  }
-  // A named pipe, a device or a socket holds no document, and opening one
-  // may wait for ever: it cannot be read, and is never opened.
-  if (platform::IsSpecialFile(target)) {
-    ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + target, MsgIcon::Exclamation);
-    Restore(before);
-    return;
   }
 
   // A container or PDF on screen stays: a request from outside gets a
@@ -148,7 +155,7 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
   window_->SetMainPointer(MousePointer::Hourglass);
 
   bool opened = false;
-  if (platform::IsFolder(target)) {
+  if (!known_file && platform::IsFolder(target)) {
     // A folder from this window is read with its sub-folders, one from
     // outside without them.
     opened = OpenFolderAsBook(target, "", from_this_window, from_this_window && append);

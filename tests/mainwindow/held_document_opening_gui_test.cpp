@@ -5,6 +5,9 @@
 // the open up.
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -15,6 +18,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <memory>
@@ -224,6 +228,8 @@ class HeldDocumentOpeningTest : public testing::RealOpeningTest {
   std::vector<HoldKind> HoldKinds() {
     return {{"everything held", [this] { mount.Hold(); }}, {"reads held", [this] { mount.HoldContents(); }}};
   }
+
+  void OpenOnASlowShare(int side);
 
   void Home() {
     opening->CloseDocument();
@@ -468,6 +474,124 @@ TEST_F(HeldDocumentOpeningTest, StepsGivenWhileTheShareIsHeldEachStepOnOnceItAns
     for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
   }
 }
+
+// A `side` x `side` page of noise that does not pack, `colour` at
+// (10, 15): at 256 (a PNG of some 190 KiB), a comic of a few of them is
+// larger than what the gate's question reads ahead of its file.
+std::string NoisyPage(QRgb colour, int side) {
+  QImage page(side, side, QImage::Format_RGB32);
+  std::uint32_t seed = colour | 1u;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      page.setPixel(x, y, seed >> 8);
+    }
+  }
+  page.setPixel(10, 15, colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  page.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+// On a share that is slow but answers, an open asks the share nothing on
+// the interface thread from the command to its first page: the gate's
+// worker answers what the path is and reads the file's head and end, and
+// the open takes the path's kind, the watch's identity and the remembered
+// page's key from that. The window answers meanwhile. `side`: the pages'
+// size.
+void HeldDocumentOpeningTest::OpenOnASlowShare(int side) {
+  constexpr int kDelayMs = 150;
+  // Comics of `count` noisy pages, page i with the colour (20 * i, 0, 0)
+  // at (10, 15), in a folder of their own on the slow share.
+  const auto shelf_of = [this, side](const std::vector<std::string>& names, int count) {
+    ++cases_;
+    std::vector<std::string> comics;
+    for (const std::string& name : names) {
+      const std::string made = docs.File("made " + std::to_string(cases_) + name);
+      // The pages go to python as files: they are too large for its
+      // arguments.
+      QStringList arguments = {QString::fromStdString(made)};
+      for (int i = 1; i <= count; ++i) {
+        const std::string page = docs.File("page " + std::to_string(i) + ".png");
+        testing::WriteBytes(page, NoisyPage(qRgb(20 * i, 0, 0), side));
+        arguments.push_back(QString::fromStdString(page));
+      }
+      EXPECT_TRUE(testing::RunPython("import sys, zipfile\n"
+                                     "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                     "  for i, page in enumerate(sys.argv[2:], 1):\n"
+                                     "    z.write(page, 'p%02d.png' % i)\n",
+                                     arguments));
+      const std::string relative = "slow/case" + std::to_string(cases_) + "/" + name;
+      mount.AddFile(relative, testing::ReadBytes(made));
+      comics.push_back(mount.Root() + "/" + relative);
+    }
+    return comics;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string()> prepare;  // gives the container that opens
+    std::function<void()> take;
+    int pages;
+  };
+  const std::vector<Case> cases = {
+      {"recent file",
+       [&] {
+         const std::string path = shelf_of({"twelve.cbz"}, 12).front();
+         harness.store.ConfigLines[CfgRecentFile1] = path;
+         return path;
+       },
+       [this] { Trigger("MenuReciente", 0); }, 12},
+      {"Ctrl+N",
+       [&] {
+         const std::vector<std::string> shelf = shelf_of({"Comic 1.cbz", "Comic 2.cbz", "Comic 3.cbz"}, 3);
+         Open(shelf[0]);
+         EXPECT_EQ(pages.Tag(), shelf[0]);
+         return shelf[1];
+       },
+       [this] { QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home();
+    ScopedMessageBoxAnswerer boxes;
+    const std::string path = c.prepare();
+    const int asked_here = mount.FromInterfaceThread();
+    const int asked_before = mount.Asked();
+    mount.Delay(kDelayMs);
+    testing::InterfaceLatency latency;
+    c.take();
+    const bool shown = QTest::qWaitFor(
+        [&] { return pages.Tag() == path && CurrentPage == 1 && !window->timerVerImagEncoladas->isActive(); }, 10000);
+    const std::chrono::milliseconds longest = latency.Longest();
+    const int asked_here_after = mount.FromInterfaceThread();
+    const int asked_after = mount.Asked();
+    mount.Release();
+    EXPECT_TRUE(shown) << "on view: " << pages.Tag();
+    EXPECT_EQ(asked_here_after, asked_here) << "the interface thread asked the slow share";
+    EXPECT_GT(asked_after, asked_before) << "the share was never asked";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound) << "the window did not answer";
+    EXPECT_EQ(DocumentKind, kDocumentContainer);
+    EXPECT_EQ(pages.ListCount(), c.pages);
+    // The first page is on view, read from the file, not a placeholder.
+    EXPECT_EQ(CurrentPage, 1);
+    const QImage first = CachedPicture(1);
+    EXPECT_EQ(first.size(), QSize(side, side));
+    if (!first.isNull()) {
+      EXPECT_EQ(first.pixel(10, 15) & 0xFFFFFFu, qRgb(20, 0, 0) & 0xFFFFFFu);
+    }
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+  }
+}
+
+// Pages small enough that the whole comic is in what was read ahead.
+TEST_F(HeldDocumentOpeningTest, AnOpenOnASlowShareAsksNothingOnTheInterfaceThread) { OpenOnASlowShare(20); }
+
+// Pages beyond what was read ahead: the page list's first pages of a ZIP
+// are still extracted on the interface thread (LocatePage before a page
+// job is handed to the workers), so this does not hold yet.
+TEST_F(HeldDocumentOpeningTest, DISABLED_AnOpenOnASlowShareReadsItsPagesOnTheWorkers) { OpenOnASlowShare(256); }
 
 }  // namespace
 }  // namespace folivant
