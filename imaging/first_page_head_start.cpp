@@ -1,5 +1,7 @@
 #include "imaging/first_page_head_start.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "app/manage_files.h"
@@ -66,7 +68,7 @@ void EarlyPage::SetPicture(QImage picture, int result) {
 // ---- FirstPageHeadStart -------------------------------------------------------------------------
 
 FirstPageHeadStart::FirstPageHeadStart(bool decode_after_application)
-    : decode_allowed_(!decode_after_application) {}
+    : report_(std::getenv(kReportHeadStartVariable) != nullptr), decode_allowed_(!decode_after_application) {}
 
 void FirstPageHeadStart::ApplicationReady() {
   {
@@ -120,6 +122,10 @@ void FirstPageHeadStart::Want(const std::string& container, int page) {
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   changed_.notify_all();
+  if (report_) {
+    std::fprintf(stderr, "FOLIVANT_HEAD_START page=%d %s\n", page, container.c_str());
+    std::fflush(stderr);
+  }
 }
 
 std::shared_ptr<EarlyPage> FirstPageHeadStart::TakeExtracted(const std::string& container,

@@ -38,6 +38,15 @@ namespace zip {
 class CZip;
 }
 
+// With this variable set in the environment, each request the head start
+// takes (Want) writes one line to stderr when it is taken:
+//
+//   FOLIVANT_HEAD_START page=<page> <container>
+//
+// so that a test of the whole program sees what it was given, and when.
+// Without the variable nothing is written.
+inline constexpr const char* kReportHeadStartVariable = "FOLIVANT_REPORT_HEAD_START";
+
 // One page made ahead: its extracted copy, deleted when the last holder lets
 // go, and its picture once decoded.
 class EarlyPage {
@@ -149,6 +158,8 @@ class FirstPageHeadStart {
   bool WantsOtherThan(const std::string& container, const std::string& entry);
   bool WantsOtherThanLocked(const std::string& container, const std::string& entry) const;
 
+  // kReportHeadStartVariable was set at construction.
+  const bool report_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::string work_folder_used_;

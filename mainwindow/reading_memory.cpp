@@ -1,9 +1,12 @@
 #include "mainwindow/reading_memory.h"
 
+#include <QTimer>
+
 #include "app/last_page_memory.h"
 #include "app/reading_state.h"
 #include "mainwindow/frm_ask_rating.h"
 #include "mainwindow/frm_main.h"
+#include "platform/answering/answer_wait.h"
 #include "platform/answering/asker.h"
 
 namespace folivant {
@@ -22,6 +25,11 @@ LeftDocument DocumentBeingLeft(const ReadingMemoryParts& parts) {
 // What the fingerprint question is shared by: asked for the same container
 // by another window meanwhile, the one read answers both.
 constexpr const char* kFingerprintKey = "container fingerprint";
+
+// How long leaving (or closing) waits for the container's mount to say
+// whether the container is still there before it rates it: a local disk or
+// a share that answers does so well within it.
+constexpr int kRatingAnswerMs = 300;
 
 }  // namespace
 
@@ -78,6 +86,34 @@ void ReadingMemory::SaveRememberedPage() {
                  });
 }
 
+FingerprintFunction ReadingMemory::KeyAskedOnce() {
+  // One question at most per rating: the end step reads the key and stores
+  // by it, and the rating dialog reads it again, all from this one answer.
+  auto asked = std::make_shared<std::optional<std::optional<std::string>>>();
+  return [this, asked](const std::string& path) -> std::optional<std::string> {
+    if (!*asked) *asked = KeyStillThere(path);
+    return **asked;
+  };
+}
+
+std::optional<std::string> ReadingMemory::KeyStillThere(const std::string& path) {
+  using Key = std::optional<std::string>;
+  if (!parts_.fingerprint) return std::nullopt;
+  const platform::Asker::Purpose purpose = next_purpose_++;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &receiver_, [this, purpose] { asker_->GiveUp(purpose); });
+  limit.start(kRatingAnswerMs);
+  const platform::Answer<Key> answer = platform::AwaitAnswer<Key>(
+      *asker_, purpose, path, kFingerprintKey, [fingerprint = parts_.fingerprint, path] { return fingerprint(path); },
+      window_);
+  // A mount that has not answered by then (or does not answer at all) has
+  // not said the container is there: it is rated as a container gone, with
+  // no question and no store. Nothing stored is lost: the rating is only
+  // left as it was, and the next viewing to that page sets it.
+  return answer.value ? *answer.value : std::nullopt;
+}
+
 void ReadingMemory::UpdateAutomaticRating() {
   if (!parts_.pages || !parts_.ratings || !parts_.data_folder) return;
   const LeftDocument document = DocumentBeingLeft(parts_);
@@ -85,14 +121,16 @@ void ReadingMemory::UpdateAutomaticRating() {
   parts.lines = &parts_.state.store->ConfigLines;
   parts.data_folder = parts_.data_folder();
   parts.ratings = parts_.ratings;
-  parts.fingerprint = parts_.fingerprint;
+  // The container's mount is asked off the interface thread, and only when
+  // the rating has something to do.
+  parts.fingerprint = KeyAskedOnce();
   parts.read_state_stored = &parts_.state.viewer->ReadStateStored;
   parts.ask_rating = [&] {
     AskRatingParts ask;
     ask.container_path = document.container_path;
     ask.data_folder = parts.data_folder;
     ask.ratings = parts_.ratings;
-    ask.fingerprint = parts_.fingerprint;
+    ask.fingerprint = parts.fingerprint;
     ask.store = parts_.state.store;
     if (window_) ShowAskRating(*window_, std::move(ask));
   };

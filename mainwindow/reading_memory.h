@@ -15,6 +15,12 @@
 // mount nothing. When it is not known yet (its read still waits on the
 // mount), it is asked again off the interface thread and the page written
 // when it comes; a program that ends meanwhile waits for nothing.
+//
+// The rating stores by the same key but only for a container still there
+// (one deleted since it opened is neither rated nor asked about), so
+// leaving asks for it again, off the interface thread, and waits a short
+// while: a mount that has not answered by then leaves the rating as it was,
+// and the window closes at once.
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
@@ -70,6 +76,12 @@ class ReadingMemory {
     std::string path;
     std::optional<std::optional<std::string>> key;
   };
+  // The container's fingerprint as a function that asks it (KeyStillThere)
+  // at its first call only.
+  FingerprintFunction KeyAskedOnce();
+  // The fingerprint of `path` when its mount says within a short wait that
+  // it is there; nothing when it is gone or the mount has not answered.
+  std::optional<std::string> KeyStillThere(const std::string& path);
   void AskFingerprint(const std::string& path,
                       std::function<void(const platform::Answer<std::optional<std::string>>&)> done);
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/first_page_head_start.h"
 #include "tests/support/caught_signals.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/named_pipe.h"
@@ -56,7 +57,9 @@ class ProgramWindowsTest : public ::testing::Test {
   }
 
   QProcessEnvironment Environment(const std::string& run) const {
-    return folivant::testing::ProgramEnvironmentOnDisplay(dir_.File(run), display_.name());
+    QProcessEnvironment environment = folivant::testing::ProgramEnvironmentOnDisplay(dir_.File(run), display_.name());
+    if (report_head_start_) environment.insert(kReportHeadStartVariable, "1");
+    return environment;
   }
 
   // Starts the program with `document` (none when empty), in a
@@ -92,6 +95,13 @@ class ProgramWindowsTest : public ::testing::Test {
     return errors_.contains("FOLIVANT_FIRST_PAGE");
   }
 
+  // Whether the program has written a head start's request to its
+  // standard error yet.
+  bool HeadStartGiven(QProcess& process) {
+    FirstPageShown(process);
+    return errors_.contains("FOLIVANT_HEAD_START");
+  }
+
   static pid_t Pid(const QProcess& process) { return static_cast<pid_t>(process.processId()); }
 
   // The first viewable window of `process` titled `title`; 0 when none.
@@ -102,6 +112,9 @@ class ProgramWindowsTest : public ::testing::Test {
     return 0;
   }
 
+  // The programs started write the head start's requests
+  // (kReportHeadStartVariable).
+  bool report_head_start_ = false;
   XDisplay display_;
   TempDir dir_;
   std::vector<std::unique_ptr<QProcess>> processes_;
@@ -332,6 +345,46 @@ TEST_F(ProgramWindowsTest, AStartWithItsDocumentOnAHeldMountShowsTheWindowAndOpe
       program.terminate();
       EXPECT_TRUE(program.waitForFinished(10000));
     }
+  }
+}
+
+// The head start is given the start's document only once the start has
+// asked its mount and had the answer. A document on a mount that does not
+// answer is never given to it, not even once the mount answers and the
+// document opens; one that answers is given to it, and its first page shows.
+TEST_F(ProgramWindowsTest, TheHeadStartIsGivenTheStartsDocumentOnlyOnceItsMountAnswered) {
+  folivant::testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  report_head_start_ = true;
+  const std::string comic = folivant::testing::ReadBytes(FOLIVANT_SAMPLE_COMIC);
+  for (const bool held : {true, false}) {
+    const std::string run = held ? "held" : "answering";
+    SCOPED_TRACE(run);
+    mount.AddFile("slow/" + run + "/first.cbz", comic);
+    const std::string document = mount.Slow() + "/" + run + "/first.cbz";
+    folivant::testing::WriteQuietConfiguration(dir_.File(run + "/config/folivant/folivant.cfg"));
+    if (held) mount.Hold();
+    QProcess& program = Start(document, run);
+    if (held) {
+      EXPECT_TRUE(WaitUntil([&] { return !display_.ViewableWindowsOf(Pid(program)).empty(); }, 20s))
+          << "no window while the mount is held";
+      // Bounded: the line, when wrongly given, is written before the window.
+      EXPECT_FALSE(WaitUntil([&] { return HeadStartGiven(program); }, 1s))
+          << "the head start was given a document whose mount had not answered";
+      mount.Release();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return FirstPageShown(program); }, 20s, 5ms)) << "the document never opened";
+    if (held) {
+      EXPECT_FALSE(HeadStartGiven(program)) << "given once the mount answered: " << errors_.toStdString();
+    } else {
+      ASSERT_TRUE(HeadStartGiven(program)) << "the head start was never given the document";
+      EXPECT_TRUE(errors_.contains(QByteArray::fromStdString("FOLIVANT_HEAD_START page=1 " + document + "\n")))
+          << errors_.toStdString();
+      EXPECT_LT(errors_.indexOf("FOLIVANT_HEAD_START"), errors_.indexOf("FOLIVANT_FIRST_PAGE"))
+          << "given after the first page showed";
+    }
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
   }
 }
 

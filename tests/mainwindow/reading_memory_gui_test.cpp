@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -30,6 +32,7 @@
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
 
 namespace folivant {
 namespace {
@@ -302,6 +305,50 @@ TEST_F(ReadingMemoryTest, LeavingAContainerWhoseMountStopsAnsweringAsksItNothing
     std::filesystem::remove(data.File(kPositionListFileName));
   }
 }
+
+// Closing the window past page 3 or at the end rates the container, which
+// needs to know it is still there: on a mount that has stopped answering
+// the window closes at once, asks the mount nothing on the interface thread,
+// and rates nothing; on one that answers it rates as ever.
+struct ClosingCase {
+  int page;
+  bool held;
+  std::int16_t rating;
+};
+
+class ClosingRatingTest : public ReadingMemoryTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ClosingRatingTest, ClosingPastPageThreeOnAHeldMountWaitsForNoRating) {
+  const ClosingCase c = GetParam();
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/Far.cbz", testing::ReadBytes(comic));
+  const std::string far = mount.Slow() + "/Far.cbz";
+  const double key = *GetFileFingerprint(far);
+  Open(far);
+  ASSERT_EQ(pages.Tag(), far);
+  GoTo(c.page);
+  ASSERT_EQ(CurrentPage, c.page);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !memory->Asking(); }, 5000));
+  if (c.held) mount.Hold();
+  // What Alt+F4 sends the window.
+  QElapsedTimer closing;
+  closing.start();
+  window->close();
+  const auto took = std::chrono::milliseconds(closing.elapsed());
+  EXPECT_EQ(harness.services.calls.back(), "EndProgram");
+  EXPECT_LT(took, testing::kInterfaceLatencyBound);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount";
+  mount.Release();
+  RatingsStore fresh;
+  fresh.LoadRatings(data.path());
+  EXPECT_EQ(fresh.GetRating(key), c.rating);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageAndMount, ClosingRatingTest,
+                         ::testing::Values(ClosingCase{7, true, kRatingNotSeen}, ClosingCase{20, true, kRatingNotSeen},
+                                           ClosingCase{7, false, kRatingStarted},
+                                           ClosingCase{20, false, kRatingFinished}));
 
 }  // namespace
 }  // namespace folivant
