@@ -149,7 +149,8 @@ frmPreview::frmPreview(ThumbnailGridHost& host, QWidget* owner) : QDialog(owner)
 }
 
 frmPreview::~frmPreview() {
-  // The loader's thread ends before the cells it reports to go.
+  // The loader reports nothing once it is gone; a thread of it still
+  // making a page (on a mount that does not answer) is left to end alone.
   loader_.reset();
   UnregisterLoadedWindow(this);
 }
@@ -310,7 +311,10 @@ void frmPreview::cmdCancelar_Click() {
   if (closing_) return;
   closing_ = true;
   cancelled_ = true;
-  StopLoading();
+  // Nothing is read after a cancel: a page being made (perhaps on a mount
+  // that does not answer) is not waited for, and what it makes is dropped.
+  loader_->Abandon();
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
   TimerUnload->start();
   TimerUnload_Timer();
 }

@@ -12,7 +12,9 @@
 // are extracted and decoded. Every redraw has a generation; a result of an
 // older redraw is never drawn over the newer screen, and the window unloads
 // only once every redraw it started has ended. A cell waits empty until its
-// thumbnail arrives, and is hidden when its page cannot be found.
+// thumbnail arrives, and is hidden when its page cannot be found. Cancel
+// (Esc, closing) does not wait for the page being made, which may wait on
+// a mount that does not answer: the window closes at once.
 //
 // The page commands act only on a selected page that the reader sees on
 // the shown screen: a selection left on another screen by a screen change

@@ -6,66 +6,119 @@
 
 namespace folivant {
 
-ThumbnailLoader::ThumbnailLoader(QObject& receiver, PageDone page_done, Ended ended)
-    : receiver_(&receiver), page_done_(std::move(page_done)), ended_(std::move(ended)) {}
+// What the loader and its thread share. The thread holds it too, so that a
+// thread left waiting on a file system that does not answer still finds it
+// after the loader (and the window it reports to) went.
+struct ThumbnailLoader::Core {
+  // Null once the loader went: nothing is posted any more.
+  QObject* receiver = nullptr;
+  PageDone page_done;
+  Ended ended;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  std::optional<Request> waiting;
+  bool running = false;
+  // The running request was reported ended by Abandon: what it still
+  // makes is dropped, and its end is not reported again.
+  bool abandoned = false;
+  unsigned running_generation = 0;
+  bool stop = false;
+  bool quit = false;
 
-ThumbnailLoader::~ThumbnailLoader() {
-  {
-    std::lock_guard lock(mutex_);
-    quit_ = true;
-    stop_ = true;
-    waiting_.reset();
+  // Queued to the receiver's thread; called with `mutex` held, so that the
+  // receiver cannot go meanwhile.
+  void Post(std::function<void()> call) {
+    if (receiver == nullptr) return;
+    QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
   }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  void PostEnded(unsigned generation) {
+    Post([ended_call = ended, generation] { ended_call(generation); });
+  }
+  bool Superseded() {
+    std::lock_guard lock(mutex);
+    return stop || quit || abandoned || waiting.has_value();
+  }
+  void Run();
+};
+
+ThumbnailLoader::ThumbnailLoader(QObject& receiver, PageDone page_done, Ended ended)
+    : core_(std::make_shared<Core>()) {
+  core_->receiver = &receiver;
+  core_->page_done = std::move(page_done);
+  core_->ended = std::move(ended);
 }
 
-void ThumbnailLoader::Post(std::function<void()> call) {
-  // Queued to the receiver's thread; dropped by Qt when the receiver goes
-  // before the call is delivered.
-  QMetaObject::invokeMethod(receiver_, std::move(call), Qt::QueuedConnection);
+ThumbnailLoader::~ThumbnailLoader() {
+  bool running = false;
+  {
+    std::lock_guard lock(core_->mutex);
+    core_->receiver = nullptr;
+    core_->quit = true;
+    core_->stop = true;
+    core_->waiting.reset();
+    running = core_->running;
+  }
+  core_->wake.notify_all();
+  if (!thread_.joinable()) return;
+  // A page being made may wait on a mount that does not answer: the thread
+  // is left to end by itself after that page, holding what it uses.
+  if (running) {
+    thread_.detach();
+  } else {
+    thread_.join();
+  }
 }
 
 void ThumbnailLoader::Start(unsigned generation, std::vector<int> pages, Work work) {
   {
-    std::lock_guard lock(mutex_);
-    if (waiting_) {
-      const unsigned dropped = waiting_->generation;
-      Post([ended = ended_, dropped] { ended(dropped); });
-    }
-    waiting_ = Request{generation, std::move(pages), std::move(work)};
-    stop_ = false;
-    if (!thread_.joinable()) thread_ = std::thread(&ThumbnailLoader::Run, this);
+    std::lock_guard lock(core_->mutex);
+    if (core_->waiting) core_->PostEnded(core_->waiting->generation);
+    core_->waiting = Request{generation, std::move(pages), std::move(work)};
+    core_->stop = false;
+    if (!thread_.joinable()) thread_ = std::thread([core = core_] { core->Run(); });
   }
-  wake_.notify_all();
+  core_->wake.notify_all();
 }
 
 void ThumbnailLoader::Stop() {
-  std::unique_lock lock(mutex_);
-  if (waiting_) {
-    const unsigned dropped = waiting_->generation;
-    Post([ended = ended_, dropped] { ended(dropped); });
-    waiting_.reset();
+  std::unique_lock lock(core_->mutex);
+  if (core_->waiting) {
+    core_->PostEnded(core_->waiting->generation);
+    core_->waiting.reset();
   }
-  stop_ = true;
-  idle_.wait(lock, [this] { return !running_; });
+  core_->stop = true;
+  core_->idle.wait(lock, [this] { return !core_->running; });
 }
 
-bool ThumbnailLoader::Superseded() {
-  std::lock_guard lock(mutex_);
-  return stop_ || quit_ || waiting_.has_value();
+void ThumbnailLoader::Abandon() {
+  {
+    std::lock_guard lock(core_->mutex);
+    if (core_->waiting) {
+      core_->PostEnded(core_->waiting->generation);
+      core_->waiting.reset();
+    }
+    core_->stop = true;
+    if (core_->running && !core_->abandoned) {
+      core_->abandoned = true;
+      core_->PostEnded(core_->running_generation);
+    }
+  }
+  core_->wake.notify_all();
 }
 
-void ThumbnailLoader::Run() {
+void ThumbnailLoader::Core::Run() {
   for (;;) {
     Request request;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return quit_ || waiting_.has_value(); });
-      if (quit_) return;
-      request = std::move(*waiting_);
-      waiting_.reset();
-      running_ = true;
+      std::unique_lock lock(mutex);
+      wake.wait(lock, [this] { return quit || waiting.has_value(); });
+      if (quit) return;
+      request = std::move(*waiting);
+      waiting.reset();
+      running = true;
+      abandoned = false;
+      running_generation = request.generation;
     }
     for (const int page : request.pages) {
       if (Superseded()) break;
@@ -78,14 +131,16 @@ void ThumbnailLoader::Run() {
       }
       result.generation = request.generation;
       result.page = page;
-      Post([done = page_done_, result = std::move(result)] { done(result); });
+      std::lock_guard lock(mutex);
+      if (!abandoned) Post([done = page_done, result = std::move(result)] { done(result); });
     }
-    Post([ended = ended_, generation = request.generation] { ended(generation); });
     {
-      std::lock_guard lock(mutex_);
-      running_ = false;
+      std::lock_guard lock(mutex);
+      if (!abandoned) PostEnded(request.generation);
+      running = false;
+      abandoned = false;
     }
-    idle_.notify_all();
+    idle.notify_all();
   }
 }
 

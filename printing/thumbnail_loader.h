@@ -13,12 +13,15 @@
 // The work function runs on the loader's thread: it must touch nothing the
 // interface thread changes meanwhile. Stop() returns only once no page is
 // being made, so the caller may then use what the work function uses (the
-// archive readers, the work folder) on its own thread.
+// archive readers, the work folder) on its own thread. Abandon() returns at
+// once, for a caller that is closing: a page being made may wait on a
+// mount that does not answer, and the thread is left to end by itself.
 #include <QImage>
 #include <QObject>
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -49,7 +52,9 @@ class ThumbnailLoader {
   // must outlive the loader (the loader is its member). Calls still queued
   // when it goes are dropped with it.
   ThumbnailLoader(QObject& receiver, PageDone page_done, Ended ended);
-  // Stops the running request and ends the thread.
+  // Stops the running request and ends the thread; a thread still making
+  // a page is not waited for (it ends after that page, and nothing it
+  // makes is delivered).
   ~ThumbnailLoader();
   ThumbnailLoader(const ThumbnailLoader&) = delete;
   ThumbnailLoader& operator=(const ThumbnailLoader&) = delete;
@@ -61,6 +66,9 @@ class ThumbnailLoader {
   // Stops the running request at its next page, drops a waiting one, and
   // waits until no page is being made.
   void Stop();
+  // Stops as Stop does without waiting: the running request is reported
+  // ended now, and what it still makes is dropped.
+  void Abandon();
 
  private:
   struct Request {
@@ -68,20 +76,9 @@ class ThumbnailLoader {
     std::vector<int> pages;
     Work work;
   };
-  void Run();
-  bool Superseded();
-  void Post(std::function<void()> call);
+  struct Core;
 
-  QObject* receiver_;
-  PageDone page_done_;
-  Ended ended_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::optional<Request> waiting_;
-  bool running_ = false;
-  bool stop_ = false;
-  bool quit_ = false;
+  std::shared_ptr<Core> core_;
   std::thread thread_;
 };
 

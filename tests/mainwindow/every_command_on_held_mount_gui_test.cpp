@@ -75,11 +75,6 @@ const std::map<std::string_view, std::string_view> kExpectedFailures = {
     {"mnuUseEXIF", "reads the document's pages"},
     {"menuListFPEliminar", "reads the document's pages"},
     {"RemoveSelectedPages", "reads the document's pages"},
-    // The thumbnails window holds the interface thread while its worker
-    // waits for the mount (until the fixture lets it go, a minute).
-    {"ThumbnailsDialog", "thumbnails window"},
-    {"cmdPreviews", "thumbnails window"},
-    {"mnuPreviews", "thumbnails window"},
 };
 
 class EveryCommandTest : public testing::RealOpeningTest {

@@ -1,7 +1,8 @@
 // The thumbnail loader: pages are made on its own thread in order, a newer
 // request stops the running one at its next page, every request is
-// reported ended exactly once, and Stop returns only with no page being
-// made.
+// reported ended exactly once, Stop returns only with no page being made,
+// and Abandon and the loader's going return while a page is still being
+// made (on a mount that does not answer) and deliver nothing it makes.
 #include "printing/thumbnail_loader.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -110,6 +112,81 @@ TEST_F(ThumbnailLoaderTest, StopWaitsForThePageBeingMadeAndAFailureEndsTheReques
   });
   ASSERT_TRUE(Deliver([&] { return ended[2] == 1; }));
   EXPECT_EQ(PagesOf(2), std::vector<int>{1}) << "the failure ended the request";
+}
+
+// A page whose making waits until the test lets it go. What it shares is
+// held by the work itself, since the loader's thread may outlive the test's
+// locals.
+struct HeldPage {
+  std::shared_ptr<std::atomic<bool>> go = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<int>> inside = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<int>> made = std::make_shared<std::atomic<int>>(0);
+
+  ThumbnailLoader::Work Work() const {
+    return [go = go, inside = inside, made = made](int) {
+      ++*inside;
+      while (!*go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++*made;
+      ThumbnailResult result;
+      result.found = true;
+      return result;
+    };
+  }
+  bool WaitInside(int count) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (*inside < count) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+};
+
+TEST_F(ThumbnailLoaderTest, AbandonReturnsWhileAPageIsBeingMadeAndDropsWhatItMakes) {
+  HeldPage held;
+  loader.Start(1, {1, 2, 3}, held.Work());
+  ASSERT_TRUE(held.WaitInside(1));
+  loader.Start(2, {4}, [](int) { return ThumbnailResult{}; });
+  loader.Abandon();
+  EXPECT_EQ(*held.made, 0) << "Abandon waited for the page being made";
+  // Both redraws end now: the waiting one dropped, the running one given up.
+  ASSERT_TRUE(Deliver([&] { return ended[1] == 1 && ended[2] == 1; }));
+
+  *held.go = true;
+  ASSERT_TRUE(Deliver([&] { return *held.made == 1; }));
+  // The loader still works, and the abandoned page never arrives.
+  loader.Start(3, {7, 8}, [](int) { return ThumbnailResult{}; });
+  ASSERT_TRUE(Deliver([&] { return ended[3] == 1; }));
+  EXPECT_TRUE(PagesOf(1).empty());
+  EXPECT_TRUE(PagesOf(2).empty());
+  EXPECT_EQ(PagesOf(3), (std::vector<int>{7, 8}));
+  EXPECT_EQ(*held.made, 1) << "the abandoned request went on past its page";
+  EXPECT_EQ(ended[1], 1);
+  EXPECT_EQ(ended[2], 1);
+}
+
+TEST_F(ThumbnailLoaderTest, GoingWhileAPageIsBeingMadeReturnsAtOnceAndReportsNothing) {
+  HeldPage held;
+  int reported = 0;
+  {
+    QObject other;
+    ThumbnailLoader going(
+        other, [&](const ThumbnailResult&) { ++reported; }, [&](unsigned) { ++reported; });
+    going.Start(1, {1, 2}, held.Work());
+    ASSERT_TRUE(held.WaitInside(1));
+  }
+  EXPECT_EQ(*held.made, 0) << "the loader waited for the page being made";
+  *held.go = true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (*held.made < 1 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(*held.made, 1);
+  // The thread ends after its page: the second is never begun.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(*held.inside, 1);
+  EXPECT_EQ(reported, 0);
 }
 
 }  // namespace
