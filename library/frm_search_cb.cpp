@@ -501,6 +501,8 @@ void frmSearchCb::AskThere(AskedFor purpose, const std::string& path, std::funct
 }
 
 void frmSearchCb::ClearPreview() {
+  // A preview still on its way is not shown over the cleared one.
+  asker_.GiveUp(kPreview);
   ImagePreview->hide();
   ImagePreview->clear();
   for (QLabel* label : {lblAuthorInput, lblDateInput, lblTypeInput, lblNumImagesInput}) label->clear();

@@ -42,6 +42,8 @@ class QTimer;
 
 namespace folivant {
 
+struct LibraryPreview;
+
 // What the dialog needs of the main window and the rest of the program.
 class LibraryDialogHost {
  public:
@@ -248,7 +250,8 @@ class frmSearchCb : public QDialog {
     kResultCache,
     kExamine,
     kDelete,
-    kExport
+    kExport,
+    kPreview
   };
   // A command's question about `path` that the command cannot go on
   // without: asked off the interface thread, the window usable and the busy
@@ -301,7 +304,12 @@ class frmSearchCb : public QDialog {
   void UploadResultActionTexts();
   // The record index of the selected row; nullopt without a selection.
   std::optional<std::size_t> SelectedIndex() const;
+  // Reads the preview of record `index` on a worker and shows it when it
+  // comes, if its row is still the one selected; a newer selection
+  // supersedes it. One that does not answer leaves the preview empty, as
+  // a container that cannot be read does.
   void ShowPreview(std::size_t index);
+  void PutPreview(const LibraryPreview& preview);
   // Keys, the right button and the pointer over the list; true when the
   // event was taken.
   bool listVisible_KeyDown(QKeyEvent* event);

@@ -122,12 +122,29 @@ void frmSearchCb::ShowPreview(std::size_t index) {
   ImagePreview->clear();
   for (QLabel* label : {lblAuthorInput, lblDateInput, lblTypeInput, lblNumImagesInput}) label->setText("-");
 
-  LibraryResult& r = state_.LibraryResults[index];
-  setCursor(Qt::WaitCursor);
-  const LibraryPreview preview = ReadLibraryPreview(r, store_);
-  unsetCursor();
-  if (preview.seven_zip) return;
+  const LibraryResult& r = state_.LibraryResults[index];
+  const std::string path = r.Path;
+  // Everything shared is taken here; the worker reads with its own copies.
+  PreviewRequest request = MakePreviewRequest(r, store_);
+  asker_.Ask<LibraryPreview>(
+      kPreview, path, std::string(),
+      [request]() mutable { return ReadLibraryPreview(request); },
+      [this, path, index](const platform::Answer<LibraryPreview>& answer) {
+        // A preview that does not answer shows nothing, as one that fails.
+        if (!answer.value || index >= state_.LibraryResults.size()) return;
+        LibraryResult& now = state_.LibraryResults[index];
+        if (now.Path != path) return;
+        KeepPreviewDescription(*answer.value, now);
+        if (!chkFileDescription->isChecked() || SelectedIndex() != index) return;
+        PutPreview(*answer.value);
+      });
+}
 
+void frmSearchCb::PutPreview(const LibraryPreview& preview) {
+  if (preview.seven_zip) return;
+  const std::optional<std::size_t> index = SelectedIndex();
+  if (!index) return;
+  const LibraryResult& r = state_.LibraryResults[*index];
   if (!preview.count_label.empty()) lblNumImagesInput->setText(QString::fromStdString(preview.count_label));
   if (preview.description) {
     lblAuthorInput->setText(QString::fromStdString(PreviewFieldLabel(r.Author)));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
+#include <utility>
 
 #include "app/document_state.h"
 #include "app/manage_files.h"
@@ -15,12 +15,14 @@
 #include "containers/ace_backend.h"
 #include "containers/archive_password.h"
 #include "containers/comic_info.h"
+#include "containers/container_members.h"
 #include "containers/container_description.h"
 #include "containers/container_kind.h"
 #include "containers/member_file_name.h"
 #include "containers/member_text.h"
 #include "containers/rar_backend.h"
 #include "containers/zip_backend.h"
+#include "containers/zip/zip_messages.h"
 #include "containers/zip/zip_reader.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_loading.h"
@@ -52,71 +54,71 @@ class WorkFile {
   std::string path_;
 };
 
-// Takes the shared password state aside for a preview: the password comes
-// back as it was, and a pending "remember the password once it opened a
-// page" belongs to the open document, so a preview's extraction must not
-// set it off.
-class PreviewPasswordScope {
+// The container a preview reads. A ZIP container is read with a reader of
+// this preview's own and the password it is given, so that previews on
+// workers share no reader and no password; ACE and RAR containers go
+// through their back-ends, quietly and without a prompt.
+class PreviewSource {
  public:
-  PreviewPasswordScope()
-      : state_(GetArchivePasswordState()),
-        password_(state_.ArchivePassword),
-        remember_(std::move(state_.RememberOnceOpened)) {
-    state_.RememberOnceOpened = nullptr;
+  PreviewSource(ContainerFormat format, std::string path) : format_(format), path_(std::move(path)) {}
+
+  bool List(PageEntries& pages, bool want_info, std::string& info_entry) {
+    std::string presentation_entry;
+    switch (format_) {
+      case ContainerFormat::Zip: {
+        // The reader's own messages are kept back as well: a preview never
+        // reports.
+        const zip::ScopedZipThreadSilence quiet;
+        if (!zip_.IsZipFile(path_) || zip_.FileCount() <= 0) return false;
+        PageListing listing(path_, want_info, static_cast<std::size_t>(kZipListedEntryLimit), false, nullptr);
+        if (!AddZipMembers(zip_, listing)) return false;
+        return listing.Finish(false, pages, info_entry, presentation_entry);
+      }
+      case ContainerFormat::Ace:
+        return ListAcePages(path_, pages, false, false, want_info, info_entry, presentation_entry);
+      default:
+        return ListRarPages(path_, pages, false, false, want_info, info_entry, presentation_entry);
+    }
   }
-  ~PreviewPasswordScope() {
-    state_.ArchivePassword = password_;
-    state_.RememberOnceOpened = std::move(remember_);
+
+  // A ZIP entry larger than max_bytes is decoded and written only that far;
+  // the other formats extract the whole entry within their own size caps.
+  bool Extract(const std::string& entry, const std::string& folder, const std::string& name,
+               const PreviewPassword& password, std::uint64_t max_bytes = zip::kZipNoByteCap) {
+    switch (format_) {
+      case ContainerFormat::Zip: {
+        const zip::ScopedZipThreadSilence quiet;
+        return zip_.UnPackOneFile(path_, entry, folder, name, password.text(), max_bytes) == zip::kZipDone;
+      }
+      case ContainerFormat::Ace:
+        return ExtractAceEntry(path_, entry, folder, name, false);
+      default:
+        return ExtractRarEntry(path_, entry, folder, name, false);
+    }
   }
-  PreviewPasswordScope(const PreviewPasswordScope&) = delete;
-  PreviewPasswordScope& operator=(const PreviewPasswordScope&) = delete;
+
+  ContainerFormat format() const { return format_; }
+  const std::string& path() const { return path_; }
 
  private:
-  ArchivePasswordState& state_;
-  std::string password_;
-  std::function<void()> remember_;
+  ContainerFormat format_;
+  std::string path_;
+  zip::CZip zip_;
 };
 
-bool ListPages(ContainerFormat format, const std::string& path, PageEntries& pages, bool want_info,
-               std::string& info_entry) {
-  std::string presentation_entry;
-  switch (format) {
-    case ContainerFormat::Zip:
-      return ListZipPages(path, pages, false, false, want_info, info_entry, presentation_entry, true);
-    case ContainerFormat::Ace:
-      return ListAcePages(path, pages, false, false, want_info, info_entry, presentation_entry);
-    default:
-      return ListRarPages(path, pages, false, false, want_info, info_entry, presentation_entry);
-  }
-}
-
-// A ZIP entry larger than max_bytes is decoded and written only that far;
-// the other formats extract the whole entry within their own size caps.
-bool ExtractEntry(ContainerFormat format, const std::string& path, const std::string& entry,
-                  const std::string& folder, const std::string& name,
-                  std::uint64_t max_bytes = zip::kZipNoByteCap) {
-  switch (format) {
-    case ContainerFormat::Zip:
-      return ExtractZipEntry(path, entry, folder, name, false, true, max_bytes);
-    case ContainerFormat::Ace:
-      return ExtractAceEntry(path, entry, folder, name, false);
-    default:
-      return ExtractRarEntry(path, entry, folder, name, false);
-  }
-}
-
-// Reads the description member `entry` into r, once it could be extracted
-// and read.
-void ReadDescription(ContainerFormat format, LibraryResult& r, const std::string& folder, const std::string& entry) {
+// Reads the description member `entry` into `preview`, once it could be
+// extracted and read.
+void ReadDescription(PreviewSource& source, const PreviewPassword& password, const std::string& folder,
+                     const std::string& entry, LibraryPreview& preview) {
   // Names of ZIP and RAR members may be in the old OEM code page; the
   // local copy gets a plain name that is one path component, cut to fit.
-  const std::string name = MemberCopyName(entry, format);
+  const std::string name = MemberCopyName(entry, source.format());
   if (name.empty() || name == "." || name == "..") return;
   WorkFile copy;
   copy.Name(AddTrailingBackslash(folder) + name);
-  // The member is read with the password the shared state holds, and only
-  // as far as its readers use: it comes from an archive made by anyone.
-  if (!ExtractEntry(format, r.Path, entry, folder, name, kMemberByteCap)) return;
+  // The member is read only as far as its readers use: it comes from an
+  // archive made by anyone.
+  if (!source.Extract(entry, folder, name, password, kMemberByteCap)) return;
   CReadWriteFile file;
   if (!file.b_SetFile(folder, name, true, false)) return;
   ContainerInfo fields;
@@ -130,31 +132,23 @@ void ReadDescription(ContainerFormat format, LibraryResult& r, const std::string
     read = ReadContainerDescription(file, comment, fields);
   }
   if (!read) return;
-  r.Author = fields[kInfoAuthor];
-  r.Date = fields[kInfoDate];
-  r.Type = fields[kInfoType];
-  r.DescriptionRead = true;
+  preview.author = fields[kInfoAuthor];
+  preview.date = fields[kInfoDate];
+  preview.type = fields[kInfoType];
+  preview.description_read_now = true;
 }
 
-// Extracts `entry`, the first page, with the password remembered for r
-// and loads it; a null picture when either fails.
-QImage ReadFirstPage(ContainerFormat format, const LibraryResult& r, const std::string& folder,
-                     const std::string& entry, const ConfigStore& store) {
-  const std::string name = WorkFileName(entry, format);
+// Extracts `entry`, the first page, with `password` and loads it; a null
+// picture when either fails.
+QImage ReadFirstPage(PreviewSource& source, const PreviewPassword& password, const std::string& folder,
+                     const std::string& entry, bool exif_orientation) {
+  const std::string name = WorkFileName(entry, source.format());
   WorkFile copy;
   copy.Name(AddTrailingBackslash(folder) + name);
-  // The caller's PreviewPasswordScope puts the password back on every way
-  // out; it is put back here at once, as only the page is read with it.
-  ArchivePasswordState& state = GetArchivePasswordState();
-  const std::string saved = state.ArchivePassword;
-  const std::string stored = FindRememberedPassword(FingerprintText(r.Key));
-  if (!stored.empty()) state.ArchivePassword = UnscrambleTextB(stored);
-  const bool extracted = ExtractEntry(format, r.Path, entry, folder, name);
-  state.ArchivePassword = saved;
-  if (!extracted) return {};
+  if (!source.Extract(entry, folder, name, password)) return {};
   QImage page;
   if (LoadPictureFile(page, copy.path(), GetExtension(entry)) != kPictureLoaded) return {};
-  if (store.Line(CfgUseExifOrientation) == "1") ApplyExifOrientation(page, copy.path(), ProgramFilterLibrary());
+  if (exif_orientation) ApplyExifOrientation(page, copy.path(), ProgramFilterLibrary());
   return page;
 }
 
@@ -197,34 +191,80 @@ QRect FitPreview(QSize page, QSize box) {
   return QRect((box.width() - width) / 2, (box.height() - height) / 2, width, height);
 }
 
-LibraryPreview ReadLibraryPreview(LibraryResult& r, const ConfigStore& store) {
-  LibraryPreview preview;
-  const ContainerFormat format = PreviewFormatOf(r.Path);
-  if (format == ContainerFormat::SevenZip) {
-    preview.seven_zip = true;
-    return preview;
+PreviewPassword& PreviewPassword::operator=(const PreviewPassword& other) {
+  if (this != &other) {
+    Wipe();
+    text_ = other.text_;
   }
-  const PreviewPasswordScope password_scope;
+  return *this;
+}
+
+void PreviewPassword::Wipe() {
+  // Through a volatile pointer, so that the stores are not left out as
+  // dead ones.
+  volatile char* bytes = text_.data();
+  for (std::size_t i = 0; i < text_.size(); ++i) bytes[i] = '\0';
+  text_.clear();
+}
+
+PreviewRequest MakePreviewRequest(const LibraryResult& r, const ConfigStore& store) {
+  PreviewRequest request;
+  request.path = r.Path;
+  const std::string& shared = GetArchivePasswordState().ArchivePassword;
+  request.description_password = PreviewPassword(shared);
+  const std::string stored = FindRememberedPassword(FingerprintText(r.Key));
+  request.page_password = PreviewPassword(stored.empty() ? shared : UnscrambleTextB(stored));
+  request.description_read = r.DescriptionRead;
+  request.exif_orientation = store.Line(CfgUseExifOrientation) == "1";
+  std::string& folder = GetRunFolders().RunWorkFolder;
+  if (folder.empty() || !PathExists(folder)) folder = GetTempWorkFolder("FL", false);
+  request.work_folder = folder;
+  return request;
+}
+
+LibraryPreview ReadLibraryPreview(PreviewRequest& request) {
+  LibraryPreview preview;
   try {
-    PageEntries pages;
-    std::string info_entry;
-    const bool listed = ListPages(format, r.Path, pages, !r.DescriptionRead, info_entry);
-    if (!listed) pages.clear();
-    const std::optional<std::uint64_t> length = FileLength(r.Path);
-    if (!length) return preview;
-    preview.count_label = PageCountLabel(pages.size(), *length);
-    if (pages.empty()) return preview;
-
-    std::string& folder = GetRunFolders().RunWorkFolder;
-    if (folder.empty() || !PathExists(folder)) folder = GetTempWorkFolder("FL", false);
-    if (folder.empty()) return preview;
-
-    if (!r.DescriptionRead && !info_entry.empty()) ReadDescription(format, r, folder, info_entry);
-    preview.description = r.DescriptionRead;
-    preview.page = ReadFirstPage(format, r, folder, FirstPreviewEntry(pages), store);
+    PreviewSource source(PreviewFormatOf(request.path), request.path);
+    if (source.format() == ContainerFormat::SevenZip) {
+      preview.seven_zip = true;
+    } else {
+      PageEntries pages;
+      std::string info_entry;
+      if (!source.List(pages, !request.description_read, info_entry)) pages.clear();
+      const std::optional<std::uint64_t> length = FileLength(request.path);
+      if (length) {
+        preview.count_label = PageCountLabel(pages.size(), *length);
+        if (!pages.empty() && !request.work_folder.empty()) {
+          if (!request.description_read && !info_entry.empty()) {
+            ReadDescription(source, request.description_password, request.work_folder, info_entry, preview);
+          }
+          preview.description = request.description_read || preview.description_read_now;
+          preview.page = ReadFirstPage(source, request.page_password, request.work_folder,
+                                       FirstPreviewEntry(pages), request.exif_orientation);
+        }
+      }
+    }
   } catch (...) {
     // A preview never reports: what was read so far is shown.
   }
+  request.description_password.Wipe();
+  request.page_password.Wipe();
+  return preview;
+}
+
+void KeepPreviewDescription(const LibraryPreview& preview, LibraryResult& r) {
+  if (!preview.description_read_now) return;
+  r.Author = preview.author;
+  r.Date = preview.date;
+  r.Type = preview.type;
+  r.DescriptionRead = true;
+}
+
+LibraryPreview ReadLibraryPreview(LibraryResult& r, const ConfigStore& store) {
+  PreviewRequest request = MakePreviewRequest(r, store);
+  LibraryPreview preview = ReadLibraryPreview(request);
+  KeepPreviewDescription(preview, r);
   return preview;
 }
 

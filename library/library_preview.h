@@ -1,9 +1,9 @@
 #pragma once
 // The library's preview of one result: its page count and size, the author,
 // date and type from its description member, and its first page as a
-// picture. The container is read through the archive back-ends with their
-// preview reader (never the open document's), quietly: no password prompt
-// and no message, whatever fails. The description member is read at most
+// picture. The container is read quietly (no password prompt, no message,
+// whatever fails) and never with the open document's reader, so that the
+// read may run on a worker. The description member is read at most
 // once per result record; both temporary files live in the run's work
 // folder only while this runs.
 #include <QImage>
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/config_lines.h"
 #include "containers/container_backend.h"
@@ -50,17 +51,66 @@ struct LibraryPreview {
   std::string count_label;
   // The description fields were taken from the record (read now or before).
   bool description = false;
+  // The description member was read by this preview: its fields follow.
+  bool description_read_now = false;
+  std::string author;
+  std::string date;
+  std::string type;
   // The first page at its own size, turned upright when asked; null when
   // there is none or it is no readable picture.
   QImage page;
 };
 
-// Reads the preview of `r`. Fills r's Author, Date and Type and sets
-// DescriptionRead once its description member was read. `store` gives the
-// EXIF option (line 242). The shared ArchivePassword is the remembered
-// password of r's fingerprint while the first page is extracted, and what
-// it was before on every way out; the open document's pending "remember
-// this password" is neither run nor lost by a preview.
+// A password copy that is overwritten when it goes, so that a preview read
+// on a worker leaves no copy of it behind. Copies are wiped each; moving
+// copies, as a moved-from string may keep the bytes.
+class PreviewPassword {
+ public:
+  PreviewPassword() = default;
+  explicit PreviewPassword(std::string text) : text_(std::move(text)) {}
+  PreviewPassword(const PreviewPassword& other) : text_(other.text_) {}
+  PreviewPassword& operator=(const PreviewPassword& other);
+  ~PreviewPassword() { Wipe(); }
+  const std::string& text() const { return text_; }
+  void Wipe();
+
+ private:
+  std::string text_;
+};
+
+// What a preview read needs, taken on the interface thread, so that the
+// read itself may run on a worker and neither reads nor changes anything
+// shared: the archive password of the open document, the work folder and
+// the options stay as they are.
+struct PreviewRequest {
+  std::string path;
+  // The password the description member is read with: the one the open
+  // document holds now.
+  PreviewPassword description_password;
+  // The remembered password of the result's fingerprint, else the one
+  // above: the first page is read with it.
+  PreviewPassword page_password;
+  // The record's description was read before: it is not read again.
+  bool description_read = false;
+  bool exif_orientation = false;
+  // The run's work folder, made if needed; empty when there is none.
+  std::string work_folder;
+};
+
+// Takes what a preview of `r` needs. Makes the run's work folder when it
+// is not there (it is local, never on a result's mount).
+PreviewRequest MakePreviewRequest(const LibraryResult& r, const ConfigStore& store);
+
+// Reads the preview `request` asks for; safe on a worker, as it changes
+// nothing shared (ZIP containers are read with a reader of their own).
+// Wipes the request's passwords before it returns.
+LibraryPreview ReadLibraryPreview(PreviewRequest& request);
+
+// Takes the fields of a description read by `preview` into `r`.
+void KeepPreviewDescription(const LibraryPreview& preview, LibraryResult& r);
+
+// Reads the preview of `r` on the calling thread: MakePreviewRequest,
+// ReadLibraryPreview, then KeepPreviewDescription.
 LibraryPreview ReadLibraryPreview(LibraryResult& r, const ConfigStore& store);
 
 }  // namespace folivant

@@ -148,6 +148,15 @@ class LibraryActionsTest : public ::testing::Test {
     return files;
   }
   std::string Label(QLabel* label) { return label->text().toStdString(); }
+  // The preview is read on a worker: waits until its page count shows
+  // (a label other than "-"); false when none came within 5 s.
+  bool PreviewCame(frmSearchCb& dialog) {
+    return QTest::qWaitFor([&] { return Label(dialog.lblNumImagesInput) != "-"; }, 5000);
+  }
+  // Clicks the row that shows `file_name` and waits for its preview.
+  bool ClickRowAndWait(frmSearchCb& dialog, const std::string& file_name) {
+    return ClickRow(dialog, file_name) && PreviewCame(dialog);
+  }
   std::string Selected(frmSearchCb& dialog) {
     QListWidgetItem* row = dialog.listVisible->currentItem();
     if (row == nullptr || !row->isSelected()) return {};
@@ -182,7 +191,7 @@ TEST_F(LibraryActionsTest, PreviewShowsCountSizeDescriptionAndTheFittedFirstPage
   auto dialog = OpenAndSearch();
   ASSERT_EQ(dialog->listVisible->count(), 3);
 
-  ASSERT_TRUE(ClickRow(*dialog, "tall.cbz"));
+  ASSERT_TRUE(ClickRowAndWait(*dialog, "tall.cbz"));
   char size[32];
   std::snprintf(size, sizeof size, "%.2f", static_cast<double>(std::filesystem::file_size(tall)) / 1e6);
   EXPECT_EQ(Label(dialog->lblNumImagesInput), std::string("24    (") + size + " MB)");
@@ -207,7 +216,7 @@ TEST_F(LibraryActionsTest, PreviewShowsCountSizeDescriptionAndTheFittedFirstPage
 
   // A wide page touches the area's sides and is centred up and down; the
   // comic-info member gives author and date, no type.
-  ASSERT_TRUE(ClickRow(*dialog, "wide.cbz"));
+  ASSERT_TRUE(ClickRowAndWait(*dialog, "wide.cbz"));
   EXPECT_EQ(Label(dialog->lblAuthorInput), "W");
   EXPECT_EQ(Label(dialog->lblDateInput), "2001");
   EXPECT_EQ(Label(dialog->lblTypeInput), "-");
@@ -217,6 +226,7 @@ TEST_F(LibraryActionsTest, PreviewShowsCountSizeDescriptionAndTheFittedFirstPage
 
   // A 7z container shows nothing.
   ASSERT_TRUE(ClickRow(*dialog, "seven.cb7"));
+  QTest::qWait(200);
   for (QLabel* label : {dialog->lblAuthorInput, dialog->lblDateInput, dialog->lblTypeInput, dialog->lblNumImagesInput}) {
     EXPECT_EQ(Label(label), "-");
   }
@@ -226,7 +236,7 @@ TEST_F(LibraryActionsTest, PreviewShowsCountSizeDescriptionAndTheFittedFirstPage
   // again, while the page is extracted at every preview.
   std::filesystem::remove(tall);
   Comic("tall.cbz", 3, 40, 40, {{"FileInfo.txt", "AUTHOR-> Someone Else\r\n"}});
-  ASSERT_TRUE(ClickRow(*dialog, "tall.cbz"));
+  ASSERT_TRUE(ClickRowAndWait(*dialog, "tall.cbz"));
   EXPECT_EQ(Label(dialog->lblAuthorInput), "Ann Author");
   EXPECT_TRUE(Label(dialog->lblNumImagesInput).starts_with("3    ("));
   EXPECT_EQ(dialog->ImagePreview->geometry().size(), QSize(box.width(), box.width())) << "the new square page";
@@ -240,8 +250,83 @@ TEST_F(LibraryActionsTest, PreviewShowsCountSizeDescriptionAndTheFittedFirstPage
   EXPECT_EQ(Label(dialog->lblAuthorInput), "");
   EXPECT_FALSE(dialog->ImagePreview->isVisible());
   dialog->chkFileDescription->trigger();
+  ASSERT_TRUE(PreviewCame(*dialog));
   EXPECT_EQ(Label(dialog->lblAuthorInput), "W");
   EXPECT_TRUE(dialog->ImagePreview->isVisible());
+}
+
+// The preview of a result on a mount that does not answer is read on a
+// worker: the window answers meanwhile, asks the mount nothing itself and
+// shows an empty preview; the preview comes once the mount answers. A
+// result selected meanwhile is previewed at once, and the held one's late
+// answer is never shown over it.
+TEST_F(LibraryActionsTest, PreviewOnAMountThatDoesNotAnswerHoldsNoWindow) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  // Three tall pages on the held folder, two wide ones on the other.
+  mount.AddFile("slow/far.cbz", testing::ReadBytes(Comic("far.cbz", 3, 10, 40, {{"FileInfo.txt", "AUTHOR-> Far\r\n"}})));
+  mount.AddFile("quick/near.cbz", testing::ReadBytes(Comic("near.cbz", 2, 40, 10)));
+  comics_ = mount.Root();
+  for (const bool other : {false, true}) {
+    SCOPED_TRACE(other ? "another selected meanwhile" : "released");
+    state_ = LibraryState();
+    auto dialog = OpenAndSearch();
+    ASSERT_EQ(dialog->listVisible->count(), 2);
+    ScopedMessageBoxAnswerer boxes;
+
+    mount.Hold();
+    std::unique_ptr<testing::InterfaceLatency> latency;
+    std::chrono::milliseconds longest{};
+    QDeadlineTimer held_for;
+    std::string count_while_held;
+    bool page_while_held = true;
+    testing::LoopSteps steps;
+    steps
+        .Then("the preview held", [&] { return mount.Waiting() >= 1; },
+              [&] {
+                latency = std::make_unique<testing::InterfaceLatency>();
+                held_for.setRemainingTime(200);
+              })
+        .Then("a while held", [&] { return held_for.hasExpired(); },
+              [&] {
+                longest = latency->Longest();
+                count_while_held = Label(dialog->lblNumImagesInput);
+                page_while_held = dialog->ImagePreview->isVisible();
+                if (other) {
+                  ClickRow(*dialog, "near.cbz");
+                } else {
+                  mount.Release();
+                }
+              });
+    steps.Run([&] { ClickRow(*dialog, "far.cbz"); });
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+    EXPECT_EQ(count_while_held, "-");
+    EXPECT_FALSE(page_while_held);
+    const QRect box = dialog->PicturePreview->rect();
+    if (other) {
+      ASSERT_TRUE(PreviewCame(*dialog));
+      EXPECT_GT(mount.Waiting(), 0) << "the other preview waited for the held one";
+      mount.Release();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return mount.Waiting() == 0; }, 5000));
+      // The held preview's answer, were it taken, comes right after.
+      QTest::qWait(300);
+      EXPECT_EQ(Selected(*dialog), "near.cbz");
+      EXPECT_TRUE(Label(dialog->lblNumImagesInput).starts_with("2    (")) << Label(dialog->lblNumImagesInput);
+      EXPECT_EQ(Label(dialog->lblAuthorInput), "-");
+      EXPECT_EQ(dialog->ImagePreview->geometry().width(), box.width()) << "the wide page";
+    } else {
+      ASSERT_TRUE(PreviewCame(*dialog));
+      EXPECT_EQ(Selected(*dialog), "far.cbz");
+      EXPECT_TRUE(Label(dialog->lblNumImagesInput).starts_with("3    (")) << Label(dialog->lblNumImagesInput);
+      EXPECT_EQ(Label(dialog->lblAuthorInput), "Far");
+      ASSERT_TRUE(dialog->ImagePreview->isVisible());
+      EXPECT_EQ(dialog->ImagePreview->geometry().height(), box.height()) << "the tall page";
+      const LibraryResult& far = state_.LibraryResults.at(dialog->listVisible->currentItem()->data(Qt::UserRole).toULongLong());
+      EXPECT_EQ(far.Author, "Far") << "the record keeps the description read on the worker";
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+  }
 }
 
 TEST_F(LibraryActionsTest, DeleteAsksWithTheFullPathAndKeepsListAndRecordsInStep) {
@@ -286,7 +371,7 @@ TEST_F(LibraryActionsTest, DeleteAsksWithTheFullPathAndKeepsListAndRecordsInStep
   EXPECT_EQ(Files(*dialog), (std::vector<std::string>{"a.cbz", "c.cbz"}));
   EXPECT_EQ(state_.LibraryResults.size(), 2u);
   EXPECT_EQ(Selected(*dialog), "c.cbz");
-  EXPECT_TRUE(Label(dialog->lblNumImagesInput).starts_with("2    ("));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Label(dialog->lblNumImagesInput).starts_with("2    ("); }, 5000));
   // The list is whole: a re-sort shows the same results.
   dialog->cmbOrdenar->setCurrentIndex(kSortBySize);
   dialog->cmbOrdenar->setCurrentIndex(0);
@@ -300,7 +385,7 @@ TEST_F(LibraryActionsTest, DeleteAsksWithTheFullPathAndKeepsListAndRecordsInStep
   }
   EXPECT_EQ(Files(*dialog), (std::vector<std::string>{"a.cbz"}));
   EXPECT_EQ(Selected(*dialog), "a.cbz");
-  EXPECT_TRUE(Label(dialog->lblNumImagesInput).starts_with("1    ("));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Label(dialog->lblNumImagesInput).starts_with("1    ("); }, 5000));
 
   // The only result: the dialog goes on with an empty list.
   {
