@@ -761,6 +761,57 @@ TEST_F(CreateCommandTest, AnOpenContainerOnAMountThatDoesNotAnswerIsProposedOnce
   EXPECT_TRUE(windows.unexpected.empty());
 }
 
+// While the command waits for a mount that does not answer, its window
+// shows the busy pointer, and Escape gives the wait up: the command ends at
+// once, with no dialog and no box, the mount still held. The mount is let
+// go after a long while whatever happens, so that a command held behind it
+// ends.
+TEST_F(CreateCommandTest, EscapeGivesUpAWaitForAMountThatDoesNotAnswer) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/Saga.cbr", "old");
+  list.tag = mount.Slow() + "/Saga.cbr";
+  document_kind = 2;
+  QWidget owner;
+  owner.show();
+  ScopedSaveFileDialogAnswerer dialogs({{"", 2}});
+  ScopedMessageBoxAnswerer boxes;
+  ModalAnswers windows;
+  mount.Hold();
+  bool let_go = false;
+  QTimer later;
+  later.setSingleShot(true);
+  QObject::connect(&later, &QTimer::timeout, [&] {
+    let_go = true;
+    mount.Release();
+  });
+  later.start(5000);
+  bool busy = false;
+  bool ended_held = false;
+  testing::LoopSteps steps;
+  steps.Then("the question held", [&] { return mount.Waiting() >= 1; },
+             [&] {
+               busy = owner.cursor().shape() == Qt::BusyCursor;
+               QTest::keyClick(&owner, Qt::Key_Escape);
+             });
+  CreateContainerParts parts = Parts();
+  parts.owner = &owner;
+  steps.Run([&] {
+    menuCrearComprimido_Click(parts);
+    ended_held = !let_go;
+  });
+  later.stop();
+  mount.Release();
+
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(ended_held) << "Escape ended the wait";
+  EXPECT_NE(owner.cursor().shape(), Qt::BusyCursor);
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_TRUE(windows.unexpected.empty());
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+}
+
 TEST_F(CreateCommandTest, ATargetOnAMountThatDoesNotAnswerIsWrittenOrAskedAboutOnceItAnswers) {
   for (const bool there : {false, true}) {
     SCOPED_TRACE(there ? "there already" : "new");
