@@ -15,6 +15,7 @@
 #include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "app/value_helpers.h"
+#include "authoring/asked_with_escape.h"
 #include "authoring/create_archive_job.h"
 #include "authoring/create_job_worker.h"
 #include "authoring/frm_password.h"
@@ -22,8 +23,8 @@
 #include "authoring/rar_program.h"
 #include "containers/opening_state.h"
 #include "imaging/page_picture_writer.h"
-#include "platform/answering/answer_wait.h"
-#include "platform/answering/not_answering.h"
+#include "platform/answering/asker.h"
+#include "platform/answering/program_search.h"
 #include "platform/file_dialog/open_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
@@ -91,23 +92,36 @@ platform::SaveFileDialogResult AskTarget(CreateContainerParts& parts, const std:
 
 // Asks `question`, which waits on the file system of `path` (the target,
 // the open container, the rar program), off the interface thread, the
-// window answering meanwhile: a mount that does not answer holds no window.
-// Nothing when the window went first or the path does not answer (which is
+// window answering meanwhile with the busy pointer; Escape gives it up: a
+// mount that does not answer holds no window. Nothing when the window went
+// first, Escape gave the question up or the path does not answer (which is
 // said); the command then goes no further.
 template <typename Result>
 std::optional<Result> Asked(QWidget* owner, const std::string& path, std::function<Result()> question) {
   const QPointer<QWidget> alive(owner);
-  platform::Answer<Result> answer = platform::WaitWhileAnswering<Result>(owner, path, std::move(question));
+  platform::Answer<Result> answer = AskedWithEscape<Result>(owner, path, std::move(question));
   if (owner != nullptr && alive.isNull()) return std::nullopt;
-  if (answer.DoesNotAnswer()) {
-    platform::ShowMessageBox(Text("ERROR"), platform::NotAnsweringText(path, answer.error),
-                             platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, owner);
-  }
   return std::move(answer.value);
 }
 
 std::optional<bool> RarProgramAt(QWidget* owner, const std::string& path) {
   return Asked<bool>(owner, path, [path] { return IsRarProgram(path); });
+}
+
+// The rar program on PATH: each PATH folder is asked in the turn of its own
+// mount, so a folder that does not answer holds neither the window nor the
+// folders after it. "" when there is none; nothing when the search or the
+// check of what it found was given up, or the window went.
+std::optional<std::string> RarOnPath(QWidget* owner) {
+  const QPointer<QWidget> alive(owner);
+  const std::optional<std::string> found = platform::FindProgramWhileAnswering(owner, "rar");
+  if (!found || (owner != nullptr && alive.isNull())) return std::nullopt;
+  if (found->empty()) return std::string();
+  // What is stored is checked as the configured program is: the search
+  // took the first runnable "rar", and the file may have changed since.
+  const std::optional<bool> rar = RarProgramAt(owner, *found);
+  if (!rar) return std::nullopt;
+  return *rar ? *found : std::string();
 }
 
 // Finds the rar program the new container is made with: the configured
@@ -118,11 +132,9 @@ std::string FindRarForCommand(CreateContainerParts& parts) {
   const std::string configured = store.Line(CfgRarProgramPath);
   std::optional<bool> found = RarProgramAt(parts.owner, configured);
   if (found && !*found) {
-    const std::optional<std::string> program =
-        Asked<std::string>(parts.owner, configured, [configured] { return FindRarProgram(configured); });
+    const std::optional<std::string> program = RarOnPath(parts.owner);
     if (!program) return {};
     store.ChangeLine(CfgRarProgramPath, *program);
-    // FindRarProgram gives a rar program or nothing.
     found = !program->empty();
   }
   if (!found) return {};

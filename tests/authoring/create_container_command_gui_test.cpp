@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include "containers/zip/zip_messages.h"
 #include "containers/zip/zip_reader.h"
 #include "imaging/page_picture_writer.h"
+#include "platform/answering/program_search.h"
 #include "platform/file_dialog/open_dialogs.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
@@ -759,6 +761,57 @@ TEST_F(CreateCommandTest, AnOpenContainerOnAMountThatDoesNotAnswerIsProposedOnce
   EXPECT_TRUE(windows.unexpected.empty());
 }
 
+// While the command waits for a mount that does not answer, its window
+// shows the busy pointer, and Escape gives the wait up: the command ends at
+// once, with no dialog and no box, the mount still held. The mount is let
+// go after a long while whatever happens, so that a command held behind it
+// ends.
+TEST_F(CreateCommandTest, EscapeGivesUpAWaitForAMountThatDoesNotAnswer) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/Saga.cbr", "old");
+  list.tag = mount.Slow() + "/Saga.cbr";
+  document_kind = 2;
+  QWidget owner;
+  owner.show();
+  ScopedSaveFileDialogAnswerer dialogs({{"", 2}});
+  ScopedMessageBoxAnswerer boxes;
+  ModalAnswers windows;
+  mount.Hold();
+  bool let_go = false;
+  QTimer later;
+  later.setSingleShot(true);
+  QObject::connect(&later, &QTimer::timeout, [&] {
+    let_go = true;
+    mount.Release();
+  });
+  later.start(5000);
+  bool busy = false;
+  bool ended_held = false;
+  testing::LoopSteps steps;
+  steps.Then("the question held", [&] { return mount.Waiting() >= 1; },
+             [&] {
+               busy = owner.cursor().shape() == Qt::BusyCursor;
+               QTest::keyClick(&owner, Qt::Key_Escape);
+             });
+  CreateContainerParts parts = Parts();
+  parts.owner = &owner;
+  steps.Run([&] {
+    menuCrearComprimido_Click(parts);
+    ended_held = !let_go;
+  });
+  later.stop();
+  mount.Release();
+
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(ended_held) << "Escape ended the wait";
+  EXPECT_NE(owner.cursor().shape(), Qt::BusyCursor);
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_TRUE(windows.unexpected.empty());
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+}
+
 TEST_F(CreateCommandTest, ATargetOnAMountThatDoesNotAnswerIsWrittenOrAskedAboutOnceItAnswers) {
   for (const bool there : {false, true}) {
     SCOPED_TRACE(there ? "there already" : "new");
@@ -925,6 +978,62 @@ TEST_F(CreateCommandTest, ARarProgramConfiguredOnAMountThatDoesNotAnswerIsLooked
   windows.Then("frmPassword", Password(nullptr)).Then("frmFileInfo", Description()).Then("frmProgressCreateCb", Progress());
   RunWithTheMountHeld(mount, [&] { RunCommand(); });
 
+  EXPECT_TRUE(windows.AllAnswered());
+  EXPECT_TRUE(windows.unexpected.empty());
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(result, "book.cbr created successfully");
+  EXPECT_TRUE(Exists(book));
+  EXPECT_EQ(job.CreateJobRarProgram, rar);
+  EXPECT_EQ(store.ConfigLines[CfgRarProgramPath], rar);
+}
+
+// PATH's first folder is on a mount that does not answer: the rar program
+// in a later folder is found while that mount is still held, and the window
+// answers meanwhile. The mount is let go after a long while whatever
+// happens, so that a command held behind it ends.
+TEST_F(CreateCommandTest, ARarProgramInALaterPathFolderIsFoundPastOneThatDoesNotAnswer) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/bin");
+  TempDir tools;
+  const std::string rar = WriteStandInRar(tools.path());
+  testing::ScopedEnv path("PATH", mount.Slow() + "/bin:" + tools.path());
+  store.ConfigLines[CfgRarProgramPath] = "";
+  const std::string book = out.File("book.cbr");
+  ScopedSaveFileDialogAnswerer dialogs({{out.File("book"), 2}});
+  ScopedMessageBoxAnswerer boxes;
+  mount.Hold();
+  std::atomic<bool> let_go{false};
+  QTimer later;
+  later.setSingleShot(true);
+  QObject::connect(&later, &QTimer::timeout, [&] {
+    let_go = true;
+    mount.Release();
+  });
+  later.start(std::chrono::milliseconds(4 * platform::kProgramSearchPatience));
+  testing::InterfaceLatency latency;
+  std::chrono::milliseconds longest{};
+  bool held_at_the_run = false;
+  int waiting_at_the_run = 0;
+  ModalAnswers windows;
+  windows.Then("frmPassword", Password(nullptr))
+      .Then("frmFileInfo", Description())
+      .Then("frmProgressCreateCb", [&, progress = Progress()](QWidget& window) {
+        if (!held_at_the_run) {
+          held_at_the_run = !let_go;
+          waiting_at_the_run = mount.Waiting();
+          longest = latency.Longest();
+        }
+        return progress(window);
+      });
+  RunCommand();
+  later.stop();
+  mount.Release();
+
+  EXPECT_TRUE(held_at_the_run) << "the command waited for the held PATH folder";
+  EXPECT_GE(waiting_at_the_run, 1) << "the held folder was asked";
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+  EXPECT_LT(longest, testing::kInterfaceLatencyBound);
   EXPECT_TRUE(windows.AllAnswered());
   EXPECT_TRUE(windows.unexpected.empty());
   EXPECT_TRUE(boxes.shown().empty());

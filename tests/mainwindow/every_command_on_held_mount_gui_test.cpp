@@ -58,8 +58,6 @@ const std::map<std::string_view, std::string_view> kSkipped = {
 // as the roads are mended; each one that passes is printed at the end, so
 // that the list stays true.
 const std::map<std::string_view, std::string_view> kExpectedFailures = {
-    // Writing a comic.
-    {"menuCrearComprimido", "writing a comic: waits for the mount"},
     // The pages of the document on view, read again on the interface
     // thread once it has answered (page turns, a new layout or filter).
     {"MenuSiguiente", "reads the document's pages"},
