@@ -225,6 +225,10 @@ TEST_F(EveryCommandTest, NoCommandAsksTheMountFromTheInterfaceThreadOrHoldsTheWi
     mount.Release();
     // What the command left behind: dialogs, popups, full screen.
     QApplication::processEvents();
+    if (window != nullptr && window->m_bFullScreen) window->menuFullScreen_Click();
+    // A slide show started by one command would turn pages in the later
+    // ones' waits: each command is measured alone.
+    if (window != nullptr && window->ItemChecked("menuAutoShow")) window->Item("menuAutoShow")->trigger();
     // A command may wait for the mount as long as the window answers
     // meanwhile (the gate's busy pointer): that is no fault.
     const bool ok = run.asked == 0 && run.longest < testing::kInterfaceLatencyBound;
@@ -237,7 +241,6 @@ TEST_F(EveryCommandTest, NoCommandAsksTheMountFromTheInterfaceThreadOrHoldsTheWi
                        std::to_string(run.longest.count()) + " ms" +
                        (run.released ? ", let go after a wait" : "") + ")");
     }
-    if (window != nullptr && window->m_bFullScreen) window->menuFullScreen_Click();
   }
   EXPECT_EQ(failed, std::vector<std::string>{}) << "commands that asked the mount or held the window";
   // Said, not failed: a road that waits only now and then may pass.
