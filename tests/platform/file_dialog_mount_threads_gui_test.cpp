@@ -78,7 +78,11 @@ class MountThreadsTest : public ::testing::Test {
   void ExpectBounded() {
     latency.Reset();
     EXPECT_TRUE(mount.WaitForWaiting(1));
-    EXPECT_LE(ThreadCount(), before + kMountRunning + kSlack) << "threads before: " << before;
+    // Threads of questions answered at once (the quick part's, a walk's
+    // first steps) may still be ending: the bound holds once they have,
+    // while those held by the mount stay.
+    EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= before + kMountRunning + kSlack; }, 3000))
+        << ThreadCount() << " threads, " << before << " before";
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
     EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound);
   }
