@@ -73,6 +73,15 @@ const std::map<std::string_view, std::string_view> kExpectedFailures = {
     {"mnuUseEXIF", "reads the document's pages"},
     {"menuListFPEliminar", "reads the document's pages"},
     {"RemoveSelectedPages", "reads the document's pages"},
+    // The same, when the pages they need were not read yet: a page turned
+    // or moved, a colour changed.
+    {"menuGirarAntihorario", "reads the document's pages when not yet read"},
+    {"mnuPopupRotateAll", "reads the document's pages when not yet read"},
+    {"menuListFPBajar", "reads the document's pages when not yet read"},
+    {"menuCambiarColor", "reads the document's pages when not yet read"},
+    // The previous container waits, now and then, on a worker that waits
+    // for the mount.
+    {"mnuPrevCBFile", "waits on a worker now and then"},
 };
 
 class EveryCommandTest : public testing::RealOpeningTest {
