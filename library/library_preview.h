@@ -47,6 +47,11 @@ QRect FitPreview(QSize page, QSize box);
 struct LibraryPreview {
   // A 7z container: nothing is read (labels "-", no picture).
   bool seven_zip = false;
+  // An ACE or RAR container, left unread by a read on a worker: it is read
+  // through the program's back-ends, which share the open document's
+  // password state, so ReadLibraryPreviewHere reads it on the interface
+  // thread.
+  bool read_here = false;
   // The page-count label; empty when the file could not be measured.
   std::string count_label;
   // The description fields were taken from the record (read now or before).
@@ -102,15 +107,23 @@ struct PreviewRequest {
 PreviewRequest MakePreviewRequest(const LibraryResult& r, const ConfigStore& store);
 
 // Reads the preview `request` asks for; safe on a worker, as it changes
-// nothing shared (ZIP containers are read with a reader of their own).
+// nothing shared (ZIP containers are read with a reader of their own; an
+// ACE or RAR container is only recognised, and comes back read_here).
 // Wipes the request's passwords before it returns.
 LibraryPreview ReadLibraryPreview(PreviewRequest& request);
+
+// Reads the preview `request` asks for on the interface thread, any
+// container: the back-ends' shared password is the page's own while its
+// page is read, and is put back after, as is a pending "remember the
+// password once it opened a page", which belongs to the open document.
+// Wipes the request's passwords before it returns.
+LibraryPreview ReadLibraryPreviewHere(PreviewRequest& request);
 
 // Takes the fields of a description read by `preview` into `r`.
 void KeepPreviewDescription(const LibraryPreview& preview, LibraryResult& r);
 
-// Reads the preview of `r` on the calling thread: MakePreviewRequest,
-// ReadLibraryPreview, then KeepPreviewDescription.
+// Reads the preview of `r` on the interface thread: MakePreviewRequest,
+// ReadLibraryPreviewHere, then KeepPreviewDescription.
 LibraryPreview ReadLibraryPreview(LibraryResult& r, const ConfigStore& store);
 
 }  // namespace folivant

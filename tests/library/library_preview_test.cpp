@@ -239,6 +239,38 @@ TEST_F(LibraryPreviewReadTest, AnAceContainersDescriptionAndPageAreReadWithTheAc
   EXPECT_TRUE(WorkFolderEmpty());
 }
 
+// The back-ends of ACE and RAR share the open document's password state:
+// a read on a worker only recognises such a container and hands it back,
+// and the read on the interface thread leaves that state as it found it.
+TEST_F(LibraryPreviewReadTest, AceAndRarAreLeftToTheInterfaceThreadWhichKeepsTheSharedState) {
+  const std::string rar = dir_.File("r.cbr");
+  testing::WriteBytes(rar, testing::WriteRar5Archive({testing::Rar5Member::File("p1.png", testing::PngBytes(7, 3, qRgb(0, 0, 255)))}));
+  const std::string ace = dir_.File("a.cba");
+  testing::WriteBytes(ace, testing::BuildAce({{"p1.png", testing::PngBytes(7, 3, qRgb(255, 0, 0))}}));
+  for (const std::string& path : {rar, ace}) {
+    SCOPED_TRACE(path);
+    ArchivePasswordState& state = GetArchivePasswordState();
+    state.ArchivePassword = "the open document's";
+    bool remembered = false;
+    state.RememberOnceOpened = [&] { remembered = true; };
+    const LibraryResult r = Record(path);
+    PreviewRequest on_worker = MakePreviewRequest(r, store_);
+    const LibraryPreview handed_back = ReadLibraryPreview(on_worker);
+    EXPECT_TRUE(handed_back.read_here);
+    EXPECT_TRUE(handed_back.count_label.empty());
+    EXPECT_TRUE(handed_back.page.isNull());
+    PreviewRequest here = MakePreviewRequest(r, store_);
+    const LibraryPreview read = ReadLibraryPreviewHere(here);
+    EXPECT_FALSE(read.read_here);
+    ASSERT_FALSE(read.page.isNull());
+    EXPECT_EQ(read.page.size(), QSize(7, 3));
+    EXPECT_EQ(state.ArchivePassword, "the open document's");
+    EXPECT_FALSE(remembered);
+    ASSERT_TRUE(static_cast<bool>(state.RememberOnceOpened));
+    EXPECT_TRUE(WorkFolderEmpty());
+  }
+}
+
 TEST(SortedResultListErase, DropsTheItemAndClosesTheIndexGap) {
   SortedResultList list;
   list.Insert("c", 0);
