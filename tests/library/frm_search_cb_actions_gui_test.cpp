@@ -31,6 +31,7 @@
 #include "platform/message_box.h"
 #include "tests/library/library_fixtures.h"
 #include "tests/library/library_fixtures_zip.h"
+#include "tests/support/held_command.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/interface_latency.h"
 #include "tests/support/loop_steps.h"
@@ -424,31 +425,11 @@ TEST_F(LibraryActionsTest, DeleteOnAMountThatDoesNotAnswerHoldsNoWindow) {
 
     mount.Hold();
     ScopedMessageBoxAnswerer boxes({MsgResult::Yes, MsgResult::Ok});
-    std::unique_ptr<testing::InterfaceLatency> latency;
-    std::chrono::milliseconds longest{};
-    Qt::CursorShape while_held = Qt::ArrowCursor;
-    QDeadlineTimer held_for;
-    testing::LoopSteps steps;
-    steps
-        .Then("the look held", [&] { return mount.Waiting() >= 1; },
-              [&] {
-                latency = std::make_unique<testing::InterfaceLatency>();
-                held_for.setRemainingTime(200);
-              })
-        .Then("a while held", [&] { return held_for.hasExpired(); },
-              [&] {
-                longest = latency->Longest();
-                while_held = dialog->cursor().shape();
-                if (escape) {
-                  QTest::keyClick(dialog.get(), Qt::Key_Escape);
-                } else {
-                  mount.Release();
-                }
-              });
-    steps.Run([&] { QTest::mouseClick(dialog->cmdRemove, Qt::LeftButton); });
+    const testing::HeldCommand held =
+        testing::RunWhileHeld(mount, dialog.get(), escape, [&] { QTest::mouseClick(dialog->cmdRemove, Qt::LeftButton); });
     EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
-    EXPECT_LT(longest, testing::kInterfaceLatencyBound);
-    EXPECT_EQ(while_held, Qt::WaitCursor);
+    EXPECT_LT(held.longest, testing::kInterfaceLatencyBound);
+    EXPECT_EQ(held.while_held, Qt::WaitCursor);
     EXPECT_EQ(dialog->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(dialog->isVisible());
     if (escape) {
