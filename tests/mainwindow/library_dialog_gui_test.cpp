@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "app/config_lines.h"
 #include "app/remembered_lists.h"
@@ -15,6 +16,7 @@
 #include "library/frm_search_cb.h"
 #include "library/library_results.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/when_window_shows.h"
 
 namespace folivant {
 namespace {
@@ -42,19 +44,7 @@ class LibraryWindowTest : public testing::RealOpeningTest {
 
   // While the library window is up: `act` runs on it once it shows.
   void WhenLibraryShows(std::function<void(frmSearchCb&)> act) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* library = qobject_cast<frmSearchCb*>(widget);
-        if (library == nullptr || !library->isVisible()) continue;
-        poll->stop();
-        poll->deleteLater();
-        act(*library);
-        return;
-      }
-    });
-    poll->start();
+    testing::WhenWindowShows<frmSearchCb>(std::move(act));
   }
 };
 

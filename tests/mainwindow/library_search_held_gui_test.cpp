@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/frm_search_cb.h"
@@ -22,6 +23,7 @@
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/interface_latency.h"
+#include "tests/support/when_window_shows.h"
 
 namespace folivant {
 namespace {
@@ -40,19 +42,7 @@ class LibrarySearchHeldTest : public testing::RealOpeningTest {
 
   // While the library window is up: `act` runs on it once it shows.
   static void WhenLibraryShows(std::function<void(frmSearchCb&)> act) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* library = qobject_cast<frmSearchCb*>(widget);
-        if (library == nullptr || !library->isVisible()) continue;
-        poll->stop();
-        poll->deleteLater();
-        act(*library);
-        return;
-      }
-    });
-    poll->start();
+    testing::WhenWindowShows<frmSearchCb>(std::move(act));
   }
 };
 
