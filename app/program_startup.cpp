@@ -94,16 +94,30 @@ std::optional<Result> AnsweredSoon(const std::string& path, const std::string& k
   return platform::AwaitAnswer<Result>(asker, 0, path, key, std::move(question)).value;
 }
 
-// Whether something is at `path` (the name itself), asked so. A file must
-// also answer the reads its open begins with (its head and its end): a
-// mount that answers a stat and hangs every read has not answered, and the
-// head start is not given the document.
+// Whether something is at `path` (the name itself), asked so.
 std::optional<bool> ThereSoon(const std::string& path) {
-  return AnsweredSoon<bool>(path, "exists and reads", [path] {
-    const bool there = platform::PathExists(path);
-    if (there) PreReadFile(path);
-    return there;
+  return AnsweredSoon<bool>(path, "exists", [path] { return platform::PathExists(path); });
+}
+
+// Whether the document at `path` is there, asked so, with what was read of
+// it. A file must also answer the reads its open begins with (its head and
+// its end): a mount that answers a stat and hangs every read has not
+// answered, and the head start is not given the document. What was read is
+// handed on to the document's open (KeepPreRead), which then reads none of
+// it again.
+struct StartRead {
+  bool there = false;
+  std::shared_ptr<const PreRead> read;
+};
+std::optional<StartRead> ThereAndReadSoon(const std::string& path) {
+  std::optional<StartRead> answer = AnsweredSoon<StartRead>(path, "exists and reads", [path] {
+    StartRead start;
+    start.there = platform::PathExists(path);
+    if (start.there) start.read = PreReadFile(path);
+    return start;
   });
+  if (answer && answer->read) KeepPreRead(answer->read);
+  return answer;
 }
 
 // Whether `path` is absolute and free of "." and ".." parts.
@@ -293,16 +307,19 @@ class ProgramStartupSteps final : public StartupSteps {
   // mount is asked first. One that has not answered soon holds no window
   // back: the page is looked up once the opening has its answer.
   int GetRememberedPage(const std::string& path) override {
-    if (!ThereSoon(path).has_value()) {
+    const std::optional<StartRead> answer = ThereAndReadSoon(path);
+    if (!answer) {
       unanswered_ = path;
       page_unknown_ = true;
       return 1;
     }
+    // Its content key is taken from what was just read.
+    const KnownReadScope known(answer->read);
     return documents_.GetRememberedPage(path);
   }
   bool ResumableDocumentThere(const std::string& path) override {
-    const std::optional<bool> there = ThereSoon(path);
-    if (there) return *there;
+    const std::optional<StartRead> answer = ThereAndReadSoon(path);
+    if (answer) return answer->there;
     unanswered_ = path;
     return true;
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -76,6 +77,27 @@ std::optional<std::uint64_t> ZipDirectoryStart(const PreRead& read) {
 
 thread_local const PreRead* known_here = nullptr;
 
+// The read handed on by KeepPreRead.
+std::mutex kept_lock;
+std::shared_ptr<const PreRead> kept_read;
+
+// The kept read of `path`, when the file is still the one it read. The
+// kept read is let go at the first read ahead of any path: one that is not
+// the document's is no longer the start's open, and the memory goes back.
+std::shared_ptr<const PreRead> TakeKeptRead(const std::string& path) {
+  std::shared_ptr<const PreRead> kept;
+  {
+    const std::lock_guard<std::mutex> lock(kept_lock);
+    kept = std::move(kept_read);
+    kept_read.reset();
+  }
+  if (!kept || kept->path != path) return nullptr;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const platform::FileIdentity now{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  return now == kept->identity ? kept : nullptr;
+}
+
 }  // namespace
 
 std::uint64_t PreRead::KnownFrom(std::uint64_t offset) const {
@@ -98,6 +120,7 @@ bool PreRead::Read(std::uint64_t offset, void* out, std::size_t n) const {
 
 std::shared_ptr<const PreRead> PreReadFile(const std::string& path) {
   if (path.empty() || platform::CheckFsFault(platform::FsOp::Open, path)) return nullptr;
+  if (std::shared_ptr<const PreRead> kept = TakeKeptRead(path)) return kept;
   const platform::UniqueFd fd = platform::OpenRegularFile(path);
   if (!fd.ok()) return nullptr;
   struct stat st {};
@@ -133,6 +156,11 @@ std::shared_ptr<const PreRead> PreReadFile(const std::string& path) {
   }
   read->fingerprint = FileFingerprintOf(fd.get(), path);
   return read;
+}
+
+void KeepPreRead(std::shared_ptr<const PreRead> read) {
+  const std::lock_guard<std::mutex> lock(kept_lock);
+  kept_read = std::move(read);
 }
 
 const PreRead* KnownRead(const std::string& path) {

@@ -59,6 +59,14 @@ inline constexpr std::uint64_t kPreReadHead = 64 * 1024;
 // file's mount.
 std::shared_ptr<const PreRead> PreReadFile(const std::string& path);
 
+// Hands `read` to the next PreReadFile of its path, on any thread. The
+// start reads the document it opens before any window shows; the opening
+// gate asks the same a moment later and then, when the file is the one that
+// was read (a stat: device, inode, size and change time), takes that read
+// instead of reading the file once more. One read is kept, and taken once;
+// the next read ahead of any other path lets it go.
+void KeepPreRead(std::shared_ptr<const PreRead> read);
+
 // What is known now, on this thread, of `path`: null unless an open of
 // `path` runs inside a KnownReadScope.
 const PreRead* KnownRead(const std::string& path);

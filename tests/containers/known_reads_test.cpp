@@ -137,5 +137,37 @@ TEST_F(KnownReadsTest, WhatIsKnownIsOnlyTheOpenedPathsAndOnlyOnItsThread) {
   EXPECT_EQ(seen_there, nullptr);
 }
 
+TEST_F(KnownReadsTest, AReadHandedOnIsTakenOnceAndOnlyForTheSameFile) {
+  const std::string path = dir.path() + "/a.cbz";
+  const std::string other = dir.path() + "/b.cbz";
+  testing::WriteBytes(path, "PK\3\4 first");
+  testing::WriteBytes(other, "PK\3\4 other");
+  const auto handed_on = [&] {
+    std::shared_ptr<const PreRead> read = PreReadFile(path);
+    KeepPreRead(read);
+    return read;
+  };
+  // The same file: taken, not read again; once only.
+  std::shared_ptr<const PreRead> kept = handed_on();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(PreReadFile(path), kept);
+  EXPECT_NE(PreReadFile(path), kept);
+  // A read ahead of another path lets it go.
+  kept = handed_on();
+  EXPECT_NE(PreReadFile(other), kept);
+  EXPECT_NE(PreReadFile(path), kept);
+  // The file changed since: read anew.
+  kept = handed_on();
+  testing::WriteBytes(path, "PK\3\4 changed since it was read");
+  const std::shared_ptr<const PreRead> again = PreReadFile(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, kept);
+  EXPECT_EQ(again->head, "PK\3\4 changed since it was read");
+  // Gone since: nothing.
+  handed_on();
+  std::remove(path.c_str());
+  EXPECT_EQ(PreReadFile(path), nullptr);
+}
+
 }  // namespace
 }  // namespace folivant
