@@ -18,9 +18,9 @@
 
 #include "app/document_state.h"
 #include "app/manage_files.h"
-#include "platform/answering/asked_with_escape.h"
 #include "authoring/rename_dialog_names.h"
 #include "containers/page_list_control.h"
+#include "platform/answering/asked_with_escape.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
