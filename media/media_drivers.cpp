@@ -59,11 +59,14 @@ void MediaDrivers::Command(PlayerWindow window, std::uint64_t id, const char* bo
 }
 
 bool MediaDrivers::Launch(std::string_view program, bool check_result) {
+  // The program is looked for with the event loop running, as the start
+  // is waited for: this object may go during either.
+  const std::weak_ptr<int> alive = alive_;
   const int result = windows_.ShellExecute(program);
+  if (alive.expired()) return false;
   launch_given_up_ = result == kShellGivenUp;
   if (launch_given_up_) return false;
   if (check_result && (result == kShellFileNotFound || result == kShellPathNotFound)) return false;
-  const std::weak_ptr<int> alive = alive_;
   host_.PauseWithEvents(kPlayerStartWait);
   return !alive.expired();
 }

@@ -213,6 +213,22 @@ TEST(DriversLifetime, GoingAwayDuringTheStartWaitEndsThePlayQuietly) {
   EXPECT_EQ(drivers, nullptr);
 }
 
+// The drivers may also go while the player is looked for: the play then
+// ends there, whatever the search gave.
+TEST(DriversLifetime, GoingAwayDuringTheSearchEndsThePlayQuietly) {
+  for (const int result : {kShellGivenUp, kShellStarted, kShellFileNotFound}) {
+    SCOPED_TRACE(result);
+    RecordingWindows fake;
+    auto drivers = std::make_unique<MediaDrivers>(fake, fake);
+    fake.during_start = [&] { drivers.reset(); };
+    fake.shell_result = result;
+    MediaDrivers* raw = drivers.get();
+    raw->WinampPlay();
+    EXPECT_EQ(fake.log, (Log{"start winamp"}));
+    EXPECT_EQ(drivers, nullptr);
+  }
+}
+
 TEST_F(Drivers, SpotifyPlayAndStopFollowItsTitle) {
   const Log space = {"send 33 256 32 " + std::to_string(0x390001), "send 33 257 32 " + std::to_string(0xC0390001LL)};
   // Without a window: play shows the box, stop does nothing at all.
