@@ -15,7 +15,6 @@
 #include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "app/value_helpers.h"
-#include "authoring/asked_with_escape.h"
 #include "authoring/create_archive_job.h"
 #include "authoring/create_job_worker.h"
 #include "authoring/frm_password.h"
@@ -23,6 +22,7 @@
 #include "authoring/rar_program.h"
 #include "containers/opening_state.h"
 #include "imaging/page_picture_writer.h"
+#include "platform/answering/asked_with_escape.h"
 #include "platform/answering/asker.h"
 #include "platform/answering/program_search.h"
 #include "platform/file_dialog/open_dialogs.h"
@@ -99,7 +99,7 @@ platform::SaveFileDialogResult AskTarget(CreateContainerParts& parts, const std:
 template <typename Result>
 std::optional<Result> Asked(QWidget* owner, const std::string& path, std::function<Result()> question) {
   const QPointer<QWidget> alive(owner);
-  platform::Answer<Result> answer = AskedWithEscape<Result>(owner, path, std::move(question));
+  platform::Answer<Result> answer = platform::AskedWithEscape<Result>(owner, Text("ERROR"), path, std::move(question));
   if (owner != nullptr && alive.isNull()) return std::nullopt;
   return std::move(answer.value);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "authoring/desktop_entry.h"
+#include "platform/answering/program_search.h"
 #include "platform/file_io.h"
 #include "platform/file_kind.h"
 #include "platform/missing_folders.h"
@@ -270,7 +271,15 @@ bool DesktopFileAssociations::WriteMimeDefinitions() {
   // The database the desktop reads is compiled from the packages.
   // The data folder's name reaches the tool as its bytes; a tool that
   // does not end in time is killed with whatever it started.
-  platform::ProgramRun tool(mime_database_tool_, {mime_folder});
+  // A bare tool name is looked up on PATH first, so that a folder there on
+  // a mount that does not answer holds no window (the refresh runs on the
+  // interface thread); nothing found is as a tool that cannot start.
+  std::string program = mime_database_tool_;
+  if (program.find('/') == std::string::npos) {
+    program = platform::FindProgramWhileAnswering(nullptr, program).value_or(std::string());
+    if (program.empty()) return false;
+  }
+  platform::ProgramRun tool(program, {mime_folder});
   if (!tool.started()) return false;
   platform::ProgramWatch watch;
   watch.time_limit_ms = kMimeDatabaseTimeoutMs;

@@ -18,9 +18,9 @@
 
 #include "app/document_state.h"
 #include "app/manage_files.h"
-#include "authoring/asked_with_escape.h"
 #include "authoring/rename_dialog_names.h"
 #include "containers/page_list_control.h"
+#include "platform/answering/asked_with_escape.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
@@ -246,7 +246,7 @@ void frmRenameFile::RenameSinglePage() {
   const std::string old_name = parts.name;
   const QPointer<frmRenameFile> self(this);
   const platform::Answer<PageRenamed> answer =
-      AskedWithEscape<PageRenamed>(this, source, [source, folder, old_name, new_name, given_up] {
+      platform::AskedWithEscape<PageRenamed>(this, Text("ERROR").toStdString(), source, [source, folder, old_name, new_name, given_up] {
         PageRenamed renamed;
         renamed.source_there = PathExists(source);
         if (!renamed.source_there || *given_up) return renamed;
@@ -319,8 +319,8 @@ void frmRenameFile::RenameAll() {
         if (!self) return kRenameFailed;
         // Off the interface thread; one that does not answer, or is given
         // up with Escape, stops the run there.
-        const platform::Answer<std::pair<int, int>> answer = AskedWithEscape<std::pair<int, int>>(
-            self.data(), folder + old_name, [folder, old_name, new_name] {
+        const platform::Answer<std::pair<int, int>> answer = platform::AskedWithEscape<std::pair<int, int>>(
+            self.data(), Text("ERROR").toStdString(), folder + old_name, [folder, old_name, new_name] {
               int error = 0;
               const int code = RenameReportingError(folder, old_name, new_name, error);
               return std::pair{code, error};

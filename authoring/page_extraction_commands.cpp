@@ -3,7 +3,6 @@
 #include <QPointer>
 
 #include "app/manage_files.h"
-#include "authoring/asked_with_escape.h"
 #include "app/work_folders.h"
 #include "authoring/frm_extract_progress.h"
 #include "authoring/page_extraction_folders.h"
@@ -11,6 +10,7 @@
 #include "containers/pre_extraction.h"
 #include "containers/zip_backend.h"
 #include "imaging/page_loading.h"
+#include "platform/answering/asked_with_escape.h"
 #include "platform/file_kind.h"
 #include "platform/message_box.h"
 #include "platform/xdg_folders.h"
@@ -45,7 +45,7 @@ bool StoreQuickExtractJob(QWidget* owner, ExtractDialogParts& parts) {
   const std::string line = parts.store->Line(CfgDirectExtractFolder);
   std::string asked = line.empty() ? PicturesFolderFromEnvironment() : line;
   if (asked.empty()) asked = HomeFolderFromEnvironment();
-  const platform::Answer<std::string> answer = AskedWithEscape<std::string>(owner, asked, [line] {
+  const platform::Answer<std::string> answer = platform::AskedWithEscape<std::string>(owner, LanguageCatalogue().GetString("ERROR"), asked, [line] {
     const std::string folder = line.empty() ? DefaultExtractFolder() : line;
     if (!PathExists(folder)) CreateFolderPath(folder);
     return platform::IsFolder(folder) ? folder : std::string();

@@ -59,9 +59,14 @@ void MediaDrivers::Command(PlayerWindow window, std::uint64_t id, const char* bo
 }
 
 bool MediaDrivers::Launch(std::string_view program, bool check_result) {
-  const int result = windows_.ShellExecute(program);
-  if (check_result && (result == kShellFileNotFound || result == kShellPathNotFound)) return false;
+  // The program is looked for with the event loop running, as the start
+  // is waited for: this object may go during either.
   const std::weak_ptr<int> alive = alive_;
+  const int result = windows_.ShellExecute(program);
+  if (alive.expired()) return false;
+  launch_given_up_ = result == kShellGivenUp;
+  if (launch_given_up_) return false;
+  if (check_result && (result == kShellFileNotFound || result == kShellPathNotFound)) return false;
   host_.PauseWithEvents(kPlayerStartWait);
   return !alive.expired();
 }
@@ -78,7 +83,8 @@ void MediaDrivers::PlayWithStart(PlayerWindow& window, bool (MediaDrivers::*laun
   const std::weak_ptr<int> alive = alive_;
   const bool started = (this->*launch)();
   // The window may have closed during the wait: nothing of it is left.
-  if (alive.expired()) return;
+  // A start the reader gave up is not reported as failed.
+  if (alive.expired() || launch_given_up_) return;
   if (started && (this->*find)() && windows_.IsWindow(window)) {
     windows_.SendMessage(window, kWmCommand, id, 0);
     return;

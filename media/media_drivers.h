@@ -114,7 +114,8 @@ class MediaDrivers {
   void Command(PlayerWindow window, std::uint64_t id, const char* box_title);
   void SpotifyStroke(std::uint32_t virtual_key, bool with_control);
   // Starts `program`; false when it cannot be found and `check_result`.
-  // Also false when this object went away during the wait.
+  // Also false when this object went away during the wait, or the start
+  // was given up (launch_given_up_).
   bool Launch(std::string_view program, bool check_result);
   // Play with start: the held window, else start, find, test, then send.
   void PlayWithStart(PlayerWindow& window, bool (MediaDrivers::*launch)(), bool (MediaDrivers::*find)(),
@@ -122,6 +123,8 @@ class MediaDrivers {
 
   PlayerWindows& windows_;
   MediaHost& host_;
+  // The last Launch was given up by the reader: its command says nothing.
+  bool launch_given_up_ = false;
   // Expires when the object is destroyed: waits look at it afterwards.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

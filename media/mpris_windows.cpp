@@ -1,5 +1,6 @@
 #include "media/mpris_windows.h"
 
+#include <QApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -9,8 +10,8 @@
 #include <cmath>
 
 #include "media/mpris_values.h"
+#include "platform/answering/program_search.h"
 #include "platform/detached_start.h"
-#include "platform/program_start.h"
 #include "platform/rounding.h"
 
 namespace folivant {
@@ -287,11 +288,16 @@ int MprisWindows::ShellExecute(std::string_view name) {
   if (it == config_.programs.end()) return kShellFileNotFound;
   // A fixed program name, looked up on PATH only (as bytes: a folder there
   // may be named in any) and started without a shell, detached, its
-  // standard streams on /dev/null.
+  // standard streams on /dev/null. The play command that starts it comes
+  // from the active window, which answers while PATH is searched (a folder
+  // on a mount that does not answer is passed over) and whose Escape gives
+  // the start up.
   if (it->second.empty() || it->second.find('/') != std::string::npos) return kShellFileNotFound;
-  const std::string program = platform::FindProgramOnPath(it->second);
-  if (program.empty()) return kShellFileNotFound;
-  return platform::StartDetachedProgram(program, {}, platform::DetachedOutput::kDiscarded) ? kShellStarted
+  const std::optional<std::string> program =
+      platform::FindProgramWhileAnswering(QApplication::activeWindow(), it->second);
+  if (!program) return kShellGivenUp;
+  if (program->empty()) return kShellFileNotFound;
+  return platform::StartDetachedProgram(*program, {}, platform::DetachedOutput::kDiscarded) ? kShellStarted
                                                                                             : kShellFileNotFound;
 }
 

@@ -47,10 +47,13 @@ inline constexpr std::uint64_t kWinMediaNext = 18811;
 inline constexpr std::uint64_t kWinMediaVolumeUp = 18815;
 inline constexpr std::uint64_t kWinMediaVolumeDown = 18816;
 
-// Results of starting a program: started, or not found.
+// Results of starting a program: started, or not found; or given up (the
+// reader pressed Escape while it was looked for): nothing was started and
+// nothing is to be said.
 inline constexpr int kShellFileNotFound = 2;
 inline constexpr int kShellPathNotFound = 3;
 inline constexpr int kShellStarted = 42;
+inline constexpr int kShellGivenUp = 1223;
 
 class PlayerWindows {
  public:
@@ -72,8 +75,8 @@ class PlayerWindows {
   virtual std::optional<int> GetVolume(PlayerWindow window) = 0;
   // The scan code of a virtual key.
   virtual std::uint32_t MapVirtualKey(std::uint32_t virtual_key) = 0;
-  // Starts the program registered under `name`: kShellStarted, or
-  // kShellFileNotFound when there is none.
+  // Starts the program registered under `name`: kShellStarted,
+  // kShellFileNotFound when there is none, or kShellGivenUp.
   virtual int ShellExecute(std::string_view name) = 0;
 };
 

@@ -31,7 +31,10 @@ namespace folivant::platform {
 // QProcess's own start (on a kernel without system-call filters, it shows
 // as an exit with code 127 instead, and no other program runs). The program
 // gets this process's environment: an environment set on `process` is not
-// passed on. The program is found with FindProgramOnPath (program_start.h).
+// passed on. The program is found with FindProgramOnPath (program_start.h),
+// on the calling thread: a bare name only from a worker; the interface
+// thread finds it first with FindProgramWhileAnswering (program_search.h),
+// which waits for no mount.
 void SetExactCommand(QProcess& process, const std::string& program, const std::vector<std::string>& arguments,
                      std::function<void()> child_setup = {});
 

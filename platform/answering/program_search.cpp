@@ -1,19 +1,14 @@
 #include "platform/answering/program_search.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QDialog>
-#include <QEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstddef>
-#include <functional>
-#include <utility>
 #include <vector>
 
+#include "platform/answering/asked_with_escape.h"
 #include "platform/answering/asker.h"
 #include "platform/file_kind.h"
 #include "platform/program_start.h"
@@ -24,46 +19,6 @@ namespace {
 // What a search shares its questions by with the other searches: a folder
 // that hangs is so asked once however often a program is looked for.
 constexpr char kRunnableKey[] = "program search: runnable";
-
-// While it lives, `window` shows the busy pointer and an Escape given to
-// it (to any of its controls, no modal window over it) runs `escape`
-// instead of reaching it.
-class BusyUntilEscape final : public QObject {
- public:
-  BusyUntilEscape(QWidget* window, std::function<void()> escape) : window_(window), escape_(std::move(escape)) {
-    if (window_ == nullptr) return;
-    had_pointer_ = window_->testAttribute(Qt::WA_SetCursor);
-    pointer_ = window_->cursor();
-    window_->setCursor(Qt::BusyCursor);
-    qApp->installEventFilter(this);
-  }
-  ~BusyUntilEscape() override {
-    if (window_ == nullptr || window_->cursor().shape() != Qt::BusyCursor) return;
-    if (had_pointer_) {
-      window_->setCursor(pointer_);
-    } else {
-      window_->unsetCursor();
-    }
-  }
-  BusyUntilEscape(const BusyUntilEscape&) = delete;
-  BusyUntilEscape& operator=(const BusyUntilEscape&) = delete;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || window_ == nullptr) return false;
-    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (target == nullptr || target->window() != window_->window()) return false;
-    escape_();
-    return true;
-  }
-
- private:
-  QPointer<QWidget> window_;
-  std::function<void()> escape_;
-  bool had_pointer_ = false;
-  QCursor pointer_;
-};
 
 enum class Heard { kNothing, kThere, kNotThere };
 
@@ -122,7 +77,7 @@ std::optional<std::string> FindProgramWhileAnswering(QWidget* window, const std:
   }
   if (stop != nullptr) stop->give_up_ = give_up;
   {
-    const BusyUntilEscape busy(window, give_up);
+    const EscapeWait wait(window, give_up, EscapeFrom::kItsWindow);
     // The loop runs once: an end of it that is none of these (the program
     // quitting every loop) gives the search up too.
     if (!verdict()) loop.exec();

@@ -23,6 +23,8 @@
 #include "authoring/desktop_entry.h"
 #include "authoring/file_associations_menu.h"
 #include "platform/fs_fault.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -283,6 +285,35 @@ TEST_F(DesktopAssociationsTest, TheMimeDatabaseIsCompiledOnceForTheComicTypes) {
   fs::remove(folders_.data_home + "/mime/mime.cache");
   Associate(store, "cbz");
   EXPECT_EQ(ReadBytes(dir_.File("runs")), folders_.data_home + "/mime\n" + folders_.data_home + "/mime\n");
+}
+
+// The compiler named without a folder is looked for on PATH, whose first
+// folder is on a mount that does not answer: that folder is passed over and
+// the compiler of the folder after it runs, the interface thread answering
+// meanwhile and never asking the mount itself.
+TEST_F(DesktopAssociationsTest, TheCompilerIsFoundPastAPathFolderThatDoesNotAnswer) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/bin");
+  const std::string tool = dir_.File("bin/folivant-compile-mime");
+  // Shell built-ins only: a program the stand-in ran would be looked for
+  // on the same PATH.
+  WriteBytes(tool, "#!/bin/sh\necho \"$1\" >> \"" + dir_.File("runs") + "\"\n: > \"$1/mime.cache\"\n");
+  ::chmod(tool.c_str(), 0755);
+  const ScopedEnv home("HOME", dir_.File("home"));
+  const ScopedEnv data_home("XDG_DATA_HOME", folders_.data_home);
+  const ScopedEnv config_home("XDG_CONFIG_HOME", folders_.config_home);
+  const ScopedEnv path("PATH", mount.Slow() + "/bin:" + dir_.File("bin"));
+  mount.Hold();
+  DesktopFileAssociations store(folders_, "folivant-compile-mime");
+  testing::InterfaceLatency latency;
+  Associate(store, "cbz");
+  const std::chrono::milliseconds longest = latency.Longest();
+  mount.Release();
+  EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
+  EXPECT_LT(longest, testing::kInterfaceLatencyBound);
+  EXPECT_EQ(ReadBytes(dir_.File("runs")), folders_.data_home + "/mime\n");
+  EXPECT_EQ(store.GetExtensionProgId("cbz"), "Folivant_2_31");
 }
 
 TEST_F(DesktopAssociationsTest, AnIconFileIsNamedAsItIsAndNoneLeavesTheLineOut) {

@@ -188,6 +188,20 @@ TEST_F(Drivers, PlayStartsAPlayerWhenNoneIsHeld) {
   EXPECT_EQ(Take(), (Log{"start wmplayer", "wait 6.0", Cmd(kWinMedia, 18808)}));
 }
 
+// A start the reader gave up (Escape while the player was looked for)
+// neither waits nor says anything, whichever player it was, and the next
+// play starts as usual.
+TEST_F(Drivers, APlayGivenUpWhileThePlayerIsLookedForDoesNothingMore) {
+  fake.shell_result = kShellGivenUp;
+  drivers.WinampPlay();
+  EXPECT_EQ(Take(), (Log{"start winamp"}));
+  drivers.WinMediaPlayPause();
+  EXPECT_EQ(Take(), (Log{"start wmplayer"}));
+  fake.shell_result = kShellFileNotFound;
+  drivers.WinampPlay();
+  EXPECT_EQ(Take(), (Log{"start winamp", "box Folivant - Winamp"}));
+}
+
 TEST(DriversLifetime, GoingAwayDuringTheStartWaitEndsThePlayQuietly) {
   RecordingWindows fake;
   auto drivers = std::make_unique<MediaDrivers>(fake, fake);
@@ -197,6 +211,22 @@ TEST(DriversLifetime, GoingAwayDuringTheStartWaitEndsThePlayQuietly) {
   raw->WinampPlay();
   EXPECT_EQ(fake.log, (Log{"start winamp", "wait 6.0"}));
   EXPECT_EQ(drivers, nullptr);
+}
+
+// The drivers may also go while the player is looked for: the play then
+// ends there, whatever the search gave.
+TEST(DriversLifetime, GoingAwayDuringTheSearchEndsThePlayQuietly) {
+  for (const int result : {kShellGivenUp, kShellStarted, kShellFileNotFound}) {
+    SCOPED_TRACE(result);
+    RecordingWindows fake;
+    auto drivers = std::make_unique<MediaDrivers>(fake, fake);
+    fake.during_start = [&] { drivers.reset(); };
+    fake.shell_result = result;
+    MediaDrivers* raw = drivers.get();
+    raw->WinampPlay();
+    EXPECT_EQ(fake.log, (Log{"start winamp"}));
+    EXPECT_EQ(drivers, nullptr);
+  }
 }
 
 TEST_F(Drivers, SpotifyPlayAndStopFollowItsTitle) {

@@ -67,6 +67,7 @@ class RecordingWindows final : public PlayerWindows, public MediaHost {
   }
   int ShellExecute(std::string_view name) override {
     log.push_back("start " + std::string(name));
+    if (during_start) during_start();
     if (const auto it = opens.find(std::string(name)); it != opens.end() && shell_result == kShellStarted)
       windows[it->second.first] = {it->second.second, u""};
     return shell_result;
@@ -77,6 +78,9 @@ class RecordingWindows final : public PlayerWindows, public MediaHost {
     if (during_wait) during_wait();
   }
   std::function<void()> during_wait;
+  // Runs inside ShellExecute, where the real layer looks for the program
+  // with the event loop running.
+  std::function<void()> during_start;
 };
 
 // Hands every call to a recording layer owned elsewhere, for owners that
