@@ -189,14 +189,28 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
 
 void OpeningEngine::ReopenChangedDocument() {
   if (!window_) return;
-  RunOrWait([this] { ReopenChangedDocumentNow(); });
+  const std::string path = watch_.Path();
+  auto reopen = [this, path] { RunOrWait([this, path] { ReopenChangedDocumentNow(path); }); };
+  // The file is asked about through the door first, as for every open: the
+  // change may be handled while the door waits for another path on a mount
+  // that does not answer (the event loop runs meanwhile), and the reopen
+  // then waits its turn behind that question; a stat of its own here, on
+  // the interface thread, would wait for the mount (or for the worker's
+  // lookup of the same path) with the window held.
+  if (door_ && !path.empty()) {
+    door_(path, std::move(reopen));
+  } else {
+    reopen();
+  }
 }
 
-void OpeningEngine::ReopenChangedDocumentNow() {
+void OpeningEngine::ReopenChangedDocumentNow(const std::string& asked) {
   if (!window_) return;
   OpeningState& state = State();
   const std::string path = watch_.Path();
-  if (path.empty() || !watch_.KnownChanged(path)) return;
+  // Another document watched since the change was asked about: a change of
+  // that one has a notice of its own.
+  if (path.empty() || path != asked || !watch_.KnownChanged(path)) return;
   if (*state.DocumentKind != kDocumentContainer || PageList().Tag() != path) {
     watch_.Forget();
     return;
@@ -231,7 +245,10 @@ void OpeningEngine::ReopenChangedDocumentNow() {
     ~ForgetBeforeAsking() { password.BeforeAsking = nullptr; }
   } forget_before_asking{*state.password};
   bool opened = false;
-  if (PathExists(path) && !platform::IsSpecialFile(path) && !platform::IsFolder(path)) {
+  // A file the door's question read is a regular file that is there: it
+  // is not asked of its mount again here.
+  const bool known_file = KnownRead(path) != nullptr;
+  if (known_file || (PathExists(path) && !platform::IsSpecialFile(path) && !platform::IsFolder(path))) {
     const std::string extension = CorrectExtensionBySignature(LowerExtension(path), path);
     if (KindOfExtension(extension) == ExtensionKind::kContainer)
       opened = OpenContainer(path, extension, *FormatOfExtension(extension), false, page, /*quiet=*/true);

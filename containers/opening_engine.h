@@ -142,9 +142,11 @@ class OpeningEngine {
   // stops the work on the old file, then opens the file afresh at the page
   // on view and tells the reader (before the file's password question where
   // it has one), or closes the document and tells the reader the file
-  // cannot be read: one message per change. Waits for an
-  // open under way; does nothing when no change is pending or the container
-  // is no longer on view.
+  // cannot be read: one message per change. The file is asked about
+  // through the door first (SetDoor), as an open is, and the reopen then
+  // waits for an open under way; it does nothing when no change is pending
+  // or the container is no longer on view by then, and nothing when the
+  // door gives it up.
   void ReopenChangedDocument();
 
   // While an open is under way: keeps `then` to run after it, as the
@@ -179,7 +181,10 @@ class OpeningEngine {
                      bool bring_to_front, int page, bool quiet = false);
   bool ListAndShowContainer(const std::string& path, const std::string& extension, ContainerFormat format,
                             bool bring_to_front, int page, bool quiet);
-  void ReopenChangedDocumentNow();
+  // Opens the changed container again, once `asked` (the path watched when
+  // the change was handled) has been asked about; nothing when another
+  // document is watched by then.
+  void ReopenChangedDocumentNow(const std::string& asked);
   // The container's members (container_member_steps.cpp): the description
   // shown in the description window, the slide-show times loaded.
   void ShowDescriptionStep(const std::string& archive, ContainerFormat format, ContainerBackend& backend,

@@ -79,9 +79,6 @@ const std::map<std::string_view, std::string_view> kExpectedFailures = {
     {"mnuPopupRotateAll", "reads the document's pages when not yet read"},
     {"menuListFPBajar", "reads the document's pages when not yet read"},
     {"menuCambiarColor", "reads the document's pages when not yet read"},
-    // The previous container waits, now and then, on a worker that waits
-    // for the mount.
-    {"mnuPrevCBFile", "waits on a worker now and then"},
 };
 
 class EveryCommandTest : public testing::RealOpeningTest {
