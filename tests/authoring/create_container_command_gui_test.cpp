@@ -478,7 +478,7 @@ TEST_F(CreateCommandTest, ProtectedContainerReplacesTheOldOneInOneStep) {
   EXPECT_EQ(result, "book.cbz created successfully");
   EXPECT_EQ(recent, std::vector<std::string>{book});
   EXPECT_EQ(created, 1);
-  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+  EXPECT_EQ(testing::RunTemporariesOf(book), std::vector<std::string>{});
   EXPECT_TRUE(choices.NewContainerPassword.empty()) << "the password does not outlive the run";
   EXPECT_EQ(info[0], "Ann") << "the description becomes the open document's";
 
@@ -590,7 +590,6 @@ TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {
     WriteBytes(list.items.back(), testing::PageBytes(i));
   }
   const std::string book = out.File("book.cbz");
-  const std::string temporary = out.File("book.fltmp.cbz");
   struct Case {
     const char* what;
     bool cancel;
@@ -606,7 +605,7 @@ TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {
     // The cancelled run writes nothing before Cancel is pressed: it cannot
     // end first.
     platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
-      if (op != platform::FsOp::Write || path != temporary) return 0;
+      if (op != platform::FsOp::Write || !testing::IsRunTemporaryOf(path, book)) return 0;
       while (c.cancel && !cancel_pressed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return c.fault ? ENOSPC : 0;
     });
@@ -621,7 +620,7 @@ TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {
     EXPECT_TRUE(windows.AllAnswered()) << c.what;
     EXPECT_EQ(result, c.label) << c.what;
     EXPECT_EQ(ReadBytes(book), "old contents") << c.what;
-    EXPECT_FALSE(Exists(temporary)) << c.what;
+    EXPECT_EQ(testing::RunTemporariesOf(book), std::vector<std::string>{}) << c.what;
     EXPECT_TRUE(recent.empty()) << c.what;
   }
 }
@@ -721,7 +720,12 @@ TEST_F(CreateCommandTest, CbrTargetsFindTheRarProgramOrSayItIsMissing) {
       EXPECT_EQ(store.ConfigLines[CfgRarProgramPath], "") << c.what;
     }
   }
-  EXPECT_NE(ReadBytes(tools.File("args")).find("--\n" + out.File("book.fltmp.cbr") + "\n"), std::string::npos);
+  // The archive rar is given follows "--": the run's own temporary.
+  const std::string args = ReadBytes(tools.File("args"));
+  const std::size_t archive_at = args.find("--\n");
+  ASSERT_NE(archive_at, std::string::npos) << args;
+  const std::string archive = args.substr(archive_at + 3, args.find('\n', archive_at + 3) - archive_at - 3);
+  EXPECT_TRUE(testing::IsRunTemporaryOf(archive, out.File("book.cbr"))) << archive;
 }
 
 // The command asks what the open container, the chosen target and the
@@ -885,7 +889,6 @@ TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
     mount.AllowWrites(testing::HungMount::Writes::kFull);
     mount.AddFolder("slow");
     const std::string target = mount.Slow() + "/book.cbz";
-    const std::string temporary = mount.Slow() + "/book.fltmp.cbz";
     ScopedSaveFileDialogAnswerer dialogs({{mount.Slow() + "/book", 1}});
     ScopedMessageBoxAnswerer boxes;
     testing::InterfaceLatency latency;
@@ -943,7 +946,7 @@ TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
     mount.Release();
     ASSERT_TRUE(WaitForTheWorkers());
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(Exists(temporary));
+    EXPECT_EQ(testing::RunTemporariesOf(target), std::vector<std::string>{});
     if (c.share == Share::kHeldAndCancelled) {
       EXPECT_FALSE(Exists(target));
       EXPECT_TRUE(recent.empty());
