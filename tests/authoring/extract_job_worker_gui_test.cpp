@@ -110,7 +110,7 @@ TEST_F(ExtractJobWorkerTest, ADestinationThatDoesNotAnswerHoldsNoWindow) {
       return false;
     });
     if (c.share == Share::kSlow) {
-      mount.Delay(300);
+      mount.Delay(100);
     } else {
       mount.Hold();
     }
