@@ -2,8 +2,10 @@
 // destination on a share that stops answering (or answers slowly) holds
 // no window, Stop closes the window at once, and once the share answers
 // the pages are there whole, or after a Stop nothing half-written is.
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -154,11 +156,25 @@ TEST_F(ExtractJobWorkerTest, ADestinationThatDoesNotAnswerHoldsNoWindow) {
   }
 }
 
+// Notes on which threads boxes are shown while alive.
+class BoxThreads {
+ public:
+  BoxThreads() {
+    platform::SetMessageBoxFrameHook([this](bool before) {
+      if (before) on_interface.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+    });
+  }
+  ~BoxThreads() { platform::SetMessageBoxFrameHook(nullptr); }
+  // One entry a box: true when it was shown on the interface thread.
+  std::vector<bool> on_interface;
+};
+
 // A page of that name is there: the question comes over the window on the
 // interface thread while the worker waits for it, and its answer holds.
 TEST_F(ExtractJobWorkerTest, TheReplaceQuestionIsAskedOverTheWindow) {
   const PageFiles pages = Pages();
   const ExtractPageList list = OpenContainer("Run.cbz", pages);
+  BoxThreads threads;
   for (const platform::MsgResult answer : {platform::MsgResult::No, platform::MsgResult::Yes}) {
     SCOPED_TRACE(answer == platform::MsgResult::Yes ? "yes" : "no");
     std::filesystem::remove_all(Dest());
@@ -184,6 +200,8 @@ TEST_F(ExtractJobWorkerTest, TheReplaceQuestionIsAskedOverTheWindow) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].buttons, platform::MsgButtons::YesNo);
     EXPECT_NE(boxes.shown()[0].text.find("p02.jpg"), std::string::npos);
+    EXPECT_EQ(threads.on_interface, std::vector<bool>{true});
+    threads.on_interface.clear();
     EXPECT_EQ(FilesIn(Dest()), (std::vector<std::string>{"p01.jpg", "p02.jpg", "p03.jpg"}));
     if (answer == platform::MsgResult::Yes) {
       EXPECT_TRUE(testing::ReadBytes(DestFile("p02.jpg")) == pages[1].second);
