@@ -1,6 +1,7 @@
 #include "authoring/extract_job_worker.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
