@@ -4,18 +4,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <string_view>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/document_state.h"
+#include "app/file_name_fit.h"
 #include "app/manage_files.h"
 #include "authoring/container_road.h"
 #include "authoring/page_entry_names.h"
 #include "containers/container_description.h"
 #include "containers/slideshow_timings.h"
 #include "containers/zip/password_bytes.h"
-#include "imaging/page_picture_writer.h"
 #include "platform/fs_fault.h"
 #include "platform/path_parts.h"
 
@@ -25,14 +27,14 @@ namespace {
 using platform::CheckFsFault;
 using platform::FsOp;
 
-// Removes what a run that crashed may have left at the temporary name: a
-// file or a link. Anything else there is not ours, and the run cannot go on.
-bool ClearLeftover(const std::string& path, std::string& failure) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return true;
-  if ((S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && DeleteFileIfExists(path)) return true;
-  failure = path + ": " + std::strerror(EEXIST);
-  return false;
+// Six random letters and digits.
+std::string RandomTag() {
+  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof(kDigits) - 2);
+  std::string tag(6, 'a');
+  for (char& c : tag) c = kDigits[pick(random)];
+  return tag;
 }
 
 // A folder of this run inside the work folder, so that page copies never
@@ -85,9 +87,8 @@ class ArchiveRun {
       return CreateArchiveResult::kFailed;
     }
     road_ = MakeRoad();
-    temporary_ = SaveTemporaryPath(target_);
     std::string failure;
-    if (!ClearLeftover(temporary_, failure) || !road_->Start(temporary_, failure)) return FailWithBox(failure);
+    if (!StartUnderANameOfItsOwn(failure)) return FailWithBox(failure);
     started_ = true;
     run_folder_ = MakeRunFolder(env_);
 
@@ -144,6 +145,27 @@ class ArchiveRun {
   CreateArchiveResult Abort(const std::string& description) { return FailWithBox(description); }
 
  private:
+  // Starts the road on a temporary of this run's own (RunTemporaryPath),
+  // one nothing stands at: a run cancelled while its mount held it, and
+  // let go later, deletes or writes only its own file, never the one of a
+  // run to the same target started meanwhile; and no run replaces a file
+  // it did not make. The ZIP road creates its file new (it fails where one
+  // appeared since the look).
+  bool StartUnderANameOfItsOwn(std::string& failure) {
+    for (int tries = 0; tries < 100; ++tries) {
+      temporary_ = RunTemporaryPath(target_, RandomTag());
+      struct stat st;
+      if (::lstat(temporary_.c_str(), &st) == 0) continue;
+      if (errno != ENOENT) {
+        failure = temporary_ + ": " + std::strerror(errno);
+        return false;
+      }
+      return road_->Start(temporary_, failure);
+    }
+    failure = temporary_ + ": " + std::strerror(EEXIST);
+    return false;
+  }
+
   std::unique_ptr<ContainerRoad> MakeRoad() {
     const bool with_password = choices_.NewContainerProtection == kProtectionPassword &&
                                !choices_.NewContainerPassword.empty();
@@ -276,6 +298,24 @@ class ArchiveRun {
 };
 
 }  // namespace
+
+std::string RunTemporaryPath(const std::string& target, const std::string& tag) {
+  static constexpr std::string_view kMark = ".fltmp-";
+  const std::string folder = platform::GetFolderPart(target);
+  const std::string name = platform::GetFileNamePart(target);
+  // The extension is the file name's own: a dot in a folder's name is none.
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+  const std::size_t mark = kMark.size() + tag.size();
+  // The target's name may already be as long as a name can be: the part
+  // before the mark gives way.
+  if (extension.size() <= kFittedExtensionMaxBytes) {
+    return folder + FitFileName(stem, kFileNameMaxBytes - mark - extension.size()) + std::string(kMark) + tag +
+           extension;
+  }
+  return folder + FitFileName(stem + extension, kFileNameMaxBytes - mark) + std::string(kMark) + tag;
+}
 
 CreateArchiveResult WriteComicArchive(bool is_zip, const PageListControl& list, const std::string& target,
                                       const std::string& rar_program, CreateArchiveEnvironment& env,

@@ -10,11 +10,13 @@
 // the choices ask for them. With a password, the pages are encrypted: the
 // traditional PKWARE encryption on the ZIP road, rar's own on the RAR road.
 //
-// The container is written to its temporary name (SaveTemporaryPath: the
-// target with ".fltmp" before its extension, fitted to the file-name limit;
-// stripping the mark from a fitted name does not give the target back, so
-// a name to show is the target's) in the target's folder, and
-// renamed over the target in one step only once it is complete. A failure,
+// The container is written to a temporary of the run's own
+// (RunTemporaryPath: the target with ".fltmp-" and six random letters and
+// digits before its extension, fitted to the file-name limit; a name to
+// show is the target's) in the target's folder, one nothing stands at,
+// and renamed over the target in one step only once it is complete. Two
+// runs to one target (one cancelled but still held by its mount) never
+// touch each other's file. A failure,
 // a cancel or a crash therefore leaves an existing target as it was, and
 // whatever the run wrote is deleted; success is reported only once the
 // container is in place.
@@ -85,6 +87,9 @@ inline constexpr int kPagesPerBatch = 10;
 // The shortest archive the rar program can have written for a run that
 // added pages; anything shorter is a failure.
 inline constexpr long long kMinRarArchiveLength = 152;
+
+// The temporary a run to `target` with the random `tag` writes.
+std::string RunTemporaryPath(const std::string& target, const std::string& tag);
 
 // Writes the pages of `list` into the container `target`: the ZIP road
 // when `is_zip`, else the RAR road with `rar_program`.

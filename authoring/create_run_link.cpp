@@ -22,11 +22,6 @@ void CreateRunLink::Post(std::function<void()> show) {
   if (!gone_) PostToInterface(window_, std::move(show));
 }
 
-bool CreateRunLink::Over() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return cancelled_ || gone_;
-}
-
 void CreateRunLink::Settle(const std::function<void()>& change) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

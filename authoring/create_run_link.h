@@ -34,18 +34,23 @@ class CreateRunLink : public std::enable_shared_from_this<CreateRunLink> {
 
   // Worker: runs `work` on the interface thread while the window lives,
   // and waits for its end. Nothing when the user cancelled or the window
-  // went first; `work` then never starts. It must own whatever it touches:
-  // a wait given up while it runs leaves it running on.
+  // went first; `work` then never starts. A work that has begun is waited
+  // for to its end, a cancel meanwhile included (it may run an event loop
+  // of its own, a box): it may touch what the worker owns.
   template <typename Result>
   std::optional<Result> OnInterface(std::function<Result()> work) {
     struct Call {
       std::optional<Result> value;
+      bool started = false;
       bool ended = false;
     };
     auto call = std::make_shared<Call>();
     std::shared_ptr<CreateRunLink> self = shared_from_this();
     Post([self, call, work = std::move(work)] {
-      if (self->Over()) return;
+      // Begun only under the lock: the worker cannot give the wait up
+      // between this check and the start.
+      self->Settle([&] { call->started = !self->cancelled_ && !self->gone_; });
+      if (!call->started) return;
       Result value = work();
       self->Settle([&] {
         call->value = std::move(value);
@@ -53,13 +58,11 @@ class CreateRunLink : public std::enable_shared_from_this<CreateRunLink> {
       });
     });
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return call->ended || cancelled_ || gone_; });
+    changed_.wait(lock, [&] { return call->ended || (!call->started && (cancelled_ || gone_)); });
     return call->value;
   }
 
  private:
-  // Cancelled, or the window is gone.
-  bool Over() const;
   // Runs `change` under the lock and wakes the waits.
   void Settle(const std::function<void()>& change);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/window_helpers.h"
+#include "authoring/create_run_link.h"
 #include "platform/form_controls.h"
 #include "platform/shown_text.h"
 #include "settings/dialog_frame.h"
@@ -60,6 +61,12 @@ frmProgressExtract::frmProgressExtract(std::function<void(frmProgressExtract&)> 
   RegisterLoadedWindow(this);
   Form_Load();
 }
+
+frmProgressExtract::~frmProgressExtract() {
+  if (link_) link_->WindowGone();
+}
+
+void frmProgressExtract::RunOnWorker(std::shared_ptr<CreateRunLink> link) { link_ = std::move(link); }
 
 void frmProgressExtract::Uploadlanguage() {
   setWindowTitle(QString::fromStdString(Text("FRM1_MENU_EXTRACTTOFOLDER")));
@@ -111,11 +118,15 @@ void frmProgressExtract::IniciarProgreso(const std::string& a_sNombrePrimerArchi
 }
 
 void frmProgressExtract::AumentarProgreso(const std::string& a_sNombreArchivo) {
-  ++number_;
-  ShowLabel(ShownName(a_sNombreArchivo));
-  SetFill(fill_twips_ + step_ >= kBarWidthTwips ? kBarWidthTwips : fill_twips_ + step_);
+  ShowStep(a_sNombreArchivo);
   repaint();
   QCoreApplication::processEvents();
+}
+
+void frmProgressExtract::ShowStep(const std::string& name) {
+  ++number_;
+  ShowLabel(ShownName(name));
+  SetFill(fill_twips_ + step_ >= kBarWidthTwips ? kBarWidthTwips : fill_twips_ + step_);
 }
 
 void frmProgressExtract::FinalizarProgreso(bool b_error) {
@@ -135,6 +146,12 @@ void frmProgressExtract::FinalizarProgreso(bool b_error) {
 void frmProgressExtract::cmdDetener_Click() {
   m_bExtraccionCancelada = true;
   SetFill(kBarWidthTwips);
+  if (!link_ || cmdAceptar->isEnabled()) return;
+  // The worker may be held by the destination's mount for long: the window
+  // does not wait for it. It ends after the page in hand once it goes on.
+  link_->Cancel();
+  UnregisterLoadedWindow(this);
+  QDialog::reject();
 }
 
 void frmProgressExtract::cmdAceptar_Click() {

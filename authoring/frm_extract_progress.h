@@ -7,8 +7,14 @@
 // OK is disabled and Escape is ignored. After the run OK (or Escape) closes
 // it; with "close when done" and no error it closes by itself 0.1 s after
 // the last page.
+//
+// The program's run writes on a worker (StartExtractJob): the window then
+// stays answering whatever the destination's mount does, shows what the
+// worker relays, and Stop closes it at once; the worker ends after the page
+// in hand, whenever its mount lets it go on.
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "authoring/page_extraction_engine.h"
@@ -20,6 +26,8 @@ class QPushButton;
 
 namespace folivant {
 
+class CreateRunLink;
+
 class frmProgressExtract : public QDialog, public ExtractionProgress {
   Q_OBJECT
 
@@ -30,6 +38,8 @@ class frmProgressExtract : public QDialog, public ExtractionProgress {
   // mnuSiempreEncima tick.
   frmProgressExtract(std::function<void(frmProgressExtract&)> run, bool close_when_done, bool always_on_top,
                      QWidget* parent = nullptr);
+  // A worker still writing learns that the window is gone.
+  ~frmProgressExtract() override;
 
   Q_INVOKABLE void Uploadlanguage();
 
@@ -39,6 +49,13 @@ class frmProgressExtract : public QDialog, public ExtractionProgress {
   void FinalizarProgreso(bool b_error) override;
   bool ExtraccionCancelada() const override { return m_bExtraccionCancelada; }
   QWidget* CopyOwner() override { return this; }
+
+  // The part of AumentarProgreso a worker's run relays: one page further,
+  // without yielding.
+  void ShowStep(const std::string& name);
+  // Called by `run`: the run goes on on a worker, linked by `link`, which
+  // Stop cancels.
+  void RunOnWorker(std::shared_ptr<CreateRunLink> link);
 
   void cmdDetener_Click();
   void cmdAceptar_Click();
@@ -79,6 +96,8 @@ class frmProgressExtract : public QDialog, public ExtractionProgress {
   double step_ = 0;
   double fill_twips_ = 1;
   bool started_ = false;
+  // Set while the run goes on on a worker.
+  std::shared_ptr<CreateRunLink> link_;
 };
 
 }  // namespace folivant

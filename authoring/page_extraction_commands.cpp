@@ -4,6 +4,7 @@
 
 #include "app/manage_files.h"
 #include "app/work_folders.h"
+#include "authoring/extract_job_worker.h"
 #include "authoring/frm_extract_progress.h"
 #include "authoring/page_extraction_folders.h"
 #include "containers/opening_state.h"
@@ -35,6 +36,11 @@ ExtractionEnvironment ProgramExtractionEnvironment(PageLoadEnvironment& viewer_l
   env.zip_display_name = ZipPageDisplayName;
   env.page_loading = &viewer_loading;
   env.add_recent = std::move(add_recent);
+  env.work_folder = [] {
+    std::string& folder = GetRunFolders().RunWorkFolder;
+    if (folder.empty() || !PathExists(folder)) folder = GetTempWorkFolder("FL", false);
+    return folder;
+  };
   return env;
 }
 
@@ -69,7 +75,7 @@ void ShowExtractProgressIfPending(QWidget* owner, ExtractionJobState& job, Extra
   ExtractionJobState* job_ptr = &job;
   ExtractionEnvironment* env_ptr = &env;
   QPointer<frmProgressExtract> window = new frmProgressExtract(
-      [job_ptr, env_ptr](frmProgressExtract& progress) { RunExtractJob(*job_ptr, *env_ptr, progress); },
+      [job_ptr, env_ptr](frmProgressExtract& progress) { StartExtractJob(progress, *job_ptr, *env_ptr); },
       job.ExtractRequestCloseWhenDone, always_on_top, owner);
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->exec();

@@ -37,7 +37,8 @@ ExtractionEnvironment ProgramExtractionEnvironment(PageLoadEnvironment& viewer_l
 bool StoreQuickExtractJob(QWidget* owner, ExtractDialogParts& parts);
 
 // When a job is pending, shows frmProgressExtract modally over `owner`; its
-// first activation runs the job.
+// first activation starts the job on a worker (StartExtractJob), with a
+// copy of `env`.
 void ShowExtractProgressIfPending(QWidget* owner, ExtractionJobState& job, ExtractionEnvironment& env,
                                   bool always_on_top);
 

@@ -4,7 +4,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -41,7 +43,8 @@ bool WriterKnowsExtension(const std::string& name) {
 // extension too long for a file name beside the rest is cut (the writer's
 // extensions are all short).
 std::string TemporaryName(const std::string& name) {
-  static unsigned counter = 0;
+  // Named on the interface thread and on workers alike.
+  static std::atomic<unsigned> counter{0};
   return FitFileName(".flextract-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".fltmp." +
                      GetExtension(name));
 }
@@ -128,40 +131,68 @@ bool PlaceInDestination(RunContext& run, const std::string& source, const std::s
   return ShellCopyOrMoveFileToName(run.progress.CopyOwner(), source, target, /*confirm=*/true, move);
 }
 
-// Produces the page `entry` at `target` (the destination folder and the
-// page's name). True when the last copy or move reported success.
-bool ExtractOnePage(RunContext& run, const std::string& entry, const std::string& target) {
-  ExtractionEnvironment& env = run.env;
-  const std::string folder = GetFolderPart(target);
-  TemporaryFiles temporary;
+// Runs `make` where the environment says (on_interface), else here. False
+// when it did not run.
+bool MakeWhereTheProgramLives(const ExtractionEnvironment& env, const std::function<void()>& make) {
+  if (!env.on_interface) {
+    make();
+    return true;
+  }
+  return env.on_interface(make);
+}
 
+// The plain file of the page `entry` (named `name` in the destination):
+// the cached file or one the back-end extracts into `staging` (marked in
+// `temporary`, set `ours`), or the loose picture itself. Empty when none
+// could be had.
+std::string TakePlainPage(RunContext& run, const std::string& entry, const std::string& name,
+                          const std::string& staging, TemporaryFiles& temporary, bool& ours) {
+  ExtractionEnvironment& env = run.env;
+  if (env.document_kind != kDocumentContainer) return entry;
   std::string plain;
-  bool plain_is_ours = false;
-  if (env.document_kind == kDocumentContainer) {
+  const bool made = MakeWhereTheProgramLives(env, [&] {
     std::string cached;
     if (env.find_cached_page && env.find_cached_page(entry, cached)) {
       plain = cached;
-    } else {
-      const auto index = static_cast<std::size_t>(env.container_format);
-      ContainerBackend* backend = index < env.backends.size() ? env.backends[index] : nullptr;
-      if (backend == nullptr) return false;
-      const std::string name = TemporaryName(GetFileNamePart(target));
-      // Marked before the extraction: a back-end that fails half way may
-      // have left part of the file.
-      temporary.Add(folder + name);
-      if (!backend->Extract(run.list.tag, entry, folder, name, false)) return false;
-      plain = folder + name;
-      plain_is_ours = true;
+      return;
     }
-  } else {
-    plain = entry;
-  }
-  if (!PathExists(plain)) return false;
+    const auto index = static_cast<std::size_t>(env.container_format);
+    ContainerBackend* backend = index < env.backends.size() ? env.backends[index] : nullptr;
+    if (backend == nullptr || staging.empty()) return;
+    const std::string temporary_name = TemporaryName(name);
+    // Marked before the extraction: a back-end that fails half way may
+    // have left part of the file.
+    temporary.Add(staging + temporary_name);
+    if (!backend->Extract(run.list.tag, entry, staging, temporary_name, false)) return;
+    plain = staging + temporary_name;
+    ours = true;
+  });
+  return made ? plain : std::string();
+}
 
-  if (run.improve) {
-    const std::string improved = folder + TemporaryName(GetFileNamePart(target));
+// Produces the page `entry` at `target` (the destination folder and the
+// page's name). True when the last copy or move reported success. The
+// page is made in the staging folder, where the program's back-ends live;
+// it is put into the destination by the calling thread.
+bool ExtractOnePage(RunContext& run, const std::string& entry, const std::string& target) {
+  ExtractionEnvironment& env = run.env;
+  const std::string name = GetFileNamePart(target);
+  // A run on a worker never has the destination written elsewhere.
+  const std::string staging = !env.staging_folder.empty() ? env.staging_folder
+                              : env.on_interface          ? std::string()
+                                                          : GetFolderPart(target);
+  TemporaryFiles temporary;
+
+  bool plain_is_ours = false;
+  const std::string plain = TakePlainPage(run, entry, name, staging, temporary, plain_is_ours);
+  if (plain.empty() || !PathExists(plain)) return false;
+
+  if (run.improve && !staging.empty()) {
+    const std::string improved = staging + TemporaryName(name);
     temporary.Add(improved);
-    if (MakeImprovedCopy(run, plain, improved)) return PlaceInDestination(run, improved, target, true);
+    bool made = false;
+    MakeWhereTheProgramLives(env, [&] { made = MakeImprovedCopy(run, plain, improved); });
+    if (made) return PlaceInDestination(run, improved, target, true);
   }
   return PlaceInDestination(run, plain, target, plain_is_ours);
 }

@@ -4,10 +4,11 @@
 // through the current image improvement when that is asked for and applies.
 //
 // A container page is taken from the pre-extraction cache when it lies
-// there, else the container's back-end writes it straight into the
-// destination under a hidden temporary name. The improved copy is made from
-// that plain page file: decoded, filtered and written again under another
-// temporary name. A temporary file is then moved to the page's name, a
+// there, else the container's back-end writes it under a hidden temporary
+// name into the staging folder (the destination itself unless the
+// environment names another). The improved copy is made from that plain
+// page file: decoded, filtered and written again under another temporary
+// name there. A temporary file is then moved to the page's name, a
 // cached page or a loose picture copied there; both go through the shell
 // file operation, which asks before it replaces a file and never leaves a
 // partial file under the page's name. Temporary files are deleted after
@@ -75,6 +76,21 @@ struct ExtractionEnvironment {
   // Lets the event loop run (a pending Stop click among others); empty runs
   // QCoreApplication::processEvents.
   std::function<void()> yield;
+  // The run's work folder ("/" at its end), made when missing; empty when
+  // it cannot be had. Read by a run on a worker (StartExtractJob) only, as
+  // it starts: its pages are made in a folder of their own in there.
+  std::function<std::string()> work_folder;
+  // Where a page is made before it goes into the destination ("/" at its
+  // end): a container page extracted, an improved copy written. Empty: the
+  // destination's own folder, under hidden names.
+  std::string staging_folder;
+  // Runs `make` (a page taken from the cache or the container, an improved
+  // copy decoded and written) on the thread the back-ends and the viewer's
+  // page loading belong to, and waits for its end; false when it did not
+  // run (the run was stopped). Empty: `make` runs on the calling thread.
+  // When set, nothing is made without a staging folder: the destination
+  // is written by the calling thread alone.
+  std::function<bool(const std::function<void()>& make)> on_interface;
 };
 
 // The image improvement would change an extracted page: the colour

@@ -20,6 +20,9 @@ MessageBoxAnswerer& Answerer() {
 
 std::atomic<bool> g_asking_nothing{false};
 
+// The relay of the calling thread, if any (ScopedMessageBoxRelay).
+thread_local MessageBoxRelay thread_relay;
+
 std::function<void(bool)>& FrameHook() {
   static std::function<void(bool)> hook;
   return hook;
@@ -91,6 +94,7 @@ MsgResult ShowReal(const MessageBoxRequest& request, QWidget* parent) {
 
 MsgResult ShowMessageBox(const MessageBoxRequest& request, QWidget* parent) {
   if (AskingNothing()) return ClosedBoxAnswer(ButtonsOf(request.buttons));
+  if (thread_relay) return thread_relay(request, parent);
   if (FrameHook()) FrameHook()(true);
   const MsgResult result = Answerer() ? Answerer()(request) : ShowReal(request, parent);
   if (FrameHook()) FrameHook()(false);
@@ -106,6 +110,14 @@ MsgResult ShowMessageBox(const std::string& title, const std::string& text, MsgI
   r.buttons = buttons;
   return ShowMessageBox(r, parent);
 }
+
+MsgResult ClosedMessageBoxAnswer(MsgButtons buttons) { return ClosedBoxAnswer(ButtonsOf(buttons)); }
+
+ScopedMessageBoxRelay::ScopedMessageBoxRelay(MessageBoxRelay relay) : previous_(std::move(thread_relay)) {
+  thread_relay = std::move(relay);
+}
+
+ScopedMessageBoxRelay::~ScopedMessageBoxRelay() { thread_relay = std::move(previous_); }
 
 void SetAskingNothing(bool asking_nothing) { g_asking_nothing.store(asking_nothing); }
 bool AskingNothing() { return g_asking_nothing.load(); }

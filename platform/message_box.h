@@ -46,6 +46,27 @@ void SetMessageBoxFrameHook(std::function<void(bool before)> hook);
 void SetAskingNothing(bool asking_nothing);
 bool AskingNothing();
 
+// The answer a box of `buttons` gives when it is closed unanswered: Cancel,
+// else No, where it has one, else its first button.
+MsgResult ClosedMessageBoxAnswer(MsgButtons buttons);
+
+// Boxes belong to the interface thread. While alive, a relay installed on
+// the thread that made it receives every box that thread asks for, with
+// its owner, in place of showing it, and returns the button pressed: it
+// has the box shown on the interface thread (a worker writing files waits
+// for the answer there). Other threads are untouched.
+using MessageBoxRelay = std::function<MsgResult(const MessageBoxRequest& request, QWidget* parent)>;
+class ScopedMessageBoxRelay {
+ public:
+  explicit ScopedMessageBoxRelay(MessageBoxRelay relay);
+  ~ScopedMessageBoxRelay();
+  ScopedMessageBoxRelay(const ScopedMessageBoxRelay&) = delete;
+  ScopedMessageBoxRelay& operator=(const ScopedMessageBoxRelay&) = delete;
+
+ private:
+  MessageBoxRelay previous_;
+};
+
 using MessageBoxAnswerer = std::function<MsgResult(const MessageBoxRequest&)>;
 
 // For tests: while alive, boxes are not shown; each is recorded and answered

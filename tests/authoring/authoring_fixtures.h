@@ -12,6 +12,7 @@
 #include "authoring/comic_archive_writer.h"
 #include "authoring/create_progress.h"
 #include "authoring/new_container_choices.h"
+#include "tests/authoring/run_temporaries.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/support/test_support.h"
 

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -478,7 +479,7 @@ TEST_F(CreateCommandTest, ProtectedContainerReplacesTheOldOneInOneStep) {
   EXPECT_EQ(result, "book.cbz created successfully");
   EXPECT_EQ(recent, std::vector<std::string>{book});
   EXPECT_EQ(created, 1);
-  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+  EXPECT_EQ(testing::RunTemporariesOf(book), std::vector<std::string>{});
   EXPECT_TRUE(choices.NewContainerPassword.empty()) << "the password does not outlive the run";
   EXPECT_EQ(info[0], "Ann") << "the description becomes the open document's";
 
@@ -590,7 +591,6 @@ TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {
     WriteBytes(list.items.back(), testing::PageBytes(i));
   }
   const std::string book = out.File("book.cbz");
-  const std::string temporary = out.File("book.fltmp.cbz");
   struct Case {
     const char* what;
     bool cancel;
@@ -606,7 +606,7 @@ TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {
     // The cancelled run writes nothing before Cancel is pressed: it cannot
     // end first.
     platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
-      if (op != platform::FsOp::Write || path != temporary) return 0;
+      if (op != platform::FsOp::Write || !testing::IsRunTemporaryOf(path, book)) return 0;
       while (c.cancel && !cancel_pressed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return c.fault ? ENOSPC : 0;
     });
@@ -621,7 +621,7 @@ TEST_F(CreateCommandTest, CancelOrFailingDiskLeavesTheOldContainer) {
     EXPECT_TRUE(windows.AllAnswered()) << c.what;
     EXPECT_EQ(result, c.label) << c.what;
     EXPECT_EQ(ReadBytes(book), "old contents") << c.what;
-    EXPECT_FALSE(Exists(temporary)) << c.what;
+    EXPECT_EQ(testing::RunTemporariesOf(book), std::vector<std::string>{}) << c.what;
     EXPECT_TRUE(recent.empty()) << c.what;
   }
 }
@@ -721,7 +721,12 @@ TEST_F(CreateCommandTest, CbrTargetsFindTheRarProgramOrSayItIsMissing) {
       EXPECT_EQ(store.ConfigLines[CfgRarProgramPath], "") << c.what;
     }
   }
-  EXPECT_NE(ReadBytes(tools.File("args")).find("--\n" + out.File("book.fltmp.cbr") + "\n"), std::string::npos);
+  // The archive rar is given follows "--": the run's own temporary.
+  const std::string args = ReadBytes(tools.File("args"));
+  const std::size_t archive_at = args.find("--\n");
+  ASSERT_NE(archive_at, std::string::npos) << args;
+  const std::string archive = args.substr(archive_at + 3, args.find('\n', archive_at + 3) - archive_at - 3);
+  EXPECT_TRUE(testing::IsRunTemporaryOf(archive, out.File("book.cbr"))) << archive;
 }
 
 // The command asks what the open container, the chosen target and the
@@ -885,7 +890,6 @@ TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
     mount.AllowWrites(testing::HungMount::Writes::kFull);
     mount.AddFolder("slow");
     const std::string target = mount.Slow() + "/book.cbz";
-    const std::string temporary = mount.Slow() + "/book.fltmp.cbz";
     ScopedSaveFileDialogAnswerer dialogs({{mount.Slow() + "/book", 1}});
     ScopedMessageBoxAnswerer boxes;
     testing::InterfaceLatency latency;
@@ -943,7 +947,7 @@ TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
     mount.Release();
     ASSERT_TRUE(WaitForTheWorkers());
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(Exists(temporary));
+    EXPECT_EQ(testing::RunTemporariesOf(target), std::vector<std::string>{});
     if (c.share == Share::kHeldAndCancelled) {
       EXPECT_FALSE(Exists(target));
       EXPECT_TRUE(recent.empty());
@@ -961,6 +965,98 @@ TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
       EXPECT_TRUE(pages[static_cast<std::size_t>(i - 1)].second == testing::PageBytes(i)) << i;
     }
   }
+}
+
+// A run cancelled while its disk held it, and a new run to the same
+// container started meanwhile: the cancelled run, let go while the new one
+// still writes, removes only what it wrote itself. The new container is
+// made whole and no temporary of either run is left.
+TEST_F(CreateCommandTest, ACancelledRunLetGoLaterLeavesTheNextRunToTheSameTargetWhole) {
+  const std::string book = out.File("book.cbz");
+  const std::string temporaries = out.File("book.fltmp");
+  // Each run's worker is held at its first write of its container until
+  // the test lets it go; the first thread to write is the first run's.
+  std::mutex ids;
+  std::thread::id first_run;
+  std::atomic<bool> first_held{false}, second_held{false}, release_first{false}, release_second{false};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
+    if (op != platform::FsOp::Write || path.rfind(temporaries, 0) != 0) return 0;
+    bool first = false;
+    {
+      std::lock_guard<std::mutex> lock(ids);
+      if (first_run == std::thread::id()) first_run = std::this_thread::get_id();
+      first = first_run == std::this_thread::get_id();
+    }
+    (first ? first_held : second_held) = true;
+    const std::atomic<bool>& release = first ? release_first : release_second;
+    while (!release && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+  });
+  ScopedSaveFileDialogAnswerer dialogs({{book, 1}, {book, 1}});
+  ScopedMessageBoxAnswerer boxes;
+
+  bool closed_at_once = false;
+  {
+    ModalAnswers windows;
+    windows.Then("frmPassword", Password(nullptr))
+        .Then("frmFileInfo", Description())
+        .Then("frmProgressCreateCb", [&](QWidget& window) {
+          auto& progress = static_cast<frmProgressCreateCb&>(window);
+          if (progress.cmdAceptar->isEnabled()) {
+            progress.cmdAceptar->click();
+            return true;
+          }
+          if (!first_held) return false;
+          progress.cmdCancelar->click();
+          closed_at_once = !progress.isVisible();
+          return true;
+        });
+    RunCommand();
+    EXPECT_TRUE(windows.AllAnswered());
+  }
+  EXPECT_TRUE(closed_at_once);
+  EXPECT_EQ(CreateJobWorkersRunning(), 1) << "the cancelled run is still held";
+
+  // The new run: once it is held too, the cancelled one is let go and
+  // ends; then the new one goes on.
+  {
+    ModalAnswers windows;
+    windows.Then("frmPassword", Password(nullptr))
+        .Then("frmFileInfo", Description())
+        .Then("frmProgressCreateCb", [&](QWidget& window) {
+          auto& progress = static_cast<frmProgressCreateCb&>(window);
+          if (progress.cmdAceptar->isEnabled()) {
+            result = progress.LblCreating->text().toStdString();
+            progress.cmdAceptar->click();
+            return true;
+          }
+          if (second_held) release_first = true;
+          if (release_first && CreateJobWorkersRunning() == 1) release_second = true;
+          return false;
+        });
+    result.clear();
+    RunCommand();
+    EXPECT_TRUE(windows.AllAnswered());
+  }
+  release_first = true;
+  release_second = true;
+  ASSERT_TRUE(WaitForTheWorkers());
+
+  EXPECT_EQ(result, "book.cbz created successfully");
+  std::vector<std::pair<std::string, std::string>> pages;
+  for (const auto& entry : ReadComic(book)) {
+    if (entry.first != kDescriptionMemberName) pages.push_back(entry);
+  }
+  ASSERT_EQ(pages.size(), list.items.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_TRUE(pages[i].second == testing::PageBytes(static_cast<int>(i) + 1)) << pages[i].first;
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"book.cbz"}) << "no temporary of either run";
 }
 
 // The configured program is gone: the one on PATH is found instead.

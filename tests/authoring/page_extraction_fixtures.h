@@ -89,13 +89,14 @@ class RecordingProgress : public ExtractionProgress {
   std::vector<std::string> names;
 };
 
-// A container opened through the real ZIP back-end, a destination and a
-// work folder in the test's own cache root.
+// A container opened through the real ZIP back-end, a destination, a work
+// folder and the cache root in the test's own folder.
 class ExtractionFixture : public ::testing::Test {
  protected:
   ExtractionFixture() : cache_env_("XDG_CACHE_HOME", root_.File("cache")) {
     std::filesystem::create_directories(root_.File("cache"));
     std::filesystem::create_directories(root_.File("out/dest"));
+    std::filesystem::create_directories(root_.File("work"));
     env.document_kind = kDocumentContainer;
     env.container_format = ContainerFormat::Zip;
     env.store = &store;
@@ -104,6 +105,7 @@ class ExtractionFixture : public ::testing::Test {
     env.zip_display_name = ZipPageDisplayName;
     env.add_recent = [this](const std::string& path) { recent.push_back(path); };
     env.yield = [] {};
+    env.work_folder = [this] { return root_.File("work") + "/"; };
     store.ConfigLines[CfgExtractWithImprovement] = "0";
     store.ConfigLines[CfgExtractNaming] = "0";
   }

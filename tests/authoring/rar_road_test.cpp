@@ -25,10 +25,12 @@ using platform::GetFileNamePart;
 namespace {
 
 using testing::Exists;
+using testing::IsRunTemporaryOf;
 using testing::PageBytes;
 using testing::PageNames;
 using testing::ReadBytes;
 using testing::RecordingProgressWindow;
+using testing::RunTemporariesOf;
 using testing::TempDir;
 using testing::TestEnvironment;
 using testing::WriteBytes;
@@ -116,12 +118,15 @@ TEST(RarRoadTest, MembersThenPagesInBatchesOfTenWithThePasswordOnStandardInput) 
   t.env.with_slideshow = true;
   TempDir out;
   const std::string target = out.File("book.cbr");
-  const std::string temporary = out.File("book.fltmp.cbr");
   RecordingProgressWindow window;
 
   ASSERT_EQ(CreateRarArchive(list, target, rar.program(), t.env, window), CreateArchiveResult::kCreated);
   EXPECT_EQ(window.log.back(), "Finalizar ok");
   ASSERT_EQ(rar.Calls(), 5);
+  // Every call writes the run's own temporary.
+  ASSERT_GE(rar.Arguments(0).size(), 4u);
+  const std::string temporary = rar.Arguments(0)[3];
+  EXPECT_TRUE(IsRunTemporaryOf(temporary, target)) << temporary;
 
   // The members: no password, one process each, from the run's folder.
   for (int call = 0; call < 2; ++call) {
@@ -176,7 +181,7 @@ TEST(RarRoadTest, NamesThatAreNotUtf8ReachRarAsTheirBytes) {
   ASSERT_EQ(rar.Calls(), 1);
   const std::vector<std::string> args = rar.Arguments(0);
   ASSERT_EQ(args.size(), 4 + names.size());
-  EXPECT_EQ(args[3], out.File("caf\xE9.fltmp.cbr"));
+  EXPECT_TRUE(IsRunTemporaryOf(args[3], target)) << args[3];
   for (std::size_t page = 0; page < names.size(); ++page) {
     SCOPED_TRACE(names[page]);
     EXPECT_EQ(args[4 + page].rfind(t.work.path() + "/", 0), 0u) << args[4 + page];
@@ -236,7 +241,7 @@ TEST(RarRoadTest, FailuresLeaveAnExistingTargetAlone) {
     EXPECT_EQ(window.log.back(), "Finalizar error");
     EXPECT_EQ(rar.Calls(), c.calls);
     EXPECT_EQ(ReadBytes(out.File("book.cbr")), "old");
-    EXPECT_FALSE(Exists(out.File("book.fltmp.cbr")));
+    EXPECT_EQ(RunTemporariesOf(out.File("book.cbr")), std::vector<std::string>{});
     EXPECT_TRUE(t.WorkFolderEmpty());
   }
 }
@@ -261,7 +266,8 @@ TEST(RarRoadTest, CancelKillsTheRunningProgramAndDeletesItsArchive) {
   ASSERT_GT(pid, 0);
   EXPECT_NE(::kill(pid, 0), 0) << "the program is gone";
   EXPECT_EQ(ReadBytes(out.File("book.cbr")), "old");
-  EXPECT_FALSE(Exists(out.File("book.fltmp.cbr")));
+  EXPECT_EQ(RunTemporariesOf(out.File("book.cbr")), std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(out.File("book.fltmp.cbr")), "left by a crash") << "not the run's own";
   EXPECT_EQ(window.log.back(), "Finalizar ok");
   EXPECT_TRUE(t.WorkFolderEmpty());
 }

@@ -34,11 +34,13 @@ using platform::FsOp;
 using platform::ScopedFsFault;
 using testing::Exists;
 using testing::HaveProgram;
+using testing::IsRunTemporaryOf;
 using testing::PageBytes;
 using testing::PageNames;
 using testing::Repeat;
 using testing::ReadBytes;
 using testing::RecordingProgressWindow;
+using testing::RunTemporariesOf;
 using testing::RunProgram;
 using testing::TempDir;
 using testing::TestEnvironment;
@@ -113,7 +115,7 @@ TEST(ZipRoadTest, TwentyFivePagesWithPasswordDescriptionAndSlideshow) {
   EXPECT_TRUE(t.failures.empty());
   EXPECT_TRUE(t.skipped.empty());
   EXPECT_TRUE(t.WorkFolderEmpty());
-  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+  EXPECT_EQ(RunTemporariesOf(out.File("book.cbz")), std::vector<std::string>{});
 
   // Members first and readable without the password, pages in order,
   // encrypted, byte for byte.
@@ -266,7 +268,7 @@ TEST(ZipRoadTest, RunsThatMustNotMakeAContainer) {
     EXPECT_EQ(window.log.back(), "Finalizar error");
   }
   EXPECT_FALSE(Exists(target));
-  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+  EXPECT_EQ(RunTemporariesOf(out.File("book.cbz")), std::vector<std::string>{});
 }
 
 TEST(ZipRoadTest, APageThatCannotBeReadIsLeftOutAndReported) {
@@ -298,7 +300,7 @@ TEST(ZipRoadTest, AnExistingTargetIsReplacedOnlyByACompleteRun) {
     std::string last_log;
   } cases[] = {
       {"a write fails", [](FsOp op, const std::string& path) {
-         return op == FsOp::Write && path.find(".fltmp.") != std::string::npos ? ENOSPC : 0;
+         return op == FsOp::Write && path.find(".fltmp-") != std::string::npos ? ENOSPC : 0;
        }, 0, CreateArchiveResult::kFailed, "Finalizar error"},
       {"the flush to disk fails", [](FsOp op, const std::string&) { return op == FsOp::Sync ? EIO : 0; }, 0,
        CreateArchiveResult::kFailed, "Finalizar error"},
@@ -320,7 +322,7 @@ TEST(ZipRoadTest, AnExistingTargetIsReplacedOnlyByACompleteRun) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(window.log.back(), c.last_log);
     EXPECT_EQ(ReadBytes(target), old_bytes);
-    EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+    EXPECT_EQ(RunTemporariesOf(out.File("book.cbz")), std::vector<std::string>{});
     EXPECT_TRUE(t.WorkFolderEmpty());
     if (c.cancel_at_step > 0) {
       EXPECT_EQ(t.pauses, 1);
@@ -343,17 +345,18 @@ TEST(ZipRoadTest, AnExistingTargetIsReplacedOnlyByACompleteRun) {
     }
     EXPECT_EQ(result, CreateArchiveResult::kCancelled);
     EXPECT_EQ(ReadBytes(target), old_bytes);
-    EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+    EXPECT_EQ(RunTemporariesOf(out.File("book.cbz")), std::vector<std::string>{});
     EXPECT_TRUE(t.WorkFolderEmpty());
   }
-  // A complete run replaces it; a leftover temporary of a crashed run is
-  // no obstacle.
+  // A complete run replaces it; a file where an earlier version wrote its
+  // temporary is no obstacle, and is not the run's to touch.
   WriteBytes(out.File("book.fltmp.cbz"), "crashed run");
   TestEnvironment t;
   RecordingProgressWindow window;
   ASSERT_EQ(CreateZipArchive(list, target, t.env, window), CreateArchiveResult::kCreated);
   EXPECT_EQ(ReadArchive(target, "").size(), 25u);
-  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+  EXPECT_EQ(RunTemporariesOf(out.File("book.cbz")), std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(out.File("book.fltmp.cbz")), "crashed run");
 }
 
 TEST(ZipRoadTest, ADiskThatFillsUpInTheSecondBatchEndsTheRun) {
@@ -379,7 +382,7 @@ TEST(ZipRoadTest, ADiskThatFillsUpInTheSecondBatchEndsTheRun) {
   EXPECT_EQ(window.steps, 13) << "the first batch went through, the second failed";
   EXPECT_EQ(window.log.back(), "Finalizar error");
   EXPECT_EQ(ReadBytes(target), "old");
-  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+  EXPECT_EQ(RunTemporariesOf(out.File("book.cbz")), std::vector<std::string>{});
 }
 
 TEST(ZipRoadTest, TheArchiveThatCannotBeStartedIsShownInABox) {
@@ -391,7 +394,7 @@ TEST(ZipRoadTest, TheArchiveThatCannotBeStartedIsShownInABox) {
             CreateArchiveResult::kFailed);
   EXPECT_EQ(window.log, std::vector<std::string>{"Unload"});
   ASSERT_EQ(t.failures.size(), 1u);
-  EXPECT_NE(t.failures[0].find("book.fltmp.cbz"), std::string::npos);
+  EXPECT_NE(t.failures[0].find("book.fltmp-"), std::string::npos) << t.failures[0];
 }
 
 // Pages of an open container: cached pages are read from the cache, the
@@ -558,7 +561,7 @@ TEST(ZipRoadTest, TheJobReplacesTheFinalPathAndWipesThePassword) {
   ASSERT_EQ(read.size(), 3u);
   EXPECT_TRUE(read[2].encrypted);
   EXPECT_TRUE(read[2].content == PageBytes(2));
-  EXPECT_FALSE(Exists(out.File("book.fltmp.cbz")));
+  EXPECT_EQ(RunTemporariesOf(out.File("book.cbz")), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "printing/frm_preview_pres.h"
 #include "printing/frm_slideshow_times.h"
 #include "tests/authoring/modal_answers.h"
+#include "tests/authoring/run_temporaries.h"
 #include "tests/containers/zip_fixtures.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/program_output.h"
@@ -217,7 +218,6 @@ TEST_F(CreateContainerWindowTest, FolderBecomesAProtectedComicWithItsDescription
 TEST_F(CreateContainerWindowTest, ReplacingAContainerIsAllOrNothing) {
   OpenFolder(25, [](int i) { return "scan " + std::to_string(i) + ".png"; });
   const std::string book = out.File("book.cbz");
-  const std::string temporary = out.File("book.fltmp.cbz");
   struct Case {
     const char* what;
     bool cancel;
@@ -235,7 +235,7 @@ TEST_F(CreateContainerWindowTest, ReplacingAContainerIsAllOrNothing) {
     // The cancelled run writes nothing before Cancel is pressed: it cannot
     // end first.
     platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
-      if (op != platform::FsOp::Write || path != temporary) return 0;
+      if (op != platform::FsOp::Write || !testing::IsRunTemporaryOf(path, book)) return 0;
       while (c.cancel && !cancel_pressed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return c.fault ? ENOSPC : 0;
     });
@@ -250,7 +250,7 @@ TEST_F(CreateContainerWindowTest, ReplacingAContainerIsAllOrNothing) {
     ASSERT_TRUE(WaitForTheWorkers());
     EXPECT_TRUE(windows.AllAnswered());
     EXPECT_EQ(result, c.label);
-    EXPECT_FALSE(testing::Exists(temporary));
+    EXPECT_EQ(testing::RunTemporariesOf(book), std::vector<std::string>{});
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_EQ(boxes.shown()[0].text, "Overwrite this file?\n" + book);
     if (std::string(c.what) != "complete") {
