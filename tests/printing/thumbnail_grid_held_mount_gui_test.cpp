@@ -85,14 +85,16 @@ class NotedBackend final : public ContainerBackend {
   std::shared_ptr<Calls> calls_;
 };
 
-// What the opening engine owns of the viewer's readers: the watch of the
-// container on view, and the back-end it puts in front of the ZIP one.
+// What the opening engine owns of the viewer's readers: the back-end it
+// puts in front of the ZIP one, and the watch of the container on view
+// (inside the allocation, as inside the engine, so that a use after it went
+// is seen as such by the address sanitizer rather than as a lock held).
 struct EngineReaders {
   EngineReaders(const std::string& archive, ContainerBackend& inner) : watched(inner, watch) {
     watch.Watch(archive, DocumentWatch::Identify(archive));
   }
-  DocumentWatch watch;
   WatchedBackend watched;
+  DocumentWatch watch;
 };
 
 struct GridHost final : ThumbnailGridHost {
@@ -138,6 +140,13 @@ class ThumbnailGridHeldMountTest : public ::testing::Test {
     archive = mount.Slow() + "/comic.cbz";
     host.list.SetTag(archive);
 
+    // The document is open: the viewer's ZIP reader holds its directory.
+    PageEntries listed;
+    ListRequest request;
+    request.allow_prompt = false;
+    request.report_errors = false;
+    ASSERT_TRUE(zip.List(archive, listed, request));
+    ASSERT_EQ(listed, host.list.Items());
     viewer = std::make_unique<EngineReaders>(archive, noted);
     work_folder = work.path() + "/";
     host.env.document_kind = kDocumentContainer;
