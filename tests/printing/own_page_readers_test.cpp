@@ -1,6 +1,7 @@
 // The archive readers a thumbnail source owns: the ZIP one reads the
 // directory of the container it is asked about (and of another one when
-// asked about another), and the 7z one hands out the unpacked file itself.
+// asked about another), the RAR one reads on its own, and the 7z one hands
+// out the unpacked file itself.
 #include "printing/own_page_readers.h"
 
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -53,6 +55,22 @@ TEST(OwnPageReadersTest, TheZipReaderReadsTheDirectoryOfEachContainerItIsAskedAb
   EXPECT_FALSE(zip.Extract(staging.File("missing.cbz"), "a.png", folder, "6", false));
   EXPECT_FALSE(std::filesystem::exists(out.File("2")));
   EXPECT_FALSE(std::filesystem::exists(out.File("5")));
+}
+
+TEST(OwnPageReadersTest, TheRarReaderExtractsWithoutAListingFirst) {
+  testing::TempDir staging;
+  testing::TempDir out;
+  const std::string archive = staging.File("comic.cbr");
+  testing::WriteBytes(archive, testing::WriteRar5Archive({testing::Rar5Member::File("p1.png", "rar page one"),
+                                                          testing::Rar5Member::File("p2.png", "rar page two")}));
+  const OwnPageReaders readers("");
+  ContainerBackend& rar = Reader(readers, ContainerFormat::Rar);
+  const std::string folder = out.path() + "/";
+  EXPECT_TRUE(rar.Extract(archive, "p2.png", folder, "2", false));
+  EXPECT_TRUE(rar.Extract(archive, "p1.png", folder, "1", false));
+  EXPECT_EQ(testing::ReadBytes(out.File("1")), "rar page one");
+  EXPECT_EQ(testing::ReadBytes(out.File("2")), "rar page two");
+  EXPECT_FALSE(rar.Extract(archive, "p3.png", folder, "3", false));
 }
 
 TEST(OwnPageReadersTest, TheUnpackedReaderPlacesTheUnpackedFileAndNothingElse) {
