@@ -221,8 +221,8 @@ void frmPreview::RedrawThumbnails() {
 
 void frmPreview::StartLoading(std::vector<int> wanted) {
   // While a page command or the page change of OK runs on this thread
-  // (and may let events in), the loader stays off the archive readers
-  // they use; the cells wait and are loaded once the command is over.
+  // (and may let events in), nothing is started: the command may change
+  // the document, and the cells wait to be loaded once it is over.
   if (closing_ || in_command_ > 0) return;
   ++generation_;
   // The document as it is now (removed pages are seen), fitted into the
@@ -298,9 +298,7 @@ bool frmPreview::SelectionOnScreen() const {
 void frmPreview::cmdAceptar_Click() {
   if (closing_) return;
   closing_ = true;
-  // The page change below reads the document with the archive readers the
-  // loader uses: it waits for the page being made.
-  StopLoading();
+  AbandonLoading();
   TimerUnload->start();
   const int page = selected_page_;
   TimerUnload_Timer();
@@ -311,19 +309,20 @@ void frmPreview::cmdCancelar_Click() {
   if (closing_) return;
   closing_ = true;
   cancelled_ = true;
-  // Nothing is read after a cancel: a page being made (perhaps on a mount
-  // that does not answer) is not waited for, and what it makes is dropped.
-  loader_->Abandon();
-  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  AbandonLoading();
   TimerUnload->start();
   TimerUnload_Timer();
 }
 
 void frmPreview::reject() { cmdCancelar_Click(); }
 
-void frmPreview::StopLoading() {
-  loader_->Stop();
-  // Every redraw stopped has posted its end by now; taking the ends in at
+void frmPreview::AbandonLoading() {
+  // A page being made may wait on a mount that does not answer: it is not
+  // waited for, and what it makes is dropped. The loader reads with
+  // readers of its own, so the commands and the page change after this
+  // read the document beside it.
+  loader_->Abandon();
+  // Every redraw given up has posted its end by now; taking the ends in at
   // once lets the window unload without waiting for the event loop.
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
@@ -373,9 +372,9 @@ void frmPreview::RunMenuItem(GridPageCommand command) {
       if (!SelectionOnScreen() || !MenuItems[index]->isEnabled()) return;
       break;
   }
-  // The command reads the document with the archive readers the loader
-  // uses: the page being made is finished first.
-  loader_->Stop();
+  // The running redraw is given up, not waited for; the cells it left
+  // waiting are loaded anew after the command.
+  AbandonLoading();
   QPointer<frmPreview> self(this);
   ++in_command_;
   host_.RunPageCommand(command, page);
@@ -386,7 +385,7 @@ void frmPreview::RunMenuItem(GridPageCommand command) {
     SelectThumbnail(CellOfPage(page));
     return;
   }
-  // The thumbnails the stop left unmade come now.
+  // The thumbnails the redraw given up left unmade come now.
   ResumeLoading();
 }
 

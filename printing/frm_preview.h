@@ -12,9 +12,10 @@
 // are extracted and decoded. Every redraw has a generation; a result of an
 // older redraw is never drawn over the newer screen, and the window unloads
 // only once every redraw it started has ended. A cell waits empty until its
-// thumbnail arrives, and is hidden when its page cannot be found. Cancel
-// (Esc, closing) does not wait for the page being made, which may wait on
-// a mount that does not answer: the window closes at once.
+// thumbnail arrives, and is hidden when its page cannot be found. OK,
+// Cancel (Esc, closing) and the page commands never wait for the page being
+// made, which may wait on a mount that does not answer: its redraw is given
+// up at once, and what it still makes is dropped.
 //
 // The page commands act only on a selected page that the reader sees on
 // the shown screen: a selection left on another screen by a screen change
@@ -141,10 +142,10 @@ class frmPreview : public QDialog {
   // Makes the thumbnails of `pages` of the shown screen as a new redraw
   // generation.
   void StartLoading(std::vector<int> pages);
-  // Makes the thumbnails a stopped redraw left unmade.
+  // Makes the thumbnails a redraw given up left unmade.
   void ResumeLoading();
-  // Stops the loader and takes in the results and ends it posted.
-  void StopLoading();
+  // Gives up the running redraw at once and takes in the ends posted.
+  void AbandonLoading();
   void SetLabelHighlight(int cell, bool on);
   void ShowPageMenu(QPoint global);
   // The selected page is on the shown screen and its cell is not hidden.

@@ -2,17 +2,23 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "containers/archive_password.h"
+#include "printing/own_page_readers.h"
 
 namespace folivant {
 namespace {
 
 struct DetachedDocument {
+  explicit DetachedDocument(std::string zip_password) : readers(std::move(zip_password)) {}
   std::vector<std::string> entries;
   std::string tag;
   PageLoadEnvironment env;
   ConfigStore config;
   std::string work_folder;
+  OwnPageReaders readers;
 };
 
 bool LoadThumbnail(const std::string& entry, const std::string& tag, std::int32_t size, QImage& picture,
@@ -24,13 +30,20 @@ bool LoadThumbnail(const std::string& entry, const std::string& tag, std::int32_
 }  // namespace
 
 PageThumbnails DetachedPageThumbnails(const PageListControl& pages, const PageLoadEnvironment& env) {
-  auto document = std::make_shared<DetachedDocument>();
+  auto document = std::make_shared<DetachedDocument>(GetArchivePasswordState().ArchivePassword);
   document->entries = pages.Items();
   document->tag = pages.Tag();
   document->env = env;
   // Thumbnails run no filters; the filter context belongs to the viewer.
   document->env.filters = nullptr;
   document->env.spare = QImage();
+  // Pages are read with readers of the source's own, never the viewer's:
+  // a thread left waiting on a mount that does not answer must find what
+  // it reads with still there when the mount answers, whatever the viewer
+  // did meanwhile or whether it is still there at all.
+  document->env.backends = document->readers.Backends();
+  // Only full-size pages are made ahead.
+  document->env.take_early_page = nullptr;
   if (env.config) {
     document->config = *env.config;
     document->env.config = &document->config;

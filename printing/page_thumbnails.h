@@ -20,8 +20,9 @@ using PageThumbnails = std::function<bool(int page, std::int32_t size, QImage& p
 // A source that may run on another thread: it works on copies, taken now,
 // of the page list, its tag, the loading environment and the configuration
 // lines it reads, so that nothing the interface thread changes later is
-// read meanwhile. The archive readers stay shared: the caller keeps its
-// own thread off them while the source runs.
+// read meanwhile, and it reads the pages with archive readers of its own
+// (printing/own_page_readers.h). The thread running it may be left to end
+// alone: it holds everything it reads with.
 PageThumbnails DetachedPageThumbnails(const PageListControl& pages, const PageLoadEnvironment& env);
 
 // A source for the interface thread itself, over the live page list and

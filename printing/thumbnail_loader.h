@@ -12,10 +12,11 @@
 //
 // The work function runs on the loader's thread: it must touch nothing the
 // interface thread changes meanwhile. Stop() returns only once no page is
-// being made, so the caller may then use what the work function uses (the
-// archive readers, the work folder) on its own thread. Abandon() returns at
-// once, for a caller that is closing: a page being made may wait on a
-// mount that does not answer, and the thread is left to end by itself.
+// being made, so the caller may then use what the work function uses on its
+// own thread. Abandon() returns at once: a page being made may wait on a
+// mount that does not answer, and the thread is left to end by itself,
+// after the loader, its receiver and their owner perhaps. The work function
+// must therefore own, or share the ownership of, everything it uses.
 #include <QImage>
 #include <QObject>
 
@@ -67,7 +68,8 @@ class ThumbnailLoader {
   // waits until no page is being made.
   void Stop();
   // Stops as Stop does without waiting: the running request is reported
-  // ended now, and what it still makes is dropped.
+  // ended now, and what it still makes is dropped. A request started next
+  // begins once the page being made is over.
   void Abandon();
 
  private:

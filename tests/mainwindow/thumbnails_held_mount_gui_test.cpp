@@ -1,7 +1,8 @@
 // The thumbnails window over a document on a mount that stops answering:
 // the window opens at once with its cells waiting empty, the interface
-// thread asks the mount nothing, closing it while its worker waits on the
-// mount closes it at once, and the thumbnails come once the mount answers.
+// thread asks the mount nothing, closing it or leaving it with OK while its
+// worker waits on the mount is immediate, and the thumbnails come once the
+// mount answers.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -179,6 +180,30 @@ TEST_F(ThumbnailsOnHeldMountTest, ClosingWhileTheWorkerWaitsIsImmediateAndReopen
   window->Table().Run("mnuPreviews");
   EXPECT_TRUE(filled);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The page shown is chosen: another page would be read by the viewer, whose
+// page change on a mount that does not answer is its own matter.
+TEST_F(ThumbnailsOnHeldMountTest, OkWhileTheWorkerWaitsClosesAtOnce) {
+  testing::InterfaceLatency latency;
+  bool worker_waited = false;
+  milliseconds acting{};
+  bool closed = false;
+  WithGridOnHeldMount([&](frmPreview& grid) {
+    worker_waited = mount.WaitForWaiting(1);
+    ASSERT_EQ(grid.SelectedPage(), 1);
+    latency.Reset();
+    const Clock::time_point before = Clock::now();
+    QTest::keyClick(&grid, Qt::Key_Return);
+    acting = std::chrono::duration_cast<milliseconds>(Clock::now() - before);
+    closed = !grid.isVisible();
+  });
+  EXPECT_TRUE(worker_waited) << "the thumbnails' worker never waited on the mount";
+  EXPECT_LT(acting, testing::kInterfaceLatencyBound) << "OK waited for the worker";
+  EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound);
+  EXPECT_EQ(mount.FromInterfaceThread() - asked_before, 0);
+  EXPECT_TRUE(closed) << "OK left the window open";
+  EXPECT_EQ(CurrentPage, 1);
 }
 
 }  // namespace

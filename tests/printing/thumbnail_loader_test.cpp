@@ -165,6 +165,26 @@ TEST_F(ThumbnailLoaderTest, AbandonReturnsWhileAPageIsBeingMadeAndDropsWhatItMak
   EXPECT_EQ(ended[2], 1);
 }
 
+TEST_F(ThumbnailLoaderTest, ARequestStartedAfterAbandonRunsOnceThePageGivenUpIsOver) {
+  HeldPage held;
+  loader.Start(1, {1, 2, 3}, held.Work());
+  ASSERT_TRUE(held.WaitInside(1));
+  loader.Abandon();
+  // Started while the page given up is still being made, as after a page
+  // command: it waits for the thread, and neither waits for the other.
+  loader.Start(2, {5, 6}, [](int) { return ThumbnailResult{}; });
+  EXPECT_EQ(*held.made, 0);
+  ASSERT_TRUE(Deliver([&] { return ended[1] == 1; }));
+  EXPECT_EQ(ended.count(2), 0u) << "the new request ended before it could run";
+
+  *held.go = true;
+  ASSERT_TRUE(Deliver([&] { return ended[2] == 1; }));
+  EXPECT_TRUE(PagesOf(1).empty()) << "the page given up arrived";
+  EXPECT_EQ(PagesOf(2), (std::vector<int>{5, 6}));
+  EXPECT_EQ(*held.made, 1);
+  EXPECT_EQ(ended[1], 1);
+}
+
 TEST_F(ThumbnailLoaderTest, GoingWhileAPageIsBeingMadeReturnsAtOnceAndReportsNothing) {
   HeldPage held;
   int reported = 0;
