@@ -254,7 +254,11 @@ void frmSlideshowTimes::StartLoading(std::vector<int> pages) {
 }
 
 void frmSlideshowTimes::StopLoading() {
-  loader_->Stop();
+  // A page being made may wait on a mount that does not answer: it is not
+  // waited for, and what it makes is dropped. The thumbnails are read with
+  // readers of their own (DetachedPageThumbnails), so the preview and the
+  // description dialog after this read the document beside it.
+  loader_->Abandon();
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
@@ -309,8 +313,7 @@ void frmSlideshowTimes::chkInfiniteLoop_Click() { edit_.EditedLoopPages = chkInf
 
 void frmSlideshowTimes::cmdPreview_Click() {
   QPointer<frmSlideshowTimes> self(this);
-  // The player reads the document with the archive readers the loader
-  // uses: the page being made is finished first, the rest made afterwards.
+  // The thumbnails still to come are made after the preview.
   StopLoading();
   if (preview_) preview_(*this);
   if (!self) return;
@@ -343,8 +346,6 @@ void frmSlideshowTimes::cmdSig_Click() {
 
 void frmSlideshowTimes::cmdAceptar_Click() {
   closing_ = true;
-  // The description dialog goes on to build the container from the
-  // same document: no page is being made once the window has closed.
   StopLoading();
   accept();
 }

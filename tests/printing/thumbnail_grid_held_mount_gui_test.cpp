@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include "containers/zip_backend.h"
 #include "imaging/page_loading.h"
 #include "printing/frm_preview.h"
+#include "printing/frm_slideshow_times.h"
 #include "printing/page_thumbnails.h"
 #include "tests/support/fixture_bytes.h"
 #include "tests/support/hung_mount.h"
@@ -308,6 +310,56 @@ TEST_F(ThumbnailGridHeldMountTest, OkAndThePageCommandsActAtOnceAndTheRedrawGive
     // Every redraw ended exactly once: the one given up sent no second end.
     EXPECT_EQ(finished, generation);
     EXPECT_GE(generation, 2u) << "the cells were not loaded anew after the command";
+  }
+}
+
+// The slide show's time editor shows the same thumbnails: its OK and
+// Cancel close it at once while the loader's thread waits on the mount.
+TEST_F(ThumbnailGridHeldMountTest, TheTimeEditorsOkAndCancelCloseAtOnce) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    ConfigGlobals globals;
+    SlideshowEditGlobals edit;
+    testing::InterfaceLatency latency;
+    const int threads_before = testing::ThreadCount();
+    mount.Hold();
+    asked_before = mount.FromInterfaceThread();
+    std::mutex ended_lock;
+    std::condition_variable ended_changed;
+    bool ended = false;
+    std::thread releaser([&] {
+      std::unique_lock<std::mutex> lock(ended_lock);
+      if (!ended_changed.wait_for(lock, std::chrono::seconds(6), [&] { return ended; })) mount.Release();
+    });
+    milliseconds acting{};
+    bool waited = false;
+    bool closed = false;
+    QWidget owner;
+    QTimer::singleShot(0, [&] {
+      auto* editor = qobject_cast<frmSlideshowTimes*>(QApplication::activeModalWidget());
+      ASSERT_NE(editor, nullptr);
+      waited = mount.WaitForWaiting(1);
+      latency.Reset();
+      const Clock::time_point before = Clock::now();
+      QTest::mouseClick(ok ? editor->cmdAceptar : editor->cmdCancelar, Qt::LeftButton);
+      acting = std::chrono::duration_cast<milliseconds>(Clock::now() - before);
+      closed = !editor->isVisible();
+    });
+    const bool accepted = ShowSlideshowTimesEditor(owner, globals, edit, kPages, nullptr,
+                                                   DetachedPageThumbnails(host.list, host.env));
+    {
+      const std::lock_guard<std::mutex> lock(ended_lock);
+      ended = true;
+    }
+    ended_changed.notify_all();
+    releaser.join();
+    EXPECT_TRUE(waited) << "the loader's thread never waited on the mount";
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(accepted, ok);
+    EXPECT_LT(acting, testing::kInterfaceLatencyBound) << "the editor waited for the loader's thread";
+    EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound);
+    EXPECT_EQ(mount.FromInterfaceThread() - asked_before, 0);
+    ReleaseAndWaitForThreads(threads_before);
   }
 }
 
