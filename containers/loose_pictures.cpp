@@ -50,7 +50,8 @@ bool OpeningEngine::OpenFolderAsBook(const std::string& folder, const std::strin
   const MousePointer remembered = window_->MainPointer();
   window_->SetMainPointer(MousePointer::Hourglass);
   const bool opened = CollectFolderPages(folder, page_name, recursive, append);
-  if (window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
+  // The window may have gone while the folder was read.
+  if (window_ && window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
   return opened;
 }
 
@@ -214,6 +215,7 @@ void OpeningEngine::QueuedDisplayNow() {
       window_->GoToPage(static_cast<int>(found - pages.begin()) + 1);
     } else {
       OpenFolderAsBook(GetFolderPart(queued), queued, false, false);
+      if (!window_) return;
     }
   } else if (*state.CurrentPage < 1 || queue.QueuedListRestarted) {
     window_->OpenViewingSession(1, false);

@@ -225,6 +225,8 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
   if (!opened) Restore(before);
   // Only a container is watched.
   if (*state.DocumentKind != kDocumentContainer) watch_.Forget();
+  // The window may have gone while a folder was read.
+  if (!window_) return;
   CommonEnd(remembered);
 }
 

@@ -552,10 +552,11 @@ class HeldOpenStepsTest : public HeldDocumentOpeningTest {
 };
 
 // A folder given to open by each road that hands a path to the opening
-// (another launch, the command line, a drop): what it is and its pictures
-// are asked on a worker, the window answers meanwhile with the busy
-// pointer, and the folder opens once the mount answers. (Only held: on a
-// slow share the pictures shown are still read on the interface thread.)
+// (another launch, the command line, a drop, the recent documents): what it
+// is and its pictures are asked on a worker, the window answers meanwhile
+// with the busy pointer, and the folder opens once the mount answers.
+// (Only held: on a slow share the pictures shown are still read on the
+// interface thread.)
 TEST_F(HeldOpenStepsTest, AFolderGivenToOpenIsReadOffTheInterfaceThread) {
   struct FolderRoad {
     const char* name;
@@ -569,6 +570,11 @@ TEST_F(HeldOpenStepsTest, AFolderGivenToOpenIsReadOffTheInterfaceThread) {
          documents_->OpenDocument(folder, false, true, kImageModeQueue, 1, false);
        }},
       {"drop", true, [this](const std::string& folder) { EXPECT_TRUE(DropFile(folder)); }},
+      {"recent document", true,
+       [this](const std::string& folder) {
+         harness.store.ConfigLines[CfgRecentFile1] = folder;
+         Trigger("MenuReciente", 0);
+       }},
   };
   for (const MountMode& mode : MountModes()) {
     if (!mode.held) continue;
