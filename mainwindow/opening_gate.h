@@ -5,7 +5,10 @@
 // and not the window. Every road to an open goes through it: the engine's
 // OpenDocument hands its opens here (SetDoor), and the commands that ask
 // about a path themselves before they open (the recent documents, the
-// bookmarks, the next and previous container) ask through Ask.
+// bookmarks, the next and previous container) ask through Ask. What the
+// engine asks itself once an open runs (what a path not read ahead is, a
+// folder's pictures, a container changed on disk) is asked through
+// AskWhileOpening and waited for the same way.
 //
 // While a path has not answered, the window keeps answering with the busy
 // pointer; the keys given to it are held and given back once what waits
