@@ -12,6 +12,7 @@
 #include "containers/container_members.h"
 #include "containers/extract_failure.h"
 #include "containers/free_space_message.h"
+#include "containers/read_off_interface.h"
 #include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_forward_reader.h"
 #include "containers/rar/rar_headers.h"
@@ -350,13 +351,23 @@ bool ExtractRarEntry(const std::string& archive, const std::string& entry, const
 bool RarBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
   ListRequestEntries entries(request);
   return GuardedBackendCall(request.report_errors, false, [&] {
-    // The headers are walked through the kept reader, so that the first
-    // extraction finds the walk there; a copy is listed, since the lock must
-    // not be held while a password is asked for.
+    // The headers are walked on a worker by a reader of its own (a mount
+    // that hangs its reads holds the worker, not the window), then handed
+    // to the kept reader, so that the first extraction finds the walk
+    // there; a copy is listed, since the lock must not be held while a
+    // password is asked for.
+    using Walker = std::shared_ptr<rar::RarForwardReader>;
+    const std::optional<Walker> walked =
+        ReadOffInterface<Walker>(archive, request.report_errors, [archive] {
+          auto walker = std::make_shared<rar::RarForwardReader>();
+          walker->HeaderScan(archive);
+          return walker;
+        });
+    if (!walked) return false;
     rar::RarHeaderScan scan;
     {
       const std::lock_guard<std::mutex> lock(reader_mutex_);
-      scan = reader_.HeaderScan(archive);
+      scan = reader_.TakeHeaderScan(**walked);
     }
     return ListInto(scan, archive, pages, request.allow_prompt, request.report_errors, request.want_info,
                     entries.info(), entries.presentation(), prompt_);
