@@ -12,6 +12,7 @@
 //
 // Called off the interface thread, or in a process without an event loop,
 // the read runs at once where it is called.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,22 +52,38 @@ void ShowArchiveNotAnswering(const std::string& archive, int error);
 
 // What `read` (which reads `archive`) gives, read as said above; nothing
 // when Escape gave it up or it did not answer, the latter told to the
-// reader when `report_errors`. `read` must own what it touches: a read
-// given up may go on on its worker after this returns, and what it gives
-// then is dropped.
+// reader when `report_errors`. An exception `read` throws is thrown here,
+// on the calling thread. `read` must own what it touches: a read given up
+// may go on on its worker after this returns, and what it gives then is
+// dropped.
 template <typename Result>
 std::optional<Result> ReadOffInterface(const std::string& archive, bool report_errors, std::function<Result()> read) {
   if (!read_away_detail::ReadsAway()) return read();
+  struct Outcome {
+    std::optional<Result> value;
+    std::exception_ptr thrown;
+  };
+  std::function<Outcome()> guarded = [read = std::move(read)] {
+    Outcome outcome;
+    try {
+      outcome.value = read();
+    } catch (...) {
+      outcome.thrown = std::current_exception();
+    }
+    return outcome;
+  };
   QObject receiver;
   platform::Asker asker(&receiver);
-  platform::Answer<Result> answer;
+  platform::Answer<Outcome> answer;
   {
     QWidget* window = read_away_detail::AwayWindow();
     const read_away_detail::AwayScope scope(window, [&asker] { asker.GiveUp(0); });
-    answer = platform::AwaitAnswer<Result>(asker, 0, archive, std::string(), std::move(read));
+    answer = platform::AwaitAnswer<Outcome>(asker, 0, archive, std::string(), std::move(guarded));
   }
   if (answer.DoesNotAnswer() && report_errors) read_away_detail::ShowArchiveNotAnswering(archive, answer.error);
-  return std::move(answer.value);
+  if (!answer.value) return std::nullopt;
+  if (answer.value->thrown) std::rethrow_exception(answer.value->thrown);
+  return std::move(answer.value->value);
 }
 
 }  // namespace folivant

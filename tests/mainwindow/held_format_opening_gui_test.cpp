@@ -147,13 +147,14 @@ class HeldFormatOpeningTest : public HeldMountHolder, public testing::RealOpenin
     std::function<std::string()> make;  // the document, on the held share
     int kind;
     int pages;
+    ContainerBackend* backend;  // a container's; none for a PDF
   };
   std::vector<Format> Formats() {
     return {
-        {"7z", [this] { return SevenZipComic(3); }, kDocumentContainer, 3},
-        {"RAR", [this] { return RarComic(4); }, kDocumentContainer, 4},
-        {"ACE", [this] { return AceComic(5); }, kDocumentContainer, 5},
-        {"PDF", [this] { return Pdf(2); }, kDocumentPdf, 2},
+        {"7z", [this] { return SevenZipComic(3); }, kDocumentContainer, 3, &sevenz},
+        {"RAR", [this] { return RarComic(4); }, kDocumentContainer, 4, &rar},
+        {"ACE", [this] { return AceComic(5); }, kDocumentContainer, 5, &ace},
+        {"PDF", [this] { return Pdf(2); }, kDocumentPdf, 2, nullptr},
     };
   }
 
@@ -180,6 +181,11 @@ TEST_F(HeldFormatOpeningTest, TheWindowAnswersWhileTheDocumentIsReadAndItOpensOn
     EXPECT_TRUE(QTest::qWaitFor([&] { return DocumentKind == format.kind && pages.ListCount() == format.pages; },
                                 10000))
         << "opened: " << pages.ListCount() << " pages";
+    // The walk the listing made is the one its pages are read through.
+    if (format.backend != nullptr) {
+      EXPECT_EQ(PageColour(*format.backend, 0), qRgb(40, 0, 0) & 0xFFFFFFu);
+      EXPECT_EQ(PageColour(*format.backend, format.pages - 1), qRgb(40 * format.pages, 0, 0) & 0xFFFFFFu);
+    }
     for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
   }
 }
