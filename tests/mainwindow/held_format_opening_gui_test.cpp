@@ -48,13 +48,14 @@ class HeldFormatOpeningTest : public HeldMountHolder, public testing::RealOpenin
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
     ShowForReading();
     harness.store.ConfigLines[CfgUseComplexPdfConverter] = "0";
+    harness.store.ConfigLines[CfgRememberReadingPosition] = "1";
     GetRunFolders().PdfPageFolder.clear();
     // The open runs once the gate has asked the share and read the file's
     // head and end; the share stops answering its reads only then, so what
     // the open itself reads meets a share that hangs.
     engine->SetDoor([this](const std::string& path, std::function<void()> open) {
       opening->Gate().Admit(path, [this, open = std::move(open)] {
-        if (hold_at_open_) mount.HoldContents();
+        if (at_open_) at_open_();
         open();
       });
     });
@@ -90,6 +91,22 @@ class HeldFormatOpeningTest : public HeldMountHolder, public testing::RealOpenin
       members.push_back(testing::Rar5Member::File(name, bytes));
     }
     return HeldFile("comic.cbr", testing::WriteRar5Archive(members, {}));
+  }
+
+  // A RAR comic of `pages` pages cut short inside the last page's data:
+  // the walk of its headers stops early, so the archive reader lists it,
+  // and every page is listed, the last one cut.
+  std::string CutRarComic(int pages) {
+    std::vector<testing::Rar5Member> members;
+    for (const auto& [name, bytes] : testing::NumberedPages(pages, Page)) {
+      members.push_back(testing::Rar5Member::File(name, bytes));
+    }
+    testing::Rar5WriteOptions stored;
+    stored.compressed = false;
+    const std::string whole = testing::WriteRar5Archive(members, stored);
+    const std::size_t last = whole.find(Page(pages));
+    EXPECT_NE(last, std::string::npos);
+    return HeldFile("cut.cbr", whole.substr(0, last + 2));
   }
 
   std::string AceComic(int pages) {
@@ -131,13 +148,13 @@ class HeldFormatOpeningTest : public HeldMountHolder, public testing::RealOpenin
       seen.longest = latency.Longest();
       end();
     });
-    hold_at_open_ = true;
+    at_open_ = [this] { mount.HoldContents(); };
     watch.start();
     QAction* recent = window->Item("MenuReciente", 0);
     recent->setEnabled(true);
     recent->trigger();
     watch.stop();
-    hold_at_open_ = false;
+    at_open_ = nullptr;
     mount.Release();
     return seen;
   }
@@ -148,12 +165,14 @@ class HeldFormatOpeningTest : public HeldMountHolder, public testing::RealOpenin
     int kind;
     int pages;
     ContainerBackend* backend;  // a container's; none for a PDF
+    bool whole = true;          // its last page can be read
   };
   std::vector<Format> Formats() {
     return {
         {"7z", [this] { return SevenZipComic(3); }, kDocumentContainer, 3, &sevenz},
         {"RAR", [this] { return RarComic(4); }, kDocumentContainer, 4, &rar},
         {"ACE", [this] { return AceComic(5); }, kDocumentContainer, 5, &ace},
+        {"cut RAR", [this] { return CutRarComic(4); }, kDocumentContainer, 4, &rar, false},
         {"PDF", [this] { return Pdf(2); }, kDocumentPdf, 2, nullptr},
     };
   }
@@ -163,7 +182,8 @@ class HeldFormatOpeningTest : public HeldMountHolder, public testing::RealOpenin
     QApplication::processEvents();
   }
 
-  bool hold_at_open_ = false;
+  // Run as an open starts, once the gate has let it through.
+  std::function<void()> at_open_;
   int cases_ = 0;
 };
 
@@ -184,8 +204,63 @@ TEST_F(HeldFormatOpeningTest, TheWindowAnswersWhileTheDocumentIsReadAndItOpensOn
     // The walk the listing made is the one its pages are read through.
     if (format.backend != nullptr) {
       EXPECT_EQ(PageColour(*format.backend, 0), qRgb(40, 0, 0) & 0xFFFFFFu);
-      EXPECT_EQ(PageColour(*format.backend, format.pages - 1), qRgb(40 * format.pages, 0, 0) & 0xFFFFFFu);
+      if (format.whole) {
+        EXPECT_EQ(PageColour(*format.backend, format.pages - 1), qRgb(40 * format.pages, 0, 0) & 0xFFFFFFu);
+      }
     }
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+  }
+}
+
+// On a share that answers each request late, an open from the recent files
+// reads nothing of the document on the interface thread up to its listing
+// (the document on view is left once the listing has its pages: the share
+// is quick from there on, as the first page is read on the interface
+// thread). Every read of the listing's own, the archive reader's walk of a
+// cut RAR comic included, is made on a worker.
+TEST_F(HeldFormatOpeningTest, AListingOnASlowShareReadsNothingOnTheInterfaceThread) {
+  constexpr int kDelayMs = 150;
+  for (const Format& format : Formats()) {
+    SCOPED_TRACE(format.name);
+    Home();
+    ScopedMessageBoxAnswerer boxes;
+    const std::string path = format.make();
+    harness.store.ConfigLines[CfgRecentFile1] = path;
+    const int asked_here = mount.FromInterfaceThread();
+    const int asked_before = mount.Asked();
+    int asked_here_when_listed = -1;
+    int asked_when_listed = -1;
+    harness.services.save_remembered_page = [&] {
+      if (asked_here_when_listed >= 0) return;
+      asked_here_when_listed = mount.FromInterfaceThread();
+      asked_when_listed = mount.Asked();
+      mount.Release();
+    };
+    at_open_ = [this] { mount.Delay(kDelayMs); };
+    testing::InterfaceLatency latency;
+    QTimer close_import;
+    QObject::connect(&close_import, &QTimer::timeout, [] {
+      if (auto* import = qobject_cast<frmPDF*>(QApplication::activeModalWidget())) {
+        if (import->cmdCancelar->text().toStdString() == LanguageCatalogue().GetString("CLOSE")) {
+          QTest::mouseClick(import->cmdCancelar, Qt::LeftButton);
+        }
+      }
+    });
+    close_import.start(5);
+    QAction* recent = window->Item("MenuReciente", 0);
+    recent->setEnabled(true);
+    recent->trigger();
+    const bool opened = QTest::qWaitFor(
+        [&] { return DocumentKind == format.kind && pages.ListCount() == format.pages; }, 10000);
+    const std::chrono::milliseconds longest = latency.Longest();
+    close_import.stop();
+    at_open_ = nullptr;
+    harness.services.save_remembered_page = nullptr;
+    mount.Release();
+    EXPECT_TRUE(opened) << "opened: " << pages.ListCount() << " pages";
+    EXPECT_EQ(asked_here_when_listed, asked_here) << "the interface thread asked the slow share";
+    EXPECT_GT(asked_when_listed, asked_before) << "the share was never asked";
+    EXPECT_LT(longest, testing::kInterfaceLatencyBound) << "the window did not answer";
     for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
   }
 }
@@ -200,13 +275,14 @@ class KeyCounter : public QObject {
   int presses = 0;
 };
 
-// Escape while a RAR or ACE listing waits for the share gives the open up:
+// Escape while a RAR or ACE listing (the walk of its headers, or the
+// archive reader's) waits for the share gives the open up:
 // nothing opens and nothing is said, and the keys and clicks given
 // meanwhile reach no command. The same document opens afterwards, once the
 // share answers.
 TEST_F(HeldFormatOpeningTest, EscapeWhileAListingWaitsForTheShareGivesTheOpenUp) {
   const std::vector<Format> formats = Formats();
-  for (const Format& format : {formats[1], formats[2]}) {
+  for (const Format& format : {formats[1], formats[2], formats[3]}) {
     SCOPED_TRACE(format.name);
     Home();
     ScopedMessageBoxAnswerer boxes;
