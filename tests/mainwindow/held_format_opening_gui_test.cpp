@@ -219,7 +219,7 @@ TEST_F(HeldFormatOpeningTest, TheWindowAnswersWhileTheDocumentIsReadAndItOpensOn
 // thread). Every read of the listing's own, the archive reader's walk of a
 // cut RAR comic included, is made on a worker.
 TEST_F(HeldFormatOpeningTest, AListingOnASlowShareReadsNothingOnTheInterfaceThread) {
-  constexpr int kDelayMs = 150;
+  constexpr int kDelayMs = 40;
   for (const Format& format : Formats()) {
     SCOPED_TRACE(format.name);
     Home();
