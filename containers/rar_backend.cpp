@@ -224,12 +224,8 @@ bool ListInto(const rar::RarHeaderScan& scan, const std::string& archive, PageEn
     const std::optional<ReaderWalk> walked =
         away ? ReadOffInterface<ReaderWalk>(archive, report_errors, std::move(walk)) : walk();
     if (!walked || !OpenSucceeded(walked->opened, archive, report_errors)) return false;
-    bool ended = true;
     for (const WalkedEntry& entry : walked->entries) {
-      if (listing.full()) {
-        ended = false;
-        break;
-      }
+      if (listing.full()) break;
       // Links and folders are never pages.
       if (!listing.Add(entry.name, entry.link_or_folder, entry.encrypted)) return false;
       if (!entry.passed) {
@@ -239,7 +235,9 @@ bool ListInto(const rar::RarHeaderScan& scan, const std::string& archive, PageEn
         return false;
       }
     }
-    if (ended && walked->broken && !listing.full()) {
+    // The header after the last entry taken was unreadable (a full listing
+    // never reached it).
+    if (walked->broken && !listing.full()) {
       Report(report_errors, archive, kRarBadData);
       return false;
     }
