@@ -117,6 +117,15 @@ class HeldFormatOpeningTest : public HeldMountHolder, public testing::RealOpenin
 
   std::string Pdf(int pages) { return HeldFile("book.pdf", testing::ImagePdf(pages)); }
 
+  // Closes the PDF import window once its run has ended (at page 1 it
+  // stays with its report until closed).
+  static void CloseFinishedImport() {
+    auto* import = qobject_cast<frmPDF*>(QApplication::activeModalWidget());
+    if (import != nullptr && import->cmdCancelar->text().toStdString() == LanguageCatalogue().GetString("CLOSE")) {
+      QTest::mouseClick(import->cmdCancelar, Qt::LeftButton);
+    }
+  }
+
   // What the window did while the open waited for the share.
   struct Waited {
     bool waited = false;
@@ -135,11 +144,7 @@ class HeldFormatOpeningTest : public HeldMountHolder, public testing::RealOpenin
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (auto* import = qobject_cast<frmPDF*>(QApplication::activeModalWidget())) {
-        if (import->cmdCancelar->text().toStdString() == LanguageCatalogue().GetString("CLOSE")) {
-          QTest::mouseClick(import->cmdCancelar, Qt::LeftButton);
-        }
-      }
+      CloseFinishedImport();
       if (seen.waited || mount.Waiting() == 0) return;
       seen.waited = true;
       seen.busy_pointer = window->cursor().shape() == Qt::BusyCursor;
@@ -239,13 +244,7 @@ TEST_F(HeldFormatOpeningTest, AListingOnASlowShareReadsNothingOnTheInterfaceThre
     at_open_ = [this] { mount.Delay(kDelayMs); };
     testing::InterfaceLatency latency;
     QTimer close_import;
-    QObject::connect(&close_import, &QTimer::timeout, [] {
-      if (auto* import = qobject_cast<frmPDF*>(QApplication::activeModalWidget())) {
-        if (import->cmdCancelar->text().toStdString() == LanguageCatalogue().GetString("CLOSE")) {
-          QTest::mouseClick(import->cmdCancelar, Qt::LeftButton);
-        }
-      }
-    });
+    QObject::connect(&close_import, &QTimer::timeout, [] { CloseFinishedImport(); });
     close_import.start(5);
     QAction* recent = window->Item("MenuReciente", 0);
     recent->setEnabled(true);
