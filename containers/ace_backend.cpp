@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "containers/container_members.h"
 #include "containers/extract_failure.h"
 #include "containers/free_space_message.h"
+#include "containers/read_off_interface.h"
 #include "containers/zip/entry_output.h"
 #include "platform/message_box.h"
 #include "text/language.h"
@@ -154,13 +156,22 @@ bool ExtractAceEntry(const std::string& archive, const std::string& entry, const
 bool AceBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
   ListRequestEntries entries(request);
   return GuardedBackendCall(request.report_errors, false, [&] {
-    // The directory is read through the kept reader, so that the first
-    // extraction finds it there; a copy is listed, since the lock must not
-    // be held while a password is asked for.
+    // The directory is read on a worker by a reader of its own (a mount that
+    // hangs its reads holds the worker, not the window), then handed to the
+    // kept reader, so that the first extraction finds it there; a copy is
+    // listed, since the lock must not be held while a password is asked for.
+    using Walker = std::shared_ptr<ace::AceForwardReader>;
+    const std::optional<Walker> walked =
+        ReadOffInterface<Walker>(archive, request.report_errors, [archive, open = reader_.Opener()] {
+          auto walker = std::make_shared<ace::AceForwardReader>(open);
+          walker->Directory(archive);
+          return walker;
+        });
+    if (!walked) return false;
     ace::AceDirectory directory;
     {
       const std::lock_guard<std::mutex> lock(reader_mutex_);
-      directory = reader_.Directory(archive);
+      directory = reader_.TakeDirectory(**walked);
     }
     return ListInto(directory, archive, pages, request.allow_prompt, request.report_errors, request.want_info,
                     entries.info(), entries.presentation(), prompt_);

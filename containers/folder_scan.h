@@ -31,6 +31,17 @@ class FolderScanProgress {
   virtual void Yield() = 0;
 };
 
+// The scan's side on a worker, where it answers as a whole: no stop
+// request, and, answering as in full screen, no caption and no turn of a
+// message loop asked for (the window's wait runs its loop meanwhile).
+class WorkerScanProgress final : public FolderScanProgress {
+ public:
+  bool Cancelled() override { return false; }
+  bool FullScreen() override { return true; }
+  void ShowLoadingCaption(std::optional<std::size_t>) override {}
+  void Yield() override {}
+};
+
 // Appends AddTrailingBackslash(folder) + name for each picture file of
 // `folder` (kPictureFilePattern), then with `recursive` scans every
 // sub-folder the same way, depth first, until `raw_list` holds

@@ -7,7 +7,9 @@
 // turn the burst into a plain list in arrival order that starts at page 1.
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,7 +50,8 @@ bool OpeningEngine::OpenFolderAsBook(const std::string& folder, const std::strin
   const MousePointer remembered = window_->MainPointer();
   window_->SetMainPointer(MousePointer::Hourglass);
   const bool opened = CollectFolderPages(folder, page_name, recursive, append);
-  if (window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
+  // The window may have gone while the folder was read.
+  if (window_ && window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
   return opened;
 }
 
@@ -69,9 +72,23 @@ bool OpeningEngine::CollectFolderPages(const std::string& folder, const std::str
 
   state.pictures->FolderScanCancelled = false;
   const std::size_t before = raw.size();
-  ScanProgress progress(*this);
-  ScanFolderForPages(folder, recursive, raw, progress, page_name);
-  return ShowFolderPages(folder, page_name, std::move(raw), before);
+  // The folder is read off the interface thread where the window asks so:
+  // its mount may not answer. That scan answers as a whole (no caption,
+  // no stop request: Escape gives the open up instead).
+  const std::function<std::vector<std::string>()> scan = [folder, recursive, page_name, raw] {
+    std::vector<std::string> listed = raw;
+    WorkerScanProgress progress;
+    ScanFolderForPages(folder, recursive, listed, progress, page_name);
+    return listed;
+  };
+  const std::function<std::vector<std::string>()> here = [this, folder, recursive, page_name, &raw] {
+    ScanProgress progress(*this);
+    ScanFolderForPages(folder, recursive, raw, progress, page_name);
+    return std::move(raw);
+  };
+  std::optional<std::vector<std::string>> listed = AskAbout(folder, scan, here);
+  if (!listed || !window_) return false;
+  return ShowFolderPages(folder, page_name, std::move(*listed), before);
 }
 
 bool OpeningEngine::ShowFolderPages(const std::string& folder, const std::string& page_name,
@@ -198,6 +215,7 @@ void OpeningEngine::QueuedDisplayNow() {
       window_->GoToPage(static_cast<int>(found - pages.begin()) + 1);
     } else {
       OpenFolderAsBook(GetFolderPart(queued), queued, false, false);
+      if (!window_) return;
     }
   } else if (*state.CurrentPage < 1 || queue.QueuedListRestarted) {
     window_->OpenViewingSession(1, false);

@@ -26,6 +26,43 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
 
+namespace {
+
+// What a path given to open names: the path itself, or, when that names
+// nothing, the text cleaned as command-line text is (CleanPathArgument).
+struct DocumentFound {
+  std::string target;
+  bool there = false;
+  bool special = false;  // a named pipe, a device or a socket
+  bool folder = false;
+};
+
+DocumentFound FindDocument(const std::string& path) {
+  DocumentFound found{path};
+  if (!PathExists(found.target)) {
+    found.target = CleanPathArgument(path);
+    if (!PathExists(found.target)) return found;
+  }
+  found.there = true;
+  found.special = platform::IsSpecialFile(found.target);
+  found.folder = !found.special && platform::IsFolder(found.target);
+  return found;
+}
+
+// The container on view after a change on disk: whether it may be opened
+// again (a file that is there, neither special nor a folder), and what its
+// open reads first.
+struct ChangedFile {
+  bool openable = false;
+  std::shared_ptr<const PreRead> read;
+};
+
+bool OpenableFile(const std::string& path) {
+  return PathExists(path) && !platform::IsSpecialFile(path) && !platform::IsFolder(path);
+}
+
+}  // namespace
+
 // What a failed open puts back: the state the engine changes before it
 // knows whether the new document opens.
 struct OpeningEngine::Snapshot {
@@ -124,22 +161,26 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
   // on the interface thread.
   std::string target = path;
   const bool known_file = KnownRead(target) != nullptr;
+  bool folder = false;
   if (!known_file) {
-    if (!PathExists(target)) {
-      target = CleanPathArgument(path);
-      if (!PathExists(target)) {
-        ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + target, MsgIcon::Exclamation);
-        Restore(before);
-        return;
-      }
+    // Anything else (a folder, a path the command line left blanks or
+    // quotes around) is asked off the interface thread: its mount may not
+    // answer.
+    const std::function<DocumentFound()> find = [path] { return FindDocument(path); };
+    const std::optional<DocumentFound> found = AskAbout(path, find, find);
+    if (!found || !window_) {
+      Restore(before);
+      return;
     }
+    target = found->target;
     // A named pipe, a device or a socket holds no document, and opening one
     // may wait for ever: it cannot be read, and is never opened.
-    if (platform::IsSpecialFile(target)) {
+    if (!found->there || found->special) {
       ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + target, MsgIcon::Exclamation);
       Restore(before);
       return;
     }
+    folder = found->folder;
   }
 
   // A container or PDF on screen stays: a request from outside gets a
@@ -155,7 +196,7 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
   window_->SetMainPointer(MousePointer::Hourglass);
 
   bool opened = false;
-  if (!known_file && platform::IsFolder(target)) {
+  if (folder) {
     // A folder from this window is read with its sub-folders, one from
     // outside without them.
     opened = OpenFolderAsBook(target, "", from_this_window, from_this_window && append);
@@ -184,6 +225,8 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
   if (!opened) Restore(before);
   // Only a container is watched.
   if (*state.DocumentKind != kDocumentContainer) watch_.Forget();
+  // The window may have gone while a folder was read.
+  if (!window_) return;
   CommonEnd(remembered);
 }
 
@@ -220,6 +263,31 @@ void OpeningEngine::ReopenChangedDocumentNow(const std::string& asked) {
   // pre-extraction and the spread sampling stop here.
   window_->StopDocumentWork();
 
+  // What the file is now, and what its open reads first, is asked off the
+  // interface thread: its mount may not answer. Given up, the document is
+  // closed, as one that cannot be read is: its pages fail from now on.
+  // A file the door's question read is a regular file that is there: the
+  // open reads what that question read, and nothing is asked again.
+  std::optional<ChangedFile> changed;
+  if (KnownRead(path) != nullptr) {
+    changed = ChangedFile{true, nullptr};
+  } else {
+    changed = AskAbout<ChangedFile>(
+        path,
+        [path] {
+          ChangedFile file{OpenableFile(path), nullptr};
+          if (file.openable) file.read = PreReadFile(path);
+          return file;
+        },
+        [path] { return ChangedFile{OpenableFile(path), nullptr}; });
+  }
+  if (!window_) return;
+  if (!changed) {
+    watch_.Forget();
+    window_->CloseDocument();
+    return;
+  }
+
   const MousePointer remembered = window_->MainPointer();
   window_->SetMainPointer(MousePointer::Hourglass);
   // The file is opened afresh: its password is asked for again where it
@@ -245,10 +313,9 @@ void OpeningEngine::ReopenChangedDocumentNow(const std::string& asked) {
     ~ForgetBeforeAsking() { password.BeforeAsking = nullptr; }
   } forget_before_asking{*state.password};
   bool opened = false;
-  // A file the door's question read is a regular file that is there: it
-  // is not asked of its mount again here.
-  const bool known_file = KnownRead(path) != nullptr;
-  if (known_file || (PathExists(path) && !platform::IsSpecialFile(path) && !platform::IsFolder(path))) {
+  if (changed->openable) {
+    // The open reads what the question read of the file, not the mount.
+    const KnownReadScope known(changed->read);
     const std::string extension = CorrectExtensionBySignature(LowerExtension(path), path);
     if (KindOfExtension(extension) == ExtensionKind::kContainer)
       opened = OpenContainer(path, extension, *FormatOfExtension(extension), false, page, /*quiet=*/true);

@@ -28,8 +28,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/instance_handoff.h"
 #include "app/read_write_file.h"
@@ -222,6 +224,25 @@ class OpeningEngine {
   void ShowOpeningMessage(const std::string& title, const std::string& text, platform::MsgIcon icon);
   // Asks whether the slide show of the container just opened starts now.
   void AskToStartSlideShow();
+
+  // `question`, about `path`, asked as the window asks
+  // (OpeningWindow::AskOffThread): what it gave, or nothing when the open
+  // was given up. `here` is asked in its place when the window asks
+  // nothing itself.
+  template <typename Result>
+  std::optional<Result> AskAbout(const std::string& path, std::function<Result()> question,
+                                 const std::function<Result()>& here) {
+    auto given = std::make_shared<std::optional<Result>>();
+    switch (window_->AskOffThread(path, [given, question = std::move(question)] { *given = question(); })) {
+      case OpeningWindow::Asked::kAnswered:
+        return std::move(*given);
+      case OpeningWindow::Asked::kGivenUp:
+        return std::nullopt;
+      case OpeningWindow::Asked::kAskHere:
+        break;
+    }
+    return here();
+  }
 
   std::string Text(std::string_view key) const;
   OpeningState& State() { return parts_.state; }

@@ -8,6 +8,7 @@
 // The main window implements it; tests record the calls. Every method runs
 // on the interface thread; window-state changes made before message boxes
 // and modal windows never fail the open, so none of them reports errors.
+#include <functional>
 #include <string>
 
 namespace folivant {
@@ -116,6 +117,26 @@ class OpeningWindow {
   virtual void StopDocumentWork() {}
   // Closes the document on view: no document is shown afterwards.
   virtual void CloseDocument() {}
+
+  // ---- Questions about the file system -----------------------------------
+  // How a question of the engine about a path went (AskOffThread).
+  enum class Asked {
+    kAnswered,  // it ran, off the interface thread
+    kGivenUp,   // the reader gave the open up, or the mount does not
+                // answer (the window has said so): it may never run
+    kAskHere,   // the window asks nothing itself: the engine asks, here
+  };
+  // Runs `question`, which asks the file system about `path`, on a worker
+  // in the turn of the path's mount, and waits for it with the window
+  // answering (the busy pointer; Escape gives the open up), so that a mount
+  // that does not answer holds a worker and not the window. `question`
+  // shares nothing with the caller but what it owns: once given up, it may
+  // still run later.
+  virtual Asked AskOffThread(const std::string& path, std::function<void()> question) {
+    static_cast<void>(path);
+    static_cast<void>(question);
+    return Asked::kAskHere;
+  }
 };
 
 }  // namespace folivant

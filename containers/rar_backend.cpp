@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "containers/container_members.h"
 #include "containers/extract_failure.h"
 #include "containers/free_space_message.h"
+#include "containers/read_off_interface.h"
 #include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_forward_reader.h"
 #include "containers/rar/rar_headers.h"
@@ -133,12 +136,6 @@ bool OpenSucceeded(rar::RarOpenResult result, const std::string& archive, bool r
   return false;
 }
 
-// Opens the reader, through the decrypted view with `password` when given;
-// a failure is reported and gives false.
-bool OpenReader(RarReader& reader, const std::string& archive, const std::string* password, bool report_errors) {
-  return OpenSucceeded(reader.Open(archive, password), archive, report_errors);
-}
-
 // The file entries in walk order: from the decrypted view when the reader
 // has one (the only place the names of encrypted headers are), else from
 // the scan of the file.
@@ -147,9 +144,56 @@ const std::vector<rar::RarFileHeader>& WalkFiles(const Reader& reader, const rar
   return reader.plain() != nullptr ? reader.plain()->files() : scan.files;
 }
 
+// An entry as the archive reader's walk met it.
+struct WalkedEntry {
+  std::string name;
+  bool link_or_folder = false;
+  bool encrypted = false;
+  // False: its data could not be passed over, and the walk ended there.
+  bool passed = true;
+};
+
+// The archive reader's walk of an archive, to where it ends or fails.
+struct ReaderWalk {
+  rar::RarOpenResult opened = rar::RarOpenResult::kOk;
+  std::vector<WalkedEntry> entries;
+  // A header after the last entry could not be read.
+  bool broken = false;
+};
+
+// Walks `archive` with the archive reader, through the decrypted view with
+// `password` when given. It reads the file only and touches nothing
+// shared, so it may run on a worker.
+ReaderWalk WalkWithReader(const std::string& archive, const std::optional<std::string>& password,
+                          const rar::RarHeaderScan& scan) {
+  ReaderWalk walk;
+  RarReader reader;
+  walk.opened = reader.Open(archive, password ? &*password : nullptr);
+  if (walk.opened != rar::RarOpenResult::kOk) return walk;
+  const std::vector<rar::RarFileHeader>& files = WalkFiles(reader, scan);
+  for (std::size_t index = 0;; ++index) {
+    const RarReader::Next next = reader.NextEntry();
+    if (next == RarReader::Next::kEnd) break;
+    if (next != RarReader::Next::kEntry) {
+      walk.broken = true;
+      break;
+    }
+    WalkedEntry entry;
+    entry.name = reader.Name();
+    entry.link_or_folder = !reader.IsRegularFile();
+    entry.encrypted = EntryEncrypted(files, index, reader);
+    entry.passed = reader.SkipData();
+    walk.entries.push_back(std::move(entry));
+    if (!walk.entries.back().passed) break;
+  }
+  return walk;
+}
+
+// `away`: the file is read on a worker while the interface thread waits
+// (read_off_interface.h); nothing is listed when the wait was given up.
 bool ListInto(const rar::RarHeaderScan& scan, const std::string& archive, PageEntries& list, bool allow_prompt,
               bool report_errors, bool want_info, std::string& info_entry, std::string& presentation_entry,
-              PasswordPrompt* prompt) {
+              PasswordPrompt* prompt, bool away = false) {
   if (!UsableArchive(scan, archive, report_errors)) return false;
   const std::string* password = nullptr;
   if (scan.headers_encrypted && allow_prompt) {
@@ -172,25 +216,30 @@ bool ListInto(const rar::RarHeaderScan& scan, const std::string& archive, PageEn
   } else if (!scan.headers_encrypted || allow_prompt) {
     // Without a prompt, encrypted headers leave the archive without pages.
     // A walk that stopped early or met what the archive reader handles in
-    // its own way: the reader lists the archive, up to where it fails.
-    RarReader reader;
-    if (!OpenReader(reader, archive, password, report_errors)) return false;
-    const std::vector<rar::RarFileHeader>& files = WalkFiles(reader, scan);
-    for (std::size_t index = 0; !listing.full(); ++index) {
-      const RarReader::Next next = reader.NextEntry();
-      if (next == RarReader::Next::kEnd) break;
-      if (next != RarReader::Next::kEntry) {
-        Report(report_errors, archive, kRarBadData);
-        return false;
-      }
+    // its own way: the reader lists the archive, up to where it fails. The
+    // walk reads the whole file first; the listing then takes its entries
+    // in order, asking and telling as it goes.
+    const std::optional<std::string> key = password ? std::optional<std::string>(*password) : std::nullopt;
+    std::function<ReaderWalk()> walk = [archive, key, scan] { return WalkWithReader(archive, key, scan); };
+    const std::optional<ReaderWalk> walked =
+        away ? ReadOffInterface<ReaderWalk>(archive, report_errors, std::move(walk)) : walk();
+    if (!walked || !OpenSucceeded(walked->opened, archive, report_errors)) return false;
+    for (const WalkedEntry& entry : walked->entries) {
+      if (listing.full()) break;
       // Links and folders are never pages.
-      if (!listing.Add(reader.Name(), !reader.IsRegularFile(), EntryEncrypted(files, index, reader))) return false;
-      if (!reader.SkipData()) {
+      if (!listing.Add(entry.name, entry.link_or_folder, entry.encrypted)) return false;
+      if (!entry.passed) {
         // Pages collected before the damage are kept, as at the archive's end.
         if (listing.has_pages()) break;
         Report(report_errors, archive, kRarBadData);
         return false;
       }
+    }
+    // The header after the last entry taken was unreadable (a full listing
+    // never reached it).
+    if (walked->broken && !listing.full()) {
+      Report(report_errors, archive, kRarBadData);
+      return false;
     }
   }
   return listing.Finish(report_errors, list, info_entry, presentation_entry);
@@ -350,16 +399,26 @@ bool ExtractRarEntry(const std::string& archive, const std::string& entry, const
 bool RarBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
   ListRequestEntries entries(request);
   return GuardedBackendCall(request.report_errors, false, [&] {
-    // The headers are walked through the kept reader, so that the first
-    // extraction finds the walk there; a copy is listed, since the lock must
-    // not be held while a password is asked for.
+    // The headers are walked on a worker by a reader of its own (a mount
+    // that hangs its reads holds the worker, not the window), then handed
+    // to the kept reader, so that the first extraction finds the walk
+    // there; a copy is listed, since the lock must not be held while a
+    // password is asked for.
+    using Walker = std::shared_ptr<rar::RarForwardReader>;
+    const std::optional<Walker> walked =
+        ReadOffInterface<Walker>(archive, request.report_errors, [archive] {
+          auto walker = std::make_shared<rar::RarForwardReader>();
+          walker->HeaderScan(archive);
+          return walker;
+        });
+    if (!walked) return false;
     rar::RarHeaderScan scan;
     {
       const std::lock_guard<std::mutex> lock(reader_mutex_);
-      scan = reader_.HeaderScan(archive);
+      scan = reader_.TakeHeaderScan(**walked);
     }
     return ListInto(scan, archive, pages, request.allow_prompt, request.report_errors, request.want_info,
-                    entries.info(), entries.presentation(), prompt_);
+                    entries.info(), entries.presentation(), prompt_, /*away=*/true);
   });
 }
 

@@ -32,6 +32,7 @@
 #include "containers/container_members.h"
 #include "containers/extract_failure.h"
 #include "containers/free_space_message.h"
+#include "containers/known_reads.h"
 #include "containers/sevenz_program.h"
 #include "containers/sevenz_progress.h"
 #include "containers/unpacked_tree.h"
@@ -355,7 +356,9 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
     if (request.report_errors) ShowSevenZipError(archive);
     return false;
   };
-  if (!platform::IsRegularFile(archive)) return fail({});
+  // A file the opening gate read on a worker is a regular file: it is not
+  // asked of its mount again here, on the interface thread.
+  if (KnownRead(archive) == nullptr && !platform::IsRegularFile(archive)) return fail({});
   const std::string program = LocateSevenZipProgram(*config_, program_);
   if (program.empty()) return false;
   const std::string base = base_folder_();

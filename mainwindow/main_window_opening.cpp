@@ -539,6 +539,11 @@ void MainWindowOpening::StopDocumentWork() {
   ++*spread_scans_;
 }
 
+OpeningWindow::Asked MainWindowOpening::AskOffThread(const std::string& path, std::function<void()> question) {
+  if (!gate_) return Asked::kGivenUp;
+  return gate_->AskWhileOpening(path, std::move(question)) ? Asked::kAnswered : Asked::kGivenUp;
+}
+
 void MainWindowOpening::CloseDocument() {
   StopDocumentWork();
   viewer_->CloseViewingSession();

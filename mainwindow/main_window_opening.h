@@ -134,6 +134,8 @@ class MainWindowOpening final : public OpeningWindow {
   void StartNewInstance(const std::string& path) override;
   void StopDocumentWork() override;
   void CloseDocument() override;
+  // Asked through the gate, as an open's own step.
+  Asked AskOffThread(const std::string& path, std::function<void()> question) override;
 
   // Opens `path` from this window at `page`, as the document lists and
   // the library's bookmarks do.

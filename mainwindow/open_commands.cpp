@@ -57,17 +57,6 @@ void StartIn(Request& request, const std::vector<std::string>& folders) {
   request.fallback_folders.assign(folders.begin() + 1, folders.end());
 }
 
-// The scan's window side on a worker: no stop request, and, answering as in
-// full screen, no caption and no turn of a message loop asked for (the
-// gate's wait runs the loop meanwhile).
-class WorkerScanProgress final : public FolderScanProgress {
- public:
-  bool Cancelled() override { return false; }
-  bool FullScreen() override { return true; }
-  void ShowLoadingCaption(std::optional<std::size_t>) override {}
-  void Yield() override {}
-};
-
 }  // namespace
 
 OpenCommands::OpenCommands(frmMain& window, OpeningEngine& engine, OpeningGate& gate, PageListControl& pages,

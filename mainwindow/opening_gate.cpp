@@ -17,8 +17,11 @@ using platform::PathExamined;
 using platform::PathKind;
 
 namespace {
-// The gate's one purpose: the open waiting for its path.
+// The gate's purposes: the open waiting for its path, and a step of the
+// open under way (AskWhileOpening), which an open asked meanwhile (from the
+// step's wait) must not supersede.
 constexpr platform::Asker::Purpose kOpening = 0;
+constexpr platform::Asker::Purpose kOpenStep = 1;
 
 // What the open of `path` reads first, read on the question's worker when
 // it names a file.
@@ -28,7 +31,7 @@ std::shared_ptr<const PreRead> ReadAhead(const std::string& path, const PathExam
 }  // namespace
 
 OpeningGate::OpeningGate(QWidget* window)
-    : window_(window), keys_(std::make_unique<HeldKeys>(window, [this] { asker_.GiveUp(kOpening); })) {}
+    : window_(window), keys_(std::make_unique<HeldKeys>(window, [this] { asker_.GiveUpAll(); })) {}
 
 OpeningGate::Batch::Batch(OpeningGate& gate) : gate_(&gate), alive_(gate.alive_), outer_(gate.batch_) {
   // A batch within a batch is of the outer one.
@@ -118,13 +121,11 @@ void OpeningGate::RunWaiting() {
     waiting_.pop_front();
     // Asked before a give-up.
     if (request.generation != generation_) continue;
-    const platform::Answer<Examined> answer = WaitForAnswer(request);
+    const platform::Answer<Examined> answer = WaitForAnswer(request, kOpening);
     if (!*alive) return;
     if (answer.DoesNotAnswer()) {
       // Its mount is no longer asked: this open alone is given up, and said.
-      platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"),
-                               platform::NotAnsweringText(request.path, answer.error), platform::MsgIcon::Exclamation,
-                               platform::MsgButtons::Ok, window_.data());
+      SayNotAnswering(request.path, answer.error);
       if (!*alive) return;
       continue;
     }
@@ -148,7 +149,37 @@ void OpeningGate::RunWaiting() {
   GiveKeysBackSoon();
 }
 
-platform::Answer<OpeningGate::Examined> OpeningGate::WaitForAnswer(const Request& request) {
+bool OpeningGate::AskWhileOpening(const std::string& path, std::function<void()> question) {
+  const std::shared_ptr<bool> alive = alive_;
+  Request request{path, [question = std::move(question)] {
+                    question();
+                    return Examined{};
+                  },
+                  std::string(), {}};
+  const platform::Answer<Examined> answer = WaitForAnswer(request, kOpenStep);
+  if (!*alive) return false;
+  // Asked outside a run of the waiting opens (a queued picture's folder, a
+  // changed document), the keys held meanwhile are given back here.
+  if (!running_) GiveKeysBackSoon();
+  if (answer.DoesNotAnswer()) {
+    SayNotAnswering(path, answer.error);
+    return false;
+  }
+  if (!answer.value) {
+    // Given up: this open and every one asked before the give-up.
+    GiveUp();
+    return false;
+  }
+  return true;
+}
+
+void OpeningGate::SayNotAnswering(const std::string& path, int error) {
+  platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), platform::NotAnsweringText(path, error),
+                           platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, window_.data());
+}
+
+platform::Answer<OpeningGate::Examined> OpeningGate::WaitForAnswer(const Request& request,
+                                                                  platform::Asker::Purpose purpose) {
   const QPointer<QWidget> window = window_;
   platform::Answer<Examined> answer;
   {
@@ -157,11 +188,10 @@ platform::Answer<OpeningGate::Examined> OpeningGate::WaitForAnswer(const Request
     // Opens asked from the wait (another drop, a hand-off) are not of the
     // batch under way.
     const std::optional<unsigned> batch = std::exchange(batch_, std::nullopt);
-    keys_->Waiting(true);
-    answer =
-        platform::AwaitAnswer<Examined>(asker_, kOpening, request.path, request.key, request.question, window);
+    if (waits_++ == 0) keys_->Waiting(true);
+    answer = platform::AwaitAnswer<Examined>(asker_, purpose, request.path, request.key, request.question, window);
     if (!*alive) return {};
-    keys_->Waiting(false);
+    if (--waits_ == 0) keys_->Waiting(false);
     batch_ = batch;
   }
   return answer;

@@ -5,7 +5,10 @@
 // and not the window. Every road to an open goes through it: the engine's
 // OpenDocument hands its opens here (SetDoor), and the commands that ask
 // about a path themselves before they open (the recent documents, the
-// bookmarks, the next and previous container) ask through Ask.
+// bookmarks, the next and previous container) ask through Ask. What the
+// engine asks itself once an open runs (what a path not read ahead is, a
+// folder's pictures, a container changed on disk) is asked through
+// AskWhileOpening and waited for the same way.
 //
 // While a path has not answered, the window keeps answering with the busy
 // pointer; the keys given to it are held and given back once what waits
@@ -67,6 +70,15 @@ class OpeningGate {
   // listed), run on a worker in the turn of the mount of `path`.
   void Ask(const std::string& path, std::function<platform::PathExamined()> question, Then then);
 
+  // From an open under way (the engine's own steps: what a path given to
+  // open is, a folder's pictures, a changed file read again), asks
+  // `question` about `path` on a worker and waits for it as an open waits
+  // for its path: the busy pointer, the keys held, Escape gives up this
+  // open and every one asked before it. True once it ran; false when given
+  // up, or when its mount does not answer (said, as for an open), or the
+  // gate went.
+  bool AskWhileOpening(const std::string& path, std::function<void()> question);
+
   // An open asked for now waits for its turn: one is waiting for its
   // answer, or one runs.
   bool Busy() const { return running_ || !waiting_.empty(); }
@@ -117,9 +129,11 @@ class OpeningGate {
   // Runs the waiting requests in order, each once its path answered.
   void RunWaiting();
   // Waits, with the event loop running, for the answer to `request`'s
-  // question: none when Escape was given, the window went or the program
-  // ends.
-  platform::Answer<Examined> WaitForAnswer(const Request& request);
+  // question, asked for `purpose`: none when Escape was given, the window
+  // went or the program ends.
+  platform::Answer<Examined> WaitForAnswer(const Request& request, platform::Asker::Purpose purpose);
+  // Says that `path` does not answer (`error`).
+  void SayNotAnswering(const std::string& path, int error);
   // Gives up every open asked until now and the keys held.
   void GiveUp();
   // Gives the held keys back, from the event loop, while the gate is idle.
@@ -138,6 +152,9 @@ class OpeningGate {
   // The generation the batch under way gives its opens.
   std::optional<unsigned> batch_;
   std::unique_ptr<HeldKeys> keys_;
+  // The waits under way (an engine step's wait runs inside an open's):
+  // the keys are held while there is one.
+  int waits_ = 0;
   // Cleared when the gate goes, for the waits still on the stack.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -41,6 +41,21 @@ const AceDirectory& AceForwardReader::Directory(const std::string& path) {
   return directory_;
 }
 
+const AceDirectory& AceForwardReader::TakeDirectory(AceForwardReader& other) {
+  Close();
+  // The member reader refers to the other's directory: it is made anew over
+  // this one.
+  other.members_.reset();
+  source_ = std::move(other.source_);
+  directory_ = std::move(other.directory_);
+  path_ = std::move(other.path_);
+  kept_ = other.kept_;
+  identity_ = other.identity_;
+  if (source_) members_.emplace(*source_, directory_);
+  other.Close();
+  return directory_;
+}
+
 AceStatus AceForwardReader::Read(std::size_t index, std::vector<std::uint8_t>& out) {
   out.clear();
   if (!members_) return directory_.status != AceStatus::Ok ? directory_.status : AceStatus::Unreadable;

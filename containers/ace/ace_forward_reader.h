@@ -43,6 +43,14 @@ class AceForwardReader {
   // cannot be opened).
   const AceDirectory& Directory(const std::string& path);
 
+  // Takes the file and the directory `other` read (Directory), as if this
+  // reader had read them, and gives that directory; `other` is left closed.
+  // Lets the directory be read by a reader of its own on a worker.
+  const AceDirectory& TakeDirectory(AceForwardReader& other);
+
+  // How this reader opens archives.
+  const AceSourceOpener& Opener() const { return open_; }
+
   // Member `index` of the directory Directory returned last, into `out`.
   AceStatus Read(std::size_t index, std::vector<std::uint8_t>& out);
 

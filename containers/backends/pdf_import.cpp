@@ -7,6 +7,7 @@
 #include "containers/backends/pdf_converter_run.h"
 #include "containers/backends/pdf_image_names.h"
 #include "containers/free_space_message.h"
+#include "containers/known_reads.h"
 #include "platform/free_space.h"
 #include "text/language.h"
 
@@ -93,8 +94,12 @@ PdfImportResult ImportPdfPages(const PdfImportRequest& request, PdfImportReport&
   DeleteFilesInWorkFolder(request.image_folder);
   // The pictures written come to about what the PDF holds, so its size is
   // the space expected; a disk too full for it is told before any run.
+  // The size the opening gate read on a worker, when it did: the PDF's
+  // mount is not asked again here, on the interface thread.
   std::error_code size_error;
-  const std::uintmax_t pdf_bytes = std::filesystem::file_size(request.pdf_path, size_error);
+  const PreRead* known = KnownRead(request.pdf_path);
+  const std::uintmax_t pdf_bytes =
+      known != nullptr ? known->size : std::filesystem::file_size(request.pdf_path, size_error);
   if (const auto shortage = platform::FreeSpaceShortage(request.image_folder, size_error ? 0 : pdf_bytes)) {
     report.AppendOutput(FreeSpaceShortageText(*shortage) + kCrLf);
     return Abandon(request, report, PdfImportEnd::NoImages);

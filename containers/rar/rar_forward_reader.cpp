@@ -60,6 +60,15 @@ const RarHeaderScan& RarForwardReader::HeaderScan(const std::string& path) {
   return scan_;
 }
 
+const RarHeaderScan& RarForwardReader::TakeHeaderScan(RarForwardReader& other) {
+  scan_ = std::move(other.scan_);
+  scan_path_ = std::move(other.scan_path_);
+  scan_identity_ = other.scan_identity_;
+  scan_kept_ = other.scan_kept_;
+  other.scan_kept_ = false;
+  return scan_;
+}
+
 RarForwardReader::Next RarForwardReader::NextEntry() {
   if (handle_ == nullptr) return Next::kBroken;
   const int code = calls().read_next_header(handle_, &entry_);

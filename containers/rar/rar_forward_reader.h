@@ -92,6 +92,10 @@ class RarForwardReader {
   // kept while the file there stays the same: reading every header again
   // for every page would cost as much as the pages themselves.
   const RarHeaderScan& HeaderScan(const std::string& path);
+  // Takes the walk `other` made (HeaderScan), as if this reader had made
+  // it, and gives it. Lets the headers be walked by a reader of its own on
+  // a worker.
+  const RarHeaderScan& TakeHeaderScan(RarForwardReader& other);
 
  private:
   using FileIdentity = platform::FileIdentity;

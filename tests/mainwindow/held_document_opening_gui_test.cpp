@@ -30,6 +30,8 @@
 #include "app/remembered_lists.h"
 #include "app/run_flags.h"
 #include "app/window_helpers.h"
+#include "containers/document_watch.h"
+#include "imaging/viewing_state.h"
 #include "containers/engine_document_opening.h"
 #include "platform/answering/mount_queue.h"
 #include "platform/answering/not_answering.h"
@@ -473,6 +475,270 @@ TEST_F(HeldDocumentOpeningTest, StepsGivenWhileTheShareIsHeldEachStepOnOnceItAns
     EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
     for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
   }
+}
+
+// How a road meets the mount: held (every request, or only its reads, as a
+// server gone whose attributes are still cached) until something of the
+// road waits on it, then let go; or slow, each request answered after a
+// while, so that every step of the road meets it.
+struct MountMode {
+  const char* name;
+  std::function<void(testing::HungMount& mount)> start;
+  bool held;
+};
+
+std::vector<MountMode> MountModes() {
+  return {{"everything held", [](testing::HungMount& mount) { mount.Hold(); }, true},
+          {"reads held", [](testing::HungMount& mount) { mount.HoldContents(); }, true},
+          {"slow share", [](testing::HungMount& mount) { mount.Delay(150); }, false}};
+}
+
+// What the window did while a road met the mount as its mode has it.
+struct Taken {
+  bool done = false;          // what the road leads to came
+  bool waited = false;        // held: something of the road waited on the mount
+  bool busy_pointer = false;  // held: with the busy pointer
+  std::chrono::milliseconds longest{0};
+  int asked_here = 0;         // requests of the interface thread on the mount
+};
+
+class HeldOpenStepsTest : public HeldDocumentOpeningTest {
+ protected:
+  // Takes `road` with the mount as `mode` has it, then waits for `done`;
+  // a held mount is let go once the road waits on it.
+  Taken TakeRoad(const MountMode& mode, const std::function<void()>& road, const std::function<bool()>& done) {
+    Taken taken;
+    const int asked_here = mount.FromInterfaceThread();
+    if (mode.held) {
+      const Waited seen = TakeHeld(road, [this] { mount.Release(); }, [&] { mode.start(mount); });
+      taken.waited = seen.waited;
+      taken.busy_pointer = seen.busy_pointer;
+      taken.longest = seen.longest;
+      mount.Release();
+      taken.done = QTest::qWaitFor(done, 5000);
+    } else {
+      mode.start(mount);
+      testing::InterfaceLatency latency;
+      road();
+      taken.done = QTest::qWaitFor(done, 10000);
+      taken.longest = latency.Longest();
+    }
+    taken.asked_here = mount.FromInterfaceThread() - asked_here;
+    mount.Release();
+    return taken;
+  }
+
+  void ExpectAnswering(const MountMode& mode, const Taken& taken) {
+    EXPECT_EQ(taken.asked_here, 0) << "the interface thread asked the mount";
+    EXPECT_LT(taken.longest, testing::kInterfaceLatencyBound) << "the window did not answer";
+    if (mode.held) {
+      EXPECT_TRUE(taken.waited) << "nothing waited for the mount";
+      EXPECT_TRUE(taken.busy_pointer) << "no busy pointer while it waited";
+    }
+  }
+
+  // A folder of pictures on the held part of the mount: a.png and b.png,
+  // and c.png in its sub-folder "sub".
+  std::string HeldFolder() {
+    const std::string folder = "slow/case" + std::to_string(++cases_) + "/book";
+    for (const char* name : {"/a.png", "/b.png", "/sub/c.png"}) mount.AddFile(folder + name, SmallPicture());
+    return mount.Root() + "/" + folder;
+  }
+
+  bool PicturesShown(const std::vector<std::string>& pictures, int page) {
+    return DocumentKind == kDocumentImages && pages.Items() == pictures && CurrentPage == page &&
+           !window->timerVerImagEncoladas->isActive() && !GetViewerGlobals().PageChangeBusy;
+  }
+};
+
+// A folder given to open by each road that hands a path to the opening
+// (another launch, the command line, a drop, the recent documents): what it
+// is and its pictures are asked on a worker, the window answers meanwhile
+// with the busy pointer, and the folder opens once the mount answers.
+// (Only held: on a slow share the pictures shown are still read on the
+// interface thread.)
+TEST_F(HeldOpenStepsTest, AFolderGivenToOpenIsReadOffTheInterfaceThread) {
+  struct FolderRoad {
+    const char* name;
+    bool from_this_window;  // read with its sub-folder
+    std::function<void(const std::string& folder)> take;
+  };
+  const std::vector<FolderRoad> roads = {
+      {"hand-off", false, [this](const std::string& folder) { wiring_->Hook()->OpenHandedOverPath(folder); }},
+      {"start", false,
+       [this](const std::string& folder) {
+         documents_->OpenDocument(folder, false, true, kImageModeQueue, 1, false);
+       }},
+      {"drop", true, [this](const std::string& folder) { EXPECT_TRUE(DropFile(folder)); }},
+      {"recent document", true,
+       [this](const std::string& folder) {
+         harness.store.ConfigLines[CfgRecentFile1] = folder;
+         Trigger("MenuReciente", 0);
+       }},
+  };
+  for (const MountMode& mode : MountModes()) {
+    if (!mode.held) continue;
+    for (const FolderRoad& road : roads) {
+      SCOPED_TRACE(std::string(mode.name) + ", " + road.name);
+      Home();
+      ScopedMessageBoxAnswerer boxes;
+      const std::string folder = HeldFolder();
+      std::vector<std::string> pictures = {folder + "/a.png", folder + "/b.png"};
+      if (road.from_this_window) pictures.push_back(folder + "/sub/c.png");
+      const Taken taken = TakeRoad(mode, [&] { road.take(folder); }, [&] { return PicturesShown(pictures, 1); });
+      ExpectAnswering(mode, taken);
+      EXPECT_TRUE(taken.done) << "the folder never opened: " << pages.Items().size() << " pages, page "
+                              << CurrentPage;
+      for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+      DocumentFromOtherInstance = false;
+    }
+  }
+}
+
+// A single picture handed over opens its folder at it once no other follows
+// (the queued-display timer): the folder is read on a worker too.
+TEST_F(HeldOpenStepsTest, APictureHandedOverOpensItsFolderReadOffTheInterfaceThread) {
+  for (const MountMode& mode : MountModes()) {
+    if (!mode.held) continue;
+    SCOPED_TRACE(mode.name);
+    Home();
+    ScopedMessageBoxAnswerer boxes;
+    const std::string folder = HeldFolder();
+    // Handed over while the mount answers: the folder is read when the
+    // timer runs out, with the mount held.
+    wiring_->Hook()->OpenHandedOverPath(folder + "/b.png");
+    ASSERT_TRUE(window->timerVerImagEncoladas->isActive());
+    const std::vector<std::string> pictures = {folder + "/a.png", folder + "/b.png"};
+    const Taken taken = TakeRoad(
+        mode, [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !window->timerVerImagEncoladas->isActive(); }, 5000)); },
+        [&] { return PicturesShown(pictures, 2); });
+    ExpectAnswering(mode, taken);
+    EXPECT_TRUE(taken.done) << "the folder never opened: " << pages.Items().size() << " pages, page "
+                            << CurrentPage;
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+    DocumentFromOtherInstance = false;
+  }
+}
+
+// Escape while a folder's pictures are being read gives its open up: the
+// document on view stays, nothing is said, and the late answer opens
+// nothing.
+TEST_F(HeldOpenStepsTest, EscapeWhileAFolderIsReadGivesItsOpenUp) {
+  ScopedMessageBoxAnswerer boxes;
+  const std::string comic = HeldComic("on view.cbz");
+  Open(comic);
+  ASSERT_EQ(pages.Tag(), comic);
+  const std::string folder = HeldFolder();
+  const int asked_here = mount.FromInterfaceThread();
+  // Its attributes answer, its listing waits: the folder's open is under
+  // way when Escape comes.
+  const Waited seen = TakeHeld([&] { EXPECT_TRUE(DropFile(folder)); }, [&] { QTest::keyClick(window, Qt::Key_Escape); },
+                               [this] { mount.HoldContents(); });
+  EXPECT_TRUE(seen.waited);
+  EXPECT_TRUE(seen.busy_pointer);
+  EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
+  mount.Release();
+  QTest::qWait(200);
+  EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+  EXPECT_EQ(pages.Tag(), comic);
+  EXPECT_EQ(DocumentKind, kDocumentContainer);
+  EXPECT_TRUE(boxes.shown().empty()) << "a message came for an open given up";
+}
+
+// A path from the command line with blanks or quotes around it names
+// nothing as it stands: the text is cleaned, and what the cleaned path is,
+// asked off the interface thread; the comic opens once the mount answers.
+TEST_F(HeldOpenStepsTest, ACommandLinePathThatWasCleanedIsAskedOffTheInterfaceThread) {
+  for (const MountMode& mode : MountModes()) {
+    for (const char* form : {"blanks", "quotes"}) {
+      SCOPED_TRACE(std::string(mode.name) + ", " + form);
+      Home();
+      ScopedMessageBoxAnswerer boxes;
+      const std::string comic = HeldComic("typed.cbz");
+      const std::string typed = std::string(form) == "blanks" ? "   " + comic : "\"" + comic + "\"";
+      const Taken taken = TakeRoad(
+          mode, [&] { documents_->OpenDocument(typed, false, true, kImageModeQueue, 1, false); },
+          [&] {
+            return pages.Tag() == comic && CurrentPage == 1 && !window->timerVerImagEncoladas->isActive() &&
+                   !GetViewerGlobals().PageChangeBusy;
+          });
+      ExpectAnswering(mode, taken);
+      EXPECT_TRUE(taken.done) << "the comic never opened; on view: " << pages.Tag();
+      EXPECT_EQ(pages.ListCount(), 2);
+      for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+      DocumentFromOtherInstance = false;
+    }
+  }
+}
+
+// A comic changed on disk while on view is looked at and read again off the
+// interface thread: the window answers while its mount is held or slow, and
+// the new comic shows once it answers, with the one notice of the change.
+TEST_F(HeldOpenStepsTest, AChangedComicIsReadAgainOffTheInterfaceThread) {
+  const std::string replacement = [] {
+    testing::TempDir made;
+    const std::string file = made.File("replacement.cbz");
+    EXPECT_TRUE(testing::MakeZip(file, testing::NumberedPages(3, [](int i) {
+                                   return testing::PlainPngPage(24, 30, qRgb(0, 40 * i, 200));
+                                 })));
+    return testing::ReadBytes(file);
+  }();
+  const std::string notice = LanguageCatalogue().GetString("MSGBOX_DOCUMENTCHANGED");
+  for (const MountMode& mode : MountModes()) {
+    SCOPED_TRACE(mode.name);
+    Home();
+    const std::string comic = HeldComic("changing.cbz");
+    {
+      ScopedMessageBoxAnswerer quiet;
+      Open(comic);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPage == 1 && !GetViewerGlobals().PageChangeBusy; }, 5000));
+      ASSERT_EQ(pages.ListCount(), 2);
+      ASSERT_TRUE(quiet.shown().empty());
+    }
+    ScopedMessageBoxAnswerer boxes;
+    // The file is replaced by one of three pages, and the change noticed
+    // while the mount answers; it is handled from the event loop.
+    mount.AddFile(comic.substr(mount.Root().size() + 1), replacement);
+    ASSERT_EQ(engine->LookAtDocument(comic), DocumentLook::kChanged);
+    const Taken taken = TakeRoad(
+        mode, [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !opening->DocumentChangeWaiting(); }, 5000)); },
+        [&] {
+          return !boxes.shown().empty() && pages.Tag() == comic && pages.ListCount() == 3 && CurrentPage == 1 &&
+                 !GetViewerGlobals().PageChangeBusy;
+        });
+    ExpectAnswering(mode, taken);
+    EXPECT_TRUE(taken.done) << "the new comic never showed: " << pages.ListCount() << " pages";
+    EXPECT_EQ(DocumentKind, kDocumentContainer);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown().front().text, "changing.cbz: " + notice);
+  }
+}
+
+// Escape while the changed comic is asked about gives its reopening up: the
+// comic, whose pages can no longer be read, is closed without a message.
+TEST_F(HeldOpenStepsTest, EscapeWhileAChangedComicIsAskedAboutClosesIt) {
+  const std::string comic = HeldComic("changing.cbz");
+  {
+    ScopedMessageBoxAnswerer quiet;
+    Open(comic);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPage == 1 && !GetViewerGlobals().PageChangeBusy; }, 5000));
+  }
+  ScopedMessageBoxAnswerer boxes;
+  mount.AddFile(comic.substr(mount.Root().size() + 1), comic_ + "more");
+  ASSERT_EQ(engine->LookAtDocument(comic), DocumentLook::kChanged);
+  const int asked_here = mount.FromInterfaceThread();
+  const Waited seen =
+      TakeHeld([&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !opening->DocumentChangeWaiting(); }, 5000)); },
+               [&] { QTest::keyClick(window, Qt::Key_Escape); });
+  EXPECT_TRUE(seen.waited);
+  EXPECT_TRUE(seen.busy_pointer);
+  mount.Release();
+  QTest::qWait(200);
+  EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+  EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
+  EXPECT_EQ(DocumentKind, kDocumentNone);
+  EXPECT_EQ(pages.ListCount(), 0);
+  EXPECT_TRUE(boxes.shown().empty()) << "a message came for a reopening given up";
 }
 
 // A `side` x `side` page of noise that does not pack, `colour` at
