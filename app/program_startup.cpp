@@ -69,6 +69,7 @@
 #include "platform/free_heap.h"
 #include "platform/path_parts.h"
 #include "platform/pointer_preload.h"
+#include "platform/process_start_time.h"
 #include "platform/temp_root.h"
 #include "settings/resources_window.h"
 #include "text/language.h"
@@ -287,7 +288,7 @@ class ProgramStartupSteps final : public StartupSteps {
     // Once the start has settled, and then on a page worker: the first page
     // never waits for a folder listing. Only files last written before this
     // process's start are candidates, so no save of this run is taken.
-    const timespec started = started_;
+    const timespec started = platform::ProcessStartTime();
     QTimer::singleShot(kStartSettledMs, QCoreApplication::instance(), [started] {
       RunOnPageWorker([started, folders = OwnStoredFileFolders()] {
         for (const std::string& folder : folders) RemoveStaleTemporaries(folder, started);
@@ -450,13 +451,6 @@ class ProgramStartupSteps final : public StartupSteps {
     return opening_window_ ? &opening_window_->ViewerSide().PageDisplay().Layout().State() : nullptr;
   }
 
-  // When this process's start-up began: files written since are its own.
-  static timespec Now() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-  }
-  const timespec started_ = Now();
   DocumentOpening& documents_;
   OpeningEngine* engine_;
   PageListControl* pages_;

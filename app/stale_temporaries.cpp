@@ -24,11 +24,11 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // The names of the folder's entries that have the temporary's form; those
 // read before a failure to read on are still taken.
-std::vector<std::string> TemporaryNames(int dir_fd) {
+std::vector<std::string> TemporaryNames(int dir_fd, const TemporaryNameTest& is_temporary) {
   std::vector<std::string> names;
   platform::FolderEntryReader reader(dir_fd);
   for (platform::FolderEntry entry; reader.Next(entry);) {
-    if (platform::IsWriteTemporaryName(entry.name)) names.push_back(std::move(entry.name));
+    if (is_temporary(entry.name)) names.push_back(std::move(entry.name));
   }
   return names;
 }
@@ -58,9 +58,13 @@ int RemoveStaleTemporaries(const std::string& folder, const timespec& started) {
   if (folder.empty()) return 0;
   const platform::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!dir.ok()) return 0;
+  return RemoveStaleTemporariesIn(dir.get(), started, platform::IsWriteTemporaryName);
+}
+
+int RemoveStaleTemporariesIn(int folder_fd, const timespec& started, const TemporaryNameTest& is_temporary) {
   int removed = 0;
-  for (const std::string& name : TemporaryNames(dir.get())) {
-    if (RemoveWhenStale(dir.get(), name, started)) ++removed;
+  for (const std::string& name : TemporaryNames(folder_fd, is_temporary)) {
+    if (RemoveWhenStale(folder_fd, name, started)) ++removed;
   }
   return removed;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "app/document_state.h"
 #include "app/file_name_fit.h"
 #include "app/manage_files.h"
+#include "app/stale_temporaries.h"
 #include "authoring/container_road.h"
 #include "authoring/page_entry_names.h"
 #include "containers/container_description.h"
@@ -20,6 +22,8 @@
 #include "containers/zip/password_bytes.h"
 #include "platform/fs_fault.h"
 #include "platform/path_parts.h"
+#include "platform/process_start_time.h"
+#include "platform/unique_fd.h"
 
 namespace folivant {
 namespace {
@@ -27,14 +31,72 @@ namespace {
 using platform::CheckFsFault;
 using platform::FsOp;
 
-// Six random letters and digits.
+// What a run's tag is made of: six letters and digits.
+constexpr std::size_t kTagLength = 6;
+constexpr std::string_view kTagCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view kTemporaryMark = ".fltmp-";
+
 std::string RandomTag() {
-  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof(kDigits) - 2);
-  std::string tag(6, 'a');
-  for (char& c : tag) c = kDigits[pick(random)];
+  std::uniform_int_distribution<std::size_t> pick(0, kTagCharacters.size() - 1);
+  std::string tag(kTagLength, 'a');
+  for (char& c : tag) c = kTagCharacters[pick(random)];
   return tag;
+}
+
+// The temporary's path for a run to a target, but for its tag: the tag of
+// a given length goes between `before_tag` and `after_tag` in `folder`.
+// Where the tag stands depends on its length alone, never on its letters.
+struct RunTemporaryForm {
+  std::string folder;
+  std::string before_tag;
+  std::string after_tag;
+};
+
+RunTemporaryForm RunTemporaryFormOf(const std::string& target, std::size_t tag_length) {
+  RunTemporaryForm form;
+  form.folder = platform::GetFolderPart(target);
+  const std::string name = platform::GetFileNamePart(target);
+  // The extension is the file name's own: a dot in a folder's name is none.
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+  const std::size_t mark = kTemporaryMark.size() + tag_length;
+  // The target's name may already be as long as a name can be: the part
+  // before the mark gives way.
+  if (extension.size() <= kFittedExtensionMaxBytes) {
+    form.before_tag = FitFileName(stem, kFileNameMaxBytes - mark - extension.size()) + std::string(kTemporaryMark);
+    form.after_tag = extension;
+  } else {
+    form.before_tag = FitFileName(stem + extension, kFileNameMaxBytes - mark) + std::string(kTemporaryMark);
+  }
+  return form;
+}
+
+// Whether `name` is the file name of the form with a tag of letters and
+// digits of the form's length.
+bool HasRunTemporaryForm(std::string_view name, const RunTemporaryForm& form) {
+  const std::size_t length = form.before_tag.size() + kTagLength + form.after_tag.size();
+  if (name.size() != length || !name.starts_with(form.before_tag) || !name.ends_with(form.after_tag)) return false;
+  const std::string_view tag = name.substr(form.before_tag.size(), kTagLength);
+  return tag.find_first_not_of(kTagCharacters) == std::string_view::npos;
+}
+
+// Removes the temporaries that runs of earlier processes to `target` left
+// in its folder (a kill or a crash in the middle of a run), by the rules
+// of the program's other leftovers (stale_temporaries.h): a regular file
+// of the exact form, last written before this process started. So no run
+// of this process (one cancelled and still held by its mount included) and
+// no run another instance is writing now loses its file. Whatever cannot
+// be listed or removed is left as it is.
+void RemoveLeftoverRunTemporaries(const std::string& target) {
+  const std::string folder = platform::GetFolderPart(target);
+  // The folder as the run reaches it: through a link as well.
+  const platform::UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.ok()) return;
+  const RunTemporaryForm form = RunTemporaryFormOf(target, kTagLength);
+  RemoveStaleTemporariesIn(dir.get(), platform::ProcessStartTime(),
+                           [&form](std::string_view name) { return HasRunTemporaryForm(name, form); });
 }
 
 // A folder of this run inside the work folder, so that page copies never
@@ -150,8 +212,11 @@ class ArchiveRun {
   // let go later, deletes or writes only its own file, never the one of a
   // run to the same target started meanwhile; and no run replaces a file
   // it did not make. The ZIP road creates its file new (it fails where one
-  // appeared since the look).
+  // appeared since the look). What runs of earlier processes to the target
+  // left there goes first (the program's runs are on a worker, so the
+  // folder's listing never holds the interface thread).
   bool StartUnderANameOfItsOwn(std::string& failure) {
+    RemoveLeftoverRunTemporaries(target_);
     for (int tries = 0; tries < 100; ++tries) {
       temporary_ = RunTemporaryPath(target_, RandomTag());
       struct stat st;
@@ -300,21 +365,12 @@ class ArchiveRun {
 }  // namespace
 
 std::string RunTemporaryPath(const std::string& target, const std::string& tag) {
-  static constexpr std::string_view kMark = ".fltmp-";
-  const std::string folder = platform::GetFolderPart(target);
-  const std::string name = platform::GetFileNamePart(target);
-  // The extension is the file name's own: a dot in a folder's name is none.
-  const std::size_t dot = name.rfind('.');
-  const std::string stem = name.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-  const std::size_t mark = kMark.size() + tag.size();
-  // The target's name may already be as long as a name can be: the part
-  // before the mark gives way.
-  if (extension.size() <= kFittedExtensionMaxBytes) {
-    return folder + FitFileName(stem, kFileNameMaxBytes - mark - extension.size()) + std::string(kMark) + tag +
-           extension;
-  }
-  return folder + FitFileName(stem + extension, kFileNameMaxBytes - mark) + std::string(kMark) + tag;
+  const RunTemporaryForm form = RunTemporaryFormOf(target, tag.size());
+  return form.folder + form.before_tag + tag + form.after_tag;
+}
+
+bool IsRunTemporaryName(std::string_view name, const std::string& target) {
+  return HasRunTemporaryForm(name, RunTemporaryFormOf(target, kTagLength));
 }
 
 CreateArchiveResult WriteComicArchive(bool is_zip, const PageListControl& list, const std::string& target,

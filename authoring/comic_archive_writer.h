@@ -19,7 +19,9 @@
 // touch each other's file. A failure,
 // a cancel or a crash therefore leaves an existing target as it was, and
 // whatever the run wrote is deleted; success is reported only once the
-// container is in place.
+// container is in place. What a crash or a kill left goes when a later
+// process starts a run to the same target: such temporaries last written
+// before that process started are removed first.
 //
 // A page that cannot be taken (a file that cannot be read, an entry that
 // cannot be extracted) is left out and reported when the run ends; a run
@@ -28,6 +30,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "authoring/create_progress.h"
@@ -90,6 +93,10 @@ inline constexpr long long kMinRarArchiveLength = 152;
 
 // The temporary a run to `target` with the random `tag` writes.
 std::string RunTemporaryPath(const std::string& target, const std::string& tag);
+
+// Whether `name` (one file name in the target's folder) is the name of
+// RunTemporaryPath for `target` with some tag of six letters and digits.
+bool IsRunTemporaryName(std::string_view name, const std::string& target);
 
 // Writes the pages of `list` into the container `target`: the ZIP road
 // when `is_zip`, else the RAR road with `rar_program`.

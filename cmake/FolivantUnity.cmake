@@ -11,7 +11,8 @@
 # start-up module in app/ wires every folder together, while the tests' peer
 # programs link only app/) is compiled alone. The neighbours a batch brings
 # along otherwise cost only size: the libraries' objects set up no state of
-# their own when a program starts, beyond constant tables.
+# their own when a program starts, beyond constant tables and the time the
+# process started (platform/process_start_time.h).
 #
 # A batch must mean the same as its files one by one. scripts/unity_batches.py
 # puts two files in one batch only where neither could change what a name of

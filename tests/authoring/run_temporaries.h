@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "authoring/comic_archive_writer.h"
@@ -12,15 +13,9 @@ namespace folivant::testing {
 // Whether `path` has the form of a temporary that a run to `target` writes
 // (RunTemporaryPath, whatever its six letters and digits).
 inline bool IsRunTemporaryOf(const std::string& path, const std::string& target) {
-  const std::string form = RunTemporaryPath(target, "000000");
-  const std::size_t tag = form.rfind(".fltmp-") + 7;
-  if (path.size() != form.size() || path.compare(0, tag, form, 0, tag) != 0) return false;
-  if (path.compare(tag + 6, std::string::npos, form, tag + 6, std::string::npos) != 0) return false;
-  for (std::size_t i = tag; i < tag + 6; ++i) {
-    const char c = path[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
+  const std::size_t slash = path.rfind('/') + 1;
+  return path.compare(0, slash, target, 0, target.rfind('/') + 1) == 0 &&
+         IsRunTemporaryName(std::string_view(path).substr(slash), target);
 }
 
 // The temporaries of runs to `target` that stand in its folder.
