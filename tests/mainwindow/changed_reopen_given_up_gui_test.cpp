@@ -7,7 +7,6 @@
 // (and given up again), and opening the new file, with its one notice,
 // once the mount answers. The window answers throughout and the interface
 // thread asks the mount nothing.
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
