@@ -21,6 +21,7 @@ void DocumentWatch::Watch(const std::string& path, const std::optional<platform:
   path_ = path;
   identity_ = identity;
   changed_ = false;
+  tell_again_ = false;
 }
 
 void DocumentWatch::Forget() { Watch({}, {}); }
@@ -45,7 +46,17 @@ bool DocumentWatch::CheckChanged(const std::string& archive) {
 }
 
 DocumentLook DocumentWatch::Look(const std::string& archive) {
-  if (KnownChanged(archive)) return DocumentLook::kChanged;
+  bool known = false;
+  std::function<void()> notice;
+  {
+    const std::lock_guard lock(mutex_);
+    known = changed_ && !path_.empty() && archive == path_;
+    if (known && std::exchange(tell_again_, false)) notice = notice_;
+  }
+  if (known) {
+    if (notice) notice();
+    return DocumentLook::kChanged;
+  }
   const std::optional<platform::FileIdentity> now = Identify(archive);
   if (!now) return DocumentLook::kGone;
   return Changed(archive, now) ? DocumentLook::kChanged : DocumentLook::kSame;
@@ -63,6 +74,11 @@ bool DocumentWatch::Changed(const std::string& archive, const std::optional<plat
   }
   if (notice) notice();
   return true;
+}
+
+void DocumentWatch::TellAgain(const std::string& archive) {
+  const std::lock_guard lock(mutex_);
+  if (changed_ && !path_.empty() && archive == path_) tell_again_ = true;
 }
 
 void DocumentWatch::SetNotice(std::function<void()> notice) {

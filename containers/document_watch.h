@@ -61,6 +61,14 @@ class DocumentWatch {
   // document; the watched file changed otherwise is told as CheckChanged
   // tells it.
   DocumentLook Look(const std::string& archive);
+  // The change of `archive` told before was not handled (its reopen was
+  // given up while it waited for the file's mount): the next Look at it
+  // tells it again, so that the reader's next page change offers the
+  // reopen once more. Nothing when `archive` is not the file watched or no
+  // change of it is known. Only the viewer's look tells it again: the
+  // extractions of the old file (the pre-extraction's among them) keep
+  // failing quietly.
+  void TellAgain(const std::string& archive);
 
   // Called once per change noticed.
   void SetNotice(std::function<void()> notice);
@@ -75,6 +83,8 @@ class DocumentWatch {
   std::string path_;
   std::optional<platform::FileIdentity> identity_;
   bool changed_ = false;
+  // The change known is to be told again at the next Look.
+  bool tell_again_ = false;
   std::function<void()> notice_;
 };
 

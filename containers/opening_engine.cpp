@@ -233,7 +233,26 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
 void OpeningEngine::ReopenChangedDocument() {
   if (!window_) return;
   const std::string path = watch_.Path();
-  auto reopen = [this, path] { RunOrWait([this, path] { ReopenChangedDocumentNow(path); }); };
+  // A reopen the door gives up (Escape while the file's mount did not
+  // answer, or a mount no longer asked) is dropped unrun: the changed file
+  // then stays on view with its pages refused, and the change is told again
+  // at the next look at it, so that the reopen is offered once more.
+  struct GivenUp {
+    GivenUp(DocumentWatch& watch, std::string path) : watch(watch), path(std::move(path)) {}
+    GivenUp(const GivenUp&) = delete;
+    GivenUp& operator=(const GivenUp&) = delete;
+    ~GivenUp() {
+      if (!ran) watch.TellAgain(path);
+    }
+    DocumentWatch& watch;
+    std::string path;
+    bool ran = false;
+  };
+  auto given_up = std::make_shared<GivenUp>(watch_, path);
+  auto reopen = [this, path, given_up] {
+    given_up->ran = true;
+    RunOrWait([this, path] { ReopenChangedDocumentNow(path); });
+  };
   // The file is asked about through the door first, as for every open: the
   // change may be handled while the door waits for another path on a mount
   // that does not answer (the event loop runs meanwhile), and the reopen

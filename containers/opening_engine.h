@@ -147,8 +147,9 @@ class OpeningEngine {
   // cannot be read: one message per change. The file is asked about
   // through the door first (SetDoor), as an open is, and the reopen then
   // waits for an open under way; it does nothing when no change is pending
-  // or the container is no longer on view by then, and nothing when the
-  // door gives it up.
+  // or the container is no longer on view by then. When the door gives it
+  // up, the change is told again at the next look at the file (a page
+  // change), which offers the reopen once more.
   void ReopenChangedDocument();
 
   // While an open is under way: keeps `then` to run after it, as the

@@ -3,7 +3,8 @@
 // rewritten in place) is not read at all, the change is told once, and no
 // password is asked for again of it; the viewer's look before a page change
 // finds the change the same way; a page that fails on the file as it was
-// opened is reported by the back-end as before.
+// opened is reported by the back-end as before; a change left unhandled is
+// told again by the next look.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,6 +187,52 @@ TEST(DocumentWatch, AFailureOfTheUnchangedFileIsReportedByTheBackEnd) {
   EXPECT_EQ(watch.Look(other), DocumentLook::kSame);
   EXPECT_EQ(watch.Look(dir.File("gone.cbz")), DocumentLook::kGone);
   EXPECT_EQ(notices, 0);
+}
+
+// A change whose reopen was given up is told once more, by the next look
+// before a page change only: the extractions of the old file keep failing
+// quietly, and a file watched anew has nothing to tell.
+TEST(DocumentWatch, AChangeLeftUnhandledIsToldAgainByTheNextLook) {
+  testing::TempDir dir;
+  const std::string comic = dir.File("Comic.cbz");
+  testing::WriteBytes(comic, std::string(4096, 'a'));
+  RecordingBackend backend;
+  DocumentWatch watch;
+  int notices = 0;
+  watch.SetNotice([&] { ++notices; });
+  watch.Watch(comic, DocumentWatch::Identify(comic));
+  WatchedBackend watched{backend, watch};
+
+  // Nothing to tell again before a change is known.
+  watch.TellAgain(comic);
+  EXPECT_EQ(watch.Look(comic), DocumentLook::kSame);
+  EXPECT_EQ(notices, 0);
+  ASSERT_EQ(::truncate(comic.c_str(), 1000), 0);
+  EXPECT_EQ(watch.Look(comic), DocumentLook::kChanged);
+  EXPECT_EQ(notices, 1);
+
+  // Another file than the one watched tells nothing again.
+  watch.TellAgain(dir.File("Other.cbz"));
+  EXPECT_EQ(watch.Look(comic), DocumentLook::kChanged);
+  EXPECT_EQ(notices, 1);
+
+  for (int round = 2; round <= 3; ++round) {
+    watch.TellAgain(comic);
+    EXPECT_FALSE(watched.Extract(comic, "p1.png", dir.path() + "/", "out.png", true));
+    EXPECT_FALSE(watched.ExtractStart(comic, "p1.png", dir.path() + "/", "start.png", 100));
+    EXPECT_EQ(notices, round - 1) << "an extraction told the change again";
+    EXPECT_EQ(watch.Look(comic), DocumentLook::kChanged);
+    EXPECT_EQ(notices, round);
+    EXPECT_EQ(watch.Look(comic), DocumentLook::kChanged);
+    EXPECT_EQ(notices, round) << "told again more than once";
+  }
+  EXPECT_TRUE(backend.reported.empty()) << "the back-end read the changed file";
+
+  // Opened again meanwhile: the file watched anew has not changed.
+  watch.TellAgain(comic);
+  watch.Watch(comic, DocumentWatch::Identify(comic));
+  EXPECT_EQ(watch.Look(comic), DocumentLook::kSame);
+  EXPECT_EQ(notices, 3);
 }
 
 }  // namespace
