@@ -314,6 +314,10 @@ TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
       int current = 0;
       std::vector<std::string> extracted;
     };
+    // One container for both sides: its encryption headers are random,
+    // and a wrong password passes their check byte one time in 256.
+    TempDir made;
+    if (!c.folder) WriteContainer(made.File("comic.cbz"), made.File("pages"), c.password);
     const auto run = [&](bool workers) {
       Outcome outcome;
       TempDir sources;
@@ -321,7 +325,7 @@ TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
       if (c.folder) {
         WritePages(document);
       } else {
-        WriteContainer(document, sources.File("pages"), c.password);
+        std::filesystem::copy_file(made.File("comic.cbz"), document);
       }
       platform::ScopedMessageBoxAnswerer boxes;
       Side side(document, workers, c.given);
