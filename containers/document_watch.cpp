@@ -46,7 +46,11 @@ bool DocumentWatch::CheckChanged(const std::string& archive) {
 
 DocumentLook DocumentWatch::Look(const std::string& archive) {
   if (KnownChanged(archive)) return DocumentLook::kChanged;
-  const std::optional<platform::FileIdentity> now = Identify(archive);
+  return LookAs(archive, Identify(archive));
+}
+
+DocumentLook DocumentWatch::LookAs(const std::string& archive, const std::optional<platform::FileIdentity>& now) {
+  if (KnownChanged(archive)) return DocumentLook::kChanged;
   if (!now) return DocumentLook::kGone;
   return Changed(archive, now) ? DocumentLook::kChanged : DocumentLook::kSame;
 }

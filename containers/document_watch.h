@@ -61,6 +61,9 @@ class DocumentWatch {
   // document; the watched file changed otherwise is told as CheckChanged
   // tells it.
   DocumentLook Look(const std::string& archive);
+  // Look, with the file's identity `now` found beforehand by Identify
+  // (on a worker, say; nothing: it could not be examined): no stat here.
+  DocumentLook LookAs(const std::string& archive, const std::optional<platform::FileIdentity>& now);
 
   // Called once per change noticed.
   void SetNotice(std::function<void()> notice);
