@@ -1,5 +1,6 @@
 #include "containers/archive_password.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace folivant {
@@ -30,6 +31,22 @@ bool AskArchivePassword(const std::string& archive, PasswordPrompt* prompt) {
     before();
   }
   return prompt != nullptr && prompt->AskPassword(archive);
+}
+
+PasswordCopy& PasswordCopy::operator=(const PasswordCopy& other) {
+  if (this != &other) {
+    Wipe();
+    text_ = other.text_;
+  }
+  return *this;
+}
+
+void PasswordCopy::Wipe() {
+  // Through a volatile pointer, so that the stores are not left out as
+  // dead ones.
+  volatile char* bytes = text_.data();
+  for (std::size_t i = 0; i < text_.size(); ++i) bytes[i] = '\0';
+  text_.clear();
 }
 
 }  // namespace folivant

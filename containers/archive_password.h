@@ -4,6 +4,7 @@
 // through which a back-end asks the reader for a password.
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace folivant {
 
@@ -53,5 +54,22 @@ bool AskArchivePassword(const std::string& archive, PasswordPrompt* prompt);
 // A back-end extracted an encrypted entry with ArchivePassword: what the
 // prompt's remember box asked for is done now, once.
 void PasswordOpenedAPage();
+
+// A copy of a password that is overwritten when it goes, so that a read on
+// a worker leaves no copy of it behind. Copies are wiped each; moving
+// copies, as a moved-from string may keep the bytes.
+class PasswordCopy {
+ public:
+  PasswordCopy() = default;
+  explicit PasswordCopy(std::string text) : text_(std::move(text)) {}
+  PasswordCopy(const PasswordCopy& other) : text_(other.text_) {}
+  PasswordCopy& operator=(const PasswordCopy& other);
+  ~PasswordCopy() { Wipe(); }
+  const std::string& text() const { return text_; }
+  void Wipe();
+
+ private:
+  std::string text_;
+};
 
 }  // namespace folivant

@@ -95,19 +95,28 @@ void PreExtraction::StopBackgroundExtraction() {
   folder_.clear();
 }
 
-bool PreExtraction::FindCachedPage(const std::string& entry, std::string& cached_path) const {
-  if (folder_.empty() || !env_.container_format) return false;
+std::function<bool(std::string& cached_path)> PreExtraction::CachedPageCheck(const std::string& entry) const {
+  if (folder_.empty() || !env_.container_format) return {};
   const ContainerFormat format = env_.container_format();
-  if (format == ContainerFormat::SevenZip) return false;
-  const std::optional<std::string> name = CachedPageName(entry, format);
-  if (!name) return false;
-  cached_path = folder_ + *name;
-  // Every level below the folder must be a real folder and the page a
-  // regular file: a link planted there never leads the viewer elsewhere.
-  for (std::size_t slash = name->find('/'); slash != std::string::npos; slash = name->find('/', slash + 1)) {
-    if (!platform::IsFolderNoFollow(folder_ + name->substr(0, slash))) return false;
-  }
-  return platform::IsRegularFileNoFollow(cached_path);
+  if (format == ContainerFormat::SevenZip) return {};
+  std::optional<std::string> name = CachedPageName(entry, format);
+  if (!name) return {};
+  // The folder and the name are copied: the check may run on another
+  // thread while this run ends and another begins.
+  return [folder = folder_, name = std::move(*name)](std::string& cached_path) {
+    cached_path = folder + name;
+    // Every level below the folder must be a real folder and the page a
+    // regular file: a link planted there never leads the viewer elsewhere.
+    for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+      if (!platform::IsFolderNoFollow(folder + name.substr(0, slash))) return false;
+    }
+    return platform::IsRegularFileNoFollow(cached_path);
+  };
+}
+
+bool PreExtraction::FindCachedPage(const std::string& entry, std::string& cached_path) const {
+  const std::function<bool(std::string&)> check = CachedPageCheck(entry);
+  return check && check(cached_path);
 }
 
 PreExtraction& ProgramPreExtraction() {

@@ -81,6 +81,11 @@ class PreExtraction {
   // entry has a cache name). Never true for a page still being written, for
   // 7z containers or without a run.
   bool FindCachedPage(const std::string& entry, std::string& cached_path) const;
+  // FindCachedPage in two halves: the check returned looks at the files
+  // (FindCachedPage's answer), and may run on any thread, as it holds what
+  // it needs; empty when the entry can have no finished file (no run, a
+  // 7z container, no cache name).
+  std::function<bool(std::string& cached_path)> CachedPageCheck(const std::string& entry) const;
 
   // The current run's folder (a trailing "/"), empty without a run.
   const std::string& PreExtractFolder() const { return folder_; }

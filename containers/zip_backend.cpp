@@ -9,6 +9,7 @@
 #include "app/window_helpers.h"
 #include "containers/backend_guard.h"
 #include "containers/container_members.h"
+#include "containers/document_watch.h"
 #include "containers/extract_failure.h"
 #include "containers/free_space_message.h"
 #include "containers/zip/zip_messages.h"
@@ -24,11 +25,14 @@ namespace {
 
 using platform::MsgIcon;
 
-// The three readers, each made at its first use and kept.
+// The three readers, each made at its first use and kept, and the copy of
+// the document reader's directory handed to other threads (made at its
+// first use after each listing into the document reader).
 struct ZipReaders {
   std::unique_ptr<zip::CZip> listing;
   std::unique_ptr<zip::CZip> document;
   std::unique_ptr<zip::CZip> preview;
+  std::shared_ptr<const zip::CZip> document_copy;
 };
 
 ZipReaders& Readers() {
@@ -80,7 +84,33 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
   // the two swap places instead of reading the directory once more. The
   // next listing reads over whatever the listing reader holds then.
   std::swap(listing, KeptReader(use_third_reader));
+  if (!use_third_reader) Readers().document_copy.reset();
   return true;
+}
+
+// One entry unpacked by `reader`: the reader's code, and whether the entry
+// was written whole from an encrypted member, which proves the password
+// (an entry cut at max_bytes was not checked against its CRC).
+struct Unpacked {
+  std::int16_t code = zip::kZipNotFound;
+  int index = 0;
+  bool encrypted = false;
+  bool proves_password = false;
+};
+
+Unpacked Unpack(zip::CZip& reader, const std::string& archive, const std::string& entry,
+                const std::string& dest_folder, const std::string& dest_name, const std::string& password,
+                std::uint64_t max_bytes) {
+  Unpacked unpacked;
+  unpacked.code = reader.UnPackOneFile(archive, entry, dest_folder, dest_name, password, max_bytes);
+  unpacked.index = reader.FindEntry(entry);
+  unpacked.encrypted = unpacked.index != 0 && reader.Encrypted(unpacked.index);
+  if (unpacked.code == zip::kZipDone) {
+    const zip::ZipEntryRecord* record = reader.Entry(unpacked.index);
+    const bool whole = record != nullptr && record->uncompressed_size <= max_bytes;
+    unpacked.proves_password = unpacked.encrypted && whole;
+  }
+  return unpacked;
 }
 
 }  // namespace
@@ -114,16 +144,14 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
   std::optional<zip::ScopedZipThreadSilence> quiet;
   if (!report_errors) quiet.emplace();
   const std::uint64_t reader_messages = zip::ZipErrorsReportedOnThread();
-  const std::int16_t code = reader.UnPackOneFile(archive, entry, dest_folder, dest_name,
-                                                 GetArchivePasswordState().ArchivePassword, max_bytes);
-  const int index = reader.FindEntry(entry);
-  const bool encrypted = index != 0 && reader.Encrypted(index);
+  const Unpacked unpacked =
+      Unpack(reader, archive, entry, dest_folder, dest_name, GetArchivePasswordState().ArchivePassword, max_bytes);
+  const std::int16_t code = unpacked.code;
+  const int index = unpacked.index;
+  const bool encrypted = unpacked.encrypted;
   if (code == zip::kZipDone) {
-    // A page whose content was checked against its CRC proves the password;
-    // an entry cut at max_bytes was not checked, and proves nothing.
-    const zip::ZipEntryRecord* record = reader.Entry(index);
-    const bool whole = record != nullptr && record->uncompressed_size <= max_bytes;
-    if (encrypted && whole) PasswordOpenedAPage();
+    // A page whose content was checked against its CRC proves the password.
+    if (unpacked.proves_password) PasswordOpenedAPage();
     return true;
   }
   ExtractFailure cause = ExtractFailure::kPage;
@@ -160,6 +188,27 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
   }
   // A suspected wrong password wrote nothing either: the caller is told so.
   return false;
+}
+
+std::shared_ptr<const zip::CZip> DocumentZipDirectory() {
+  ZipReaders& readers = Readers();
+  if (!readers.document_copy) readers.document_copy = std::make_shared<const zip::CZip>(*KeptReader(false));
+  return readers.document_copy;
+}
+
+bool ExtractsWithDocumentReader(ContainerBackend* backend) {
+  if (auto* watched = dynamic_cast<WatchedBackend*>(backend)) backend = &watched->Inner();
+  const auto* zip = dynamic_cast<const ZipBackend*>(backend);
+  return zip != nullptr && zip->ReadsDocument();
+}
+
+bool ExtractZipEntryQuietly(zip::CZip& reader, const std::string& archive, const std::string& entry,
+                            const std::string& dest_folder, const std::string& dest_name,
+                            const std::string& password, bool& proved_password) {
+  const zip::ScopedZipThreadSilence quiet;
+  const Unpacked unpacked = Unpack(reader, archive, entry, dest_folder, dest_name, password, zip::kZipNoByteCap);
+  proved_password = unpacked.code == zip::kZipDone && unpacked.proves_password;
+  return unpacked.code == zip::kZipDone;
 }
 
 bool ZipNamesAreAnsi() { return zip::ZipNamesAreAnsi(*KeptReader(false)); }

@@ -14,6 +14,7 @@
 // A failed or cancelled listing leaves the document and preview readers as
 // they were, so extraction goes on reading the container listed before.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "containers/archive_password.h"
@@ -65,6 +66,29 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entry, const
                      const std::string& dest_name, bool report_errors, bool use_third_reader,
                      std::uint64_t max_bytes = zip::kZipNoByteCap);
 
+// The directory the document reader holds, as a reader that other threads
+// may copy (zip::CZip's copy) and unpack entries with, each with a reader of
+// its own: the document reader itself is the interface thread's. Made at
+// the first call after each listing into the document reader and shared
+// until the next one; call it on the interface thread.
+std::shared_ptr<const zip::CZip> DocumentZipDirectory();
+
+// Whether `backend` (or the back-end a WatchedBackend watches for it) is a
+// ZipBackend extracting with the document reader: its pages can then be
+// extracted elsewhere with copies of DocumentZipDirectory.
+bool ExtractsWithDocumentReader(ContainerBackend* backend);
+
+// Writes `entry` to dest_folder + dest_name with `reader` (the calling
+// thread's own) and `password`, showing nothing, noting no failure and
+// touching nothing of the open document's state: safe on a worker. True
+// only when the entry was written whole; `proved_password` then tells
+// whether it was an encrypted member, which proves the password (whoever
+// asked reports that on the interface thread, PasswordOpenedAPage).
+// `archive` only names the container.
+bool ExtractZipEntryQuietly(zip::CZip& reader, const std::string& archive, const std::string& entry,
+                            const std::string& dest_folder, const std::string& dest_name,
+                            const std::string& password, bool& proved_password);
+
 // True when the names of the container in the document reader are stored in
 // the Windows ANSI code page (its first entry was made with version 0x0B17);
 // false otherwise and for an empty directory, when callers that show a name
@@ -107,6 +131,8 @@ class ZipBackend : public ContainerBackend {
   bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                     const std::string& dest_name, std::uint64_t max_bytes) override;
   bool AskPasswordAgain(const std::string& archive) override;
+
+  bool ReadsDocument() const { return reader_ == Reader::kDocument; }
 
  private:
   PasswordPrompt* prompt_;

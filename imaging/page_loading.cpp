@@ -12,6 +12,8 @@
 #include "containers/archive_password.h"
 #include "containers/extract_failure.h"
 #include "containers/member_file_name.h"
+#include "containers/zip/zip_reader.h"
+#include "containers/zip_backend.h"
 #include "imaging/exif_properties.h"
 #include "imaging/first_page_head_start.h"
 #include "imaging/mem_dc.h"
@@ -115,6 +117,31 @@ std::string LocatePageFile(const std::string& page_name, const std::string& cont
   return {};
 }
 
+// An extracted copy's own name in its folder, "<n>.<name>": a number no
+// other copy of this run has, so that a worker still reading or deleting
+// an earlier copy of the same entry never meets this one.
+std::string NumberedCopyName(const std::string& name) {
+  static std::atomic<unsigned> next_copy{0};
+  return std::to_string(++next_copy) + "." + name;
+}
+
+// The page made ahead, when it is the one asked for (full size, of a ZIP
+// container): `located` then holds it.
+bool TakeEarlyPage(LocatedPage& located, const std::string& page_name, const std::string& container_path,
+                   std::int32_t thumb_size, PageLoadEnvironment& env) {
+  if (thumb_size != 0 || env.document_kind != kDocumentContainer || env.container_format != ContainerFormat::Zip ||
+      !env.take_early_page)
+    return false;
+  std::shared_ptr<EarlyPage> early = env.take_early_page(container_path, page_name);
+  if (!early) return false;
+  located.found = true;
+  located.file = early->file();
+  located.extension = GetExtension(page_name);
+  located.extracted = early;
+  located.early = std::move(early);
+  return true;
+}
+
 // The program's own placeholders, each drawn when a load first needs it
 // (on whichever thread that load runs): most readings never show one.
 const QImage& ProgramPlaceholder(bool needs_decoder) {
@@ -189,20 +216,12 @@ void ApplyExifOrientation(QImage& picture, const std::string& path, FilterLibrar
   if (RotatePicture(picture, turned, code, false, true, library)) picture = std::move(turned);
 }
 
-LocatedPage LocatePage(const std::string& page_name, const std::string& container_path, bool report_errors,
+namespace {
+
+// LocatePage after the page made ahead was looked for.
+LocatedPage LocateHere(const std::string& page_name, const std::string& container_path, bool report_errors,
                        std::int32_t thumb_size, PageLoadEnvironment& env) {
   LocatedPage located;
-  if (thumb_size == 0 && env.document_kind == kDocumentContainer && env.container_format == ContainerFormat::Zip &&
-      env.take_early_page) {
-    if (std::shared_ptr<EarlyPage> early = env.take_early_page(container_path, page_name)) {
-      located.found = true;
-      located.file = early->file();
-      located.extension = GetExtension(page_name);
-      located.extracted = early;
-      located.early = std::move(early);
-      return located;
-    }
-  }
   auto copy = std::make_shared<ExtractedCopy>();
   ExtractFailure failure = ExtractFailure::kPage;
   located.file = LocatePageFile(page_name, container_path, report_errors, env, *copy, failure);
@@ -210,13 +229,9 @@ LocatedPage LocatePage(const std::string& page_name, const std::string& containe
   // that cannot be read; a thumbnail is left out instead, so that it
   // teaches nothing about the page's shape.
   located.found = !located.file.empty() || (failure != ExtractFailure::kPage && thumb_size == 0);
-  // An extracted copy gets a name of its own, so that a worker still
-  // reading or deleting an earlier copy of the same entry never meets this
-  // one.
+  // An extracted copy gets a name of its own (the work folder is local).
   if (!located.file.empty() && located.file == copy->Path()) {
-    static std::atomic<unsigned> next_copy{0};
-    const std::string own =
-        GetFolderPart(located.file) + std::to_string(++next_copy) + "." + GetFileNamePart(located.file);
+    const std::string own = GetFolderPart(located.file) + NumberedCopyName(GetFileNamePart(located.file));
     if (platform::RenameNoReplace(located.file, own)) {
       copy->Mark(own);
       located.file = own;
@@ -225,6 +240,96 @@ LocatedPage LocatePage(const std::string& page_name, const std::string& containe
   located.extension = GetExtension(page_name);
   located.extracted = std::move(copy);
   return located;
+}
+
+}  // namespace
+
+LocatedPage LocatePage(const std::string& page_name, const std::string& container_path, bool report_errors,
+                       std::int32_t thumb_size, PageLoadEnvironment& env) {
+  LocatedPage located;
+  if (TakeEarlyPage(located, page_name, container_path, thumb_size, env)) return located;
+  return LocateHere(page_name, container_path, report_errors, thumb_size, env);
+}
+
+LocatedPage LocatePageForWorker(const std::string& page_name, const std::string& container_path,
+                                bool report_errors, PageLoadEnvironment& env) {
+  LocatedPage located;
+  if (TakeEarlyPage(located, page_name, container_path, 0, env)) return located;
+  auto worker = std::make_shared<PageOnWorker>();
+  worker->page_name = page_name;
+  if (env.document_kind == kDocumentContainer && env.container_format == ContainerFormat::Zip && env.zip_directory) {
+    // ZIP entries are read by the program's own reader, of which a worker
+    // can have one of its own over a copy of the directory. The other
+    // back-ends (RAR, ACE, 7z) keep state between their calls that is not
+    // safe across threads, and PDF pages are made by the document's own
+    // renderer: those pages are located here, as before.
+    std::string cached;
+    if (!env.cached_page_check && env.find_cached_page && env.find_cached_page(page_name, cached)) {
+      located.found = true;
+      located.file = cached;
+      located.extension = GetExtension(page_name);
+      return located;
+    }
+    std::string scratch_folder;
+    std::string& work_folder = env.run_work_folder ? *env.run_work_folder : scratch_folder;
+    worker->directory = env.zip_directory();
+    // Without a work folder or a directory the page is located here, where
+    // what fails is told.
+    if (EnsureWorkFolder(work_folder).empty() || !worker->directory)
+      return LocateHere(page_name, container_path, report_errors, 0, env);
+    worker->work_folder = work_folder;
+    worker->container = container_path;
+    worker->password = PasswordCopy(GetArchivePasswordState().ArchivePassword);
+    if (env.cached_page_check) worker->cached = env.cached_page_check(page_name);
+  } else if (env.document_kind != kDocumentImages) {
+    return LocateHere(page_name, container_path, report_errors, 0, env);
+  }
+  // A loose picture of a folder is looked for by the worker: the folder
+  // may be on a share that is slow to answer.
+  located.found = true;
+  located.extension = GetExtension(page_name);
+  located.on_worker = std::move(worker);
+  return located;
+}
+
+bool FindPageOnWorker(LocatedPage& located) {
+  const std::shared_ptr<PageOnWorker> worker = std::move(located.on_worker);
+  located.on_worker.reset();
+  if (!worker) return located.found;
+  // The password goes as soon as the page is read, whatever happens.
+  struct WipeAfter {
+    PasswordCopy& password;
+    ~WipeAfter() { password.Wipe(); }
+  } wipe{worker->password};
+  if (!worker->directory) {
+    if (!PathExists(worker->page_name)) return false;
+    located.file = worker->page_name;
+    return true;
+  }
+  std::string cached;
+  if (worker->cached && worker->cached(cached)) {
+    located.file = cached;
+    return true;
+  }
+  if (worker->work_folder.empty()) return false;
+  const std::string name = NumberedCopyName(WorkFileName(worker->page_name, ContainerFormat::Zip));
+  auto copy = std::make_shared<ExtractedCopy>();
+  // Marked before the extraction: a write that fails half way may have
+  // left part of the file.
+  copy->Mark(worker->work_folder + name);
+  // A copy of the directory is a reader of this thread's own. A container
+  // replaced since it was listed fails the entry's checks (its local
+  // header, its CRC): the page is then loaded on the interface thread,
+  // where the change is noticed.
+  zip::CZip reader(*worker->directory);
+  bool proved = false;
+  if (!ExtractZipEntryQuietly(reader, worker->container, worker->page_name, worker->work_folder, name,
+                              worker->password.text(), proved))
+    return false;
+  located.file = copy->Path();
+  located.extracted = std::move(copy);
+  located.proved_password = proved;
+  return true;
 }
 
 PageFinishing FinishingOf(const PageLoadEnvironment& env, std::int32_t thumb_size, bool apply_filters,

@@ -22,11 +22,15 @@
 #include <string>
 
 #include "app/config_lines.h"
+#include "containers/archive_password.h"
 #include "containers/container_backend.h"
 #include "imaging/filter_library.h"
 #include "imaging/page_filters.h"
 
 namespace folivant {
+namespace zip {
+class CZip;
+}  // namespace zip
 
 class EarlyPage;
 
@@ -61,6 +65,16 @@ struct PageLoadEnvironment {
   // full-size pages of ZIP containers only. Empty: nothing is made ahead.
   std::function<std::shared_ptr<EarlyPage>(const std::string& container, const std::string& entry)>
       take_early_page;
+  // The pre-extraction lookup in two halves, for a page found on a page
+  // worker: given on the interface thread, it hands back a self-contained
+  // check that the worker runs (true with the path of the finished file,
+  // as find_cached_page); empty: nothing can be pre-extracted for `entry`.
+  // Without it a page worker leaves the lookup to find_cached_page, here.
+  std::function<std::function<bool(std::string& path)>(const std::string& entry)> cached_page_check;
+  // The directory of the open ZIP container, as a reader a page worker
+  // copies to extract its page with a reader of its own (DocumentZipDirectory).
+  // Empty: ZIP pages are extracted on the interface thread.
+  std::function<std::shared_ptr<const zip::CZip>()> zip_directory;
   // RunFolders.RunWorkFolder ("/" at its end, or empty): made on demand.
   std::string* run_work_folder = nullptr;
   // Line 242 (CfgUseExifOrientation) is read from here.
@@ -121,6 +135,20 @@ bool LoadPageImage(QImage& picture, const std::string& page_name, const std::str
                    bool report_errors, std::int32_t thumb_size, bool apply_filters, bool skip_exif,
                    PageLoadEnvironment& env);
 
+// What a page worker needs to find a page's file by itself: a loose
+// picture's path, or a ZIP entry with the container's directory, the work
+// folder and a copy of the password taken when the job started.
+struct PageOnWorker {
+  std::string page_name;
+  std::string container;
+  // Null for a loose picture.
+  std::shared_ptr<const zip::CZip> directory;
+  std::string work_folder;
+  PasswordCopy password;
+  // The pre-extraction check (cached_page_check), or empty.
+  std::function<bool(std::string& path)> cached;
+};
+
 // A page's file as found on the interface thread (where the back-ends, the
 // password prompts and the messages live); what is left of a load can then
 // run on a worker thread (FinishPage).
@@ -136,12 +164,34 @@ struct LocatedPage {
   // The page made ahead, when it is this one: its picture is taken instead
   // of decoding `file` again.
   std::shared_ptr<EarlyPage> early;
+  // Set (with `found`, and no file yet): the file is found on the page
+  // worker (FindPageOnWorker) instead.
+  std::shared_ptr<PageOnWorker> on_worker;
+  // The page was extracted from an encrypted member and so proved the
+  // password: reported on the interface thread (PasswordOpenedAPage).
+  bool proved_password = false;
 };
 
 // LoadPageImage's first half: finds or extracts the page's file, telling
 // the reader what fails as LoadPageImage does.
 LocatedPage LocatePage(const std::string& page_name, const std::string& container_path, bool report_errors,
                        std::int32_t thumb_size, PageLoadEnvironment& env);
+
+// LocatePage for a page that the page workers prepare: a loose picture of
+// a folder or a ZIP entry is left to the worker to find (on_worker set), so
+// that the interface thread asks the document's file system nothing; any
+// other page is located here by LocatePage (full size, `report_errors`
+// handed on). Found here first: the page made ahead.
+LocatedPage LocatePageForWorker(const std::string& page_name, const std::string& container_path,
+                                bool report_errors, PageLoadEnvironment& env);
+
+// The worker's half of a page left to it: finds the loose picture, or the
+// pre-extracted copy, or extracts the entry into the work folder with a
+// reader of its own; then wipes the password. Shows nothing and touches
+// nothing shared. False for any failure (missing file, wrong password,
+// damaged entry, no work folder): the page is then loaded again on the
+// interface thread, where its cause is told as always.
+bool FindPageOnWorker(LocatedPage& located);
 
 // What the rest of a load reads of the environment, copied so that it can
 // run on another thread: the EXIF choice, the filters' settings at this

@@ -2,8 +2,10 @@
 // the workers and put into the cache as they arrive; a page about to be
 // shown is waited for with the window painting.
 //
-// The cache ends up as it would with every page loaded on the interface
-// thread: finished pages go into the slot GetCacheSlot would load them
+// A loose picture or a ZIP entry is found by the worker itself
+// (LocatePageForWorker): the interface thread asks the document's file
+// system nothing for it. The cache ends up as it would with every page
+// loaded on the interface thread: finished pages go into the slot GetCacheSlot would load them
 // into, in the order they were asked for; a page whose preparation failed
 // is loaded again on the interface thread, where its errors and messages
 // are handled as always; a page that left the preload window, a job of an
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "containers/archive_password.h"
 #include "imaging/background_work.h"
 #include "imaging/page_memory.h"
 #include "imaging/page_viewer.h"
@@ -151,6 +154,12 @@ bool PageViewer::JobStillFits(const PageJob& job, int& page) const {
 
 std::int16_t PageViewer::PlaceJob(PageJob& job, int page, int low, int high, bool keep_rotation, int rotation) {
   if (job.failed || job.finished.filter_failure) return Slot(low, high, page, keep_rotation, rotation);
+  // The page the worker extracted from an encrypted member proved the
+  // password: what the prompt's remember box asked for is done now.
+  if (job.located.proved_password) {
+    job.located.proved_password = false;
+    PasswordOpenedAPage();
+  }
   bool held = false;
   const std::size_t slot = ChooseCacheSlot(low, high, page, *cache_, pages_.ListCount(), held);
   if (held) return static_cast<std::int16_t>(slot);
@@ -182,7 +191,7 @@ std::int16_t PageViewer::ShownSlot(int low, int high, int page, bool keep_rotati
   int now = 0;
   if (job && job->done.load(std::memory_order_acquire) && !JobStillFits(*job, now)) job.reset();
   if (!job) {
-    LocatedPage located = LocatePage(pages_.List(page - 1), pages_.Tag(), true, 0, cache_env_.loading);
+    LocatedPage located = LocatePageForWorker(pages_.List(page - 1), pages_.Tag(), true, cache_env_.loading);
     CheckStillWanted(session);
     if (!located.found) return -1;
     job = StartJob(page, std::move(located), wanted, /*urgent=*/true);
@@ -218,7 +227,7 @@ PageViewer::Preload PageViewer::RequestPreload(int low, int high, int page) {
   if (held) return Preload::kHeld;
   const std::uint8_t wanted = WantedCacheRotation(false, 0, cache_env_.turn_menus);
   if (LiveJob(page, wanted)) return Preload::kHeld;
-  LocatedPage located = LocatePage(pages_.List(page - 1), pages_.Tag(), true, 0, cache_env_.loading);
+  LocatedPage located = LocatePageForWorker(pages_.List(page - 1), pages_.Tag(), true, cache_env_.loading);
   if (!located.found) return Preload::kUnloadable;
   StartJob(page, std::move(located), wanted, /*urgent=*/false);
   return Preload::kStarted;
@@ -283,11 +292,11 @@ void PageViewer::StartPagesOfWindow(int first, int last, int low, int high, int 
     bool held = false;
     ChooseCacheSlot(low, high, page, *cache_, count, held);
     if (held || LiveJob(page, wanted)) return;
-    LocatedPage located = LocatePage(pages_.List(page - 1), pages_.Tag(), false, 0, cache_env_.loading);
+    LocatedPage located = LocatePageForWorker(pages_.List(page - 1), pages_.Tag(), false, cache_env_.loading);
     CheckStillWanted(session);
     // A page found only as one that cannot be read goes the usual way, so
     // that its cause is told and its password asked for.
-    if (!located.found || located.file.empty()) return;
+    if (!located.found || (located.file.empty() && !located.on_worker)) return;
     const std::shared_ptr<PageJob> job = StartJob(page, std::move(located), wanted, urgent, plan_after);
     if (!urgent) early_neighbours_.push_back(job);
   };

@@ -27,6 +27,12 @@ struct PreparedPages::Core {
 
 void PreparePageJob(PageJob& job, QImage spare) {
   try {
+    // A page left to the worker to find: one not found is loaded again on
+    // the interface thread, which tells why.
+    if (job.located.on_worker && !FindPageOnWorker(job.located)) {
+      job.failed = true;
+      return;
+    }
     job.finished = FinishPage(job.located, job.finishing, std::move(spare));
     FilterLibrary& library = job.finishing.library ? *job.finishing.library : ProgramFilterLibrary();
     ApplyCachedRotation(0, job.wanted_rotation, job.finished.picture, job.reached_rotation,
@@ -64,9 +70,11 @@ std::shared_ptr<PageJob> PreparedPages::Start(std::shared_ptr<PageJob> job, QIma
     } else {
       job->failed = true;
     }
-    // The extracted copy is deleted before the job counts as done; the
-    // picture stays until the interface thread takes it.
+    // The extracted copy is deleted before the job counts as done, and the
+    // password of a job never begun wiped; the picture stays until the
+    // interface thread takes it.
     job->located.extracted.reset();
+    job->located.on_worker.reset();
     job->done.store(true, std::memory_order_release);
     if (QCoreApplication* app = QCoreApplication::instance()) {
       std::weak_ptr<Core> weak = core;

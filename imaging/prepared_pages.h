@@ -2,7 +2,9 @@
 // Pages being prepared on the page workers for the page cache.
 //
 // The interface thread finds a page's file (LocatePage: back-ends, password
-// prompts and messages stay there) and starts a job; a worker decodes the
+// prompts and messages stay there), or leaves a loose picture or a ZIP
+// entry for the worker to find (LocatePageForWorker), and starts a job; a
+// worker finds what was left to it, decodes the
 // page, turns it by EXIF, runs the filters of the settings taken when the
 // job started and turns it to the wanted state, exactly as a load on the
 // interface thread would. The finished picture waits in its job until the
@@ -66,8 +68,9 @@ struct PageJob {
   std::uint8_t reached_rotation = 0;
   // The copy of `copy_plan`, when the picture came out of the planned size.
   QImage copy;
-  // The decoding or turning raised an error: the page is loaded again on
-  // the interface thread, where the error is handled as it always was.
+  // The page's file was not found on the worker, or the decoding or
+  // turning raised an error: the page is loaded again on the interface
+  // thread, where the error is handled as it always was.
   bool failed = false;
 
   // Read on the interface thread once `done` is true (acquire).
@@ -111,7 +114,8 @@ class PreparedPages {
   std::deque<std::shared_ptr<PageJob>> jobs_;
 };
 
-// The worker's part of a job: FinishPage and the turn to the wanted state.
+// The worker's part of a job: FindPageOnWorker when the file was left to
+// it, FinishPage and the turn to the wanted state.
 void PreparePageJob(PageJob& job, QImage spare);
 
 }  // namespace folivant

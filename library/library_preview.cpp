@@ -196,22 +196,6 @@ QRect FitPreview(QSize page, QSize box) {
   return QRect((box.width() - width) / 2, (box.height() - height) / 2, width, height);
 }
 
-PreviewPassword& PreviewPassword::operator=(const PreviewPassword& other) {
-  if (this != &other) {
-    Wipe();
-    text_ = other.text_;
-  }
-  return *this;
-}
-
-void PreviewPassword::Wipe() {
-  // Through a volatile pointer, so that the stores are not left out as
-  // dead ones.
-  volatile char* bytes = text_.data();
-  for (std::size_t i = 0; i < text_.size(); ++i) bytes[i] = '\0';
-  text_.clear();
-}
-
 PreviewRequest MakePreviewRequest(const LibraryResult& r, const ConfigStore& store) {
   PreviewRequest request;
   request.path = r.Path;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/config_lines.h"
+#include "containers/archive_password.h"
 #include "containers/container_backend.h"
 #include "library/library_results.h"
 
@@ -66,22 +67,8 @@ struct LibraryPreview {
   QImage page;
 };
 
-// A password copy that is overwritten when it goes, so that a preview read
-// on a worker leaves no copy of it behind. Copies are wiped each; moving
-// copies, as a moved-from string may keep the bytes.
-class PreviewPassword {
- public:
-  PreviewPassword() = default;
-  explicit PreviewPassword(std::string text) : text_(std::move(text)) {}
-  PreviewPassword(const PreviewPassword& other) : text_(other.text_) {}
-  PreviewPassword& operator=(const PreviewPassword& other);
-  ~PreviewPassword() { Wipe(); }
-  const std::string& text() const { return text_; }
-  void Wipe();
-
- private:
-  std::string text_;
-};
+// The passwords of a preview read on a worker are wiped when they go.
+using PreviewPassword = PasswordCopy;
 
 // What a preview read needs, taken on the interface thread, so that the
 // read itself may run on a worker and neither reads nor changes anything

@@ -17,6 +17,7 @@
 #include "containers/container_kind.h"
 #include "app/window_helpers.h"
 #include "containers/pre_extraction.h"
+#include "containers/zip_backend.h"
 #include "imaging/first_page_head_start.h"
 #include "imaging/spread_detection.h"
 #include "imaging/viewing_state.h"
@@ -172,6 +173,10 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
                                               ProgramFilterLibrary(), state_.globals->PaletteMode,
                                               *state_.DocumentKind, pages_.Tag(), &filter_buffers_});
   loading_.backends = engine_.Backends();
+  // ZIP pages are extracted on the page workers, each with a copy of the
+  // document reader's directory.
+  if (ExtractsWithDocumentReader(loading_.backends[static_cast<std::size_t>(ContainerFormat::Zip)]))
+    loading_.zip_directory = [] { return DocumentZipDirectory(); };
   loading_.run_work_folder = &state_.folders->RunWorkFolder;
   loading_.config = state_.store;
   loading_.filters = filter_context_.get();
@@ -300,6 +305,9 @@ void MainWindowOpening::UseProgramServices() {
   PreExtraction& pre_extraction = ProgramPreExtraction();
   loading_.find_cached_page = [&pre_extraction](const std::string& entry, std::string& path) {
     return pre_extraction.FindCachedPage(entry, path);
+  };
+  loading_.cached_page_check = [&pre_extraction](const std::string& entry) {
+    return pre_extraction.CachedPageCheck(entry);
   };
   if (FirstPageHeadStart* head_start = ProgramHeadStart()) {
     loading_.take_early_page = [head_start](const std::string& container, const std::string& entry) {

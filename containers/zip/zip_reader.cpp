@@ -467,6 +467,14 @@ std::string ZipEntryDisplayName(const CZip& zip, int file_num) {
 CZip::CZip() = default;
 CZip::~CZip() = default;
 
+CZip::CZip(const CZip& other)
+    : loaded_(other.loaded_),
+      path_(other.path_),
+      comment_(other.comment_),
+      entries_(other.entries_),
+      entry_limits_(other.entry_limits_),
+      name_index_(other.name_index_ ? std::make_unique<EntryNameIndex>(*other.name_index_) : nullptr) {}
+
 bool CZip::ValidIndex(int file_num) const {
   return loaded_ && file_num > 0 && file_num <= static_cast<int>(entries_.size());
 }

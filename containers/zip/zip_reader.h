@@ -65,7 +65,12 @@ class CZip {
  public:
   CZip();
   ~CZip();
-  CZip(const CZip&) = delete;
+  // A reader of its own over the same directory: the entries and their
+  // name index are copied, so that another thread can unpack entries of
+  // the archive without reading its directory again. The working state of
+  // an unpack (checksum table, decryption keys) is not shared: the copy
+  // makes its own at its first unpack.
+  CZip(const CZip& other);
   CZip& operator=(const CZip&) = delete;
 
   // Version-made-by of entry 1, or 0 when there are no entries.

@@ -588,10 +588,9 @@ void HeldDocumentOpeningTest::OpenOnASlowShare(int side) {
 // Pages small enough that the whole comic is in what was read ahead.
 TEST_F(HeldDocumentOpeningTest, AnOpenOnASlowShareAsksNothingOnTheInterfaceThread) { OpenOnASlowShare(20); }
 
-// Pages beyond what was read ahead: the page list's first pages of a ZIP
-// are still extracted on the interface thread (LocatePage before a page
-// job is handed to the workers), so this does not hold yet.
-TEST_F(HeldDocumentOpeningTest, DISABLED_AnOpenOnASlowShareReadsItsPagesOnTheWorkers) { OpenOnASlowShare(256); }
+// Pages beyond what was read ahead: the page workers extract them, each
+// with a reader of its own.
+TEST_F(HeldDocumentOpeningTest, AnOpenOnASlowShareReadsItsPagesOnTheWorkers) { OpenOnASlowShare(256); }
 
 }  // namespace
 }  // namespace folivant

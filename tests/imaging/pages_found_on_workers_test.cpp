@@ -1,0 +1,377 @@
+// Pages of a ZIP container or of a folder of pictures that the page workers
+// prepare are found by the workers: the entry is extracted there with a
+// reader of the worker's own, the loose picture looked for there, so that
+// the interface thread asks the document's file system nothing. A page
+// that cannot be found there, for any cause, is loaded again on the
+// interface thread and ends up as it would with every page loaded there.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QThread>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "containers/archive_password.h"
+#include "containers/zip/password_bytes.h"
+#include "containers/zip/zip_writer.h"
+#include "containers/zip_backend.h"
+#include "imaging/page_viewer.h"
+#include "platform/message_box.h"
+#include "tests/imaging/viewer_fakes.h"
+#include "tests/support/hung_mount.h"
+
+namespace folivant {
+namespace {
+
+using namespace folivant::testing;
+
+constexpr int kPages = 6;
+
+// The red of page `page`: each page of the fixtures is one colour.
+QRgb PageColour(int page) { return qRgb(20 * page, 0, 0); }
+
+std::string PageBytes(int page) {
+  QImage picture(30, 40, QImage::Format_RGB32);
+  picture.fill(PageColour(page));
+  return Encoded(picture, "png");
+}
+
+std::string PageName(int page) { return "p0" + std::to_string(page) + ".png"; }
+
+// Writes the pages into `folder`; their paths, in order.
+std::vector<std::string> WritePages(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> paths;
+  for (int page = 1; page <= kPages; ++page) {
+    paths.push_back(folder + "/" + PageName(page));
+    WriteBytes(paths.back(), PageBytes(page));
+  }
+  return paths;
+}
+
+// A ZIP container of the pages, stored, each encrypted with `password`
+// when one is given.
+void WriteContainer(const std::string& archive, const std::string& sources, const std::string& password = {}) {
+  const std::vector<std::string> paths = WritePages(sources);
+  zip::ZipWriter writer;
+  ASSERT_TRUE(writer.Create(archive));
+  const std::string key = password.empty() ? std::string() : zip::PasswordByteForms(password).front();
+  for (int page = 1; page <= kPages; ++page) {
+    writer.AddFile(paths[static_cast<std::size_t>(page - 1)], PageName(page), key, 0);
+  }
+  ASSERT_TRUE(writer.Finish());
+}
+
+// Changes a byte in the middle of the stored page `page` of `archive`: its
+// CRC no longer holds.
+void DamagePage(const std::string& archive, int page) {
+  std::string bytes = ReadBytes(archive);
+  const std::string stored = PageBytes(page);
+  const std::size_t at = bytes.find(stored);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + stored.size() / 2] ^= 0x55;
+  WriteBytes(archive, bytes);
+}
+
+// Hands every call on to the ZIP back-end, counting the extractions asked
+// of it: they are the ones made on the interface thread.
+class CountingBackend : public ContainerBackend {
+ public:
+  explicit CountingBackend(ContainerBackend& inner) : inner_(inner) {}
+  bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override {
+    return inner_.List(archive, pages, request);
+  }
+  bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+               const std::string& dest_name, bool report_errors) override {
+    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    extracted.push_back(entry);
+    return inner_.Extract(archive, entry, dest_folder, dest_name, report_errors);
+  }
+  bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                    const std::string& dest_name, std::uint64_t max_bytes) override {
+    return inner_.ExtractStart(archive, entry, dest_folder, dest_name, max_bytes);
+  }
+  bool AskPasswordAgain(const std::string& archive) override { return inner_.AskPasswordAgain(archive); }
+
+  std::vector<std::string> extracted;
+
+ private:
+  ContainerBackend& inner_;
+};
+
+// Answers every password question with `answer`.
+class AnsweringPrompt : public PasswordPrompt {
+ public:
+  bool AskPassword(const std::string& /*archive*/) override {
+    ++asked;
+    ArchivePasswordState& state = GetArchivePasswordState();
+    state.ArchivePassword = answer;
+    state.PasswordEntered = true;
+    return true;
+  }
+  std::string answer = "right";
+  int asked = 0;
+};
+
+// A viewer over a ZIP container listed by the ZIP back-end of the document
+// reader, as opening it does, or over a folder of pictures; its pages are
+// prepared on the workers or loaded on the interface thread.
+struct Side : ViewerSetup {
+  // `password`: the document's password when the viewer starts.
+  Side(const std::string& document, bool workers, const std::string& password = {}) : ViewerSetup(0) {
+    GetArchivePasswordState().StartDocument();
+    GetArchivePasswordState().ArchivePassword = password;
+    GetArchivePasswordState().RememberOnceOpened = [this] {
+      ++remembered;
+      EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    };
+    if (std::filesystem::is_directory(document)) {
+      document_kind = kDocumentImages;
+      env.document_kind = kDocumentImages;
+      for (int page = 1; page <= kPages; ++page) pages.items.push_back(document + "/" + PageName(page));
+    } else {
+      PageEntries listed;
+      ListRequest request;
+      request.allow_prompt = false;
+      request.report_errors = false;
+      EXPECT_TRUE(zip.List(document, listed, request));
+      pages.items = listed;
+      env.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &counting;
+      env.zip_directory = [] { return DocumentZipDirectory(); };
+    }
+    pages.tag = document;
+    window.side_list = pages.items;
+    Viewer().PreparePagesOnWorkers(workers);
+  }
+  ~Side() { GetArchivePasswordState().StartDocument(); }
+  Side(const Side&) = delete;
+  Side& operator=(const Side&) = delete;
+
+  void Go(int page) {
+    Viewer().GoToPage(page);
+    Viewer().FinishPreparedPages();
+  }
+
+  // The colour of each held page, by its page-list entry.
+  std::map<std::string, QRgb> Colours() const {
+    std::map<std::string, QRgb> colours;
+    for (const PictureCache& slot : cache) {
+      if (slot.mPagNumber == -1) continue;
+      const QImage& picture = slot.mPictureData;
+      colours[pages.items.at(static_cast<std::size_t>(slot.mPagNumber - 1))] =
+          picture.isNull() ? 0 : picture.pixel(0, 0);
+    }
+    return colours;
+  }
+
+  AnsweringPrompt prompt;
+  ZipBackend zip{&prompt};
+  CountingBackend counting{zip};
+  int remembered = 0;
+};
+
+// Every held page is the page its entry names.
+void ExpectRightColours(const Side& side) {
+  for (const auto& [entry, colour] : side.Colours()) {
+    int page = 0;
+    for (int i = 1; i <= kPages; ++i) {
+      const std::string name = PageName(i);
+      if (entry.size() >= name.size() && entry.compare(entry.size() - name.size(), std::string::npos, name) == 0)
+        page = i;
+    }
+    EXPECT_EQ(colour, PageColour(page)) << entry;
+  }
+}
+
+// On a share that answers slowly, the pages of a ZIP container and of a
+// folder of pictures reach the cache without the interface thread asking
+// the share anything: the workers extract and look for them.
+TEST(PagesFoundOnWorkers, TheInterfaceThreadAsksTheShareNothing) {
+  HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  TempDir sources;
+  WriteContainer(sources.File("comic.cbz"), sources.File("zip pages"));
+  mount.AddFile("slow/comic.cbz", ReadBytes(sources.File("comic.cbz")));
+  mount.AddFolder("slow/loose");
+  for (int page = 1; page <= kPages; ++page) mount.AddFile("slow/loose/" + PageName(page), PageBytes(page));
+
+  for (const std::string& document : {mount.Slow() + "/comic.cbz", mount.Slow() + "/loose"}) {
+    SCOPED_TRACE(document);
+    Side side(document, /*workers=*/true);
+    const int asked_here = mount.FromInterfaceThread();
+    const int asked = mount.Asked();
+    mount.Delay(20);
+    side.Go(1);
+    side.Go(2);
+    side.Go(kPages);
+    const int asked_here_after = mount.FromInterfaceThread();
+    const int asked_after = mount.Asked();
+    mount.Release();
+    EXPECT_EQ(asked_here_after, asked_here) << "the interface thread asked the share";
+    EXPECT_GT(asked_after, asked) << "the pages were never read";
+    EXPECT_TRUE(side.counting.extracted.empty()) << "extracted on the interface thread";
+    EXPECT_EQ(side.pages.ListCount(), kPages);
+    EXPECT_EQ(side.current_page, kPages);
+    EXPECT_EQ(side.Colours().size(), side.Held().size());
+    EXPECT_GE(side.Held().size(), 2u);
+    ExpectRightColours(side);
+    // The copies the workers extracted are gone once placed.
+    if (!side.work_folder.empty()) {
+      EXPECT_TRUE(NamesIn(side.work_folder).empty());
+    }
+  }
+}
+
+// A page that proves the password is reported once its job is placed, on
+// the interface thread, and no page is extracted there.
+TEST(PagesFoundOnWorkers, APageThatProvesThePasswordIsReportedHere) {
+  TempDir sources;
+  const std::string archive = sources.File("locked.cbz");
+  WriteContainer(archive, sources.File("pages"), "right");
+  Side side(archive, /*workers=*/true, "right");
+  side.Go(1);
+  EXPECT_GE(side.remembered, 1);
+  EXPECT_TRUE(side.counting.extracted.empty());
+  EXPECT_EQ(side.prompt.asked, 0);
+  ExpectRightColours(side);
+}
+
+// A page whose file the worker cannot find (a damaged entry, a wrong
+// password, a loose picture gone) is loaded again on the interface thread:
+// the cache, the page list, the messages and the password questions end up
+// as with every page loaded there.
+TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
+  struct Case {
+    const char* name;
+    bool folder;
+    const char* password;  // the archive's
+    const char* given;     // the document's when the viewer starts
+    bool damage;           // page 3's bytes are changed after the listing
+    bool remove;           // page 3 is deleted after the listing
+  };
+  const std::vector<Case> cases = {
+      {"damaged entry", false, "", "", true, false},
+      {"wrong password", false, "right", "wrong", false, false},
+      {"loose picture gone", true, "", "", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Outcome {
+      std::vector<std::string> items;
+      std::map<std::string, QRgb> colours;
+      std::vector<std::string> boxes;
+      int asked = 0;
+      int current = 0;
+      std::vector<std::string> extracted;
+    };
+    const auto run = [&](bool workers) {
+      Outcome outcome;
+      TempDir sources;
+      const std::string document = c.folder ? sources.File("loose") : sources.File("comic.cbz");
+      if (c.folder) {
+        WritePages(document);
+      } else {
+        WriteContainer(document, sources.File("pages"), c.password);
+      }
+      platform::ScopedMessageBoxAnswerer boxes;
+      Side side(document, workers, c.given);
+      if (c.damage) DamagePage(document, 3);
+      if (c.remove) std::filesystem::remove(document + "/" + PageName(3));
+      side.Go(1);
+      side.Go(2);
+      // Names relative to the document, the same on both sides.
+      for (const std::string& item : side.pages.items) outcome.items.push_back(item.substr(item.rfind('/') + 1));
+      for (const auto& [entry, colour] : side.Colours()) outcome.colours[entry.substr(entry.rfind('/') + 1)] = colour;
+      for (const platform::MessageBoxRequest& box : boxes.shown()) outcome.boxes.push_back(box.text);
+      outcome.asked = side.prompt.asked;
+      outcome.current = side.current_page;
+      outcome.extracted = side.counting.extracted;
+      ExpectRightColours(side);
+      return outcome;
+    };
+    const Outcome here = run(false);
+    const Outcome workers = run(true);
+    EXPECT_EQ(workers.items, here.items);
+    EXPECT_EQ(workers.colours, here.colours);
+    EXPECT_EQ(workers.boxes, here.boxes);
+    EXPECT_EQ(workers.asked, here.asked);
+    EXPECT_EQ(workers.current, here.current);
+    if (c.damage || c.remove) {
+      EXPECT_EQ(static_cast<int>(here.items.size()), kPages - 1) << "the page that cannot be read stayed";
+      EXPECT_FALSE(here.boxes.empty() && c.damage) << "the damaged page was not told";
+    }
+    // Only what failed on the workers was extracted here: the damaged
+    // page, or the pages started before the password was put right.
+    if (c.damage) {
+      EXPECT_EQ(workers.extracted, std::vector<std::string>{"p03.png"});
+    } else if (!c.folder) {
+      EXPECT_FALSE(workers.extracted.empty());
+      EXPECT_EQ(workers.asked, 1);
+    }
+  }
+}
+
+// The worker's half fails for every cause without a message and without
+// leaving a file behind, and drops its copy of the password.
+TEST(PagesFoundOnWorkers, TheWorkerFailsQuietlyAndLeavesNothing) {
+  struct Case {
+    const char* name;
+    const char* given;
+    bool damage;
+    bool no_work_folder;
+    bool loose_gone;
+  };
+  for (const Case& c : {Case{"wrong password", "wrong", false, false, false},
+                        Case{"damaged entry", "", true, false, false},
+                        Case{"work folder not writable", "right", false, true, false},
+                        Case{"loose picture gone", "", false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir sources;
+    const std::string document = c.loose_gone ? sources.File("loose") : sources.File("comic.cbz");
+    if (c.loose_gone) {
+      WritePages(document);
+    } else {
+      // Encrypted, but for the damaged entry, which is stored as it is.
+      WriteContainer(document, sources.File("pages"), c.damage ? "" : "right");
+    }
+    platform::ScopedMessageBoxAnswerer boxes;
+    Side side(document, /*workers=*/true, c.given);
+    if (c.damage) DamagePage(document, 1);
+    const std::string entry = side.pages.items.at(0);
+    LocatedPage located = LocatePageForWorker(entry, document, true, side.env);
+    ASSERT_TRUE(located.found);
+    ASSERT_TRUE(located.on_worker);
+    if (c.loose_gone) std::filesystem::remove(entry);
+    if (c.no_work_folder) {
+      // A file where the work folder was: nothing can be written there.
+      std::string folder = side.work_folder;
+      if (!folder.empty() && folder.back() == '/') folder.pop_back();
+      std::filesystem::remove_all(folder);
+      WriteBytes(folder, "not a folder");
+    }
+    const std::string password = located.on_worker->password.text();
+    EXPECT_EQ(password, c.given);
+    bool found = true;
+    std::thread worker([&] { found = FindPageOnWorker(located); });
+    worker.join();
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(located.file.empty());
+    EXPECT_FALSE(located.on_worker) << "the password copy was kept";
+    EXPECT_FALSE(located.proved_password);
+    EXPECT_TRUE(boxes.shown().empty());
+    if (!c.no_work_folder && !side.work_folder.empty()) {
+      EXPECT_TRUE(NamesIn(side.work_folder).empty());
+    }
+    EXPECT_TRUE(side.counting.extracted.empty());
+  }
+}
+
+}  // namespace
+}  // namespace folivant
