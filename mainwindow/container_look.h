@@ -2,10 +2,11 @@
 // The page viewer's look at the container on view before each page change
 // (DocumentWatch::Look: is it still the file opened), with the one stat it
 // takes asked on a worker: a container on a mount that does not answer
-// holds the worker, and the window keeps painting and answering meanwhile,
-// with the busy pointer. Keys given while the look waits are held and
-// given back after it, in order; Escape gives the look up, and with it the
-// page change.
+// holds the worker. An answer that comes at once is taken without the
+// window's events running in between; otherwise the window keeps painting
+// and answering meanwhile, with the busy pointer. Keys given while the look
+// waits are held and given back after it, in order; Escape gives the look
+// up, and with it the page change.
 #include <QObject>
 #include <QPointer>
 #include <functional>
