@@ -142,9 +142,11 @@ class PageViewer {
   std::int16_t ShownPageSlot(int page);
 
   // From now on the pages are decoded, turned and filtered by the page
-  // workers (the program's window): the interface thread finds their files,
-  // waits for a shown page with the window painting, and puts finished
-  // pages into the cache in the order they were asked for. Off (the
+  // workers (the program's window): the workers find the files of loose
+  // pictures and ZIP entries themselves, the interface thread those of
+  // other documents; it waits for a shown page with the window painting,
+  // and puts finished pages into the cache in the order they were asked
+  // for. Off (the
   // default), every page loads on the interface thread.
   void PreparePagesOnWorkers(bool on);
   bool PreparesPagesOnWorkers() const { return prepared_ != nullptr; }
@@ -212,7 +214,8 @@ class PageViewer {
   // waits for one preparation rather than for each page in turn. Pages
   // already in the cache or being prepared, and pages whose file is not
   // found without asking the reader, are left to the change's own steps,
-  // which load and report as always. Paging onward, the slots of pages
+  // which load and report as always (a page left to a worker to find that
+  // it cannot find is loaded again by the change, as a failed job). Paging onward, the slots of pages
   // that fall behind the window are emptied first, their memory lent to
   // the pages started. The neighbours started are
   // remembered until the change ends: a change that shows nothing drops

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "containers/zip/inflate.h"
 #include "containers/zip/traditional_encryption.h"
@@ -135,6 +136,38 @@ TEST_F(ZipReaderTest, WrongPasswordIsSuspectedAndWritesNothing) {
   }
   EXPECT_EQ(encrypted, 3);
   EXPECT_FALSE(fs::exists(dir_.File("out/x")));
+}
+
+// A copy of a reader is a reader of its own over the same directory: it
+// unpacks the archive it was copied from, encrypted entries too, without
+// reading its directory again, whatever the reader it came from reads
+// next, and both unpack side by side on two threads.
+TEST_F(ZipReaderTest, ACopyReadsTheSameArchiveOnItsOwn) {
+  const std::string src = MakeSourceFolder();
+  ASSERT_EQ(RunProgram({"zip", "-r", "-q", "-P", "right", "../a.zip", "."}, src), 0);
+  const std::string other = MakeArchive("other.zip", {StoredEntry("other.txt", "another archive")});
+  CZip original;
+  ASSERT_TRUE(original.IsZipFile(dir_.File("a.zip")));
+  const CZip copy(original);
+  EXPECT_EQ(copy.FileCount(), original.FileCount());
+  EXPECT_EQ(copy.ArchivePath(), original.ArchivePath());
+  ASSERT_TRUE(original.IsZipFile(other));
+  ASSERT_EQ(original.FileCount(), 1);
+
+  const std::map<std::string, std::string> expected = FilesBelow(src);
+  std::map<std::string, std::string> unpacked;
+  CZip reader(copy);
+  std::thread side([&] {
+    for (int round = 0; round < 20; ++round)
+      EXPECT_EQ(original.UnPackOneFile(other, "other.txt", dir_.File("side"), "other.txt", ""), kZipDone);
+  });
+  for (const auto& [name, bytes] : expected) {
+    EXPECT_NE(reader.FindEntry(name), 0) << name;
+    EXPECT_EQ(reader.UnPackOneFile("a.zip", name, dir_.File("copy"), name, "right"), kZipDone) << name;
+  }
+  side.join();
+  EXPECT_EQ(FilesBelow(dir_.File("copy")), expected);
+  EXPECT_EQ(ReadBytes(dir_.File("side/other.txt")), "another archive");
 }
 
 TEST_F(ZipReaderTest, NonAsciiPasswordOfZip) {

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,6 +245,47 @@ TEST(PagesFoundOnWorkers, APageThatProvesThePasswordIsReportedHere) {
   ExpectRightColours(side);
 }
 
+// A page that the pre-extraction holds is taken from there, not extracted:
+// looked for on the worker when the lookup comes in two halves, here when
+// there is only the lookup of the interface thread.
+TEST(PagesFoundOnWorkers, APagePreExtractedIsTakenFromThere) {
+  for (const bool split : {true, false}) {
+    SCOPED_TRACE(split ? "looked for on the worker" : "looked for here");
+    TempDir sources;
+    const std::string archive = sources.File("comic.cbz");
+    WriteContainer(archive, sources.File("pages"));
+    // The pre-extracted copy of the first page has the colour of page 5.
+    const std::string cached_file = sources.File("cached p01.png");
+    WriteBytes(cached_file, PageBytes(5));
+    Side side(archive, /*workers=*/true);
+    std::mutex mutex;
+    std::vector<bool> here;
+    const auto look = [&, cached_file](const std::string& entry, std::string& path) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      here.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+      if (entry != "p01.png") return false;
+      path = cached_file;
+      return true;
+    };
+    if (split) {
+      side.env.cached_page_check = [look](const std::string& entry) {
+        return std::function<bool(std::string&)>([look, entry](std::string& path) { return look(entry, path); });
+      };
+    } else {
+      side.env.find_cached_page = look;
+    }
+    side.Go(1);
+    const std::map<std::string, QRgb> colours = side.Colours();
+    ASSERT_EQ(colours.count("p01.png"), 1u);
+    EXPECT_EQ(colours.at("p01.png"), PageColour(5));
+    EXPECT_EQ(colours.at("p02.png"), PageColour(2));
+    EXPECT_TRUE(side.counting.extracted.empty());
+    const std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(here.empty());
+    for (const bool on_interface : here) EXPECT_EQ(on_interface, !split);
+  }
+}
+
 // A page whose file the worker cannot find (a damaged entry, a wrong
 // password, a loose picture gone) is loaded again on the interface thread:
 // the cache, the page list, the messages and the password questions end up
@@ -271,6 +314,10 @@ TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
       int current = 0;
       std::vector<std::string> extracted;
     };
+    // One container for both sides: its encryption headers are random,
+    // and a wrong password passes their check byte one time in 256.
+    TempDir made;
+    if (!c.folder) WriteContainer(made.File("comic.cbz"), made.File("pages"), c.password);
     const auto run = [&](bool workers) {
       Outcome outcome;
       TempDir sources;
@@ -278,7 +325,7 @@ TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
       if (c.folder) {
         WritePages(document);
       } else {
-        WriteContainer(document, sources.File("pages"), c.password);
+        std::filesystem::copy_file(made.File("comic.cbz"), document);
       }
       platform::ScopedMessageBoxAnswerer boxes;
       Side side(document, workers, c.given);
