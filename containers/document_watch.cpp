@@ -46,6 +46,11 @@ bool DocumentWatch::CheckChanged(const std::string& archive) {
 }
 
 DocumentLook DocumentWatch::Look(const std::string& archive) {
+  if (TellKnownChange(archive)) return DocumentLook::kChanged;
+  return LookAs(archive, Identify(archive));
+}
+
+bool DocumentWatch::TellKnownChange(const std::string& archive) {
   bool known = false;
   std::function<void()> notice;
   {
@@ -53,11 +58,12 @@ DocumentLook DocumentWatch::Look(const std::string& archive) {
     known = changed_ && !path_.empty() && archive == path_;
     if (known && std::exchange(tell_again_, false)) notice = notice_;
   }
-  if (known) {
-    if (notice) notice();
-    return DocumentLook::kChanged;
-  }
-  const std::optional<platform::FileIdentity> now = Identify(archive);
+  if (notice) notice();
+  return known;
+}
+
+DocumentLook DocumentWatch::LookAs(const std::string& archive, const std::optional<platform::FileIdentity>& now) {
+  if (TellKnownChange(archive)) return DocumentLook::kChanged;
   if (!now) return DocumentLook::kGone;
   return Changed(archive, now) ? DocumentLook::kChanged : DocumentLook::kSame;
 }

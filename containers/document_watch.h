@@ -69,6 +69,9 @@ class DocumentWatch {
   // extractions of the old file (the pre-extraction's among them) keep
   // failing quietly.
   void TellAgain(const std::string& archive);
+  // Look, with the file's identity `now` found beforehand by Identify
+  // (on a worker, say; nothing: it could not be examined): no stat here.
+  DocumentLook LookAs(const std::string& archive, const std::optional<platform::FileIdentity>& now);
 
   // Called once per change noticed.
   void SetNotice(std::function<void()> notice);
@@ -78,6 +81,9 @@ class DocumentWatch {
   // be examined) with the file opened; the first change found calls the
   // notice.
   bool Changed(const std::string& archive, const std::optional<platform::FileIdentity>& now);
+  // Whether a change of `archive`, the file watched, is known; told again
+  // when TellAgain asked for it.
+  bool TellKnownChange(const std::string& archive);
 
   mutable std::mutex mutex_;
   std::string path_;

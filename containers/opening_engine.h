@@ -140,6 +140,11 @@ class OpeningEngine {
   // The viewer's look at the container on view before a page change: one
   // stat, and a change found is told as a failing page tells it.
   DocumentLook LookAtDocument(const std::string& path) { return watch_.Look(path); }
+  // The same with the file's identity found beforehand (DocumentWatch::
+  // Identify, asked off the interface thread): no stat here.
+  DocumentLook LookAtDocumentAs(const std::string& path, const std::optional<platform::FileIdentity>& now) {
+    return watch_.LookAs(path, now);
+  }
   // Handles a change of the container on view noticed since it was opened:
   // stops the work on the old file, then opens the file afresh at the page
   // on view and tells the reader (before the file's password question where

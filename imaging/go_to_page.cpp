@@ -45,7 +45,11 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
     // Pages already read (decoded, prepared, pre-extracted) come from the
     // file as it was opened: once it has changed, none of them is shown,
     // and the change is told and handled by the watch's notice.
-    const DocumentLook look = LookAtContainer(pages_.Tag());
+    const unsigned session = session_;
+    const std::optional<DocumentLook> look = LookAtContainer(pages_.Tag());
+    // Given up, not answered, or the window closed or another document
+    // started while the look waited.
+    if (!look || window_.Closed() || session != session_) return false;
     if (look == DocumentLook::kChanged) return false;
     if (look == DocumentLook::kGone) {
       if (window_.ItemChecked("menuAutoShow")) window_.menuAutoShow_Click();

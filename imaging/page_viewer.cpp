@@ -23,8 +23,17 @@ bool PageViewer::PathExists(const std::string& path) const {
   return services_.path_exists ? services_.path_exists(path) : folivant::PathExists(path);
 }
 
-DocumentLook PageViewer::LookAtContainer(const std::string& container) const {
-  if (services_.look_at_container) return services_.look_at_container(container);
+std::optional<DocumentLook> PageViewer::LookAtContainer(const std::string& container) {
+  if (services_.look_at_container) {
+    // Page changes asked while the look waits (a timer's, a key's) are
+    // refused as during a running change.
+    struct Waiting {
+      bool& flag;
+      explicit Waiting(bool& f) : flag(f) { flag = true; }
+      ~Waiting() { flag = false; }
+    } waiting(waiting_for_page_);
+    return services_.look_at_container(container);
+  }
   return PathExists(container) ? DocumentLook::kSame : DocumentLook::kGone;
 }
 
@@ -40,6 +49,14 @@ std::int16_t PageViewer::Slot(int low, int high, int page, bool keep_rotation, i
   return GetCacheSlot(static_cast<std::int16_t>(low), static_cast<std::int16_t>(high),
                       static_cast<std::int16_t>(page), *cache_, source_, keep_rotation,
                       static_cast<std::uint8_t>(rotation), cache_env_);
+}
+
+std::int16_t PageViewer::ShownPageSlot(int page) {
+  try {
+    return ShownSlot(page, page, page, false, 0, session_);
+  } catch (const Abandoned&) {
+    return -1;
+  }
 }
 
 bool PageViewer::RemoveUnloadablePage(int page) {

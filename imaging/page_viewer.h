@@ -23,6 +23,7 @@
 //   reader stays on the page they were reading.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,11 @@ struct ViewerServices {
   std::function<bool(const std::string& path)> path_exists;
   // Looks at the container on view before each page change (one stat):
   // whether it is still the file opened, changed since (the change is told
-  // by whoever watches it) or gone. Empty: it is the same while it exists.
-  std::function<DocumentLook(const std::string& container)> look_at_container;
+  // by whoever watches it) or gone; nothing when the look was given up or
+  // its mount does not answer (the page change then ends, showing nothing
+  // new). The window's events run while it waits. Empty: it is the same
+  // while it exists.
+  std::function<std::optional<DocumentLook>(const std::string& container)> look_at_container;
   std::function<void(const std::string& folder, bool recurse)> delete_folder_tree;
   // Whether the configuration file can be written (the try-me hint counts
   // on it); empty: the program's configuration state.
@@ -131,8 +135,11 @@ class PageViewer {
   void RenumberCacheOnPairMove(int fromPage, int toPage);
 
   // The slot of a shown page (loaded into the cache when it is not there,
-  // at its menus' rotation); -1 when it cannot be loaded.
-  std::int16_t ShownPageSlot(int page) { return Slot(page, page, page, false, 0); }
+  // at its menus' rotation); -1 when it cannot be loaded, or when the
+  // window closed or another document started while it was waited for.
+  // With workers, a page not in the cache is prepared by them while the
+  // window paints, as a page change waits for its pages.
+  std::int16_t ShownPageSlot(int page);
 
   // From now on the pages are decoded, turned and filtered by the page
   // workers (the program's window): the workers find the files of loose
@@ -266,7 +273,7 @@ class PageViewer {
   // Renumbers the side list's rows when pages left it since the last time.
   void RenumberSideListAfterRemovals();
   bool PathExists(const std::string& path) const;
-  DocumentLook LookAtContainer(const std::string& container) const;
+  std::optional<DocumentLook> LookAtContainer(const std::string& container);
   bool ConfigWritable() const;
   // A start page that a page change in progress kept from showing.
   void ShowPendingStartPage();

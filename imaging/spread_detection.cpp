@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document_state.h"
 #include "imaging/page_loading.h"
 #include "imaging/spread_sampling.h"
 
@@ -164,12 +165,50 @@ std::optional<double> PageSampleLoader::operator()(int page) {
   return static_cast<double>(picture_.width()) / static_cast<double>(picture_.height());
 }
 
+namespace {
+
+// Whether the page workers find the pages of the document themselves
+// (LocatePageForWorker): loose pictures, and the entries of a ZIP container
+// whose directory they can copy.
+bool PagesFoundOnWorkers(const PageLoadEnvironment& loading) {
+  if (loading.document_kind == kDocumentImages) return true;
+  return loading.document_kind == kDocumentContainer && loading.container_format == ContainerFormat::Zip &&
+         static_cast<bool>(loading.zip_directory);
+}
+
+// The sample's page as its worker is to find it; nothing when it is
+// already known here that no sample comes of it.
+std::optional<LocatedPage> LocateSampleForWorker(const std::string& page_name, const std::string& container,
+                                                 PageLoadEnvironment& loading) {
+  // The first page made ahead is the viewer's: a sample never takes it.
+  PageLoadEnvironment sampling = loading;
+  sampling.take_early_page = nullptr;
+  sampling.spare = QImage();
+  LocatedPage located = LocatePageForWorker(page_name, container, false, sampling);
+  // Found here as a page that cannot be read (no work folder, say): a
+  // thumbnail of it would teach nothing about the page's shape.
+  if (!located.found || (located.file.empty() && !located.on_worker)) return std::nullopt;
+  return located;
+}
+
+}  // namespace
+
 SampleDecode LocatePageSample(const PageListSource& pages, PageLoadEnvironment& loading, int page) {
   if (page < 1 || page > pages.ListCount()) return {};
-  LocatedPage located = LocatePage(pages.List(page - 1), pages.Tag(), false, kSampleThumbnailSize, loading);
-  if (!located.found) return {};
-  return [located = std::move(located),
-          finishing = FinishingOf(loading, kSampleThumbnailSize, false, false)]() -> std::optional<double> {
+  std::optional<LocatedPage> found;
+  if (PagesFoundOnWorkers(loading)) {
+    // The file is looked for, or the entry extracted, by the worker: the
+    // interface thread asks the document's file system nothing.
+    found = LocateSampleForWorker(pages.List(page - 1), pages.Tag(), loading);
+  } else {
+    LocatedPage here = LocatePage(pages.List(page - 1), pages.Tag(), false, kSampleThumbnailSize, loading);
+    if (here.found) found = std::move(here);
+  }
+  if (!found) return {};
+  return [located = std::move(*found),
+          finishing = FinishingOf(loading, kSampleThumbnailSize, false, false)]() mutable -> std::optional<double> {
+    // A page the worker cannot find is simply not sampled.
+    if (!FindPageOnWorker(located)) return std::nullopt;
     const FinishedPage finished = FinishPage(located, finishing, QImage());
     if (finished.picture.height() <= 0) return std::nullopt;
     return static_cast<double>(finished.picture.width()) / static_cast<double>(finished.picture.height());

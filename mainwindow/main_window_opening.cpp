@@ -245,8 +245,14 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   // handled on the interface thread, after the event that noticed it, once
   // no modal window (a dialog reading the pages) is open and no page change
   // runs.
-  viewer_->Services().look_at_container = [&engine](const std::string& container) {
-    return engine.LookAtDocument(container);
+  container_look_ = std::make_unique<ContainerLook>(
+      &window, [&engine](const std::string& path, const std::optional<platform::FileIdentity>& now) {
+        return engine.LookAtDocumentAs(path, now);
+      });
+  viewer_->Services().look_at_container = [this](const std::string& container) -> std::optional<DocumentLook> {
+    // Going away: no page change goes on.
+    if (!container_look_) return std::nullopt;
+    return container_look_->Look(container);
   };
   notice_context_ = std::make_unique<QObject>();
   engine.SetChangeNotice([this, context = QPointer<QObject>(notice_context_.get()), waiting = changes_waiting_] {
@@ -353,6 +359,7 @@ MainWindowOpening::~MainWindowOpening() {
   // What waits for its path is given up with the window's side.
   engine_.SetDoor(nullptr);
   gate_.reset();
+  container_look_.reset();
   engine_.SetChangeNotice(nullptr);
   notice_context_.reset();
   // The table must not reach the parts while they go.

@@ -27,6 +27,7 @@
 #include "imaging/page_viewer.h"
 #include "imaging/spread_detection.h"
 #include "mainwindow/command_table.h"
+#include "mainwindow/container_look.h"
 #include "mainwindow/opening_gate.h"
 #include "mainwindow/shown_page_name.h"
 
@@ -201,6 +202,8 @@ class MainWindowOpening final : public OpeningWindow {
   OpeningEngine& engine_;
   // The engine's door while this window is the engine's.
   std::unique_ptr<OpeningGate> gate_;
+  // The viewer's look at the container on view, asked on a worker.
+  std::unique_ptr<ContainerLook> container_look_;
   // The context of the change notices posted to the interface thread: a
   // notice left when this object goes is dropped with it.
   std::unique_ptr<QObject> notice_context_;

@@ -24,6 +24,7 @@
 #include "containers/zip_backend.h"
 #include "imaging/background_work.h"
 #include "tests/imaging/page_load_fixtures.h"
+#include "tests/support/hung_mount.h"
 
 namespace folivant {
 namespace {
@@ -694,20 +695,60 @@ TEST_F(PageSampleLoading, TheLocatorGivesTheLoadersRatiosDecodedOnAWorker) {
   MakeZip();
   names.names.push_back("a/missing.jpg");
 
-  for (const char* exif : {"1", "0"}) {
-    config.ConfigLines[CfgUseExifOrientation] = exif;
-    for (int page = 0; page <= 6; ++page) {
-      SCOPED_TRACE("page " + std::to_string(page) + ", EXIF line " + exif);
-      const std::optional<double> loaded = PageSampleLoader(names, env)(page);
-      const SampleDecode decode = LocatePageSample(names, env, page);
-      EXPECT_EQ(static_cast<bool>(decode), loaded.has_value());
-      if (!decode) continue;
-      std::optional<double> decoded;
-      RunOnPageWorker([&decode, &decoded] { decoded = decode(); });
-      WaitForPageWorkers();
-      EXPECT_EQ(decoded, loaded);
+  // Entries extracted here, or by the worker with a copy of the directory
+  // (a page it cannot find then has a decode that gives nothing).
+  for (const bool on_worker : {false, true}) {
+    env.zip_directory = nullptr;
+    if (on_worker) env.zip_directory = [] { return DocumentZipDirectory(); };
+    for (const char* exif : {"1", "0"}) {
+      config.ConfigLines[CfgUseExifOrientation] = exif;
+      for (int page = 0; page <= 6; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page) + ", EXIF line " + exif + (on_worker ? ", on the worker" : ""));
+        const std::optional<double> loaded = PageSampleLoader(names, env)(page);
+        const SampleDecode decode = LocatePageSample(names, env, page);
+        if (!on_worker) {
+          EXPECT_EQ(static_cast<bool>(decode), loaded.has_value());
+        }
+        std::optional<double> decoded;
+        if (decode) {
+          RunOnPageWorker([&decode, &decoded] { decoded = decode(); });
+          WaitForPageWorkers();
+        }
+        EXPECT_EQ(decoded, loaded);
+      }
     }
   }
+  env.zip_directory = nullptr;
+}
+
+// Loose pictures on a share that does not answer: locating a sample asks
+// the share nothing on the calling thread; the worker looks for the file
+// and decodes it once the share answers.
+TEST_F(PageSampleLoading, LoosePicturesAreLookedForByTheWorker) {
+  HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/01.jpg", Encoded(TwoHalvesPage(90, 60), "jpg"));
+  env.document_kind = kDocumentImages;
+  names.tag = mount.Slow();
+  names.names = {mount.Slow() + "/01.jpg", mount.Slow() + "/missing.jpg"};
+
+  mount.Hold();
+  const SampleDecode found = LocatePageSample(names, env, 1);
+  const SampleDecode missing = LocatePageSample(names, env, 2);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the calling thread asked the held share";
+  ASSERT_TRUE(found);
+  ASSERT_TRUE(missing);
+  std::optional<double> ratio;
+  std::optional<double> no_ratio = 1;
+  RunOnPageWorker([&] {
+    ratio = found();
+    no_ratio = missing();
+  });
+  ASSERT_TRUE(mount.WaitForWaiting(1));
+  mount.Release();
+  WaitForPageWorkers();
+  EXPECT_DOUBLE_EQ(ratio.value_or(0), 1.5);
+  EXPECT_EQ(no_ratio, std::nullopt);
 }
 
 TEST_F(PageSampleLoading, TheViewersEnvironmentScansTheContainer) {

@@ -58,27 +58,6 @@ const std::map<std::string_view, std::string_view> kSkipped = {
 // as the roads are mended; each one that passes is printed at the end, so
 // that the list stays true.
 const std::map<std::string_view, std::string_view> kExpectedFailures = {
-    // The pages of the document on view, read again on the interface
-    // thread once it has answered (page turns, a new layout or filter).
-    {"MenuSiguiente", "reads the document's pages"},
-    {"cmdSig", "reads the document's pages"},
-    {"SaltoDeLinea", "reads the document's pages"},
-    {"cmdDoublePage", "reads the document's pages"},
-    {"menuDoublePage", "reads the document's pages"},
-    {"cmdDoublePagePairs", "reads the document's pages"},
-    {"cmdFilter", "reads the document's pages"},
-    {"mnuNormColor", "reads the document's pages"},
-    {"mnuReduceMargin", "reads the document's pages"},
-    {"mnuReduceMarginOnlyCb", "reads the document's pages"},
-    {"mnuUseEXIF", "reads the document's pages"},
-    {"menuListFPEliminar", "reads the document's pages"},
-    {"RemoveSelectedPages", "reads the document's pages"},
-    // The same, when the pages they need were not read yet: a page turned
-    // or moved, a colour changed.
-    {"menuGirarAntihorario", "reads the document's pages when not yet read"},
-    {"mnuPopupRotateAll", "reads the document's pages when not yet read"},
-    {"menuListFPBajar", "reads the document's pages when not yet read"},
-    {"menuCambiarColor", "reads the document's pages when not yet read"},
 };
 
 class EveryCommandTest : public testing::RealOpeningTest {

@@ -1,0 +1,119 @@
+// A page change looks at the container on view first (is it still the file
+// opened). With every page of the document already in the cache, that
+// look is all a page turn asks of the mount: on a mount that does not
+// answer, it waits on a worker with the window answering and the busy
+// pointer, turns the page once the mount answers, and Escape gives the
+// turn up.
+#include <QApplication>
+#include <QBuffer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "mainwindow/command_table.h"
+#include "mainwindow/frm_main.h"
+#include "platform/message_box.h"
+#include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/interface_latency.h"
+#include "tests/support/test_support.h"
+
+namespace folivant {
+namespace {
+
+class PageChangeLookTest : public testing::RealOpeningTest {
+ protected:
+  void SetUp() override {
+    RealOpeningTest::SetUp();
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    const std::string comic = staging.File("comic.cbz");
+    ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(3, [](int i) {
+                                   return testing::PlainPngPage(20, 30, qRgb(40 * i, 0, 0));
+                                 })));
+    mount.AddFile("slow/comic.cbz", testing::ReadBytes(comic));
+    ShowForReading();
+    // Turned to page 2, the pages before and after it are read too.
+    Open(mount.Slow() + "/comic.cbz");
+    opening->Viewer().FinishPreparedPages();
+    window->Table().Click("MenuSiguiente");
+    // Every page in the cache: the turn reads no page.
+    opening->Viewer().FinishPreparedPages();
+    QApplication::processEvents();
+    for (int page = 1; page <= 3; ++page) ASSERT_FALSE(CachedPicture(page).isNull()) << "page " << page;
+    ASSERT_EQ(*opening->Viewer().State().CurrentPage, 2);
+  }
+
+  void TearDown() override {
+    mount.Release();
+    RealOpeningTest::TearDown();
+  }
+
+  struct Seen {
+    bool waited = false;
+    bool busy_pointer = false;
+    std::chrono::milliseconds longest{0};
+  };
+
+  // Turns to the next page with the mount held; once the turn's question
+  // waits in the mount, watches the window a while and runs `end`.
+  Seen TurnHeld(const std::function<void()>& end) {
+    Seen seen;
+    testing::InterfaceLatency latency;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (mount.Waiting() == 0) return;
+      watch.stop();
+      seen.waited = true;
+      seen.busy_pointer = window->cursor().shape() == Qt::BusyCursor;
+      latency.Reset();
+      QTest::qWait(300);
+      seen.longest = latency.Longest();
+      end();
+    });
+    mount.Hold();
+    watch.start();
+    window->Table().Click("MenuSiguiente");
+    watch.stop();
+    return seen;
+  }
+
+  testing::HungMount mount;
+};
+
+TEST_F(PageChangeLookTest, ATurnWaitsForTheLookWithTheWindowAnsweringAndTurnsOnceTheMountAnswers) {
+  platform::ScopedMessageBoxAnswerer boxes;
+  const int asked_here = mount.FromInterfaceThread();
+  const Seen seen = TurnHeld([&] { mount.Release(); });
+  EXPECT_TRUE(seen.waited) << "the turn never asked the mount";
+  EXPECT_TRUE(seen.busy_pointer);
+  EXPECT_LT(seen.longest, testing::kInterfaceLatencyBound);
+  EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+  EXPECT_EQ(*opening->Viewer().State().CurrentPage, 3);
+  EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
+  EXPECT_TRUE(boxes.shown().empty()) << "a message came for a container that is there";
+}
+
+TEST_F(PageChangeLookTest, EscapeWhileTheLookWaitsGivesTheTurnUp) {
+  platform::ScopedMessageBoxAnswerer boxes;
+  const int asked_here = mount.FromInterfaceThread();
+  const Seen seen = TurnHeld([&] { QTest::keyClick(window, Qt::Key_Escape); });
+  EXPECT_TRUE(seen.waited) << "the turn never asked the mount";
+  EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
+  mount.Release();
+  // The late answer turns nothing.
+  QTest::qWait(200);
+  EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+  EXPECT_EQ(*opening->Viewer().State().CurrentPage, 2);
+  EXPECT_TRUE(boxes.shown().empty()) << "a message came for a turn given up";
+  // The next turn goes on as usual.
+  window->Table().Click("MenuSiguiente");
+  EXPECT_EQ(*opening->Viewer().State().CurrentPage, 3);
+}
+
+}  // namespace
+}  // namespace folivant
