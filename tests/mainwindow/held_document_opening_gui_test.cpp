@@ -714,15 +714,18 @@ TEST_F(HeldOpenStepsTest, AChangedComicIsReadAgainOffTheInterfaceThread) {
   }
 }
 
-// Escape while the changed comic is asked about gives its reopening up: the
-// comic, whose pages can no longer be read, is closed without a message.
-TEST_F(HeldOpenStepsTest, EscapeWhileAChangedComicIsAskedAboutClosesIt) {
+// Escape while the changed comic is asked about gives its reopening up
+// without a message. The comic is left as it was: its change stays known,
+// and the next page change offers the reopen again.
+TEST_F(HeldOpenStepsTest, EscapeWhileAChangedComicIsAskedAboutLeavesItAsItWas) {
   const std::string comic = HeldComic("changing.cbz");
   {
     ScopedMessageBoxAnswerer quiet;
     Open(comic);
     ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPage == 1 && !GetViewerGlobals().PageChangeBusy; }, 5000));
   }
+  const int listed = pages.ListCount();
+  ASSERT_GT(listed, 0);
   ScopedMessageBoxAnswerer boxes;
   mount.AddFile(comic.substr(mount.Root().size() + 1), comic_ + "more");
   ASSERT_EQ(engine->LookAtDocument(comic), DocumentLook::kChanged);
@@ -736,8 +739,10 @@ TEST_F(HeldOpenStepsTest, EscapeWhileAChangedComicIsAskedAboutClosesIt) {
   QTest::qWait(200);
   EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
   EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
-  EXPECT_EQ(DocumentKind, kDocumentNone);
-  EXPECT_EQ(pages.ListCount(), 0);
+  EXPECT_EQ(DocumentKind, kDocumentContainer);
+  EXPECT_EQ(pages.Tag(), comic);
+  EXPECT_EQ(pages.ListCount(), listed);
+  EXPECT_EQ(engine->LookAtDocument(comic), DocumentLook::kChanged);
   EXPECT_TRUE(boxes.shown().empty()) << "a message came for a reopening given up";
 }
 
