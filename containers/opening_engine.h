@@ -140,6 +140,8 @@ class OpeningEngine {
   // The viewer's look at the container on view before a page change: one
   // stat, and a change found is told as a failing page tells it.
   DocumentLook LookAtDocument(const std::string& path) { return watch_.Look(path); }
+  // Whether a change of the container watched, `path`, is known already.
+  bool DocumentChangeKnown(const std::string& path) const { return watch_.KnownChanged(path); }
   // The same with the file's identity found beforehand (DocumentWatch::
   // Identify, asked off the interface thread): no stat here.
   DocumentLook LookAtDocumentAs(const std::string& path, const std::optional<platform::FileIdentity>& now) {

@@ -249,9 +249,12 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
       &window, [&engine](const std::string& path, const std::optional<platform::FileIdentity>& now) {
         return engine.LookAtDocumentAs(path, now);
       });
-  viewer_->Services().look_at_container = [this](const std::string& container) -> std::optional<DocumentLook> {
+  viewer_->Services().look_at_container = [this, &engine](const std::string& container) -> std::optional<DocumentLook> {
     // Going away: no page change goes on.
     if (!container_look_) return std::nullopt;
+    // A change known already is told at once (again, when its reopen was
+    // given up): nothing need be asked of the mount.
+    if (engine.DocumentChangeKnown(container)) return engine.LookAtDocumentAs(container, std::nullopt);
     return container_look_->Look(container);
   };
   notice_context_ = std::make_unique<QObject>();
