@@ -35,11 +35,6 @@ class GivenUpReopenTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                             "XDG_RUNTIME_DIR"}) {
-      env_.emplace_back(name, home.File(name));
-      std::filesystem::create_directories(home.File(name));
-    }
     ShowForReading();
   }
 
@@ -91,9 +86,10 @@ class GivenUpReopenTest : public testing::RealOpeningTest {
   }
 
   testing::HungMount mount;
-  testing::TempDir home;
+  // HOME and the XDG folders of the test's own: nothing of the machine's
+  // is read or written.
+  testing::PrivateDesktopFolders desktop;
   testing::TempDir staging;
-  std::deque<testing::ScopedEnv> env_;
 };
 
 TEST_F(GivenUpReopenTest, TheNextPageChangeOffersTheReopenAgain) {

@@ -65,13 +65,6 @@ class EveryCommandTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    // HOME and the XDG folders of the test's own: nothing of the machine's
-    // is read or written.
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                             "XDG_RUNTIME_DIR"}) {
-      env_.emplace_back(name, home.File(name));
-      std::filesystem::create_directories(home.File(name));
-    }
     QImage page(8, 8, QImage::Format_RGB32);
     page.fill(Qt::white);
     std::string png;
@@ -129,8 +122,9 @@ class EveryCommandTest : public testing::RealOpeningTest {
   }
 
   testing::HungMount mount;
-  testing::TempDir home;
-  std::deque<testing::ScopedEnv> env_;
+  // HOME and the XDG folders of the test's own: nothing of the machine's
+  // is read or written.
+  testing::PrivateDesktopFolders desktop;
   std::string document;
 };
 

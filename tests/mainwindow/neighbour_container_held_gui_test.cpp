@@ -34,11 +34,6 @@ class HeldNeighbourTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                             "XDG_RUNTIME_DIR"}) {
-      env_.emplace_back(name, home.File(name));
-      std::filesystem::create_directories(home.File(name));
-    }
     // Issue 2, 10 and 11 by their numbers; a text file and a folder named
     // like a container lie between them and are no neighbours.
     for (const char* name : {"Issue 2.cbz", "Issue 10.cbz", "Issue 11.cbz"}) {
@@ -66,9 +61,10 @@ class HeldNeighbourTest : public testing::RealOpeningTest {
   std::string Folder() const { return mount.Slow() + "/comics/"; }
 
   testing::HungMount mount;
-  testing::TempDir home;
+  // HOME and the XDG folders of the test's own: nothing of the machine's
+  // is read or written.
+  testing::PrivateDesktopFolders desktop;
   testing::TempDir staging;
-  std::deque<testing::ScopedEnv> env_;
 };
 
 TEST_F(HeldNeighbourTest, AChangeHandledWhileTheListingIsHeldWaitsItsTurn) {

@@ -38,11 +38,6 @@ class ThumbnailsOnHeldMountTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                             "XDG_RUNTIME_DIR"}) {
-      env_.emplace_back(name, home.File(name));
-      std::filesystem::create_directories(home.File(name));
-    }
     const std::string comic = staging.File("comic.cbz");
     ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(kPages, [](int i) {
                                    return testing::PlainPngPage(20, 30, qRgb(60 * i, 0, 0));
@@ -123,8 +118,9 @@ class ThumbnailsOnHeldMountTest : public testing::RealOpeningTest {
   }
 
   testing::HungMount mount;
-  testing::TempDir home;
-  std::deque<testing::ScopedEnv> env_;
+  // HOME and the XDG folders of the test's own: nothing of the machine's
+  // is read or written.
+  testing::PrivateDesktopFolders desktop;
   int asked_before = 0;
   milliseconds opened_after{};
 };

@@ -121,11 +121,6 @@ class ThumbnailGridHeldMountTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                             "XDG_RUNTIME_DIR"}) {
-      env_.emplace_back(name, home.File(name));
-      std::filesystem::create_directories(home.File(name));
-    }
     QStringList arguments = {"-c",
                              "import sys, zipfile\n"
                              "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
@@ -222,8 +217,9 @@ class ThumbnailGridHeldMountTest : public ::testing::Test {
   }
 
   testing::HungMount mount;
-  testing::TempDir home;
-  std::deque<testing::ScopedEnv> env_;
+  // HOME and the XDG folders of the test's own: nothing of the machine's
+  // is read or written.
+  testing::PrivateDesktopFolders desktop;
   testing::TempDir staging;
   testing::TempDir work;
   std::string work_folder;
