@@ -4,6 +4,7 @@
 // whose names read alike stay apart in a new comic, and an open comic so
 // named is saved again under its own name, never the other.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -87,7 +88,11 @@ class ByteNamedDialogsTest : public testing::RealOpeningTest {
               })
         .Then("frmFileInfo",
               [](QWidget& window) {
-                QTest::mouseClick(static_cast<frmFileInfo&>(window).cmdAceptar, Qt::LeftButton);
+                auto& dialog = static_cast<frmFileInfo&>(window);
+                // No slide show: the box keeps the run's last choice, which
+                // a test run before this one may have made.
+                if (dialog.chkPresentation->isChecked()) dialog.chkPresentation->click();
+                QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
                 return true;
               })
         .Then("frmProgressCreateCb", [this](QWidget& window) {
