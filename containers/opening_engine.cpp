@@ -109,10 +109,16 @@ void OpeningEngine::RunOrWait(std::function<void()> open) {
     return;
   }
   opening_ = true;
+  // The open starts the next document's password state before it is known
+  // to open: the document on view's finished pages wait meanwhile.
+  if (window_) window_->HoldDocumentWork(true);
   struct Done {
-    bool& opening;
-    ~Done() { opening = false; }
-  } done{opening_};
+    OpeningEngine& engine;
+    ~Done() {
+      engine.opening_ = false;
+      if (engine.window_) engine.window_->HoldDocumentWork(false);
+    }
+  } done{*this};
   open();
   while (!waiting_.empty()) {
     std::function<void()> next = std::move(waiting_.front());

@@ -117,6 +117,10 @@ class OpeningWindow {
   virtual void StopDocumentWork() {}
   // Closes the document on view: no document is shown afterwards.
   virtual void CloseDocument() {}
+  // While an open is under way (hold true), the pages of the document on
+  // view that the workers finish wait to be placed; they are placed, or
+  // dropped when another document took the view, once it ends.
+  virtual void HoldDocumentWork(bool hold) { static_cast<void>(hold); }
 
   // ---- Questions about the file system -----------------------------------
   // How a question of the engine about a path went (AskOffThread).

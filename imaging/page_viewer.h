@@ -156,6 +156,13 @@ class PageViewer {
   // Forgets the pages being prepared: the cache was emptied, or what its
   // pages are made with changed.
   void ForgetPreparedPages();
+  // While another document's open is under way, finished pages wait to be
+  // placed: the open has started the next document's password and told
+  // failures, and a page of the document on view that failed on a worker
+  // would be loaded again under them (its password asked anew, a failure
+  // told twice). Ending the hold places them, or drops them once another
+  // document took the view.
+  void HoldArrivedPages(bool hold);
   // Pages asked for and not yet in the cache (a finished page kept past the
   // window is not counted: it is waiting for the window, not prepared).
   int PagesBeingPrepared() const { return prepared_ ? static_cast<int>(prepared_->Jobs().size()) : 0; }
@@ -301,6 +308,7 @@ class PageViewer {
   // timer's) are refused as during a running change.
   bool waiting_for_page_ = false;
   bool placing_ = false;
+  bool arrived_held_ = false;
   // Spare pictures being made on a worker.
   int spares_coming_ = 0;
   // Spare pictures made ahead besides the one the loads share.

@@ -76,12 +76,17 @@ void PageViewer::ForgetPreparedPages() {
   LetPastWindowPageGo();
 }
 
+void PageViewer::HoldArrivedPages(bool hold) {
+  arrived_held_ = hold;
+  if (!hold) PlaceArrivedPages();
+}
+
 void PageViewer::FinishPreparedPages() {
   while (prepared_ && !prepared_->Jobs().empty() && !window_.Closed()) {
     const std::shared_ptr<PageJob> last = prepared_->Jobs().back();
     WaitWithWindowPainting([&] { return last->done.load(std::memory_order_acquire) || window_.Closed(); });
     PlaceArrivedPages();
-    if (state_.viewer->PageChangeBusy || waiting_for_page_) break;
+    if (state_.viewer->PageChangeBusy || waiting_for_page_ || arrived_held_) break;
   }
 }
 
@@ -433,7 +438,9 @@ void PageViewer::PlacePastWindowPage() {
 }
 
 void PageViewer::PlaceArrivedPages() {
-  if (!prepared_ || placing_ || waiting_for_page_ || state_.viewer->PageChangeBusy || window_.Closed()) return;
+  if (!prepared_ || placing_ || arrived_held_ || waiting_for_page_ || state_.viewer->PageChangeBusy ||
+      window_.Closed())
+    return;
   placing_ = true;
   struct Done {
     bool& flag;

@@ -562,6 +562,10 @@ OpeningWindow::Asked MainWindowOpening::AskOffThread(const std::string& path, st
   return gate_->AskWhileOpening(path, std::move(question)) ? Asked::kAnswered : Asked::kGivenUp;
 }
 
+void MainWindowOpening::HoldDocumentWork(bool hold) {
+  if (viewer_) viewer_->HoldArrivedPages(hold);
+}
+
 void MainWindowOpening::CloseDocument() {
   StopDocumentWork();
   viewer_->CloseViewingSession();

@@ -135,6 +135,7 @@ class MainWindowOpening final : public OpeningWindow {
   void StartNewInstance(const std::string& path) override;
   void StopDocumentWork() override;
   void CloseDocument() override;
+  void HoldDocumentWork(bool hold) override;
   // Asked through the gate, as an open's own step.
   Asked AskOffThread(const std::string& path, std::function<void()> question) override;
 

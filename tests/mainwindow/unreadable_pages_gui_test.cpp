@@ -16,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,6 +180,99 @@ TEST_F(UnreadablePagesTest, AFullWorkFolderKeepsEveryPage) {
     EXPECT_EQ(ShowPage(8), true);
     EXPECT_EQ(boxes.shown().size(), 1u);
   }
+}
+
+// A page of the comic on view that fails on a worker while the next comic
+// asks for its password waits: the open has started the new comic's state,
+// under which the old page would be loaded again and its failure told a
+// second time. Once the new comic is on view the old page is dropped.
+TEST_F(UnreadablePagesTest, APageOfTheComicOnViewFinishedWhileTheNextAsksItsPasswordIsNotToldAgain) {
+  const std::string comic = docs.File("Plain.cbz");
+  ASSERT_TRUE(testing::MakeZip(comic, ColouredPages(12)));
+  const std::string locked = docs.File("Locked.cbz");
+  ASSERT_TRUE(testing::MakeEncryptedZip(locked, staging.path(), ColouredPages(3), kPassword, kWrongPassword));
+
+  // The disk is full for the temporaries of the pages; while `hold`, a
+  // page's worker waits at the full disk until let go.
+  struct Disk {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool full = true;
+    bool hold = false;
+    int waiting = 0;
+    int failed = 0;
+  } disk;
+  const auto let_go = [&disk] {
+    const std::lock_guard<std::mutex> lock(disk.mutex);
+    disk.hold = false;
+    disk.changed.notify_all();
+  };
+  const auto room_again = [&disk] {
+    const std::lock_guard<std::mutex> lock(disk.mutex);
+    disk.full = false;
+  };
+  platform::ScopedFsFault fault([&disk](platform::FsOp op, const std::string& path) {
+    const bool temporary = path.find("/.fltmp-") != std::string::npos || path.find(".fltmp.") != std::string::npos;
+    if (op != platform::FsOp::Open || !temporary) return 0;
+    std::unique_lock<std::mutex> lock(disk.mutex);
+    if (!disk.full) return 0;
+    if (disk.hold) {
+      ++disk.waiting;
+      disk.changed.notify_all();
+      // Never longer than the test would wait for it.
+      disk.changed.wait_for(lock, std::chrono::seconds(20), [&disk] { return !disk.hold; });
+      --disk.waiting;
+    }
+    ++disk.failed;
+    disk.changed.notify_all();
+    return ENOSPC;
+  });
+  const auto count = [&disk](int Disk::*field) {
+    const std::lock_guard<std::mutex> lock(disk.mutex);
+    return disk.*field;
+  };
+
+  {
+    ScopedMessageBoxAnswerer boxes;
+    Open(comic);
+    ASSERT_EQ(pages.Items().size(), 12u);
+    EXPECT_EQ(ShowPage(1), false);
+    EXPECT_EQ(ShowPage(2), false);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Plain.cbz: Error");
+  }
+  // The pages about page 2 are done with; the next step onward starts a
+  // neighbour, which waits at the full disk.
+  QTest::qWait(200);
+  {
+    const std::lock_guard<std::mutex> lock(disk.mutex);
+    disk.hold = true;
+  }
+  const int failed_before = count(&Disk::failed);
+  ASSERT_TRUE(opening->Viewer().GoToPage(3));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count(&Disk::waiting) > 0; }, 5000))
+      << "no page of the comic on view was started by the step onward";
+
+  ScopedMessageBoxAnswerer boxes;
+  PasswordAnswers answers({kPassword}, [&] {
+    // While the question is up, the waiting page fails and its worker
+    // finishes; the disk is still full for a while, then has room for the
+    // new comic's pages.
+    let_go();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(&Disk::waiting) == 0 && count(&Disk::failed) > failed_before; },
+                                5000));
+    QTest::qWait(300);
+    room_again();
+  });
+  Open(locked);
+  let_go();
+  room_again();
+  EXPECT_EQ(answers.asked(), 1);
+  EXPECT_EQ(pages.Tag(), locked);
+  EXPECT_EQ(pages.Items().size(), 3u);
+  EXPECT_EQ(ShowPage(1), true);
+  QTest::qWait(200);
+  EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
 }
 
 }  // namespace
