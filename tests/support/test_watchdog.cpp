@@ -28,8 +28,14 @@ class HungTestWatchdog final : public ::testing::EmptyTestEventListener {
   ~HungTestWatchdog() override { Stop(); }
 
  private:
+  // The first test starts only once the thread waits. A thread still
+  // starting up may hold the allocator's locks (the address sanitizer's
+  // among them); a test that forks then and allocates in its child would
+  // wait for them for ever.
   void OnTestProgramStart(const ::testing::UnitTest&) override {
     thread_ = std::thread([this] { Watch(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return watching_; });
   }
 
   void OnTestStart(const ::testing::TestInfo& test) override {
@@ -58,6 +64,8 @@ class HungTestWatchdog final : public ::testing::EmptyTestEventListener {
 
   void Watch() {
     std::unique_lock lock(mutex_);
+    watching_ = true;
+    changed_.notify_all();
     while (!stopping_) {
       if (running_.empty()) {
         changed_.wait(lock);
@@ -98,6 +106,7 @@ class HungTestWatchdog final : public ::testing::EmptyTestEventListener {
   std::string running_;  // empty between tests
   Clock::time_point started_;
   bool stopping_ = false;
+  bool watching_ = false;  // the thread has started and waits
   std::thread thread_;
 };
 
