@@ -20,6 +20,16 @@ const QString kMpv = "org.mpris.MediaPlayer2.mpv";
 
 std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
 
+// The players here answer, only with odd or huge values: the layer's calls
+// wait for them as long as a loaded machine may need to make and read a
+// large answer, instead of the half second after which a real player is
+// taken as hanging.
+MprisConfig PatientConfig() {
+  MprisConfig config = DefaultMprisConfig();
+  config.call_timeout_ms = 20000;
+  return config;
+}
+
 struct HostilePlayer : ::testing::Test {
   void SetUp() override {
     if (!bus.ok()) GTEST_SKIP() << "dbus-daemon is not installed";
@@ -99,7 +109,7 @@ TEST_F(HostilePlayer, AValueOfAnotherTypeIsAbsent) {
                       {"--title", "Song", "--artist", "Artist", "--track", "3", "--status", "Paused", "--volume", "0.3",
                        "--wrong", c.wrong});
     ASSERT_TRUE(player.Ready());
-    MprisWindows layer(bus.Connection(), DefaultMprisConfig());
+    MprisWindows layer(bus.Connection(), PatientConfig());
     PlayerWindow window = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (window = layer.FindWindow(kWinampClass)) != 0; }, 5000));
     RoundTrip();
@@ -121,7 +131,7 @@ TEST_F(HostilePlayer, AValueOfAnotherTypeIsAbsent) {
 TEST_F(HostilePlayer, AnOversizedArtistListIsIgnored) {
   FakePlayer player(bus, kMpv, {"--title", "Song", "--artist", "Artist", "--artist-count", "20000", "--track", "3"});
   ASSERT_TRUE(player.Ready());
-  MprisWindows layer(bus.Connection(), DefaultMprisConfig());
+  MprisWindows layer(bus.Connection(), PatientConfig());
   PlayerWindow window = 0;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (window = layer.FindWindow(kWinampClass)) != 0; }, 5000));
   RoundTrip();
