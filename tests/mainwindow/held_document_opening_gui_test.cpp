@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -153,9 +154,16 @@ class HeldDocumentOpeningTest : public testing::RealOpeningTest {
       if (mount.Waiting() == 0) return;
       watch.stop();
       seen.waited = true;
-      seen.busy_pointer = window->cursor().shape() == Qt::BusyCursor;
+      // Watched for the whole look: a request of the work before the road
+      // (the hand-off's read of a picture, on a loaded machine) may reach
+      // the mount before the road's own wait begins.
       latency.Reset();
-      QTest::qWait(300);
+      QElapsedTimer looked;
+      looked.start();
+      do {
+        seen.busy_pointer = seen.busy_pointer || window->cursor().shape() == Qt::BusyCursor;
+        QTest::qWait(5);
+      } while (looked.elapsed() < 300);
       seen.longest = latency.Longest();
       end();
     });
