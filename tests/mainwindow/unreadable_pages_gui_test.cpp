@@ -231,6 +231,17 @@ TEST_F(UnreadablePagesTest, APageOfTheComicOnViewFinishedWhileTheNextAsksItsPass
     const std::lock_guard<std::mutex> lock(disk.mutex);
     return disk.*field;
   };
+  // However the test ends (an assertion too), no worker is left waiting
+  // on `disk` once it goes.
+  struct LetGoAtTheEnd {
+    Disk& disk;
+    ~LetGoAtTheEnd() {
+      std::unique_lock<std::mutex> lock(disk.mutex);
+      disk.hold = false;
+      disk.changed.notify_all();
+      disk.changed.wait(lock, [this] { return disk.waiting == 0; });
+    }
+  } let_go_at_the_end{disk};
 
   {
     ScopedMessageBoxAnswerer boxes;
