@@ -17,6 +17,8 @@ namespace folivant {
 
 // The pool every page job runs on (one thread per core but one, and at
 // least two). Its threads outlive no job: WaitForPageWorkers drains it.
+// Page jobs run on it in the turn of the mount they read, and it grows by a
+// thread for each one that waits on its mount (page_mount_turns.h).
 QThreadPool& PageWorkers();
 
 // Runs `job` on a page worker.

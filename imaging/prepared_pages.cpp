@@ -5,10 +5,12 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "imaging/background_work.h"
 #include "imaging/page_memory.h"
+#include "imaging/page_mount_turns.h"
 #include "imaging/picture_release.h"
 #include "imaging/picture_rotation.h"
 
@@ -47,6 +49,19 @@ void PreparePageJob(PageJob& job, QImage spare) {
     job.failed = true;
   }
 }
+
+namespace {
+
+// The path a job reads of its document's file system: the container or the
+// loose picture the worker finds, else the file found here (a work copy,
+// or nothing for the page made ahead).
+std::string PathReadBy(const LocatedPage& located) {
+  if (located.on_worker)
+    return located.on_worker->container.empty() ? located.on_worker->page_name : located.on_worker->container;
+  return located.file;
+}
+
+}  // namespace
 
 PreparedPages::PreparedPages(std::function<void()> arrived) : core_(std::make_shared<Core>()) {
   core_->arrived = std::move(arrived);
@@ -87,7 +102,14 @@ std::shared_ptr<PageJob> PreparedPages::Start(std::shared_ptr<PageJob> job, QIma
     --core->running;
     core->ended.notify_all();
   };
-  PageWorkers().start(std::move(run), urgent ? 1 : 0);
+  // In the turn of the mount it reads: a share that does not answer holds
+  // its own jobs, not the workers of every document.
+  PageJobOnMount on_mount;
+  on_mount.path = PathReadBy(job->located);
+  on_mount.urgent = urgent;
+  on_mount.run = std::move(run);
+  on_mount.abandoned = [job] { return job->cancelled.load(std::memory_order_acquire); };
+  StartPageJobOnMount(std::move(on_mount));
   return job;
 }
 
@@ -116,6 +138,8 @@ void PreparedPages::MakeMappedPicture(QSize size, QImage::Format format, std::fu
 void PreparedPages::DropAll() {
   for (const std::shared_ptr<PageJob>& job : jobs_) job->cancelled.store(true, std::memory_order_release);
   jobs_.clear();
+  // Those waiting for the turn of a mount that does not answer end now.
+  LetAbandonedPageJobsGo();
 }
 
 void PreparedPages::WaitForRunning() {

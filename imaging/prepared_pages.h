@@ -93,7 +93,8 @@ class PreparedPages {
   PreparedPages& operator=(const PreparedPages&) = delete;
 
   // Starts preparing `job` (its `spare` picture decoded into when it fits);
-  // `urgent` jobs (a page the reader waits for) go before queued ones.
+  // `urgent` jobs (a page the reader waits for) go before queued ones. The
+  // job runs in the turn of the mount it reads (page_mount_turns.h).
   std::shared_ptr<PageJob> Start(std::shared_ptr<PageJob> job, QImage spare, bool urgent);
 
   // Makes, on a worker, a picture of `size` and `format` whose memory is
@@ -103,7 +104,8 @@ class PreparedPages {
 
   // The jobs in the order they started, finished or not.
   std::deque<std::shared_ptr<PageJob>>& Jobs() { return jobs_; }
-  // Cancels and forgets every job.
+  // Cancels and forgets every job; those not begun end without waiting
+  // for their mount's turn.
   void DropAll();
   // Waits (without running events) until every started job has ended.
   void WaitForRunning();
