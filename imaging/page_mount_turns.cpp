@@ -203,8 +203,8 @@ void Watch() {
     } else {
       idle_since.reset();
     }
-    // With no time to look at (every job overdue), a job beginning or a
-    // grown one ending wakes it.
+    // With no time to look at (every job overdue), a job beginning, a grown
+    // one ending or the last one ending wakes it.
     turns.watch_until = next;
     if (next == Clock::time_point::max()) {
       turns.wake.wait(lock);
@@ -293,6 +293,8 @@ void Ended(RunningJob& me) {
                                     [](const RunningJob* job) { return job->overdue && !job->grown; });
       if (kept) turns.wake.notify_one();
     }
+    // The watch waiting with no time set goes once no job runs.
+    if (turns.running.empty() && turns.watch_until == Clock::time_point::max()) turns.wake.notify_one();
     next = TakeStartable(turn);
     DropIfIdle(turns, me.mount);
   }
