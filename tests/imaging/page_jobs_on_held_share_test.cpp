@@ -136,6 +136,9 @@ TEST_F(PageJobsOnAHeldShare, ALocalComicsPagesComeWhileTheShareHangs) {
   mount_.Release();
   ASSERT_TRUE(WaitUntil([&] { return DoneCount(held) == static_cast<int>(held.size()); }, seconds(30)));
   ExpectPages(held, 1);
+  // The pool grew for the jobs that waited, and shrank back as they ended.
+  WaitForPageWorkers();
+  EXPECT_EQ(PageWorkers().activeThreadCount(), 0);
 }
 
 // The share's jobs not begun when their document is left end at once, as
@@ -155,6 +158,8 @@ TEST_F(PageJobsOnAHeldShare, JobsNotBegunEndWhenTheirDocumentIsLeft) {
   }
   mount_.Release();
   EXPECT_TRUE(WaitUntil([&] { return DoneCount(held) == static_cast<int>(held.size()); }, seconds(30)));
+  WaitForPageWorkers();
+  EXPECT_EQ(PageWorkers().activeThreadCount(), 0);
 }
 
 }  // namespace
