@@ -131,6 +131,7 @@ TEST_F(PageJobsOnAHeldShare, ALocalComicsPagesComeWhileTheShareHangs) {
   // wait, or than a waiting mount may run; its other jobs wait, unrefused.
   EXPECT_LE(mount_.Waiting(), std::max(workers_, platform::kMountRunning));
   EXPECT_EQ(DoneCount(held), 0);
+  EXPECT_EQ(mount_.FromInterfaceThread(), 0) << "the share was asked on the interface thread";
 
   // Once it answers, every page of the share comes.
   mount_.Release();
