@@ -132,7 +132,14 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
   std::vector<FolderEntry> read;
   if (!ReadFolderEntries(fd, read)) return errno;
   entries.reserve(read.size());
-  for (FolderEntry& entry : read) entries.emplace_back().name = std::move(entry.name);
+  // Whether each entry is a folder, as the folder records it; for a mount
+  // point, the kind of what it covers, which is the mount's own kind (the
+  // kernel mounts a folder only over a folder).
+  std::vector<char> recorded_folder(read.size(), 0);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    recorded_folder[i] = read[i].is_folder ? 1 : 0;
+    entries.emplace_back().name = std::move(read[i].name);
+  }
   const bool apart = leading == EntriesLeading::kAskedApart;
   // Where the folder is, without its links (the kernel names the folder
   // open), and the mount points right inside it.
@@ -154,8 +161,15 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
       struct stat info {};
       if (apart) {
         if (std::binary_search(mounted.begin(), mounted.end(), listed.name)) {
-          // A mount point: its lstat would ask the mount it leads to.
-          listed.answered = false;
+          // A mount point: its lstat would ask the mount it leads to. One
+          // over a folder is a folder, as the mount table and the folder
+          // tell without asking it (its time unknown until it is entered);
+          // one over a file is asked apart for its size.
+          if (recorded_folder[i] != 0) {
+            listed.folder = true;
+          } else {
+            listed.answered = false;
+          }
           continue;
         }
         if (::fstatat(fd, listed.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {

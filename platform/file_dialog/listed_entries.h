@@ -18,9 +18,10 @@ struct ListedEntry {
   bool folder = false;  // a folder, also through a symbolic link
   std::uint64_t size = 0;  // of a file
   std::int64_t modified_ns = 0;  // since the epoch
-  // False for an entry that leads to another mount (a link, a mount point)
-  // read with EntriesLeading::kAskedApart: known by its name alone, it is
-  // to be asked on the mount it leads to.
+  // False for an entry that leads to another mount (a link, a mount point
+  // over a file) read with EntriesLeading::kAskedApart: known by its name
+  // alone, it is to be asked on the mount it leads to. A mount point over a
+  // folder is a folder without asking it (its time left 0, unknown).
   bool answered = true;
 };
 
