@@ -17,6 +17,12 @@
 // reader has on view (Show) goes first, ahead of those still wanted for
 // folders not on view (left but followed, read for a completion).
 //
+// A folder's entries are asked once per read, side by side once they take
+// a while (helpers in the turn of the folder's mount, listed_entries.h
+// EntryAsking), those of a folder on view first. A read whose folder no
+// asker shows any more (left, or its reader gone) stops asking its entries
+// and is delivered as abandoned.
+//
 // A mount point over a folder is listed as a folder from the mount table,
 // without asking it: a mount that does not answer would hold the thread
 // that asks, and the program's end with it. It is asked once it is entered.

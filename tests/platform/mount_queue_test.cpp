@@ -609,7 +609,8 @@ TEST(MountQueueTest, AnEntryLeadingToAHungMountHoldsBackNoFolderBesideIt) {
 
 // A slow mount that answers (each call after 0.3 s): a folder entered
 // while the read of its parent still runs is read beside it, not after it,
-// even once the parent's read gave its place up.
+// even once the parent's read gave its place up; the parent's read, no
+// longer shown, asks no more entries.
 TEST(MountQueueTest, AFolderEnteredWhileItsParentIsReadIsNotHeldBehindIt) {
   const ScopedLimits limits(std::chrono::milliseconds(100));
   HungMount slow;
@@ -636,7 +637,9 @@ TEST(MountQueueTest, AFolderEnteredWhileItsParentIsReadIsNotHeldBehindIt) {
     model.SetRootPath(entered);
     EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(entered); }, 8000));
     EXPECT_TRUE(model.ReadError(entered).isEmpty()) << model.ReadError(entered).toStdString();
-    EXPECT_TRUE(model.IsLoading(parent)) << "the parent's read ended first";
+    // The parent's read was not waited for: no longer shown, it is left
+    // with entries still unasked.
+    EXPECT_LT(slow.Described("slow/parent/f29"), 1) << "the parent's read went on to its end first";
     gate.OpenAndEnd(kMountRunning - 1);
     slow.Release();
     EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(parent); }));
