@@ -96,12 +96,18 @@ struct EntryWork {
 // Asks the next entry no one took yet; false when there is none, or the
 // listing is no longer wanted.
 bool AskNextEntry(EntryWork& work) {
+  std::function<bool()> left;
+  {
+    const std::lock_guard<std::mutex> lock(work.mutex);
+    if (work.stopped || work.next >= work.count) return false;
+    left = work.left;
+  }
   // Asked outside the lock: it looks at the readers' states.
-  const bool left = work.left && work.left();
+  const bool unwanted = left && left();
   std::size_t i = 0;
   {
     const std::lock_guard<std::mutex> lock(work.mutex);
-    if (left) work.stopped = true;
+    if (unwanted) work.stopped = true;
     if (work.stopped || work.next >= work.count) return false;
     i = work.next++;
     ++work.asking;
