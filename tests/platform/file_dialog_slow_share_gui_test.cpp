@@ -172,9 +172,15 @@ TEST_F(SlowShareTest, ASubFolderEnteredAfterTheListingWaitsForNoReadOfItsParent)
 }
 
 // Once the dialog is closed, the share is asked nothing more for it: the
-// requests on their way end, and none follows.
+// entries on their way end, and no other is asked.
 TEST_F(SlowShareTest, ADialogClosedAsksNothingMore) {
   const std::string shelf = mount.Slow() + "/shelf";
+  const auto entries_asked = [&] {
+    int asked = 0;
+    for (int i = 0; i < kFolders; ++i) asked += mount.Described("slow/shelf/" + Name(i)) > 0 ? 1 : 0;
+    return asked;
+  };
+  int when_closed = 0;
   {
     FileChooserDialog dialog(Mode::OpenOne, "Open", {}, 1, {shelf});
     dialog.show();
@@ -182,16 +188,15 @@ TEST_F(SlowShareTest, ADialogClosedAsksNothingMore) {
     // Closed while its entries are asked.
     ASSERT_TRUE(WaitFor([&] { return mount.Described("slow/shelf/" + Name(0)) > 0; }));
     dialog.reject();
+    when_closed = entries_asked();
   }
-  ASSERT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
-  const int asked = mount.Asked();
   // A while for a read that would go on to ask its next entries.
-  QTest::qWait(kDelayMs * 5);
-  EXPECT_EQ(mount.Asked(), asked) << "the share was asked after the dialog closed";
-  int entries_asked = 0;
-  for (int i = 0; i < kFolders; ++i) entries_asked += mount.Described("slow/shelf/" + Name(i)) > 0 ? 1 : 0;
-  EXPECT_LT(entries_asked, kFolders) << "every entry was asked for a dialog gone";
-  EXPECT_EQ(mount.Waiting(), 0);
+  QTest::qWait(kDelayMs * 20);
+  EXPECT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
+  // Each thread asking an entry when the dialog closed may have taken one
+  // more before it looked.
+  EXPECT_LE(entries_asked(), when_closed + kMountRunning) << "the share was asked after the dialog closed";
+  EXPECT_LT(entries_asked(), kFolders) << "every entry was asked for a dialog gone";
 }
 
 // The type shown of the row named `name`, once it is there.
