@@ -1,5 +1,6 @@
 #include "platform/mounted_volumes.h"
 
+#include <dirent.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -101,6 +102,32 @@ std::optional<MountedVolume> ExamineVolume(const VolumeCandidate& candidate) {
   // A container's single files (its name server list, its host name) are
   // mounted over files.
   if (!IsFolder(candidate.root) || !HoldsFiles(candidate.root)) return std::nullopt;
+  return MountedVolume{candidate.root, VolumeLabel(candidate.source), false};
+}
+
+std::optional<MountedVolume> VolumeFromTable(const VolumeCandidate& candidate) {
+  if (candidate.remote) return MountedVolume{candidate.root, {}, true};
+  if (candidate.root == "/") return MountedVolume{candidate.root, VolumeLabel(candidate.source), false};
+  if (candidate.root.empty() || candidate.root.front() != '/') return std::nullopt;
+  const std::string parent = RemoveTrailingSeparator(GetFolderPart(candidate.root));
+  const std::string name = GetFileNamePart(candidate.root);
+  // The kind the parent's folder records for the name is that of the entry
+  // the mount covers: the parent is listed rather than the name asked,
+  // which would ask the volume's root.
+  DIR* folder = ::opendir(parent.c_str());
+  if (folder == nullptr) return std::nullopt;
+  bool is_folder = false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (name != entry->d_name) continue;
+    found = true;
+    // A file system that records no kinds: taken as a folder, as the
+    // table's mounts but a few single files are.
+    is_folder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
+    break;
+  }
+  ::closedir(folder);
+  if (!found || !is_folder) return std::nullopt;
   return MountedVolume{candidate.root, VolumeLabel(candidate.source), false};
 }
 

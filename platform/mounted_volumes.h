@@ -49,6 +49,15 @@ std::vector<VolumeCandidate> MountedVolumeCandidates();
 // answer: never on the interface thread.
 std::optional<MountedVolume> ExamineVolume(const VolumeCandidate& candidate);
 
+// The volume `candidate` is, told without asking it: its mount point is a
+// folder when the entry it covers in its parent folder is one (the kernel
+// mounts a folder only over a folder, a file over a file), and its label
+// comes from the device's name. Asks the parent folder's file system and
+// the devices' folder, never the volume: one that does not answer holds no
+// thread. Nothing when it is no folder or the parent cannot be read. A
+// remote one is taken as the table names it, without asking anything.
+std::optional<MountedVolume> VolumeFromTable(const VolumeCandidate& candidate);
+
 // The volumes of a mount table, by mount point ("/" first): each mount point
 // once, as its last mount shows it, when it is not a pseudo file system, a
 // kernel or run-time folder or a memory-backed one (but /tmp and those below

@@ -649,7 +649,9 @@ bool FolderModel::Passes(FolderNode* node) const {
   if (node->leaving) return false;
   if (node->pinned) return true;
   if (!show_hidden_ && node->name[0] == '.') return false;
-  if (node->folder) return true;
+  // One whose mount has not answered may be a folder or a file of any
+  // type: shown as not answering, whatever the filter.
+  if (node->folder || !node->answered) return true;
   if (!show_files_) return false;
   if (name_filter_.empty()) return true;
   if (node->filter_generation != filter_generation_) {

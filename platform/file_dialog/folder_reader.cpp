@@ -116,7 +116,7 @@ FolderRead Arrange(const FolderReadRequest& request, int error, std::vector<List
       node->modified_ns = entry.modified_ns;
       node->answered = entry.answered;
       if (!request.name_filter.empty()) {
-        node->passes_filter = node->folder || PassesNameFilter(entry.name, request.name_filter);
+        node->passes_filter = node->folder || !node->answered || PassesNameFilter(entry.name, request.name_filter);
         node->filter_generation = request.filter_generation;
       }
       node->name = std::move(entry.name);
@@ -436,16 +436,39 @@ void FolderNodeReader::ReadInTurn(std::vector<Ask> asks) {
     // Whether every ask is one only if changed, and the folder is as each
     // knew it: then none needs its entries read.
     bool unchanged = false;
+    // No one wanted the listing any more before every entry was asked.
+    bool left = false;
     if (!asks.empty()) {
       for (const Ask& ask : asks) ask.shared->watch.Add(path);
       FolderStamp now;
       unchanged = std::all_of(asks.begin(), asks.end(), [](const Ask& ask) { return ask.request.only_if_changed; }) &&
                   StampFolder(path, now) == 0 &&
                   std::all_of(asks.begin(), asks.end(), [&now](const Ask& ask) { return Unchanged(ask.request.known, now); });
-      if (!unchanged) error = ReadListedEntries(path, listed, stamp, EntriesLeading::kAskedApart);
+      if (!unchanged) {
+        EntryAsking asking;
+        asking.beside = true;
+        asking.foremost = [asks, path] { return ReadOnView(path, asks); };
+        // Left once no asker shows the folder any more (the reader went
+        // elsewhere, or is gone), nor one that asked since.
+        asking.left = [asks, path] {
+          if (!NoneShows(path, asks)) return false;
+          ReadsInFlight& reads = InFlight();
+          const std::lock_guard<std::mutex> lock(reads.mutex);
+          const auto found = reads.next_of_path.find(path);
+          return found == reads.next_of_path.end() || NoneShows(path, found->second);
+        };
+        error = ReadListedEntries(path, listed, stamp, EntriesLeading::kAskedApart, asking);
+        left = asking.was_left;
+      }
+    }
+    if (left) {
+      // Its rows stand as they were; a reader that shows the folder again
+      // reads it anew.
+      Latest<Apart>().Supersede(path, nullptr);
+      Abandon(asks);
     }
     std::shared_ptr<Apart> apart;
-    if (!asks.empty() && !unchanged) {
+    if (!asks.empty() && !unchanged && !left) {
       if (error == 0) {
         apart = AskApart(path, asks, listed, stamp);
       } else {
@@ -461,7 +484,7 @@ void FolderNodeReader::ReadInTurn(std::vector<Ask> asks) {
     }
     // The results are handed over before the folder counts as read no
     // more: a read asked for later is delivered after them.
-    for (std::size_t i = 0; i < asks.size(); ++i) {
+    for (std::size_t i = 0; i < asks.size() && !left; ++i) {
       if (unchanged) {
         auto same = std::make_shared<FolderRead>();
         same->path = path;

@@ -17,12 +17,21 @@
 // reader has on view (Show) goes first, ahead of those still wanted for
 // folders not on view (left but followed, read for a completion).
 //
-// An entry that leads to another mount (a link, a mount point) is asked
-// apart, in the queue of the mount it leads to: a mount that does not
-// answer holds back no read of a folder on another. The read waits a
-// moment for those answers; an entry still unanswered then is delivered
-// by its name alone (FolderNode::answered false), and its answer, when it
-// comes, is delivered as an update of the listing.
+// A folder's entries are asked once per read, side by side once they take
+// a while (helpers in the turn of the folder's mount, listed_entries.h
+// EntryAsking), those of a folder on view first. A read whose folder no
+// asker shows any more (left, or its reader gone) stops asking its entries
+// and is delivered as abandoned.
+//
+// A mount point over a folder is listed as a folder from the mount table,
+// without asking it: a mount that does not answer would hold the thread
+// that asks, and the program's end with it. It is asked once it is entered.
+// Another entry that leads to another mount (a link, a mount point over a
+// file) is asked apart, in the queue of the mount it leads to: a mount
+// that does not answer holds back no read of a folder on another. The
+// read waits a moment for those answers; an entry still unanswered then
+// is delivered by its name alone (FolderNode::answered false), and its
+// answer, when it comes, is delivered as an update of the listing.
 #include <QLocale>
 #include <cstdint>
 #include <functional>

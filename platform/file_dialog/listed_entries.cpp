@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/answering/mount_queue.h"
@@ -74,6 +78,53 @@ bool LinkFollowedHere(int fd, ListedEntry& listed, const std::string& mount, con
   return true;
 }
 
+// The entries of one read still to ask, shared by the read's thread and
+// its helpers, which the mount queue may run after the read ended.
+struct EntryWork {
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::size_t next = 0;
+  std::size_t count = 0;
+  int asking = 0;  // entries being asked now
+  // No entry is taken any more: all are, or no one wants the listing.
+  bool stopped = false;
+  // Asks entry i; set while the read's thread waits for its entries.
+  std::function<void(std::size_t)> ask;
+  std::function<bool()> left;
+};
+
+// Asks the next entry no one took yet; false when there is none, or the
+// listing is no longer wanted.
+bool AskNextEntry(EntryWork& work) {
+  std::function<bool()> left;
+  {
+    const std::lock_guard<std::mutex> lock(work.mutex);
+    if (work.stopped || work.next >= work.count) return false;
+    left = work.left;
+  }
+  // Asked outside the lock: it looks at the readers' states.
+  const bool unwanted = left && left();
+  std::size_t i = 0;
+  {
+    const std::lock_guard<std::mutex> lock(work.mutex);
+    if (unwanted) work.stopped = true;
+    if (work.stopped || work.next >= work.count) return false;
+    i = work.next++;
+    ++work.asking;
+  }
+  work.ask(i);
+  {
+    const std::lock_guard<std::mutex> lock(work.mutex);
+    --work.asking;
+  }
+  work.idle.notify_all();
+  return true;
+}
+
+// Once the read's thread has asked its entries this long, helpers ask the
+// rest beside it: a local disk answers a small folder before.
+constexpr std::chrono::milliseconds kHelpAfter{5};
+
 void Stamp(const struct stat& info, std::int64_t taken_ns, FolderStamp& stamp) {
   stamp.device = static_cast<std::uint64_t>(info.st_dev);
   stamp.inode = static_cast<std::uint64_t>(info.st_ino);
@@ -118,6 +169,13 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
 
 int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries, FolderStamp& stamp,
                       EntriesLeading leading) {
+  EntryAsking alone;
+  return ReadListedEntries(path, entries, stamp, leading, alone);
+}
+
+int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries, FolderStamp& stamp,
+                      EntriesLeading leading, EntryAsking& asking) {
+  asking.was_left = false;
   entries.clear();
   stamp = FolderStamp();
   int error = 0;
@@ -132,7 +190,14 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
   std::vector<FolderEntry> read;
   if (!ReadFolderEntries(fd, read)) return errno;
   entries.reserve(read.size());
-  for (FolderEntry& entry : read) entries.emplace_back().name = std::move(entry.name);
+  // Whether each entry is a folder, as the folder records it; for a mount
+  // point, the kind of what it covers, which is the mount's own kind (the
+  // kernel mounts a folder only over a folder).
+  std::vector<char> recorded_folder(read.size(), 0);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    recorded_folder[i] = read[i].is_folder ? 1 : 0;
+    entries.emplace_back().name = std::move(read[i].name);
+  }
   const bool apart = leading == EntriesLeading::kAskedApart;
   // Where the folder is, without its links (the kernel names the folder
   // open), and the mount points right inside it.
@@ -147,32 +212,92 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
   // What each entry names, through a link; a broken link, or an entry
   // removed since the directory was read, names nothing to list.
   std::vector<char> missing(entries.size(), 0);
-  ForEachPart(entries.size(), kStatsPerThread, [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) {
-      ListedEntry& listed = entries[i];
-      if (steps) AskingNow(named + listed.name);
-      struct stat info {};
-      if (apart) {
-        if (std::binary_search(mounted.begin(), mounted.end(), listed.name)) {
-          // A mount point: its lstat would ask the mount it leads to.
+  const auto ask = [&](std::size_t i) {
+    ListedEntry& listed = entries[i];
+    if (steps) AskingNow(named + listed.name);
+    struct stat info {};
+    if (apart) {
+      if (std::binary_search(mounted.begin(), mounted.end(), listed.name)) {
+        // A mount point: its lstat would ask the mount it leads to. One
+        // over a folder is a folder, as the mount table and the folder
+        // tell without asking it (its time unknown until it is entered);
+        // one over a file is asked apart for its size.
+        if (recorded_folder[i] != 0) {
+          listed.folder = true;
+        } else {
           listed.answered = false;
-          continue;
         }
-        if (::fstatat(fd, listed.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-          missing[i] = 1;
-          continue;
-        }
-        if (S_ISLNK(info.st_mode)) {
-          listed.answered = LinkFollowedHere(fd, listed, mount, where, missing[i]);
-          continue;
-        }
-      } else if (::fstatat(fd, listed.name.c_str(), &info, 0) != 0) {
-        missing[i] = 1;
-        continue;
+        return;
       }
-      Describe(info, listed);
+      if (::fstatat(fd, listed.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        missing[i] = 1;
+        return;
+      }
+      if (S_ISLNK(info.st_mode)) {
+        listed.answered = LinkFollowedHere(fd, listed, mount, where, missing[i]);
+        return;
+      }
+    } else if (::fstatat(fd, listed.name.c_str(), &info, 0) != 0) {
+      missing[i] = 1;
+      return;
     }
-  });
+    Describe(info, listed);
+  };
+  if (!steps) {
+    ForEachPart(entries.size(), kStatsPerThread, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) ask(i);
+    });
+  } else {
+    auto work = std::make_shared<EntryWork>();
+    work->count = entries.size();
+    work->ask = ask;
+    work->left = asking.left;
+    // Helpers are questions of the folder's own mount, placed by its mount
+    // point: no walk of the folder's path asks the mount again.
+    const std::string helpers_mount = apart && !where.empty() ? mount : std::string();
+    bool helped = !asking.beside || helpers_mount.empty() || entries.size() < 2;
+    const auto began = std::chrono::steady_clock::now();
+    while (AskNextEntry(*work)) {
+      if (helped || std::chrono::steady_clock::now() - began < kHelpAfter) continue;
+      helped = true;
+      std::size_t left_to_ask = 0;
+      {
+        const std::lock_guard<std::mutex> lock(work->mutex);
+        left_to_ask = work->count - work->next;
+      }
+      const std::size_t helpers = std::min<std::size_t>(kMountRunning - 1, left_to_ask);
+      for (std::size_t h = 0; h < helpers; ++h) {
+        MountQuestion helper;
+        helper.run = [work] {
+          while (AskNextEntry(*work)) {
+          }
+        };
+        // Not run once every entry is taken, or no one wants the listing.
+        helper.abandoned = [work] {
+          const std::lock_guard<std::mutex> lock(work->mutex);
+          return work->stopped || work->next >= work->count;
+        };
+        helper.foremost = asking.foremost;
+        // The read's thread asks what no helper took.
+        helper.refused = [](int) {};
+        RunOnMount(helpers_mount, std::move(helper));
+      }
+    }
+    // The entries helpers still ask are waited for; a helper that runs
+    // later finds none to take.
+    std::unique_lock<std::mutex> lock(work->mutex);
+    work->stopped = true;
+    work->idle.wait(lock, [&work] { return work->asking == 0; });
+    work->ask = nullptr;
+    work->left = nullptr;
+    if (work->next < work->count) {
+      lock.unlock();
+      if (steps) AskingNow(RemoveTrailingSeparator(named));
+      asking.was_left = true;
+      entries.clear();
+      return 0;
+    }
+  }
   if (steps) AskingNow(RemoveTrailingSeparator(named));
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,10 @@ struct ListedEntry {
   bool folder = false;  // a folder, also through a symbolic link
   std::uint64_t size = 0;  // of a file
   std::int64_t modified_ns = 0;  // since the epoch
-  // False for an entry that leads to another mount (a link, a mount point)
-  // read with EntriesLeading::kAskedApart: known by its name alone, it is
-  // to be asked on the mount it leads to.
+  // False for an entry that leads to another mount (a link, a mount point
+  // over a file) read with EntriesLeading::kAskedApart: known by its name
+  // alone, it is to be asked on the mount it leads to. A mount point over a
+  // folder is a folder without asking it (its time left 0, unknown).
   bool answered = true;
 };
 
@@ -67,11 +69,31 @@ struct FolderStamp {
 // change in a later tick sets it anew).
 bool Unchanged(const FolderStamp& then, const FolderStamp& now);
 
+// How a read run as a question of the mount queue asks its entries.
+struct EntryAsking {
+  // Once the entries take a while to answer (a slow share), they are asked
+  // side by side: by the read's thread and by helpers, each a question of
+  // the folder's mount, as many as the mount runs at once (kMountRunning),
+  // each taking the next entry no other took. Off: the read's thread asks
+  // them all.
+  bool beside = false;
+  // Whether a helper goes ahead of the questions of its mount not on view
+  // (MountQuestion::foremost). Null: never.
+  std::function<bool()> foremost;
+  // Asked before each entry: true once no one wants the listing any more.
+  // The entries not asked yet are then left, and the read ends with no
+  // entries and `was_left` set. Null: always wanted.
+  std::function<bool()> left;
+  bool was_left = false;
+};
+
 // The same read, with the folder's stamp as it was when the read began.
 // Run as a question of the mount queue, it tells the queue what it asks
 // (AskingNow): the folder, then each entry.
 int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries, FolderStamp& stamp,
                       EntriesLeading leading = EntriesLeading::kFollowed);
+int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries, FolderStamp& stamp,
+                      EntriesLeading leading, EntryAsking& asking);
 
 // The stamp of the folder at `path` now: 0, or the errno value that kept it
 // from being asked. Asks the file-system fault hook first (FsOp::Stat).

@@ -153,8 +153,11 @@ void PlacesView::Ask(std::size_t slot, const VolumeCandidate* volume, const std:
   auto probe = std::make_unique<PathProbe>(this);
   const Place& place = slots_[slot].place;
   if (place.kind == Place::Kind::Volume && volume != nullptr) {
+    // Told by the folder it is mounted in, in that folder's turn: the
+    // volume itself is asked nothing until the reader goes into it.
     probe->Run<std::optional<MountedVolume>>(
-        volume->root, [candidate = *volume] { return ExamineVolume(candidate); },
+        RemoveTrailingSeparator(GetFolderPart(volume->root)),
+        [candidate = *volume] { return VolumeFromTable(candidate); },
         [this, slot](const std::optional<MountedVolume>& found) {
           if (found && !found->label.empty()) slots_[slot].place.name = ShownText(found->label);
           Answered(slot, found.has_value());

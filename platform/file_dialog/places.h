@@ -64,8 +64,9 @@ std::vector<Place> ListPlaces(const std::vector<MountedVolume>& volumes);
 // The list asks nothing of the file system on its own thread: it shows at
 // once the places that need no question (the root, those on remote
 // volumes) and asks each of the others on a thread of its own (whether the
-// folder is there; a volume, whether it holds files), adding each row in
-// the list's order as its answer comes. A place that does not answer holds
+// folder is there; a volume, whether its mount point is a folder, asked of
+// the folder it is mounted in and never of the volume: VolumeFromTable),
+// adding each row in the list's order as its answer comes. A place that does not answer holds
 // back no other. One whose question is refused as not answering (its mount
 // holds too many questions that hang, mount_queue.h) is listed as named,
 // its tooltip saying that it does not answer; the pictures folder, whose

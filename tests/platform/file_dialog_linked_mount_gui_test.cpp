@@ -7,6 +7,7 @@
 // link's row marked as not answering until the mount answers, and the
 // folder beside the link lists again after it.
 #include <QLineEdit>
+#include <QListWidgetItem>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 #include "platform/answering/mount_queue.h"
 #include "platform/file_dialog/file_chooser_dialog.h"
+#include "platform/file_dialog/places.h"
 #include "platform/message_box.h"
 #include "tests/support/file_chooser_rows.h"
 #include "tests/support/hung_mount.h"
@@ -127,20 +129,17 @@ void TypeFolder(FileChooserDialog& dialog, const std::string& folder) {
   QTest::keyClick(look_in, Qt::Key_Return);
 }
 
-// The folders: HOME/nas leads to a share that answers nothing (a
-// link to it, or its dead mount point), HOME/shelf holds three comics.
+// The folders: HOME/nas is a link to a share that answers nothing,
+// HOME/shelf holds three comics. (A mount point is listed without being
+// asked: see below.)
 TEST(LinkedMountTest, TheFolderOfAnEntryLeadingToAHungMountListsAndHoldsBackNoFolderBesideIt) {
-  for (const bool mount_point : {false, true}) {
-    SCOPED_TRACE(mount_point ? "a mount point" : "a link");
+  {
     testing::PrivateDesktopFolders desktop;
     const std::string home = std::getenv("HOME");
-    HungMount mount(mount_point ? home : std::string());
+    HungMount mount;
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    std::string nas = mount.Root().substr(mount.Root().rfind('/') + 1);
-    if (!mount_point) {
-      nas = "nas";
-      std::filesystem::create_directory_symlink(mount.Slow(), home + "/nas");
-    }
+    const std::string nas = "nas";
+    std::filesystem::create_directory_symlink(mount.Slow(), home + "/nas");
     const std::string shelf = home + "/shelf";
     std::filesystem::create_directory(shelf);
     const std::vector<std::string> files{"a.cbz", "b.cbz", "c.cbz"};
@@ -153,7 +152,7 @@ TEST(LinkedMountTest, TheFolderOfAnEntryLeadingToAHungMountListsAndHoldsBackNoFo
       dialog.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
       testing::WaitListed(dialog);
-      mount.Hold(mount_point);
+      mount.Hold();
       InterfaceLatency latency;
 
       // Up to the folder of the entry: listed, the entry by its name.
@@ -180,6 +179,56 @@ TEST(LinkedMountTest, TheFolderOfAnEntryLeadingToAHungMountListsAndHoldsBackNoFo
     EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= before + kSlack; })) << ThreadCount() << " vs " << before;
     EXPECT_TRUE(boxes.shown().empty());
   }
+}
+
+// The place in the places list of the mount point `root`, or null.
+QListWidgetItem* PlaceOf(FileChooserDialog& dialog, const std::string& root) {
+  auto* places = dialog.findChild<PlacesView*>("placesList");
+  if (places == nullptr) return nullptr;
+  for (int row = 0; row < places->count(); ++row) {
+    QListWidgetItem* place = places->item(row);
+    if (place->data(PlacesView::kPathBytesRole).toByteArray().toStdString() == root) return place;
+  }
+  return nullptr;
+}
+
+// HOME/nas is the mount point of a share that answers nothing, in the mount
+// table: the dialog on HOME lists nas as a folder, and the places the share
+// as a volume, from the table and HOME's own entries, asking the share
+// nothing (no request reaches it). It is asked once the reader goes into
+// it, and listed once it answers.
+TEST(LinkedMountTest, AMountPointIsListedFromTheMountTableAndAskedOnlyWhenEntered) {
+  testing::PrivateDesktopFolders desktop;
+  const std::string home = std::getenv("HOME");
+  HungMount mount(home);
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  const std::string nas = mount.Root().substr(mount.Root().rfind('/') + 1);
+  std::ofstream(home + "/a.cbz") << "x";
+  mount.Hold(/*whole=*/true);
+  const int requests = mount.Requests();
+
+  ScopedMessageBoxAnswerer boxes;
+  FileChooserDialog dialog(FileChooserDialog::Mode::OpenOne, "Open", {{"Comic", "*.cbz"}}, 1, {home});
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  auto* places = dialog.findChild<PlacesView*>("placesList");
+  ASSERT_NE(places, nullptr);
+  EXPECT_TRUE(WaitFor([&] {
+    return RowType(dialog, nas) == "Folder" && RowType(dialog, "a.cbz") != "" && !places->Asking();
+  })) << RowType(dialog, nas).toStdString();
+  EXPECT_NE(PlaceOf(dialog, mount.Root()), nullptr) << "the share is not among the places";
+  EXPECT_EQ(mount.Requests(), requests) << "the mount point was asked";
+  EXPECT_EQ(mount.Waiting(), 0);
+
+  // Gone into, it is asked, and listed once it answers.
+  ASSERT_TRUE(testing::DoubleClickChooserRow(dialog, nas));
+  EXPECT_TRUE(WaitFor([&] { return mount.Waiting() > 0; }));
+  mount.Release();
+  EXPECT_TRUE(WaitFor([&] {
+    return dialog.Folder() == mount.Root() && testing::ChooserRows(dialog) == std::vector<std::string>{"quick/", "slow/"};
+  })) << dialog.Folder();
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+  EXPECT_TRUE(boxes.shown().empty());
 }
 
 // HOME/nas leads to a share that answers nothing, through a link to a

@@ -553,10 +553,11 @@ std::map<std::string, QString> RowsOf(const FolderModel& model, const std::strin
 }
 
 // A folder holding an entry that leads to a mount that does not answer (a
-// link to it, or a mount point of it): the folder lists at once, with that
-// entry by its name, marked as not answering; the folder beside it lists
-// while the mount hangs; the interface thread asks nothing of the mount;
-// once the mount answers, the entry's row fills in.
+// link to it, or a mount point of it): the folder lists at once, a link by
+// its name, marked as not answering, a mount point as a folder, asked
+// nothing; the folder beside it lists while the mount hangs; the interface
+// thread asks nothing of the mount; once the mount answers, the link's row
+// fills in.
 TEST(MountQueueTest, AnEntryLeadingToAHungMountHoldsBackNoFolderBesideIt) {
   for (const bool mount_point : {false, true}) {
     SCOPED_TRACE(mount_point ? "a mount point" : "a link");
@@ -580,10 +581,16 @@ TEST(MountQueueTest, AnEntryLeadingToAHungMountHoldsBackNoFolderBesideIt) {
       model.SetRootPath(dir.path());
       ASSERT_TRUE(WaitFor([&] { return !model.IsLoading(dir.path()) && RowsOf(model, dir.path()).size() == 2; }))
           << "the folder is listed while the mount hangs";
-      EXPECT_GT(held.Waiting(), 0);
       std::map<std::string, QString> rows = RowsOf(model, dir.path());
-      EXPECT_EQ(rows[name], "Not answering");
       EXPECT_EQ(rows["shelf"], "Folder");
+      if (mount_point) {
+        // A folder by the mount table, asked nothing.
+        EXPECT_EQ(rows[name], "Folder");
+        EXPECT_EQ(held.Waiting(), 0);
+        continue;
+      }
+      EXPECT_GT(held.Waiting(), 0);
+      EXPECT_EQ(rows[name], "Not answering");
 
       model.SetRootPath(dir.File("shelf"));
       EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(dir.File("shelf")) && RowsOf(model, dir.File("shelf")).size() == 3; }));
@@ -602,7 +609,8 @@ TEST(MountQueueTest, AnEntryLeadingToAHungMountHoldsBackNoFolderBesideIt) {
 
 // A slow mount that answers (each call after 0.3 s): a folder entered
 // while the read of its parent still runs is read beside it, not after it,
-// even once the parent's read gave its place up.
+// even once the parent's read gave its place up; the parent's read, no
+// longer shown, asks no more entries.
 TEST(MountQueueTest, AFolderEnteredWhileItsParentIsReadIsNotHeldBehindIt) {
   const ScopedLimits limits(std::chrono::milliseconds(100));
   HungMount slow;
@@ -629,7 +637,9 @@ TEST(MountQueueTest, AFolderEnteredWhileItsParentIsReadIsNotHeldBehindIt) {
     model.SetRootPath(entered);
     EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(entered); }, 8000));
     EXPECT_TRUE(model.ReadError(entered).isEmpty()) << model.ReadError(entered).toStdString();
-    EXPECT_TRUE(model.IsLoading(parent)) << "the parent's read ended first";
+    // The parent's read was not waited for: no longer shown, it is left
+    // with entries still unasked.
+    EXPECT_LT(slow.Described("slow/parent/f29"), 1) << "the parent's read went on to its end first";
     gate.OpenAndEnd(kMountRunning - 1);
     slow.Release();
     EXPECT_TRUE(WaitFor([&] { return !model.IsLoading(parent); }));

@@ -41,6 +41,38 @@ TEST(MountedVolumesTest, OnlyFoldersOfUserFileSystemsAreVolumes) {
 // A remote volume is listed from the table alone, never asked: not even
 // whether its mount point is there (a server that does not answer would
 // hold the dialog up). The desktop's own file-system bridges stay out.
+// Told without asking the volume: by the kind its parent folder records
+// for the entry the mount covers (a folder only over a folder, a file over
+// a file). The same table's candidates as above: the single file and a
+// mount point whose entry is gone are none; a remote one is taken as named.
+TEST(MountedVolumesTest, AVolumeIsToldFromItsParentFolder) {
+  testing::TempDir dir;
+  for (const char* name : {"data", "caf\xE9"}) std::filesystem::create_directory(dir.File(name));
+  testing::WriteBytes(dir.File("hosts"), "127.0.0.1 localhost\n");
+  const struct {
+    std::string root;
+    bool remote;
+    bool volume;
+  } cases[] = {
+      {"/", false, true},
+      {dir.File("data"), false, true},
+      {dir.File("caf\xE9"), false, true},
+      {dir.File("hosts"), false, false},
+      {dir.File("gone"), false, false},
+      {dir.File("gone"), true, true},
+      {"relative", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.root + (c.remote ? " (remote)" : ""));
+    const std::optional<MountedVolume> volume = VolumeFromTable({c.root, "/dev/folivant-none", c.remote});
+    ASSERT_EQ(volume.has_value(), c.volume);
+    if (!volume) continue;
+    EXPECT_EQ(volume->root, c.root);
+    EXPECT_EQ(volume->remote, c.remote);
+    EXPECT_EQ(volume->label, "");
+  }
+}
+
 TEST(MountedVolumesTest, RemoteVolumesAreTakenFromTheTableAlone) {
   const std::string table =
       "1 0 8:1 / / rw - ext4 /dev/folivant-none1 rw\n"

@@ -321,32 +321,32 @@ TEST_F(PlacesTest, APlaceThatHangsComesInItsRowWhenItAnswers) {
 }
 
 // A volume of the mount table that stops answering, of a type not taken as
-// remote: the view asks it nothing on its own thread and lists the other
-// places meanwhile; once the volume answers, it is listed when it is one.
-TEST_F(PlacesTest, AVolumeThatHangsHoldsBackNoOtherPlace) {
+// remote: it is listed from the table and the folder it is mounted in,
+// asked nothing, beside the other places; the interface thread waits for
+// nothing.
+TEST_F(PlacesTest, AVolumeThatHangsIsListedWithoutBeingAsked) {
   testing::HungMount mount;
   if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
   mount.Hold(true);
+  const int requests = mount.Requests();
   PlacesView view;
   testing::InterfaceLatency latency;
-  ASSERT_TRUE(mount.WaitForWaiting(1)) << "the volume was not asked";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return RowOf(view, Home()) == 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000)) << "a place is still asked";
+  EXPECT_EQ(RowOf(view, Home()), 0);
   EXPECT_EQ(RowOf(view, "/"), 1);
-  EXPECT_EQ(RowOf(view, mount.Root()), -1);
-  EXPECT_TRUE(view.AskingAbout(mount.Root()));
+  EXPECT_GE(RowOf(view, mount.Root()), 2);
+  EXPECT_EQ(mount.Requests(), requests) << "the volume was asked";
+  EXPECT_EQ(mount.Waiting(), 0);
   EXPECT_LT(latency.Longest(), testing::kInterfaceLatencyBound) << "the interface thread waited";
-  mount.Release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.AskingAbout(mount.Root()); }, 10000));
-  const bool volume = ExamineVolume({mount.Root(), "", false}).has_value();
-  EXPECT_EQ(RowOf(view, mount.Root()) >= 0, volume);
   EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the volume";
 }
 
-// At the bound of questions that hang (mount_at_bound.h), the questions
-// about places on the held mount (a volume, a remembered folder) are
-// refused: each is listed as named, its tooltip saying that its file
-// system does not answer, as a folder read refused says it; the view asks
-// nothing more, nor anything on the interface thread.
+// At the bound of questions that hang (mount_at_bound.h), the question
+// about a remembered folder on the held mount is refused: it is listed as
+// named, its tooltip saying that its file system does not answer, as a
+// folder read refused says it; the view asks nothing more, nor anything on
+// the interface thread. The mount's volume, asked nothing, is listed as
+// any other.
 TEST_F(PlacesTest, APlaceRefusedAsNotAnsweringIsListedAsSuch) {
   testing::HungMount mount;
   if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
@@ -359,12 +359,10 @@ TEST_F(PlacesTest, APlaceRefusedAsNotAnsweringIsListedAsSuch) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Asking(); }, 10000)) << "a refused place is still asked";
   EXPECT_EQ(RowPaths(view), (std::vector<std::string>{Home(), "/", Home() + "/Bilder", mount.Root(),
                                                       dir.File("Comics"), held}));
-  for (const std::string& path : {mount.Root(), held}) {
-    SCOPED_TRACE(path);
-    const int row = RowOf(view, path);
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(view.item(row)->toolTip(), EscapedText(path) + "\n" + FolderReadReason(ETIMEDOUT));
-  }
+  const int row = RowOf(view, held);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(view.item(row)->toolTip(), EscapedText(held) + "\n" + FolderReadReason(ETIMEDOUT));
+  EXPECT_EQ(view.item(RowOf(view, mount.Root()))->toolTip(), EscapedText(mount.Root()));
   EXPECT_EQ(view.item(RowOf(view, dir.File("Comics")))->toolTip(), EscapedText(dir.File("Comics")));
   EXPECT_EQ(mount.FromInterfaceThread(), 0);
 }

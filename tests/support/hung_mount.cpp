@@ -198,6 +198,12 @@ int HungMount::FromInterfaceThread() const { return std::atoi(Ask(*state_, "inte
 
 int HungMount::Asked() const { return std::atoi(Ask(*state_, "asked").c_str()); }
 
+int HungMount::Requests() const { return std::atoi(Ask(*state_, "requests").c_str()); }
+
+int HungMount::Described(const std::string& relative) const {
+  return std::atoi(Ask(*state_, "described " + ToHex(relative)).c_str());
+}
+
 int ThreadCount() {
   std::error_code error;
   int count = 0;

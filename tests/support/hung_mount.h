@@ -97,6 +97,14 @@ class HungMount {
   // Every request the file system was asked for "slow" and below, held or
   // not.
   int Asked() const;
+  // Every request the file system was asked on any path, the root's
+  // attributes too (but those that need no answer: forgets, releases,
+  // flushes), held or not.
+  int Requests() const;
+  // The lookups of the file or folder at `relative` (below the root) and
+  // the questions of its attributes so far: what a stat of it asks; -1 when
+  // there is none.
+  int Described(const std::string& relative) const;
 
   struct State;
 
