@@ -245,20 +245,19 @@ void ExpectRightColours(const Side& side) {
 // On a share that answers slowly, the pages of a ZIP container, of a 7z
 // container, of a PDF and of a folder of pictures reach the cache without
 // the interface thread asking the share anything: the workers extract,
-// place and look for them. The 7z container lies on the share and is
-// unpacked there too, its pages read whole into work files there (the
-// cache folder of a home on a share); the PDF's pages are pictures in a
-// folder on the share, as its conversion leaves them.
+// place and look for them. The 7z container lies on the share, watched as
+// the opening engine watches it, and is unpacked into a local folder; the
+// PDF's pages are pictures in a folder on the share (the cache folder of a
+// home on a share), as its conversion leaves them.
 TEST(PagesFoundOnWorkers, TheInterfaceThreadAsksTheShareNothing) {
   HungMount mount;
   if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-  mount.AllowWrites(HungMount::Writes::kFull);
   TempDir sources;
   WriteContainer(sources.File("comic.cbz"), sources.File("zip pages"));
   mount.AddFile("slow/comic.cbz", ReadBytes(sources.File("comic.cbz")));
   WriteSevenZip(sources.File("comic.cb7"));
   mount.AddFile("slow/comic.cb7", ReadBytes(sources.File("comic.cb7")));
-  mount.AddFolder("slow/unpack");
+  std::filesystem::create_directories(sources.File("unpack"));
   for (const char* folder : {"loose", "pdf pages"}) {
     mount.AddFolder(std::string("slow/") + folder);
     for (int page = 1; page <= kPages; ++page) {
@@ -272,7 +271,7 @@ TEST(PagesFoundOnWorkers, TheInterfaceThreadAsksTheShareNothing) {
                                                                {mount.Slow() + "/pdf pages", Kind::kPdf}};
   for (const auto& [document, kind] : documents) {
     SCOPED_TRACE(document);
-    Side side(document, /*workers=*/true, {}, kind, mount.Slow() + "/unpack/");
+    Side side(document, /*workers=*/true, {}, kind, sources.File("unpack") + "/");
     ASSERT_EQ(side.pages.ListCount(), kPages);
     const int asked_here = mount.FromInterfaceThread();
     const int asked = mount.Asked();
@@ -284,7 +283,12 @@ TEST(PagesFoundOnWorkers, TheInterfaceThreadAsksTheShareNothing) {
     const int asked_after = mount.Asked();
     mount.Release();
     EXPECT_EQ(asked_here_after, asked_here) << "the interface thread asked the share";
-    EXPECT_GT(asked_after, asked) << "the pages were never read";
+    if (kind == Kind::kSevenZip) {
+      // Every page comes from the unpack: nothing at all is asked of the share.
+      EXPECT_EQ(asked_after, asked) << "the share was asked";
+    } else {
+      EXPECT_GT(asked_after, asked) << "the pages were never read";
+    }
     EXPECT_TRUE(side.counting.extracted.empty()) << "extracted on the interface thread";
     EXPECT_TRUE(side.counting_sevenz.extracted.empty()) << "extracted on the interface thread";
     EXPECT_EQ(side.pages.ListCount(), kPages);
@@ -424,7 +428,13 @@ TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
       // Names relative to the document, the same on both sides.
       for (const std::string& item : side.pages.items) outcome.items.push_back(item.substr(item.rfind('/') + 1));
       for (const auto& [entry, colour] : side.Colours()) outcome.colours[entry.substr(entry.rfind('/') + 1)] = colour;
-      for (const platform::MessageBoxRequest& box : boxes.shown()) outcome.boxes.push_back(box.text);
+      for (const platform::MessageBoxRequest& box : boxes.shown()) {
+        std::string text = box.text;
+        if (const std::size_t at = text.find(sources.path()); at != std::string::npos) {
+          text.replace(at, sources.path().size(), "<sources>");
+        }
+        outcome.boxes.push_back(text);
+      }
       outcome.asked = side.prompt.asked;
       outcome.current = side.current_page;
       outcome.extracted = side.counting.extracted;

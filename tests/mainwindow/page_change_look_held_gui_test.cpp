@@ -163,24 +163,22 @@ TEST_F(UnpackedPagesTurnTest, PagesTurnOnWhileTheMountDoesNotAnswer) {
   const int asked_here = mount.FromInterfaceThread();
   mount.Hold();
   watch.start();
-  // Onward past the pages read with the first one, and back.
-  for (const int page : {2, 3, 4, 5, 6, 5, 1}) {
+  // Onward past the pages read with the first one, and back to the first.
+  for (const int page : {2, 3, 4, 5, 6, 5, 4, 3, 2, 1}) {
     SCOPED_TRACE(page);
-    if (page == 1) {
-      window->Table().Click("MenuPrimera");
-    } else if (page > *opening->Viewer().State().CurrentPage) {
+    if (page > *opening->Viewer().State().CurrentPage) {
       window->Table().Click("MenuSiguiente");
     } else {
       window->Table().Click("MenuAnterior");
     }
     opening->Viewer().FinishPreparedPages();
     QApplication::processEvents();
+    EXPECT_FALSE(waited) << "the turn asked the mount and waited";
     EXPECT_EQ(*opening->Viewer().State().CurrentPage, page);
     EXPECT_FALSE(CachedPicture(page).isNull());
     EXPECT_EQ(CachedPicture(page).pixel(10, 15) & 0xFFFFFFu, qRgb(40 * page, 0, 0) & 0xFFFFFFu);
   }
   watch.stop();
-  EXPECT_FALSE(waited) << "a turn asked the mount and waited";
   EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
   EXPECT_NE(window->cursor().shape(), Qt::BusyCursor);
   EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
