@@ -59,6 +59,12 @@ class ContainerBackend {
     return Extract(archive, entry, dest_folder, dest_name, false);
   }
 
+  // The local file that already holds `entry`, for a back-end that unpacks
+  // the whole container when it lists it; empty when the entry is read from
+  // the container (Extract). Asked on the interface thread; the file can
+  // then be read on any thread, without the back-end (PlaceUnpackedFile).
+  virtual std::string UnpackedFile(const std::string& /*entry*/) const { return {}; }
+
   // Asks the reader again for the password of `archive`, after the one
   // given failed to open a page. False when cancelled, or when the back-end
   // cannot decrypt anything.

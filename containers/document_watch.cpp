@@ -98,6 +98,9 @@ bool WatchedBackend::List(const std::string& archive, PageEntries& pages, const 
 
 bool WatchedBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                              const std::string& dest_name, bool report_errors) {
+  // The unpack made when the file was listed is the file as it was opened,
+  // whatever became of the file since.
+  if (!inner_.UnpackedFile(entry).empty()) return inner_.Extract(archive, entry, dest_folder, dest_name, report_errors);
   // Nothing is read of a changed file: its entries lie elsewhere now, and
   // a password it wants is not the one the listing asked for.
   if (RefuseChanged(archive)) return false;
@@ -113,6 +116,7 @@ bool WatchedBackend::Extract(const std::string& archive, const std::string& entr
 bool WatchedBackend::ExtractStart(const std::string& archive, const std::string& entry,
                                   const std::string& dest_folder, const std::string& dest_name,
                                   std::uint64_t max_bytes) {
+  if (!inner_.UnpackedFile(entry).empty()) return inner_.ExtractStart(archive, entry, dest_folder, dest_name, max_bytes);
   if (RefuseChanged(archive)) return false;
   if (inner_.ExtractStart(archive, entry, dest_folder, dest_name, max_bytes)) return true;
   RefuseChanged(archive);

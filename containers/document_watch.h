@@ -98,7 +98,9 @@ class DocumentWatch {
 // against the watch, before the back-end reads the file and again when it
 // fails: an extraction of a changed file fails quietly, noted as
 // ExtractFailure::kDocumentChanged, and the password is not asked for again
-// of it. Other failures are reported by the back-end as before.
+// of it. Other failures are reported by the back-end as before. An entry
+// the back-end unpacked when it listed the container (UnpackedFile) is not
+// read from the file: its extraction asks nothing of the file.
 class WatchedBackend final : public ContainerBackend {
  public:
   WatchedBackend(ContainerBackend& inner, DocumentWatch& watch) : inner_(inner), watch_(watch) {}
@@ -112,6 +114,7 @@ class WatchedBackend final : public ContainerBackend {
                     const std::string& dest_name, std::uint64_t max_bytes) override;
   bool AskPasswordAgain(const std::string& archive) override;
   void FinishBackgroundWork() override;
+  std::string UnpackedFile(const std::string& entry) const override { return inner_.UnpackedFile(entry); }
 
  private:
   // Whether `archive` is the watched file and changed: the extraction then

@@ -517,15 +517,20 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
   return true;
 }
 
+bool PlaceUnpackedFile(const std::string& source, const std::string& dest) {
+  return PlacePlainFile(source, dest) == Placed::kDone;
+}
+
+std::string SevenZipBackend::UnpackedFile(const std::string& entry) const {
+  if (const auto long_page = long_pages_.find(entry); long_page != long_pages_.end()) return long_page->second;
+  return IsInside(entry, current_) ? entry : std::string();
+}
+
 bool SevenZipBackend::Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                               const std::string& dest_name, bool report_errors) {
   const std::string dest = AddTrailingBackslash(dest_folder) + dest_name;
-  Placed placed = Placed::kSourceFailed;
-  if (const auto long_page = long_pages_.find(entry); long_page != long_pages_.end()) {
-    placed = PlacePlainFile(long_page->second, dest);
-  } else if (IsInside(entry, current_)) {
-    placed = PlacePlainFile(entry, dest);
-  }
+  const std::string source = UnpackedFile(entry);
+  const Placed placed = source.empty() ? Placed::kSourceFailed : PlacePlainFile(source, dest);
   if (placed == Placed::kDone) return true;
   // A work folder that cannot be written fails every page alike: the pages
   // stay, and the reader is told once per document.

@@ -55,6 +55,13 @@ struct SevenZipLimits {
   std::chrono::milliseconds progress_delay{500};
 };
 
+// Places the regular file `source` (an UnpackedFile, never reached through
+// a link) at `dest`, replacing a file there, as Extract does: a hard link
+// where one can be made, else a copy. Shows nothing and touches no
+// back-end: safe on any thread. False when it is not there or `dest`
+// cannot be written.
+bool PlaceUnpackedFile(const std::string& source, const std::string& dest);
+
 class SevenZipBackend : public ContainerBackend {
  public:
   // Gives the folder (trailing "/") in which the two unpack folders live;
@@ -90,6 +97,11 @@ class SevenZipBackend : public ContainerBackend {
   // names the container in messages.
   bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                const std::string& dest_name, bool report_errors) override;
+
+  // The unpacked file of `entry` (as listed by the last successful
+  // listing): the entry itself inside the unpack folder, or the work file
+  // of a page read whole; empty for anything else.
+  std::string UnpackedFile(const std::string& entry) const override;
 
   // The unpack folder of the last listing that had pages (trailing "/");
   // empty before the first, and again once an unpack has given it up and

@@ -41,10 +41,13 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
   ShowTryMeHint(page, transition);
   if (window_.Closed()) return false;
 
-  if (*state_.DocumentKind == kDocumentContainer) {
-    // Pages already read (decoded, prepared, pre-extracted) come from the
-    // file as it was opened: once it has changed, none of them is shown,
-    // and the change is told and handled by the watch's notice.
+  // Pages already read (decoded, prepared, pre-extracted) come from the
+  // file as it was opened: once it has changed, none of them is shown,
+  // and the change is told and handled by the watch's notice. Pages of a
+  // container unpacked whole when it was listed (7z) are read from that
+  // unpack, the file as it was opened, whatever becomes of the file: a
+  // change of it changes nothing shown, and nothing is asked of its mount.
+  if (*state_.DocumentKind == kDocumentContainer && !PageFromUnpack(page)) {
     const unsigned session = session_;
     const std::optional<DocumentLook> look = LookAtContainer(pages_.Tag());
     // Given up, not answered, or the window closed or another document

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/document_state.h"
@@ -12,6 +13,7 @@
 #include "containers/archive_password.h"
 #include "containers/extract_failure.h"
 #include "containers/member_file_name.h"
+#include "containers/sevenz_backend.h"
 #include "containers/zip/zip_reader.h"
 #include "containers/zip_backend.h"
 #include "imaging/exif_properties.h"
@@ -218,6 +220,49 @@ void ApplyExifOrientation(QImage& picture, const std::string& path, FilterLibrar
 
 namespace {
 
+// ---- 7z and PDF pages for a page worker ----
+// Their files are made when the document is opened, in folders of this
+// run: a 7z container is unpacked whole, a PDF converted into pictures.
+// The worker places (7z) or looks for (PDF) the file; nothing is asked of
+// the back-end's state there. Nothing when the page is not one of these,
+// or its file is not known here (it is then located as any other page).
+std::optional<LocatedPage> LocateMadePageForWorker(const std::string& page_name, const std::string& container_path,
+                                                   PageLoadEnvironment& env) {
+  auto worker = std::make_shared<PageOnWorker>();
+  worker->page_name = page_name;
+  if (env.document_kind == kDocumentContainer && env.container_format == ContainerFormat::SevenZip) {
+    const auto format_index = static_cast<std::size_t>(env.container_format);
+    const ContainerBackend* backend = format_index < env.backends.size() ? env.backends[format_index] : nullptr;
+    worker->unpacked = backend ? backend->UnpackedFile(page_name) : std::string();
+    std::string scratch_folder;
+    std::string& work_folder = env.run_work_folder ? *env.run_work_folder : scratch_folder;
+    // Without them the page is located here, where what fails is told.
+    if (worker->unpacked.empty() || EnsureWorkFolder(work_folder).empty()) return std::nullopt;
+    worker->work_folder = work_folder;
+    worker->container = container_path;
+  } else if (env.document_kind != kDocumentPdf) {
+    return std::nullopt;
+  }
+  LocatedPage located;
+  located.found = true;
+  located.extension = GetExtension(page_name);
+  located.on_worker = std::move(worker);
+  return located;
+}
+
+// The worker's half of a 7z page: its unpacked file placed into the work
+// folder under a name of its own, as an extraction would place it.
+bool PlaceUnpackedPageOnWorker(LocatedPage& located, const PageOnWorker& worker) {
+  if (worker.work_folder.empty()) return false;
+  auto copy = std::make_shared<ExtractedCopy>();
+  copy->Mark(worker.work_folder + NumberedCopyName(WorkFileName(worker.page_name, ContainerFormat::SevenZip)));
+  if (!PlaceUnpackedFile(worker.unpacked, copy->Path())) return false;
+  located.file = copy->Path();
+  located.extracted = std::move(copy);
+  return true;
+}
+// ---- end of 7z and PDF pages ----
+
 // LocatePage after the page made ahead was looked for.
 LocatedPage LocateHere(const std::string& page_name, const std::string& container_path, bool report_errors,
                        std::int32_t thumb_size, PageLoadEnvironment& env) {
@@ -255,14 +300,14 @@ LocatedPage LocatePageForWorker(const std::string& page_name, const std::string&
                                 bool report_errors, PageLoadEnvironment& env) {
   LocatedPage located;
   if (TakeEarlyPage(located, page_name, container_path, 0, env)) return located;
+  if (std::optional<LocatedPage> made = LocateMadePageForWorker(page_name, container_path, env)) return *made;
   auto worker = std::make_shared<PageOnWorker>();
   worker->page_name = page_name;
   if (env.document_kind == kDocumentContainer && env.container_format == ContainerFormat::Zip && env.zip_directory) {
     // ZIP entries are read by the program's own reader, of which a worker
     // can have one of its own over a copy of the directory. The other
-    // back-ends (RAR, ACE, 7z) keep state between their calls that is not
-    // safe across threads, and PDF pages are made by the document's own
-    // renderer: those pages are located here, as before.
+    // back-ends (RAR, ACE) keep state between their calls that is not
+    // safe across threads: those pages are located here, as before.
     std::string cached;
     if (!env.cached_page_check && env.find_cached_page && env.find_cached_page(page_name, cached)) {
       located.found = true;
@@ -301,6 +346,7 @@ bool FindPageOnWorker(LocatedPage& located) {
     PasswordCopy& password;
     ~WipeAfter() { password.Wipe(); }
   } wipe{worker->password};
+  if (!worker->unpacked.empty()) return PlaceUnpackedPageOnWorker(located, *worker);
   if (!worker->directory) {
     if (!PathExists(worker->page_name)) return false;
     located.file = worker->page_name;

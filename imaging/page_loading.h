@@ -136,13 +136,17 @@ bool LoadPageImage(QImage& picture, const std::string& page_name, const std::str
                    PageLoadEnvironment& env);
 
 // What a page worker needs to find a page's file by itself: a loose
-// picture's path, or a ZIP entry with the container's directory, the work
-// folder and a copy of the password taken when the job started.
+// picture's path (a PDF's page picture among them), a 7z page's unpacked
+// file, or a ZIP entry with the container's directory, the work folder and
+// a copy of the password taken when the job started.
 struct PageOnWorker {
   std::string page_name;
   std::string container;
-  // Null for a loose picture.
+  // Null for a loose picture and a 7z page.
   std::shared_ptr<const zip::CZip> directory;
+  // A 7z page: the file unpacked when the container was listed
+  // (ContainerBackend::UnpackedFile), placed into the work folder.
+  std::string unpacked;
   std::string work_folder;
   PasswordCopy password;
   // The pre-extraction check (cached_page_check), or empty.
@@ -178,14 +182,16 @@ LocatedPage LocatePage(const std::string& page_name, const std::string& containe
                        std::int32_t thumb_size, PageLoadEnvironment& env);
 
 // LocatePage for a page that the page workers prepare: a loose picture of
-// a folder or a ZIP entry is left to the worker to find (on_worker set), so
+// a folder, a PDF's page picture, a 7z page already unpacked or a ZIP entry
+// is left to the worker to find (on_worker set), so
 // that the interface thread asks the document's file system nothing; any
 // other page is located here by LocatePage (full size, `report_errors`
 // handed on). Found here first: the page made ahead.
 LocatedPage LocatePageForWorker(const std::string& page_name, const std::string& container_path,
                                 bool report_errors, PageLoadEnvironment& env);
 
-// The worker's half of a page left to it: finds the loose picture, or the
+// The worker's half of a page left to it: finds the loose picture, or
+// places the 7z page's unpacked file into the work folder, or finds the
 // pre-extracted copy, or extracts the entry into the work folder with a
 // reader of its own; then wipes the password. Shows nothing and touches
 // nothing shared. False for any failure (missing file, wrong password,

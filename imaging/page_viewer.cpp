@@ -37,6 +37,16 @@ std::optional<DocumentLook> PageViewer::LookAtContainer(const std::string& conta
   return PathExists(container) ? DocumentLook::kSame : DocumentLook::kGone;
 }
 
+bool PageViewer::PageFromUnpack(int page) const {
+  const int count = pages_.ListCount();
+  if (count < 1) return false;
+  if (page < 1 || page > count) page = 1;
+  const PageLoadEnvironment& loading = cache_env_.loading;
+  const auto index = static_cast<std::size_t>(loading.container_format);
+  const ContainerBackend* backend = index < loading.backends.size() ? loading.backends[index] : nullptr;
+  return backend != nullptr && !backend->UnpackedFile(pages_.List(page - 1)).empty();
+}
+
 bool PageViewer::ConfigWritable() const {
   return services_.config_writable ? services_.config_writable() : GetConfigFileState().ConfigWritable;
 }

@@ -281,6 +281,9 @@ class PageViewer {
   void RenumberSideListAfterRemovals();
   bool PathExists(const std::string& path) const;
   std::optional<DocumentLook> LookAtContainer(const std::string& container);
+  // Whether the container's page `page` (or its first, for a number outside
+  // the list) comes from the unpack its back-end made when it was listed.
+  bool PageFromUnpack(int page) const;
   bool ConfigWritable() const;
   // A start page that a page change in progress kept from showing.
   void ShowPendingStartPage();

@@ -2,7 +2,8 @@
 // the workers and put into the cache as they arrive; a page about to be
 // shown is waited for with the window painting.
 //
-// A loose picture or a ZIP entry is found by the worker itself
+// A loose picture (a PDF's page picture too), a 7z page already unpacked or
+// a ZIP entry is found by the worker itself
 // (LocatePageForWorker): the interface thread asks the document's file
 // system nothing for it. The cache ends up as it would with every page
 // loaded on the interface thread: finished pages go into the slot GetCacheSlot would load them

@@ -2,8 +2,9 @@
 // Pages being prepared on the page workers for the page cache.
 //
 // The interface thread finds a page's file (LocatePage: back-ends, password
-// prompts and messages stay there), or leaves a loose picture or a ZIP
-// entry for the worker to find (LocatePageForWorker), and starts a job; a
+// prompts and messages stay there), or leaves a loose picture, a 7z page
+// already unpacked or a ZIP entry for the worker to find
+// (LocatePageForWorker), and starts a job; a
 // worker finds what was left to it, decodes the
 // page, turns it by EXIF, runs the filters of the settings taken when the
 // job started and turns it to the wanted state, exactly as a load on the

@@ -1,7 +1,9 @@
-// Pages of a ZIP container or of a folder of pictures that the page workers
-// prepare are found by the workers: the entry is extracted there with a
-// reader of the worker's own, the loose picture looked for there, so that
-// the interface thread asks the document's file system nothing. A page
+// Pages of a ZIP container, of a 7z container, of a PDF or of a folder of
+// pictures that the page workers prepare are found by the workers: the ZIP
+// entry is extracted there with a reader of the worker's own, the 7z page
+// placed there from the unpack made when the container was listed, the
+// loose picture (a PDF's page picture) looked for there, so that the
+// interface thread asks the document's file system nothing. A page
 // that cannot be found there, for any cause, is loaded again on the
 // interface thread and ends up as it would with every page loaded there.
 #include <gtest/gtest.h>
@@ -21,12 +23,15 @@
 #include <vector>
 
 #include "containers/archive_password.h"
+#include "containers/document_watch.h"
+#include "containers/sevenz_backend.h"
 #include "containers/zip/password_bytes.h"
 #include "containers/zip/zip_writer.h"
 #include "containers/zip_backend.h"
 #include "imaging/page_viewer.h"
 #include "platform/message_box.h"
 #include "tests/imaging/viewer_fakes.h"
+#include "tests/support/fixture_bytes.h"
 #include "tests/support/hung_mount.h"
 
 namespace folivant {
@@ -71,6 +76,23 @@ void WriteContainer(const std::string& archive, const std::string& sources, cons
   ASSERT_TRUE(writer.Finish());
 }
 
+// The name of page `page` in the 7z container: page 3 has a name longer
+// than a file name can be, so that it is read whole into a work file of
+// its own when the container is listed.
+std::string SevenZipPageName(int page) {
+  if (page != 3) return PageName(page);
+  std::string name;
+  for (int i = 0; i < 90; ++i) name += "\xE3\x81\xAE";
+  return name + PageName(page);
+}
+
+// A 7z container of the pages, made by Debian's 7zz.
+void WriteSevenZip(const std::string& archive) {
+  for (int page = 1; page <= kPages; ++page) {
+    ASSERT_TRUE(AddToSevenZip(archive, SevenZipPageName(page), PageBytes(page)));
+  }
+}
+
 // Changes a byte in the middle of the stored page `page` of `archive`: its
 // CRC no longer holds.
 void DamagePage(const std::string& archive, int page) {
@@ -101,6 +123,7 @@ class CountingBackend : public ContainerBackend {
     return inner_.ExtractStart(archive, entry, dest_folder, dest_name, max_bytes);
   }
   bool AskPasswordAgain(const std::string& archive) override { return inner_.AskPasswordAgain(archive); }
+  std::string UnpackedFile(const std::string& entry) const override { return inner_.UnpackedFile(entry); }
 
   std::vector<std::string> extracted;
 
@@ -122,22 +145,45 @@ class AnsweringPrompt : public PasswordPrompt {
   int asked = 0;
 };
 
+// What a document is: a folder of pictures (a PDF's pages, made into a
+// folder of pictures when it is opened), a ZIP or a 7z container.
+enum class Kind { kFolder, kPdf, kZip, kSevenZip };
+
+Kind KindOf(const std::string& document) {
+  if (std::filesystem::is_directory(document)) return Kind::kFolder;
+  return document.ends_with(".cb7") ? Kind::kSevenZip : Kind::kZip;
+}
+
 // A viewer over a ZIP container listed by the ZIP back-end of the document
-// reader, as opening it does, or over a folder of pictures; its pages are
-// prepared on the workers or loaded on the interface thread.
+// reader, as opening it does, or over a 7z container listed by the 7z
+// back-end (unpacked into `unpack_base`) and watched as the opening
+// engine watches it, or over a folder of pictures (a PDF's pages); its
+// pages are prepared on the workers or loaded on the interface thread.
 struct Side : ViewerSetup {
   // `password`: the document's password when the viewer starts.
-  Side(const std::string& document, bool workers, const std::string& password = {}) : ViewerSetup(0) {
+  Side(const std::string& document, bool workers, const std::string& password = {}, Kind kind = Kind::kZip,
+       const std::string& unpack_base = {})
+      : ViewerSetup(0), sevenz([unpack_base] { return unpack_base; }, {}, "7zz", &config) {
     GetArchivePasswordState().StartDocument();
     GetArchivePasswordState().ArchivePassword = password;
     GetArchivePasswordState().RememberOnceOpened = [this] {
       ++remembered;
       EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
     };
-    if (std::filesystem::is_directory(document)) {
-      document_kind = kDocumentImages;
-      env.document_kind = kDocumentImages;
+    if (kind == Kind::kZip) kind = KindOf(document);
+    if (kind == Kind::kFolder || kind == Kind::kPdf) {
+      document_kind = kind == Kind::kPdf ? kDocumentPdf : kDocumentImages;
+      env.document_kind = document_kind;
       for (int page = 1; page <= kPages; ++page) pages.items.push_back(document + "/" + PageName(page));
+    } else if (kind == Kind::kSevenZip) {
+      PageEntries listed;
+      ListRequest request;
+      request.report_errors = false;
+      EXPECT_TRUE(sevenz.List(document, listed, request));
+      watch.Watch(document, DocumentWatch::Identify(document));
+      pages.items = listed;
+      env.container_format = ContainerFormat::SevenZip;
+      env.backends[static_cast<std::size_t>(ContainerFormat::SevenZip)] = &counting_sevenz;
     } else {
       PageEntries listed;
       ListRequest request;
@@ -176,6 +222,10 @@ struct Side : ViewerSetup {
   AnsweringPrompt prompt;
   ZipBackend zip{&prompt};
   CountingBackend counting{zip};
+  SevenZipBackend sevenz;
+  DocumentWatch watch;
+  WatchedBackend watched_sevenz{sevenz, watch};
+  CountingBackend counting_sevenz{watched_sevenz};
   int remembered = 0;
 };
 
@@ -192,21 +242,37 @@ void ExpectRightColours(const Side& side) {
   }
 }
 
-// On a share that answers slowly, the pages of a ZIP container and of a
-// folder of pictures reach the cache without the interface thread asking
-// the share anything: the workers extract and look for them.
+// On a share that answers slowly, the pages of a ZIP container, of a 7z
+// container, of a PDF and of a folder of pictures reach the cache without
+// the interface thread asking the share anything: the workers extract,
+// place and look for them. The 7z container lies on the share, watched as
+// the opening engine watches it, and is unpacked into a local folder; the
+// PDF's pages are pictures in a folder on the share (the cache folder of a
+// home on a share), as its conversion leaves them.
 TEST(PagesFoundOnWorkers, TheInterfaceThreadAsksTheShareNothing) {
   HungMount mount;
   if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
   TempDir sources;
   WriteContainer(sources.File("comic.cbz"), sources.File("zip pages"));
   mount.AddFile("slow/comic.cbz", ReadBytes(sources.File("comic.cbz")));
-  mount.AddFolder("slow/loose");
-  for (int page = 1; page <= kPages; ++page) mount.AddFile("slow/loose/" + PageName(page), PageBytes(page));
+  WriteSevenZip(sources.File("comic.cb7"));
+  mount.AddFile("slow/comic.cb7", ReadBytes(sources.File("comic.cb7")));
+  std::filesystem::create_directories(sources.File("unpack"));
+  for (const char* folder : {"loose", "pdf pages"}) {
+    mount.AddFolder(std::string("slow/") + folder);
+    for (int page = 1; page <= kPages; ++page) {
+      mount.AddFile(std::string("slow/") + folder + "/" + PageName(page), PageBytes(page));
+    }
+  }
 
-  for (const std::string& document : {mount.Slow() + "/comic.cbz", mount.Slow() + "/loose"}) {
+  const std::vector<std::pair<std::string, Kind>> documents = {{mount.Slow() + "/comic.cbz", Kind::kZip},
+                                                               {mount.Slow() + "/comic.cb7", Kind::kSevenZip},
+                                                               {mount.Slow() + "/loose", Kind::kFolder},
+                                                               {mount.Slow() + "/pdf pages", Kind::kPdf}};
+  for (const auto& [document, kind] : documents) {
     SCOPED_TRACE(document);
-    Side side(document, /*workers=*/true);
+    Side side(document, /*workers=*/true, {}, kind, sources.File("unpack") + "/");
+    ASSERT_EQ(side.pages.ListCount(), kPages);
     const int asked_here = mount.FromInterfaceThread();
     const int asked = mount.Asked();
     mount.Delay(20);
@@ -217,8 +283,14 @@ TEST(PagesFoundOnWorkers, TheInterfaceThreadAsksTheShareNothing) {
     const int asked_after = mount.Asked();
     mount.Release();
     EXPECT_EQ(asked_here_after, asked_here) << "the interface thread asked the share";
-    EXPECT_GT(asked_after, asked) << "the pages were never read";
+    if (kind == Kind::kSevenZip) {
+      // Every page comes from the unpack: nothing at all is asked of the share.
+      EXPECT_EQ(asked_after, asked) << "the share was asked";
+    } else {
+      EXPECT_GT(asked_after, asked) << "the pages were never read";
+    }
     EXPECT_TRUE(side.counting.extracted.empty()) << "extracted on the interface thread";
+    EXPECT_TRUE(side.counting_sevenz.extracted.empty()) << "extracted on the interface thread";
     EXPECT_EQ(side.pages.ListCount(), kPages);
     EXPECT_EQ(side.current_page, kPages);
     EXPECT_EQ(side.Colours().size(), side.Held().size());
@@ -298,11 +370,15 @@ TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
     const char* given;     // the document's when the viewer starts
     bool damage;           // page 3's bytes are changed after the listing
     bool remove;           // page 3 is deleted after the listing
+    Kind kind = Kind::kZip;
   };
   const std::vector<Case> cases = {
       {"damaged entry", false, "", "", true, false},
       {"wrong password", false, "right", "wrong", false, false},
       {"loose picture gone", true, "", "", false, true},
+      {"PDF page picture gone", true, "", "", false, true, Kind::kPdf},
+      // Page 3 of the 7z container is a page read whole into a work file.
+      {"7z page gone from the unpack", false, "", "", false, true, Kind::kSevenZip},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,29 +393,54 @@ TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
     // One container for both sides: its encryption headers are random,
     // and a wrong password passes their check byte one time in 256.
     TempDir made;
-    if (!c.folder) WriteContainer(made.File("comic.cbz"), made.File("pages"), c.password);
+    const bool sevenz = c.kind == Kind::kSevenZip;
+    const std::string container = sevenz ? "comic.cb7" : "comic.cbz";
+    if (sevenz) {
+      WriteSevenZip(made.File(container));
+    } else if (!c.folder) {
+      WriteContainer(made.File(container), made.File("pages"), c.password);
+    }
     const auto run = [&](bool workers) {
       Outcome outcome;
       TempDir sources;
-      const std::string document = c.folder ? sources.File("loose") : sources.File("comic.cbz");
+      const std::string document = c.folder ? sources.File("loose") : sources.File(container);
       if (c.folder) {
         WritePages(document);
       } else {
-        std::filesystem::copy_file(made.File("comic.cbz"), document);
+        std::filesystem::copy_file(made.File(container), document);
       }
+      std::filesystem::create_directories(sources.File("unpack"));
       platform::ScopedMessageBoxAnswerer boxes;
-      Side side(document, workers, c.given);
+      Side side(document, workers, c.given, c.folder && c.kind == Kind::kZip ? Kind::kFolder : c.kind,
+                sources.File("unpack") + "/");
       if (c.damage) DamagePage(document, 3);
-      if (c.remove) std::filesystem::remove(document + "/" + PageName(3));
+      if (c.remove && sevenz) {
+        for (const std::string& item : side.pages.items) {
+          if (item.ends_with(PageName(3))) {
+            EXPECT_TRUE(std::filesystem::remove(side.sevenz.UnpackedFile(item)));
+          }
+        }
+      } else if (c.remove) {
+        std::filesystem::remove(document + "/" + PageName(3));
+      }
       side.Go(1);
       side.Go(2);
       // Names relative to the document, the same on both sides.
       for (const std::string& item : side.pages.items) outcome.items.push_back(item.substr(item.rfind('/') + 1));
       for (const auto& [entry, colour] : side.Colours()) outcome.colours[entry.substr(entry.rfind('/') + 1)] = colour;
-      for (const platform::MessageBoxRequest& box : boxes.shown()) outcome.boxes.push_back(box.text);
+      for (const platform::MessageBoxRequest& box : boxes.shown()) {
+        std::string text = box.text;
+        if (const std::size_t at = text.find(sources.path()); at != std::string::npos) {
+          text.replace(at, sources.path().size(), "<sources>");
+        }
+        outcome.boxes.push_back(text);
+      }
       outcome.asked = side.prompt.asked;
       outcome.current = side.current_page;
       outcome.extracted = side.counting.extracted;
+      for (const std::string& entry : side.counting_sevenz.extracted) {
+        outcome.extracted.push_back(entry.substr(entry.size() - PageName(3).size()));
+      }
       ExpectRightColours(side);
       return outcome;
     };
@@ -352,11 +453,11 @@ TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
     EXPECT_EQ(workers.current, here.current);
     if (c.damage || c.remove) {
       EXPECT_EQ(static_cast<int>(here.items.size()), kPages - 1) << "the page that cannot be read stayed";
-      EXPECT_FALSE(here.boxes.empty() && c.damage) << "the damaged page was not told";
+      EXPECT_FALSE(here.boxes.empty() && (c.damage || sevenz)) << "the page that cannot be read was not told";
     }
     // Only what failed on the workers was extracted here: the damaged
     // page, or the pages started before the password was put right.
-    if (c.damage) {
+    if (c.damage || (c.remove && sevenz)) {
       EXPECT_EQ(workers.extracted, std::vector<std::string>{"p03.png"});
     } else if (!c.folder) {
       EXPECT_FALSE(workers.extracted.empty());

@@ -3,7 +3,8 @@
 // look is all a page turn asks of the mount: on a mount that does not
 // answer, it waits on a worker with the window answering and the busy
 // pointer, turns the page once the mount answers, and Escape gives the
-// turn up.
+// turn up. The pages of a 7z container, read from its unpack, turn without
+// a look.
 #include <QApplication>
 #include <QBuffer>
 #include <QTest>
@@ -113,6 +114,74 @@ TEST_F(PageChangeLookTest, EscapeWhileTheLookWaitsGivesTheTurnUp) {
   // The next turn goes on as usual.
   window->Table().Click("MenuSiguiente");
   EXPECT_EQ(*opening->Viewer().State().CurrentPage, 3);
+}
+
+// A 7z container is unpacked whole when it is opened, and its pages are
+// read from that unpack: the file as it was opened, whatever becomes of it.
+// A turn looks at nothing on its mount: on a mount that does not answer,
+// the pages turn on as if it did, the interface thread asks it nothing and
+// nothing waits on it.
+class UnpackedPagesTurnTest : public testing::RealOpeningTest {
+ protected:
+  void SetUp() override {
+    RealOpeningTest::SetUp();
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    const std::string comic = staging.File("comic.cb7");
+    ASSERT_TRUE(testing::MakeSevenZip(comic, staging.File("pages"), testing::NumberedPages(kPages, [](int i) {
+                                        return testing::PlainPngPage(20, 30, qRgb(40 * i, 0, 0));
+                                      })));
+    mount.AddFile("slow/comic.cb7", testing::ReadBytes(comic));
+    ShowForReading();
+    Open(mount.Slow() + "/comic.cb7");
+    opening->Viewer().FinishPreparedPages();
+    QApplication::processEvents();
+    ASSERT_EQ(pages.ListCount(), kPages);
+    ASSERT_EQ(*opening->Viewer().State().CurrentPage, 1);
+  }
+
+  void TearDown() override {
+    mount.Release();
+    RealOpeningTest::TearDown();
+  }
+
+  static constexpr int kPages = 6;
+  testing::HungMount mount;
+};
+
+TEST_F(UnpackedPagesTurnTest, PagesTurnOnWhileTheMountDoesNotAnswer) {
+  platform::ScopedMessageBoxAnswerer boxes;
+  // A request that waits on the mount is let go at once (the turn would
+  // otherwise wait for it), and noted.
+  bool waited = false;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (mount.Waiting() == 0) return;
+    waited = true;
+    mount.Release();
+  });
+  const int asked_here = mount.FromInterfaceThread();
+  mount.Hold();
+  watch.start();
+  // Onward past the pages read with the first one, and back to the first.
+  for (const int page : {2, 3, 4, 5, 6, 5, 4, 3, 2, 1}) {
+    SCOPED_TRACE(page);
+    if (page > *opening->Viewer().State().CurrentPage) {
+      window->Table().Click("MenuSiguiente");
+    } else {
+      window->Table().Click("MenuAnterior");
+    }
+    opening->Viewer().FinishPreparedPages();
+    QApplication::processEvents();
+    EXPECT_FALSE(waited) << "the turn asked the mount and waited";
+    EXPECT_EQ(*opening->Viewer().State().CurrentPage, page);
+    EXPECT_FALSE(CachedPicture(page).isNull());
+    EXPECT_EQ(CachedPicture(page).pixel(10, 15) & 0xFFFFFFu, qRgb(40 * page, 0, 0) & 0xFFFFFFu);
+  }
+  watch.stop();
+  EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the interface thread asked the held mount";
+  EXPECT_NE(window->cursor().shape(), Qt::BusyCursor);
+  EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
 }
 
 }  // namespace
