@@ -52,12 +52,15 @@ void PreparePageJob(PageJob& job, QImage spare) {
 
 namespace {
 
-// The path a job reads of its document's file system: the container or the
-// loose picture the worker finds, else the file found here (a work copy,
+// The path a job reads of its document's file system: the unpacked file,
+// the container or the loose picture the worker finds, else the file found here (a work copy,
 // or nothing for the page made ahead).
 std::string PathReadBy(const LocatedPage& located) {
-  if (located.on_worker)
+  if (located.on_worker) {
+    // A 7z page is placed from the archive's local unpack.
+    if (!located.on_worker->unpacked.empty()) return located.on_worker->unpacked;
     return located.on_worker->container.empty() ? located.on_worker->page_name : located.on_worker->container;
+  }
   return located.file;
 }
 
