@@ -136,13 +136,17 @@ bool LoadPageImage(QImage& picture, const std::string& page_name, const std::str
                    PageLoadEnvironment& env);
 
 // What a page worker needs to find a page's file by itself: a loose
-// picture's path, or a ZIP entry with the container's directory, the work
-// folder and a copy of the password taken when the job started.
+// picture's path, or a container entry with the work folder and a copy of
+// the password taken when the job started, and either the ZIP container's
+// directory or the RAR or ACE back-end's extraction for workers.
 struct PageOnWorker {
   std::string page_name;
   std::string container;
-  // Null for a loose picture.
+  // Both null for a loose picture.
   std::shared_ptr<const zip::CZip> directory;
+  std::shared_ptr<WorkerExtraction> extraction;
+  // The container's format (the work file's name depends on it).
+  ContainerFormat format = ContainerFormat::Zip;
   std::string work_folder;
   PasswordCopy password;
   // The pre-extraction check (cached_page_check), or empty.
@@ -178,16 +182,17 @@ LocatedPage LocatePage(const std::string& page_name, const std::string& containe
                        std::int32_t thumb_size, PageLoadEnvironment& env);
 
 // LocatePage for a page that the page workers prepare: a loose picture of
-// a folder or a ZIP entry is left to the worker to find (on_worker set), so
-// that the interface thread asks the document's file system nothing; any
-// other page is located here by LocatePage (full size, `report_errors`
-// handed on). Found here first: the page made ahead.
+// a folder or a ZIP, RAR or ACE entry is left to the worker to find
+// (on_worker set), so that the interface thread asks the document's file
+// system nothing; any other page is located here by LocatePage (full size,
+// `report_errors` handed on). Found here first: the page made ahead.
 LocatedPage LocatePageForWorker(const std::string& page_name, const std::string& container_path,
                                 bool report_errors, PageLoadEnvironment& env);
 
 // The worker's half of a page left to it: finds the loose picture, or the
 // pre-extracted copy, or extracts the entry into the work folder with a
-// reader of its own; then wipes the password. Shows nothing and touches
+// reader of its own (a copy of the ZIP directory, or the RAR or ACE
+// back-end's extraction for workers); then wipes the password. Shows nothing and touches
 // nothing shared. False for any failure (missing file, wrong password,
 // damaged entry, no work folder): the page is then loaded again on the
 // interface thread, where its cause is told as always.
