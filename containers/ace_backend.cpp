@@ -16,7 +16,10 @@
 #include "containers/extract_failure.h"
 #include "containers/free_space_message.h"
 #include "containers/read_off_interface.h"
+#include "containers/reader_shelf.h"
 #include "containers/zip/entry_output.h"
+#include "containers/zip/zip_messages.h"
+#include "platform/file_identity.h"
 #include "platform/message_box.h"
 #include "text/language.h"
 
@@ -66,15 +69,27 @@ bool ListInto(const ace::AceDirectory& directory, const std::string& archive, Pa
   return listing.Finish(report_errors, list, info_entry, presentation_entry);
 }
 
-// `reader` continues from where the last extraction left it when `entry`
-// lies ahead of it in the same archive (see ace_forward_reader.h).
-bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-                 const std::string& dest_name, bool report_errors, ace::AceForwardReader& reader,
-                 std::uint64_t max_bytes) {
+// What an extraction came to: the status of its failure (Ok: none, or a
+// file that could not be written), and whether it wrote the file.
+struct AceExtraction {
+  AceStatus status = AceStatus::Ok;
+  bool written = false;
+  // The file could not be written: of how many bytes.
+  bool write_failed = false;
+  std::uint64_t bytes = 0;
+};
+
+// Extracts `entry` with `reader`, showing nothing, noting nothing and
+// touching no shared state: the callers tell what failed, or leave it to
+// be told. `reader` continues from where the last extraction left it when
+// `entry` lies ahead of it in the same archive (see ace_forward_reader.h).
+AceExtraction ExtractWith(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                          const std::string& dest_name, ace::AceForwardReader& reader, std::uint64_t max_bytes) {
+  AceExtraction result;
   const ace::AceDirectory& directory = reader.Directory(archive);
   if (directory.status != AceStatus::Ok) {
-    Report(report_errors, archive, directory.status);
-    return false;
+    result.status = directory.status;
+    return result;
   }
   std::size_t index = 0;
   while (index < directory.members.size() &&
@@ -82,39 +97,86 @@ bool ExtractInto(const std::string& archive, const std::string& entry, const std
     ++index;
   }
   if (index == directory.members.size()) {
-    Report(report_errors, archive, AceStatus::NoSuchMember);
-    return false;
+    result.status = AceStatus::NoSuchMember;
+    return result;
   }
   std::vector<std::uint8_t> content;
-  const AceStatus status = reader.Read(index, content);
-  if (status != AceStatus::Ok) {
-    Report(report_errors, archive, status);
-    return false;
-  }
+  result.status = reader.Read(index, content);
+  if (result.status != AceStatus::Ok) return result;
   // Of a longer member only its start is written. The member is decoded
   // and checked whole (within the decoder's own size limit), so a solid
   // archive's decoder stays where the next page continues.
   const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(content.size(), max_bytes));
   // The destination name may ask for folders below the destination folder
   // (a page of a sub-folder in the pre-extraction cache): they are made
-  // first, and nothing lands outside the destination folder.
-  if (!zip::WriteEntryFile(dest_name, dest_folder, content.data(), kept, 0, 0)) {
-    // Nothing of the entry stays (the writer removes its temporary file);
-    // a disk too full for it is said so.
-    const std::optional<std::string> short_space = ShortSpaceExtractionText(archive, dest_folder, kept);
-    if (!short_space) {
-      Report(report_errors, archive, AceStatus::Ok, true);
-    } else {
-      NoteExtractFailure(ExtractFailure::kWorkFolder);
-      if (report_errors && FailureMessageDue(ExtractFailure::kWorkFolder)) {
-        StopAutoShow();
-        platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), *short_space, MsgIcon::Critical);
-      }
-    }
+  // first, and nothing lands outside the destination folder. Nothing of
+  // the entry stays when it fails (the writer removes its temporary file).
+  result.written = zip::WriteEntryFile(dest_name, dest_folder, content.data(), kept, 0, 0);
+  result.write_failed = !result.written;
+  result.bytes = kept;
+  return result;
+}
+
+// ExtractWith, telling what fails (report_errors) and noting it.
+bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                 const std::string& dest_name, bool report_errors, ace::AceForwardReader& reader,
+                 std::uint64_t max_bytes) {
+  const AceExtraction result = ExtractWith(archive, entry, dest_folder, dest_name, reader, max_bytes);
+  if (result.written) return true;
+  if (!result.write_failed) {
+    Report(report_errors, archive, result.status);
     return false;
   }
-  return true;
+  // A disk too full for the entry is said so.
+  const std::optional<std::string> short_space = ShortSpaceExtractionText(archive, dest_folder, result.bytes);
+  if (!short_space) {
+    Report(report_errors, archive, AceStatus::Ok, true);
+  } else {
+    NoteExtractFailure(ExtractFailure::kWorkFolder);
+    if (report_errors && FailureMessageDue(ExtractFailure::kWorkFolder)) {
+      StopAutoShow();
+      platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), *short_space, MsgIcon::Critical);
+    }
+  }
+  return false;
 }
+
+// The ACE extraction of a page worker: a reader of its own, seeded with the
+// directory the back-end kept when the job started. ACE members are never
+// decrypted: an encrypted one fails, and is told on the interface thread.
+class AceWorkerExtraction final : public WorkerExtraction {
+ public:
+  AceWorkerExtraction(std::shared_ptr<const ace::AceDirectoryCopy> listing, ace::AceSourceOpener open,
+                      std::shared_ptr<ReaderShelf<ace::AceForwardReader>> shelf)
+      : listing_(std::move(listing)), open_(std::move(open)), shelf_(std::move(shelf)) {}
+
+  bool Extract(const std::string& entry, const std::string& dest_folder, const std::string& dest_name,
+               const std::string& /*password*/, bool& proved_password) override {
+    proved_password = false;
+    // A file changed since its listing is left to the interface thread,
+    // where the change is noticed.
+    platform::FileIdentity now;
+    if (!platform::IdentifyFile(listing_->path, now) || !(now == listing_->identity)) return false;
+    std::unique_ptr<ace::AceForwardReader> reader = shelf_->Take();
+    if (!reader) reader = std::make_unique<ace::AceForwardReader>(open_);
+    bool written = false;
+    try {
+      const zip::ScopedZipThreadSilence quiet;
+      reader->SeedDirectory(*listing_);
+      written = ExtractWith(listing_->path, entry, dest_folder, dest_name, *reader, ace::kAceMemberSizeLimit).written;
+    } catch (...) {
+      // Whatever failed is told when the page is loaded again.
+      reader->Close();
+    }
+    shelf_->PutBack(std::move(reader));
+    return written;
+  }
+
+ private:
+  std::shared_ptr<const ace::AceDirectoryCopy> listing_;
+  ace::AceSourceOpener open_;
+  std::shared_ptr<ReaderShelf<ace::AceForwardReader>> shelf_;
+};
 
 }  // namespace
 
@@ -151,6 +213,17 @@ bool ExtractAceEntry(const std::string& archive, const std::string& entry, const
   return GuardedBackendCall(report_errors, true, [&] {
     return ExtractInto(archive, entry, dest_folder, dest_name, report_errors, reader, ace::kAceMemberSizeLimit);
   });
+}
+
+bool ExtractAceEntryQuietly(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                            const std::string& dest_name, std::uint64_t max_bytes) {
+  try {
+    const zip::ScopedZipThreadSilence quiet;
+    ace::AceForwardReader reader;
+    return ExtractWith(archive, entry, dest_folder, dest_name, reader, max_bytes).written;
+  } catch (...) {
+    return false;
+  }
 }
 
 bool AceBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
@@ -193,6 +266,13 @@ bool AceBackend::ExtractStart(const std::string& archive, const std::string& ent
   return GuardedBackendCall(false, true, [&] {
     return ExtractInto(archive, entry, dest_folder, dest_name, false, reader_, max_bytes);
   });
+}
+
+std::shared_ptr<WorkerExtraction> AceBackend::ExtractionForWorker(const std::string& archive) {
+  const std::lock_guard<std::mutex> lock(reader_mutex_);
+  listing_copy_ = reader_.CopyDirectory(listing_copy_);
+  if (!listing_copy_ || listing_copy_->path != archive) return nullptr;
+  return std::make_shared<AceWorkerExtraction>(listing_copy_, reader_.Opener(), worker_readers_);
 }
 
 }  // namespace folivant

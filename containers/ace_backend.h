@@ -13,6 +13,7 @@
 // through a link. Encrypted members are flagged while listing (and the
 // password is asked for, as for the other formats) but cannot be decoded:
 // extracting one is an error with its own message, and no file is written.
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "containers/ace/ace_status.h"
 #include "containers/archive_password.h"
 #include "containers/container_backend.h"
+#include "containers/reader_shelf.h"
 
 namespace folivant {
 
@@ -53,6 +55,13 @@ bool ExtractAceEntry(const std::string& archive, const std::string& entry, const
 bool ExtractAceEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                      const std::string& dest_name, bool report_errors, ace::AceForwardReader& reader);
 
+// Writes `entry` to dest_folder + dest_name with a reader of the call's own,
+// showing nothing, noting no failure and touching nothing of the open
+// document's state: safe on a worker. Of a member longer than `max_bytes`
+// only its start is written. True only when the file is in place.
+bool ExtractAceEntryQuietly(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                            const std::string& dest_name, std::uint64_t max_bytes = ace::kAceMemberSizeLimit);
+
 // The text of the error message: the archive's full path, ": Error", and on
 // a second line what went wrong (none for ace::AceStatus::Ok).
 std::string AceErrorText(const std::string& archive, ace::AceStatus status);
@@ -76,11 +85,20 @@ class AceBackend : public ContainerBackend {
   // there and its start alone goes to the disk.
   bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                     const std::string& dest_name, std::uint64_t max_bytes) override;
+  // Extracts with readers of the page workers' own (opening archives as
+  // the kept one does), seeded with a copy of the directory the kept
+  // reader holds of `archive`; null when it holds none of `archive`.
+  std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& archive) override;
 
  private:
   PasswordPrompt* prompt_;
   std::mutex reader_mutex_;
   ace::AceForwardReader reader_;
+  // The last copy of the kept directory, handed to the workers until it
+  // changes.
+  std::shared_ptr<const ace::AceDirectoryCopy> listing_copy_;
+  std::shared_ptr<ReaderShelf<ace::AceForwardReader>> worker_readers_ =
+      std::make_shared<ReaderShelf<ace::AceForwardReader>>();
 };
 
 }  // namespace folivant

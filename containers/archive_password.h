@@ -56,12 +56,13 @@ bool AskArchivePassword(const std::string& archive, PasswordPrompt* prompt);
 void PasswordOpenedAPage();
 
 // A copy of a password that is overwritten when it goes, so that a read on
-// a worker leaves no copy of it behind. Copies are wiped each; moving
-// copies, as a moved-from string may keep the bytes.
+// a worker leaves no copy of it behind. It is made from a reference and
+// copied, never moved: a moved-from string may keep the bytes (a short
+// string's stay in its own buffer), where no one would wipe them.
 class PasswordCopy {
  public:
   PasswordCopy() = default;
-  explicit PasswordCopy(std::string text) : text_(std::move(text)) {}
+  explicit PasswordCopy(const std::string& text) : text_(text) {}
   PasswordCopy(const PasswordCopy& other) : text_(other.text_) {}
   PasswordCopy& operator=(const PasswordCopy& other);
   ~PasswordCopy() { Wipe(); }

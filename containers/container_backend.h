@@ -4,6 +4,7 @@
 // file. A back-end reports its own failures to the reader (message boxes)
 // when asked to, so its callers act on the Boolean alone.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,24 @@ struct ListRequest {
   // The members chosen while listing; left unchanged when none is found.
   std::string* info_entry = nullptr;
   std::string* presentation_entry = nullptr;
+};
+
+// Extracts entries of one container on a worker thread, with a reader of
+// its own and a copy of what the back-end knew of the container when it
+// was made (on the interface thread): it shows nothing, notes no failure
+// and touches nothing of the open document's state.
+class WorkerExtraction {
+ public:
+  virtual ~WorkerExtraction() = default;
+  // Writes `entry` (a name exactly as listed) to dest_folder + dest_name,
+  // decrypting with `password` where the entry needs one. True only when
+  // the entry was written whole; `proved_password` then tells whether it
+  // was encrypted, which proves the password (the caller reports that on
+  // the interface thread). False for any failure, the container changed
+  // since it was listed included: whoever asked loads the page again where
+  // its cause is told.
+  virtual bool Extract(const std::string& entry, const std::string& dest_folder, const std::string& dest_name,
+                       const std::string& password, bool& proved_password) = 0;
 };
 
 class ContainerBackend {
@@ -69,6 +88,12 @@ class ContainerBackend {
   // given failed to open a page. False when cancelled, or when the back-end
   // cannot decrypt anything.
   virtual bool AskPasswordAgain(const std::string& /*archive*/) { return false; }
+
+  // An extraction of entries of `archive`, the container this back-end
+  // listed last, for a worker thread; null when the back-end has none or
+  // has not listed `archive`. Called on the interface thread; reads nothing
+  // of the file.
+  virtual std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& /*archive*/) { return nullptr; }
 
   // Waits for work the back-end runs beside the viewer (the deletion of an
   // unpacked container given up), so that the folders it works in can be

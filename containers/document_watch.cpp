@@ -136,6 +136,10 @@ bool WatchedBackend::RefuseChanged(const std::string& archive) {
   return true;
 }
 
+std::shared_ptr<WorkerExtraction> WatchedBackend::ExtractionForWorker(const std::string& archive) {
+  return inner_.ExtractionForWorker(archive);
+}
+
 void WatchedBackend::FinishBackgroundWork() { inner_.FinishBackgroundWork(); }
 
 }  // namespace folivant

@@ -113,6 +113,10 @@ class WatchedBackend final : public ContainerBackend {
   bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                     const std::string& dest_name, std::uint64_t max_bytes) override;
   bool AskPasswordAgain(const std::string& archive) override;
+  // The inner back-end's: a worker's extraction fails on a file changed
+  // since its listing, and the page is then extracted here, where the
+  // change is noticed.
+  std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& archive) override;
   void FinishBackgroundWork() override;
   std::string UnpackedFile(const std::string& entry) const override { return inner_.UnpackedFile(entry); }
 

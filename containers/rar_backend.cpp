@@ -15,12 +15,15 @@
 #include "containers/extract_failure.h"
 #include "containers/free_space_message.h"
 #include "containers/read_off_interface.h"
+#include "containers/reader_shelf.h"
 #include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_forward_reader.h"
 #include "containers/rar/rar_headers.h"
 #include "containers/rar/rar_plain_stream.h"
 #include "containers/zip/crc32.h"
 #include "containers/zip/entry_output.h"
+#include "containers/zip/zip_messages.h"
+#include "platform/file_identity.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "text/language.h"
@@ -164,11 +167,11 @@ struct ReaderWalk {
 // Walks `archive` with the archive reader, through the decrypted view with
 // `password` when given. It reads the file only and touches nothing
 // shared, so it may run on a worker.
-ReaderWalk WalkWithReader(const std::string& archive, const std::optional<std::string>& password,
+ReaderWalk WalkWithReader(const std::string& archive, const std::optional<PasswordCopy>& password,
                           const rar::RarHeaderScan& scan) {
   ReaderWalk walk;
   RarReader reader;
-  walk.opened = reader.Open(archive, password ? &*password : nullptr);
+  walk.opened = reader.Open(archive, password ? &password->text() : nullptr);
   if (walk.opened != rar::RarOpenResult::kOk) return walk;
   const std::vector<rar::RarFileHeader>& files = WalkFiles(reader, scan);
   for (std::size_t index = 0;; ++index) {
@@ -219,7 +222,10 @@ bool ListInto(const rar::RarHeaderScan& scan, const std::string& archive, PageEn
     // its own way: the reader lists the archive, up to where it fails. The
     // walk reads the whole file first; the listing then takes its entries
     // in order, asking and telling as it goes.
-    const std::optional<std::string> key = password ? std::optional<std::string>(*password) : std::nullopt;
+    // The walk's copies of the header password (the lambda's, and those of
+    // whoever carries it to the worker) wipe themselves when they go.
+    const std::optional<PasswordCopy> key =
+        password ? std::optional<PasswordCopy>(std::in_place, *password) : std::nullopt;
     std::function<ReaderWalk()> walk = [archive, key, scan] { return WalkWithReader(archive, key, scan); };
     const std::optional<ReaderWalk> walked =
         away ? ReadOffInterface<ReaderWalk>(archive, report_errors, std::move(walk)) : walk();
@@ -293,61 +299,151 @@ int ReadEncryptedEntry(rar::RarForwardReader& reader, std::size_t index, std::ve
   return crc_matches.value_or(true) ? 0 : failure;
 }
 
+// What an extraction came to: 0 done, else the error code of its failure;
+// -1 a failure told by no message (the entry is not there, or is a link or
+// a folder).
+struct RarExtraction {
+  int failure = 0;
+  // The file could not be written (failure kRarCreateError): of how many
+  // bytes.
+  bool write_failed = false;
+  std::uint64_t bytes = 0;
+  // An encrypted entry was read whole and checked with the password.
+  bool proved_password = false;
+};
+
+// The error code of a failed open, 0 for kOk.
+int OpenFailure(rar::RarOpenResult result) {
+  switch (result) {
+    case rar::RarOpenResult::kOk: return 0;
+    case rar::RarOpenResult::kOpenError: return kRarOpenError;
+    case rar::RarOpenResult::kUnknownFormat: return kRarUnknownFormat;
+    case rar::RarOpenResult::kWrongPassword: return kRarWrongPassword;
+    case rar::RarOpenResult::kDamaged: return kRarBadData;
+  }
+  return kRarOpenError;
+}
+
+// Extracts `entry` with `reader`, decrypting with `password` when the
+// archive has anything encrypted. Shows nothing, notes nothing and touches
+// no shared state: the callers tell what failed, or leave it to be told.
 // `reader` continues from where the last extraction left it when `entry`
 // lies ahead of it in the same archive (see rar_forward_reader.h).
-bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-                 const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader,
-                 std::uint64_t max_bytes) {
+RarExtraction ExtractWith(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                          const std::string& dest_name, rar::RarForwardReader& reader, std::uint64_t max_bytes,
+                          const std::string& password) {
+  RarExtraction result;
   const rar::RarHeaderScan& scan = reader.HeaderScan(archive);
-  if (!UsableArchive(scan, archive, report_errors)) return false;
+  if (scan.unreadable || scan.layout == rar::RarLayout::kNone) {
+    result.failure = scan.unreadable ? kRarOpenError : kRarUnknownFormat;
+    return result;
+  }
   const bool any_encrypted = scan.headers_encrypted || std::any_of(scan.files.begin(), scan.files.end(),
                                                                    [](const auto& f) { return f.encrypted; });
-  const std::string* password = any_encrypted ? &GetArchivePasswordState().ArchivePassword : nullptr;
-  if (!OpenSucceeded(reader.Start(archive, password, entry), archive, report_errors)) return false;
+  if ((result.failure = OpenFailure(reader.Start(archive, any_encrypted ? &password : nullptr, entry))) != 0)
+    return result;
   // The view's list lives as long as the handle: it is read only while the
   // handle is known to be open.
   const std::vector<rar::RarFileHeader>& files = WalkFiles(reader, scan);
   bool last_encrypted = false;
   for (;;) {
     const rar::RarForwardReader::Next next = reader.NextEntry();
-    if (next == rar::RarForwardReader::Next::kEnd) return false;
+    if (next == rar::RarForwardReader::Next::kEnd) {
+      result.failure = -1;
+      return result;
+    }
     if (next != rar::RarForwardReader::Next::kEntry) {
       // A header after an encrypted entry that libarchive cannot read may
       // come from a wrong password; a header the decrypted view could not
       // open after earlier ones did is damage.
       const bool maybe_password = next == rar::RarForwardReader::Next::kBroken && last_encrypted;
-      Report(report_errors, archive, maybe_password ? kRarWrongPassword : kRarBadData);
-      return false;
+      result.failure = maybe_password ? kRarWrongPassword : kRarBadData;
+      return result;
     }
     const std::size_t index = reader.Index();
     last_encrypted = EntryEncrypted(files, index, reader);
     if (reader.Name() != entry) continue;
     // A link is never created and never followed; a folder is no file.
-    if (!reader.IsRegularFile()) return false;
+    if (!reader.IsRegularFile()) {
+      result.failure = -1;
+      return result;
+    }
     std::vector<std::uint8_t> content;
     bool cut = false;
-    if (last_encrypted) {
-      // libarchive alone would hand back the encrypted bytes as if they
-      // were the content: they come through the decrypted view, checked.
-      if (const int failure = ReadEncryptedEntry(reader, index, content, max_bytes, cut); failure != 0) {
-        Report(report_errors, archive, failure);
-        return false;
-      }
-    } else if (const int failure = ReadPlainEntry(reader, files, index, content, max_bytes, cut); failure != 0) {
-      Report(report_errors, archive, failure);
-      return false;
-    }
+    // libarchive alone would hand back the encrypted bytes as if they were
+    // the content: they come through the decrypted view, checked.
+    result.failure = last_encrypted ? ReadEncryptedEntry(reader, index, content, max_bytes, cut)
+                                    : ReadPlainEntry(reader, files, index, content, max_bytes, cut);
+    if (result.failure != 0) return result;
     if (!zip::WriteEntryFile(dest_name, dest_folder, content.data(), content.size(), 0, 0)) {
-      // Nothing of the entry stays (the writer removes its temporary file);
-      // a disk too full for it is said so.
-      ReportWriteFailure(report_errors, archive, dest_folder, content.size());
-      return false;
+      // Nothing of the entry stays (the writer removes its temporary file).
+      result.failure = kRarCreateError;
+      result.write_failed = true;
+      result.bytes = content.size();
+      return result;
     }
     // Only a whole entry, checked, proves the password.
-    if (last_encrypted && !cut) PasswordOpenedAPage();
-    return true;
+    result.proved_password = last_encrypted && !cut;
+    return result;
   }
 }
+
+// ExtractWith the document's password, telling what fails (report_errors)
+// and noting it, and reporting a page that proved the password.
+bool ExtractInto(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                 const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader,
+                 std::uint64_t max_bytes) {
+  const RarExtraction result = ExtractWith(archive, entry, dest_folder, dest_name, reader, max_bytes,
+                                           GetArchivePasswordState().ArchivePassword);
+  if (result.write_failed) {
+    // A disk too full for the entry is said so.
+    ReportWriteFailure(report_errors, archive, dest_folder, result.bytes);
+    return false;
+  }
+  if (result.failure > 0) Report(report_errors, archive, result.failure);
+  if (result.failure != 0) return false;
+  if (result.proved_password) PasswordOpenedAPage();
+  return true;
+}
+
+// The RAR extraction of a page worker: a reader of its own, seeded with
+// the walk of the headers the back-end kept when the job started.
+class RarWorkerExtraction final : public WorkerExtraction {
+ public:
+  RarWorkerExtraction(std::shared_ptr<const rar::RarScanCopy> listing, rar::RarHandleOpener open,
+                      std::shared_ptr<ReaderShelf<rar::RarForwardReader>> shelf)
+      : listing_(std::move(listing)), open_(std::move(open)), shelf_(std::move(shelf)) {}
+
+  bool Extract(const std::string& entry, const std::string& dest_folder, const std::string& dest_name,
+               const std::string& password, bool& proved_password) override {
+    proved_password = false;
+    // A file changed since its listing is left to the interface thread,
+    // where the change is noticed.
+    platform::FileIdentity now;
+    if (!platform::IdentifyFile(listing_->path, now) || !(now == listing_->identity)) return false;
+    std::unique_ptr<rar::RarForwardReader> reader = shelf_->Take();
+    if (!reader) reader = std::make_unique<rar::RarForwardReader>(open_);
+    reader->SeedHeaderScan(*listing_);
+    RarExtraction result;
+    try {
+      const zip::ScopedZipThreadSilence quiet;
+      result = ExtractWith(listing_->path, entry, dest_folder, dest_name, *reader, rar::kRarEntrySizeLimit,
+                           password);
+    } catch (...) {
+      // Whatever failed is told when the page is loaded again.
+      reader->Close();
+      result.failure = -1;
+    }
+    shelf_->PutBack(std::move(reader));
+    proved_password = result.failure == 0 && result.proved_password;
+    return result.failure == 0;
+  }
+
+ private:
+  std::shared_ptr<const rar::RarScanCopy> listing_;
+  rar::RarHandleOpener open_;
+  std::shared_ptr<ReaderShelf<rar::RarForwardReader>> shelf_;
+};
 
 }  // namespace
 
@@ -396,6 +492,17 @@ bool ExtractRarEntry(const std::string& archive, const std::string& entry, const
   });
 }
 
+bool ExtractRarEntryQuietly(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                            const std::string& dest_name, const std::string& password, std::uint64_t max_bytes) {
+  try {
+    const zip::ScopedZipThreadSilence quiet;
+    rar::RarForwardReader reader;
+    return ExtractWith(archive, entry, dest_folder, dest_name, reader, max_bytes, password).failure == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool RarBackend::List(const std::string& archive, PageEntries& pages, const ListRequest& request) {
   ListRequestEntries entries(request);
   return GuardedBackendCall(request.report_errors, false, [&] {
@@ -440,5 +547,12 @@ bool RarBackend::ExtractStart(const std::string& archive, const std::string& ent
 }
 
 bool RarBackend::AskPasswordAgain(const std::string& archive) { return AskArchivePassword(archive, prompt_); }
+
+std::shared_ptr<WorkerExtraction> RarBackend::ExtractionForWorker(const std::string& archive) {
+  const std::lock_guard<std::mutex> lock(reader_mutex_);
+  listing_copy_ = reader_.CopyHeaderScan(listing_copy_);
+  if (!listing_copy_ || listing_copy_->path != archive) return nullptr;
+  return std::make_shared<RarWorkerExtraction>(listing_copy_, reader_.Opener(), worker_readers_);
+}
 
 }  // namespace folivant

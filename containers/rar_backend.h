@@ -17,12 +17,14 @@
 // (containers/rar/rar_forward_reader.h).
 // Entries are written only below the destination folder, never through a
 // link; link and folder entries are never pages and are never written.
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 
 #include "containers/archive_password.h"
 #include "containers/container_backend.h"
+#include "containers/reader_shelf.h"
 #include "containers/rar/rar_forward_reader.h"
 
 namespace folivant {
@@ -69,6 +71,15 @@ bool ExtractRarEntry(const std::string& archive, const std::string& entry, const
 bool ExtractRarEntry(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                      const std::string& dest_name, bool report_errors, rar::RarForwardReader& reader);
 
+// Writes `entry` to dest_folder + dest_name with a reader of the call's own
+// and `password` (used where the archive has anything encrypted), showing
+// nothing, noting no failure and touching nothing of the open document's
+// state: safe on a worker. Of an entry longer than `max_bytes` only its
+// start is written, unchecked. True only when the file is in place.
+bool ExtractRarEntryQuietly(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                            const std::string& dest_name, const std::string& password,
+                            std::uint64_t max_bytes = rar::kRarEntrySizeLimit);
+
 // The text of an error message: the archive's file name followed by the
 // text of `code`.
 std::string RarErrorText(const std::string& archive_file_name, int code);
@@ -93,11 +104,19 @@ class RarBackend : public ContainerBackend {
   bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                     const std::string& dest_name, std::uint64_t max_bytes) override;
   bool AskPasswordAgain(const std::string& archive) override;
+  // Extracts with readers of the page workers' own (opened as the kept
+  // one is), seeded with a copy of the walk of the headers the kept reader
+  // made for `archive`; null when it holds none of `archive`.
+  std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& archive) override;
 
  private:
   PasswordPrompt* prompt_;
   std::mutex reader_mutex_;
   rar::RarForwardReader reader_;
+  // The last copy of the kept walk, handed to the workers until it changes.
+  std::shared_ptr<const rar::RarScanCopy> listing_copy_;
+  std::shared_ptr<ReaderShelf<rar::RarForwardReader>> worker_readers_ =
+      std::make_shared<ReaderShelf<rar::RarForwardReader>>();
 };
 
 }  // namespace folivant

@@ -287,6 +287,41 @@ LocatedPage LocateHere(const std::string& page_name, const std::string& containe
   return located;
 }
 
+// LocatePageForWorker for a RAR or ACE entry: their back-ends keep state
+// between calls that no worker may touch, so the worker is given an
+// extraction of its own (ExtractionForWorker) with what the back-end knew
+// of the container, copied here when the job starts. Without one (the
+// back-end holds no listing of this container) or without a work folder,
+// the page is located here, where what fails is told.
+LocatedPage LocateRarOrAceForWorker(const std::string& page_name, const std::string& container_path,
+                                    bool report_errors, PageLoadEnvironment& env) {
+  LocatedPage located;
+  std::string cached;
+  if (!env.cached_page_check && env.find_cached_page && env.find_cached_page(page_name, cached)) {
+    located.found = true;
+    located.file = cached;
+    located.extension = GetExtension(page_name);
+    return located;
+  }
+  ContainerBackend* backend = env.backends[static_cast<std::size_t>(env.container_format)];
+  std::string scratch_folder;
+  std::string& work_folder = env.run_work_folder ? *env.run_work_folder : scratch_folder;
+  auto worker = std::make_shared<PageOnWorker>();
+  worker->extraction = backend ? backend->ExtractionForWorker(container_path) : nullptr;
+  if (!worker->extraction || EnsureWorkFolder(work_folder).empty())
+    return LocateHere(page_name, container_path, report_errors, 0, env);
+  worker->page_name = page_name;
+  worker->container = container_path;
+  worker->format = env.container_format;
+  worker->work_folder = work_folder;
+  worker->password = PasswordCopy(GetArchivePasswordState().ArchivePassword);
+  if (env.cached_page_check) worker->cached = env.cached_page_check(page_name);
+  located.found = true;
+  located.extension = GetExtension(page_name);
+  located.on_worker = std::move(worker);
+  return located;
+}
+
 }  // namespace
 
 LocatedPage LocatePage(const std::string& page_name, const std::string& container_path, bool report_errors,
@@ -301,13 +336,17 @@ LocatedPage LocatePageForWorker(const std::string& page_name, const std::string&
   LocatedPage located;
   if (TakeEarlyPage(located, page_name, container_path, 0, env)) return located;
   if (std::optional<LocatedPage> made = LocateMadePageForWorker(page_name, container_path, env)) return *made;
+  // RAR and ACE entries: extracted on the worker by their back-ends'
+  // extractions for workers.
+  if (env.document_kind == kDocumentContainer &&
+      (env.container_format == ContainerFormat::Rar || env.container_format == ContainerFormat::Ace)) {
+    return LocateRarOrAceForWorker(page_name, container_path, report_errors, env);
+  }
   auto worker = std::make_shared<PageOnWorker>();
   worker->page_name = page_name;
   if (env.document_kind == kDocumentContainer && env.container_format == ContainerFormat::Zip && env.zip_directory) {
     // ZIP entries are read by the program's own reader, of which a worker
-    // can have one of its own over a copy of the directory. The other
-    // back-ends (RAR, ACE) keep state between their calls that is not
-    // safe across threads: those pages are located here, as before.
+    // can have one of its own over a copy of the directory.
     std::string cached;
     if (!env.cached_page_check && env.find_cached_page && env.find_cached_page(page_name, cached)) {
       located.found = true;
@@ -347,7 +386,7 @@ bool FindPageOnWorker(LocatedPage& located) {
     ~WipeAfter() { password.Wipe(); }
   } wipe{worker->password};
   if (!worker->unpacked.empty()) return PlaceUnpackedPageOnWorker(located, *worker);
-  if (!worker->directory) {
+  if (!worker->directory && !worker->extraction) {
     if (!PathExists(worker->page_name)) return false;
     located.file = worker->page_name;
     return true;
@@ -358,7 +397,7 @@ bool FindPageOnWorker(LocatedPage& located) {
     return true;
   }
   if (worker->work_folder.empty()) return false;
-  const std::string name = NumberedCopyName(WorkFileName(worker->page_name, ContainerFormat::Zip));
+  const std::string name = NumberedCopyName(WorkFileName(worker->page_name, worker->format));
   auto copy = std::make_shared<ExtractedCopy>();
   // Marked before the extraction: a write that fails half way may have
   // left part of the file.
@@ -367,11 +406,16 @@ bool FindPageOnWorker(LocatedPage& located) {
   // replaced since it was listed fails the entry's checks (its local
   // header, its CRC): the page is then loaded on the interface thread,
   // where the change is noticed.
-  zip::CZip reader(*worker->directory);
   bool proved = false;
-  if (!ExtractZipEntryQuietly(reader, worker->container, worker->page_name, worker->work_folder, name,
-                              worker->password.text(), proved))
-    return false;
+  if (worker->extraction) {
+    if (!worker->extraction->Extract(worker->page_name, worker->work_folder, name, worker->password.text(), proved))
+      return false;
+  } else {
+    zip::CZip reader(*worker->directory);
+    if (!ExtractZipEntryQuietly(reader, worker->container, worker->page_name, worker->work_folder, name,
+                                worker->password.text(), proved))
+      return false;
+  }
   located.file = copy->Path();
   located.extracted = std::move(copy);
   located.proved_password = proved;

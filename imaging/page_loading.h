@@ -137,13 +137,17 @@ bool LoadPageImage(QImage& picture, const std::string& page_name, const std::str
 
 // What a page worker needs to find a page's file by itself: a loose
 // picture's path (a PDF's page picture among them), a 7z page's unpacked
-// file, or a ZIP entry with the container's directory, the work folder and
-// a copy of the password taken when the job started.
+// file, or a container entry with the work folder and a copy of the
+// password taken when the job started, and either the ZIP container's
+// directory or the RAR or ACE back-end's extraction for workers.
 struct PageOnWorker {
   std::string page_name;
   std::string container;
-  // Null for a loose picture and a 7z page.
+  // Both null for a loose picture and a 7z page.
   std::shared_ptr<const zip::CZip> directory;
+  std::shared_ptr<WorkerExtraction> extraction;
+  // The container's format (the work file's name depends on it).
+  ContainerFormat format = ContainerFormat::Zip;
   // A 7z page: the file unpacked when the container was listed
   // (ContainerBackend::UnpackedFile), placed into the work folder.
   std::string unpacked;
@@ -182,18 +186,19 @@ LocatedPage LocatePage(const std::string& page_name, const std::string& containe
                        std::int32_t thumb_size, PageLoadEnvironment& env);
 
 // LocatePage for a page that the page workers prepare: a loose picture of
-// a folder, a PDF's page picture, a 7z page already unpacked or a ZIP entry
-// is left to the worker to find (on_worker set), so
-// that the interface thread asks the document's file system nothing; any
-// other page is located here by LocatePage (full size, `report_errors`
-// handed on). Found here first: the page made ahead.
+// a folder, a PDF's page picture, a 7z page already unpacked or a ZIP, RAR
+// or ACE entry is left to the worker to find (on_worker set), so that the
+// interface thread asks the document's file system nothing; any other page
+// is located here by LocatePage (full size, `report_errors` handed on).
+// Found here first: the page made ahead.
 LocatedPage LocatePageForWorker(const std::string& page_name, const std::string& container_path,
                                 bool report_errors, PageLoadEnvironment& env);
 
 // The worker's half of a page left to it: finds the loose picture, or
 // places the 7z page's unpacked file into the work folder, or finds the
 // pre-extracted copy, or extracts the entry into the work folder with a
-// reader of its own; then wipes the password. Shows nothing and touches
+// reader of its own (a copy of the ZIP directory, or the RAR or ACE
+// back-end's extraction for workers); then wipes the password. Shows nothing and touches
 // nothing shared. False for any failure (missing file, wrong password,
 // damaged entry, no work folder): the page is then loaded again on the
 // interface thread, where its cause is told as always.

@@ -129,19 +129,12 @@ void frmSearchCb::ShowPreview(std::size_t index) {
   asker_.Ask<LibraryPreview>(
       kPreview, path, std::string(),
       [request]() mutable { return ReadLibraryPreview(request); },
-      [this, path, index, request](const platform::Answer<LibraryPreview>& answer) mutable {
+      [this, path, index](const platform::Answer<LibraryPreview>& answer) {
         // A preview that does not answer shows nothing, as one that fails.
         if (!answer.value || index >= state_.LibraryResults.size()) return;
         LibraryResult& now = state_.LibraryResults[index];
         if (now.Path != path) return;
-        LibraryPreview preview = *answer.value;
-        if (preview.read_here) {
-          // An ACE or RAR container, whose mount has answered: read
-          // through the shared back-ends, here, while it is still the
-          // one shown.
-          if (SelectedIndex() != index) return;
-          preview = ReadLibraryPreviewHere(request);
-        }
+        const LibraryPreview& preview = *answer.value;
         KeepPreviewDescription(preview, now);
         if (!chkFileDescription->isChecked() || SelectedIndex() != index) return;
         PutPreview(preview);

@@ -55,11 +55,10 @@ class WorkFile {
   std::string path_;
 };
 
-// The container a preview reads. A ZIP container is read with a reader of
-// this preview's own and the password it is given, so that previews on
-// workers share no reader and no password; ACE and RAR containers go
-// through their back-ends, quietly and without a prompt, on the interface
-// thread only.
+// The container a preview reads, with readers of this preview's own and
+// the password it is given, quietly and without a prompt, so that previews
+// on workers share no reader, no password and nothing of the open
+// document's state.
 class PreviewSource {
  public:
   PreviewSource(ContainerFormat format, std::string path) : format_(format), path_(std::move(path)) {}
@@ -92,13 +91,11 @@ class PreviewSource {
         const zip::ScopedZipThreadSilence quiet;
         return zip_.UnPackOneFile(path_, entry, folder, name, password.text(), max_bytes) == zip::kZipDone;
       }
-      default: {
-        // Only on the interface thread (ReadLibraryPreviewHere), whose
-        // scope puts the shared password back.
-        GetArchivePasswordState().ArchivePassword = password.text();
-        if (format_ == ContainerFormat::Ace) return ExtractAceEntry(path_, entry, folder, name, false);
-        return ExtractRarEntry(path_, entry, folder, name, false);
-      }
+      case ContainerFormat::Ace:
+        return ExtractAceEntryQuietly(path_, entry, folder, name, std::min(max_bytes, ace::kAceMemberSizeLimit));
+      default:
+        return ExtractRarEntryQuietly(path_, entry, folder, name, password.text(),
+                                      std::min(max_bytes, rar::kRarEntrySizeLimit));
     }
   }
 
@@ -213,38 +210,13 @@ PreviewRequest MakePreviewRequest(const LibraryResult& r, const ConfigStore& sto
 
 namespace {
 
-// Keeps the back-ends' shared password state while a preview reads on the
-// interface thread, and puts it back on every way out.
-class PreviewPasswordScope {
- public:
-  PreviewPasswordScope()
-      : state_(GetArchivePasswordState()),
-        password_(state_.ArchivePassword),
-        remember_(std::move(state_.RememberOnceOpened)) {
-    state_.RememberOnceOpened = nullptr;
-  }
-  ~PreviewPasswordScope() {
-    state_.ArchivePassword = password_.text();
-    state_.RememberOnceOpened = std::move(remember_);
-  }
-  PreviewPasswordScope(const PreviewPasswordScope&) = delete;
-  PreviewPasswordScope& operator=(const PreviewPasswordScope&) = delete;
-
- private:
-  ArchivePasswordState& state_;
-  PreviewPassword password_;
-  std::function<void()> remember_;
-};
-
-// The preview of `request`; ACE and RAR containers only when `back_ends`.
-LibraryPreview ReadPreview(PreviewRequest& request, bool back_ends) {
+// The preview of `request`.
+LibraryPreview ReadPreview(PreviewRequest& request) {
   LibraryPreview preview;
   try {
     PreviewSource source(PreviewFormatOf(request.path), request.path);
     if (source.format() == ContainerFormat::SevenZip) {
       preview.seven_zip = true;
-    } else if (source.format() != ContainerFormat::Zip && !back_ends) {
-      preview.read_here = true;
     } else {
       PageEntries pages;
       std::string info_entry;
@@ -272,12 +244,7 @@ LibraryPreview ReadPreview(PreviewRequest& request, bool back_ends) {
 
 }  // namespace
 
-LibraryPreview ReadLibraryPreview(PreviewRequest& request) { return ReadPreview(request, false); }
-
-LibraryPreview ReadLibraryPreviewHere(PreviewRequest& request) {
-  const PreviewPasswordScope password_scope;
-  return ReadPreview(request, true);
-}
+LibraryPreview ReadLibraryPreview(PreviewRequest& request) { return ReadPreview(request); }
 
 void KeepPreviewDescription(const LibraryPreview& preview, LibraryResult& r) {
   if (!preview.description_read_now) return;
@@ -289,7 +256,7 @@ void KeepPreviewDescription(const LibraryPreview& preview, LibraryResult& r) {
 
 LibraryPreview ReadLibraryPreview(LibraryResult& r, const ConfigStore& store) {
   PreviewRequest request = MakePreviewRequest(r, store);
-  LibraryPreview preview = ReadLibraryPreviewHere(request);
+  LibraryPreview preview = ReadLibraryPreview(request);
   KeepPreviewDescription(preview, r);
   return preview;
 }

@@ -2,8 +2,9 @@
 // The library's preview of one result: its page count and size, the author,
 // date and type from its description member, and its first page as a
 // picture. The container is read quietly (no password prompt, no message,
-// whatever fails) and never with the open document's reader, so that the
-// read may run on a worker. The description member is read at most
+// whatever fails), with readers of its own and never with the open
+// document's readers or password state, so that the read may run on a
+// worker. The description member is read at most
 // once per result record; both temporary files live in the run's work
 // folder only while this runs.
 #include <QImage>
@@ -48,11 +49,6 @@ QRect FitPreview(QSize page, QSize box);
 struct LibraryPreview {
   // A 7z container: nothing is read (labels "-", no picture).
   bool seven_zip = false;
-  // An ACE or RAR container, left unread by a read on a worker: it is read
-  // through the program's back-ends, which share the open document's
-  // password state, so ReadLibraryPreviewHere reads it on the interface
-  // thread.
-  bool read_here = false;
   // The page-count label; empty when the file could not be measured.
   std::string count_label;
   // The description fields were taken from the record (read now or before).
@@ -93,24 +89,17 @@ struct PreviewRequest {
 // is not there (it is local, never on a result's mount).
 PreviewRequest MakePreviewRequest(const LibraryResult& r, const ConfigStore& store);
 
-// Reads the preview `request` asks for; safe on a worker, as it changes
-// nothing shared (ZIP containers are read with a reader of their own; an
-// ACE or RAR container is only recognised, and comes back read_here).
-// Wipes the request's passwords before it returns.
+// Reads the preview `request` asks for; safe on a worker, as it reads and
+// changes nothing shared (ZIP, ACE and RAR containers are read with readers
+// of their own and the request's passwords). Wipes the request's passwords
+// before it returns.
 LibraryPreview ReadLibraryPreview(PreviewRequest& request);
-
-// Reads the preview `request` asks for on the interface thread, any
-// container: the back-ends' shared password is the page's own while its
-// page is read, and is put back after, as is a pending "remember the
-// password once it opened a page", which belongs to the open document.
-// Wipes the request's passwords before it returns.
-LibraryPreview ReadLibraryPreviewHere(PreviewRequest& request);
 
 // Takes the fields of a description read by `preview` into `r`.
 void KeepPreviewDescription(const LibraryPreview& preview, LibraryResult& r);
 
-// Reads the preview of `r` on the interface thread: MakePreviewRequest,
-// ReadLibraryPreviewHere, then KeepPreviewDescription.
+// Reads the preview of `r` on the calling thread: MakePreviewRequest,
+// ReadLibraryPreview, then KeepPreviewDescription.
 LibraryPreview ReadLibraryPreview(LibraryResult& r, const ConfigStore& store);
 
 }  // namespace folivant

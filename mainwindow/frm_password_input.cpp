@@ -152,9 +152,11 @@ void frmPasswordInput::cmdAceptar_Click() {
   state.RememberOnceOpened = nullptr;
   if (const std::optional<std::string> key = ContainerKey(state.PasswordArchivePath)) {
     const bool remember = chkRemPassw->isChecked();
-    state.RememberOnceOpened = [&passwords = passwords_, key = *key, password = state.ArchivePassword, remember] {
+    // The copy the lambda keeps wipes itself when the lambda goes.
+    state.RememberOnceOpened = [&passwords = passwords_, key = *key, password = PasswordCopy(state.ArchivePassword),
+                                remember] {
       if (remember) {
-        passwords.Remember(key, password);
+        passwords.Remember(key, password.text());
       } else {
         passwords.Forget(key);
       }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "containers/ace_backend.h"
+#include "containers/archive_password.h"
 #include "containers/backend_guard.h"
 #include "containers/rar_backend.h"
 #include "containers/zip/zip_messages.h"
@@ -19,7 +20,7 @@ namespace {
 // container), never taken from the viewer's reader.
 class OwnZipReader final : public ContainerBackend {
  public:
-  explicit OwnZipReader(std::string password) : password_(std::move(password)) {}
+  explicit OwnZipReader(const std::string& password) : password_(password) {}
 
   bool List(const std::string&, PageEntries&, const ListRequest&) override { return false; }
 
@@ -38,12 +39,13 @@ class OwnZipReader final : public ContainerBackend {
         readable_ = reader_->IsZipFile(archive) && reader_->FileCount() > 0;
       }
       return readable_ &&
-             reader_->UnPackOneFile(archive, entry, dest_folder, dest_name, password_, max_bytes) == zip::kZipDone;
+             reader_->UnPackOneFile(archive, entry, dest_folder, dest_name, password_.text(), max_bytes) == zip::kZipDone;
     });
   }
 
  private:
-  std::string password_;
+  // Wiped when the readers go.
+  PasswordCopy password_;
   std::unique_ptr<zip::CZip> reader_;
   // The container whose directory reader_ holds, and whether it could be read.
   std::optional<std::string> read_;
@@ -72,8 +74,8 @@ class UnpackedFileReader final : public ContainerBackend {
 
 }  // namespace
 
-OwnPageReaders::OwnPageReaders(std::string zip_password) {
-  readers_[static_cast<std::size_t>(ContainerFormat::Zip)] = std::make_unique<OwnZipReader>(std::move(zip_password));
+OwnPageReaders::OwnPageReaders(const std::string& zip_password) {
+  readers_[static_cast<std::size_t>(ContainerFormat::Zip)] = std::make_unique<OwnZipReader>(zip_password);
   readers_[static_cast<std::size_t>(ContainerFormat::Rar)] = std::make_unique<RarBackend>();
   readers_[static_cast<std::size_t>(ContainerFormat::Ace)] = std::make_unique<AceBackend>();
   readers_[static_cast<std::size_t>(ContainerFormat::SevenZip)] = std::make_unique<UnpackedFileReader>();

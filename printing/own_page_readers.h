@@ -20,8 +20,9 @@ namespace folivant {
 
 class OwnPageReaders {
  public:
-  // `zip_password`: the password of the document's encrypted ZIP entries.
-  explicit OwnPageReaders(std::string zip_password);
+  // `zip_password`: the password of the document's encrypted ZIP entries,
+  // copied (the copy is wiped when the readers go).
+  explicit OwnPageReaders(const std::string& zip_password);
   ~OwnPageReaders();
   OwnPageReaders(const OwnPageReaders&) = delete;
   OwnPageReaders& operator=(const OwnPageReaders&) = delete;

@@ -12,7 +12,7 @@ namespace folivant {
 namespace {
 
 struct DetachedDocument {
-  explicit DetachedDocument(std::string zip_password) : readers(std::move(zip_password)) {}
+  explicit DetachedDocument(const std::string& zip_password) : readers(zip_password) {}
   std::vector<std::string> entries;
   std::string tag;
   PageLoadEnvironment env;

@@ -56,6 +56,25 @@ const AceDirectory& AceForwardReader::TakeDirectory(AceForwardReader& other) {
   return directory_;
 }
 
+std::shared_ptr<const AceDirectoryCopy> AceForwardReader::CopyDirectory(
+    const std::shared_ptr<const AceDirectoryCopy>& previous) const {
+  if (!kept_) return nullptr;
+  if (previous && previous->path == path_ && previous->identity == identity_) return previous;
+  return std::make_shared<const AceDirectoryCopy>(AceDirectoryCopy{path_, identity_, directory_});
+}
+
+void AceForwardReader::SeedDirectory(const AceDirectoryCopy& copy) {
+  if (kept_ && path_ == copy.path && identity_ == copy.identity) return;
+  Close();
+  source_ = open_ ? open_(copy.path) : nullptr;
+  if (!source_) return;
+  directory_ = copy.directory;
+  members_.emplace(*source_, directory_);
+  path_ = copy.path;
+  kept_ = true;
+  identity_ = copy.identity;
+}
+
 AceStatus AceForwardReader::Read(std::size_t index, std::vector<std::uint8_t>& out) {
   out.clear();
   if (!members_) return directory_.status != AceStatus::Ok ? directory_.status : AceStatus::Unreadable;

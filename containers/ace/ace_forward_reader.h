@@ -29,6 +29,14 @@ namespace folivant::ace {
 // Opens the archive file at `path` for reading; null when it cannot be.
 using AceSourceOpener = std::function<std::unique_ptr<AceSource>(const std::string& path)>;
 
+// The directory a reader keeps, copied for a reader on another thread: the
+// file it was read of, and that file's identity then.
+struct AceDirectoryCopy {
+  std::string path;
+  platform::FileIdentity identity;
+  AceDirectory directory;
+};
+
 // An AceFileSource over `path`.
 std::unique_ptr<AceSource> OpenAceFile(const std::string& path);
 
@@ -50,6 +58,15 @@ class AceForwardReader {
 
   // How this reader opens archives.
   const AceSourceOpener& Opener() const { return open_; }
+
+  // A copy of the directory this reader keeps, for a reader of another
+  // thread (SeedDirectory); `previous` itself when it is of the same file,
+  // null when none is kept. Reads nothing of the file.
+  std::shared_ptr<const AceDirectoryCopy> CopyDirectory(const std::shared_ptr<const AceDirectoryCopy>& previous) const;
+  // Opens the file of `copy` and keeps `copy`'s directory as if read from
+  // it, unless this reader keeps that file already; Directory then reads
+  // the directory again only when the file changed.
+  void SeedDirectory(const AceDirectoryCopy& copy);
 
   // Member `index` of the directory Directory returned last, into `out`.
   AceStatus Read(std::size_t index, std::vector<std::uint8_t>& out);

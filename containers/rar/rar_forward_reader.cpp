@@ -20,6 +20,9 @@ void RarForwardReader::Close() {
   entry_ = nullptr;
   passed_.clear();
   next_index_ = 0;
+  // The password is kept only while a handle it opened is.
+  password_.Wipe();
+  with_password_ = false;
 }
 
 RarOpenResult RarForwardReader::Start(const std::string& path, const std::string* password,
@@ -27,7 +30,7 @@ RarOpenResult RarForwardReader::Start(const std::string& path, const std::string
   FileIdentity identity;
   const bool identified = platform::IdentifyFile(path, identity);
   const bool same_password =
-      (password != nullptr) == with_password_ && (password == nullptr || *password == password_);
+      (password != nullptr) == with_password_ && (password == nullptr || *password == password_.text());
   if (handle_ != nullptr && identified && path == path_ && same_password && identity == identity_ &&
       passed_.count(entry) == 0) {
     return RarOpenResult::kOk;
@@ -41,7 +44,7 @@ RarOpenResult RarForwardReader::Start(const std::string& path, const std::string
   handle_ = opened_->get();
   path_ = path;
   with_password_ = password != nullptr;
-  password_ = password != nullptr ? *password : std::string();
+  password_ = password != nullptr ? PasswordCopy(*password) : PasswordCopy();
   // A file that cannot be identified is never taken for the same one again.
   identity_ = identified ? identity : FileIdentity{};
   return RarOpenResult::kOk;
@@ -67,6 +70,21 @@ const RarHeaderScan& RarForwardReader::TakeHeaderScan(RarForwardReader& other) {
   scan_kept_ = other.scan_kept_;
   other.scan_kept_ = false;
   return scan_;
+}
+
+std::shared_ptr<const RarScanCopy> RarForwardReader::CopyHeaderScan(
+    const std::shared_ptr<const RarScanCopy>& previous) const {
+  if (!scan_kept_) return nullptr;
+  if (previous && previous->path == scan_path_ && previous->identity == scan_identity_) return previous;
+  return std::make_shared<const RarScanCopy>(RarScanCopy{scan_path_, scan_identity_, scan_});
+}
+
+void RarForwardReader::SeedHeaderScan(const RarScanCopy& copy) {
+  if (scan_kept_ && scan_path_ == copy.path && scan_identity_ == copy.identity) return;
+  scan_ = copy.scan;
+  scan_path_ = copy.path;
+  scan_identity_ = copy.identity;
+  scan_kept_ = true;
 }
 
 RarForwardReader::Next RarForwardReader::NextEntry() {

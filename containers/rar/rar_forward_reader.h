@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "containers/archive_password.h"
 #include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_headers.h"
 #include "platform/file_identity.h"
@@ -38,6 +39,15 @@ using RarHandleOpener = std::function<RarOpenResult(const std::string& path, con
 // more than the cap is held. 1 GiB holds any page the picture decoder
 // takes (its largest picture is 1 GiB of pixels).
 inline constexpr std::uint64_t kRarEntrySizeLimit = std::uint64_t{1} << 30;
+
+// The walk of the block headers a reader keeps (HeaderScan), copied for a
+// reader on another thread: the file it was made of, and that file's
+// identity then.
+struct RarScanCopy {
+  std::string path;
+  platform::FileIdentity identity;
+  RarHeaderScan scan;
+};
 
 // OpenRarArchiveHandle with its usual limits.
 RarOpenResult OpenRarHandle(const std::string& path, const std::string* password,
@@ -97,6 +107,17 @@ class RarForwardReader {
   // a worker.
   const RarHeaderScan& TakeHeaderScan(RarForwardReader& other);
 
+  // A copy of the walk this reader keeps, for a reader of another thread
+  // (SeedHeaderScan); `previous` itself when it is of the same file, null
+  // when no walk is kept. Reads nothing of the file.
+  std::shared_ptr<const RarScanCopy> CopyHeaderScan(const std::shared_ptr<const RarScanCopy>& previous) const;
+  // Keeps `copy` as this reader's walk, unless it keeps one of that file
+  // already: HeaderScan then walks the file again only when it changed.
+  void SeedHeaderScan(const RarScanCopy& copy);
+
+  // How this reader opens archives.
+  const RarHandleOpener& Opener() const { return open_; }
+
  private:
   using FileIdentity = platform::FileIdentity;
 
@@ -109,7 +130,8 @@ class RarForwardReader {
   struct archive_entry* entry_ = nullptr;
   std::string path_;
   bool with_password_ = false;
-  std::string password_;
+  // Wiped when the handle goes to another password or the reader goes.
+  PasswordCopy password_;
   FileIdentity identity_;
   // Names whose headers this handle has read: asking for one of them again
   // needs a fresh handle.

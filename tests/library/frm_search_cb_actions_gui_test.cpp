@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "app/document_state.h"
 #include "app/ratings_store.h"
@@ -30,11 +32,13 @@
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "tests/library/library_fixtures.h"
+#include "tests/containers/ace_fixtures.h"
 #include "tests/library/library_fixtures_zip.h"
 #include "tests/support/held_command.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/interface_latency.h"
 #include "tests/support/loop_steps.h"
+#include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
 #include "text/language.h"
 
@@ -328,6 +332,42 @@ TEST_F(LibraryActionsTest, PreviewOnAMountThatDoesNotAnswerHoldsNoWindow) {
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the interface thread asked the mount itself";
   }
+}
+
+// The preview of a RAR or an ACE container is read on the worker, its
+// listing, length and first page alike: on a share that answers slowly the
+// interface thread asks it nothing, and the preview still comes.
+TEST_F(LibraryActionsTest, PreviewOfRarAndAceAsksTheMountNothingHere) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  const std::string tall = testing::PngBytes(10, 40, qRgb(255, 0, 0));
+  const std::string square = testing::PngBytes(8, 8, qRgb(0, 0, 255));
+  mount.AddFile("slow/far.cbr", testing::WriteRar5Archive({testing::Rar5Member::File("P01.png", tall),
+                                                           testing::Rar5Member::File("p02.png", square),
+                                                           testing::Rar5Member::File("p03.png", square)}));
+  mount.AddFile("slow/far.cba", testing::BuildAce({{"P01.png", tall}, {"p02.png", square}}));
+  comics_ = mount.Root();
+  auto dialog = OpenAndSearch();
+  ASSERT_EQ(dialog->listVisible->count(), 2);
+  ScopedMessageBoxAnswerer boxes;
+  const int asked_here = mount.FromInterfaceThread();
+  mount.Delay(20);
+  const QRect box = dialog->PicturePreview->rect();
+  for (const std::pair<std::string, std::string>& row :
+       {std::pair<std::string, std::string>{"far.cbr", "3    ("}, std::pair<std::string, std::string>{"far.cba", "2    ("}}) {
+    const std::string& count = row.second;
+    SCOPED_TRACE(row.first);
+    ASSERT_TRUE(ClickRow(*dialog, row.first));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Label(dialog->lblNumImagesInput).starts_with(count) && dialog->ImagePreview->isVisible(); },
+        10000))
+        << Label(dialog->lblNumImagesInput);
+    EXPECT_EQ(dialog->ImagePreview->geometry().height(), box.height()) << "the tall first page";
+  }
+  const int asked_here_after = mount.FromInterfaceThread();
+  mount.Release();
+  EXPECT_EQ(asked_here_after, asked_here) << "the interface thread asked the mount itself";
+  EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(LibraryActionsTest, DeleteAsksWithTheFullPathAndKeepsListAndRecordsInStep) {

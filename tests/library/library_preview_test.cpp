@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "app/document_state.h"
 #include "app/remembered_passwords.h"
@@ -239,14 +240,16 @@ TEST_F(LibraryPreviewReadTest, AnAceContainersDescriptionAndPageAreReadWithTheAc
   EXPECT_TRUE(WorkFolderEmpty());
 }
 
-// The back-ends of ACE and RAR share the open document's password state:
-// a read on a worker only recognises such a container and hands it back,
-// and the read on the interface thread leaves that state as it found it.
-TEST_F(LibraryPreviewReadTest, AceAndRarAreLeftToTheInterfaceThreadWhichKeepsTheSharedState) {
+// ACE and RAR containers are read whole on the worker, with readers of
+// the preview's own: the open document's password state is neither read
+// there nor changed.
+TEST_F(LibraryPreviewReadTest, AceAndRarAreReadOnTheWorkerAndLeaveTheSharedStateAlone) {
   const std::string rar = dir_.File("r.cbr");
-  testing::WriteBytes(rar, testing::WriteRar5Archive({testing::Rar5Member::File("p1.png", testing::PngBytes(7, 3, qRgb(0, 0, 255)))}));
+  testing::WriteBytes(rar, testing::WriteRar5Archive({testing::Rar5Member::File("p1.png", testing::PngBytes(7, 3, qRgb(0, 0, 255))),
+                                                      testing::Rar5Member::File("p2.png", testing::PngBytes(2, 2, qRgb(0, 0, 255)))}));
   const std::string ace = dir_.File("a.cba");
-  testing::WriteBytes(ace, testing::BuildAce({{"p1.png", testing::PngBytes(7, 3, qRgb(255, 0, 0))}}));
+  testing::WriteBytes(ace, testing::BuildAce({{"p1.png", testing::PngBytes(7, 3, qRgb(255, 0, 0))},
+                                              {"p2.png", testing::PngBytes(2, 2, qRgb(255, 0, 0))}}));
   for (const std::string& path : {rar, ace}) {
     SCOPED_TRACE(path);
     ArchivePasswordState& state = GetArchivePasswordState();
@@ -254,16 +257,14 @@ TEST_F(LibraryPreviewReadTest, AceAndRarAreLeftToTheInterfaceThreadWhichKeepsThe
     bool remembered = false;
     state.RememberOnceOpened = [&] { remembered = true; };
     const LibraryResult r = Record(path);
-    PreviewRequest on_worker = MakePreviewRequest(r, store_);
-    const LibraryPreview handed_back = ReadLibraryPreview(on_worker);
-    EXPECT_TRUE(handed_back.read_here);
-    EXPECT_TRUE(handed_back.count_label.empty());
-    EXPECT_TRUE(handed_back.page.isNull());
-    PreviewRequest here = MakePreviewRequest(r, store_);
-    const LibraryPreview read = ReadLibraryPreviewHere(here);
-    EXPECT_FALSE(read.read_here);
+    PreviewRequest request = MakePreviewRequest(r, store_);
+    LibraryPreview read;
+    std::thread worker([&] { read = ReadLibraryPreview(request); });
+    worker.join();
+    EXPECT_TRUE(read.count_label.starts_with("2    (")) << read.count_label;
     ASSERT_FALSE(read.page.isNull());
     EXPECT_EQ(read.page.size(), QSize(7, 3));
+    EXPECT_TRUE(request.page_password.text().empty()) << "the request's password was kept";
     EXPECT_EQ(state.ArchivePassword, "the open document's");
     EXPECT_FALSE(remembered);
     ASSERT_TRUE(static_cast<bool>(state.RememberOnceOpened));

@@ -19,6 +19,7 @@
 
 #include "app/document_state.h"
 #include "app/work_folders.h"
+#include "imaging/viewing_state.h"
 #include "mainwindow/frm_pdf.h"
 #include "mainwindow/opening_gate.h"
 #include "platform/message_box.h"
@@ -260,6 +261,39 @@ TEST_F(HeldFormatOpeningTest, AListingOnASlowShareReadsNothingOnTheInterfaceThre
     EXPECT_EQ(asked_here_when_listed, asked_here) << "the interface thread asked the slow share";
     EXPECT_GT(asked_when_listed, asked_before) << "the share was never asked";
     EXPECT_LT(longest, testing::kInterfaceLatencyBound) << "the window did not answer";
+    for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
+  }
+}
+
+// The pages of a RAR or an ACE comic on a slow share are extracted by the
+// page workers: turning them with Page Down asks the share nothing on the
+// interface thread.
+TEST_F(HeldFormatOpeningTest, TurningRarAndAcePagesOnASlowShareReadsNothingOnTheInterfaceThread) {
+  for (const Format& format : Formats()) {
+    const std::string name = format.name;
+    if (name != "RAR" && name != "ACE") continue;
+    SCOPED_TRACE(name);
+    Home();
+    ScopedMessageBoxAnswerer boxes;
+    const std::string path = format.make();
+    harness.store.ConfigLines[CfgRecentFile1] = path;
+    QAction* recent = window->Item("MenuReciente", 0);
+    recent->setEnabled(true);
+    recent->trigger();
+    const auto shown = [&](int page) {
+      return DocumentKind == format.kind && pages.ListCount() == format.pages && CurrentPage == page &&
+             !GetViewerGlobals().PageChangeBusy;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(1); }, 10000)) << "page " << CurrentPage;
+    const int asked_here = mount.FromInterfaceThread();
+    mount.Delay(20);
+    for (int page = 2; page <= format.pages; ++page) {
+      QTest::keyClick(window, Qt::Key_PageDown);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shown(page); }, 10000)) << "page " << CurrentPage;
+    }
+    const int asked_here_after = mount.FromInterfaceThread();
+    mount.Release();
+    EXPECT_EQ(asked_here_after, asked_here) << "the interface thread asked the slow share";
     for (const platform::MessageBoxRequest& box : boxes.shown()) ADD_FAILURE() << "message: " << box.text;
   }
 }
