@@ -63,6 +63,7 @@
 #include "mainwindow/reading_memory.h"
 #include "mainwindow/run_state.h"
 #include "platform/answering/answer_wait.h"
+#include "platform/answering/question_keys.h"
 #include "platform/clock.h"
 #include "platform/ending_signals.h"
 #include "platform/file_identity.h"
@@ -97,7 +98,7 @@ std::optional<Result> AnsweredSoon(const std::string& path, const std::string& k
 
 // Whether something is at `path` (the name itself), asked so.
 std::optional<bool> ThereSoon(const std::string& path) {
-  return AnsweredSoon<bool>(path, "exists", [path] { return platform::PathExists(path); });
+  return AnsweredSoon<bool>(path, platform::kExistsKey, [path] { return platform::PathExists(path); });
 }
 
 // Whether the document at `path` is there, asked so, with what was read of

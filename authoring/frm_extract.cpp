@@ -27,6 +27,7 @@
 #include "authoring/page_extraction_naming.h"
 #include "platform/answering/answer_wait.h"
 #include "platform/answering/not_answering.h"
+#include "platform/answering/question_keys.h"
 #include "platform/file_dialog/folder_dialog.h"
 #include "platform/file_kind.h"
 #include "platform/form_controls.h"
@@ -327,7 +328,7 @@ void frmExtract::Command1_Click() {
     // the window answering meanwhile; closed first, or another folder
     // picked meanwhile, it hears nothing.
     const std::optional<bool> there =
-        Answered<bool>(chosen, "exists", [chosen] { return platform::PathExists(chosen); });
+        Answered<bool>(chosen, platform::kExistsKey, [chosen] { return platform::PathExists(chosen); });
     if (!there || !*there) return;
     platform::ShowPath(Text1->lineEdit(), chosen);
     if (parts_.job) parts_.job->ExtractTargetFolder = chosen;

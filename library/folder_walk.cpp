@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "containers/container_kind.h"
+#include "platform/answering/mount_queue.h"
 #include "platform/folder_entries.h"
 #include "platform/fs_fault.h"
 #include "platform/path_parts.h"
@@ -43,6 +44,10 @@ void FolderWalk::WalkOne(const std::string& folder, bool follow_link, std::vecto
   if (stop_.load(std::memory_order_relaxed)) return;
   const std::string prefix = platform::AddTrailingBackslash(folder);
   const std::string own = prefix.size() > 1 ? prefix.substr(0, prefix.size() - 1) : prefix;
+  // Run in a mount's turn, the walk tells the queue where it is, so that
+  // what it waits on holds back only the questions that would wait there
+  // too.
+  platform::AskingNow(own);
   if (CheckFsFault(FsOp::Open, own)) return;
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
   const platform::UniqueFd fd(::open(prefix.c_str(), flags));
@@ -59,6 +64,7 @@ void FolderWalk::WalkOne(const std::string& folder, bool follow_link, std::vecto
       if (stop_.load(std::memory_order_relaxed)) return;
       if (e.is_folder || !MatchesSearchPattern(e.name, pattern)) continue;
       const std::string path = prefix + e.name;
+      platform::AskingNow(path);
       if (!HasArchiveSignature(path)) continue;
       // The file may have gone or become unreadable since its first bytes
       // were read: then it is no hit.

@@ -32,6 +32,7 @@
 #include "library/search_patterns.h"
 #include "platform/answering/answer_wait.h"
 #include "platform/answering/not_answering.h"
+#include "platform/answering/question_keys.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
@@ -488,7 +489,7 @@ void frmSearchCb::cmdFolder_Click() {
 void frmSearchCb::AskThere(AskedFor purpose, const std::string& path, std::function<void()> there,
                            std::function<void()> missing) {
   asker_.Ask<bool>(
-      purpose, path, "exists", [path] { return PathExists(path); },
+      purpose, path, platform::kExistsKey, [path] { return PathExists(path); },
       [this, path, there = std::move(there), missing = std::move(missing)](const platform::Answer<bool>& found) {
         if (found.DoesNotAnswer()) {
           ShowNotAnswering(path, found.error);

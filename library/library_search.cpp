@@ -1,13 +1,28 @@
 #include "library/library_search.h"
 
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <unordered_set>
+#include <utility>
+
+#include "platform/answering/mount_queue.h"
 
 namespace folivant {
 
+class LibrarySearch::Collector : public SearchListener {
+ public:
+  Collector(Walk& walk, bool examine) : walk_(walk), examine_(examine) {}
+  void EnterFolder(const std::string& folder) override;
+  void Hit(SearchHit hit) override;
+
+ private:
+  Walk& walk_;
+  bool examine_;
+};
+
 struct LibrarySearch::Walk {
-  // Tested by the walk before each folder and each entry.
+  // Tested by the walk before each folder and each entry, and by the mount
+  // queue while a root still waits for its turn.
   std::atomic<bool> stop{false};
   std::atomic<bool> ended{false};
   std::mutex mutex;
@@ -15,25 +30,23 @@ struct LibrarySearch::Walk {
   bool stopped = false;
   std::vector<SearchHit> hits;
   std::string folder;
+  // The folders walked, each in its mount's turn, one after the other.
+  std::vector<std::string> roots;
+  // Made once the table is read; used by one root's question at a time.
+  std::optional<Collector> collector;
+  std::optional<FolderWalk> folder_walk;
 };
 
-class LibrarySearch::Collector : public SearchListener {
- public:
-  Collector(Walk& walk, bool examine) : walk_(walk), examine_(examine) {}
-  void EnterFolder(const std::string& folder) override {
-    const std::lock_guard lock(walk_.mutex);
-    if (!walk_.stopped) walk_.folder = folder;
-  }
-  void Hit(SearchHit hit) override {
-    if (examine_) hit.facts = ExamineFile(hit.path);
-    const std::lock_guard lock(walk_.mutex);
-    if (!walk_.stopped) walk_.hits.push_back(std::move(hit));
-  }
+void LibrarySearch::Collector::EnterFolder(const std::string& folder) {
+  const std::lock_guard lock(walk_.mutex);
+  if (!walk_.stopped) walk_.folder = folder;
+}
 
- private:
-  Walk& walk_;
-  bool examine_;
-};
+void LibrarySearch::Collector::Hit(SearchHit hit) {
+  if (examine_) hit.facts = ExamineFile(hit.path);
+  const std::lock_guard lock(walk_.mutex);
+  if (!walk_.stopped) walk_.hits.push_back(std::move(hit));
+}
 
 LibrarySearch::LibrarySearch(VolumeSource volumes) : volumes_(std::move(volumes)) {}
 
@@ -43,8 +56,8 @@ bool LibrarySearch::Start(const SearchRequest& request) {
   if (running_) return false;
   walk_ = std::make_shared<Walk>();
   running_ = true;
-  // Let go at once: the thread holds what it uses (see the header).
-  std::thread([walk = walk_, volumes = volumes_, request] { Run(walk, volumes, request); }).detach();
+  Plan(*walk_, volumes_, request);
+  WalkRoot(walk_, 0);
   return true;
 }
 
@@ -71,23 +84,42 @@ bool LibrarySearch::Poll(std::vector<SearchHit>& hits, std::string& folder) {
   return ended;
 }
 
-void LibrarySearch::Run(const std::shared_ptr<Walk>& walk, const VolumeSource& volumes, const SearchRequest& request) {
-  Collector collector(*walk, request.examine);
+void LibrarySearch::Plan(Walk& walk, const VolumeSource& volumes, const SearchRequest& request) {
+  walk.collector.emplace(walk, request.examine);
   const std::vector<MountEntry> table = volumes.mount_table ? volumes.mount_table() : std::vector<MountEntry>{};
   if (request.mode == kSearchModeFolder) {
     const std::vector<std::string> pseudo = PseudoMountPoints(table, volumes.removable);
-    FolderWalk folder_walk(request.patterns, {pseudo.begin(), pseudo.end()}, collector, walk->stop);
-    folder_walk.Walk(request.folder);
+    walk.folder_walk.emplace(request.patterns, std::unordered_set<std::string>{pseudo.begin(), pseudo.end()},
+                             *walk.collector, walk.stop);
+    walk.roots = {request.folder};
   } else {
-    const SearchVolumes roots = VolumesToSearch(table, request.mode == kSearchModeAllVolumes, volumes.removable);
-    FolderWalk folder_walk(request.patterns, {roots.all_mount_points.begin(), roots.all_mount_points.end()},
-                           collector, walk->stop);
-    for (const std::string& root : roots.roots) {
-      if (walk->stop) break;
-      folder_walk.Walk(root);
-    }
+    SearchVolumes roots = VolumesToSearch(table, request.mode == kSearchModeAllVolumes, volumes.removable);
+    walk.folder_walk.emplace(
+        request.patterns,
+        std::unordered_set<std::string>{roots.all_mount_points.begin(), roots.all_mount_points.end()},
+        *walk.collector, walk.stop);
+    walk.roots = std::move(roots.roots);
   }
-  walk->ended = true;
+}
+
+void LibrarySearch::WalkRoot(const std::shared_ptr<Walk>& walk, std::size_t index) {
+  if (index >= walk->roots.size() || walk->stop) {
+    walk->ended = true;
+    return;
+  }
+  platform::MountQuestion question;
+  question.run = [walk, index] {
+    if (!walk->stop) walk->folder_walk->Walk(walk->roots[index]);
+    WalkRoot(walk, index + 1);
+  };
+  // A stopped search's root that still waits for its turn is not walked;
+  // Poll already reports its end.
+  question.abandoned = [walk] { return walk->stop.load(); };
+  // Refused (its mount does not answer and the program holds as many
+  // questions overdue as it may): the root gives nothing, as a folder that
+  // cannot be read, and the walk goes on with the next.
+  question.refused = [walk, index](int) { WalkRoot(walk, index + 1); };
+  platform::RunOnMount(walk->roots[index], std::move(question));
 }
 
 }  // namespace folivant

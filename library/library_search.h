@@ -1,15 +1,22 @@
 #pragma once
-// A library search run on a thread of its own, so that the dialog that
+// A library search run off the interface thread, so that the dialog that
 // started it stays responsive: it shows the folder being walked, inserts the
 // hits as they come and honours Stop at once. One search at a time: a second
 // start while one runs is refused.
 //
-// The walk may wait on a mount that does not answer, inside a call the
-// system does not give back before the mount answers. Nobody waits for it:
-// Stop ends the search at once, the walk's thread is let go and ends by
-// itself once the mount answers, and whatever it finds after the Stop is
-// dropped. Nothing joins a walk's thread, so neither the dialog's closing
-// nor the program's exit waits on a mount.
+// Each folder the search starts from (the folder, or each volume's root)
+// is walked in its mount's turn, on a thread of the mount queue
+// (platform/answering/mount_queue.h), one after the other. The walk may
+// wait on a mount that does not answer, inside a call the system does not
+// give back before the mount answers. Nobody waits for it: Stop ends the
+// search at once, the walk goes on by itself until the mount answers, and
+// whatever it finds after the Stop is dropped; a root still waiting for its
+// turn is then not walked at all. Searches started and stopped again and
+// again on a folder that hangs so hold no more threads than the queue lets
+// any questions of a mount hold, and neither the dialog's closing nor the
+// program's exit waits on a mount. A root the queue refuses (its mount does
+// not answer, and the program holds as many questions overdue as it may)
+// gives nothing, as a folder that cannot be read.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -43,7 +50,7 @@ struct VolumeSource {
 class LibrarySearch {
  public:
   explicit LibrarySearch(VolumeSource volumes = {});
-  // Stops a running walk; its thread is not waited for (see above).
+  // Stops a running walk; it is not waited for (see above).
   ~LibrarySearch();
   LibrarySearch(const LibrarySearch&) = delete;
   LibrarySearch& operator=(const LibrarySearch&) = delete;
@@ -54,7 +61,9 @@ class LibrarySearch {
   //    pseudo file systems left out;
   //  - local scope: every fixed volume, each from its own root;
   //  - global scope: every volume but pseudo file systems.
-  // A drive-scope walk never enters another mount point from above.
+  // A drive-scope walk never enters another mount point from above. The
+  // volumes are read here (the mount table and the kernel's device facts,
+  // which never wait on a mount); the walk itself runs off this thread.
   bool Start(const SearchRequest& request);
 
   // Ends the search: the next Poll reports its end, with the hits found
@@ -71,11 +80,15 @@ class LibrarySearch {
   bool Poll(std::vector<SearchHit>& hits, std::string& folder);
 
  private:
-  // What one walk's thread shares with the search; it outlives the search
-  // while the thread runs.
+  // What the walk's questions share with the search; it outlives the
+  // search while one of them runs or waits for its turn.
   struct Walk;
   class Collector;
-  static void Run(const std::shared_ptr<Walk>& walk, const VolumeSource& volumes, const SearchRequest& request);
+  // The roots to walk and the walk over them, from the mount table.
+  static void Plan(Walk& walk, const VolumeSource& volumes, const SearchRequest& request);
+  // Walks root `index` in its mount's turn, then the next; marks the end
+  // after the last.
+  static void WalkRoot(const std::shared_ptr<Walk>& walk, std::size_t index);
 
   VolumeSource volumes_;
   std::shared_ptr<Walk> walk_;

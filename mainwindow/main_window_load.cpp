@@ -24,6 +24,7 @@
 #include "mainwindow/window_geometry.h"
 #include "media/media_strip.h"
 #include "platform/answering/asker.h"
+#include "platform/answering/question_keys.h"
 #include "platform/form_controls.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
@@ -323,7 +324,7 @@ void frmMain::Form_Load() {
       })) {
     auto* asking = new StartDocumentAsk(this);
     asking->asker.Ask<bool>(
-        0, start_document, "exists", [start_document] { return PathExists(start_document); },
+        0, start_document, platform::kExistsKey, [start_document] { return PathExists(start_document); },
         [this, asking, screen](const platform::Answer<bool>& there) {
           asking->deleteLater();
           if (!there.value || !*there.value || m_bFullScreen) return;

@@ -8,6 +8,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/answering/answer_wait.h"
 #include "platform/answering/asker.h"
+#include "platform/answering/question_keys.h"
 
 namespace folivant {
 namespace {
@@ -21,10 +22,6 @@ LeftDocument DocumentBeingLeft(const ReadingMemoryParts& parts) {
   document.second_page = *parts.state.SecondPage;
   return document;
 }
-
-// What the fingerprint question is shared by: asked for the same container
-// by another window meanwhile, the one read answers both.
-constexpr const char* kFingerprintKey = "container fingerprint";
 
 // How long leaving (or closing) waits for the container's mount to say
 // whether the container is still there before it rates it: a local disk or
@@ -42,7 +39,7 @@ void ReadingMemory::AskFingerprint(const std::string& path,
                                    std::function<void(const platform::Answer<std::optional<std::string>>&)> done) {
   using Key = std::optional<std::string>;
   ++asking_;
-  asker_->Ask<Key>(next_purpose_++, path, kFingerprintKey,
+  asker_->Ask<Key>(next_purpose_++, path, platform::kFingerprintKey,
                    [fingerprint = parts_.fingerprint, path] { return fingerprint(path); },
                    [this, done = std::move(done)](const platform::Answer<Key>& answer) {
                      --asking_;
@@ -105,8 +102,8 @@ std::optional<std::string> ReadingMemory::KeyStillThere(const std::string& path)
   QObject::connect(&limit, &QTimer::timeout, &receiver_, [this, purpose] { asker_->GiveUp(purpose); });
   limit.start(kRatingAnswerMs);
   const platform::Answer<Key> answer = platform::AwaitAnswer<Key>(
-      *asker_, purpose, path, kFingerprintKey, [fingerprint = parts_.fingerprint, path] { return fingerprint(path); },
-      window_);
+      *asker_, purpose, path, platform::kFingerprintKey,
+      [fingerprint = parts_.fingerprint, path] { return fingerprint(path); }, window_);
   // A mount that has not answered by then (or does not answer at all) has
   // not said the container is there: it is rated as a container gone, with
   // no question and no store. Nothing stored is lost: the rating is only

@@ -4,11 +4,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMargins>
+#include <QPointer>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <QWindow>
@@ -76,7 +79,8 @@ QString CutShort(const QString& text, qsizetype length) {
 // window frame, to text that cannot be wrapped or to the screen's height;
 // this box corrects that size right after. A text that fits is left exactly
 // as QMessageBox shows it.
-//  - A box narrower than its title is widened to show the title whole.
+//  - A box narrower than its title is widened to show the title whole, by
+//    its layout, so that it is that wide from its first show on.
 //  - Runs too wide for the label get break opportunities, so they wrap.
 //  - A box too tall is widened, up to the screen's width, as far as needed.
 //  - A text too tall even then is cut short in the label; the details of
@@ -92,6 +96,8 @@ class ScreenFittedMessageBox : public QMessageBox {
 
  protected:
   bool event(QEvent* e) override {
+    // Before QMessageBox sizes itself for the show.
+    if (e->type() == QEvent::Show) KeepTitleRoom();
     const bool handled = QMessageBox::event(e);
     if (e->type() == QEvent::Show) {
       const QSize placed_for = size();  // QDialog has placed the box for this size
@@ -118,6 +124,27 @@ class ScreenFittedMessageBox : public QMessageBox {
 
  private:
   QLabel* Label() const { return findChild<QLabel*>("qt_msgbox_label"); }
+
+  // Puts the width the title needs into the box's layout, so that the size
+  // QMessageBox gives itself, whenever it does (when shown, and again on
+  // each layout request, which may come after the window manager has
+  // placed the box), is already wide enough for it. Widened only after
+  // QMessageBox had sized it, the box would go back and forth between the
+  // two widths while shown, and the window manager could place it, or leave
+  // it, at the narrower one. QMessageBox makes its layout anew for details
+  // shown: done again then.
+  void KeepTitleRoom() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    const QRect room = Room();
+    if (grid == nullptr || grid == title_room_layout_ || room.isEmpty()) return;
+    const QMargins inside = grid->contentsMargins() + contentsMargins();
+    const int title_width = std::min(WholeTitleWidth(windowTitle()), room.width());
+    const int width = title_width - inside.left() - inside.right();
+    if (width <= 0) return;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  std::max(1, grid->columnCount()));
+    title_room_layout_ = grid;
+  }
 
   QScreen* Screen() const { return screen() != nullptr ? screen() : QGuiApplication::primaryScreen(); }
 
@@ -202,6 +229,7 @@ class ScreenFittedMessageBox : public QMessageBox {
       // Too tall at any width: the details take the whole text. QMessageBox
       // lays itself out anew with their button.
       setDetailedText(text_);
+      KeepTitleRoom();
       target = FittedSize(size(), room);
     }
     const QString label_text = label->text();
@@ -267,6 +295,8 @@ class ScreenFittedMessageBox : public QMessageBox {
   QString text_;        // as the caller gave it
   QString shown_text_;  // with break opportunities in runs too wide to show
   Cut last_cut_;
+  // The layout given the title's width (KeepTitleRoom).
+  QPointer<QLayout> title_room_layout_;
   bool shown_ = false;
   bool fitting_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/answering/path_probe.h"
+#include "platform/answering/question_keys.h"
 
 namespace folivant::platform {
 namespace asking_detail {

@@ -25,7 +25,8 @@
 // of it, in the order they asked. A window that gives up and asks again
 // while the mount hangs so adds no question that hangs. An empty key asks
 // a question of its own each time (one whose work belongs to its asker
-// alone, as a read that reports its progress to one window).
+// alone, as a read that reports its progress to one window). The keys are
+// named in question_keys.h.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -21,15 +21,12 @@
 #include <vector>
 
 #include "platform/answering/asker.h"
+#include "platform/answering/question_keys.h"
 #include "platform/file_kind.h"
 
 class QObject;
 
 namespace folivant::platform {
-
-// What the stats of PathProbe::Ask and ExamineWhileAnswering share a run
-// by.
-inline constexpr char kExamineKey[] = "examine";
 
 class PathProbe {
  public:

@@ -10,15 +10,12 @@
 
 #include "platform/answering/asked_with_escape.h"
 #include "platform/answering/asker.h"
+#include "platform/answering/question_keys.h"
 #include "platform/file_kind.h"
 #include "platform/program_start.h"
 
 namespace folivant::platform {
 namespace {
-
-// What a search shares its questions by with the other searches: a folder
-// that hangs is so asked once however often a program is looked for.
-constexpr char kRunnableKey[] = "program search: runnable";
 
 enum class Heard { kNothing, kThere, kNotThere };
 

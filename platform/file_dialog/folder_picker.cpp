@@ -109,6 +109,12 @@ FolderPicker::FolderPicker(const PickFolderRequest& request, std::string& curren
   buttons_->addButton(new_folder_button_, QDialogButtonBox::ActionRole);
   layout->addWidget(buttons_);
   if (!resizable_) layout->setSizeConstraint(QLayout::SetFixedSize);
+  // The completions show above the line rather than over the box and the
+  // buttons under it: a click on OK is never taken as a completion.
+  if (completer != nullptr) {
+    completer->KeepClearOf(box_);
+    completer->KeepClearOf(buttons_);
+  }
 
   new_folder_action_ = new QAction(DialogText("&New Folder"), this);
   new_folder_action_->setObjectName("newFolderAction");

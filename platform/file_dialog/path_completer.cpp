@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <algorithm>
 #include <utility>
 
@@ -105,6 +106,8 @@ void PathCompleter::SetNameFilter(const std::string& patterns) { model_->SetName
 
 QAbstractItemView* PathCompleter::Popup() const { return popup_.data(); }
 
+void PathCompleter::KeepClearOf(QWidget* widget) { kept_clear_.emplace_back(widget); }
+
 void PathCompleter::Typed() {
   if (field_ == nullptr || popup_ == nullptr) return;
   const QString text = field_->text();
@@ -162,9 +165,24 @@ void PathCompleter::Fit() {
   }
   const int row_height = std::max(popup_->sizeHintForRow(0), 1);
   const int frame = 2 * popup_->frameWidth();
-  popup_->setGeometry(QRect(field_->mapToGlobal(QPoint(0, field_->height())),
-                            QSize(field_->width(), std::min(count, kShownRows) * row_height + frame)));
+  popup_->setGeometry(Place(std::min(count, kShownRows) * row_height + frame));
   if (!popup_->isVisible()) popup_->show();
+}
+
+QRect PathCompleter::Place(int height) const {
+  const QRect under(field_->mapToGlobal(QPoint(0, field_->height())), QSize(field_->width(), height));
+  const bool covers = std::any_of(kept_clear_.begin(), kept_clear_.end(), [&under](const QPointer<QWidget>& kept) {
+    return kept != nullptr && kept->isVisible() && under.intersects(QRect(kept->mapToGlobal(QPoint(0, 0)), kept->size()));
+  });
+  if (!covers) return under;
+  // Above the field, as far up as its screen lets it; the rows that do not
+  // fit scroll.
+  const QPoint top = field_->mapToGlobal(QPoint(0, 0));
+  const QScreen* screen = field_->screen();
+  const int room = screen != nullptr ? top.y() - screen->availableGeometry().top() : height;
+  const int shown = std::min(height, room);
+  if (shown < std::min(height, popup_->sizeHintForRow(0) + 2 * popup_->frameWidth())) return under;
+  return QRect(QPoint(top.x(), top.y() - shown), QSize(field_->width(), shown));
 }
 
 void PathCompleter::Hide() {

@@ -9,10 +9,12 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAbstractItemView;
 class QLineEdit;
@@ -42,6 +44,10 @@ class PathCompleter : public QObject {
   void SetNameFilter(const std::string& patterns);
   // The popup (object name "completionPopup").
   QAbstractItemView* Popup() const;
+  // Keeps the popup off `widget` (a dialog's buttons under the field): where
+  // the popup under the field would cover it, it shows above the field, so
+  // that a click meant for the widget is never taken as a completion.
+  void KeepClearOf(QWidget* widget);
 
  signals:
   // The reader took a completion: the field shows `shown`, which stands for
@@ -58,6 +64,9 @@ class PathCompleter : public QObject {
   // Shows the popup when it has rows and the reader still wants it, sized
   // to them; hides it otherwise.
   void Fit();
+  // Where the popup shows, `height` high: under the field, or above it
+  // where under it would cover a widget kept clear.
+  QRect Place(int height) const;
   void Hide();
   void Choose(const QModelIndex& row);
   bool KeyPressed(int key);
@@ -77,6 +86,7 @@ class PathCompleter : public QObject {
   FolderModel* model_;     // a child
   CompletionRows* rows_;   // a child
   QPointer<QListView> popup_;
+  std::vector<QPointer<QWidget>> kept_clear_;
   // The window the field is in, whose moves take the popup away.
   QPointer<QWidget> window_;
   // The field's bytes before the last part of the text completions were

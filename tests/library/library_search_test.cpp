@@ -10,8 +10,10 @@
 #include <mutex>
 
 #include "containers/container_kind.h"
+#include "platform/answering/mount_queue.h"
 #include "platform/fs_fault.h"
 #include "tests/library/library_fixtures.h"
+#include "tests/support/hung_mount.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wait_until.h"
 
@@ -216,6 +218,61 @@ TEST_F(SearchRunTest, StopKeepsWhatWasFoundAndASecondSearchIsRefusedMeanwhile) {
   EXPECT_FALSE(search.Running());
   // Collected: the next search may start.
   EXPECT_EQ(RunToEnd(search, FolderRequest(dir_.path())).size(), 10u);
+}
+
+// The mount queue's limits, lowered while it lives.
+class ScopedQueueLimits {
+ public:
+  explicit ScopedQueueLimits(const platform::MountQueueLimits& limits) : old_(platform::SetMountQueueLimits(limits)) {}
+  ~ScopedQueueLimits() { platform::SetMountQueueLimits(old_); }
+  ScopedQueueLimits(const ScopedQueueLimits&) = delete;
+  ScopedQueueLimits& operator=(const ScopedQueueLimits&) = delete;
+
+ private:
+  platform::MountQueueLimits old_;
+};
+
+// Searches started and stopped again and again on a folder of a mount that
+// does not answer: their walks wait in the mount's turn, so the threads
+// asking the mount stay within what the mount queue lets one mount hold
+// (its places, the overdue ones, the thread that watches them); once the
+// mount answers, a new search walks it to the end.
+TEST(SearchOnHungMountTest, StartAndStopAgainAndAgainHoldBoundedThreads) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/deep/late.cbz", std::string("PK\x03\x04", 4) + std::string(64, 'z'));
+  constexpr int kCeiling = 2;
+  const ScopedQueueLimits limits({std::chrono::milliseconds(30), kCeiling});
+  constexpr int kBound = platform::kMountRunning + kCeiling + 1;
+  const int threads_before = testing::ThreadCount();
+  mount.Hold();
+  {
+    LibrarySearch search(NoVolumes());
+    const auto start_and_stop = [&](int times) {
+      for (int i = 0; i < times; ++i) {
+        ASSERT_TRUE(search.Start(FolderRequest(mount.Slow())));
+        search.RequestStop();
+        std::vector<SearchHit> hits;
+        std::string folder;
+        ASSERT_TRUE(search.Poll(hits, folder)) << "Stop did not end the search at once";
+        EXPECT_TRUE(hits.empty());
+      }
+    };
+    start_and_stop(3 * kBound);
+    // Walks that wait on the same name wait in the kernel, which asks the
+    // mount once: the threads are counted, not the mount's requests.
+    ASSERT_TRUE(mount.WaitForWaiting(1)) << "the walks did not reach the mount";
+    // Again, once the first walks waited long enough to be overdue.
+    start_and_stop(3 * kBound);
+    EXPECT_LE(testing::ThreadCount() - threads_before, kBound);
+    EXPECT_LE(mount.Waiting(), kBound);
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+
+    mount.Release();
+    ASSERT_TRUE(testing::WaitUntil([&] { return mount.Waiting() == 0; }));
+    EXPECT_EQ(SortedPaths(RunToEnd(search, FolderRequest(mount.Slow()))),
+              std::vector<std::string>{mount.Slow() + "/deep/late.cbz"});
+  }
 }
 
 // A mount table over folders of the test: the root volume is a fixed disk,

@@ -122,6 +122,16 @@ class BoxesUnderWindowManagerTest : public ::testing::Test {
 
   // Shows the case's box in the probe and gives what it reported.
   bool Probe(const Case& c, Measures& measures) {
+    std::vector<Measures> all;
+    if (!Run({c.kind, c.parent ? "1" : "0", QString::fromStdString(c.title), QString::fromStdString(c.text)}, all)) {
+      return false;
+    }
+    measures = all.front();
+    return true;
+  }
+
+  // Runs the probe with `arguments`; what it reported of each box, in turn.
+  bool Run(const QStringList& arguments, std::vector<Measures>& reported) {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", QString::fromStdString(x_.name()));
@@ -131,20 +141,24 @@ class BoxesUnderWindowManagerTest : public ::testing::Test {
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home_.File("runtime")));
     env.remove("BOX_PROBE_HOLD_MS");
     probe.setProcessEnvironment(env);
-    probe.start(FOLIVANT_BOX_PROBE, {c.kind, c.parent ? "1" : "0", QString::fromStdString(c.title),
-                                     QString::fromStdString(c.text)});
-    if (!probe.waitForFinished(30000)) {
+    probe.start(FOLIVANT_BOX_PROBE, arguments);
+    if (!probe.waitForFinished(300000)) {
       probe.kill();
       probe.waitForFinished();
       ADD_FAILURE() << "the probe did not end";
       return false;
     }
-    const std::string line = probe.readAllStandardOutput().trimmed().toStdString();
-    if (!Parse(line, measures)) {
-      ADD_FAILURE() << "the probe said: " << line << " " << probe.readAllStandardError().toStdString();
-      return false;
+    std::istringstream lines(probe.readAllStandardOutput().toStdString());
+    for (std::string line; std::getline(lines, line);) {
+      Measures measures;
+      if (!Parse(line, measures)) {
+        ADD_FAILURE() << "the probe said: " << line << " " << probe.readAllStandardError().toStdString();
+        return false;
+      }
+      reported.push_back(measures);
     }
-    return true;
+    if (reported.empty()) ADD_FAILURE() << "the probe said nothing: " << probe.readAllStandardError().toStdString();
+    return !reported.empty();
   }
 
   XDisplay x_;
@@ -184,6 +198,39 @@ TEST_F(BoxesUnderWindowManagerTest, BoxesShowWholeAndCentred) {
       EXPECT_NEAR(m.frame.CentreX(), m.parent.CentreX(), 4);
       EXPECT_NEAR(m.frame.CentreY(), m.parent.CentreY(), 40);
     }
+  }
+}
+
+// The interface language switched while the program runs, then New Folder
+// with the name of a folder that is there, again and again: each "exists"
+// box comes up at its final size, wide enough for its title, centred on its
+// window, as alike as the boxes of a program started in the language.
+TEST_F(BoxesUnderWindowManagerTest, ExistsBoxesAfterALiveLanguageSwitchAreAllAlikeAndCentred) {
+  constexpr int kShows = 20;
+  for (const char* language : {"fr", "de", "cs"}) {
+    SCOPED_TRACE(language);
+    if (NewFolderTitle(language).empty()) continue;
+    std::vector<Measures> shows;
+    // A short path, so that the title is what the box's width is for.
+    if (!Run({"switched", language, QString::number(kShows), "/c/New\nFile exists"}, shows)) continue;
+    EXPECT_EQ(shows.size(), static_cast<std::size_t>(kShows));
+    int wrong = 0;
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+      SCOPED_TRACE("show " + std::to_string(i + 1));
+      const Measures& m = shows[i];
+      const Measures& first = shows.front();
+      const bool right = m.title_room >= m.title_text && m.box.w >= m.hint_w && m.lines_whole &&
+                         std::abs(m.frame.CentreX() - m.parent.CentreX()) <= 4 &&
+                         std::abs(m.frame.CentreY() - m.parent.CentreY()) <= 40 && m.frame.x == first.frame.x &&
+                         m.frame.y == first.frame.y && m.frame.w == first.frame.w && m.frame.h == first.frame.h;
+      if (!right) {
+        ++wrong;
+        ADD_FAILURE() << "frame " << m.frame.x << "," << m.frame.y << " " << m.frame.w << "x" << m.frame.h
+                      << " (first " << first.frame.x << "," << first.frame.y << " " << first.frame.w << "x"
+                      << first.frame.h << "), title room " << m.title_room << " for " << m.title_text;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << shows.size();
   }
 }
 

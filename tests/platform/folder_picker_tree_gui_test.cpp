@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -348,6 +350,46 @@ TEST_F(FolderPickerTreeTest, ThePathLineCompletesFoldersAndReturnTakesTheComplet
   EXPECT_TRUE(up);
   EXPECT_EQ(accepted, 1);
   EXPECT_EQ(result.folder, dir.File("comics/inner"));
+}
+
+// Folders "Batman" and "Batman 2": with ".../Batman" typed, the completions
+// offer both while the line names the first. A click where OK is, sent to
+// the window the screen shows there, is OK's: the completions never cover
+// it, and the folder chosen is the one the line names.
+TEST_F(FolderPickerTreeTest, AClickOnOkWhileCompletionsShowIsOks) {
+  fs::create_directory(dir.File("comics/Batman"));
+  fs::create_directory(dir.File("comics/Batman 2"));
+  request.with_recursive_option = true;
+  bool offered = false;
+  int accepted = 0;
+  const PickFolderResult result = Run([&](QDialog& dialog) {
+    QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+    QLineEdit& field = PathLine(dialog);
+    auto* popup = dialog.findChild<QAbstractItemView*>("completionPopup");
+    auto* ok = dialog.findChild<QPushButton*>("cmdOK");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(ok, nullptr);
+    field.setFocus();
+    QTest::keyClick(&field, Qt::Key_End);
+    QTest::keyClicks(&field, "/Batman");
+    offered = QTest::qWaitFor(
+        [&] { return popup->isVisible() && popup->model()->rowCount(popup->rootIndex()) == 2; }, 5000);
+    EXPECT_EQ(Selected(dialog), dir.File("comics/Batman"));
+    ASSERT_TRUE(popup->isVisible());
+    // The reader's click: to whatever window is on top where OK shows.
+    const QPoint at = ok->mapToGlobal(ok->rect().center());
+    QWindow* on_top = QGuiApplication::topLevelAt(at);
+    ASSERT_NE(on_top, nullptr);
+    QTest::mouseClick(on_top, Qt::LeftButton, {}, on_top->mapFromGlobal(at));
+    // A click taken by the completions leaves the dialog up: OK once more.
+    if (dialog.isVisible()) {
+      Selected(dialog);
+      Click(dialog, "cmdOK");
+    }
+  });
+  EXPECT_TRUE(offered) << "the completions did not show";
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(result.folder, dir.File("comics/Batman"));
 }
 
 // The start folder is selected at once, and stays in sight while the
