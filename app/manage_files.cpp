@@ -9,6 +9,7 @@
 
 #include "platform/file_kind.h"
 #include "platform/fs_fault.h"
+#include "platform/interface_language.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/rename_into_place.h"
@@ -182,7 +183,7 @@ bool MoveFile(const std::string& source, const std::string& target, bool replace
 // active language; the path and the system's own words for the failure
 // follow the action.
 void ShowFileError(QWidget* owner, const char* title_key, const char* action_key, const std::string& path, int err) {
-  platform::ShowMessageBox(Text(title_key), Text(action_key) + " \"" + path + "\": " + std::strerror(err) + ".",
+  platform::ShowMessageBox(Text(title_key), Text(action_key) + " \"" + path + "\": " + platform::ReasonText(err) + ".",
                            platform::MsgIcon::Critical, platform::MsgButtons::Ok, owner);
 }
 

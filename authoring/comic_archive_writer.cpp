@@ -21,6 +21,7 @@
 #include "containers/slideshow_timings.h"
 #include "containers/zip/password_bytes.h"
 #include "platform/fs_fault.h"
+#include "platform/interface_language.h"
 #include "platform/path_parts.h"
 #include "platform/process_start_time.h"
 #include "platform/unique_fd.h"
@@ -222,12 +223,12 @@ class ArchiveRun {
       struct stat st;
       if (::lstat(temporary_.c_str(), &st) == 0) continue;
       if (errno != ENOENT) {
-        failure = temporary_ + ": " + std::strerror(errno);
+        failure = temporary_ + ": " + platform::ReasonText(errno);
         return false;
       }
       return road_->Start(temporary_, failure);
     }
-    failure = temporary_ + ": " + std::strerror(EEXIST);
+    failure = temporary_ + ": " + platform::ReasonText(EEXIST);
     return false;
   }
 

@@ -5,6 +5,7 @@
 #include "authoring/container_road.h"
 #include "authoring/new_container_choices.h"
 #include "containers/zip/zip_writer.h"
+#include "platform/interface_language.h"
 
 namespace folivant {
 namespace {
@@ -20,7 +21,7 @@ class ZipRoad final : public ContainerRoad {
 
   bool Start(const std::string& path, std::string& failure) override {
     if (writer_.Create(path)) return true;
-    failure = path + ": " + std::strerror(errno);
+    failure = path + ": " + platform::ReasonText(errno);
     return false;
   }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/message_box.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/test_support.h"
+#include "text/language.h"
 
 namespace folivant {
 namespace {
@@ -570,6 +572,22 @@ TEST_F(CopyOrMove, ARefusalOfTheTargetsSideNamesTheTarget) {
       EXPECT_TRUE(NamesIn(share).empty());
     }
   }
+}
+
+// The reason in the box is in the reader's language, whatever reason the
+// file system gives.
+TEST_F(CopyOrMove, TheReasonIsInTheReadersLanguage) {
+  const int before = LanguageCatalogue().GetLanguageSelected();
+  LanguageCatalogue().SetLanguageSelected(5);  // German
+  for (const auto& [error, reason] : std::vector<std::pair<int, std::string>>{
+           {EPERM, "Vorgang nicht zul\xC3\xA4ssig"}, {EROFS, "Dateisystem nur lesbar"}, {EACCES, "Zugriff verweigert"}}) {
+    ScopedFsFault fault([error](FsOp op, const std::string&) { return op == FsOp::Open ? error : 0; });
+    ScopedMessageBoxAnswerer answers;
+    EXPECT_FALSE(ShellCopyOrMoveFile(nullptr, source, dst_dir, false, false, false));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(answers.shown()[0].text.ends_with(": " + reason + ".")) << answers.shown()[0].text;
+  }
+  LanguageCatalogue().SetLanguageSelected(before);
 }
 
 TEST_F(CopyOrMove, MoveAcrossFileSystemsCopiesThenDeletes) {
