@@ -164,6 +164,17 @@ class ArchiveRun {
     file_names.reserve(items_.size());
     for (const std::string& item : items_) file_names.push_back(PageFileNamePart(item, !from_container_));
     const std::vector<std::string> names = PageEntryNames(file_names, is_zip_, sorted);
+    // The window counts the pages written: it moves on to the next page
+    // once a page's bytes are in the container's file, or once a page left
+    // out follows only pages written.
+    int done = 0;
+    const auto page_done = [&] {
+      ++done;
+      if (done < count) window_.AumentarProgreso(names[static_cast<std::size_t>(done)]);
+      return !window_.CreacionCancelada();
+    };
+    // Pages left out while the pages before them wait in the batch.
+    int skipped_after_batch = 0;
     for (int i = 0; i < count; ++i) {
       const std::string& name = names[static_cast<std::size_t>(i)];
       PageToAdd page;
@@ -172,15 +183,21 @@ class ArchiveRun {
         batch_.push_back(std::move(page));
       } else {
         skipped_.push_back(name);
+        if (batch_.empty()) {
+          page_done();
+        } else {
+          ++skipped_after_batch;
+        }
       }
-      if (i > 0) window_.AumentarProgreso(name);
       if ((i == count - 1 && !batch_.empty()) || static_cast<int>(batch_.size()) == kPagesPerBatch) {
-        const RoadStatus status = road_->AddPages(batch_, skipped_, added_, failure);
+        const RoadStatus status =
+            road_->AddPages(batch_, skipped_, added_, failure, [&](const std::string&) { return page_done(); });
         DeleteCopies(batch_);
         batch_.clear();
         if (!failure.empty()) return FailWithBox(failure);
         if (status == RoadStatus::kFailed) return Fail();
         if (status == RoadStatus::kCancelled) return Cancel();
+        for (; skipped_after_batch > 0; --skipped_after_batch) page_done();
       }
       if (window_.CreacionCancelada()) return Cancel();
     }
