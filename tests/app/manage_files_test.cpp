@@ -579,8 +579,9 @@ TEST_F(CopyOrMove, ARefusalOfTheTargetsSideNamesTheTarget) {
 TEST_F(CopyOrMove, TheReasonIsInTheReadersLanguage) {
   const int before = LanguageCatalogue().GetLanguageSelected();
   LanguageCatalogue().SetLanguageSelected(5);  // German
-  for (const auto& [error, reason] : std::vector<std::pair<int, std::string>>{
+  for (const auto& [refusal, reason] : std::vector<std::pair<int, std::string>>{
            {EPERM, "Vorgang nicht zul\xC3\xA4ssig"}, {EROFS, "Dateisystem nur lesbar"}, {EACCES, "Zugriff verweigert"}}) {
+    const int error = refusal;
     ScopedFsFault fault([error](FsOp op, const std::string&) { return op == FsOp::Open ? error : 0; });
     ScopedMessageBoxAnswerer answers;
     EXPECT_FALSE(ShellCopyOrMoveFile(nullptr, source, dst_dir, false, false, false));
