@@ -20,7 +20,8 @@ constexpr std::array<std::string_view, 9> kLocales = {"en", "es", "pt_BR", "it",
 
 // The errno values the catalogue has a reason for, and its keys: every
 // reason a file, a folder or a share may give for a failed operation.
-// ENOTSUP is EOPNOTSUPP and EWOULDBLOCK is EAGAIN here.
+// ENOTSUP is EOPNOTSUPP and EWOULDBLOCK is EAGAIN here. The English rows
+// keep the system's own words.
 constexpr ReasonRow kReasonKeys[] = {
     {EPERM, "REASON_EPERM"},
     {ENOENT, "REASON_ENOENT"},
