@@ -9,6 +9,7 @@
 
 #include "platform/file_kind.h"
 #include "platform/fs_fault.h"
+#include "platform/interface_language.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/rename_into_place.h"
@@ -78,9 +79,12 @@ bool WriteAll(int fd, const std::string& target, const char* data, size_t size) 
 // Copies the regular file `source` to `target` through a temporary file in
 // the target's folder, renamed into place only once it is complete and on
 // the disk. With `replace` false an entry appearing at `target` meanwhile is
-// not replaced (the call fails with EEXIST). On failure errno tells why and
-// nothing is left at the temporary name.
-bool CopyThroughTemporary(const std::string& source, const std::string& target, bool replace) {
+// not replaced (the call fails with EEXIST). On failure errno tells why,
+// `at_target` whether the target's side failed (making, writing or renaming
+// the copy) rather than the reading of the source, and nothing is left at
+// the temporary name.
+bool CopyThroughTemporary(const std::string& source, const std::string& target, bool replace, bool& at_target) {
+  at_target = false;
   if (Faulted(FsOp::Open, source)) return false;
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
@@ -97,6 +101,7 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
     return false;
   }
   const std::string folder = GetFolderPart(target);
+  at_target = true;
   // A short hidden name: the target's own name may be near the length limit,
   // and folder listings skip hidden names while the copy runs.
   std::string tmp = (folder.empty() ? std::string() : folder) + ".flcopy.XXXXXX";
@@ -116,12 +121,14 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
   while (ok) {
     if (Faulted(FsOp::Read, source)) {
       ok = false;
+      at_target = false;
       break;
     }
     const ssize_t r = ::read(in, buf, sizeof buf);
     if (r < 0) {
       if (errno == EINTR) continue;
       ok = false;
+      at_target = false;
       break;
     }
     if (r == 0) break;
@@ -157,12 +164,15 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
 }
 
 // Moves by renaming; across file systems by copying and deleting the source.
-bool MoveFile(const std::string& source, const std::string& target, bool replace) {
+// `at_target` as for CopyThroughTemporary: a refused rename is the target's.
+bool MoveFile(const std::string& source, const std::string& target, bool replace, bool& at_target) {
+  at_target = true;
   if (Faulted(FsOp::Rename, target)) return false;
   const bool renamed = replace ? ::rename(source.c_str(), target.c_str()) == 0 : RenameNoReplace(source, target);
   if (renamed) return true;
   if (errno != EXDEV) return false;
-  if (!CopyThroughTemporary(source, target, replace)) return false;
+  if (!CopyThroughTemporary(source, target, replace, at_target)) return false;
+  at_target = false;
   if (Faulted(FsOp::Remove, source)) return false;
   return ::unlink(source.c_str()) == 0;
 }
@@ -173,7 +183,7 @@ bool MoveFile(const std::string& source, const std::string& target, bool replace
 // active language; the path and the system's own words for the failure
 // follow the action.
 void ShowFileError(QWidget* owner, const char* title_key, const char* action_key, const std::string& path, int err) {
-  platform::ShowMessageBox(Text(title_key), Text(action_key) + " \"" + path + "\": " + std::strerror(err) + ".",
+  platform::ShowMessageBox(Text(title_key), Text(action_key) + " \"" + path + "\": " + platform::ReasonText(err) + ".",
                            platform::MsgIcon::Critical, platform::MsgButtons::Ok, owner);
 }
 
@@ -311,10 +321,13 @@ bool CopyOrMoveOneFile(QWidget* owner, const std::string& source, const std::str
     }
   }
 
-  const bool done =
-      move ? MoveFile(source, target, target_exists) : CopyThroughTemporary(source, target, target_exists);
+  // A failure of the target's side (a share that refuses writes, a full
+  // disk) names the target; one of reading the source names the source.
+  bool at_target = false;
+  const bool done = move ? MoveFile(source, target, target_exists, at_target)
+                         : CopyThroughTemporary(source, target, target_exists, at_target);
   if (!done) {
-    ShowFileError(owner, title_key, action_key, source, errno);
+    ShowFileError(owner, title_key, action_key, at_target ? target : source, errno);
     return false;
   }
   return true;

@@ -21,6 +21,7 @@
 #include "containers/slideshow_timings.h"
 #include "containers/zip/password_bytes.h"
 #include "platform/fs_fault.h"
+#include "platform/interface_language.h"
 #include "platform/path_parts.h"
 #include "platform/process_start_time.h"
 #include "platform/unique_fd.h"
@@ -163,6 +164,17 @@ class ArchiveRun {
     file_names.reserve(items_.size());
     for (const std::string& item : items_) file_names.push_back(PageFileNamePart(item, !from_container_));
     const std::vector<std::string> names = PageEntryNames(file_names, is_zip_, sorted);
+    // The window counts the pages written: it moves on to the next page
+    // once a page's bytes are in the container's file, or once a page left
+    // out follows only pages written.
+    int done = 0;
+    const auto page_done = [&] {
+      ++done;
+      if (done < count) window_.AumentarProgreso(names[static_cast<std::size_t>(done)]);
+      return !window_.CreacionCancelada();
+    };
+    // Pages left out while the pages before them wait in the batch.
+    int skipped_after_batch = 0;
     for (int i = 0; i < count; ++i) {
       const std::string& name = names[static_cast<std::size_t>(i)];
       PageToAdd page;
@@ -171,15 +183,21 @@ class ArchiveRun {
         batch_.push_back(std::move(page));
       } else {
         skipped_.push_back(name);
+        if (batch_.empty()) {
+          page_done();
+        } else {
+          ++skipped_after_batch;
+        }
       }
-      if (i > 0) window_.AumentarProgreso(name);
       if ((i == count - 1 && !batch_.empty()) || static_cast<int>(batch_.size()) == kPagesPerBatch) {
-        const RoadStatus status = road_->AddPages(batch_, skipped_, added_, failure);
+        const RoadStatus status =
+            road_->AddPages(batch_, skipped_, added_, failure, [&](const std::string&) { return page_done(); });
         DeleteCopies(batch_);
         batch_.clear();
         if (!failure.empty()) return FailWithBox(failure);
         if (status == RoadStatus::kFailed) return Fail();
         if (status == RoadStatus::kCancelled) return Cancel();
+        for (; skipped_after_batch > 0; --skipped_after_batch) page_done();
       }
       if (window_.CreacionCancelada()) return Cancel();
     }
@@ -222,12 +240,12 @@ class ArchiveRun {
       struct stat st;
       if (::lstat(temporary_.c_str(), &st) == 0) continue;
       if (errno != ENOENT) {
-        failure = temporary_ + ": " + std::strerror(errno);
+        failure = temporary_ + ": " + platform::ReasonText(errno);
         return false;
       }
       return road_->Start(temporary_, failure);
     }
-    failure = temporary_ + ": " + std::strerror(EEXIST);
+    failure = temporary_ + ": " + platform::ReasonText(EEXIST);
     return false;
   }
 

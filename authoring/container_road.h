@@ -40,9 +40,13 @@ class ContainerRoad {
   virtual RoadStatus AddMember(const std::string& name, const std::string& text, const std::string& folder) = 0;
   // Adds a batch of pages. Pages left out go to `skipped` by entry name;
   // `added` counts those added. `failure` is set when a failure must be
-  // shown in a box of its own.
+  // shown in a box of its own. `page_done` is called with each page's entry
+  // name once its bytes are in the container's file (or it was left out),
+  // in the batch's order; false from it asks the road to stop there
+  // (kCancelled) where it can.
+  using PageDone = std::function<bool(const std::string& entry_name)>;
   virtual RoadStatus AddPages(std::vector<PageToAdd>& batch, std::vector<std::string>& skipped, int& added,
-                              std::string& failure) = 0;
+                              std::string& failure, const PageDone& page_done) = 0;
   // Completes the container file. False: it is not usable.
   virtual bool Finish() = 0;
   // Deletes whatever the road wrote.

@@ -23,6 +23,7 @@
 #include "containers/opening_state.h"
 #include "imaging/page_picture_writer.h"
 #include "platform/answering/asked_with_escape.h"
+#include "platform/interface_language.h"
 #include "platform/answering/asker.h"
 #include "platform/answering/program_search.h"
 #include "platform/file_dialog/open_dialogs.h"
@@ -66,7 +67,7 @@ std::string WithFittedFileName(const std::string& path) {
 // Tells the user that `path` cannot be created because a name in it is too
 // long: "Error creating <path>: " and the system's text for that error.
 void ShowNameTooLong(QWidget* owner, const std::string& path) {
-  platform::ShowMessageBox(Text("ERROR"), Text("FRMCREATEFILE_ERROR") + path + ": " + std::strerror(ENAMETOOLONG),
+  platform::ShowMessageBox(Text("ERROR"), Text("FRMCREATEFILE_ERROR") + path + ": " + platform::ReasonText(ENAMETOOLONG),
                            platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, owner);
 }
 

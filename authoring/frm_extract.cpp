@@ -31,6 +31,7 @@
 #include "platform/file_dialog/folder_dialog.h"
 #include "platform/file_kind.h"
 #include "platform/form_controls.h"
+#include "platform/interface_language.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/path_text_field.h"
@@ -378,7 +379,7 @@ void frmExtract::cmdAceptar_Click() {
   if (Option7->isChecked() && prefix.size() > kCustomPrefixMaxBytes) {
     platform::ShowMessageBox(Text("ERROR"),
                              Text("FRMIEXTRACT_ADDCUSTOMPREFIX") + "\n\"" + prefix + "\"\n" +
-                                 std::strerror(ENAMETOOLONG) + ".",
+                                 platform::ReasonText(ENAMETOOLONG) + ".",
                              platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, this);
     txtNameCustom->setFocus();
     return;

@@ -212,6 +212,12 @@ void frmProgressCreateCb::cmdAceptar_Click() {
 }
 
 void frmProgressCreateCb::keyPressEvent(QKeyEvent* event) {
+  // While the run goes on Esc is Cancel, as the one button then enabled.
+  if (event->key() == Qt::Key_Escape && !cmdAceptar->isEnabled() && cmdCancelar->isEnabled()) {
+    event->accept();
+    cmdCancelar_Click();
+    return;
+  }
   if (!ProgressWindowKey(*this, *event, *cmdAceptar, [this] { cmdAceptar_Click(); })) QDialog::keyPressEvent(event);
 }
 

@@ -2,8 +2,8 @@
 // frmProgressCreateCb: the last window of the creation chain. It runs the
 // stored creation job at its first activation, shows the container and the
 // page counter, the page being added and a bar, lets the user cancel, and
-// reports the result. While the run goes on it cannot be closed; after it,
-// OK or Esc closes it.
+// reports the result. While the run goes on it cannot be closed, and Esc
+// cancels it as Cancel does; after it, OK or Esc closes it.
 //
 // The program's run writes on a worker (StartCreateArchiveJob): the window
 // then stays answering whatever the target's mount does, shows what the

@@ -21,6 +21,7 @@
 #include "authoring/rename_dialog_names.h"
 #include "containers/page_list_control.h"
 #include "platform/answering/asked_with_escape.h"
+#include "platform/interface_language.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
@@ -57,7 +58,7 @@ int RenameReportingError(const std::string& folder, const std::string& old_name,
 void ShowRenameError(QWidget* owner, const std::string& source, int error) {
   platform::ShowMessageBox(Text("MSGBOX_ERRORRENAMINGFILE").toStdString(),
                            Text("MSGBOX_CANNOTRENAME").toStdString() + " \"" + source + "\": " +
-                               std::strerror(error) + ".",
+                               platform::ReasonText(error) + ".",
                            platform::MsgIcon::Critical, platform::MsgButtons::Ok, owner);
 }
 

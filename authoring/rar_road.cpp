@@ -41,8 +41,8 @@ class RarRoad final : public ContainerRoad {
     return run.ok() ? RoadStatus::kOk : RoadStatus::kFailed;
   }
 
-  RoadStatus AddPages(std::vector<PageToAdd>& batch, std::vector<std::string>&, int& added,
-                      std::string& failure) override {
+  RoadStatus AddPages(std::vector<PageToAdd>& batch, std::vector<std::string>&, int& added, std::string& failure,
+                      const PageDone& page_done) override {
     std::vector<std::string> files;
     for (const PageToAdd& page : batch) files.push_back(page.source);
     const bool with_password = !settings_.password.empty();
@@ -59,6 +59,10 @@ class RarRoad final : public ContainerRoad {
     if (run.cancelled) return RoadStatus::kCancelled;
     if (!run.ok()) return RoadStatus::kFailed;
     added += static_cast<int>(batch.size());
+    // The program wrote the batch as a whole.
+    if (page_done) {
+      for (const PageToAdd& page : batch) page_done(page.entry_name);
+    }
     return RoadStatus::kOk;
   }
 

@@ -5,6 +5,7 @@
 #include "authoring/container_road.h"
 #include "authoring/new_container_choices.h"
 #include "containers/zip/zip_writer.h"
+#include "platform/interface_language.h"
 
 namespace folivant {
 namespace {
@@ -20,7 +21,7 @@ class ZipRoad final : public ContainerRoad {
 
   bool Start(const std::string& path, std::string& failure) override {
     if (writer_.Create(path)) return true;
-    failure = path + ": " + std::strerror(errno);
+    failure = path + ": " + platform::ReasonText(errno);
     return false;
   }
 
@@ -30,8 +31,8 @@ class ZipRoad final : public ContainerRoad {
                : RoadStatus::kOk;
   }
 
-  RoadStatus AddPages(std::vector<PageToAdd>& batch, std::vector<std::string>& skipped, int& added,
-                      std::string&) override {
+  RoadStatus AddPages(std::vector<PageToAdd>& batch, std::vector<std::string>& skipped, int& added, std::string&,
+                      const PageDone& page_done) override {
     for (PageToAdd& page : batch) {
       ZipAddResult result = Add(page);
       // The cache's owner may have deleted its folder: the page then comes
@@ -46,6 +47,9 @@ class ZipRoad final : public ContainerRoad {
       } else {
         ++added;
       }
+      // The page counts as written once its bytes left the writer's buffer.
+      if (!writer_.WriteOut()) return RoadStatus::kFailed;
+      if (page_done && !page_done(page.entry_name)) return RoadStatus::kCancelled;
     }
     return RoadStatus::kOk;
   }

@@ -114,6 +114,8 @@ class ListingTotals {
 
   std::uint64_t files() const { return files_; }
   std::uint64_t bytes() const { return bytes_; }
+  // The archive's own size as the program gives it; 0 when it did not.
+  std::uint64_t archive_bytes() const { return archive_bytes_; }
   std::uint64_t pages() const { return pages_; }
   bool encrypted() const { return encrypted_; }
   bool nested_container_seen() const { return choice_.nested_container_seen(); }
@@ -127,6 +129,12 @@ class ListingTotals {
     if (line.endsWith('\r')) line.chop(1);
     if (line == "----------") {
       in_entries_ = true;
+    } else if (!in_entries_ && line.startsWith("Physical Size = ")) {
+      const char* first = line.data() + 16;
+      const char* last = line.data() + line.size();
+      std::uint64_t size = 0;
+      const auto [end, error] = std::from_chars(first, last, size);
+      archive_bytes_ = !cut_ && error == std::errc() && end == last ? size : 0;
     } else if (in_entries_ && line.startsWith("Path = ")) {
       EndEntry();
       ++files_;
@@ -164,6 +172,7 @@ class ListingTotals {
   bool in_entries_ = false;
   std::uint64_t files_ = 0;
   std::uint64_t bytes_ = 0;
+  std::uint64_t archive_bytes_ = 0;
   std::uint64_t pages_ = 0;
   bool encrypted_ = false;
   ContainerMemberChoice choice_{false};
@@ -437,7 +446,9 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
         last_check = now;
         const std::uint64_t written = UnpackedBytes(target);
         over_cap = written > limits_.max_unpacked_bytes;
-        wait.SetProgress(written, totals.bytes());
+        // A solid block is unpacked whole before any of it is written: what
+        // the program has read of the archive tells the progress meanwhile.
+        wait.SetUnpackProgress(BytesReadBy(unpack.process_id()), totals.archive_bytes(), written, totals.bytes());
       });
   if (end == SevenZipWaitEnd::kCancelled) {
     unpack.Stop();

@@ -1,6 +1,7 @@
 #include "containers/sevenz_progress.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "app/product.h"
@@ -26,6 +28,18 @@ namespace {
 constexpr int kPollMs = 20;
 
 }  // namespace
+
+std::optional<std::uint64_t> BytesReadBy(std::int64_t pid) {
+  if (pid <= 0) return std::nullopt;
+  // "rchar: N" among the lines of the process's I/O counts.
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return std::nullopt;
+}
 
 SevenZipProgressWindow::SevenZipProgressWindow(const std::string& archive, QWidget* parent) : QDialog(parent) {
   setObjectName("frmSevenZipProgress");
@@ -88,9 +102,25 @@ SevenZipWaitEnd SevenZipWait::Until(const std::function<bool()>& done, std::int6
   }
 }
 
+void SevenZipWait::SetUnpackProgress(std::optional<std::uint64_t> read, std::uint64_t archive_bytes,
+                                     std::uint64_t written, std::uint64_t total) {
+  if (!read || archive_bytes == 0) {
+    SetProgress(written, total);
+    return;
+  }
+  const auto part = [](std::uint64_t done, std::uint64_t of) {
+    return of == 0 || done >= of ? 1.0 : static_cast<double>(done) / static_cast<double>(of);
+  };
+  constexpr std::uint64_t kScale = 1000000;
+  const double both = (part(*read, archive_bytes) + part(written, total)) / 2;
+  SetProgress(static_cast<std::uint64_t>(both * kScale), kScale);
+}
+
 void SevenZipWait::SetProgress(std::uint64_t done, std::uint64_t total) {
   if (total == 0) return;
-  percent_ = done >= total ? 100 : static_cast<int>(done * 100 / total);
+  // Never back: the pages read one by one after the unpack are measured
+  // by what is written alone.
+  percent_ = std::max(percent_, done >= total ? 100 : static_cast<int>(done * 100 / total));
   if (window_) window_->SetPercent(percent_);
 }
 

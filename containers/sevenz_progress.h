@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -33,6 +34,10 @@ class SevenZipProgressWindow : public QDialog {
   QPushButton* cancel_;
 };
 
+// What the process `pid` has read so far, from any file (its read calls);
+// empty when that cannot be known (no such process, another's).
+std::optional<std::uint64_t> BytesReadBy(std::int64_t pid);
+
 enum class SevenZipWaitEnd { kDone, kTimedOut, kCancelled };
 
 class SevenZipWait {
@@ -50,8 +55,16 @@ class SevenZipWait {
   SevenZipWaitEnd Until(const std::function<bool()>& done, std::int64_t deadline_ms,
                         const std::function<void()>& tick = {});
 
-  // Shown in the window as a percentage of `total` (nothing for 0).
+  // Shown in the window as a percentage of `total` (nothing for 0); the
+  // bar never goes back.
   void SetProgress(std::uint64_t done, std::uint64_t total);
+  // The unpack's progress: `read` of the archive's `archive_bytes` read by
+  // the program, and `written` of the `total` bytes it unpacks written. A
+  // solid block is read whole before its first byte is written, so each
+  // counts for half; without the reading known (`read` empty, or
+  // `archive_bytes` 0), the writing alone.
+  void SetUnpackProgress(std::optional<std::uint64_t> read, std::uint64_t archive_bytes, std::uint64_t written,
+                         std::uint64_t total);
 
   bool cancelled() const { return cancelled_; }
 

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -12,6 +14,10 @@ std::optional<QLocale>& ChosenLocale() {
   static std::optional<QLocale> locale;
   return locale;
 }
+
+// The catalogue's texts, set on the interface thread at a switch of
+// language and read by workers too (the reasons of their failures).
+std::mutex g_reason_texts_mutex;
 
 std::function<std::string(int)>& ReasonTexts() {
   static std::function<std::string(int)> texts;
@@ -41,9 +47,12 @@ QLocale InterfaceLocale() { return ChosenLocale().value_or(QLocale()); }
 void SetInterfaceLocale(const QLocale& locale) { ChosenLocale() = locale; }
 
 QString InterfaceReason(int error) {
-  if (ReasonTexts()) {
-    const std::string own = ReasonTexts()(error);
-    if (!own.empty()) return QString::fromStdString(own);
+  {
+    const std::lock_guard<std::mutex> lock(g_reason_texts_mutex);
+    if (ReasonTexts()) {
+      const std::string own = ReasonTexts()(error);
+      if (!own.empty()) return QString::fromStdString(own);
+    }
   }
   if (const char* source = QtReasonSource(error); source != nullptr) {
     const QString translated = QCoreApplication::translate("QIODevice", source);
@@ -52,6 +61,14 @@ QString InterfaceReason(int error) {
   return {};
 }
 
-void SetReasonTexts(std::function<std::string(int)> texts) { ReasonTexts() = std::move(texts); }
+std::string ReasonText(int error) {
+  const QString own = InterfaceReason(error);
+  return own.isEmpty() ? std::string(std::strerror(error)) : own.toStdString();
+}
+
+void SetReasonTexts(std::function<std::string(int)> texts) {
+  const std::lock_guard<std::mutex> lock(g_reason_texts_mutex);
+  ReasonTexts().swap(texts);
+}
 
 }  // namespace folivant::platform

@@ -24,6 +24,10 @@ void SetInterfaceLocale(const QLocale& locale);
 // value) in the interface language: the catalogue's where it has one,
 // else Qt's translation of it where that has one; empty when neither does.
 QString InterfaceReason(int error);
+// The reason for `error` as the reader sees it in a box (UTF-8): the
+// interface language's words (InterfaceReason), else the system's own
+// (strerror), which names any value.
+std::string ReasonText(int error);
 // Set by the catalogue with its texts: the text for `error`, empty when it
 // has none.
 void SetReasonTexts(std::function<std::string(int error)> texts);

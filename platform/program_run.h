@@ -61,6 +61,9 @@ class ProgramRun {
   // Why it could not be started.
   const std::string& start_error() const { return start_error_; }
 
+  // The program's process id while it runs; 0 when it does not.
+  std::int64_t process_id() const { return process_.processId(); }
+
   // Writes to the program's standard input (options.input).
   void Write(const QByteArray& bytes);
   void CloseInput();

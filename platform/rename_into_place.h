@@ -15,17 +15,21 @@ namespace folivant::platform {
 // first: the check and the rename are one step there. Some file systems
 // refuse that flag (NFS, FUSE file systems served by libfuse 2, older
 // ones); there a hard link to `to` takes its place, which fails as well if
-// the name is taken, and the old name is removed after. Where links are
-// refused too (FAT, some FUSE and network file systems) the name is
-// checked free and renamed to plainly: a file appearing between the two
-// steps could be replaced there, a window no call of such a file system
-// closes.
+// the name is taken, and the old name is removed after. Where the link is
+// refused for any other reason than a taken name (FAT, some FUSE and
+// network file systems, which answer EPERM, EROFS, EOPNOTSUPP ... for a
+// link they never make) the name is checked free and renamed to plainly:
+// the plain rename then says why it fails where the file system refuses
+// writes as such. A file appearing between the check and the rename could
+// be replaced there, a window no call of such a file system closes.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
-// For tests: called with `to` once the file system refused the flag,
-// before the other ways, so that a test can make a file appear at the name
+// For tests: called with `to` once the file system refused the flag, just
+// before each later step that takes the name (the link; the plain rename
+// after the check), so that a test can make a file appear at the name
 // meanwhile. Null (the default) calls nothing.
-using FlagRefusedHook = void (*)(const std::string& to);
-void SetFlagRefusedHookForTest(FlagRefusedHook hook);
+enum class NameStep { kLink, kPlainRename };
+using NameStepHook = void (*)(const std::string& to, NameStep step);
+void SetNameStepHookForTest(NameStepHook hook);
 
 }  // namespace folivant::platform

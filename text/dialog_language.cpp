@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,14 +18,55 @@ namespace {
 // By language index.
 constexpr std::array<std::string_view, 9> kLocales = {"en", "es", "pt_BR", "it", "fr", "de", "cs", "sr_Latn", "nl"};
 
-// The errno values the catalogue has a reason for, and its keys.
-struct ReasonRow {
-  int error;
-  std::string_view key;
-};
-constexpr ReasonRow kReasonKeys[] = {{EEXIST, "MSGBOX_FILEEXISTS"}};
+// The errno values the catalogue has a reason for, and its keys: every
+// reason a file, a folder or a share may give for a failed operation.
+// ENOTSUP is EOPNOTSUPP and EWOULDBLOCK is EAGAIN here. The English rows
+// keep the system's own words.
+constexpr ReasonRow kReasonKeys[] = {
+    {EPERM, "REASON_EPERM"},
+    {ENOENT, "REASON_ENOENT"},
+    {EINTR, "REASON_EINTR"},
+    {EIO, "REASON_EIO"},
+    {ENXIO, "REASON_ENXIO"},
+    {EAGAIN, "REASON_EAGAIN"},
+    {ENOMEM, "REASON_ENOMEM"},
+    {EACCES, "REASON_EACCES"},
+    {EBUSY, "REASON_EBUSY"},
+    {EEXIST, "MSGBOX_FILEEXISTS"},
+    {EXDEV, "REASON_EXDEV"},
+    {ENODEV, "REASON_ENODEV"},
+    {ENOTDIR, "REASON_ENOTDIR"},
+    {EISDIR, "REASON_EISDIR"},
+    {EINVAL, "REASON_EINVAL"},
+    {ENFILE, "REASON_ENFILE"},
+    {EMFILE, "REASON_EMFILE"},
+    {ETXTBSY, "REASON_ETXTBSY"},
+    {EFBIG, "REASON_EFBIG"},
+    {ENOSPC, "REASON_ENOSPC"},
+    {ESPIPE, "REASON_ESPIPE"},
+    {EROFS, "REASON_EROFS"},
+    {EMLINK, "REASON_EMLINK"},
+    {ENAMETOOLONG, "REASON_ENAMETOOLONG"},
+    {ENOSYS, "REASON_ENOSYS"},
+    {ENOTEMPTY, "REASON_ENOTEMPTY"},
+    {ELOOP, "REASON_ELOOP"},
+    {EOVERFLOW, "REASON_EOVERFLOW"},
+    {ENODATA, "REASON_ENODATA"},
+    {EOPNOTSUPP, "REASON_EOPNOTSUPP"},
+    {ECONNRESET, "REASON_ECONNRESET"},
+    {ENOTCONN, "REASON_ENOTCONN"},
+    {ETIMEDOUT, "REASON_ETIMEDOUT"},
+    {ECONNREFUSED, "REASON_ECONNREFUSED"},
+    {EHOSTDOWN, "REASON_EHOSTDOWN"},
+    {EHOSTUNREACH, "REASON_EHOSTUNREACH"},
+    {ESTALE, "REASON_ESTALE"},
+    {EDQUOT, "REASON_EDQUOT"},
+    {ENOMEDIUM, "REASON_ENOMEDIUM"},
+    {ECANCELED, "REASON_ECANCELED"}};
 
 }  // namespace
+
+std::span<const ReasonRow> ReasonKeys() { return kReasonKeys; }
 
 QLocale LocaleOfLanguage(int language) {
   if (language < 0 || language >= static_cast<int>(kLocales.size())) return QLocale();

@@ -12,6 +12,7 @@
 #include "containers/zip/zip_messages.h"
 #include "platform/file_kind.h"
 #include "platform/fs_fault.h"
+#include "platform/interface_language.h"
 #include "platform/missing_folders.h"
 #include "platform/path_parts.h"
 #include "platform/unique_fd.h"
@@ -127,7 +128,7 @@ bool SetFileDateFromDos(const std::string& path, std::uint16_t dos_date, std::ui
 bool MakeFolderPath(const std::string& folder) {
   const platform::MissingFoldersMade made = platform::MakeMissingFolders(folder, 0777);
   if (made.error == 0) return true;
-  ReportZipError(made.level + ": " + std::strerror(made.error));
+  ReportZipError(made.level + ": " + platform::ReasonText(made.error));
   return false;
 }
 

@@ -61,6 +61,10 @@ class ZipWriter {
   // Adds `content` under `entry_name`, unencrypted, dated `modified`.
   ZipAddResult AddBytes(std::string_view entry_name, std::string_view content, std::time_t modified, int level);
 
+  // Writes what the writer still buffers into the file: every entry added
+  // so far is then in it. False when that fails.
+  bool WriteOut() { return fd_ >= 0 && Flush(); }
+
   // Writes the central directory and the end record, flushes the file to
   // the disk and closes it. False when any of that failed; the file is then
   // deleted.

@@ -116,8 +116,7 @@ QStringList FolderDateSamples() {
 }
 
 QString SystemReason(int error) {
-  const QString own = InterfaceReason(error);
-  return own.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : own;
+  return QString::fromStdString(ReasonText(error));
 }
 
 QString FolderReadReason(int error) {

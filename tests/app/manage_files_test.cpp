@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
+#include "tests/support/hung_mount.h"
 #include "tests/support/test_support.h"
+#include "text/language.h"
 
 namespace folivant {
 namespace {
@@ -518,6 +521,74 @@ TEST_F(CopyOrMove, ToANameNeverCopiesIntoAFolder) {
   EXPECT_TRUE(ShellCopyOrMoveFileToName(nullptr, source, dst_dir + "/new.jpg", true, false));
   EXPECT_EQ(ReadBytes(dst_dir + "/new.jpg"), "page bytes");
   EXPECT_TRUE(quiet.shown().empty());
+}
+
+// Onto a share that refuses the no-replace rename, whatever it answers a
+// hard link with (EROFS from file systems served by fusepy, EPERM), the
+// page is copied or moved whole through the plain rename; nothing is asked
+// or shown.
+TEST_F(CopyOrMove, OntoAShareWithoutLinksOrRenameFlagsThePageLands) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  int round = 0;
+  for (const auto writes : {testing::HungMount::Writes::kNoRenameFlags, testing::HungMount::Writes::kNoLinks,
+                            testing::HungMount::Writes::kNoLinksReadOnly}) {
+    for (const bool move : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(writes)) + (move ? " move" : " copy"));
+      mount.AllowWrites(writes);
+      const std::string share = mount.Quick() + "/" + std::to_string(++round);
+      ASSERT_EQ(::mkdir(share.c_str(), 0755), 0);
+      WriteBytes(source, "page bytes");
+      EXPECT_TRUE(ShellCopyOrMoveFileToName(nullptr, source, share + "/p01.jpg", true, move));
+      EXPECT_EQ(ReadBytes(share + "/p01.jpg"), "page bytes");
+      EXPECT_EQ(NamesIn(share), std::set<std::string>{"p01.jpg"});
+      EXPECT_EQ(Exists(source), !move);
+    }
+  }
+  EXPECT_TRUE(quiet.shown().empty());
+}
+
+// Where the target's side refuses (a read-only share, a rename refused),
+// the box names the target, not the page's source in the cache.
+TEST_F(CopyOrMove, ARefusalOfTheTargetsSideNamesTheTarget) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AllowWrites(testing::HungMount::Writes::kFull);
+  const std::string share = mount.Quick() + "/pages";
+  ASSERT_EQ(::mkdir(share.c_str(), 0755), 0);
+  for (const bool faulted_rename : {false, true}) {
+    for (const bool move : {false, true}) {
+      SCOPED_TRACE(std::string(faulted_rename ? "rename refused" : "read-only share") + (move ? ", move" : ", copy"));
+      mount.AllowWrites(faulted_rename ? testing::HungMount::Writes::kNoLinksReadOnly
+                                       : testing::HungMount::Writes::kOff);
+      ScopedFsFault fault([&](FsOp op, const std::string&) { return faulted_rename && op == FsOp::Rename ? EROFS : 0; });
+      ScopedMessageBoxAnswerer answers;
+      EXPECT_FALSE(ShellCopyOrMoveFileToName(nullptr, source, share + "/p01.jpg", true, move));
+      ASSERT_EQ(answers.shown().size(), 1u);
+      const std::string& text = answers.shown()[0].text;
+      EXPECT_NE(text.find(share + "/p01.jpg"), std::string::npos) << text;
+      EXPECT_EQ(text.find(source), std::string::npos) << text;
+      EXPECT_EQ(ReadBytes(source), "page bytes");
+      EXPECT_TRUE(NamesIn(share).empty());
+    }
+  }
+}
+
+// The reason in the box is in the reader's language, whatever reason the
+// file system gives.
+TEST_F(CopyOrMove, TheReasonIsInTheReadersLanguage) {
+  const int before = LanguageCatalogue().GetLanguageSelected();
+  LanguageCatalogue().SetLanguageSelected(5);  // German
+  for (const auto& [refusal, reason] : std::vector<std::pair<int, std::string>>{
+           {EPERM, "Vorgang nicht zul\xC3\xA4ssig"}, {EROFS, "Dateisystem nur lesbar"}, {EACCES, "Zugriff verweigert"}}) {
+    const int error = refusal;
+    ScopedFsFault fault([error](FsOp op, const std::string&) { return op == FsOp::Open ? error : 0; });
+    ScopedMessageBoxAnswerer answers;
+    EXPECT_FALSE(ShellCopyOrMoveFile(nullptr, source, dst_dir, false, false, false));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(answers.shown()[0].text.ends_with(": " + reason + ".")) << answers.shown()[0].text;
+  }
+  LanguageCatalogue().SetLanguageSelected(before);
 }
 
 TEST_F(CopyOrMove, MoveAcrossFileSystemsCopiesThenDeletes) {

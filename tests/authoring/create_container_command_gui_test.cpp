@@ -868,17 +868,18 @@ std::vector<std::pair<std::string, std::string>> ReadComic(const std::string& ar
 
 // The container is written on a worker: a target on a mount that stops
 // answering as the run begins, or that answers each call late, holds no
-// window. Held, Cancel closes the window at once; the worker, once let go,
+// window. Held, Cancel (or Esc) closes the window at once; the worker, once let go,
 // leaves nothing at the target and no temporary. Let go without a cancel,
 // it completes the container.
 TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
-  enum class Share { kHeldThenAnswers, kHeldAndCancelled, kSlow };
+  enum class Share { kHeldThenAnswers, kHeldAndCancelled, kHeldAndEscaped, kSlow };
   struct Case {
     const char* what;
     Share share;
   } cases[] = {
       {"held, then answers", Share::kHeldThenAnswers},
       {"held, cancelled", Share::kHeldAndCancelled},
+      {"held, Esc", Share::kHeldAndEscaped},
       {"slow", Share::kSlow},
   };
   // Few pages: each call on the slow share takes its time.
@@ -925,8 +926,12 @@ TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
           held_seen = true;
           QTest::qWait(300);
           longest = latency.Longest();
-          if (c.share == Share::kHeldAndCancelled) {
-            QTest::mouseClick(progress.cmdCancelar, Qt::LeftButton);
+          if (c.share == Share::kHeldAndCancelled || c.share == Share::kHeldAndEscaped) {
+            if (c.share == Share::kHeldAndEscaped) {
+              QTest::keyClick(&progress, Qt::Key_Escape);
+            } else {
+              QTest::mouseClick(progress.cmdCancelar, Qt::LeftButton);
+            }
             closed_at_once = !progress.isVisible();
             return true;
           }
@@ -938,7 +943,8 @@ TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
     EXPECT_TRUE(windows.unexpected.empty());
     EXPECT_EQ(mount.FromInterfaceThread(), 0);
     EXPECT_LT(longest, testing::kInterfaceLatencyBound);
-    if (c.share == Share::kHeldAndCancelled) {
+    const bool cancelled = c.share == Share::kHeldAndCancelled || c.share == Share::kHeldAndEscaped;
+    if (cancelled) {
       EXPECT_TRUE(closed_at_once);
       EXPECT_EQ(CreateJobWorkersRunning(), 1) << "the worker is still held";
     } else {
@@ -948,7 +954,7 @@ TEST_F(CreateCommandTest, AWriteOnAMountThatDoesNotAnswerHoldsNoWindow) {
     ASSERT_TRUE(WaitForTheWorkers());
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(testing::RunTemporariesOf(target), std::vector<std::string>{});
-    if (c.share == Share::kHeldAndCancelled) {
+    if (cancelled) {
       EXPECT_FALSE(Exists(target));
       EXPECT_TRUE(recent.empty());
       continue;

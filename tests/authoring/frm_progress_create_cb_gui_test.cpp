@@ -113,45 +113,60 @@ TEST_F(ProgressCreateTest, ResultsThatAreNoSuccess) {
   EXPECT_EQ(created, 0);
 }
 
+// The close box does nothing while the run goes on; Esc there is Cancel,
+// as the Cancel button: the run learns it at its next step and the window
+// stays up with the result until OK or Esc.
 TEST_F(ProgressCreateTest, RunsOnceAtActivationAndClosesOnlyAfterTheRun) {
   testing::TempDir dir;
   const std::string book = dir.File("book.cbz");
-  int runs = 0;
-  bool escape_closed_it = true;
-  bool cancel_seen = false;
-  frmProgressCreateCb window(
-      [&](frmProgressCreateCb& progress) {
-        ++runs;
-        progress.IniciarProgreso(book, "a.jpg", 3);
-        QTest::keyClick(&progress, Qt::Key_Escape);
-        progress.close();
-        escape_closed_it = !progress.isVisible();
-        progress.AumentarProgreso("b.jpg");
-        QTest::mouseClick(progress.cmdCancelar, Qt::LeftButton);
-        cancel_seen = progress.CreacionCancelada();
-        progress.FinalizarProgreso(true);
-      },
-      Hooks());
-  // Esc closes the window once the run is over.
-  QTimer closer;
-  closer.setInterval(0);
-  QObject::connect(&closer, &QTimer::timeout, &window, [&] {
-    if (window.cmdAceptar->isEnabled()) QTest::keyClick(&window, Qt::Key_Escape);
-  });
-  closer.start();
-  window.exec();
-  EXPECT_EQ(runs, 1);
-  EXPECT_FALSE(escape_closed_it) << "Esc and the close box do nothing while the run goes on";
-  EXPECT_TRUE(cancel_seen);
-  EXPECT_EQ(Text(window.LblCreating), "Cancelled by user");
-  EXPECT_FALSE(window.isVisible());
-  closer.stop();
-  // Another activation does not run the job again.
-  window.show();
-  QApplication::processEvents();
-  QApplication::processEvents();
-  EXPECT_EQ(runs, 1);
-  window.hide();
+  for (const bool by_escape : {true, false}) {
+    SCOPED_TRACE(by_escape ? "Esc" : "Cancel");
+    int runs = 0;
+    bool close_box_closed_it = true;
+    bool cancelled_before = true;
+    bool cancel_seen = false;
+    bool closed_at_cancel = true;
+    frmProgressCreateCb window(
+        [&](frmProgressCreateCb& progress) {
+          ++runs;
+          progress.IniciarProgreso(book, "a.jpg", 3);
+          progress.close();
+          close_box_closed_it = !progress.isVisible();
+          progress.AumentarProgreso("b.jpg");
+          cancelled_before = progress.CreacionCancelada();
+          if (by_escape) {
+            QTest::keyClick(&progress, Qt::Key_Escape);
+          } else {
+            QTest::mouseClick(progress.cmdCancelar, Qt::LeftButton);
+          }
+          cancel_seen = progress.CreacionCancelada();
+          closed_at_cancel = !progress.isVisible();
+          progress.FinalizarProgreso(true);
+        },
+        Hooks());
+    // Esc closes the window once the run is over.
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, &window, [&] {
+      if (window.cmdAceptar->isEnabled()) QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    closer.start();
+    window.exec();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(close_box_closed_it) << "the close box does nothing while the run goes on";
+    EXPECT_FALSE(cancelled_before);
+    EXPECT_TRUE(cancel_seen);
+    EXPECT_FALSE(closed_at_cancel) << "the run ends first, and shows it was cancelled";
+    EXPECT_EQ(Text(window.LblCreating), "Cancelled by user");
+    EXPECT_FALSE(window.isVisible());
+    closer.stop();
+    // Another activation does not run the job again.
+    window.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    window.hide();
+  }
 }
 
 TEST_F(ProgressCreateTest, FailureShownInABoxClosesTheWindow) {

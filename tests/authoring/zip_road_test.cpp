@@ -226,6 +226,50 @@ TEST(ZipRoadTest, PagesWhoseNamesLookAlikeStayApart) {
   }
 }
 
+// What the window is told as the run goes: at each step the pages before
+// the one it names are in the container's file on the disk.
+class WrittenPagesWatcher final : public CreateProgressWindow {
+ public:
+  explicit WrittenPagesWatcher(std::string target) : target_(std::move(target)) {}
+  void IniciarProgreso(const std::string&, const std::string&, int) override {}
+  void AumentarProgreso(const std::string&) override {
+    ++steps;
+    const std::vector<std::string> files = RunTemporariesOf(target_);
+    const std::string written = files.size() == 1 ? ReadBytes(files[0]) : std::string();
+    int pages = 0;
+    while (pages < 100 && written.find(PageBytes(pages)) != std::string::npos) ++pages;
+    written_at_step.push_back(pages);
+  }
+  void FinalizarProgreso(bool) override {}
+  bool CreacionCancelada() const override { return false; }
+  void UnloadForFailure() override {}
+
+  int steps = 0;
+  // The pages in the file, from the first on, at each step.
+  std::vector<int> written_at_step;
+
+ private:
+  std::string target_;
+};
+
+// The counter says what has been written: the window moves on to page n
+// only once pages 1 to n-1 are in the file, not when they were taken into
+// a batch still to be written (a slow share shows "10/20" with a page or
+// two on it otherwise).
+TEST(ZipRoadTest, TheCounterMovesOnAsThePagesAreWritten) {
+  TempDir pictures;
+  const VectorPageList list = ListOf(WritePages(pictures.path(), PageNames(23)));
+  TestEnvironment t;
+  TempDir out;
+  const std::string target = out.File("book.cbz");
+  WrittenPagesWatcher window(target);
+  ASSERT_EQ(CreateZipArchive(list, target, t.env, window), CreateArchiveResult::kCreated);
+  ASSERT_EQ(window.steps, 22);
+  for (int step = 1; step <= 22; ++step) {
+    EXPECT_EQ(window.written_at_step[static_cast<std::size_t>(step - 1)], step) << "at step " << step;
+  }
+}
+
 TEST(ZipRoadTest, OnePageOnlyStartsAndEnds) {
   TempDir pictures;
   const VectorPageList list = ListOf(WritePages(pictures.path(), {"only.jpg"}));
@@ -379,7 +423,7 @@ TEST(ZipRoadTest, ADiskThatFillsUpInTheSecondBatchEndsTheRun) {
     return full && op == FsOp::Write ? ENOSPC : 0;
   });
   EXPECT_EQ(CreateZipArchive(ListOf(paths), target, t.env, window), CreateArchiveResult::kFailed);
-  EXPECT_EQ(window.steps, 13) << "the first batch went through, the second failed";
+  EXPECT_EQ(window.steps, 11) << "the pages written before the disk filled";
   EXPECT_EQ(window.log.back(), "Finalizar error");
   EXPECT_EQ(ReadBytes(target), "old");
   EXPECT_EQ(RunTemporariesOf(out.File("book.cbz")), std::vector<std::string>{});

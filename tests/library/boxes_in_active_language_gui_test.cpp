@@ -160,7 +160,7 @@ TEST_P(BoxesInActiveLanguageTest, EveryBoxShowsTheTextsOfTheActiveLanguage) {
          const Seen seen = T::OneBox([&] { ShellDeleteFile(folder, /*confirm=*/false); });
          return std::pair{seen, Seen{T::Text("MSGBOX_ERRORDELETINGFILE"), T::Text("MSGBOX_CANNOTDELETE") + " \"" +
                                                                                  folder + "\": " +
-                                                                                 std::strerror(EISDIR) + "."}};
+                                                                                 T::Text("REASON_EISDIR") + "."}};
        }},
       {"file rename error",
        {"Error Renaming File", "Cannot rename"},
@@ -172,7 +172,7 @@ TEST_P(BoxesInActiveLanguageTest, EveryBoxShowsTheTextsOfTheActiveLanguage) {
              T::OneBox([&] { ShellRenameFile(nullptr, t.tree_.path(), "old.jpg", "new.jpg", false, false); });
          return std::pair{seen, Seen{T::Text("MSGBOX_ERRORRENAMINGFILE"), T::Text("MSGBOX_CANNOTRENAME") + " \"" +
                                                                                  t.tree_.File("old.jpg") + "\": " +
-                                                                                 std::strerror(EIO) + "."}};
+                                                                                 T::Text("REASON_EIO") + "."}};
        }},
       {"file replace question",
        {"Confirm File Replace", "already contains"},
@@ -194,7 +194,7 @@ TEST_P(BoxesInActiveLanguageTest, EveryBoxShowsTheTextsOfTheActiveLanguage) {
          ::mkdir(source.c_str(), 0700);
          const Seen seen = T::OneBox([&] { ShellCopyOrMoveFile(nullptr, source, t.data_.path(), false, false, false); });
          return std::pair{seen, Seen{T::Text("MSGBOX_ERRORCOPYINGFILE"), T::Text("MSGBOX_CANNOTCOPY") + " \"" + source +
-                                                                               "\": " + std::strerror(EISDIR) + "."}};
+                                                                               "\": " + T::Text("REASON_EISDIR") + "."}};
        }},
       {"file move error",
        {"Error Moving File", "Cannot move"},
@@ -203,7 +203,7 @@ TEST_P(BoxesInActiveLanguageTest, EveryBoxShowsTheTextsOfTheActiveLanguage) {
          ::mkdir(source.c_str(), 0700);
          const Seen seen = T::OneBox([&] { ShellCopyOrMoveFile(nullptr, source, t.data_.path(), false, false, true); });
          return std::pair{seen, Seen{T::Text("MSGBOX_ERRORMOVINGFILE"), T::Text("MSGBOX_CANNOTMOVE") + " \"" + source +
-                                                                              "\": " + std::strerror(EISDIR) + "."}};
+                                                                              "\": " + T::Text("REASON_EISDIR") + "."}};
        }},
       {"pages left out of a new container",
        {"These pages could not be added"},

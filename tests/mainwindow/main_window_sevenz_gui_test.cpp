@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -422,6 +423,73 @@ TEST_F(MainWindowSevenZipTest, CancelOrEscStopsALongUnpack) {
     EXPECT_EQ(ProcessesNaming(sevenz_base.path()), std::vector<std::string>{});
     EXPECT_TRUE(fs::is_empty(sevenz_base.path()));
   }
+}
+
+// The bytes below `folder` (its files at any depth); 0 when it is not there.
+std::uintmax_t BytesBelow(const std::string& folder) {
+  std::uintmax_t total = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code size_error;
+    if (it->is_regular_file(size_error)) total += it->file_size(size_error);
+  }
+  return total;
+}
+
+// A solid 7z comic on a slow share: 7zz unpacks the block whole before it
+// writes its first byte, so the bar moves with what 7zz has read of the
+// archive meanwhile instead of standing at 0% for most of the wait.
+TEST_F(MainWindowSevenZipTest, TheBarMovesWhileASolidBlockIsReadFromASlowShare) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+  // A page and 12 MB that do not compress, in one solid block.
+  const std::string folder = staging.File("solid.d");
+  fs::create_directory(folder);
+  QImage picture(20, 30, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/p1.png")));
+  std::string noise(std::size_t{12} << 20, '\0');
+  std::mt19937 bits(7);
+  for (char& c : noise) c = static_cast<char>(bits() >> 24);
+  testing::WriteBytes(folder + "/noise.bin", noise);
+  const std::string made = staging.File("Solid.cb7");
+  QProcess maker;
+  maker.setWorkingDirectory(QString::fromStdString(folder));
+  maker.setStandardInputFile(QProcess::nullDevice());
+  maker.start("7zz", {"a", "-bso0", "-bsp0", "-mx5", QString::fromStdString(made), "p1.png", "noise.bin"});
+  ASSERT_TRUE(maker.waitForFinished(120000));
+  ASSERT_EQ(maker.exitCode(), 0);
+  fs::remove_all(folder);
+  mount.AllowWrites(testing::HungMount::Writes::kFull);
+  const std::string comic = mount.Slow() + "/Solid.cb7";
+  testing::WriteBytes(comic, testing::ReadBytes(made));
+  mount.Delay(20);
+
+  ScopedMessageBoxAnswerer boxes;
+  int highest_before_writes = 0;
+  int highest = 0;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* progress = ProgressWindow();
+    if (progress == nullptr) return;
+    const int value = progress->findChild<QProgressBar*>("prgUnpack")->value();
+    highest = std::max(highest, value);
+    if (BytesBelow(sevenz_base.File("FL7Z")) + BytesBelow(sevenz_base.File("FL7Zb")) == 0) {
+      highest_before_writes = std::max(highest_before_writes, value);
+    }
+  });
+  watcher.start(10);
+  Open(comic);
+  watcher.stop();
+  mount.Release();
+
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(Caption(), "Solid.cb7 \\ p1.png  1/1 (100%)");
+  EXPECT_GT(highest, 0) << "the progress window was up during the unpack";
+  EXPECT_GT(highest_before_writes, 0) << "the bar stood still while 7zz read the archive";
 }
 
 // Cancel while a page whose name no file here can have is read on its own

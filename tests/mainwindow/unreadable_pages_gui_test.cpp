@@ -28,6 +28,7 @@
 
 #include "app/text_scrambler.h"
 #include "containers/container_kind.h"
+#include "imaging/background_work.h"
 #include "imaging/page_cache.h"
 #include "mainwindow/frm_password_input.h"
 #include "platform/fs_fault.h"
@@ -36,6 +37,7 @@
 #include "tests/mainwindow/password_answers.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/containers/rar_encrypted_fixtures.h"
+#include "tests/support/posted_events.h"
 #include "tests/support/rar5_writer.h"
 
 namespace folivant {
@@ -50,6 +52,18 @@ constexpr const char* kWrongPassword = "wrong";
 constexpr int kPageCount = 20;
 
 QRgb ColourOfPage(int number) { return qRgb(10 * number, 255 - 10 * number, 100); }
+
+// Waits until no page job runs or waits in the queue and what the jobs
+// posted to the interface thread has run (which may start jobs in turn):
+// every page asked for so far is done with. False when that never comes.
+bool PageJobsSettled() {
+  const auto idle = [] { return PageWorkers().activeThreadCount() == 0; };
+  for (int round = 0; round < 100; ++round) {
+    if (!QTest::qWaitFor(idle, 20000) || !testing::RunEventsPostedSoFar()) return false;
+    if (idle()) return true;
+  }
+  return false;
+}
 
 class UnreadablePagesTest : public testing::RealOpeningTest {
  protected:
@@ -254,7 +268,7 @@ TEST_F(UnreadablePagesTest, APageOfTheComicOnViewFinishedWhileTheNextAsksItsPass
   }
   // The pages about page 2 are done with; the next step onward starts a
   // neighbour, which waits at the full disk.
-  QTest::qWait(200);
+  ASSERT_TRUE(PageJobsSettled());
   {
     const std::lock_guard<std::mutex> lock(disk.mutex);
     disk.hold = true;
@@ -272,7 +286,9 @@ TEST_F(UnreadablePagesTest, APageOfTheComicOnViewFinishedWhileTheNextAsksItsPass
     let_go();
     EXPECT_TRUE(QTest::qWaitFor([&] { return count(&Disk::waiting) == 0 && count(&Disk::failed) > failed_before; },
                                 5000));
-    QTest::qWait(300);
+    // Still full until the failure is taken in on the interface thread: a
+    // page loaded again under the new comic would fail and be told again.
+    EXPECT_TRUE(PageJobsSettled());
     room_again();
   });
   Open(locked);
@@ -282,7 +298,9 @@ TEST_F(UnreadablePagesTest, APageOfTheComicOnViewFinishedWhileTheNextAsksItsPass
   EXPECT_EQ(pages.Tag(), locked);
   EXPECT_EQ(pages.Items().size(), 3u);
   EXPECT_EQ(ShowPage(1), true);
-  QTest::qWait(200);
+  // Every page started meanwhile has ended and been taken in: a failure
+  // told twice would be in a box by now.
+  EXPECT_TRUE(PageJobsSettled());
   EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
 }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/hung_mount.h"
 #include "tests/support/test_support.h"
@@ -27,16 +28,28 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &there) == 0;
 }
 
-// The file a test makes appear at the target once the flag was refused.
+// The file a test makes appear at the target just before the step
+// g_appearing_at of a file system that refused the flag.
 std::string g_appearing_bytes;
+NameStep g_appearing_at = NameStep::kLink;
+bool g_appeared = false;
 
-void MakeTheTargetAppear(const std::string& to) { WriteBytes(to, g_appearing_bytes); }
+void MakeTheTargetAppear(const std::string& to, NameStep step) {
+  if (step != g_appearing_at) return;
+  WriteBytes(to, g_appearing_bytes);
+  g_appeared = true;
+}
+
+// The steps reached, in their order.
+std::vector<NameStep> g_steps;
+
+void NoteStep(const std::string&, NameStep step) { g_steps.push_back(step); }
 
 // Takes the hook away at the end of the test, also when an assertion
 // failed on the way.
-struct ScopedFlagRefusedHook {
-  explicit ScopedFlagRefusedHook(FlagRefusedHook hook) { SetFlagRefusedHookForTest(hook); }
-  ~ScopedFlagRefusedHook() { SetFlagRefusedHookForTest(nullptr); }
+struct ScopedNameStepHook {
+  explicit ScopedNameStepHook(NameStepHook hook) { SetNameStepHookForTest(hook); }
+  ~ScopedNameStepHook() { SetNameStepHookForTest(nullptr); }
 };
 
 struct Mode {
@@ -46,7 +59,12 @@ struct Mode {
 
 constexpr Mode kModes[] = {{"rename flags taken", HungMount::Writes::kFull},
                            {"rename flags refused", HungMount::Writes::kNoRenameFlags},
-                           {"rename flags and links refused", HungMount::Writes::kNoLinks}};
+                           {"rename flags and links refused", HungMount::Writes::kNoLinks},
+                           {"rename flags refused, links said read-only", HungMount::Writes::kNoLinksReadOnly}};
+
+bool LinksRefused(const Mode& mode) {
+  return mode.writes == HungMount::Writes::kNoLinks || mode.writes == HungMount::Writes::kNoLinksReadOnly;
+}
 
 class RenameIntoPlaceTest : public ::testing::Test {
  protected:
@@ -94,27 +112,54 @@ TEST_F(RenameIntoPlaceTest, AFolderGetsAFreeNameWhereLinksCannotBeMade) {
 }
 
 // A file at the target, there before or appearing once the file system
-// refused the flag, stays as it was; the file to rename stays at its name.
+// refused the flag (before the link is made), stays as it was; the file to
+// rename stays at its name.
 TEST_F(RenameIntoPlaceTest, AFileAtTheNameIsNeverReplaced) {
   for (const bool meanwhile : {false, true}) {
     for (const Mode& mode : kModes) {
       // Where the flag is taken the kernel checks and renames in one step:
-      // there is no meanwhile.
-      if (meanwhile && mode.writes == HungMount::Writes::kFull) continue;
+      // there is no meanwhile. Where links are refused, the meanwhile that
+      // matters is after the check (below).
+      if (meanwhile && (mode.writes == HungMount::Writes::kFull || LinksRefused(mode))) continue;
       SCOPED_TRACE(std::string(mode.what) + (meanwhile ? ", appearing meanwhile" : ", there before"));
       const std::string folder = FolderFor(mode);
       const std::string from = folder + "/.part";
       const std::string to = folder + "/page.jpg";
       WriteBytes(from, "the new page");
       g_appearing_bytes = "the reader's own";
+      g_appearing_at = NameStep::kLink;
+      g_appeared = false;
       if (!meanwhile) WriteBytes(to, g_appearing_bytes);
-      const ScopedFlagRefusedHook hook(meanwhile ? MakeTheTargetAppear : nullptr);
+      const ScopedNameStepHook hook(meanwhile ? MakeTheTargetAppear : nullptr);
       errno = 0;
       EXPECT_FALSE(RenameNoReplace(from, to));
+      EXPECT_EQ(g_appeared, meanwhile);
       EXPECT_EQ(errno, EEXIST) << std::strerror(errno);
       EXPECT_EQ(ReadBytes(to), "the reader's own");
       EXPECT_EQ(ReadBytes(from), "the new page");
     }
+  }
+}
+
+// Where links are refused, the name is checked free and renamed to plainly:
+// a file appearing between the two is replaced, the window such a file
+// system leaves open. The rename itself goes through whole.
+TEST_F(RenameIntoPlaceTest, WithoutLinksAFileAppearingAfterTheCheckIsReplaced) {
+  for (const Mode& mode : kModes) {
+    if (!LinksRefused(mode)) continue;
+    SCOPED_TRACE(mode.what);
+    const std::string folder = FolderFor(mode);
+    const std::string from = folder + "/.part";
+    const std::string to = folder + "/page.jpg";
+    WriteBytes(from, "the new page");
+    g_appearing_bytes = "the reader's own";
+    g_appearing_at = NameStep::kPlainRename;
+    g_appeared = false;
+    const ScopedNameStepHook hook(MakeTheTargetAppear);
+    ASSERT_TRUE(RenameNoReplace(from, to)) << std::strerror(errno);
+    EXPECT_TRUE(g_appeared) << "the file never appeared between the check and the rename";
+    EXPECT_EQ(ReadBytes(to), "the new page");
+    EXPECT_FALSE(Exists(from));
   }
 }
 
@@ -130,17 +175,40 @@ TEST_F(RenameIntoPlaceTest, OtherFailuresSayWhyAndMoveNothing) {
 }
 
 // Across file systems nothing is renamed: the caller learns it (EXDEV) and
-// copies instead.
+// copies instead. Between two mounts the kernel answers before any file
+// system sees the flag; a file system that spans several disks answers at
+// each step of its own: the flag, the link, the plain rename.
 TEST_F(RenameIntoPlaceTest, AnotherFileSystemIsToldAsSuch) {
-  for (const Mode& mode : kModes) {
-    SCOPED_TRACE(mode.what);
-    const std::string folder = FolderFor(mode);
+  {
+    SCOPED_TRACE("another mount");
+    const std::string folder = FolderFor(kModes[0]);
     testing::TempDir local;
     WriteBytes(local.File("page.jpg"), "the page");
     errno = 0;
     EXPECT_FALSE(RenameNoReplace(local.File("page.jpg"), folder + "/page.jpg"));
     EXPECT_EQ(errno, EXDEV);
     EXPECT_EQ(ReadBytes(local.File("page.jpg")), "the page");
+  }
+  mount.KeepFoldersApart(true);
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(std::string(mode.what) + ", folders on other disks");
+    const std::string here = FolderFor(mode);
+    const std::string there = FolderFor(mode);
+    WriteBytes(here + "/page.jpg", "the page");
+    g_steps.clear();
+    const ScopedNameStepHook hook(NoteStep);
+    errno = 0;
+    EXPECT_FALSE(RenameNoReplace(here + "/page.jpg", there + "/page.jpg"));
+    EXPECT_EQ(errno, EXDEV) << std::strerror(errno);
+    // The flag taken, the file system's EXDEV ends it; refused, the link
+    // and then the plain rename are asked, and each is answered EXDEV (or
+    // the link refused as such).
+    const std::vector<NameStep> expected =
+        mode.writes == HungMount::Writes::kFull ? std::vector<NameStep>{}
+                                                 : std::vector<NameStep>{NameStep::kLink, NameStep::kPlainRename};
+    EXPECT_EQ(g_steps, expected);
+    EXPECT_EQ(ReadBytes(here + "/page.jpg"), "the page");
+    EXPECT_FALSE(Exists(there + "/page.jpg"));
   }
 }
 

@@ -178,9 +178,12 @@ void HungMount::AllowWrites(Writes writes) {
   const char* how = writes == Writes::kFull            ? "full"
                     : writes == Writes::kNoRenameFlags ? "noflags"
                     : writes == Writes::kNoLinks       ? "nolinks"
+                    : writes == Writes::kNoLinksReadOnly ? "nolinksrofs"
                                                        : "off";
   Ask(*state_, std::string("writes ") + how);
 }
+
+void HungMount::KeepFoldersApart(bool apart) { Ask(*state_, apart ? "apart 1" : "apart 0"); }
 
 int HungMount::Waiting() const { return std::atoi(Ask(*state_, "waiting").c_str()); }
 

@@ -82,9 +82,16 @@ class HungMount {
   // with flags (RENAME_NOREPLACE) is refused with EINVAL, as NFS and FUSE
   // file systems served by libfuse 2 refuse it; a plain one is done.
   // kNoLinks: that, and hard links refused (EPERM), as on FAT or a share
-  // without them.
-  enum class Writes { kOff, kFull, kNoRenameFlags, kNoLinks };
+  // without them. kNoLinksReadOnly: as kNoLinks, the links refused with
+  // EROFS, as file systems served by fusepy answer them while their plain
+  // renames work.
+  enum class Writes { kOff, kFull, kNoRenameFlags, kNoLinks, kNoLinksReadOnly };
   void AllowWrites(Writes writes);
+  // With `apart`, a rename or a link between two folders of the mount is
+  // answered EXDEV by the file system itself, after its refusals of flags
+  // and links, as a union of several disks answers; the kernel's own EXDEV
+  // between two mounts comes before the file system sees the flags.
+  void KeepFoldersApart(bool apart);
 
   // The requests waiting now (held or delayed).
   int Waiting() const;

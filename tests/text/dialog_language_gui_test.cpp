@@ -48,6 +48,7 @@ using testing::WhileDialogIsUp;
 constexpr int kEnglish = 0;
 constexpr int kFrench = 4;
 constexpr int kGerman = 5;
+constexpr int kCzech = 6;
 
 // 17 December 2026, 00:05 UTC.
 constexpr time_t kModified = 1'797'465'900;
@@ -157,7 +158,10 @@ TEST_F(DialogLanguageTest, TheFileSystemsReasonInABoxIsInTheInterfaceLanguage) {
   const Case cases[] = {
       {kGerman, EEXIST, "Die Datei existiert bereits"},
       {kGerman, EACCES, "Zugriff verweigert"},
+      {kGerman, EPERM, "Vorgang nicht zul\xC3\xA4ssig"},
       {kFrench, EEXIST, "Le fichier existe d\xC3\xA9j\xC3\xA0"},
+      {kFrench, EROFS, "Syst\xC3\xA8me de fichiers en lecture seule"},
+      {kCzech, EPERM, "Operace nen\xC3\xAD povolena"},
       {kEnglish, EEXIST, "File exists"},
   };
   for (const Case& c : cases) {

@@ -68,12 +68,12 @@ TEST(Language, SwitchReplacesTheWholeTable) {
   CLanguage catalogue;
   catalogue.Init();
   catalogue.SetLanguageSelected(2);
-  EXPECT_EQ(catalogue.size(), 440u);
+  EXPECT_EQ(catalogue.size(), 479u);
   catalogue.SetLanguageSelected(0);
-  EXPECT_EQ(catalogue.size(), 443u);
+  EXPECT_EQ(catalogue.size(), 482u);
   EXPECT_EQ(catalogue.GetString("FRM1_MENU_FILE"), "File   ");
   catalogue.SetLanguageSelected(2);
-  EXPECT_EQ(catalogue.size(), 440u);
+  EXPECT_EQ(catalogue.size(), 479u);
   EXPECT_EQ(catalogue.GetString("FRM1_MENU_FILE"), "Arquivo");
   EXPECT_EQ(catalogue.GetString("FRMSTATS_8"), kMarker) << "no English row may survive the switch";
   EXPECT_EQ(catalogue.GetLanguageSelected(), 2);

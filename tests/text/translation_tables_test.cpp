@@ -77,7 +77,46 @@ constexpr std::string_view kAppendedRows[] = {"FRM1_MENU_VIEW",
                                               "MSGBOX_MBNEEDED",
                                               "MSGBOX_MBFREE",
                                               "MSGBOX_DOCUMENTCHANGED",
-                                              "MSGBOX_FILEEXISTS"};
+                                              "MSGBOX_FILEEXISTS",
+                                              "REASON_EPERM",
+                                              "REASON_ENOENT",
+                                              "REASON_EINTR",
+                                              "REASON_EIO",
+                                              "REASON_ENXIO",
+                                              "REASON_EAGAIN",
+                                              "REASON_ENOMEM",
+                                              "REASON_EACCES",
+                                              "REASON_EBUSY",
+                                              "REASON_EXDEV",
+                                              "REASON_ENODEV",
+                                              "REASON_ENOTDIR",
+                                              "REASON_EISDIR",
+                                              "REASON_EINVAL",
+                                              "REASON_ENFILE",
+                                              "REASON_EMFILE",
+                                              "REASON_ETXTBSY",
+                                              "REASON_EFBIG",
+                                              "REASON_ENOSPC",
+                                              "REASON_ESPIPE",
+                                              "REASON_EROFS",
+                                              "REASON_EMLINK",
+                                              "REASON_ENAMETOOLONG",
+                                              "REASON_ENOSYS",
+                                              "REASON_ENOTEMPTY",
+                                              "REASON_ELOOP",
+                                              "REASON_EOVERFLOW",
+                                              "REASON_ENODATA",
+                                              "REASON_EOPNOTSUPP",
+                                              "REASON_ECONNRESET",
+                                              "REASON_ENOTCONN",
+                                              "REASON_ETIMEDOUT",
+                                              "REASON_ECONNREFUSED",
+                                              "REASON_EHOSTDOWN",
+                                              "REASON_EHOSTUNREACH",
+                                              "REASON_ESTALE",
+                                              "REASON_EDQUOT",
+                                              "REASON_ENOMEDIUM",
+                                              "REASON_ECANCELED"};
 
 // Keys these tables leave out on purpose: the statistics window and the main
 // window hide what they would label when the catalogue answers the marker.
@@ -374,7 +413,7 @@ std::vector<TableRules> AllTableRules() {
   TableRules cz;
   cz.code = "cz";
   cz.language = 6;
-  cz.non_ascii = "ÁÍÚáéíóúýž";
+  cz.non_ascii = "ÁÍÚáéíóúýšž";
   cz.never = "|";
   cz.exact = WithEnglishStatistics({
       {"FRM1_MENU_FILE", "Soubor"},
@@ -460,7 +499,8 @@ std::vector<TableRules> AllTableRules() {
   cz.restricted_characters = {
       {"ž",
        {"FRMIEXTRACT_ADDCBPREFIX", "FRMMAIN_DESPLAZAMIENTOSUAVE", "FRMMAIN_REDUCEMARGINS",
-        "FRMMAIN_REDUCEMARGINS2", "FRMMOUSECONFIG_DIFFERENTSIDECONFIG"}}};
+        "FRMMAIN_REDUCEMARGINS2", "FRMMOUSECONFIG_DIFFERENTSIDECONFIG", "REASON_ENOENT", "REASON_ENOTDIR",
+        "REASON_EISDIR", "REASON_ETXTBSY", "REASON_ENOTEMPTY", "REASON_EHOSTUNREACH"}}};
   cz.file_letter_unique_on_menu_bar = true;
   tables.push_back(cz);
 
@@ -552,8 +592,10 @@ std::vector<TableRules> AllTableRules() {
   sb.restricted_characters = {
       {"š",
        {"FRM1_MENUSALTOLINEASETTINGS", "FRMPACK_PDFCREATOR", "FRMSELECTFILES_TITLE",
-        "FRMIEXTRACT_IMPROVEIMAGE"}},
-      {"ž", {"FRMIEXTRACT_IMPROVEIMAGE", "FRMMAIN_REDUCEMARGINS", "FRMMAIN_REDUCEMARGINS2"}},
+        "FRMIEXTRACT_IMPROVEIMAGE", "REASON_EIO", "REASON_ENFILE", "REASON_EMFILE", "REASON_ENOSPC",
+        "REASON_EMLINK", "REASON_ELOOP"}},
+      {"ž",
+       {"FRMIEXTRACT_IMPROVEIMAGE", "FRMMAIN_REDUCEMARGINS", "FRMMAIN_REDUCEMARGINS2", "REASON_EOPNOTSUPP"}},
       {"´", {"FRMIEXTRACT_IMPROVEIMAGE"}}};
   sb.distinct = {{"FRMSELECTFILES_REMOVE", "FRMSELECTFILES_REMOVEALL"},
                  {"FRM1_MENU_DOUBLEPAGE2", "FRM1_MENU_MANGADOUBLEPAGE"}};
