@@ -7,6 +7,7 @@
 #include "app/config_placement.h"
 #include "app/manage_files.h"
 #include "app/work_folders.h"
+#include "imaging/background_work.h"
 
 namespace folivant {
 
@@ -35,6 +36,12 @@ std::optional<DocumentLook> PageViewer::LookAtContainer(const std::string& conta
     return services_.look_at_container(container);
   }
   return PathExists(container) ? DocumentLook::kSame : DocumentLook::kGone;
+}
+
+bool PageViewer::WaitForPage(const std::function<bool()>& ready) {
+  if (services_.wait_for_page) return services_.wait_for_page(ready);
+  WaitWithWindowPainting(ready);
+  return true;
 }
 
 bool PageViewer::ConfigWritable() const {

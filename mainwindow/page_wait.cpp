@@ -1,0 +1,60 @@
+#include "mainwindow/page_wait.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QTimer>
+#include <QWidget>
+
+#include "imaging/background_work.h"
+#include "platform/busy_pointer.h"
+
+namespace folivant {
+
+PageWait::PageWait(QWidget* window)
+    : window_(window), keys_(std::make_unique<HeldKeys>(window, [this] { ++escapes_; })) {}
+
+PageWait::~PageWait() { *alive_ = false; }
+
+bool PageWait::Wait(const std::function<bool()>& ready) {
+  if (ready()) return true;
+  {
+    const QDeadlineTimer quiet(kQuietWaitMs);
+    WaitWithWindowPainting([&] { return ready() || quiet.hasExpired(); });
+    if (ready()) return true;
+  }
+  const std::shared_ptr<bool> alive = alive_;
+  const std::uint64_t escapes = escapes_;
+  {
+    const platform::BusyPointer busy(window_.data());
+    if (depth_++ == 0) keys_->Waiting(true);
+    QEventLoop loop;
+    // A page whose job ended shows within 2 ms even when no event comes.
+    QTimer wake;
+    wake.setInterval(2);
+    QObject::connect(&wake, &QTimer::timeout, &loop, [] {});
+    wake.start();
+    while (*alive && window_ && escapes_ == escapes && !ready())
+      loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (!*alive) return false;
+    if (--depth_ == 0) keys_->Waiting(false);
+  }
+  GiveKeysBackSoon();
+  // A page that came with the Escape is shown.
+  return ready() || escapes_ == escapes;
+}
+
+void PageWait::GiveKeysBackSoon() {
+  if (!keys_->Holding() || depth_ > 0) return;
+  QMetaObject::invokeMethod(
+      &receiver_,
+      [this, alive = std::weak_ptr<bool>(alive_)] {
+        // A key given back may start a page change that waits again: the
+        // keys after it stay held until that one has ended.
+        for (std::shared_ptr<bool> live = alive.lock(); live && *live && depth_ == 0 && keys_->GiveNext();) {
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace folivant
