@@ -265,7 +265,7 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   };
   // A page the workers prepare is waited for with the window answering
   // once it takes more than a moment; Escape gives the page change up.
-  page_wait_ = std::make_unique<PageWait>(&window);
+  page_wait_ = std::make_unique<PageWait>(&window, [] { return GetViewerGlobals().PageChangeBusy; });
   viewer_->Services().wait_for_page = [this](const std::function<bool()>& ready) {
     // Going away: no page change goes on.
     return page_wait_ && page_wait_->Wait(ready);

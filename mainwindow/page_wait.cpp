@@ -5,14 +5,24 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 #include "imaging/background_work.h"
 #include "platform/busy_pointer.h"
 
 namespace folivant {
 
-PageWait::PageWait(QWidget* window)
-    : window_(window), keys_(std::make_unique<HeldKeys>(window, [this] { ++escapes_; })) {}
+namespace {
+
+// How soon the keys held are looked at again while a page change runs.
+constexpr int kGiveBackRetryMs = 10;
+
+}  // namespace
+
+PageWait::PageWait(QWidget* window, std::function<bool()> busy)
+    : window_(window),
+      busy_(std::move(busy)),
+      keys_(std::make_unique<HeldKeys>(window, [this] { ++escapes_; })) {}
 
 PageWait::~PageWait() { *alive_ = false; }
 
@@ -46,15 +56,23 @@ bool PageWait::Wait(const std::function<bool()>& ready) {
 
 void PageWait::GiveKeysBackSoon() {
   if (!keys_->Holding() || depth_ > 0) return;
-  QMetaObject::invokeMethod(
-      &receiver_,
-      [this, alive = std::weak_ptr<bool>(alive_)] {
-        // A key given back may start a page change that waits again: the
-        // keys after it stay held until that one has ended.
-        for (std::shared_ptr<bool> live = alive.lock(); live && *live && depth_ == 0 && keys_->GiveNext();) {
-        }
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&receiver_, [this] { GiveKeysBack(); }, Qt::QueuedConnection);
+}
+
+void PageWait::GiveKeysBack() {
+  const std::weak_ptr<bool> alive = alive_;
+  // A key given back may start a page change that waits again: the keys
+  // after it stay held until that one has ended. The change whose wait
+  // held them is still ending when this first runs.
+  while (depth_ == 0 && keys_->Holding()) {
+    if (busy_ && busy_()) {
+      QTimer::singleShot(kGiveBackRetryMs, &receiver_, [this] { GiveKeysBack(); });
+      return;
+    }
+    if (!keys_->GiveNext()) return;
+    const std::shared_ptr<bool> live = alive.lock();
+    if (!live || !*live) return;
+  }
 }
 
 }  // namespace folivant

@@ -26,8 +26,9 @@ class PageWait {
   static constexpr int kQuietWaitMs = 250;
 
   // `window` shows the busy pointer, has its keys held and takes the
-  // Escape that gives the wait up.
-  explicit PageWait(QWidget* window);
+  // Escape that gives the wait up. The keys held are given back once
+  // `busy` is false (no page change runs: one would refuse a turn).
+  PageWait(QWidget* window, std::function<bool()> busy);
   ~PageWait();
   PageWait(const PageWait&) = delete;
   PageWait& operator=(const PageWait&) = delete;
@@ -46,8 +47,12 @@ class PageWait {
 
  private:
   void GiveKeysBackSoon();
+  // Gives the keys held back, one after the other, unless a wait or a
+  // page change is under way (then it looks again a little later).
+  void GiveKeysBack();
 
   QPointer<QWidget> window_;
+  std::function<bool()> busy_;
   QObject receiver_;
   std::unique_ptr<HeldKeys> keys_;
   // Waits under way (a command run meanwhile may wait for a page too).

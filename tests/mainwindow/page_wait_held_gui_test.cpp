@@ -5,8 +5,6 @@
 // held and given back after the wait in the order they came, and Escape
 // gives the turn up, leaving the page on view; the next turn works.
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
@@ -32,10 +30,12 @@ class PageWaitHeldTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    // Noisy pages, each far larger than what the kernel reads ahead: none
-    // of page 3 is read with pages 1 and 2.
+    // Each page job opens the file afresh, which drops what the kernel
+    // kept of it: every page is read from the mount.
     const std::string comic = staging.File("comic.cbz");
-    ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(6, [](int i) { return NoisyPage(i, 500); })));
+    ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(6, [](int i) {
+                                   return testing::PlainPngPage(20, 30, qRgb(40 * i, 0, 0));
+                                 })));
     mount.AddFile("slow/comic.cbz", testing::ReadBytes(comic));
     ShowForReading();
     Open(mount.Slow() + "/comic.cbz");
@@ -56,23 +56,6 @@ class PageWaitHeldTest : public testing::RealOpeningTest {
   void TearDown() override {
     mount.Release();
     RealOpeningTest::TearDown();
-  }
-
-  // A PNG of `side` x `side` noise, told apart by its number.
-  static std::string NoisyPage(int number, int side) {
-    QImage page(side, side, QImage::Format_RGB32);
-    std::uint32_t seed = static_cast<std::uint32_t>(number) * 2654435761u | 1u;
-    for (int y = 0; y < side; ++y) {
-      for (int x = 0; x < side; ++x) {
-        seed = seed * 1664525u + 1013904223u;
-        page.setPixel(x, y, seed >> 8);
-      }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    page.save(&buffer, "PNG");
-    return bytes.toStdString();
   }
 
   void Press(Qt::Key key) { QTest::keyClick(window, key); }
