@@ -28,14 +28,16 @@ PageWait::~PageWait() { *alive_ = false; }
 
 bool PageWait::Wait(const std::function<bool()>& ready) {
   if (ready()) return true;
-  {
-    const QDeadlineTimer quiet(kQuietWaitMs);
-    WaitWithWindowPainting([&] { return ready() || quiet.hasExpired(); });
-    if (ready()) return true;
-  }
   const std::shared_ptr<bool> alive = alive_;
   const std::uint64_t escapes = escapes_;
+  const auto given_up = [&] { return escapes_ != escapes; };
+  ++waits_;
   {
+    const QDeadlineTimer quiet(kQuietWaitMs);
+    WaitWithWindowPainting([&] { return !*alive || ready() || given_up() || quiet.hasExpired(); });
+  }
+  if (!*alive) return false;
+  if (!ready() && !given_up()) {
     const platform::BusyPointer busy(window_.data());
     if (depth_++ == 0) keys_->Waiting(true);
     QEventLoop loop;
@@ -44,14 +46,15 @@ bool PageWait::Wait(const std::function<bool()>& ready) {
     wake.setInterval(2);
     QObject::connect(&wake, &QTimer::timeout, &loop, [] {});
     wake.start();
-    while (*alive && window_ && escapes_ == escapes && !ready())
+    while (*alive && window_ && !given_up() && !ready())
       loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (!*alive) return false;
     if (--depth_ == 0) keys_->Waiting(false);
   }
+  --waits_;
   GiveKeysBackSoon();
   // A page that came with the Escape is shown.
-  return ready() || escapes_ == escapes;
+  return ready() || !given_up();
 }
 
 void PageWait::GiveKeysBackSoon() {

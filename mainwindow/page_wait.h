@@ -39,7 +39,7 @@ class PageWait {
 
   // Ends the waits under way as Escape does (the window is closing).
   void GiveUp() {
-    if (depth_ > 0) ++escapes_;
+    if (waits_ > 0) ++escapes_;
   }
 
   // Whether a wait runs the window's events now.
@@ -55,7 +55,9 @@ class PageWait {
   std::function<bool()> busy_;
   QObject receiver_;
   std::unique_ptr<HeldKeys> keys_;
-  // Waits under way (a command run meanwhile may wait for a page too).
+  // Waits under way (a command run meanwhile may wait for a page too):
+  // all of them, and those past their quiet moment.
+  int waits_ = 0;
   int depth_ = 0;
   // Counts the Escapes given while waits ran: each ends every wait under
   // way then.
