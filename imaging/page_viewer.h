@@ -156,7 +156,8 @@ class PageViewer {
   void PreparePagesOnWorkers(bool on);
   bool PreparesPagesOnWorkers() const { return prepared_ != nullptr; }
   // Waits, with the window painting, until no page is being prepared, and
-  // puts every finished one into the cache.
+  // puts every finished one into the cache; stops early when the reader
+  // gives the wait up.
   void FinishPreparedPages();
   // Forgets the pages being prepared: the cache was emptied, or what its
   // pages are made with changed.
