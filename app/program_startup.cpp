@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <functional>
 #include <utility>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -527,19 +528,36 @@ int RunProgram(int argc, char** argv) {
   // more. The unload deletes the files the program put there by name, but
   // a page job may still finish afterwards and leave its copy, and a job
   // that finds the folder gone makes it again; so this waits until the
-  // windows are gone and the head start has stopped, then for the page
-  // jobs (a closed document's jobs are cancelled and skip their work), and
-  // only then deletes the folder with whatever is in it. Nothing is on the
-  // screen by then, and no event is handled after it.
+  // windows are gone and the head start has stopped, drops the page jobs
+  // not begun and gives the running ones a moment to end (a closed
+  // document's jobs are cancelled and skip their work), and only then
+  // deletes the folder with whatever is in it. Nothing is on the screen by
+  // then, and no event is handled after it.
+  //
+  // A job still running then waits on a file system that does not answer:
+  // nothing waits for it. The process ends here, at once, without the
+  // teardown still to come (the application object, the back-ends, the
+  // program's static objects), which the job may reach when its file
+  // system answers; what the program keeps is written by then. The folder
+  // removals under way are let finish first. The job, should it answer
+  // before the process is gone, may leave the work folder behind: the next
+  // start removes what ended processes left.
   struct RunFolderEnd {
-    RunFolderEnd() = default;
+    explicit RunFolderEnd(const int& exit_code) : exit_code(exit_code) {}
     RunFolderEnd(const RunFolderEnd&) = delete;
     RunFolderEnd& operator=(const RunFolderEnd&) = delete;
     ~RunFolderEnd() {
-      WaitForPageWorkers();
+      PageWorkers().clear();
+      // The page jobs running are given a moment to end.
+      const bool ended = PageWorkers().waitForDone(500);
       const std::string& folder = GetRunFolders().RunWorkFolder;
       if (!folder.empty()) DeleteWorkFolderTree(folder);
+      if (ended) return;
+      WaitForBackgroundRemovals();
+      std::fflush(nullptr);
+      std::_Exit(exit_code);
     }
+    const int& exit_code;
   };
 
   // Every box is framed from the start, so that a child never shows one.
@@ -567,9 +585,10 @@ int RunProgram(int argc, char** argv) {
   }
 
   QApplication app(qt.argc, qt.argv);
+  int exit_code = 0;
   // Ended after the head start and before the application object: the
   // page jobs may use Qt's readers.
-  const RunFolderEnd run_folder_end;
+  const RunFolderEnd run_folder_end(exit_code);
   // Ended before the application object: its decode may use Qt's readers.
   const HeadStartEnd head_start_end{head_start};
   head_start.ApplicationReady();
@@ -591,7 +610,8 @@ int RunProgram(int argc, char** argv) {
     steps.StartupEnded();
     if (outcome == StartupOutcome::kHandedOver) QCoreApplication::exit(0);
   });
-  return QApplication::exec();
+  exit_code = QApplication::exec();
+  return exit_code;
 }
 
 }  // namespace folivant

@@ -16,9 +16,11 @@
 namespace folivant {
 
 // The pool every page job runs on (one thread per core but one, and at
-// least two). Its threads outlive no job: WaitForPageWorkers drains it.
-// Page jobs run on it in the turn of the mount they read, and it grows by a
-// thread for each one that waits on its mount (page_mount_turns.h).
+// least two). It is never destroyed, and the program's end does not wait
+// for it: a job may wait on a mount that does not answer, and each job owns
+// what it uses. Page jobs run on it in the turn of the mount they read, and
+// it grows by a thread for each one that waits on its mount
+// (page_mount_turns.h).
 QThreadPool& PageWorkers();
 
 // Runs `job` on a page worker.
@@ -33,10 +35,12 @@ void PostToInterface(QObject* context, std::function<void()> done);
 // clicks and wheel wait until the loop ends), so the window keeps painting,
 // resizing and running its timers while a page the reader asked for is
 // still being prepared. `ready` is checked after every batch of events.
+// It has no way out: the program's window waits for its pages through the
+// page viewer's wait_for_page (mainwindow/page_wait.h), which does.
 void WaitWithWindowPainting(const std::function<bool()>& ready);
 
-// Waits for every queued and running page job to end (the window closing,
-// tests between cases).
+// Waits for every queued and running page job to end (tests between
+// cases, and what must see every job's end); the program's end does not.
 void WaitForPageWorkers();
 
 }  // namespace folivant

@@ -81,6 +81,9 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
     }
   } renumber_on_exit{*this};
   bool result = false;
+  // What a change given up puts back.
+  const std::string caption_before = window_.Caption();
+  const std::string page_caption_before = viewer.PageCaption;
   try {
     int& current = *state_.CurrentPage;
     int& shown_second = *state_.SecondPage;
@@ -299,6 +302,19 @@ bool PageViewer::GoToPage(int page, int, bool giveFocus, bool noPreloadBehind, b
       early_neighbours_.clear();
       result = true;
     }
+  } catch (const GivenUp&) {
+    // The reader gave up the wait for a page: the pages on view stay, with
+    // their caption and their rows selected, as after a change that found
+    // nothing to show.
+    DropEarlyNeighbours();
+    viewer.PageChangeBusy = false;
+    viewer.PageCaption = page_caption_before;
+    if (!window_.Closed()) {
+      window_.SelectSidePages(*state_.CurrentPage, *state_.SecondPage);
+      window_.SetScrollBarsEnabled(true);
+      window_.SetCaption(caption_before);
+    }
+    return false;
   } catch (const Abandoned&) {
     viewer.PageChangeBusy = false;
     if (!window_.Closed()) {

@@ -7,6 +7,7 @@
 #include "app/config_placement.h"
 #include "app/manage_files.h"
 #include "app/work_folders.h"
+#include "imaging/background_work.h"
 
 namespace folivant {
 
@@ -45,6 +46,12 @@ bool PageViewer::PageFromUnpack(int page) const {
   const auto index = static_cast<std::size_t>(loading.container_format);
   const ContainerBackend* backend = index < loading.backends.size() ? loading.backends[index] : nullptr;
   return backend != nullptr && !backend->UnpackedFile(pages_.List(page - 1)).empty();
+}
+
+bool PageViewer::WaitForPage(const std::function<bool()>& ready) {
+  if (services_.wait_for_page) return services_.wait_for_page(ready);
+  WaitWithWindowPainting(ready);
+  return true;
 }
 
 bool PageViewer::ConfigWritable() const {

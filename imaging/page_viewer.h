@@ -55,6 +55,11 @@ struct ViewerServices {
   // new). The window's events run while it waits. Empty: it is the same
   // while it exists.
   std::function<std::optional<DocumentLook>(const std::string& container)> look_at_container;
+  // Waits until `ready()` for a page being prepared on the page workers,
+  // with the window painting; false when the reader gave the wait up (the
+  // page change then ends, the pages on view staying). Empty: waits with
+  // the window painting and its input waiting (WaitWithWindowPainting).
+  std::function<bool(const std::function<bool()>& ready)> wait_for_page;
   std::function<void(const std::string& folder, bool recurse)> delete_folder_tree;
   // Whether the configuration file can be written (the try-me hint counts
   // on it); empty: the program's configuration state.
@@ -151,7 +156,8 @@ class PageViewer {
   void PreparePagesOnWorkers(bool on);
   bool PreparesPagesOnWorkers() const { return prepared_ != nullptr; }
   // Waits, with the window painting, until no page is being prepared, and
-  // puts every finished one into the cache.
+  // puts every finished one into the cache; stops early when the reader
+  // gives the wait up.
   void FinishPreparedPages();
   // Forgets the pages being prepared: the cache was emptied, or what its
   // pages are made with changed.
@@ -188,6 +194,8 @@ class PageViewer {
 
  private:
   struct Abandoned {};
+  // The reader gave up the wait for a page: the window stays as it was.
+  struct GivenUp : Abandoned {};
 
   void ShowTryMeHint(int page, const TransitionOverride& transition);
   // Throws Abandoned when the window closed or a new document started
@@ -196,7 +204,8 @@ class PageViewer {
   std::int16_t Slot(int low, int high, int page, bool keep_rotation, int rotation);
   // Slot for a page about to be shown: with workers, its job is waited for
   // (started first when there is none); throws Abandoned when the window
-  // closed or another document started meanwhile.
+  // closed or another document started meanwhile, GivenUp when the reader
+  // gave the wait up (the job goes on, and serves a later change).
   std::int16_t ShownSlot(int low, int high, int page, bool keep_rotation, int rotation, unsigned session);
   // Loads the neighbours of the pages first..last (ahead after, behind
   // before, with wrap-around) into the window [low, high], removing pages
@@ -280,6 +289,9 @@ class PageViewer {
   // Renumbers the side list's rows when pages left it since the last time.
   void RenumberSideListAfterRemovals();
   bool PathExists(const std::string& path) const;
+  // Waits for a page being prepared (services_.wait_for_page); false when
+  // given up.
+  bool WaitForPage(const std::function<bool()>& ready);
   std::optional<DocumentLook> LookAtContainer(const std::string& container);
   // Whether the container's page `page` (or its first, for a number outside
   // the list) comes from the unpack its back-end made when it was listed.

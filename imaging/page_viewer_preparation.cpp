@@ -85,7 +85,7 @@ void PageViewer::HoldArrivedPages(bool hold) {
 void PageViewer::FinishPreparedPages() {
   while (prepared_ && !prepared_->Jobs().empty() && !window_.Closed()) {
     const std::shared_ptr<PageJob> last = prepared_->Jobs().back();
-    WaitWithWindowPainting([&] { return last->done.load(std::memory_order_acquire) || window_.Closed(); });
+    if (!WaitForPage([&] { return last->done.load(std::memory_order_acquire) || window_.Closed(); })) break;
     PlaceArrivedPages();
     if (state_.viewer->PageChangeBusy || waiting_for_page_ || arrived_held_) break;
   }
@@ -208,13 +208,16 @@ std::int16_t PageViewer::ShownSlot(int low, int high, int page, bool keep_rotati
     explicit Waiting(bool& f) : flag(f) { flag = true; }
     ~Waiting() { flag = false; }
   };
+  bool waited = false;
   {
     const Waiting waiting(waiting_for_page_);
-    WaitWithWindowPainting([&] {
+    waited = WaitForPage([&] {
       return job->done.load(std::memory_order_acquire) || window_.Closed() || session != session_;
     });
   }
   CheckStillWanted(session);
+  // The job goes on: a later change that wants its page takes it.
+  if (!waited) throw GivenUp{};
   auto& jobs = prepared_->Jobs();
   for (auto it = jobs.begin(); it != jobs.end(); ++it) {
     if (*it == job) {

@@ -71,9 +71,11 @@ PreparedPages::PreparedPages(std::function<void()> arrived) : core_(std::make_sh
 }
 
 PreparedPages::~PreparedPages() {
+  // A running job is not waited for: it may wait on a mount that does not
+  // answer. It owns what it uses (the job, its copies of the settings and
+  // the core), and its arrival call is dropped once this is gone.
   core_->alive = false;
   DropAll();
-  WaitForRunning();
 }
 
 std::shared_ptr<PageJob> PreparedPages::Start(std::shared_ptr<PageJob> job, QImage spare, bool urgent) {

@@ -88,7 +88,8 @@ class PreparedPages {
   // `arrived` runs on the interface thread (through the application's
   // event loop) each time a job ends; not after this object is gone.
   explicit PreparedPages(std::function<void()> arrived);
-  // Cancels the jobs not begun and waits for the running ones.
+  // Cancels the jobs not begun; running ones end on their own, and no
+  // arrival call runs for them.
   ~PreparedPages();
   PreparedPages(const PreparedPages&) = delete;
   PreparedPages& operator=(const PreparedPages&) = delete;

@@ -71,6 +71,11 @@ struct SpreadScanEnvironment {
   // document came) ends the scan at once, leaving the ratio and the scan's
   // state as they are then. Empty: always wanted.
   std::function<bool()> still_wanted;
+  // Waits until `ready()` for a sample decoded on a worker, as the viewer
+  // waits for a page (ViewerServices::wait_for_page): false when the reader
+  // gave the wait up, which ends the scan as a window closed would. Empty:
+  // WaitWithWindowPainting.
+  std::function<bool(const std::function<bool()>& ready)> wait_for_sample;
   // The stacked arrangement is on. Empty: off.
   std::function<bool()> stacked;
   // Line 245 (CfgNativeDoublePages) is read from here; null reads as off.

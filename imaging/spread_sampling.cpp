@@ -150,8 +150,14 @@ SampleOutcome SampleRatiosOnWorkers(int budget_ms, int start_page, const SpreadS
     ahead.pop_front();
     if (position.error) std::rethrow_exception(position.error);
     if (const std::shared_ptr<SampleSlot>& slot = position.slot) {
-      WaitWithWindowPainting([&] { return slot->done.load(std::memory_order_acquire) || !StillWanted(env); });
-      if (!StillWanted(env)) {
+      const auto ready = [&] { return slot->done.load(std::memory_order_acquire) || !StillWanted(env); };
+      bool waited = true;
+      if (env.wait_for_sample) {
+        waited = env.wait_for_sample(ready);
+      } else {
+        WaitWithWindowPainting(ready);
+      }
+      if (!waited || !StillWanted(env)) {
         slot->dropped.store(true, std::memory_order_release);
         outcome.abandoned = true;
         return outcome;

@@ -232,7 +232,13 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
     const PageLayoutState& layout = viewer_window_->PageDisplay().Layout().State();
     return orientation == Qt::Vertical ? layout.VerticalScrollUnit : layout.HorizontalScrollUnit;
   };
-  window.after_opening = [&engine](std::function<void()> then) { return engine.RunAfterOpening(std::move(then)); };
+  window.after_opening = [this, &engine](std::function<void()> then) {
+    const bool waiting = engine.RunAfterOpening(std::move(then));
+    // A close waits for the open under way: a page that open waits for (on
+    // a mount that may never answer) is given up, so that it ends now.
+    if (waiting && page_wait_) page_wait_->GiveUp();
+    return waiting;
+  };
   window.finish_container_work = [&engine] {
     for (ContainerBackend* backend : engine.Backends()) {
       if (backend) backend->FinishBackgroundWork();
@@ -256,6 +262,13 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
     // given up): nothing need be asked of the mount.
     if (engine.DocumentChangeKnown(container)) return engine.LookAtDocumentAs(container, std::nullopt);
     return container_look_->Look(container);
+  };
+  // A page the workers prepare is waited for with the window answering
+  // once it takes more than a moment; Escape gives the page change up.
+  page_wait_ = std::make_unique<PageWait>(&window, [] { return GetViewerGlobals().PageChangeBusy; });
+  viewer_->Services().wait_for_page = [this](const std::function<bool()>& ready) {
+    // Going away: no page change goes on.
+    return page_wait_ && page_wait_->Wait(ready);
   };
   notice_context_ = std::make_unique<QObject>();
   engine.SetChangeNotice([this, context = QPointer<QObject>(notice_context_.get()), waiting = changes_waiting_] {
@@ -327,6 +340,10 @@ void MainWindowOpening::UseProgramServices() {
                                 [this](MousePointer pointer) { SetMainPointer(pointer); }};
   spread_scan_->page_pointer = {[this] { return PagePointer(); },
                                 [this](MousePointer pointer) { SetPagePointer(pointer); }};
+  // A sample waits as a page does: Escape gives the scan up.
+  spread_scan_->wait_for_sample = [this](const std::function<bool()>& ready) {
+    return page_wait_ && page_wait_->Wait(ready);
+  };
 
   // The child (a fork and a whole program start) waits until the page is
   // on the screen; should no page be painted (a hidden window), it starts
@@ -363,6 +380,7 @@ MainWindowOpening::~MainWindowOpening() {
   engine_.SetDoor(nullptr);
   gate_.reset();
   container_look_.reset();
+  page_wait_.reset();
   engine_.SetChangeNotice(nullptr);
   notice_context_.reset();
   // The table must not reach the parts while they go.

@@ -29,6 +29,7 @@
 #include "mainwindow/command_table.h"
 #include "mainwindow/container_look.h"
 #include "mainwindow/opening_gate.h"
+#include "mainwindow/page_wait.h"
 #include "mainwindow/shown_page_name.h"
 
 class QListWidget;
@@ -205,6 +206,8 @@ class MainWindowOpening final : public OpeningWindow {
   std::unique_ptr<OpeningGate> gate_;
   // The viewer's look at the container on view, asked on a worker.
   std::unique_ptr<ContainerLook> container_look_;
+  // The viewer's wait for a page the workers prepare.
+  std::unique_ptr<PageWait> page_wait_;
   // The context of the change notices posted to the interface thread: a
   // notice left when this object goes is dropped with it.
   std::unique_ptr<QObject> notice_context_;

@@ -1,18 +1,21 @@
 #pragma once
 // The busy pointer on a window while it waits for the file system with its
-// event loop running (a folder to make, a path to open): the window stays
-// usable, and the pointer says that something is under way.
+// event loop running (a folder to make, a path to open, a page to read):
+// the window stays usable, and the pointer says that something is under
+// way, over the whole window.
 #include <QCursor>
 #include <QPointer>
+#include <vector>
 
 class QWidget;
 
 namespace folivant::platform {
 
-// Shows the busy pointer on `window` for its lifetime, then puts back the
-// pointer the window had, unless the window set another meanwhile (the
-// waiting code changed it for its own reasons). A null window, or one that
-// goes first, is left alone.
+// Shows the busy pointer on `window` and on each of its controls that has a
+// pointer of its own (the page's hand, say) for its lifetime, then puts
+// back the pointer each had, unless it set another meanwhile (the waiting
+// code changed it for its own reasons). A null window, or one that goes
+// first, is left alone; so are the windows it owns (dialogs, menus).
 class BusyPointer {
  public:
   explicit BusyPointer(QWidget* window);
@@ -21,9 +24,13 @@ class BusyPointer {
   BusyPointer& operator=(const BusyPointer&) = delete;
 
  private:
-  QPointer<QWidget> window_;
-  bool had_own_ = false;
-  QCursor before_;
+  struct Pointer {
+    QPointer<QWidget> widget;
+    bool had_own = false;
+    QCursor before;
+  };
+  // The window first.
+  std::vector<Pointer> pointers_;
 };
 
 }  // namespace folivant::platform

@@ -409,25 +409,20 @@ TEST(PagePreparation, TheWindowClosingDuringTheWaitEndsTheChange) {
   EXPECT_FALSE(workers.viewer_globals.PageChangeBusy);
 }
 
-// The viewer going away with jobs queued and running waits for them; their
-// arrivals afterwards reach nothing.
+// The viewer going away with jobs queued and running waits for none of
+// them (a job may wait on a mount that does not answer): the jobs own what
+// they use, end later, and their arrivals reach nothing.
 TEST(PagePreparation, TheViewerGoingAwayWithJobsInFlight) {
   auto workers = std::make_unique<Side>(true, 10);
   workers->Step([](Side& s) { Go(s, 2); });
   // The page to show is cached; its neighbours go to busy workers.
   ASSERT_NE(workers->Viewer().ShownPageSlot(5), -1);
-  auto busy = std::make_unique<testing::HeldPageWorkers>();
+  testing::HeldPageWorkers busy;
   ASSERT_TRUE(workers->Viewer().GoToPage(5));
   EXPECT_GT(workers->Viewer().PagesBeingPrepared(), 0);
-  std::atomic<bool> released{false};
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    released = true;
-    busy->Release();
-  });
+  // Returns with every worker still held.
   workers.reset();
-  EXPECT_TRUE(released) << "the viewer waited for the jobs that were running";
-  release.join();
+  busy.Release();
   WaitForPageWorkers();
   // Their arrivals are delivered now and reach nothing (the sanitizers
   // watch this).

@@ -1,0 +1,68 @@
+#pragma once
+// The page viewer's wait for a page that the page workers are preparing
+// (a page turn, the first page of a document, a page turned by a menu).
+// A page ready within a moment is waited for with the window painting and
+// its input waiting, as a page change has always waited. Past that moment
+// the page may be on a mount that does not answer: the window then shows
+// the busy pointer and handles every event (menus, its close, the ending
+// signals), the keys given to it are held and given back after the wait,
+// in the order they came, and Escape gives the wait up, and with it the
+// page change; the page on view stays.
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "mainwindow/held_keys.h"
+
+class QWidget;
+
+namespace folivant {
+
+class PageWait {
+ public:
+  // How long a page is waited for before the window's events run.
+  static constexpr int kQuietWaitMs = 250;
+
+  // `window` shows the busy pointer, has its keys held and takes the
+  // Escape that gives the wait up. The keys held are given back once
+  // `busy` is false (no page change runs: one would refuse a turn).
+  PageWait(QWidget* window, std::function<bool()> busy);
+  ~PageWait();
+  PageWait(const PageWait&) = delete;
+  PageWait& operator=(const PageWait&) = delete;
+
+  // Waits until `ready()`; false when the reader gave the wait up (Escape)
+  // or this object or its window went meanwhile.
+  bool Wait(const std::function<bool()>& ready);
+
+  // Ends the waits under way as Escape does (the window is closing).
+  void GiveUp() {
+    if (waits_ > 0) ++escapes_;
+  }
+
+  // Whether a wait runs the window's events now.
+  bool Waiting() const { return depth_ > 0; }
+
+ private:
+  void GiveKeysBackSoon();
+  // Gives the keys held back, one after the other, unless a wait or a
+  // page change is under way (then it looks again a little later).
+  void GiveKeysBack();
+
+  QPointer<QWidget> window_;
+  std::function<bool()> busy_;
+  QObject receiver_;
+  std::unique_ptr<HeldKeys> keys_;
+  // Waits under way (a command run meanwhile may wait for a page too):
+  // all of them, and those past their quiet moment.
+  int waits_ = 0;
+  int depth_ = 0;
+  // Counts the Escapes given while waits ran: each ends every wait under
+  // way then.
+  std::uint64_t escapes_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace folivant
