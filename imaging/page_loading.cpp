@@ -287,6 +287,18 @@ LocatedPage LocateHere(const std::string& page_name, const std::string& containe
   return located;
 }
 
+// For a page worker's page when the pre-extraction can only be looked up
+// here (no check a worker can run): the pre-extracted file, when it holds
+// `page_name`, goes into `located`.
+bool TakePreExtractedHere(LocatedPage& located, const std::string& page_name, PageLoadEnvironment& env) {
+  std::string cached;
+  if (env.cached_page_check || !env.find_cached_page || !env.find_cached_page(page_name, cached)) return false;
+  located.found = true;
+  located.file = cached;
+  located.extension = GetExtension(page_name);
+  return true;
+}
+
 // LocatePageForWorker for a RAR or ACE entry: their back-ends keep state
 // between calls that no worker may touch, so the worker is given an
 // extraction of its own (ExtractionForWorker) with what the back-end knew
@@ -296,13 +308,7 @@ LocatedPage LocateHere(const std::string& page_name, const std::string& containe
 LocatedPage LocateRarOrAceForWorker(const std::string& page_name, const std::string& container_path,
                                     bool report_errors, PageLoadEnvironment& env) {
   LocatedPage located;
-  std::string cached;
-  if (!env.cached_page_check && env.find_cached_page && env.find_cached_page(page_name, cached)) {
-    located.found = true;
-    located.file = cached;
-    located.extension = GetExtension(page_name);
-    return located;
-  }
+  if (TakePreExtractedHere(located, page_name, env)) return located;
   ContainerBackend* backend = env.backends[static_cast<std::size_t>(env.container_format)];
   std::string scratch_folder;
   std::string& work_folder = env.run_work_folder ? *env.run_work_folder : scratch_folder;
@@ -347,13 +353,7 @@ LocatedPage LocatePageForWorker(const std::string& page_name, const std::string&
   if (env.document_kind == kDocumentContainer && env.container_format == ContainerFormat::Zip && env.zip_directory) {
     // ZIP entries are read by the program's own reader, of which a worker
     // can have one of its own over a copy of the directory.
-    std::string cached;
-    if (!env.cached_page_check && env.find_cached_page && env.find_cached_page(page_name, cached)) {
-      located.found = true;
-      located.file = cached;
-      located.extension = GetExtension(page_name);
-      return located;
-    }
+    if (TakePreExtractedHere(located, page_name, env)) return located;
     std::string scratch_folder;
     std::string& work_folder = env.run_work_folder ? *env.run_work_folder : scratch_folder;
     worker->directory = env.zip_directory();
