@@ -41,12 +41,19 @@ PasswordCopy& PasswordCopy::operator=(const PasswordCopy& other) {
   return *this;
 }
 
-void PasswordCopy::Wipe() {
+void WipeString(std::string& text) {
   // Through a volatile pointer, so that the stores are not left out as
   // dead ones.
-  volatile char* bytes = text_.data();
-  for (std::size_t i = 0; i < text_.size(); ++i) bytes[i] = '\0';
-  text_.clear();
+  volatile char* bytes = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = '\0';
+  text.clear();
 }
+
+void TakePassword(std::string& password, std::string&& text) {
+  password.assign(text);
+  WipeString(text);
+}
+
+void PasswordCopy::Wipe() { WipeString(text_); }
 
 }  // namespace folivant

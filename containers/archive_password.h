@@ -59,6 +59,15 @@ void PasswordOpenedAPage();
 // a worker leaves no copy of it behind. It is made from a reference and
 // copied, never moved: a moved-from string may keep the bytes (a short
 // string's stay in its own buffer), where no one would wipe them.
+// Overwrites the bytes of `text` and empties it.
+void WipeString(std::string& text);
+
+// Sets `password` to a copy of `text` and wipes `text`: a password read
+// from a control comes in a temporary that would otherwise be freed with
+// the password still in it (a move would hand its buffer on instead, and
+// a short string's bytes would stay behind in the temporary).
+void TakePassword(std::string& password, std::string&& text);
+
 class PasswordCopy {
  public:
   PasswordCopy() = default;

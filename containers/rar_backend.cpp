@@ -494,11 +494,19 @@ bool ExtractRarEntry(const std::string& archive, const std::string& entry, const
 
 bool ExtractRarEntryQuietly(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                             const std::string& dest_name, const std::string& password, std::uint64_t max_bytes) {
+  rar::RarForwardReader reader;
+  return ExtractRarEntryQuietly(archive, entry, dest_folder, dest_name, password, max_bytes, reader);
+}
+
+bool ExtractRarEntryQuietly(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                            const std::string& dest_name, const std::string& password, std::uint64_t max_bytes,
+                            rar::RarForwardReader& reader) {
   try {
     const zip::ScopedZipThreadSilence quiet;
-    rar::RarForwardReader reader;
     return ExtractWith(archive, entry, dest_folder, dest_name, reader, max_bytes, password).failure == 0;
   } catch (...) {
+    // The handle is left in no known state: the next call opens it again.
+    reader.Close();
     return false;
   }
 }

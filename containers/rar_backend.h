@@ -79,6 +79,11 @@ bool ExtractRarEntry(const std::string& archive, const std::string& entry, const
 bool ExtractRarEntryQuietly(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                             const std::string& dest_name, const std::string& password,
                             std::uint64_t max_bytes = rar::kRarEntrySizeLimit);
+// The same through `reader`, which is kept between calls by a thread that
+// reads one container's pages in turn.
+bool ExtractRarEntryQuietly(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                            const std::string& dest_name, const std::string& password, std::uint64_t max_bytes,
+                            rar::RarForwardReader& reader);
 
 // The text of an error message: the archive's file name followed by the
 // text of `code`.

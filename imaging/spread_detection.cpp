@@ -168,12 +168,15 @@ std::optional<double> PageSampleLoader::operator()(int page) {
 namespace {
 
 // Whether the page workers find the pages of the document themselves
-// (LocatePageForWorker): loose pictures, and the entries of a ZIP container
-// whose directory they can copy.
+// (LocatePageForWorker), as the page jobs do: loose pictures, the pages of
+// a PDF document, the entries of a ZIP container whose directory they can
+// copy, the entries RAR and ACE back-ends extract for workers and the
+// files 7z unpacked. What LocatePageForWorker cannot leave to a worker it
+// locates here.
 bool PagesFoundOnWorkers(const PageLoadEnvironment& loading) {
-  if (loading.document_kind == kDocumentImages) return true;
-  return loading.document_kind == kDocumentContainer && loading.container_format == ContainerFormat::Zip &&
-         static_cast<bool>(loading.zip_directory);
+  if (loading.document_kind == kDocumentImages || loading.document_kind == kDocumentPdf) return true;
+  if (loading.document_kind != kDocumentContainer) return false;
+  return loading.container_format != ContainerFormat::Zip || static_cast<bool>(loading.zip_directory);
 }
 
 // The sample's page as its worker is to find it; nothing when it is

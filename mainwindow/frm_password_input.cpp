@@ -142,7 +142,7 @@ void frmPasswordInput::cmdAceptar_Click() {
   const QString text = txtPassword->text();
   if (text.isEmpty()) return;
   ArchivePasswordState& state = GetArchivePasswordState();
-  state.ArchivePassword = text.toStdString();
+  TakePassword(state.ArchivePassword, text.toStdString());
   state.PasswordEntered = true;
 
   // Storing never keeps the window open and never reports: the password is

@@ -52,6 +52,32 @@ class OwnZipReader final : public ContainerBackend {
   bool readable_ = false;
 };
 
+// A RAR container read through a reading handle of this object's own,
+// with the password given when the readers were made: the document's
+// shared password is never read here, nor is a page that proved it told to
+// the document.
+class OwnRarReader final : public ContainerBackend {
+ public:
+  explicit OwnRarReader(const std::string& password) : password_(password) {}
+
+  bool List(const std::string&, PageEntries&, const ListRequest&) override { return false; }
+
+  bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+               const std::string& dest_name, bool) override {
+    return ExtractStart(archive, entry, dest_folder, dest_name, rar::kRarEntrySizeLimit);
+  }
+
+  bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+                    const std::string& dest_name, std::uint64_t max_bytes) override {
+    return ExtractRarEntryQuietly(archive, entry, dest_folder, dest_name, password_.text(), max_bytes, reader_);
+  }
+
+ private:
+  // Wiped when the readers go.
+  PasswordCopy password_;
+  rar::RarForwardReader reader_;
+};
+
 // The 7z back-end unpacks the whole container when it opens and lists the
 // unpacked files by their full paths: a page is that file, linked (or else
 // copied) to where the page loader wants it.
@@ -74,9 +100,9 @@ class UnpackedFileReader final : public ContainerBackend {
 
 }  // namespace
 
-OwnPageReaders::OwnPageReaders(const std::string& zip_password) {
-  readers_[static_cast<std::size_t>(ContainerFormat::Zip)] = std::make_unique<OwnZipReader>(zip_password);
-  readers_[static_cast<std::size_t>(ContainerFormat::Rar)] = std::make_unique<RarBackend>();
+OwnPageReaders::OwnPageReaders(const std::string& password) {
+  readers_[static_cast<std::size_t>(ContainerFormat::Zip)] = std::make_unique<OwnZipReader>(password);
+  readers_[static_cast<std::size_t>(ContainerFormat::Rar)] = std::make_unique<OwnRarReader>(password);
   readers_[static_cast<std::size_t>(ContainerFormat::Ace)] = std::make_unique<AceBackend>();
   readers_[static_cast<std::size_t>(ContainerFormat::SevenZip)] = std::make_unique<UnpackedFileReader>();
 }

@@ -7,9 +7,9 @@
 // thread still does once the mount answers, it does with objects it holds.
 //
 // They extract quietly (errors are never reported: a page that fails is a
-// thumbnail not found) and ask for no password: an encrypted ZIP entry is
-// read with the password given when the readers were made, a RAR or ACE
-// one with the document's password as its back-end reads it.
+// thumbnail not found) and ask for no password: an encrypted ZIP or RAR
+// entry is read with the password given when the readers were made (on
+// the interface thread), never with the document's shared password.
 #include <array>
 #include <memory>
 #include <string>
@@ -20,9 +20,9 @@ namespace folivant {
 
 class OwnPageReaders {
  public:
-  // `zip_password`: the password of the document's encrypted ZIP entries,
-  // copied (the copy is wiped when the readers go).
-  explicit OwnPageReaders(const std::string& zip_password);
+  // `password`: the password of the document's encrypted ZIP and RAR
+  // entries, copied (the copies are wiped when the readers go).
+  explicit OwnPageReaders(const std::string& password);
   ~OwnPageReaders();
   OwnPageReaders(const OwnPageReaders&) = delete;
   OwnPageReaders& operator=(const OwnPageReaders&) = delete;

@@ -12,7 +12,7 @@ namespace folivant {
 namespace {
 
 struct DetachedDocument {
-  explicit DetachedDocument(const std::string& zip_password) : readers(zip_password) {}
+  explicit DetachedDocument(const std::string& password) : readers(password) {}
   std::vector<std::string> entries;
   std::string tag;
   PageLoadEnvironment env;

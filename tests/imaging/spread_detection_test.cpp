@@ -21,10 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "containers/rar_backend.h"
 #include "containers/zip_backend.h"
 #include "imaging/background_work.h"
 #include "tests/imaging/page_load_fixtures.h"
 #include "tests/support/hung_mount.h"
+#include "tests/support/rar5_writer.h"
 
 namespace folivant {
 namespace {
@@ -747,6 +749,51 @@ TEST_F(PageSampleLoading, LoosePicturesAreLookedForByTheWorker) {
   ASSERT_TRUE(mount.WaitForWaiting(1));
   mount.Release();
   WaitForPageWorkers();
+  EXPECT_DOUBLE_EQ(ratio.value_or(0), 1.5);
+  EXPECT_EQ(no_ratio, std::nullopt);
+}
+
+// A RAR container on a share that answers slowly: its samples are
+// extracted by the workers, as its pages are, and the calling thread asks
+// the share nothing; a sample that fails there is simply not sampled.
+TEST_F(PageSampleLoading, RarSamplesAreExtractedByTheWorker) {
+  HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/comic.cbr", WriteRar5Archive({Rar5Member::File("01.jpg", Encoded(TwoHalvesPage(90, 60), "jpg"))}));
+  names.tag = mount.Slow() + "/comic.cbr";
+  // Listing keeps the walk of the headers in the back-end, as opening the
+  // document does.
+  RarBackend rar;
+  PageEntries listed;
+  ListRequest request;
+  request.allow_prompt = false;
+  request.report_errors = false;
+  ASSERT_TRUE(rar.List(names.tag, listed, request));
+  ASSERT_EQ(listed, PageEntries{"01.jpg"});
+  // An entry the worker does not find in the container.
+  names.names = {"01.jpg", "02.jpg"};
+  env.container_format = ContainerFormat::Rar;
+  env.backends = {};
+  env.backends[static_cast<std::size_t>(ContainerFormat::Rar)] = &rar;
+
+  const int asked_here = mount.FromInterfaceThread();
+  const int asked = mount.Asked();
+  mount.Delay(20);
+  const SampleDecode found = LocatePageSample(names, env, 1);
+  const SampleDecode missing = LocatePageSample(names, env, 2);
+  EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the calling thread asked the share";
+  ASSERT_TRUE(found);
+  ASSERT_TRUE(missing);
+  std::optional<double> ratio;
+  std::optional<double> no_ratio = 1;
+  RunOnPageWorker([&] {
+    ratio = found();
+    no_ratio = missing();
+  });
+  WaitForPageWorkers();
+  const int asked_after = mount.Asked();
+  mount.Release();
+  EXPECT_GT(asked_after, asked) << "the samples were never read";
   EXPECT_DOUBLE_EQ(ratio.value_or(0), 1.5);
   EXPECT_EQ(no_ratio, std::nullopt);
 }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "containers/archive_password.h"
+#include "tests/containers/rar_encrypted_fixtures.h"
 #include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
 
@@ -71,6 +73,37 @@ TEST(OwnPageReadersTest, TheRarReaderExtractsWithoutAListingFirst) {
   EXPECT_EQ(testing::ReadBytes(out.File("1")), "rar page one");
   EXPECT_EQ(testing::ReadBytes(out.File("2")), "rar page two");
   EXPECT_FALSE(rar.Extract(archive, "p3.png", folder, "3", false));
+}
+
+// The thumbnail thread reads with the password the readers were made with
+// on the interface thread: the document's shared password may change (or
+// go) meanwhile, and a page read there proves nothing to the document.
+TEST(OwnPageReadersTest, TheRarReaderUsesItsOwnPasswordNeverTheDocuments) {
+  testing::TempDir staging;
+  testing::TempDir out;
+  const std::string folder = out.path() + "/";
+  ArchivePasswordState& shared = GetArchivePasswordState();
+  shared.StartDocument();
+  bool remembered = false;
+  shared.RememberOnceOpened = [&remembered] { remembered = true; };
+  for (const bool encrypt_headers : {false, true}) {
+    SCOPED_TRACE(encrypt_headers ? "encrypted headers" : "encrypted data");
+    const std::string archive = staging.File(encrypt_headers ? "headers.cbr" : "data.cbr");
+    testing::EncryptedRar5Options options;
+    options.encrypt_headers = encrypt_headers;
+    testing::WriteBytes(archive,
+                        testing::BuildEncryptedRar5({{"p1.png", "secret page"}}, "secret", options).bytes);
+    const OwnPageReaders right("secret");
+    const OwnPageReaders wrong("wrong");
+    shared.ArchivePassword = "wrong";
+    EXPECT_TRUE(Reader(right, ContainerFormat::Rar).Extract(archive, "p1.png", folder, "right", false));
+    EXPECT_EQ(testing::ReadBytes(out.File("right")), "secret page");
+    shared.ArchivePassword = "secret";
+    EXPECT_FALSE(Reader(wrong, ContainerFormat::Rar).Extract(archive, "p1.png", folder, "wrong", false));
+    EXPECT_FALSE(std::filesystem::exists(out.File("wrong")));
+  }
+  EXPECT_FALSE(remembered) << "a thumbnail told the document its password opened a page";
+  shared.StartDocument();
 }
 
 TEST(OwnPageReadersTest, TheUnpackedReaderPlacesTheUnpackedFileAndNothingElse) {
