@@ -1,5 +1,6 @@
 #include "imaging/background_work.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
@@ -9,6 +10,18 @@
 #include <utility>
 
 namespace folivant {
+
+namespace {
+
+// Run as the application object goes: the jobs still running end before
+// the program's static objects (the decoders' plugins, the loaded modules)
+// are destroyed under them. The program's own end never gets here with a
+// job running: it ends the process first (app/program_startup.cpp), so
+// that a job held by a mount that does not answer holds nothing; this is
+// for every other user of the workers (tests, benchmarks), whose jobs end.
+void FinishPageWorkersAtTheEnd() { PageWorkers().waitForDone(); }
+
+}  // namespace
 
 QThreadPool& PageWorkers() {
   static QThreadPool* pool = [] {
@@ -20,6 +33,7 @@ QThreadPool& PageWorkers() {
     made->setMaxThreadCount(std::max(2, QThread::idealThreadCount() - 1));
     // Idle workers give their stacks back after a while of no pages.
     made->setExpiryTimeout(30000);
+    qAddPostRoutine(FinishPageWorkersAtTheEnd);
     return made;
   }();
   return *pool;
