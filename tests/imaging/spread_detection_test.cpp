@@ -507,7 +507,7 @@ TEST_F(SpreadDetectionOnWorkers, SameOutcomeAsOneByOne) {
     std::vector<int> loaded;
     std::vector<bool> spreads;
   };
-  const auto scan = [this](const Case& c, bool workers) {
+  const auto scan = [](const Case& c, bool workers) {
     ResetScanState();
     FakeDocument doc(c.pages);
     doc.stacked = c.stacked;
