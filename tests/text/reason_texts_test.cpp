@@ -67,7 +67,10 @@ TEST_F(ReasonTextsTest, AnUnknownReasonKeepsTheSystemsWords) {
   for (const int language : {0, 5}) {
     LanguageCatalogue().SetLanguageSelected(language);
     for (const int unknown : {EBADE, ENOTUNIQ, 4000}) {
-      EXPECT_EQ(platform::ReasonText(unknown), std::strerror(unknown)) << language << " " << unknown;
+      // Copied first: strerror's text for an unknown number lives in a
+      // buffer that its next call (inside ReasonText) may free.
+      const std::string system(std::strerror(unknown));
+      EXPECT_EQ(platform::ReasonText(unknown), system) << language << " " << unknown;
     }
   }
   LanguageCatalogue().SetLanguageSelected(6);
