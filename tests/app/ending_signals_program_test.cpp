@@ -143,6 +143,9 @@ class EndingSignalsProgramTest : public ::testing::Test {
   // The page the window's title names ("... 5/20 ..."); 0 for none.
   int ShownPage(unsigned long window) {
     const std::string title = display_.Title(window);
+    // A page still being prepared is named with its mark: it is not shown
+    // yet, and a close meanwhile leaves the reader on the page before.
+    if (title.find("LOADING") != std::string::npos) return 0;
     const std::size_t slash = title.find("/" + std::to_string(kPages));
     std::size_t start = slash;
     while (start != std::string::npos && start > 0 && title[start - 1] >= '0' && title[start - 1] <= '9') --start;
