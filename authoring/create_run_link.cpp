@@ -8,6 +8,7 @@ void CreateRunLink::Cancel() {
 
 void CreateRunLink::WindowGone() {
   Settle([this] { gone_ = true; });
+  window_.Cut();
 }
 
 bool CreateRunLink::Cancelled() const {
@@ -15,12 +16,7 @@ bool CreateRunLink::Cancelled() const {
   return cancelled_;
 }
 
-void CreateRunLink::Post(std::function<void()> show) {
-  // Under the lock: the window cannot go between the check and the post
-  // (WindowGone waits for it), and a call posted to it is dropped with it.
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!gone_) PostToInterface(window_, std::move(show));
-}
+void CreateRunLink::Post(std::function<void()> show) { window_.Post(std::move(show)); }
 
 void CreateRunLink::Settle(const std::function<void()>& change) {
   {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "imaging/background_work.h"
+#include "platform/answering/live_receiver.h"
 
 namespace folivant {
 
@@ -66,7 +66,7 @@ class CreateRunLink : public std::enable_shared_from_this<CreateRunLink> {
   // Runs `change` under the lock and wakes the waits.
   void Settle(const std::function<void()>& change);
 
-  QObject* const window_;
+  platform::LiveReceiver window_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool cancelled_ = false;

@@ -6,10 +6,8 @@
 // meanwhile; its Stop ends the wait at once, and the late answer is dropped.
 // A mount that does not answer at all is said, and the cache is read at the
 // next opening.
-#include <QMetaObject>
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,6 +17,7 @@
 #include "library/frm_search_cb.h"
 #include "library/result_cache.h"
 #include "platform/answering/answer_wait.h"
+#include "platform/answering/live_receiver.h"
 #include "platform/answering/not_answering.h"
 #include "platform/message_box.h"
 #include "text/language.h"
@@ -29,8 +28,11 @@ namespace {
 // Carries the read's progress from the worker to the loading window, and
 // the window's stop to the worker.
 struct ProgressRelay {
-  std::mutex mutex;
-  frmProgressSearchCb* window = nullptr;  // null once the wait has ended
+  explicit ProgressRelay(frmProgressSearchCb* shown) : window(shown), live(shown) {}
+
+  frmProgressSearchCb* const window;
+  // Cut once the wait has ended.
+  platform::LiveReceiver live;
   std::atomic<bool> stopped = false;
 };
 
@@ -40,13 +42,7 @@ class RelayedProgress final : public ResultCacheProgress {
 
   void SetProgreso(double fraction) override {
     read_.LibrarySearchStopped = relay_->stopped.load();
-    // Posted under the lock: the waiting side clears `window` under the same
-    // lock before the window can go, and Qt drops what is posted to an
-    // object that went.
-    const std::lock_guard<std::mutex> lock(relay_->mutex);
-    if (relay_->window == nullptr) return;
-    QMetaObject::invokeMethod(
-        relay_->window, [window = relay_->window, fraction] { window->SetProgreso(fraction); }, Qt::QueuedConnection);
+    relay_->live.Post([window = relay_->window, fraction] { window->SetProgreso(fraction); });
   }
 
  private:
@@ -57,8 +53,7 @@ class RelayedProgress final : public ResultCacheProgress {
 }  // namespace
 
 void frmSearchCb::LoadResultCacheAnswering(frmProgressSearchCb& progress) {
-  auto relay = std::make_shared<ProgressRelay>();
-  relay->window = &progress;
+  auto relay = std::make_shared<ProgressRelay>(&progress);
   const std::string data_folder = host_.DataFolder();
   const std::string last_container_folder = store_.Line(CfgLastContainerFolder);
   // The read waits in the turn of the mount it is likeliest to wait on.
@@ -88,10 +83,7 @@ void frmSearchCb::LoadResultCacheAnswering(frmProgressSearchCb& progress) {
       },
       &progress);
   disconnect(stop);
-  {
-    const std::lock_guard<std::mutex> lock(relay->mutex);
-    relay->window = nullptr;
-  }
+  relay->live.Cut();
   if (!answer.value) {
     // Stopped, or the mount does not answer (which is said): the next
     // opening reads the cache.

@@ -1,8 +1,8 @@
 #include "printing/thumbnail_loader.h"
 
-#include <QMetaObject>
-
 #include <utility>
+
+#include "platform/answering/live_receiver.h"
 
 namespace folivant {
 
@@ -10,8 +10,10 @@ namespace folivant {
 // thread left waiting on a file system that does not answer still finds it
 // after the loader (and the window it reports to) went.
 struct ThumbnailLoader::Core {
-  // Null once the loader went: nothing is posted any more.
-  QObject* receiver = nullptr;
+  explicit Core(QObject* to) : receiver(to) {}
+
+  // Cut once the loader went: nothing is posted any more.
+  platform::LiveReceiver receiver;
   PageDone page_done;
   Ended ended;
   std::mutex mutex;
@@ -26,12 +28,9 @@ struct ThumbnailLoader::Core {
   bool stop = false;
   bool quit = false;
 
-  // Queued to the receiver's thread; called with `mutex` held, so that the
-  // receiver cannot go meanwhile.
-  void Post(std::function<void()> call) {
-    if (receiver == nullptr) return;
-    QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
-  }
+  // Queued to the receiver's thread; called with `mutex` held, so that
+  // what is posted keeps the order of the loader's steps.
+  void Post(std::function<void()> call) { receiver.Post(std::move(call)); }
   void PostEnded(unsigned generation) {
     Post([ended_call = ended, generation] { ended_call(generation); });
   }
@@ -43,8 +42,7 @@ struct ThumbnailLoader::Core {
 };
 
 ThumbnailLoader::ThumbnailLoader(QObject& receiver, PageDone page_done, Ended ended)
-    : core_(std::make_shared<Core>()) {
-  core_->receiver = &receiver;
+    : core_(std::make_shared<Core>(&receiver)) {
   core_->page_done = std::move(page_done);
   core_->ended = std::move(ended);
 }
@@ -53,7 +51,7 @@ ThumbnailLoader::~ThumbnailLoader() {
   bool running = false;
   {
     std::lock_guard lock(core_->mutex);
-    core_->receiver = nullptr;
+    core_->receiver.Cut();
     core_->quit = true;
     core_->stop = true;
     core_->waiting.reset();

@@ -1,20 +1,23 @@
 #include "platform/answering/asker.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <map>
 #include <mutex>
 #include <set>
 
+#include "platform/answering/live_receiver.h"
 #include "platform/answering/mount_queue.h"
 
 namespace folivant::platform {
 
 struct Asker::State {
+  explicit State(QObject* to) : receiver(to) {}
+
+  // Cut once the asker is gone.
+  LiveReceiver receiver;
   std::mutex mutex;
   // Under `mutex`: the mount queues read them too, to leave out a question
   // no asker awaits any more.
-  QObject* receiver = nullptr;  // null once the asker is gone
   std::uint64_t last = 0;       // the last number handed out
   // The number each purpose awaits; a give-up hands out a number no
   // question has.
@@ -32,8 +35,8 @@ using asking_detail::Value;
 
 // Whether `state`'s asker still awaits its question `number` for `purpose`.
 bool Awaits(Asker::State& state, Asker::Purpose purpose, std::uint64_t number) {
+  if (state.receiver.Gone()) return false;
   const std::lock_guard<std::mutex> lock(state.mutex);
-  if (state.receiver == nullptr) return false;
   const auto found = state.awaited.find(purpose);
   return found != state.awaited.end() && found->second == number;
 }
@@ -49,21 +52,14 @@ void Wake(Asker::State& state, const Asker::Purpose* purpose) {
 }
 
 // Hands `run` to the receiver's thread, where it runs if the question is
-// still the one awaited. Posting under the lock keeps the receiver alive
-// meanwhile: the asker clears `receiver` under the same lock before it
-// goes, and Qt drops the events posted to an object when it goes.
+// still the one awaited; nothing once the asker went.
 void Post(const std::shared_ptr<Asker::State>& state, Asker::Purpose purpose, std::uint64_t number,
           std::function<void()> run) {
-  const std::lock_guard<std::mutex> lock(state->mutex);
-  if (state->receiver == nullptr) return;
-  QMetaObject::invokeMethod(
-      state->receiver,
-      [state, purpose, number, run = std::move(run)] {
-        if (!Awaits(*state, purpose, number) || state->waiting.erase(purpose) == 0) return;
-        run();
-        Wake(*state, &purpose);
-      },
-      Qt::QueuedConnection);
+  state->receiver.Post([state, purpose, number, run = std::move(run)] {
+    if (!Awaits(*state, purpose, number) || state->waiting.erase(purpose) == 0) return;
+    run();
+    Wake(*state, &purpose);
+  });
 }
 
 // One asker of a question run once for all: what it hears, and whether it
@@ -156,13 +152,10 @@ struct Gather {
 
 }  // namespace
 
-Asker::Asker(QObject* receiver) : state_(std::make_shared<State>()) { state_->receiver = receiver; }
+Asker::Asker(QObject* receiver) : state_(std::make_shared<State>(receiver)) {}
 
 Asker::~Asker() {
-  {
-    const std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->receiver = nullptr;
-  }
+  state_->receiver.Cut();
   state_->waiting.clear();
   Wake(*state_, nullptr);
 }
@@ -224,10 +217,7 @@ std::uint64_t Awaited(Asker::State& state, Asker::Purpose purpose) {
   return found == state.awaited.end() ? 0 : found->second;
 }
 
-bool Gone(Asker::State& state) {
-  const std::lock_guard<std::mutex> lock(state.mutex);
-  return state.receiver == nullptr;
-}
+bool Gone(Asker::State& state) { return state.receiver.Gone(); }
 
 std::uint64_t Watch(Asker::State& state, Asker::Purpose purpose, std::function<void()> wake) {
   const std::uint64_t handle = ++state.last_watch;
