@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include "imaging/background_work.h"
+#include "platform/answering/answer_wait.h"
 #include "imaging/bicubic_resampler.h"
 #include "viewer/page_view.h"
 #include "bench/offscreen_application.h"
@@ -126,7 +127,7 @@ void BM_ScrollEnlargedPageHighQuality(benchmark::State& state) {
     }
     QElapsedTimer settle;
     settle.start();
-    folivant::WaitWithWindowPainting([&] { return !view->WindowsPending(); });
+    folivant::platform::WaitOnInterface([&] { return !view->WindowsPending(); }, folivant::platform::kWindowPaintingOnly);
     QApplication::processEvents();
     const double settle_ms = static_cast<double>(settle.nsecsElapsed()) / 1e6;
     const int paints = view->paints, windows = view->CopiesMade();

@@ -1,10 +1,8 @@
 #include "imaging/background_work.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -45,18 +43,6 @@ void PostToInterface(QObject* context, std::function<void()> done) {
   // invokeMethod with a context object drops the call when the object is
   // gone by the time the event is delivered.
   QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
-}
-
-void WaitWithWindowPainting(const std::function<bool()>& ready) {
-  if (ready()) return;
-  QEventLoop loop;
-  // A short timer wakes the loop, so a result that arrives as a plain flag
-  // set by a worker is seen within 2 ms even when no event comes.
-  QTimer wake;
-  wake.setInterval(2);
-  QObject::connect(&wake, &QTimer::timeout, &loop, [] {});
-  wake.start();
-  while (!ready()) loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void WaitForPageWorkers() { PageWorkers().waitForDone(); }

@@ -31,16 +31,10 @@ void RunOnPageWorker(std::function<void()> job);
 // destroyed before then.
 void PostToInterface(QObject* context, std::function<void()> done);
 
-// Runs the event loop until `ready()` is true, without user input (keys,
-// clicks and wheel wait until the loop ends), so the window keeps painting,
-// resizing and running its timers while a page the reader asked for is
-// still being prepared. `ready` is checked after every batch of events.
-// It has no way out: the program's window waits for its pages through the
-// page viewer's wait_for_page (mainwindow/page_wait.h), which does.
-void WaitWithWindowPainting(const std::function<bool()>& ready);
-
-// Waits for every queued and running page job to end (tests between
-// cases, and what must see every job's end); the program's end does not.
+// Blocks until every queued and running page job has ended: for tests and
+// benchmarks between cases, and for the application object's end. It is
+// never a wait of the window: the interface thread waits for a page with
+// its event loop running (platform/answering/answer_wait.h).
 void WaitForPageWorkers();
 
 }  // namespace folivant

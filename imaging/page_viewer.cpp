@@ -8,6 +8,7 @@
 #include "app/manage_files.h"
 #include "app/work_folders.h"
 #include "imaging/background_work.h"
+#include "platform/answering/answer_wait.h"
 
 namespace folivant {
 
@@ -50,7 +51,7 @@ bool PageViewer::PageFromUnpack(int page) const {
 
 bool PageViewer::WaitForPage(const std::function<bool()>& ready) {
   if (services_.wait_for_page) return services_.wait_for_page(ready);
-  WaitWithWindowPainting(ready);
+  platform::WaitOnInterface(ready, platform::kWindowPaintingOnly);
   return true;
 }
 

@@ -58,7 +58,7 @@ struct ViewerServices {
   // Waits until `ready()` for a page being prepared on the page workers,
   // with the window painting; false when the reader gave the wait up (the
   // page change then ends, the pages on view staying). Empty: waits with
-  // the window painting and its input waiting (WaitWithWindowPainting).
+  // the window painting and its input waiting (platform::kWindowPaintingOnly).
   std::function<bool(const std::function<bool()>& ready)> wait_for_page;
   std::function<void(const std::string& folder, bool recurse)> delete_folder_tree;
   // Whether the configuration file can be written (the try-me hint counts

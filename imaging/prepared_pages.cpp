@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -16,12 +14,9 @@
 
 namespace folivant {
 
-// Shared by the owner and its running jobs: the count of jobs not yet
-// ended, and the owner's arrival call while the owner lives.
+// Shared by the owner and its running jobs: the owner's arrival call
+// while the owner lives.
 struct PreparedPages::Core {
-  std::mutex mutex;
-  std::condition_variable ended;
-  int running = 0;
   // Read and cleared on the interface thread only.
   bool alive = true;
   std::function<void()> arrived;
@@ -79,10 +74,6 @@ PreparedPages::~PreparedPages() {
 }
 
 std::shared_ptr<PageJob> PreparedPages::Start(std::shared_ptr<PageJob> job, QImage spare, bool urgent) {
-  {
-    const std::lock_guard<std::mutex> lock(core_->mutex);
-    ++core_->running;
-  }
   jobs_.push_back(job);
   auto run = [core = core_, job, spare = std::move(spare)]() mutable {
     if (!job->cancelled.load(std::memory_order_acquire)) {
@@ -103,9 +94,6 @@ std::shared_ptr<PageJob> PreparedPages::Start(std::shared_ptr<PageJob> job, QIma
         if (owner && owner->alive && owner->arrived) owner->arrived();
       });
     }
-    const std::lock_guard<std::mutex> lock(core->mutex);
-    --core->running;
-    core->ended.notify_all();
   };
   // In the turn of the mount it reads: a share that does not answer holds
   // its own jobs, not the workers of every document.
@@ -119,10 +107,6 @@ std::shared_ptr<PageJob> PreparedPages::Start(std::shared_ptr<PageJob> job, QIma
 }
 
 void PreparedPages::MakeMappedPicture(QSize size, QImage::Format format, std::function<void(QImage)> made) {
-  {
-    const std::lock_guard<std::mutex> lock(core_->mutex);
-    ++core_->running;
-  }
   auto run = [core = core_, size, format, made = std::move(made)]() mutable {
     auto picture = std::make_shared<QImage>(NewMappedPagePicture(size, format));
     if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -133,9 +117,6 @@ void PreparedPages::MakeMappedPicture(QSize size, QImage::Format format, std::fu
         ReleasePicture(std::move(*picture));
       });
     }
-    const std::lock_guard<std::mutex> lock(core->mutex);
-    --core->running;
-    core->ended.notify_all();
   };
   PageWorkers().start(std::move(run), 0);
 }
@@ -145,11 +126,6 @@ void PreparedPages::DropAll() {
   jobs_.clear();
   // Those waiting for the turn of a mount that does not answer end now.
   LetAbandonedPageJobsGo();
-}
-
-void PreparedPages::WaitForRunning() {
-  std::unique_lock<std::mutex> lock(core_->mutex);
-  core_->ended.wait(lock, [this] { return core_->running == 0; });
 }
 
 }  // namespace folivant

@@ -109,8 +109,6 @@ class PreparedPages {
   // Cancels and forgets every job; those not begun end without waiting
   // for their mount's turn.
   void DropAll();
-  // Waits (without running events) until every started job has ended.
-  void WaitForRunning();
 
  private:
   struct Core;

@@ -74,7 +74,7 @@ struct SpreadScanEnvironment {
   // Waits until `ready()` for a sample decoded on a worker, as the viewer
   // waits for a page (ViewerServices::wait_for_page): false when the reader
   // gave the wait up, which ends the scan as a window closed would. Empty:
-  // WaitWithWindowPainting.
+  // the window painting and its input waiting (platform::kWindowPaintingOnly).
   std::function<bool(const std::function<bool()>& ready)> wait_for_sample;
   // The stacked arrangement is on. Empty: off.
   std::function<bool()> stacked;

@@ -12,6 +12,7 @@
 
 #include "imaging/background_work.h"
 #include "imaging/spread_detection.h"
+#include "platform/answering/answer_wait.h"
 
 namespace folivant {
 
@@ -155,7 +156,7 @@ SampleOutcome SampleRatiosOnWorkers(int budget_ms, int start_page, const SpreadS
       if (env.wait_for_sample) {
         waited = env.wait_for_sample(ready);
       } else {
-        WaitWithWindowPainting(ready);
+        platform::WaitOnInterface(ready, platform::kWindowPaintingOnly);
       }
       if (!waited || !StillWanted(env)) {
         slot->dropped.store(true, std::memory_order_release);

@@ -4,9 +4,6 @@
 #include <QWidget>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
 #include <utility>
 
 #include "containers/known_reads.h"
@@ -42,55 +39,28 @@ std::optional<DocumentLook> ContainerLook::Look(const std::string& container) {
   // question: nothing is asked of the mount.
   if (KnownRead(container) != nullptr) return judge_(container, DocumentWatch::Identify(container));
   using Identity = std::optional<platform::FileIdentity>;
-  // The identity as soon as the worker has it, for the short wait below.
-  struct Quick {
-    std::mutex lock;
-    std::condition_variable found;
-    std::optional<Identity> identity;
-  };
-  const auto quick = std::make_shared<Quick>();
-  const auto heard = std::make_shared<std::optional<platform::Answer<Identity>>>();
-  asker_.Ask<Identity>(
-      kLook, container, std::string(),
-      [container, quick] {
-        Identity identity = DocumentWatch::Identify(container);
-        {
-          const std::lock_guard<std::mutex> hold(quick->lock);
-          quick->identity = identity;
-        }
-        quick->found.notify_all();
-        return identity;
-      },
-      [heard](const platform::Answer<Identity>& answer) { *heard = answer; });
-  const std::shared_ptr<platform::Asker::State> state = asker_.StateOf();
-  const std::uint64_t number = platform::asking_detail::Awaited(*state, kLook);
-  {
-    // A file system that answers does so at once: the page change then
-    // goes on without running the window's events in between, as a
-    // change of pages already in the cache always has.
-    std::unique_lock<std::mutex> hold(quick->lock);
-    if (quick->found.wait_for(hold, kQuickLook, [&] { return quick->identity.has_value(); })) {
-      const Identity identity = *quick->identity;
-      hold.unlock();
-      asker_.GiveUp(kLook);
-      return judge_(container, identity);
-    }
-  }
   const std::shared_ptr<bool> alive = alive_;
-  bool counts = false;
-  {
-    const platform::BusyPointer busy(window_.data());
+  // A file system that answers does so at once: the page change then goes
+  // on without the reader's input run in between, as a change of pages
+  // already in the cache always has. Past that the window answers, with
+  // the busy pointer and its keys held.
+  platform::AwaitWay way;
+  way.window = window_.data();
+  way.quiet = kQuickLook;
+  way.past_quiet = [this, alive]() -> std::shared_ptr<void> {
+    auto busy = std::make_shared<platform::BusyPointer>(window_.data());
     waiting_ = true;
     keys_->Waiting(true);
-    counts = platform::asking_detail::RunUntilHeard(
-        state, kLook, number, [heard] { return heard->has_value(); }, window_.data());
-    if (!*alive) return std::nullopt;
-    keys_->Waiting(false);
-    waiting_ = false;
-  }
+    return std::shared_ptr<void>(nullptr, [this, alive, busy](void*) {
+      if (!*alive) return;
+      keys_->Waiting(false);
+      waiting_ = false;
+    });
+  };
+  const platform::Answer<Identity> answer = platform::AwaitAnswer<Identity>(
+      asker_, kLook, container, std::string(), [container] { return DocumentWatch::Identify(container); }, way);
+  if (!*alive) return std::nullopt;
   GiveKeysBackSoon();
-  if (!counts || !heard->has_value()) return std::nullopt;
-  const platform::Answer<Identity>& answer = **heard;
   if (answer.DoesNotAnswer()) {
     platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), platform::NotAnsweringText(container, answer.error),
                              platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, window_.data());

@@ -8,6 +8,7 @@
 #include "containers/clean_path_argument.h"
 #include "platform/answering/answer_wait.h"
 #include "platform/answering/not_answering.h"
+#include "platform/answering/question_keys.h"
 #include "platform/busy_pointer.h"
 #include "platform/message_box.h"
 #include "text/language.h"
@@ -55,7 +56,7 @@ void OpeningGate::Ask(const std::string& path, Then then) {
     }
     return Examined{examined, ReadAhead(path, examined)};
   };
-  Queue({path, question, "opening gate: what", std::move(then)});
+  Queue({path, question, platform::kOpeningWhatKey, std::move(then)});
 }
 
 void OpeningGate::Ask(const std::string& path, std::function<PathExamined()> question, Then then) {
@@ -83,7 +84,7 @@ void OpeningGate::Admit(const std::string& path, std::function<void()> open) {
     }
     return Examined{examined, ReadAhead(target, examined)};
   };
-  Queue({path, question, "opening gate: admit", [open = std::move(open)](const PathExamined&) { open(); }});
+  Queue({path, question, platform::kOpeningAdmitKey, [open = std::move(open)](const PathExamined&) { open(); }});
 }
 
 void OpeningGate::Queue(Request request) {

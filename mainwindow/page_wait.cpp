@@ -1,13 +1,12 @@
 #include "mainwindow/page_wait.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QMetaObject>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <utility>
 
-#include "imaging/background_work.h"
+#include "platform/answering/answer_wait.h"
 #include "platform/busy_pointer.h"
 
 namespace folivant {
@@ -32,22 +31,20 @@ bool PageWait::Wait(const std::function<bool()>& ready) {
   const std::uint64_t escapes = escapes_;
   const auto given_up = [&] { return escapes_ != escapes; };
   ++waits_;
-  {
-    const QDeadlineTimer quiet(kQuietWaitMs);
-    WaitWithWindowPainting([&] { return !*alive || ready() || given_up() || quiet.hasExpired(); });
-  }
+  const auto over = [&] { return !*alive || ready() || given_up(); };
+  platform::WaitWay quiet = platform::kWindowPaintingOnly;
+  quiet.within = std::chrono::milliseconds(kQuietWaitMs);
+  platform::WaitOnInterface(over, quiet);
   if (!*alive) return false;
   if (!ready() && !given_up()) {
     const platform::BusyPointer busy(window_.data());
     if (depth_++ == 0) keys_->Waiting(true);
-    QEventLoop loop;
-    // A page whose job ended shows within 2 ms even when no event comes.
-    QTimer wake;
-    wake.setInterval(2);
-    QObject::connect(&wake, &QTimer::timeout, &loop, [] {});
-    wake.start();
-    while (*alive && window_ && !given_up() && !ready())
-      loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // The window's events run; a page whose job ended shows within 2 ms
+    // even when no event comes.
+    platform::WaitWay loud = platform::kWindowPaintingOnly;
+    loud.window = window_.data();
+    loud.input = true;
+    platform::WaitOnInterface(over, loud);
     if (!*alive) return false;
     if (--depth_ == 0) keys_->Waiting(false);
   }

@@ -25,8 +25,6 @@ struct Asker::State {
 
   // The receiver's thread alone reads and writes these.
   std::set<Purpose> waiting;
-  std::map<std::uint64_t, std::pair<Purpose, std::function<void()>>> watches;
-  std::uint64_t last_watch = 0;
 };
 
 namespace {
@@ -41,16 +39,6 @@ bool Awaits(Asker::State& state, Asker::Purpose purpose, std::uint64_t number) {
   return found != state.awaited.end() && found->second == number;
 }
 
-// Tells the waits on `purpose` (every purpose when null) that something
-// ended for it.
-void Wake(Asker::State& state, const Asker::Purpose* purpose) {
-  std::vector<std::function<void()>> wakes;
-  for (const auto& [handle, watch] : state.watches) {
-    if (purpose == nullptr || watch.first == *purpose) wakes.push_back(watch.second);
-  }
-  for (const std::function<void()>& wake : wakes) wake();
-}
-
 // Hands `run` to the receiver's thread, where it runs if the question is
 // still the one awaited; nothing once the asker went.
 void Post(const std::shared_ptr<Asker::State>& state, Asker::Purpose purpose, std::uint64_t number,
@@ -58,7 +46,6 @@ void Post(const std::shared_ptr<Asker::State>& state, Asker::Purpose purpose, st
   state->receiver.Post([state, purpose, number, run = std::move(run)] {
     if (!Awaits(*state, purpose, number) || state->waiting.erase(purpose) == 0) return;
     run();
-    Wake(*state, &purpose);
   });
 }
 
@@ -157,7 +144,6 @@ Asker::Asker(QObject* receiver) : state_(std::make_shared<State>(receiver)) {}
 Asker::~Asker() {
   state_->receiver.Cut();
   state_->waiting.clear();
-  Wake(*state_, nullptr);
 }
 
 void Asker::Start(Purpose purpose, std::vector<asking_detail::Part> parts,
@@ -169,8 +155,6 @@ void Asker::Start(Purpose purpose, std::vector<asking_detail::Part> parts,
     state_->awaited[purpose] = number;
   }
   state_->waiting.insert(purpose);
-  // A wait on the question this one supersedes ends.
-  Wake(*state_, &purpose);
   auto gather = std::make_shared<Gather>();
   gather->heard.resize(parts.size());
   gather->left = parts.size();
@@ -204,7 +188,6 @@ void Asker::GiveUpAll() {
     for (auto& [purpose, number] : state_->awaited) number = ++state_->last;
   }
   state_->waiting.clear();
-  Wake(*state_, nullptr);
 }
 
 bool Asker::Waiting(Purpose purpose) const { return state_->waiting.contains(purpose); }
@@ -219,12 +202,6 @@ std::uint64_t Awaited(Asker::State& state, Asker::Purpose purpose) {
 
 bool Gone(Asker::State& state) { return state.receiver.Gone(); }
 
-std::uint64_t Watch(Asker::State& state, Asker::Purpose purpose, std::function<void()> wake) {
-  const std::uint64_t handle = ++state.last_watch;
-  state.watches.emplace(handle, std::make_pair(purpose, std::move(wake)));
-  return handle;
-}
-
 void GiveUp(Asker::State& state, Asker::Purpose purpose, std::uint64_t number) {
   {
     const std::lock_guard<std::mutex> lock(state.mutex);
@@ -233,10 +210,7 @@ void GiveUp(Asker::State& state, Asker::Purpose purpose, std::uint64_t number) {
     awaited = ++state.last;
   }
   state.waiting.erase(purpose);
-  Wake(state, &purpose);
 }
-
-void Unwatch(Asker::State& state, std::uint64_t watch) { state.watches.erase(watch); }
 
 }  // namespace asking_detail
 }  // namespace folivant::platform

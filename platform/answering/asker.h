@@ -156,10 +156,6 @@ bool Gone(Asker::State& state);
 // Gives up the question `number` of `purpose` when it is still the one
 // awaited.
 void GiveUp(Asker::State& state, Asker::Purpose purpose, std::uint64_t number);
-// Calls `wake` whenever something ends for `purpose`: an answer heard, a
-// newer question, a give-up, the asker gone. Gives what Unwatch takes.
-std::uint64_t Watch(Asker::State& state, Asker::Purpose purpose, std::function<void()> wake);
-void Unwatch(Asker::State& state, std::uint64_t watch);
 }  // namespace asking_detail
 
 }  // namespace folivant::platform

@@ -1,13 +1,11 @@
 #include "platform/answering/program_search.h"
 
-#include <QDialog>
-#include <QEventLoop>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstddef>
 #include <vector>
 
+#include "platform/answering/answer_wait.h"
 #include "platform/answering/asked_with_escape.h"
 #include "platform/answering/asker.h"
 #include "platform/answering/question_keys.h"
@@ -39,48 +37,34 @@ std::optional<std::string> FindProgramWhileAnswering(QWidget* window, const std:
     return std::string();
   };
 
-  QEventLoop loop;
-  const QPointer<QWidget> alive(window);
   QObject receiver;
   Asker asker(&receiver);
-  const auto wake = [&] {
-    if (given_up || verdict()) loop.quit();
-  };
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const std::string candidate = candidates[i];
     asker.Ask<bool>(
         static_cast<Asker::Purpose>(i), candidate, kRunnableKey, [candidate] { return IsExecutableFile(candidate); },
-        [&heard, &wake, i](const Answer<bool>& answer) {
+        [&heard, i](const Answer<bool>& answer) {
           // A folder whose mount is no longer asked holds no program we
           // could run.
           heard[i] = answer.value && *answer.value ? Heard::kThere : Heard::kNotThere;
-          wake();
         });
   }
   QTimer patience;
   patience.setSingleShot(true);
-  QObject::connect(&patience, &QTimer::timeout, &loop, [&] {
-    patience_over = true;
-    wake();
-  });
+  QObject::connect(&patience, &QTimer::timeout, &receiver, [&patience_over] { patience_over = true; });
   patience.start(kProgramSearchPatience);
-  const auto give_up = [&] {
-    given_up = true;
-    loop.quit();
-  };
-  if (window != nullptr) {
-    QObject::connect(window, &QObject::destroyed, &loop, give_up);
-    if (auto* dialog = qobject_cast<QDialog*>(window)) QObject::connect(dialog, &QDialog::finished, &loop, give_up);
-  }
+  const auto give_up = [&given_up] { given_up = true; };
   if (stop != nullptr) stop->give_up_ = give_up;
+  WaitEnd end = WaitEnd::kDone;
   {
     const EscapeWait wait(window, give_up, EscapeFrom::kItsWindow);
-    // The loop runs once: an end of it that is none of these (the program
-    // quitting every loop) gives the search up too.
-    if (!verdict()) loop.exec();
+    WaitWay way;
+    way.window = window;
+    end = WaitOnInterface([&] { return given_up || verdict().has_value(); }, way);
   }
   if (stop != nullptr) stop->give_up_ = nullptr;
-  if (given_up || (window != nullptr && alive.isNull())) return std::nullopt;
+  // The window went (a dialog finished), or the program quits: given up.
+  if (given_up || end != WaitEnd::kDone) return std::nullopt;
   return verdict();
 }
 

@@ -19,5 +19,9 @@ inline constexpr char kRunnableKey[] = "program search: runnable";
 // A container's content fingerprint, for the reading memory: asked for the
 // same container by another window meanwhile, the one read answers both.
 inline constexpr char kFingerprintKey[] = "container fingerprint";
+// What a path to open is and what the open reads first (the opening gate):
+// the path as given, and as the engine cleans it when it names nothing.
+inline constexpr char kOpeningWhatKey[] = "opening gate: what";
+inline constexpr char kOpeningAdmitKey[] = "opening gate: admit";
 
 }  // namespace folivant::platform

@@ -7,6 +7,7 @@
 // a look.
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -60,17 +61,22 @@ class PageChangeLookTest : public testing::RealOpeningTest {
   };
 
   // Turns to the next page with the mount held; once the turn's question
-  // waits in the mount, watches the window a while and runs `end`.
+  // waits in the mount and the look has let the window's input run (the
+  // busy pointer shows, or a second has passed without it), watches the
+  // window a while and runs `end`.
   Seen TurnHeld(const std::function<void()>& end) {
     Seen seen;
     testing::InterfaceLatency latency;
     QTimer watch;
     watch.setInterval(5);
+    QElapsedTimer held;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       if (mount.Waiting() == 0) return;
+      if (!held.isValid()) held.start();
+      seen.busy_pointer = window->cursor().shape() == Qt::BusyCursor;
+      if (!seen.busy_pointer && held.elapsed() < 1000) return;
       watch.stop();
       seen.waited = true;
-      seen.busy_pointer = window->cursor().shape() == Qt::BusyCursor;
       latency.Reset();
       QTest::qWait(300);
       seen.longest = latency.Longest();

@@ -19,6 +19,7 @@
 #include <QPainter>
 
 #include "imaging/background_work.h"
+#include "platform/answering/answer_wait.h"
 #include "tests/support/held_page_workers.h"
 #include "imaging/page_copy.h"
 #include "tests/imaging/page_picture_fixtures.h"
@@ -80,7 +81,7 @@ QImage PaintedWithoutCopies(const QImage& first, const QImage& second, const Bli
 }
 
 void AwaitCopies(const PageView& view) {
-  WaitWithWindowPainting([&] { return !view.CopiesPending(); });
+  folivant::platform::WaitOnInterface([&] { return !view.CopiesPending(); }, folivant::platform::kWindowPaintingOnly);
 }
 
 TEST(PageViewCopiesAhead, TheNextPairIsDrawnFromItsCopiesWithTheSamePixels) {

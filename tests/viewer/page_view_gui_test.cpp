@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include "imaging/background_work.h"
+#include "platform/answering/answer_wait.h"
 #include "imaging/bicubic_resampler.h"
 #include "imaging/filter_library.h"
 #include "platform/bgr_colour.h"
@@ -207,7 +208,7 @@ struct Enlarged {
 
 // Lets the windows being made on workers arrive.
 void AwaitWindows(const PageView& view) {
-  WaitWithWindowPainting([&] { return !view.WindowsPending(); });
+  folivant::platform::WaitOnInterface([&] { return !view.WindowsPending(); }, folivant::platform::kWindowPaintingOnly);
 }
 
 TEST(PageViewEnlarged, HighQualityDrawsExactlyTheResampledPageFromAWindow) {
@@ -264,7 +265,7 @@ class ResizerGate {
   }
   // Waits (the window painting) until `count` calls have started.
   void AwaitCalls(std::size_t count) {
-    WaitWithWindowPainting([&] { return Regions().size() >= count; });
+    folivant::platform::WaitOnInterface([&] { return Regions().size() >= count; }, folivant::platform::kWindowPaintingOnly);
   }
 
  private:
