@@ -127,6 +127,12 @@ class JobWindowRelay {
   const AfterCancel after_cancel_;
 };
 
+// Whether an argument of type T can be copied for the interface thread:
+// the callee cannot put anything there for its caller.
+template <typename T>
+inline constexpr bool kNotAnOutParameter =
+    !std::is_lvalue_reference_v<T> || std::is_const_v<std::remove_reference_t<T>>;
+
 // `work` as the worker calls it: run on the interface thread through
 // `link` while the window lives, and waited for. When the user cancelled
 // or the window went first, `work` never runs and the call gives
@@ -136,8 +142,7 @@ class JobWindowRelay {
 template <typename Result, typename... Args, typename Fallback>
 std::function<Result(Args...)> OnInterfaceOr(std::shared_ptr<JobWindowLink> link, std::function<Result(Args...)> work,
                                              Fallback fallback) {
-  static_assert(((!std::is_lvalue_reference_v<Args> || std::is_const_v<std::remove_reference_t<Args>>)&&...),
-                "an argument changed on the interface thread does not reach the worker");
+  static_assert((kNotAnOutParameter<Args> && ...), "what the interface thread puts there never reaches the worker");
   return [link = std::move(link), work = std::move(work), fallback = std::move(fallback)](Args... args) -> Result {
     std::optional<Result> value = link->OnInterface<Result>([work, ... copies = args] { return work(copies...); });
     if (value) return std::move(*value);
@@ -154,8 +159,7 @@ std::function<Result(Args...)> OnInterfaceOr(std::shared_ptr<JobWindowLink> link
 // cancelled or the window went first. The arguments are copied as above.
 template <typename... Args>
 std::function<void(Args...)> OnInterfaceWaited(std::shared_ptr<JobWindowLink> link, std::function<void(Args...)> work) {
-  static_assert(((!std::is_lvalue_reference_v<Args> || std::is_const_v<std::remove_reference_t<Args>>)&&...),
-                "an argument changed on the interface thread does not reach the worker");
+  static_assert((kNotAnOutParameter<Args> && ...), "what the interface thread puts there never reaches the worker");
   return [link = std::move(link), work = std::move(work)](Args... args) {
     link->OnInterface<bool>([work, ... copies = args] {
       work(copies...);
