@@ -3,14 +3,13 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
+#include <string>
 #include <utility>
 
 #include "app/manage_files.h"
 #include "authoring/create_archive_job.h"
-#include "authoring/create_run_link.h"
 #include "authoring/frm_progress_create_cb.h"
+#include "authoring/job_window_link.h"
 #include "containers/page_list_control.h"
 
 namespace folivant {
@@ -18,12 +17,12 @@ namespace {
 
 std::atomic<int> workers_running{0};
 
-// The progress window as the worker sees it: what it shows is posted to
-// the window, and Cancel is read from the link.
-class RelayedProgress final : public CreateProgressWindow {
+// The progress window as the worker sees it. What it is shown after
+// Cancel (the run's end included) still reaches it while it lives.
+class RelayedProgress final : public CreateProgressWindow, public JobWindowRelay<frmProgressCreateCb> {
  public:
-  RelayedProgress(frmProgressCreateCb* window, std::shared_ptr<CreateRunLink> link)
-      : window_(window), link_(std::move(link)) {}
+  RelayedProgress(frmProgressCreateCb* window, std::shared_ptr<JobWindowLink> link)
+      : JobWindowRelay(window, std::move(link), AfterCancel::kShown) {}
 
   void IniciarProgreso(const std::string& archive, const std::string& first_name, int count) override {
     archive_ = archive;
@@ -42,7 +41,7 @@ class RelayedProgress final : public CreateProgressWindow {
     // pressed while the window still takes the run for going on.
     result_ = std::pair{error, opens};
   }
-  bool CreacionCancelada() const override { return link_->Cancelled(); }
+  bool CreacionCancelada() const override { return Cancelled(); }
   // The window closes with the box that follows (ShowFailure), so that the
   // box comes while the command still runs, as when the run was the
   // window's own; without a box, at the run's end.
@@ -50,9 +49,9 @@ class RelayedProgress final : public CreateProgressWindow {
 
   void ShowFailure(const std::function<void(const std::string&)>& show, const std::string& text) {
     const bool unload = std::exchange(unload_, false);
-    frmProgressCreateCb* window = window_;
-    link_->OnInterface<bool>([window, unload, show, text] {
-      if (unload) window->UnloadForFailure();
+    frmProgressCreateCb* shown_over = window();
+    Link().OnInterface<bool>([shown_over, unload, show, text] {
+      if (unload) shown_over->UnloadForFailure();
       if (show) show(text);
       return true;
     });
@@ -67,16 +66,7 @@ class RelayedProgress final : public CreateProgressWindow {
     });
   }
 
-  CreateRunLink& Link() { return *link_; }
-
  private:
-  void Show(std::function<void(frmProgressCreateCb&)> show) {
-    frmProgressCreateCb* window = window_;
-    link_->Post([window, show = std::move(show)] { show(*window); });
-  }
-
-  frmProgressCreateCb* const window_;
-  const std::shared_ptr<CreateRunLink> link_;
   std::string archive_;
   bool unload_ = false;
   // FinalizarProgreso's error and whether the container opens.
@@ -102,14 +92,10 @@ void AdaptForWorker(CreateArchiveEnvironment& env, const std::shared_ptr<Relayed
   env.work_folder = [work] { return work; };
   env.pause = nullptr;
   env.yield = nullptr;
-  if (env.extract_entry) {
-    env.extract_entry = [relay, extract = env.extract_entry](const std::string& archive, const std::string& entry,
-                                                             const std::string& folder, const std::string& name) {
-      return relay->Link()
-          .OnInterface<bool>([extract, archive, entry, folder, name] { return extract(archive, entry, folder, name); })
-          .value_or(false);
-    };
-  }
+  const std::shared_ptr<JobWindowLink>& link = relay->SharedLink();
+  if (env.extract_entry) env.extract_entry = OnInterfaceOr(link, std::move(env.extract_entry), false);
+  // The path found is an out-parameter, which OnInterfaceOr does not carry
+  // back: the interface thread gives it as its value.
   if (env.find_cached_page) {
     env.find_cached_page = [relay, find = env.find_cached_page](const std::string& entry, std::string& path) {
       const std::optional<std::optional<std::string>> found =
@@ -125,12 +111,7 @@ void AdaptForWorker(CreateArchiveEnvironment& env, const std::shared_ptr<Relayed
   }
   env.show_failure = [relay, show = env.show_failure](const std::string& text) { relay->ShowFailure(show, text); };
   if (env.report_skipped_pages) {
-    env.report_skipped_pages = [relay, report = env.report_skipped_pages](const std::vector<std::string>& pages) {
-      relay->Link().OnInterface<bool>([report, pages] {
-        report(pages);
-        return true;
-      });
-    };
+    env.report_skipped_pages = OnInterfaceWaited(link, std::move(env.report_skipped_pages));
   }
 }
 
@@ -150,7 +131,7 @@ void StartCreateArchiveJob(frmProgressCreateCb& window, CreateArchiveEnvironment
   run->choices = *env.choices;
   WipeText(env.choices->NewContainerPassword);
 
-  auto link = std::make_shared<CreateRunLink>(&window);
+  auto link = std::make_shared<JobWindowLink>(&window);
   auto relay = std::make_shared<RelayedProgress>(&window, link);
   run->env = std::move(env);
   const std::function<void(const std::string&)> show_failure = run->env.show_failure;
@@ -158,21 +139,21 @@ void StartCreateArchiveJob(frmProgressCreateCb& window, CreateArchiveEnvironment
   AdaptForWorker(run->env, relay);
   window.RunOnWorker(link);
 
-  ++workers_running;
-  try {
-    std::thread([run, relay] {
-      WriteComicArchive(run->is_zip, run->list, run->target, run->rar_program, run->env, *relay);
-      WipeText(run->choices.NewContainerPassword);
-      relay->Ended();
-      --workers_running;
-    }).detach();
-  } catch (const std::system_error& e) {
+  std::string why;
+  const bool started = StartJobWorker(
+      workers_running,
+      [run, relay] {
+        WriteComicArchive(run->is_zip, run->list, run->target, run->rar_program, run->env, *relay);
+        WipeText(run->choices.NewContainerPassword);
+        relay->Ended();
+      },
+      &why);
+  if (!started) {
     // No thread to write with: nothing was written, and the user is told
     // as of any failure that ends a run.
-    --workers_running;
     WipeText(run->choices.NewContainerPassword);
     window.UnloadForFailure();
-    if (show_failure) show_failure(run->target + ": " + e.what());
+    if (show_failure) show_failure(run->target + ": " + why);
   }
 }
 

@@ -1,19 +1,18 @@
 #include "authoring/extract_job_worker.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <unistd.h>
 #include <utility>
 
 #include "app/config_lines.h"
 #include "app/document_state.h"
-#include "authoring/create_run_link.h"
 #include "authoring/frm_extract_progress.h"
+#include "authoring/job_window_link.h"
 #include "imaging/page_loading.h"
 #include "platform/fs_fault.h"
 #include "platform/message_box.h"
@@ -24,15 +23,15 @@ namespace {
 
 std::atomic<int> workers_running{0};
 
-// The progress window as the worker sees it: what it shows is posted to
-// the window, and Stop is read from the link. What the program learns of
-// the run (the pages counted, the destination for the recent list) is
-// posted the same way: it reaches the program while the window lives,
-// which is as long as the command's own state does.
-class RelayedExtractProgress final : public ExtractionProgress {
+// The progress window as the worker sees it. After Stop the window is
+// closing: it shows nothing more. What the program learns of the run (the
+// pages counted, the destination for the recent list) is told through the
+// link: it reaches the program while the window lives, which is as long as
+// the command's own state does.
+class RelayedExtractProgress final : public ExtractionProgress, public JobWindowRelay<frmProgressExtract> {
  public:
-  RelayedExtractProgress(frmProgressExtract* window, std::shared_ptr<CreateRunLink> link)
-      : window_(window), link_(std::move(link)) {}
+  RelayedExtractProgress(frmProgressExtract* window, std::shared_ptr<JobWindowLink> link)
+      : JobWindowRelay(window, std::move(link), AfterCancel::kDropped) {}
 
   void IniciarProgreso(const std::string& first_name, int count, const std::string& destination) override {
     Show([first_name, count, destination](frmProgressExtract& window) {
@@ -46,10 +45,10 @@ class RelayedExtractProgress final : public ExtractionProgress {
   // Shown with the run's end (Ended), after what the program is told: a
   // window that closes by itself closes last.
   void FinalizarProgreso(bool error) override { error_ = error; }
-  bool ExtraccionCancelada() const override { return link_->Cancelled(); }
+  bool ExtraccionCancelada() const override { return Cancelled(); }
   // Only ever the owner of a box, which the relay shows on the interface
   // thread while the window lives.
-  QWidget* CopyOwner() override { return window_; }
+  QWidget* CopyOwner() override { return window(); }
 
   // The worker counts into `counted`; the program's counters are `program`
   // (null counts nothing).
@@ -57,8 +56,6 @@ class RelayedExtractProgress final : public ExtractionProgress {
     counted_ = counted;
     program_ = program;
   }
-  // Runs `tell` on the interface thread while the window lives, Stop or not.
-  void Tell(std::function<void()> tell) { link_->Post(std::move(tell)); }
 
   void Ended() {
     TellCount();
@@ -66,18 +63,7 @@ class RelayedExtractProgress final : public ExtractionProgress {
     Show([error](frmProgressExtract& window) { window.FinalizarProgreso(error.value_or(true)); });
   }
 
-  CreateRunLink& Link() { return *link_; }
-
  private:
-  void Show(std::function<void(frmProgressExtract&)> show) {
-    frmProgressExtract* window = window_;
-    std::shared_ptr<CreateRunLink> link = link_;
-    // After Stop the window is closing: it shows nothing more.
-    link_->Post([window, link, show = std::move(show)] {
-      if (!link->Cancelled()) show(*window);
-    });
-  }
-
   // The pages counted since the last time, added to the program's count.
   void TellCount() {
     if (counted_ == nullptr || program_ == nullptr) return;
@@ -88,8 +74,6 @@ class RelayedExtractProgress final : public ExtractionProgress {
     Tell([program, more] { program->RunImagesExtracted += more; });
   }
 
-  frmProgressExtract* const window_;
-  const std::shared_ptr<CreateRunLink> link_;
   std::optional<bool> error_;
   const RunUsage* counted_ = nullptr;
   RunUsage* program_ = nullptr;
@@ -126,24 +110,22 @@ void AdaptForWorker(WorkerRun& run, const std::shared_ptr<RelayedExtractProgress
   relay->CountInto(&run.counted, env.usage);
   env.usage = &run.counted;
   env.yield = [] {};
+  const std::shared_ptr<JobWindowLink>& link = relay->SharedLink();
   if (env.zip_display_name) {
-    env.zip_display_name = [relay, shown = env.zip_display_name](const std::string& listed) {
-      return relay->Link().OnInterface<std::string>([shown, listed] { return shown(listed); }).value_or(listed);
-    };
+    env.zip_display_name =
+        OnInterfaceOr(link, std::move(env.zip_display_name), [](const std::string& listed) { return listed; });
   }
   if (env.add_recent) {
     env.add_recent = [relay, add = env.add_recent](const std::string& path) {
       relay->Tell([add, path] { add(path); });
     };
   }
-  env.on_interface = [relay](const std::function<void()>& make) {
-    return relay->Link()
-        .OnInterface<bool>([make] {
-          make();
-          return true;
-        })
-        .has_value();
-  };
+  env.on_interface =
+      OnInterfaceOr(link, std::function<bool(const std::function<void()>&)>([](const std::function<void()>& make) {
+                      make();
+                      return true;
+                    }),
+                    false);
 }
 
 // A folder of the run's own inside the work folder ("/" at its end), so
@@ -160,11 +142,13 @@ void RunOnWorker(const std::shared_ptr<WorkerRun>& run, const std::shared_ptr<Re
   // The copy's question and its error boxes are shown on the interface
   // thread, over the window while it lives; once it is gone each box gives
   // its unanswered answer (nothing is replaced).
-  platform::ScopedMessageBoxRelay boxes([relay](const platform::MessageBoxRequest& request, QWidget* parent) {
-    return relay->Link()
-        .OnInterface<platform::MsgResult>([request, parent] { return platform::ShowMessageBox(request, parent); })
-        .value_or(platform::ClosedMessageBoxAnswer(request.buttons));
-  });
+  platform::ScopedMessageBoxRelay boxes(OnInterfaceOr(
+      relay->SharedLink(), platform::MessageBoxRelay([](const platform::MessageBoxRequest& request, QWidget* parent) {
+        return platform::ShowMessageBox(request, parent);
+      }),
+      [](const platform::MessageBoxRequest& request, QWidget*) {
+        return platform::ClosedMessageBoxAnswer(request.buttons);
+      }));
   run->env.staging_folder = MakeStagingFolder(run->work_folder);
   ExtractPagesToFolder(run->list, run->first, run->last, run->target, run->env, *relay);
   // Every page's temporaries are gone with its page.
@@ -186,21 +170,14 @@ void StartExtractJob(frmProgressExtract& window, ExtractionJobState& job, Extrac
   run->work_folder = env.work_folder ? env.work_folder() : std::string();
   run->env = std::move(env);
 
-  auto link = std::make_shared<CreateRunLink>(&window);
+  auto link = std::make_shared<JobWindowLink>(&window);
   auto relay = std::make_shared<RelayedExtractProgress>(&window, link);
   AdaptForWorker(*run, relay);
   window.RunOnWorker(link);
 
-  ++workers_running;
-  try {
-    std::thread([run, relay] {
-      RunOnWorker(run, relay);
-      --workers_running;
-    }).detach();
-  } catch (const std::system_error&) {
+  if (!StartJobWorker(workers_running, [run, relay] { RunOnWorker(run, relay); })) {
     // No thread to write with: nothing was written, and the window says
     // that not all pages were extracted.
-    --workers_running;
     window.FinalizarProgreso(true);
   }
 }

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "app/window_helpers.h"
-#include "authoring/create_run_link.h"
+#include "authoring/job_window_link.h"
 #include "platform/form_controls.h"
 #include "platform/shown_text.h"
 #include "settings/dialog_frame.h"
@@ -66,7 +66,7 @@ frmProgressExtract::~frmProgressExtract() {
   if (link_) link_->WindowGone();
 }
 
-void frmProgressExtract::RunOnWorker(std::shared_ptr<CreateRunLink> link) { link_ = std::move(link); }
+void frmProgressExtract::RunOnWorker(std::shared_ptr<JobWindowLink> link) { link_ = std::move(link); }
 
 void frmProgressExtract::Uploadlanguage() {
   setWindowTitle(QString::fromStdString(Text("FRM1_MENU_EXTRACTTOFOLDER")));

@@ -26,7 +26,7 @@ class QPushButton;
 
 namespace folivant {
 
-class CreateRunLink;
+class JobWindowLink;
 
 class frmProgressExtract : public QDialog, public ExtractionProgress {
   Q_OBJECT
@@ -55,7 +55,7 @@ class frmProgressExtract : public QDialog, public ExtractionProgress {
   void ShowStep(const std::string& name);
   // Called by `run`: the run goes on on a worker, linked by `link`, which
   // Stop cancels.
-  void RunOnWorker(std::shared_ptr<CreateRunLink> link);
+  void RunOnWorker(std::shared_ptr<JobWindowLink> link);
 
   void cmdDetener_Click();
   void cmdAceptar_Click();
@@ -97,7 +97,7 @@ class frmProgressExtract : public QDialog, public ExtractionProgress {
   double fill_twips_ = 1;
   bool started_ = false;
   // Set while the run goes on on a worker.
-  std::shared_ptr<CreateRunLink> link_;
+  std::shared_ptr<JobWindowLink> link_;
 };
 
 }  // namespace folivant

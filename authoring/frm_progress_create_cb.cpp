@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "authoring/create_run_link.h"
+#include "authoring/job_window_link.h"
 #include "platform/form_controls.h"
 #include "platform/fs_fault.h"
 #include "platform/path_parts.h"
@@ -114,7 +114,7 @@ void frmProgressCreateCb::AfterRun() {
   }
 }
 
-void frmProgressCreateCb::RunOnWorker(std::shared_ptr<CreateRunLink> link) { link_ = std::move(link); }
+void frmProgressCreateCb::RunOnWorker(std::shared_ptr<JobWindowLink> link) { link_ = std::move(link); }
 
 void frmProgressCreateCb::RunEnded(bool unload) {
   if (closable_) return;

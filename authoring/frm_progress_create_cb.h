@@ -23,7 +23,7 @@ class QPushButton;
 
 namespace folivant {
 
-class CreateRunLink;
+class JobWindowLink;
 
 struct ProgressCreateHooks {
   // frmMain.AñadirReciente, for the container created.
@@ -62,7 +62,7 @@ class frmProgressCreateCb : public QDialog, public CreateProgressWindow {
 
   // Called by `run`: the run goes on on a worker, linked by `link`; the
   // window waits for RunEnded instead of the return of `run`.
-  void RunOnWorker(std::shared_ptr<CreateRunLink> link);
+  void RunOnWorker(std::shared_ptr<JobWindowLink> link);
   // The worker's run is over; `unload` when it ended in a failure shown
   // by nobody (UnloadForFailure without a box).
   void RunEnded(bool unload);
@@ -109,7 +109,7 @@ class frmProgressCreateCb : public QDialog, public CreateProgressWindow {
   // The run is over (or never began): the window may close.
   bool closable_ = true;
   // Set while the run goes on on a worker.
-  std::shared_ptr<CreateRunLink> link_;
+  std::shared_ptr<JobWindowLink> link_;
 };
 
 // The path without any ".fltmp" in it: the name the user chose.
