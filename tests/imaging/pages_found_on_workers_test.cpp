@@ -9,17 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QThread>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "containers/archive_password.h"
@@ -30,6 +27,7 @@
 #include "containers/zip_backend.h"
 #include "imaging/page_viewer.h"
 #include "platform/message_box.h"
+#include "tests/imaging/pages_on_workers_fixtures.h"
 #include "tests/imaging/viewer_fakes.h"
 #include "tests/support/fixture_bytes.h"
 #include "tests/support/hung_mount.h"
@@ -38,19 +36,7 @@ namespace folivant {
 namespace {
 
 using namespace folivant::testing;
-
-constexpr int kPages = 6;
-
-// The red of page `page`: each page of the fixtures is one colour.
-QRgb PageColour(int page) { return qRgb(20 * page, 0, 0); }
-
-std::string PageBytes(int page) {
-  QImage picture(30, 40, QImage::Format_RGB32);
-  picture.fill(PageColour(page));
-  return Encoded(picture, "png");
-}
-
-std::string PageName(int page) { return "p0" + std::to_string(page) + ".png"; }
+using namespace folivant::testing::pages_on_workers;
 
 // Writes the pages into `folder`; their paths, in order.
 std::vector<std::string> WritePages(const std::string& folder) {
@@ -104,47 +90,6 @@ void DamagePage(const std::string& archive, int page) {
   WriteBytes(archive, bytes);
 }
 
-// Hands every call on to the ZIP back-end, counting the extractions asked
-// of it: they are the ones made on the interface thread.
-class CountingBackend : public ContainerBackend {
- public:
-  explicit CountingBackend(ContainerBackend& inner) : inner_(inner) {}
-  bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override {
-    return inner_.List(archive, pages, request);
-  }
-  bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-               const std::string& dest_name, bool report_errors) override {
-    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-    extracted.push_back(entry);
-    return inner_.Extract(archive, entry, dest_folder, dest_name, report_errors);
-  }
-  bool ExtractStart(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-                    const std::string& dest_name, std::uint64_t max_bytes) override {
-    return inner_.ExtractStart(archive, entry, dest_folder, dest_name, max_bytes);
-  }
-  bool AskPasswordAgain(const std::string& archive) override { return inner_.AskPasswordAgain(archive); }
-  std::string UnpackedFile(const std::string& entry) const override { return inner_.UnpackedFile(entry); }
-
-  std::vector<std::string> extracted;
-
- private:
-  ContainerBackend& inner_;
-};
-
-// Answers every password question with `answer`.
-class AnsweringPrompt : public PasswordPrompt {
- public:
-  bool AskPassword(const std::string& /*archive*/) override {
-    ++asked;
-    ArchivePasswordState& state = GetArchivePasswordState();
-    state.ArchivePassword = answer;
-    state.PasswordEntered = true;
-    return true;
-  }
-  std::string answer = "right";
-  int asked = 0;
-};
-
 // What a document is: a folder of pictures (a PDF's pages, made into a
 // folder of pictures when it is opened), a ZIP or a 7z container.
 enum class Kind { kFolder, kPdf, kZip, kSevenZip };
@@ -159,74 +104,35 @@ Kind KindOf(const std::string& document) {
 // back-end (unpacked into `unpack_base`) and watched as the opening
 // engine watches it, or over a folder of pictures (a PDF's pages); its
 // pages are prepared on the workers or loaded on the interface thread.
-struct Side : ViewerSetup {
+struct Side : SideBase {
   // `password`: the document's password when the viewer starts.
   Side(const std::string& document, bool workers, const std::string& password = {}, Kind kind = Kind::kZip,
        const std::string& unpack_base = {})
-      : ViewerSetup(0), sevenz([unpack_base] { return unpack_base; }, {}, "7zz", &config) {
-    GetArchivePasswordState().StartDocument();
-    GetArchivePasswordState().ArchivePassword = password;
-    GetArchivePasswordState().RememberOnceOpened = [this] {
-      ++remembered;
-      EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-    };
+      : SideBase(password), sevenz([unpack_base] { return unpack_base; }, {}, "7zz", &config) {
     if (kind == Kind::kZip) kind = KindOf(document);
     if (kind == Kind::kFolder || kind == Kind::kPdf) {
       document_kind = kind == Kind::kPdf ? kDocumentPdf : kDocumentImages;
       env.document_kind = document_kind;
       for (int page = 1; page <= kPages; ++page) pages.items.push_back(document + "/" + PageName(page));
     } else if (kind == Kind::kSevenZip) {
-      PageEntries listed;
-      ListRequest request;
-      request.report_errors = false;
-      EXPECT_TRUE(sevenz.List(document, listed, request));
+      List(sevenz, document, /*allow_prompt=*/true);
       watch.Watch(document, DocumentWatch::Identify(document));
-      pages.items = listed;
       env.container_format = ContainerFormat::SevenZip;
       env.backends[static_cast<std::size_t>(ContainerFormat::SevenZip)] = &counting_sevenz;
     } else {
-      PageEntries listed;
-      ListRequest request;
-      request.allow_prompt = false;
-      request.report_errors = false;
-      EXPECT_TRUE(zip.List(document, listed, request));
-      pages.items = listed;
+      List(zip, document);
       env.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &counting;
       env.zip_directory = [] { return DocumentZipDirectory(); };
     }
-    pages.tag = document;
-    window.side_list = pages.items;
-    Viewer().PreparePagesOnWorkers(workers);
-  }
-  ~Side() { GetArchivePasswordState().StartDocument(); }
-  Side(const Side&) = delete;
-  Side& operator=(const Side&) = delete;
-
-  void Go(int page) {
-    Viewer().GoToPage(page);
-    Viewer().FinishPreparedPages();
+    Start(document, workers);
   }
 
-  // The colour of each held page, by its page-list entry.
-  std::map<std::string, QRgb> Colours() const {
-    std::map<std::string, QRgb> colours;
-    for (const PictureCache& slot : cache) {
-      if (slot.mPagNumber == -1) continue;
-      const QImage& picture = slot.mPictureData;
-      colours[pages.items.at(static_cast<std::size_t>(slot.mPagNumber - 1))] =
-          picture.isNull() ? 0 : picture.pixel(0, 0);
-    }
-    return colours;
-  }
-
-  AnsweringPrompt prompt;
   ZipBackend zip{&prompt};
   CountingBackend counting{zip};
   SevenZipBackend sevenz;
   DocumentWatch watch;
   WatchedBackend watched_sevenz{sevenz, watch};
   CountingBackend counting_sevenz{watched_sevenz};
-  int remembered = 0;
 };
 
 // Every held page is the page its entry names.
@@ -273,21 +179,17 @@ TEST(PagesFoundOnWorkers, TheInterfaceThreadAsksTheShareNothing) {
     SCOPED_TRACE(document);
     Side side(document, /*workers=*/true, {}, kind, sources.File("unpack") + "/");
     ASSERT_EQ(side.pages.ListCount(), kPages);
-    const int asked_here = mount.FromInterfaceThread();
-    const int asked = mount.Asked();
-    mount.Delay(20);
-    side.Go(1);
-    side.Go(2);
-    side.Go(kPages);
-    const int asked_here_after = mount.FromInterfaceThread();
-    const int asked_after = mount.Asked();
-    mount.Release();
-    EXPECT_EQ(asked_here_after, asked_here) << "the interface thread asked the share";
+    const AskedOfShare asked = AskedWhile(mount, [&] {
+      side.Go(1);
+      side.Go(2);
+      side.Go(kPages);
+    });
+    EXPECT_EQ(asked.from_interface, 0) << "the interface thread asked the share";
     if (kind == Kind::kSevenZip) {
       // Every page comes from the unpack: nothing at all is asked of the share.
-      EXPECT_EQ(asked_after, asked) << "the share was asked";
+      EXPECT_EQ(asked.in_all, 0) << "the share was asked";
     } else {
-      EXPECT_GT(asked_after, asked) << "the pages were never read";
+      EXPECT_GT(asked.in_all, 0) << "the pages were never read";
     }
     EXPECT_TRUE(side.counting.extracted.empty()) << "extracted on the interface thread";
     EXPECT_TRUE(side.counting_sevenz.extracted.empty()) << "extracted on the interface thread";
@@ -347,10 +249,7 @@ TEST(PagesFoundOnWorkers, APagePreExtractedIsTakenFromThere) {
       side.env.find_cached_page = look;
     }
     side.Go(1);
-    const std::map<std::string, QRgb> colours = side.Colours();
-    ASSERT_EQ(colours.count("p01.png"), 1u);
-    EXPECT_EQ(colours.at("p01.png"), PageColour(5));
-    EXPECT_EQ(colours.at("p02.png"), PageColour(2));
+    ASSERT_NO_FATAL_FAILURE(ExpectFirstPageFromThePreExtraction(side));
     EXPECT_TRUE(side.counting.extracted.empty());
     const std::lock_guard<std::mutex> lock(mutex);
     EXPECT_FALSE(here.empty());
@@ -382,14 +281,6 @@ TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    struct Outcome {
-      std::vector<std::string> items;
-      std::map<std::string, QRgb> colours;
-      std::vector<std::string> boxes;
-      int asked = 0;
-      int current = 0;
-      std::vector<std::string> extracted;
-    };
     // One container for both sides: its encryption headers are random,
     // and a wrong password passes their check byte one time in 256.
     TempDir made;
@@ -446,11 +337,7 @@ TEST(PagesFoundOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
     };
     const Outcome here = run(false);
     const Outcome workers = run(true);
-    EXPECT_EQ(workers.items, here.items);
-    EXPECT_EQ(workers.colours, here.colours);
-    EXPECT_EQ(workers.boxes, here.boxes);
-    EXPECT_EQ(workers.asked, here.asked);
-    EXPECT_EQ(workers.current, here.current);
+    ExpectSameOutcome(workers, here);
     if (c.damage || c.remove) {
       EXPECT_EQ(static_cast<int>(here.items.size()), kPages - 1) << "the page that cannot be read stayed";
       EXPECT_FALSE(here.boxes.empty() && (c.damage || sevenz)) << "the page that cannot be read was not told";
@@ -497,26 +384,9 @@ TEST(PagesFoundOnWorkers, TheWorkerFailsQuietlyAndLeavesNothing) {
     ASSERT_TRUE(located.found);
     ASSERT_TRUE(located.on_worker);
     if (c.loose_gone) std::filesystem::remove(entry);
-    if (c.no_work_folder) {
-      // A file where the work folder was: nothing can be written there.
-      std::string folder = side.work_folder;
-      if (!folder.empty() && folder.back() == '/') folder.pop_back();
-      std::filesystem::remove_all(folder);
-      WriteBytes(folder, "not a folder");
-    }
-    const std::string password = located.on_worker->password.text();
-    EXPECT_EQ(password, c.given);
-    bool found = true;
-    std::thread worker([&] { found = FindPageOnWorker(located); });
-    worker.join();
-    EXPECT_FALSE(found);
-    EXPECT_TRUE(located.file.empty());
-    EXPECT_FALSE(located.on_worker) << "the password copy was kept";
-    EXPECT_FALSE(located.proved_password);
-    EXPECT_TRUE(boxes.shown().empty());
-    if (!c.no_work_folder && !side.work_folder.empty()) {
-      EXPECT_TRUE(NamesIn(side.work_folder).empty());
-    }
+    if (c.no_work_folder) side.BlockWorkFolder();
+    EXPECT_EQ(located.on_worker->password.text(), c.given);
+    ExpectFailsQuietlyOnWorker(located, side, boxes, c.no_work_folder);
     EXPECT_TRUE(side.counting.extracted.empty());
   }
 }

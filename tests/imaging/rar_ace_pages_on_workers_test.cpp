@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QThread>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +25,7 @@
 #include "platform/message_box.h"
 #include "tests/containers/ace_fixtures.h"
 #include "tests/containers/rar_encrypted_fixtures.h"
+#include "tests/imaging/pages_on_workers_fixtures.h"
 #include "tests/imaging/viewer_fakes.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/rar5_writer.h"
@@ -33,19 +34,7 @@ namespace folivant {
 namespace {
 
 using namespace folivant::testing;
-
-constexpr int kPages = 6;
-
-// The red of page `page`: each page of the fixtures is one colour.
-QRgb PageColour(int page) { return qRgb(20 * page, 0, 0); }
-
-std::string PageBytes(int page) {
-  QImage picture(30, 40, QImage::Format_RGB32);
-  picture.fill(PageColour(page));
-  return Encoded(picture, "png");
-}
-
-std::string PageName(int page) { return "p0" + std::to_string(page) + ".png"; }
+using namespace folivant::testing::pages_on_workers;
 
 // How a container's pages are stored.
 enum class Kind {
@@ -97,100 +86,25 @@ std::string ContainerBytes(Kind kind) {
 
 std::string ContainerName(Kind kind) { return FormatOf(kind) == ContainerFormat::Ace ? "comic.cba" : "comic.cbr"; }
 
-// Hands every call on to the back-end, counting the extractions asked of
-// it: they are the ones made on the interface thread.
-class CountingBackend : public ContainerBackend {
- public:
-  explicit CountingBackend(ContainerBackend& inner) : inner_(inner) {}
-  bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override {
-    return inner_.List(archive, pages, request);
-  }
-  bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
-               const std::string& dest_name, bool report_errors) override {
-    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-    extracted.push_back(entry);
-    return inner_.Extract(archive, entry, dest_folder, dest_name, report_errors);
-  }
-  bool AskPasswordAgain(const std::string& archive) override { return inner_.AskPasswordAgain(archive); }
-  std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& archive) override {
-    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-    return inner_.ExtractionForWorker(archive);
-  }
-
-  std::vector<std::string> extracted;
-
- private:
-  ContainerBackend& inner_;
-};
-
-// Answers every password question with "right".
-class AnsweringPrompt : public PasswordPrompt {
- public:
-  bool AskPassword(const std::string& /*archive*/) override {
-    ++asked;
-    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-    ArchivePasswordState& state = GetArchivePasswordState();
-    state.ArchivePassword = "right";
-    state.PasswordEntered = true;
-    return true;
-  }
-  int asked = 0;
-};
-
 // A viewer over a RAR or ACE container listed by its back-end, as opening
 // it does; its pages are prepared on the workers or loaded on the
 // interface thread.
-struct Side : ViewerSetup {
+struct Side : SideBase {
   // `password`: the document's password when the viewer starts.
   Side(const std::string& document, ContainerFormat format, bool workers, const std::string& password = {})
-      : ViewerSetup(0) {
-    GetArchivePasswordState().StartDocument();
-    GetArchivePasswordState().ArchivePassword = password;
-    GetArchivePasswordState().RememberOnceOpened = [this] {
-      ++remembered;
-      EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-    };
+      : SideBase(password) {
     env.container_format = format;
     counting = std::make_unique<CountingBackend>(format == ContainerFormat::Ace ? static_cast<ContainerBackend&>(ace)
                                                                                 : static_cast<ContainerBackend&>(rar));
-    PageEntries listed;
-    ListRequest request;
-    request.allow_prompt = false;
-    request.report_errors = false;
-    EXPECT_TRUE(counting->List(document, listed, request));
-    pages.items = listed;
+    List(*counting, document);
     env.backends = {};
     env.backends[static_cast<std::size_t>(format)] = counting.get();
-    pages.tag = document;
-    window.side_list = pages.items;
-    Viewer().PreparePagesOnWorkers(workers);
-  }
-  ~Side() { GetArchivePasswordState().StartDocument(); }
-  Side(const Side&) = delete;
-  Side& operator=(const Side&) = delete;
-
-  void Go(int page) {
-    Viewer().GoToPage(page);
-    Viewer().FinishPreparedPages();
+    Start(document, workers);
   }
 
-  // The colour of each held page, by its page-list entry.
-  std::map<std::string, QRgb> Colours() const {
-    std::map<std::string, QRgb> colours;
-    for (const PictureCache& slot : cache) {
-      if (slot.mPagNumber == -1) continue;
-      const QImage& picture = slot.mPictureData;
-      colours[pages.items.at(static_cast<std::size_t>(slot.mPagNumber - 1))] =
-          picture.isNull() ? 0 : picture.pixel(0, 0);
-    }
-    return colours;
-  }
-
-  AnsweringPrompt prompt;
   RarBackend rar{&prompt};
   AceBackend ace{&prompt};
   std::unique_ptr<CountingBackend> counting;
-  int remembered = 0;
 };
 
 // Every held page is the page its entry names; `placeholder`, when held,
@@ -218,18 +132,14 @@ TEST(RarAndAcePagesOnWorkers, TheInterfaceThreadAsksTheShareNothing) {
     mount.AddFile("slow/" + name, ContainerBytes(kind));
     Side side(mount.Slow() + "/" + name, FormatOf(kind), /*workers=*/true);
     ASSERT_EQ(side.pages.ListCount(), kPages);
-    const int asked_here = mount.FromInterfaceThread();
-    const int asked = mount.Asked();
-    mount.Delay(20);
-    side.Go(1);
-    side.Go(2);
-    side.Go(kPages);
-    side.Go(3);
-    const int asked_here_after = mount.FromInterfaceThread();
-    const int asked_after = mount.Asked();
-    mount.Release();
-    EXPECT_EQ(asked_here_after, asked_here) << "the interface thread asked the share";
-    EXPECT_GT(asked_after, asked) << "the pages were never read";
+    const AskedOfShare asked = AskedWhile(mount, [&] {
+      side.Go(1);
+      side.Go(2);
+      side.Go(kPages);
+      side.Go(3);
+    });
+    EXPECT_EQ(asked.from_interface, 0) << "the interface thread asked the share";
+    EXPECT_GT(asked.in_all, 0) << "the pages were never read";
     EXPECT_TRUE(side.counting->extracted.empty()) << "extracted on the interface thread";
     EXPECT_EQ(side.pages.ListCount(), kPages);
     EXPECT_EQ(side.current_page, 3);
@@ -278,14 +188,6 @@ TEST(RarAndAcePagesOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    struct Outcome {
-      std::vector<std::string> items;
-      std::map<std::string, QRgb> colours;
-      std::vector<std::string> boxes;
-      int asked = 0;
-      int current = 0;
-      std::vector<std::string> extracted;
-    };
     const auto run = [&](bool workers) {
       Outcome outcome;
       TempDir sources;
@@ -315,11 +217,7 @@ TEST(RarAndAcePagesOnWorkers, APageThatFailsOnTheWorkerIsLoadedAgainHere) {
     };
     const Outcome here = run(false);
     const Outcome workers = run(true);
-    EXPECT_EQ(workers.items, here.items);
-    EXPECT_EQ(workers.colours, here.colours);
-    EXPECT_EQ(workers.boxes, here.boxes);
-    EXPECT_EQ(workers.asked, here.asked);
-    EXPECT_EQ(workers.current, here.current);
+    ExpectSameOutcome(workers, here);
     if (c.kind == Kind::kRarEncrypted) {
       // Asked once, on the interface thread, when the first page failed.
       EXPECT_EQ(workers.asked, 1);
@@ -370,25 +268,9 @@ TEST(RarAndAcePagesOnWorkers, TheWorkerFailsQuietlyAndLeavesNothing) {
       std::filesystem::remove(document);
       WriteBytes(document, ContainerBytes(c.kind) + std::string(64, '\0'));
     }
-    if (c.no_work_folder) {
-      // A file where the work folder was: nothing can be written there.
-      std::string folder = side.work_folder;
-      if (!folder.empty() && folder.back() == '/') folder.pop_back();
-      std::filesystem::remove_all(folder);
-      WriteBytes(folder, "not a folder");
-    }
+    if (c.no_work_folder) side.BlockWorkFolder();
     EXPECT_EQ(located.on_worker->password.text(), c.given);
-    bool found = true;
-    std::thread worker([&] { found = FindPageOnWorker(located); });
-    worker.join();
-    EXPECT_FALSE(found);
-    EXPECT_TRUE(located.file.empty());
-    EXPECT_FALSE(located.on_worker) << "the password copy was kept";
-    EXPECT_FALSE(located.proved_password);
-    EXPECT_TRUE(boxes.shown().empty());
-    if (!c.no_work_folder && !side.work_folder.empty()) {
-      EXPECT_TRUE(NamesIn(side.work_folder).empty());
-    }
+    ExpectFailsQuietlyOnWorker(located, side, boxes, c.no_work_folder);
     EXPECT_TRUE(side.counting->extracted.empty());
   }
 }
@@ -414,10 +296,7 @@ TEST(RarAndAcePagesOnWorkers, APagePreExtractedIsTakenFromThere) {
       });
     };
     side.Go(1);
-    const std::map<std::string, QRgb> colours = side.Colours();
-    ASSERT_EQ(colours.count(PageName(1)), 1u);
-    EXPECT_EQ(colours.at(PageName(1)), PageColour(5));
-    EXPECT_EQ(colours.at(PageName(2)), PageColour(2));
+    ASSERT_NO_FATAL_FAILURE(ExpectFirstPageFromThePreExtraction(side));
     EXPECT_TRUE(side.counting->extracted.empty());
   }
 }

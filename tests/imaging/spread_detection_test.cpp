@@ -662,6 +662,25 @@ class PageSampleLoading : public ::testing::Test, public LoadingSetup {
     ASSERT_EQ(listed, names.names);
     env.backends[static_cast<std::size_t>(ContainerFormat::Zip)] = &zip;
   }
+  // Decodes the samples `found` (a picture of 90 x 60) and `missing` (one
+  // the worker does not find) on a page worker, running `meanwhile` before
+  // the workers are waited for: the first gives its ratio, the second
+  // nothing.
+  static void ExpectDecodedOnWorker(const SampleDecode& found, const SampleDecode& missing,
+                                    const std::function<void()>& meanwhile = {}) {
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(missing);
+    std::optional<double> ratio;
+    std::optional<double> no_ratio = 1;
+    RunOnPageWorker([&] {
+      ratio = found();
+      no_ratio = missing();
+    });
+    if (meanwhile) meanwhile();
+    WaitForPageWorkers();
+    EXPECT_DOUBLE_EQ(ratio.value_or(0), 1.5);
+    EXPECT_EQ(no_ratio, std::nullopt);
+  }
   ZipBackend zip;
   PageNameList names;
   std::vector<std::pair<std::string, std::string>> zip_entries;
@@ -738,19 +757,11 @@ TEST_F(PageSampleLoading, LoosePicturesAreLookedForByTheWorker) {
   const SampleDecode found = LocatePageSample(names, env, 1);
   const SampleDecode missing = LocatePageSample(names, env, 2);
   EXPECT_EQ(mount.FromInterfaceThread(), 0) << "the calling thread asked the held share";
-  ASSERT_TRUE(found);
-  ASSERT_TRUE(missing);
-  std::optional<double> ratio;
-  std::optional<double> no_ratio = 1;
-  RunOnPageWorker([&] {
-    ratio = found();
-    no_ratio = missing();
+  // The share is released once the worker waits for it.
+  ExpectDecodedOnWorker(found, missing, [&] {
+    EXPECT_TRUE(mount.WaitForWaiting(1));
+    mount.Release();
   });
-  ASSERT_TRUE(mount.WaitForWaiting(1));
-  mount.Release();
-  WaitForPageWorkers();
-  EXPECT_DOUBLE_EQ(ratio.value_or(0), 1.5);
-  EXPECT_EQ(no_ratio, std::nullopt);
 }
 
 // A RAR container on a share that answers slowly: its samples are
@@ -782,20 +793,10 @@ TEST_F(PageSampleLoading, RarSamplesAreExtractedByTheWorker) {
   const SampleDecode found = LocatePageSample(names, env, 1);
   const SampleDecode missing = LocatePageSample(names, env, 2);
   EXPECT_EQ(mount.FromInterfaceThread(), asked_here) << "the calling thread asked the share";
-  ASSERT_TRUE(found);
-  ASSERT_TRUE(missing);
-  std::optional<double> ratio;
-  std::optional<double> no_ratio = 1;
-  RunOnPageWorker([&] {
-    ratio = found();
-    no_ratio = missing();
-  });
-  WaitForPageWorkers();
+  ASSERT_NO_FATAL_FAILURE(ExpectDecodedOnWorker(found, missing));
   const int asked_after = mount.Asked();
   mount.Release();
   EXPECT_GT(asked_after, asked) << "the samples were never read";
-  EXPECT_DOUBLE_EQ(ratio.value_or(0), 1.5);
-  EXPECT_EQ(no_ratio, std::nullopt);
 }
 
 TEST_F(PageSampleLoading, TheViewersEnvironmentScansTheContainer) {

@@ -31,6 +31,7 @@ namespace folivant::platform {
 namespace {
 
 using testing::HungMount;
+using testing::ShownChooserRowType;
 using testing::InterfaceLatency;
 using testing::ThreadCount;
 
@@ -108,17 +109,6 @@ TEST(LinkedMountTest, PathsTypedThroughALinkToAHungMountHoldNoHealthyFolderBack)
   EXPECT_TRUE(boxes.shown().empty());
 }
 
-// The type shown of the row named `name`, once it is there.
-QString RowType(FileChooserDialog& dialog, const std::string& name) {
-  QTreeView& list = testing::ChooserList(dialog);
-  const QAbstractItemModel& model = *list.model();
-  for (int r = 0; r < model.rowCount(list.rootIndex()); ++r) {
-    const QModelIndex row = model.index(r, 0, list.rootIndex());
-    if (testing::ChooserRowName(row) == name) return model.index(r, 2, list.rootIndex()).data().toString();
-  }
-  return {};
-}
-
 // Goes to `folder` by typing it into Look in.
 void TypeFolder(FileChooserDialog& dialog, const std::string& folder) {
   auto* look_in = dialog.findChild<QLineEdit*>("folderEdit");
@@ -157,10 +147,10 @@ TEST(LinkedMountTest, TheFolderOfAnEntryLeadingToAHungMountListsAndHoldsBackNoFo
 
       // Up to the folder of the entry: listed, the entry by its name.
       TypeFolder(dialog, home);
-      EXPECT_TRUE(WaitFor([&] { return dialog.Folder() == home && RowType(dialog, "shelf") == "Folder"; }))
+      EXPECT_TRUE(WaitFor([&] { return dialog.Folder() == home && ShownChooserRowType(dialog, "shelf") == "Folder"; }))
           << dialog.Folder();
-      EXPECT_TRUE(WaitFor([&] { return RowType(dialog, nas) == "Not answering"; }))
-          << RowType(dialog, nas).toStdString();
+      EXPECT_TRUE(WaitFor([&] { return ShownChooserRowType(dialog, nas) == "Not answering"; }))
+          << ShownChooserRowType(dialog, nas).toStdString();
       EXPECT_TRUE(WaitFor([&] { return mount.Waiting() > 0; }));
 
       // Back into the folder beside it, while the mount still hangs.
@@ -174,7 +164,8 @@ TEST(LinkedMountTest, TheFolderOfAnEntryLeadingToAHungMountListsAndHoldsBackNoFo
       // Once the mount answers, the entry's row fills in.
       TypeFolder(dialog, home);
       mount.Release();
-      EXPECT_TRUE(WaitFor([&] { return RowType(dialog, nas) == "Folder"; })) << RowType(dialog, nas).toStdString();
+      EXPECT_TRUE(WaitFor([&] { return ShownChooserRowType(dialog, nas) == "Folder"; }))
+          << ShownChooserRowType(dialog, nas).toStdString();
     }
     EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= before + kSlack; })) << ThreadCount() << " vs " << before;
     EXPECT_TRUE(boxes.shown().empty());
@@ -214,8 +205,9 @@ TEST(LinkedMountTest, AMountPointIsListedFromTheMountTableAndAskedOnlyWhenEntere
   auto* places = dialog.findChild<PlacesView*>("placesList");
   ASSERT_NE(places, nullptr);
   EXPECT_TRUE(WaitFor([&] {
-    return RowType(dialog, nas) == "Folder" && RowType(dialog, "a.cbz") != "" && !places->Asking();
-  })) << RowType(dialog, nas).toStdString();
+    return ShownChooserRowType(dialog, nas) == "Folder" && ShownChooserRowType(dialog, "a.cbz") != "" &&
+           !places->Asking();
+  })) << ShownChooserRowType(dialog, nas).toStdString();
   EXPECT_NE(PlaceOf(dialog, mount.Root()), nullptr) << "the share is not among the places";
   EXPECT_EQ(mount.Requests(), requests) << "the mount point was asked";
   EXPECT_EQ(mount.Waiting(), 0);
@@ -268,8 +260,8 @@ TEST(LinkedMountTest, AnUnansweredRowIsChosenOnlyOnceItsAnswerSaysWhatItIs) {
       if (save) dialog.ProposeName("keep.cbz");
       dialog.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-      ASSERT_TRUE(WaitFor([&] { return RowType(dialog, "nas") == "Not answering"; }))
-          << RowType(dialog, "nas").toStdString();
+      ASSERT_TRUE(WaitFor([&] { return ShownChooserRowType(dialog, "nas") == "Not answering"; }))
+          << ShownChooserRowType(dialog, "nas").toStdString();
       auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
       ASSERT_NE(name, nullptr);
       const QString proposed = name->text();
@@ -287,8 +279,10 @@ TEST(LinkedMountTest, AnUnansweredRowIsChosenOnlyOnceItsAnswerSaysWhatItIs) {
 
       // Filled in: nothing given while it did not answer acts now.
       mount.Release();
-      ASSERT_TRUE(WaitFor([&] { return RowType(dialog, "nas") != "Not answering" && !RowType(dialog, "nas").isEmpty(); }));
-      EXPECT_EQ(RowType(dialog, "nas"), c.file ? "File" : "Folder");
+      ASSERT_TRUE(WaitFor([&] {
+        return ShownChooserRowType(dialog, "nas") != "Not answering" && !ShownChooserRowType(dialog, "nas").isEmpty();
+      }));
+      EXPECT_EQ(ShownChooserRowType(dialog, "nas"), c.file ? "File" : "Folder");
       QTest::qWait(50);
       EXPECT_TRUE(dialog.isVisible());
       EXPECT_EQ(dialog.Folder(), home);

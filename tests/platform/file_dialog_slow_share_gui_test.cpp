@@ -6,7 +6,6 @@
 // answer is shown as such whatever the type filter.
 #include <QTest>
 #include <QToolButton>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -30,6 +29,7 @@ namespace folivant::platform {
 namespace {
 
 using testing::HungMount;
+using testing::ShownChooserRowType;
 using Mode = FileChooserDialog::Mode;
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 20000) { return QTest::qWaitFor(condition, ms); }
@@ -69,6 +69,17 @@ class SlowShareTest : public ::testing::Test {
   }
   std::vector<int> AskedTimes(int times) const { return std::vector<int>(kFolders, times * one_stat); }
 
+  // Double-clicks the shelf's first sub-folder and waits until it is
+  // listed and the share has no request left to answer.
+  void EnterFirstFolder(FileChooserDialog& dialog) {
+    const std::string entered = mount.Slow() + "/shelf/" + Name(0);
+    ASSERT_TRUE(testing::DoubleClickChooserRow(dialog, Name(0)));
+    ASSERT_TRUE(WaitFor([&] {
+      return dialog.Folder() == entered && testing::ChooserRows(dialog) == std::vector<std::string>{"inside.cbz"};
+    })) << dialog.Folder();
+    ASSERT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
+  }
+
   testing::PrivateDesktopFolders desktop;
   HungMount mount;
   std::vector<std::string> rows;
@@ -90,12 +101,7 @@ TEST_F(SlowShareTest, EachEntryIsAskedOncePerListingSeveralAtATime) {
   ASSERT_TRUE(WaitFor([&] { return testing::ChooserRows(dialog) == rows; }));
   ASSERT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
   EXPECT_EQ(Asked(), AskedTimes(1));
-  ASSERT_TRUE(testing::DoubleClickChooserRow(dialog, Name(0)));
-  ASSERT_TRUE(WaitFor([&] {
-    return dialog.Folder() == shelf + "/" + Name(0) &&
-           testing::ChooserRows(dialog) == std::vector<std::string>{"inside.cbz"};
-  })) << dialog.Folder();
-  ASSERT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(EnterFirstFolder(dialog));
   const int entered = mount.Described("slow/shelf/" + Name(0));
 
   auto* back = dialog.findChild<QToolButton*>("backButton");
@@ -114,18 +120,10 @@ TEST_F(SlowShareTest, EachEntryIsAskedOncePerListingSeveralAtATime) {
 // Double-clicks the row named `name` as the list shows it now, without
 // waiting for its folder's read; false when there is none.
 bool DoubleClickShownRow(FileChooserDialog& dialog, const std::string& name) {
-  QTreeView& list = testing::ChooserList(dialog);
-  const QAbstractItemModel& model = *list.model();
-  for (int r = 0; r < model.rowCount(list.rootIndex()); ++r) {
-    const QModelIndex row = model.index(r, 0, list.rootIndex());
-    if (testing::ChooserRowName(row) != name) continue;
-    list.scrollTo(row);
-    const QPoint where = list.visualRect(row).center();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, where);
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, where);
-    return true;
-  }
-  return false;
+  const QModelIndex row = testing::ShownChooserRow(dialog, name);
+  if (!row.isValid()) return false;
+  testing::DoubleClickChooserIndex(dialog, row);
+  return true;
 }
 
 // Back to the folder, then at once into one of its sub-folders: the
@@ -137,12 +135,7 @@ TEST_F(SlowShareTest, ASubFolderEnteredAfterTheListingWaitsForNoReadOfItsParent)
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   ASSERT_TRUE(WaitFor([&] { return testing::ChooserRows(dialog) == rows; }));
-  ASSERT_TRUE(testing::DoubleClickChooserRow(dialog, Name(0)));
-  ASSERT_TRUE(WaitFor([&] {
-    return dialog.Folder() == shelf + "/" + Name(0) &&
-           testing::ChooserRows(dialog) == std::vector<std::string>{"inside.cbz"};
-  })) << dialog.Folder();
-  ASSERT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(EnterFirstFolder(dialog));
 
   auto* back = dialog.findChild<QToolButton*>("backButton");
   ASSERT_NE(back, nullptr);
@@ -199,17 +192,6 @@ TEST_F(SlowShareTest, ADialogClosedAsksNothingMore) {
   EXPECT_LT(entries_asked(), kFolders) << "every entry was asked for a dialog gone";
 }
 
-// The type shown of the row named `name`, once it is there.
-QString RowType(FileChooserDialog& dialog, const std::string& name) {
-  QTreeView& list = testing::ChooserList(dialog);
-  const QAbstractItemModel& model = *list.model();
-  for (int r = 0; r < model.rowCount(list.rootIndex()); ++r) {
-    const QModelIndex row = model.index(r, 0, list.rootIndex());
-    if (testing::ChooserRowName(row) == name) return model.index(r, 2, list.rootIndex()).data().toString();
-  }
-  return {};
-}
-
 // HOME/nas, a link to a share that answers nothing, is shown as not
 // answering under the comic filter too: it may be a folder.
 TEST(NotAnsweringRowTest, ShowsWhateverTheTypeFilter) {
@@ -225,12 +207,12 @@ TEST(NotAnsweringRowTest, ShowsWhateverTheTypeFilter) {
   FileChooserDialog dialog(Mode::OpenOne, "Open", {{"Comic", "*.cbz"}, {"All", "*"}}, 1, {home});
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  EXPECT_TRUE(WaitFor([&] { return RowType(dialog, "nas") == "Not answering"; }))
+  EXPECT_TRUE(WaitFor([&] { return ShownChooserRowType(dialog, "nas") == "Not answering"; }))
       << ::testing::PrintToString(testing::ChooserRows(dialog));
-  EXPECT_EQ(RowType(dialog, "notes.txt"), "") << "the filter let another file through";
+  EXPECT_EQ(ShownChooserRowType(dialog, "notes.txt"), "") << "the filter let another file through";
   EXPECT_EQ(mount.FromInterfaceThread(), 0);
   mount.Release();
-  EXPECT_TRUE(WaitFor([&] { return RowType(dialog, "nas") == "Folder"; }));
+  EXPECT_TRUE(WaitFor([&] { return ShownChooserRowType(dialog, "nas") == "Folder"; }));
 }
 
 }  // namespace

@@ -66,16 +66,30 @@ inline std::vector<std::string> ChooserRows(QWidget& dialog) {
   return rows;
 }
 
-inline QModelIndex ChooserRow(QWidget& dialog, const std::string& name) {
-  WaitListed(dialog);
+// The row named `name` as the list shows it now, without waiting for its
+// folder's read; invalid when there is none (yet).
+inline QModelIndex ShownChooserRow(QWidget& dialog, const std::string& name) {
   QTreeView& list = ChooserList(dialog);
   const QAbstractItemModel& model = *list.model();
   for (int r = 0; r < model.rowCount(list.rootIndex()); ++r) {
     const QModelIndex row = model.index(r, 0, list.rootIndex());
     if (ChooserRowName(row) == name) return row;
   }
-  ADD_FAILURE() << "no row " << name;
   return {};
+}
+
+// The type the list shows now for the row named `name`; empty when there
+// is no such row (yet).
+inline QString ShownChooserRowType(QWidget& dialog, const std::string& name) {
+  const QModelIndex row = ShownChooserRow(dialog, name);
+  return row.isValid() ? row.sibling(row.row(), 2).data().toString() : QString();
+}
+
+inline QModelIndex ChooserRow(QWidget& dialog, const std::string& name) {
+  WaitListed(dialog);
+  const QModelIndex row = ShownChooserRow(dialog, name);
+  if (!row.isValid()) ADD_FAILURE() << "no row " << name;
+  return row;
 }
 
 // Clicks the row named `name` (with `keys` held); false when there is none.
@@ -88,14 +102,19 @@ inline bool ClickChooserRow(QWidget& dialog, const std::string& name, Qt::Keyboa
   return true;
 }
 
-inline bool DoubleClickChooserRow(QWidget& dialog, const std::string& name) {
-  const QModelIndex row = ChooserRow(dialog, name);
-  if (!row.isValid()) return false;
+// Double-clicks `row` of the list, brought into view first.
+inline void DoubleClickChooserIndex(QWidget& dialog, const QModelIndex& row) {
   QTreeView& list = ChooserList(dialog);
   list.scrollTo(row);
   const QPoint where = list.visualRect(row).center();
   QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, where);
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, where);
+}
+
+inline bool DoubleClickChooserRow(QWidget& dialog, const std::string& name) {
+  const QModelIndex row = ChooserRow(dialog, name);
+  if (!row.isValid()) return false;
+  DoubleClickChooserIndex(dialog, row);
   return true;
 }
 
