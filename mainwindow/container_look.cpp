@@ -1,6 +1,5 @@
 #include "mainwindow/container_look.h"
 
-#include <QMetaObject>
 #include <QWidget>
 
 #include <chrono>
@@ -30,7 +29,8 @@ ContainerLook::ContainerLook(QWidget* window, Judge judge)
     : window_(window),
       judge_(std::move(judge)),
       asker_(&receiver_),
-      keys_(std::make_unique<HeldKeys>(window, [this] { asker_.GiveUp(kLook); })) {}
+      keys_(std::make_unique<platform::WaitKeys>(window, [this] { asker_.GiveUp(kLook); },
+                                                 platform::EscapeFrom::kItsWindow, platform::OtherInput::kHeld)) {}
 
 ContainerLook::~ContainerLook() {
   *alive_ = false;
@@ -80,15 +80,15 @@ std::optional<DocumentLook> ContainerLook::Look(const std::string& container) {
   bool counts = false;
   {
     const platform::BusyPointer busy(window_.data());
-    waiting_ = true;
     keys_->Waiting(true);
     counts = platform::asking_detail::RunUntilHeard(
         state, kLook, number, [heard] { return heard->has_value(); }, window_.data());
     if (!*alive) return std::nullopt;
     keys_->Waiting(false);
-    waiting_ = false;
   }
-  GiveKeysBackSoon();
+  // A key given back may start a page change whose look waits: the keys
+  // after it stay held until that one has answered.
+  keys_->GiveBackSoon();
   if (!counts || !heard->has_value()) return std::nullopt;
   const platform::Answer<Identity>& answer = **heard;
   if (answer.DoesNotAnswer()) {
@@ -98,19 +98,6 @@ std::optional<DocumentLook> ContainerLook::Look(const std::string& container) {
   }
   if (!answer.value) return std::nullopt;
   return judge_(container, *answer.value);
-}
-
-void ContainerLook::GiveKeysBackSoon() {
-  if (!keys_->Holding()) return;
-  QMetaObject::invokeMethod(
-      &receiver_,
-      [this, alive = std::weak_ptr<bool>(alive_)] {
-        // A key given back may start a page change whose look waits: the
-        // keys after it stay held until that one has answered.
-        for (std::shared_ptr<bool> live = alive.lock(); live && *live && !waiting_ && keys_->GiveNext();) {
-        }
-      },
-      Qt::QueuedConnection);
 }
 
 }  // namespace folivant
