@@ -5,9 +5,12 @@
 // interface thread waits for it with its event loop running (answer_wait.h):
 // the window repaints and its timers run, the main window shows the busy
 // pointer, and Escape gives the read up. The reader's other input (keys,
-// clicks, the wheel) is refused meanwhile, so no command reaches the
-// back-end, or opens another document, while its listing is away; what the
-// listing does with what was read (a password asked, a message shown) runs
+// clicks, the wheel) is refused meanwhile, so that no command the reader
+// gives reaches the back-end, or opens another document, while its listing
+// is away. Only the reader's input is refused: the timers, and whatever
+// else the event loop delivers, still run during the wait, and a command
+// they start can still reach the back-end meanwhile. What the listing
+// does with what was read (a password asked, a message shown) runs
 // afterwards on the interface thread, as before.
 //
 // Called off the interface thread, or in a process without an event loop,
@@ -31,7 +34,7 @@ namespace read_away_detail {
 // program with an event loop.
 bool ReadsAway();
 // While it lives: the busy pointer on `window`, Escape calls `escape`, and
-// the reader's other input is refused.
+// the reader's other input is refused (platform/answering/wait_keys.h).
 class AwayScope {
  public:
   AwayScope(QWidget* window, std::function<void()> escape);

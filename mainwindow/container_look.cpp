@@ -1,6 +1,5 @@
 #include "mainwindow/container_look.h"
 
-#include <QMetaObject>
 #include <QWidget>
 
 #include <chrono>
@@ -27,7 +26,8 @@ ContainerLook::ContainerLook(QWidget* window, Judge judge)
     : window_(window),
       judge_(std::move(judge)),
       asker_(&receiver_),
-      keys_(std::make_unique<HeldKeys>(window, [this] { asker_.GiveUp(kLook); })) {}
+      keys_(std::make_unique<platform::WaitKeys>(window, [this] { asker_.GiveUp(kLook); },
+                                                 platform::EscapeFrom::kItsWindow, platform::OtherInput::kHeld)) {}
 
 ContainerLook::~ContainerLook() {
   *alive_ = false;
@@ -49,18 +49,17 @@ std::optional<DocumentLook> ContainerLook::Look(const std::string& container) {
   way.quiet = kQuickLook;
   way.past_quiet = [this, alive]() -> std::shared_ptr<void> {
     auto busy = std::make_shared<platform::BusyPointer>(window_.data());
-    waiting_ = true;
     keys_->Waiting(true);
     return std::shared_ptr<void>(nullptr, [this, alive, busy](void*) {
-      if (!*alive) return;
-      keys_->Waiting(false);
-      waiting_ = false;
+      if (*alive) keys_->Waiting(false);
     });
   };
   const platform::Answer<Identity> answer = platform::AwaitAnswer<Identity>(
       asker_, kLook, container, std::string(), [container] { return DocumentWatch::Identify(container); }, way);
   if (!*alive) return std::nullopt;
-  GiveKeysBackSoon();
+  // A key given back may start a page change whose look waits: the keys
+  // after it stay held until that one has answered.
+  keys_->GiveBackSoon();
   if (answer.DoesNotAnswer()) {
     platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), platform::NotAnsweringText(container, answer.error),
                              platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, window_.data());
@@ -68,19 +67,6 @@ std::optional<DocumentLook> ContainerLook::Look(const std::string& container) {
   }
   if (!answer.value) return std::nullopt;
   return judge_(container, *answer.value);
-}
-
-void ContainerLook::GiveKeysBackSoon() {
-  if (!keys_->Holding()) return;
-  QMetaObject::invokeMethod(
-      &receiver_,
-      [this, alive = std::weak_ptr<bool>(alive_)] {
-        // A key given back may start a page change whose look waits: the
-        // keys after it stay held until that one has answered.
-        for (std::shared_ptr<bool> live = alive.lock(); live && *live && !waiting_ && keys_->GiveNext();) {
-        }
-      },
-      Qt::QueuedConnection);
 }
 
 }  // namespace folivant

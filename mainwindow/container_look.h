@@ -15,8 +15,8 @@
 #include <string>
 
 #include "containers/document_watch.h"
-#include "mainwindow/held_keys.h"
 #include "platform/answering/asker.h"
+#include "platform/answering/wait_keys.h"
 #include "platform/file_identity.h"
 
 class QWidget;
@@ -42,15 +42,11 @@ class ContainerLook {
   std::optional<DocumentLook> Look(const std::string& container);
 
  private:
-  void GiveKeysBackSoon();
-
   QPointer<QWidget> window_;
   Judge judge_;
   QObject receiver_;
   platform::Asker asker_;
-  std::unique_ptr<HeldKeys> keys_;
-  // Whether a look waits now (a key given back may start another).
-  bool waiting_ = false;
+  std::unique_ptr<platform::WaitKeys> keys_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

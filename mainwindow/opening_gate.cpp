@@ -1,7 +1,6 @@
 #include "mainwindow/opening_gate.h"
 
 #include <QApplication>
-#include <QMetaObject>
 #include <QWidget>
 #include <utility>
 
@@ -32,7 +31,9 @@ std::shared_ptr<const PreRead> ReadAhead(const std::string& path, const PathExam
 }  // namespace
 
 OpeningGate::OpeningGate(QWidget* window)
-    : window_(window), keys_(std::make_unique<HeldKeys>(window, [this] { asker_.GiveUpAll(); })) {}
+    : window_(window),
+      keys_(std::make_unique<platform::WaitKeys>(window, [this] { asker_.GiveUpAll(); },
+                                                 platform::EscapeFrom::kItsWindow, platform::OtherInput::kHeld)) {}
 
 OpeningGate::Batch::Batch(OpeningGate& gate) : gate_(&gate), alive_(gate.alive_), outer_(gate.batch_) {
   // A batch within a batch is of the outer one.
@@ -98,19 +99,6 @@ void OpeningGate::GiveUp() {
   keys_->Drop();
 }
 
-void OpeningGate::GiveKeysBackSoon() {
-  if (!keys_->Holding()) return;
-  QMetaObject::invokeMethod(
-      &receiver_,
-      [this, alive = std::weak_ptr<bool>(alive_)] {
-        // A key given back may start an open that waits: the keys after it
-        // stay held until that one has run.
-        for (std::shared_ptr<bool> live = alive.lock(); live && *live && !Busy() && keys_->GiveNext();) {
-        }
-      },
-      Qt::QueuedConnection);
-}
-
 void OpeningGate::RunWaiting() {
   // The requests run by the call that started the run, in order; one asked
   // meanwhile (from a wait's event loop or a request's own) joins the end.
@@ -146,8 +134,10 @@ void OpeningGate::RunWaiting() {
     admitted_.reset();
   }
   running_ = false;
-  // What was held while the opens waited acts on what they opened.
-  GiveKeysBackSoon();
+  // What was held while the opens waited acts on what they opened, given
+  // back while the gate is idle: a key given back may start an open that
+  // waits, and the keys after it stay held until that one has run.
+  keys_->GiveBackSoon([this] { return Busy(); });
 }
 
 bool OpeningGate::AskWhileOpening(const std::string& path, std::function<void()> question) {
@@ -161,7 +151,7 @@ bool OpeningGate::AskWhileOpening(const std::string& path, std::function<void()>
   if (!*alive) return false;
   // Asked outside a run of the waiting opens (a queued picture's folder, a
   // changed document), the keys held meanwhile are given back here.
-  if (!running_) GiveKeysBackSoon();
+  if (!running_) keys_->GiveBackSoon([this] { return Busy(); });
   if (answer.DoesNotAnswer()) {
     SayNotAnswering(path, answer.error);
     return false;

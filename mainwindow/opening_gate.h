@@ -12,8 +12,8 @@
 //
 // While a path has not answered, the window keeps answering with the busy
 // pointer; the keys given to it are held and given back once what waits
-// has run (mainwindow/held_keys.h), and Escape gives up every open asked
-// before it: those waiting, those of a batch (a drop) not yet handed
+// has run (platform/answering/wait_keys.h), and Escape gives up every open
+// asked before it: those waiting, those of a batch (a drop) not yet handed
 // over, and the keys held. Once the path has answered, the open goes on as
 // it would have gone at once. A path whose mount the program has stopped
 // asking (too many of its questions hang, asker.h) is said not to answer,
@@ -41,8 +41,8 @@
 #include <string>
 
 #include "containers/known_reads.h"
-#include "mainwindow/held_keys.h"
 #include "platform/answering/asker.h"
+#include "platform/answering/wait_keys.h"
 #include "platform/file_kind.h"
 
 class QWidget;
@@ -136,8 +136,6 @@ class OpeningGate {
   void SayNotAnswering(const std::string& path, int error);
   // Gives up every open asked until now and the keys held.
   void GiveUp();
-  // Gives the held keys back, from the event loop, while the gate is idle.
-  void GiveKeysBackSoon();
 
   QPointer<QWidget> window_;
   QObject receiver_;
@@ -151,7 +149,7 @@ class OpeningGate {
   unsigned generation_ = 0;
   // The generation the batch under way gives its opens.
   std::optional<unsigned> batch_;
-  std::unique_ptr<HeldKeys> keys_;
+  std::unique_ptr<platform::WaitKeys> keys_;
   // The waits under way (an engine step's wait runs inside an open's):
   // the keys are held while there is one.
   int waits_ = 0;

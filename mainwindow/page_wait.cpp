@@ -1,7 +1,5 @@
 #include "mainwindow/page_wait.h"
 
-#include <QMetaObject>
-#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <utility>
@@ -11,17 +9,11 @@
 
 namespace folivant {
 
-namespace {
-
-// How soon the keys held are looked at again while a page change runs.
-constexpr int kGiveBackRetryMs = 10;
-
-}  // namespace
-
 PageWait::PageWait(QWidget* window, std::function<bool()> busy)
     : window_(window),
       busy_(std::move(busy)),
-      keys_(std::make_unique<HeldKeys>(window, [this] { ++escapes_; })) {}
+      keys_(std::make_unique<platform::WaitKeys>(window, [this] { ++escapes_; }, platform::EscapeFrom::kItsWindow,
+                                                 platform::OtherInput::kHeld)) {}
 
 PageWait::~PageWait() { *alive_ = false; }
 
@@ -49,30 +41,12 @@ bool PageWait::Wait(const std::function<bool()>& ready) {
     if (--depth_ == 0) keys_->Waiting(false);
   }
   --waits_;
-  GiveKeysBackSoon();
+  // The keys held are given back once no page change runs (one would
+  // refuse a turn); the change whose wait held them is still ending when
+  // the give-back first looks.
+  keys_->GiveBackSoon(busy_);
   // A page that came with the Escape is shown.
   return ready() || !given_up();
-}
-
-void PageWait::GiveKeysBackSoon() {
-  if (!keys_->Holding() || depth_ > 0) return;
-  QMetaObject::invokeMethod(&receiver_, [this] { GiveKeysBack(); }, Qt::QueuedConnection);
-}
-
-void PageWait::GiveKeysBack() {
-  const std::weak_ptr<bool> alive = alive_;
-  // A key given back may start a page change that waits again: the keys
-  // after it stay held until that one has ended. The change whose wait
-  // held them is still ending when this first runs.
-  while (depth_ == 0 && keys_->Holding()) {
-    if (busy_ && busy_()) {
-      QTimer::singleShot(kGiveBackRetryMs, &receiver_, [this] { GiveKeysBack(); });
-      return;
-    }
-    if (!keys_->GiveNext()) return;
-    const std::shared_ptr<bool> live = alive.lock();
-    if (!live || !*live) return;
-  }
 }
 
 }  // namespace folivant

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "mainwindow/held_keys.h"
+#include "platform/answering/wait_keys.h"
 
 class QWidget;
 
@@ -46,15 +46,9 @@ class PageWait {
   bool Waiting() const { return depth_ > 0; }
 
  private:
-  void GiveKeysBackSoon();
-  // Gives the keys held back, one after the other, unless a wait or a
-  // page change is under way (then it looks again a little later).
-  void GiveKeysBack();
-
   QPointer<QWidget> window_;
   std::function<bool()> busy_;
-  QObject receiver_;
-  std::unique_ptr<HeldKeys> keys_;
+  std::unique_ptr<platform::WaitKeys> keys_;
   // Waits under way (a command run meanwhile may wait for a page too):
   // all of them, and those past their quiet moment.
   int waits_ = 0;

@@ -15,21 +15,14 @@
 
 #include "platform/answering/answer_wait.h"
 #include "platform/answering/asker.h"
+#include "platform/answering/wait_keys.h"
 
 namespace folivant::platform {
 
-// Where the Escape that gives a wait up is taken.
-enum class EscapeFrom {
-  // Pressed in any window of the program.
-  kAnyWindow,
-  // Pressed in the waiting window itself (any of its controls), not in a
-  // window over it: a box shown meanwhile keeps its own Escape.
-  kItsWindow,
-};
-
 // While it lives: the busy pointer on `window`, and Escape pressed where
-// `from` says calls `escape` instead of reaching its control. A null
-// window shows no pointer; with kItsWindow it takes no Escape either.
+// `from` says calls `escape` instead of reaching its control; the rest of
+// the input passes (wait_keys.h). A null window shows no pointer; with
+// kItsWindow it takes no Escape either.
 class EscapeWait {
  public:
   EscapeWait(QWidget* window, std::function<void()> escape, EscapeFrom from = EscapeFrom::kAnyWindow);

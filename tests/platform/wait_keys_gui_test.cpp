@@ -1,0 +1,267 @@
+// The filter a wait puts on the program's input, for each kind of wait the
+// program has (a question asked with Escape, a program looked for, a
+// listing read away, a window whose keys are held): where Escape gives the
+// wait up, what the rest of the input does while it waits and after, and
+// how the keys held go back: in order, once the owner's change has ended,
+// and not while a wait that a key given back started still runs. These run
+// without a mount of their own, so they hold where FUSE is missing too.
+#include "platform/answering/wait_keys.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace folivant::platform {
+namespace {
+
+// What a control was given, as it reached it past the application's
+// filters.
+class Reached : public QObject {
+ public:
+  explicit Reached(QWidget* control) { control->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        keys += static_cast<QKeyEvent*>(event)->text().toStdString();
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) ++escapes;
+        break;
+      case QEvent::MouseButtonPress:
+        ++clicks;
+        break;
+      case QEvent::Wheel:
+        ++wheels;
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  std::string keys;
+  int escapes = 0;
+  int clicks = 0;
+  int wheels = 0;
+};
+
+// A window with a field and a button, whose Ctrl+K runs an action.
+struct Window {
+  QWidget window;
+  QLineEdit* field = new QLineEdit(&window);
+  QPushButton* button = new QPushButton("Button", &window);
+  QAction* action = new QAction(&window);
+  int shortcuts = 0;
+
+  Window() {
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    window.addAction(action);
+    QObject::connect(action, &QAction::triggered, [this] { ++shortcuts; });
+    window.resize(200, 100);
+  }
+};
+
+enum class Target {
+  kOwn,
+  kOther,
+  // A modal box shown over the waiting window.
+  kBox,
+  // The waiting window's own field while a modal box is over it.
+  kOwnUnderBox,
+};
+enum class Input { kEscape, kLetter, kShortcut, kClick, kWheel };
+
+struct Case {
+  const char* name;
+  EscapeFrom from;
+  OtherInput others;
+  Target target;
+  Input input;
+  // Escapes taken for the wait, and whether the input reached its
+  // control (or ran its shortcut) while the wait ran and once it ended.
+  int escapes;
+  bool during;
+  bool after;
+};
+
+constexpr EscapeFrom kAny = EscapeFrom::kAnyWindow;
+constexpr EscapeFrom kIts = EscapeFrom::kItsWindow;
+constexpr OtherInput kPasses = OtherInput::kPasses;
+constexpr OtherInput kRefused = OtherInput::kRefused;
+constexpr OtherInput kHeld = OtherInput::kHeld;
+
+// clang-format off
+const Case kCases[] = {
+    // A question asked with Escape: Escape from anywhere, the rest passes.
+    {"asked: own Escape", kAny, kPasses, Target::kOwn, Input::kEscape, 1, false, false},
+    {"asked: other Escape", kAny, kPasses, Target::kOther, Input::kEscape, 1, false, false},
+    {"asked: letter", kAny, kPasses, Target::kOwn, Input::kLetter, 0, true, true},
+    {"asked: shortcut", kAny, kPasses, Target::kOwn, Input::kShortcut, 0, true, true},
+    {"asked: click", kAny, kPasses, Target::kOwn, Input::kClick, 0, true, true},
+    // A program looked for from a window: its Escape only.
+    {"search: own Escape", kIts, kPasses, Target::kOwn, Input::kEscape, 1, false, false},
+    {"search: other Escape", kIts, kPasses, Target::kOther, Input::kEscape, 0, true, true},
+    {"search: box Escape", kIts, kPasses, Target::kBox, Input::kEscape, 0, true, true},
+    {"search: letter", kIts, kPasses, Target::kOwn, Input::kLetter, 0, true, true},
+    // A listing read away: Escape from anywhere, the rest refused.
+    {"away: own Escape", kAny, kRefused, Target::kOwn, Input::kEscape, 1, false, false},
+    {"away: other Escape", kAny, kRefused, Target::kOther, Input::kEscape, 1, false, false},
+    {"away: letter", kAny, kRefused, Target::kOwn, Input::kLetter, 0, false, false},
+    {"away: other letter", kAny, kRefused, Target::kOther, Input::kLetter, 0, false, false},
+    {"away: shortcut", kAny, kRefused, Target::kOwn, Input::kShortcut, 0, false, false},
+    {"away: click", kAny, kRefused, Target::kOwn, Input::kClick, 0, false, false},
+    {"away: wheel", kAny, kRefused, Target::kOwn, Input::kWheel, 0, false, false},
+    // A window whose keys are held: its keys go back after the wait; its
+    // shortcuts, its clicks and the other windows' keys act at once.
+    {"held: own Escape", kIts, kHeld, Target::kOwn, Input::kEscape, 1, false, false},
+    {"held: other Escape", kIts, kHeld, Target::kOther, Input::kEscape, 0, true, true},
+    {"held: letter", kIts, kHeld, Target::kOwn, Input::kLetter, 0, false, true},
+    {"held: other letter", kIts, kHeld, Target::kOther, Input::kLetter, 0, true, true},
+    {"held: box letter", kIts, kHeld, Target::kBox, Input::kLetter, 0, true, true},
+    {"held: letter under a box", kIts, kHeld, Target::kOwnUnderBox, Input::kLetter, 0, true, true},
+    {"held: shortcut", kIts, kHeld, Target::kOwn, Input::kShortcut, 0, true, true},
+    {"held: click", kIts, kHeld, Target::kOwn, Input::kClick, 0, true, true},
+};
+// clang-format on
+
+TEST(WaitKeys, EachKindOfWaitTakesEscapeAndTheRestOfTheInputAsItSays) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Window own;
+    Window other;
+    own.window.show();
+    other.window.show();
+    own.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&own.window));
+    QDialog box(&own.window);
+    auto* box_field = new QLineEdit(&box);
+    const bool boxed = c.target == Target::kBox || c.target == Target::kOwnUnderBox;
+    if (boxed) {
+      box.setModal(true);
+      box.show();
+      ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    }
+    QWidget* control = c.target == Target::kOther ? static_cast<QWidget*>(other.field)
+                       : c.target == Target::kBox ? static_cast<QWidget*>(box_field)
+                                                  : own.field;
+    // The field takes Ctrl+K as its own key; the button leaves it to the
+    // window's shortcut.
+    if (c.input == Input::kShortcut || c.input == Input::kClick || c.input == Input::kWheel) control = own.button;
+    const Reached reached(control);
+    const auto seen = [&] {
+      switch (c.input) {
+        case Input::kEscape:
+          return reached.escapes > 0;
+        case Input::kLetter:
+          return reached.keys == "a";
+        case Input::kShortcut:
+          return own.shortcuts > 0;
+        case Input::kClick:
+          return reached.clicks > 0;
+        case Input::kWheel:
+          return reached.wheels > 0;
+      }
+      return false;
+    };
+
+    int escapes = 0;
+    WaitKeys keys(&own.window, [&escapes] { ++escapes; }, c.from, c.others);
+    keys.Waiting(true);
+    switch (c.input) {
+      case Input::kEscape:
+        QTest::keyClick(control, Qt::Key_Escape);
+        break;
+      case Input::kLetter:
+        QTest::keyClick(control, Qt::Key_A);
+        break;
+      case Input::kShortcut:
+        QTest::keyClick(control, Qt::Key_K, Qt::ControlModifier);
+        break;
+      case Input::kClick:
+        QTest::mouseClick(control, Qt::LeftButton);
+        break;
+      case Input::kWheel: {
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &wheel);
+        break;
+      }
+    }
+    EXPECT_EQ(escapes, c.escapes);
+    EXPECT_EQ(seen(), c.during) << "while the wait ran";
+    keys.Waiting(false);
+    keys.GiveBackSoon();
+    QCoreApplication::sendPostedEvents(&keys);
+    EXPECT_EQ(seen(), c.after) << "once the wait ended";
+    EXPECT_FALSE(keys.Holding());
+    EXPECT_EQ(escapes, c.escapes);
+    if (boxed) box.hide();
+  }
+}
+
+// The keys held go back in the order they came once the owner's change
+// has ended, each to the control it was given to; a key given back that
+// starts another wait keeps the keys after it held, behind the keys given
+// during that wait, until that wait has ended too.
+TEST(WaitKeys, HeldKeysGoBackInOrderOnceTheChangeEndsAndNotDuringAWaitTheyStart) {
+  Window own;
+  own.window.show();
+  own.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&own.window));
+  auto* second = new QLineEdit(&own.window);
+  int escapes = 0;
+  WaitKeys keys(&own.window, [&escapes] { ++escapes; }, EscapeFrom::kItsWindow, OtherInput::kHeld);
+  bool busy = true;
+  int looks = 0;
+  const auto changing = [&busy, &looks] {
+    ++looks;
+    return busy;
+  };
+  // A "w" given back starts a wait of its own, which its test ends.
+  bool waiting_again = false;
+  QObject::connect(own.field, &QLineEdit::textChanged, [&](const QString& text) {
+    if (!text.endsWith('w')) return;
+    waiting_again = true;
+    keys.Waiting(true);
+  });
+
+  keys.Waiting(true);
+  QTest::keyClicks(own.field, "ab");
+  QTest::keyClicks(second, "c");
+  QTest::keyClicks(own.field, "wd");
+  EXPECT_EQ(own.field->text(), "");
+  EXPECT_EQ(second->text(), "");
+  keys.Waiting(false);
+  keys.GiveBackSoon(changing);
+  // While the change runs, nothing goes back: the give-back looks again
+  // and again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return looks >= 3; }, 5000));
+  EXPECT_EQ(own.field->text(), "");
+  busy = false;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waiting_again; }, 5000));
+  EXPECT_EQ(own.field->text(), "abw");
+  EXPECT_EQ(second->text(), "c");
+  // Given during the second wait: behind the "d" still held.
+  QTest::keyClicks(own.field, "e");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(own.field->text(), "abw");
+  keys.Waiting(false);
+  keys.GiveBackSoon(changing);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !keys.Holding(); }, 5000));
+  EXPECT_EQ(own.field->text(), "abwde");
+  EXPECT_EQ(escapes, 0);
+}
+
+}  // namespace
+}  // namespace folivant::platform
