@@ -19,6 +19,7 @@ PageWait::~PageWait() { *alive_ = false; }
 
 bool PageWait::Wait(const std::function<bool()>& ready) {
   if (ready()) return true;
+  if (closing_) return false;
   const std::shared_ptr<bool> alive = alive_;
   const std::uint64_t escapes = escapes_;
   const auto given_up = [&] { return escapes_ != escapes; };

@@ -37,8 +37,12 @@ class PageWait {
   // or this object or its window went meanwhile.
   bool Wait(const std::function<bool()>& ready);
 
-  // Ends the waits under way as Escape does (the window is closing).
+  // The window is closing: the waits under way end as Escape ends them,
+  // and a wait begun from now on (a page change a key queued before the
+  // close started) gives up at once unless its page is ready. The close
+  // waits for the open under way, which such a wait would hold.
   void GiveUp() {
+    closing_ = true;
     if (waits_ > 0) ++escapes_;
   }
 
@@ -56,6 +60,7 @@ class PageWait {
   // Counts the Escapes given while waits ran: each ends every wait under
   // way then.
   std::uint64_t escapes_ = 0;
+  bool closing_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

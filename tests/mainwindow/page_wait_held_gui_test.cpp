@@ -15,6 +15,7 @@
 #include <string>
 
 #include "mainwindow/frm_main.h"
+#include "mainwindow/page_wait.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/hung_mount.h"
@@ -172,6 +173,27 @@ TEST_F(PageWaitHeldTest, KeysGivenWhileAPageWaitsActAfterItInOrder) {
   QTest::qWait(100);
   EXPECT_EQ(CurrentPage, 2);
   EXPECT_TRUE(boxes.shown().empty());
+}
+
+}  // namespace
+}  // namespace folivant
+
+namespace folivant {
+namespace {
+
+// Once its window is closing, a page change begun later (a key queued
+// before the close was asked) gives its wait up at once: the close waits
+// for the open under way, which that wait would hold for as long as the
+// page's mount does not answer. A page that is there already still shows.
+TEST(PageWaitClosingTest, AWaitBegunOnceTheWindowIsClosingGivesUpUnlessItsPageIsThere) {
+  QWidget window;
+  PageWait wait(&window, [] { return false; });
+  wait.GiveUp();
+  EXPECT_TRUE(wait.Wait([] { return true; }));
+  bool ready = false;
+  QTimer::singleShot(300, [&ready] { ready = true; });
+  EXPECT_FALSE(wait.Wait([&ready] { return ready; })) << "the wait ran on until its page came";
+  EXPECT_FALSE(ready);
 }
 
 }  // namespace
