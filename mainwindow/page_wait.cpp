@@ -19,7 +19,12 @@ PageWait::~PageWait() { *alive_ = false; }
 
 bool PageWait::Wait(const std::function<bool()>& ready) {
   if (ready()) return true;
-  if (closing_) return false;
+  if (closing_) {
+    platform::WaitWay way = platform::kWindowPaintingOnly;
+    way.within = std::chrono::milliseconds(kClosingWaitMs);
+    platform::WaitOnInterface(ready, way);
+    return ready();
+  }
   const std::shared_ptr<bool> alive = alive_;
   const std::uint64_t escapes = escapes_;
   const auto given_up = [&] { return escapes_ != escapes; };

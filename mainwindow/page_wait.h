@@ -24,6 +24,8 @@ class PageWait {
  public:
   // How long a page is waited for before the window's events run.
   static constexpr int kQuietWaitMs = 250;
+  // How long a page is waited for once the window is closing.
+  static constexpr int kClosingWaitMs = 1000;
 
   // `window` shows the busy pointer, has its keys held and takes the
   // Escape that gives the wait up. The keys held are given back once
@@ -38,9 +40,11 @@ class PageWait {
   bool Wait(const std::function<bool()>& ready);
 
   // The window is closing: the waits under way end as Escape ends them,
-  // and a wait begun from now on (a page change a key queued before the
-  // close started) gives up at once unless its page is ready. The close
-  // waits for the open under way, which such a wait would hold.
+  // and a wait begun from now on (the first page of the open the close
+  // waits for, or a page change a key queued before the close) waits at
+  // most kClosingWaitMs, with the reader's input kept out: the close waits
+  // for the open under way, which a page on a mount that does not answer
+  // would otherwise hold.
   void GiveUp() {
     closing_ = true;
     if (waits_ > 0) ++escapes_;

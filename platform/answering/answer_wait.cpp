@@ -72,13 +72,10 @@ bool RunUntilHeard(const std::shared_ptr<Asker::State>& state, Asker::Purpose pu
   const auto ended_first = [&] { return Gone(*state) || Awaited(*state, purpose) != number; };
   const auto over = [&] { return heard() || ended_first(); };
   const QPointer<QWidget> window(way.window);
-  WaitWay wait;
-  wait.window = way.window;
   WaitEnd end = WaitEnd::kTimeUp;
-  if (way.quiet.count() > 0) {
-    wait.input = false;
-    wait.within = way.quiet;
-    end = WaitOnInterface(over, wait);
+  if (way.quiet.count() > 0 &&
+      HeardWithNothingElseRun(*state, over, std::chrono::steady_clock::now() + way.quiet)) {
+    end = WaitEnd::kDone;
   }
   if (end == WaitEnd::kTimeUp) {
     const std::shared_ptr<void> meanwhile = way.past_quiet ? way.past_quiet() : nullptr;
@@ -86,8 +83,8 @@ bool RunUntilHeard(const std::shared_ptr<Asker::State>& state, Asker::Purpose pu
     if (way.window != nullptr && window.isNull()) {
       end = WaitEnd::kWindowGone;
     } else {
-      wait.input = true;
-      wait.within.reset();
+      WaitWay wait;
+      wait.window = way.window;
       end = WaitOnInterface(over, wait);
     }
   }

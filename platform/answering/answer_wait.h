@@ -71,9 +71,9 @@ WaitEnd WaitOnInterface(const std::function<bool()>& done, const WaitWay& way = 
 // How AwaitAnswer waits: `window` ends it as it ends WaitOnInterface.
 struct AwaitWay {
   QWidget* window = nullptr;
-  // An answer that comes within this is waited for with the reader's input
-  // waiting: a file system that answers at once lets the step go on as if
-  // nothing had been asked.
+  // An answer that comes within this is waited for with no other event of
+  // the program run (no input, timer or posted call): a file system that
+  // answers at once lets the step go on as if nothing had been asked.
   std::chrono::milliseconds quiet{0};
   // Called as the wait goes on past `quiet` with the input running; what
   // it gives (the busy pointer, keys held) is kept until the wait ends.

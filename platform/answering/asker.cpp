@@ -202,6 +202,16 @@ std::uint64_t Awaited(Asker::State& state, Asker::Purpose purpose) {
 
 bool Gone(Asker::State& state) { return state.receiver.Gone(); }
 
+bool HeardWithNothingElseRun(Asker::State& state, const std::function<bool()>& heard,
+                             std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const std::uint64_t seen = state.receiver.Posts();
+    state.receiver.RunPosted();
+    if (heard()) return true;
+    if (!state.receiver.WaitForPost(seen, deadline)) return heard();
+  }
+}
+
 void GiveUp(Asker::State& state, Asker::Purpose purpose, std::uint64_t number) {
   {
     const std::lock_guard<std::mutex> lock(state.mutex);

@@ -27,6 +27,7 @@
 // a question of its own each time (one whose work belongs to its asker
 // alone, as a read that reports its progress to one window). The keys are
 // named in question_keys.h.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -156,6 +157,10 @@ bool Gone(Asker::State& state);
 // Gives up the question `number` of `purpose` when it is still the one
 // awaited.
 void GiveUp(Asker::State& state, Asker::Purpose purpose, std::uint64_t number);
+// Waits until `heard` (or until `deadline`) running no event of the
+// program but the asker's own answers; true when heard.
+bool HeardWithNothingElseRun(Asker::State& state, const std::function<bool()>& heard,
+                             std::chrono::steady_clock::time_point deadline);
 }  // namespace asking_detail
 
 }  // namespace folivant::platform

@@ -8,6 +8,9 @@
 // answer, posts into nothing and never into a destroyed object.
 #include <QObject>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -27,9 +30,18 @@ class LiveReceiver {
   // Any thread: whether Cut was called.
   bool Gone() const;
 
+  // For a wait that must run no other event: how many calls were posted
+  // so far; waits until more than `seen` were, false when `deadline` came
+  // first; runs the calls posted so far (receiver's thread).
+  std::uint64_t Posts() const;
+  bool WaitForPost(std::uint64_t seen, std::chrono::steady_clock::time_point deadline) const;
+  void RunPosted();
+
  private:
   mutable std::mutex mutex_;
+  mutable std::condition_variable posted_;
   QObject* receiver_;
+  std::uint64_t posts_ = 0;
 };
 
 }  // namespace folivant::platform

@@ -181,19 +181,27 @@ TEST_F(PageWaitHeldTest, KeysGivenWhileAPageWaitsActAfterItInOrder) {
 namespace folivant {
 namespace {
 
-// Once its window is closing, a page change begun later (a key queued
-// before the close was asked) gives its wait up at once: the close waits
-// for the open under way, which that wait would hold for as long as the
-// page's mount does not answer. A page that is there already still shows.
-TEST(PageWaitClosingTest, AWaitBegunOnceTheWindowIsClosingGivesUpUnlessItsPageIsThere) {
+// Once its window is closing, a page wait begun later (the first page of
+// the open the close waits for, a key queued before the close) is bounded:
+// the close waits for the open under way, which that wait would hold for
+// as long as the page's mount does not answer. A page that comes within
+// the bound still shows.
+TEST(PageWaitClosingTest, AWaitBegunOnceTheWindowIsClosingIsBounded) {
   QWidget window;
   PageWait wait(&window, [] { return false; });
   wait.GiveUp();
   EXPECT_TRUE(wait.Wait([] { return true; }));
-  bool ready = false;
-  QTimer::singleShot(300, [&ready] { ready = true; });
-  EXPECT_FALSE(wait.Wait([&ready] { return ready; })) << "the wait ran on until its page came";
-  EXPECT_FALSE(ready);
+  for (const int comes_after_ms : {50, PageWait::kClosingWaitMs + 1000}) {
+    SCOPED_TRACE(comes_after_ms);
+    bool ready = false;
+    QTimer came;
+    came.setSingleShot(true);
+    QObject::connect(&came, &QTimer::timeout, [&ready] { ready = true; });
+    came.start(comes_after_ms);
+    const bool shown = wait.Wait([&ready] { return ready; });
+    EXPECT_EQ(shown, comes_after_ms < PageWait::kClosingWaitMs);
+    EXPECT_EQ(ready, shown);
+  }
 }
 
 }  // namespace

@@ -104,13 +104,18 @@ TEST(InterfaceWaitTest, AnOuterWaitEndsAfterTheOneInsideIt) {
   EXPECT_EQ(order, (std::vector<std::string>{"inner", "outer"}));
 }
 
-// An answer within the quiet moment is taken as if nothing had been asked;
-// a later one is waited for with what `past_quiet` gave held to the end.
+// An answer within the quiet moment is taken as if nothing had been asked:
+// no other event of the program (a timer due) runs meanwhile. A later one
+// is waited for with the events running and what `past_quiet` gave held to
+// the end.
 TEST(InterfaceWaitTest, AnAnswerWithinTheQuietMomentNeedsNothingMore) {
   for (const auto delay : {0ms, 150ms}) {
     SCOPED_TRACE(delay.count());
     QObject receiver;
     Asker asker(&receiver);
+    QObject elsewhere;
+    bool timer_ran = false;
+    QTimer::singleShot(0, &elsewhere, [&timer_ran] { timer_ran = true; });
     int past_quiet = 0;
     std::weak_ptr<int> kept;
     AwaitWay way;
@@ -128,6 +133,7 @@ TEST(InterfaceWaitTest, AnAnswerWithinTheQuietMomentNeedsNothingMore) {
                                                 way);
     EXPECT_EQ(answer.value, 7);
     EXPECT_EQ(past_quiet, delay > 0ms ? 1 : 0);
+    EXPECT_EQ(timer_ran, delay > 0ms);
     EXPECT_TRUE(kept.expired()) << "what past_quiet gave outlived the wait";
   }
 }
