@@ -22,48 +22,80 @@ FolderWalk::FolderWalk(SearchPatterns patterns, std::unordered_set<std::string> 
                        SearchListener& listener, const std::atomic<bool>& stop)
     : patterns_(std::move(patterns)), closed_(std::move(closed_folders)), listener_(listener), stop_(stop) {}
 
-void FolderWalk::Walk(const std::string& folder) {
-  // Depth first with an explicit stack, so that a deep tree cannot exhaust
-  // the thread's stack; subfolders are pushed in reverse so that they are
-  // taken in directory order.
-  std::vector<std::string> pending{folder};
-  bool first = true;
-  std::vector<std::string> subfolders;
-  while (!pending.empty() && !stop_.load(std::memory_order_relaxed)) {
-    const std::string current = std::move(pending.back());
-    pending.pop_back();
-    subfolders.clear();
-    WalkOne(current, first, subfolders);
-    first = false;
-    for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) pending.push_back(std::move(*it));
-  }
+void FolderWalk::Begin(const std::string& folder) {
+  pending_ = {folder};
+  current_.reset();
+  first_ = true;
+  held_at_.clear();
 }
 
-void FolderWalk::WalkOne(const std::string& folder, bool follow_link, std::vector<std::string>& subfolders) {
-  listener_.EnterFolder(folder);
-  if (stop_.load(std::memory_order_relaxed)) return;
-  const std::string prefix = platform::AddTrailingBackslash(folder);
-  const std::string own = prefix.size() > 1 ? prefix.substr(0, prefix.size() - 1) : prefix;
-  // Run in a mount's turn, the walk tells the queue where it is, so that
-  // what it waits on holds back only the questions that would wait there
-  // too.
-  platform::AskingNow(own);
-  if (CheckFsFault(FsOp::Open, own)) return;
-  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-  const platform::UniqueFd fd(::open(prefix.c_str(), flags));
-  // The open may have waited long on a mount that did not answer.
-  if (!fd.ok() || stop_.load(std::memory_order_relaxed)) return;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return;
-  if (!visited_.insert({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}).second) return;
-  std::vector<platform::FolderEntry> entries;
-  if (CheckFsFault(FsOp::Read, own) || !platform::ReadFolderEntries(fd.get(), entries)) return;
+void FolderWalk::Walk(const std::string& folder) {
+  Begin(folder);
+  Go();
+}
 
-  for (const std::string& pattern : patterns_) {
-    for (const platform::FolderEntry& e : entries) {
-      if (stop_.load(std::memory_order_relaxed)) return;
-      if (e.is_folder || !MatchesSearchPattern(e.name, pattern)) continue;
-      const std::string path = prefix + e.name;
+bool FolderWalk::Go() {
+  held_at_.clear();
+  while (!stop_.load(std::memory_order_relaxed)) {
+    if (!current_) {
+      if (pending_.empty()) return true;
+      current_.emplace();
+      current_->folder = std::move(pending_.back());
+      pending_.pop_back();
+      current_->follow_link = first_;
+      first_ = false;
+    }
+    if (!WalkOne()) return false;
+    current_.reset();
+  }
+  return true;
+}
+
+bool FolderWalk::Held(const std::string& path) {
+  if (!platform::AskingWouldWait(path)) return false;
+  held_at_ = path;
+  return true;
+}
+
+bool FolderWalk::List() {
+  Current& c = *current_;
+  const std::string own = c.prefix.size() > 1 ? c.prefix.substr(0, c.prefix.size() - 1) : c.prefix;
+  if (CheckFsFault(FsOp::Open, own)) return false;
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (c.follow_link ? 0 : O_NOFOLLOW);
+  const platform::UniqueFd fd(::open(c.prefix.c_str(), flags));
+  // The open may have waited long on a mount that did not answer.
+  if (!fd.ok() || stop_.load(std::memory_order_relaxed)) return false;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return false;
+  if (!visited_.insert({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}).second) {
+    return false;
+  }
+  return !CheckFsFault(FsOp::Read, own) && platform::ReadFolderEntries(fd.get(), c.entries);
+}
+
+bool FolderWalk::WalkOne() {
+  Current& c = *current_;
+  if (!c.listed) {
+    listener_.EnterFolder(c.folder);
+    if (stop_.load(std::memory_order_relaxed)) return true;
+    c.prefix = platform::AddTrailingBackslash(c.folder);
+    const std::string own = c.prefix.size() > 1 ? c.prefix.substr(0, c.prefix.size() - 1) : c.prefix;
+    if (Held(own)) return false;
+    // Run in a mount's turn, the walk tells the queue where it is, so that
+    // what it waits on holds back only the questions that would wait there
+    // too.
+    platform::AskingNow(own);
+    c.listed = true;
+    if (!List()) return true;
+  }
+
+  for (; c.pattern < patterns_.size(); ++c.pattern, c.entry = 0) {
+    for (; c.entry < c.entries.size(); ++c.entry) {
+      if (stop_.load(std::memory_order_relaxed)) return true;
+      const platform::FolderEntry& e = c.entries[c.entry];
+      if (e.is_folder || !MatchesSearchPattern(e.name, patterns_[c.pattern])) continue;
+      const std::string path = c.prefix + e.name;
+      if (Held(path)) return false;
       platform::AskingNow(path);
       if (!HasArchiveSignature(path)) continue;
       // The file may have gone or become unreadable since its first bytes
@@ -72,11 +104,13 @@ void FolderWalk::WalkOne(const std::string& folder, bool follow_link, std::vecto
       if (key) listener_.Hit({path, *key, {}});
     }
   }
-  for (const platform::FolderEntry& e : entries) {
-    if (!e.is_folder) continue;
-    std::string child = prefix + e.name;
-    if (!closed_.contains(child)) subfolders.push_back(std::move(child));
+  // Pushed in reverse, so that they are taken in directory order.
+  for (auto it = c.entries.rbegin(); it != c.entries.rend(); ++it) {
+    if (!it->is_folder) continue;
+    std::string child = c.prefix + it->name;
+    if (!closed_.contains(child)) pending_.push_back(std::move(child));
   }
+  return true;
 }
 
 }  // namespace folivant

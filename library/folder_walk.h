@@ -12,11 +12,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "library/library_results.h"
 #include "library/search_patterns.h"
+#include "platform/folder_entries.h"
 
 namespace folivant {
 
@@ -43,10 +46,24 @@ class FolderWalk {
   FolderWalk(SearchPatterns patterns, std::unordered_set<std::string> closed_folders, SearchListener& listener,
              const std::atomic<bool>& stop);
 
-  // Walks `folder` and everything below it. In each folder the hits come in
-  // directory order, all cbr names first, then cbz, cba and cb7; then the
-  // subfolders are walked in directory order. `folder` itself may be a link
-  // to a folder. Folders walked by an earlier call are not walked again.
+  // Sets the walk to `folder` and everything below it, asking nothing yet.
+  // In each folder the hits come in directory order, all cbr names first,
+  // then cbz, cba and cb7; then the subfolders are walked in directory
+  // order. `folder` itself may be a link to a folder. Folders walked by an
+  // earlier walk are not walked again.
+  void Begin(const std::string& folder);
+
+  // Walks on from where the walk is. True once it is done or stopped.
+  // False when it stopped before asking a path (HeldAt) that a question of
+  // the mount queue, overdue, hangs on (platform::AskingWouldWait): an
+  // earlier walk stuck on a mount that does not answer, say. The caller
+  // asks the queue to run the rest from there, which then waits without a
+  // thread until that question moves on; the next call goes on with the
+  // folder or the file it stopped before.
+  bool Go();
+  const std::string& HeldAt() const { return held_at_; }
+
+  // Begin, then Go once: the whole walk, or as far as it is held back.
   void Walk(const std::string& folder);
 
  private:
@@ -58,15 +75,36 @@ class FolderWalk {
   struct FolderIdHash {
     std::size_t operator()(const FolderId& id) const { return std::hash<std::uint64_t>()(id.inode * 31 + id.device); }
   };
+  // The folder being walked, and how far.
+  struct Current {
+    std::string folder;
+    std::string prefix;  // the folder with a trailing "/"
+    bool follow_link = false;
+    bool listed = false;
+    std::vector<platform::FolderEntry> entries;
+    std::size_t pattern = 0;
+    std::size_t entry = 0;
+  };
 
-  // Walks one folder's files; appends its subfolders' paths to `subfolders`.
-  void WalkOne(const std::string& folder, bool follow_link, std::vector<std::string>& subfolders);
+  // Walks the current folder's files, then puts its subfolders on
+  // `pending_`. False when held back (HeldAt).
+  bool WalkOne();
+  // Lists the current folder. False when it gives nothing (it cannot be
+  // read, was walked already, or the walk stopped).
+  bool List();
+  bool Held(const std::string& path);
 
   SearchPatterns patterns_;
   std::unordered_set<std::string> closed_;
   SearchListener& listener_;
   const std::atomic<bool>& stop_;
   std::unordered_set<FolderId, FolderIdHash> visited_;
+  // Depth first with an explicit stack, so that a deep tree cannot exhaust
+  // the thread's stack; the folder on top is walked next.
+  std::vector<std::string> pending_;
+  std::optional<Current> current_;
+  bool first_ = false;
+  std::string held_at_;
 };
 
 }  // namespace folivant

@@ -107,19 +107,31 @@ void LibrarySearch::WalkRoot(const std::shared_ptr<Walk>& walk, std::size_t inde
     walk->ended = true;
     return;
   }
+  walk->folder_walk->Begin(walk->roots[index]);
+  WalkOn(walk, index, walk->roots[index]);
+}
+
+void LibrarySearch::WalkOn(const std::shared_ptr<Walk>& walk, std::size_t index, const std::string& from) {
   platform::MountQuestion question;
   question.run = [walk, index] {
-    if (!walk->stop) walk->folder_walk->Walk(walk->roots[index]);
-    WalkRoot(walk, index + 1);
+    if (walk->stop) {
+      walk->ended = true;
+    } else if (walk->folder_walk->Go()) {
+      WalkRoot(walk, index + 1);
+    } else {
+      // Held back by a question stuck where the walk goes next (an earlier
+      // search's walk, say): the rest waits in the queue behind it.
+      WalkOn(walk, index, walk->folder_walk->HeldAt());
+    }
   };
-  // A stopped search's root that still waits for its turn is not walked;
+  // A stopped search's walk that still waits for its turn goes no further;
   // Poll already reports its end.
   question.abandoned = [walk] { return walk->stop.load(); };
   // Refused (its mount does not answer and the program holds as many
-  // questions overdue as it may): the root gives nothing, as a folder that
-  // cannot be read, and the walk goes on with the next.
+  // questions overdue as it may): the rest of the root gives nothing, as a
+  // folder that cannot be read, and the walk goes on with the next.
   question.refused = [walk, index](int) { WalkRoot(walk, index + 1); };
-  platform::RunOnMount(walk->roots[index], std::move(question));
+  platform::RunOnMount(from, std::move(question));
 }
 
 }  // namespace folivant

@@ -11,12 +11,18 @@
 // give back before the mount answers. Nobody waits for it: Stop ends the
 // search at once, the walk goes on by itself until the mount answers, and
 // whatever it finds after the Stop is dropped; a root still waiting for its
-// turn is then not walked at all. Searches started and stopped again and
-// again on a folder that hangs so hold no more threads than the queue lets
-// any questions of a mount hold, and neither the dialog's closing nor the
-// program's exit waits on a mount. A root the queue refuses (its mount does
-// not answer, and the program holds as many questions overdue as it may)
-// gives nothing, as a folder that cannot be read.
+// turn is then not walked at all. A walk that comes to a folder or a file
+// where a question asked earlier hangs, overdue (the walk of a search
+// stopped before, on a share that does not answer), does not ask it as
+// well: it waits for that one in the mount queue without a thread, the
+// folder it came to shown as the one being walked meanwhile, and goes on
+// from there once the share answers. Searches started and stopped again
+// and again on or above a folder that hangs so hold the few threads that
+// hung there before the first of them were overdue, not one more each
+// time, and neither the dialog's closing nor the program's exit waits on a
+// mount. A root the queue refuses (its mount does not answer, and the
+// program holds as many questions overdue as it may) gives no more, as a
+// folder that cannot be read.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -89,6 +95,9 @@ class LibrarySearch {
   // Walks root `index` in its mount's turn, then the next; marks the end
   // after the last.
   static void WalkRoot(const std::shared_ptr<Walk>& walk, std::size_t index);
+  // Walks on with root `index`, in the turn of the mount of `from`, where
+  // the walk goes next.
+  static void WalkOn(const std::shared_ptr<Walk>& walk, std::size_t index, const std::string& from);
 
   VolumeSource volumes_;
   std::shared_ptr<Walk> walk_;

@@ -145,13 +145,17 @@ std::string Absolute(const std::string& path) {
 // that one asks now, or lies below it, so asking would hang on the same
 // thing. A path beside it (the folder whose entry hangs, another entry)
 // does not wait.
-bool Behind(const Queues& queues, const Waiting& waiting) {
-  if (waiting.path.empty()) return false;
-  return std::any_of(queues.overdue.begin(), queues.overdue.end(), [&waiting](const auto& running) {
+// `self`, the question asking, never waits for itself.
+bool BehindPath(const Queues& queues, const std::string& path, const Running* self = nullptr) {
+  if (path.empty()) return false;
+  return std::any_of(queues.overdue.begin(), queues.overdue.end(), [&path, self](const auto& running) {
+    if (running.get() == self) return false;
     const std::string step = running->Step();
-    return !step.empty() && IsInsideFolder(step, waiting.path);
+    return !step.empty() && IsInsideFolder(step, path);
   });
 }
+
+bool Behind(const Queues& queues, const Waiting& waiting) { return BehindPath(queues, waiting.path); }
 
 bool Foremost(const MountQuestion& question) { return question.foremost && question.foremost(); }
 
@@ -495,6 +499,13 @@ void AskingNow(const std::string& path) {
     waiting = waiting || HasRunnable(queues, mount);
   }
   if (waiting) StartWatch(queues);
+}
+
+bool AskingWouldWait(const std::string& path) {
+  const std::string absolute = Absolute(path);
+  Queues& queues = TheQueues();
+  const std::lock_guard<std::mutex> lock(queues.mutex);
+  return BehindPath(queues, absolute, asking);
 }
 
 MountQueueLimits CurrentMountQueueLimits() {

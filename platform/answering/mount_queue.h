@@ -103,4 +103,13 @@ std::vector<std::string> MountPointsIn(const std::string& folder);
 // Nothing on a thread that runs no question of the queue's.
 void AskingNow(const std::string& path);
 
+// Whether a question asked now for `path` (absolute) would wait for an
+// overdue one, as it asks `path` or a folder above it (see above); the
+// question running on this thread is left aside. A question that goes from
+// path to path (a walk of a folder tree) asks it before each step it
+// takes: when so, it ends there and is asked again for the rest, from that
+// step, so that it waits in the queue without a thread rather than hang on
+// one of its own beside the overdue one.
+bool AskingWouldWait(const std::string& path);
+
 }  // namespace folivant::platform

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "containers/container_kind.h"
 #include "platform/answering/mount_queue.h"
@@ -273,6 +274,106 @@ TEST(SearchOnHungMountTest, StartAndStopAgainAndAgainHoldBoundedThreads) {
     EXPECT_EQ(SortedPaths(RunToEnd(search, FolderRequest(mount.Slow()))),
               std::vector<std::string>{mount.Slow() + "/deep/late.cbz"});
   }
+}
+
+// Searches started and stopped again and again from the root of a share
+// whose folder "slow" hangs: each walk comes to it. Only the walks that came
+// before the first were overdue hang there; those after wait for them in
+// the mount queue without a thread, so the threads stay bounded however
+// many times it is done. A search left running meanwhile shows the folder
+// that hangs, and once the share answers it walks it to the end.
+TEST(SearchOnHungMountTest, SearchesComingToAFolderThatHangsWaitForTheWalksStuckThere) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  const std::string zip = std::string("PK\x03\x04", 4) + std::string(64, 'z');
+  mount.AddFile("slow/deep/late.cbz", zip);
+  mount.AddFile("quick/early.cbz", zip);
+  // The program's bound of overdue questions: far above the threads a
+  // search may hold, so that it is not what bounds them.
+  const ScopedQueueLimits limits({std::chrono::milliseconds(30), platform::MountQueueLimits().overdue_ceiling});
+  constexpr int kCycles = 20;
+  // The walks that hang before the first is overdue, and the thread that
+  // watches the grace times.
+  constexpr int kBound = platform::kMountRunning + 1;
+  const int threads_before = testing::ThreadCount();
+  mount.HoldContents();
+  LibrarySearch search(NoVolumes());
+  std::vector<SearchHit> hits;
+  std::string folder;
+  for (int i = 0; i < kCycles; ++i) {
+    ASSERT_TRUE(search.Start(FolderRequest(mount.Root())));
+    ASSERT_TRUE(testing::WaitUntil([&] {
+      search.Poll(hits, folder);
+      return folder == mount.Slow();
+    })) << "cycle " << i << ": the walk did not come to the folder that hangs";
+    search.RequestStop();
+    ASSERT_TRUE(search.Poll(hits, folder)) << "Stop did not end the search at once";
+  }
+  EXPECT_TRUE(testing::WaitUntil([&] { return testing::ThreadCount() - threads_before <= kBound; }))
+      << testing::ThreadCount() - threads_before << " threads more after " << kCycles << " searches";
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+
+  hits.clear();
+  ASSERT_TRUE(search.Start(FolderRequest(mount.Root())));
+  ASSERT_TRUE(testing::WaitUntil([&] {
+    search.Poll(hits, folder);
+    return folder == mount.Slow();
+  }));
+  EXPECT_FALSE(search.Poll(hits, folder));
+  mount.Release();
+  ASSERT_TRUE(testing::WaitUntil([&] { return search.Poll(hits, folder); }));
+  EXPECT_EQ(SortedPaths(hits), (std::vector<std::string>{mount.Root() + "/quick/early.cbz", mount.Slow() + "/deep/late.cbz"}));
+  EXPECT_TRUE(testing::WaitUntil([&] { return testing::ThreadCount() <= threads_before; }))
+      << testing::ThreadCount() - threads_before << " threads more once the share answers";
+}
+
+// The same for a file whose read hangs, in a folder that answers: a walk
+// that comes to it while an earlier one hangs on it, overdue, does not open
+// it as well; it waits for that one without a thread and goes on with it
+// once the share answers.
+TEST(SearchOnHungMountTest, ASearchComingToAFileThatHangsWaitsForTheWalkStuckOnIt) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFile("slow/late.cbz", std::string("PK\x03\x04", 4) + std::string(64, 'z'));
+  TempDir dir;
+  testing::WriteRarLike(dir.File("early.cbr"));
+  ASSERT_EQ(::symlink((mount.Slow() + "/late.cbz").c_str(), dir.File("link.cbz").c_str()), 0);
+  constexpr std::chrono::milliseconds kGrace(30);
+  const ScopedQueueLimits limits({kGrace, platform::MountQueueLimits().overdue_ceiling});
+  const int threads_before = testing::ThreadCount();
+  mount.HoldContents();
+  std::vector<SearchHit> hits;
+  std::string folder;
+  {
+    // Its walk hangs on the file, and is overdue once the grace time has
+    // passed and another question of its mount comes.
+    LibrarySearch stopped(NoVolumes());
+    ASSERT_TRUE(stopped.Start(FolderRequest(dir.path())));
+    ASSERT_TRUE(mount.WaitForWaiting(1));
+    stopped.RequestStop();
+    ASSERT_TRUE(stopped.Poll(hits, folder));
+  }
+  std::this_thread::sleep_for(2 * kGrace);
+  ASSERT_TRUE(testing::WaitUntil([&] { return testing::ThreadCount() - threads_before == 1; }));
+
+  hits.clear();
+  LibrarySearch search(NoVolumes());
+  ASSERT_TRUE(search.Start(FolderRequest(dir.path())));
+  // The cbr names come first: the walk comes to the link right after.
+  ASSERT_TRUE(testing::WaitUntil([&] {
+    search.Poll(hits, folder);
+    return !hits.empty();
+  }));
+  EXPECT_EQ(hits.front().path, dir.File("early.cbr"));
+  EXPECT_TRUE(testing::WaitUntil([&] { return testing::ThreadCount() - threads_before <= 1; }))
+      << testing::ThreadCount() - threads_before << " threads more";
+  EXPECT_EQ(mount.Waiting(), 1);
+  EXPECT_FALSE(search.Poll(hits, folder));
+  EXPECT_EQ(folder, dir.path());
+
+  mount.Release();
+  ASSERT_TRUE(testing::WaitUntil([&] { return search.Poll(hits, folder); }));
+  EXPECT_EQ(SortedPaths(hits), (std::vector<std::string>{dir.File("early.cbr"), dir.File("link.cbz")}));
 }
 
 // A mount table over folders of the test: the root volume is a fixed disk,
