@@ -101,15 +101,16 @@ bool FolderEntryReader::Next(FolderEntry& entry) {
     struct stat st;
     bool examined = false;
     unsigned char type = e.d_type;
-    if (type == DT_UNKNOWN || (type == DT_LNK && how_.follow_links)) {
+    if (!how_.recorded_kinds && (type == DT_UNKNOWN || (type == DT_LNK && how_.follow_links))) {
       if (::fstatat(fd_, name, &st, stat_flags) != 0) continue;
       examined = true;
       type = IFTODT(st.st_mode);
     }
     entry.is_folder = type == DT_DIR;
     entry.is_regular_file = type == DT_REG;
+    entry.kind_known = type != DT_UNKNOWN;
     entry.size = 0;
-    if (how_.sizes && entry.is_regular_file) {
+    if (how_.sizes && !how_.recorded_kinds && entry.is_regular_file) {
       if (!examined && ::fstatat(fd_, name, &st, stat_flags) != 0) continue;
       entry.size = static_cast<std::uintmax_t>(st.st_size);
     }

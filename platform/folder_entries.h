@@ -25,6 +25,11 @@ struct FolderReading {
   bool hidden = true;
   // The size of each regular file is read.
   bool sizes = false;
+  // Nothing is asked of the entries themselves: each kind is the one the
+  // folder records, and `follow_links` and `sizes` are not heeded. A mount
+  // point's entry so tells the kind of what the mount covers without
+  // asking the mounted volume.
+  bool recorded_kinds = false;
 };
 
 struct FolderEntry {
@@ -32,6 +37,7 @@ struct FolderEntry {
   bool is_folder = false;        // a folder
   bool is_regular_file = false;  // a regular file; neither for anything else
   std::uintmax_t size = 0;       // of a regular file, when sizes are read
+  bool kind_known = true;        // false: the folder records none (recorded_kinds)
 };
 
 // Reads the entries of a folder, without "." and "..", in directory order,

@@ -1,6 +1,5 @@
 #include "platform/mounted_volumes.h"
 
-#include <dirent.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -114,20 +113,18 @@ std::optional<MountedVolume> VolumeFromTable(const VolumeCandidate& candidate) {
   // The kind the parent's folder records for the name is that of the entry
   // the mount covers: the parent is listed rather than the name asked,
   // which would ask the volume's root.
-  DIR* folder = ::opendir(parent.c_str());
-  if (folder == nullptr) return std::nullopt;
-  bool is_folder = false;
+  int error = 0;
+  const UniqueFd folder = OpenFolderToRead(parent, error);
+  if (!folder.ok()) return std::nullopt;
+  FolderReading how;
+  how.recorded_kinds = true;
+  FolderEntryReader reader(folder.get(), how);
+  FolderEntry entry;
   bool found = false;
-  while (const dirent* entry = ::readdir(folder)) {
-    if (name != entry->d_name) continue;
-    found = true;
-    // A file system that records no kinds: taken as a folder, as the
-    // table's mounts but a few single files are.
-    is_folder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
-    break;
-  }
-  ::closedir(folder);
-  if (!found || !is_folder) return std::nullopt;
+  while (!found && reader.Next(entry)) found = entry.name == name;
+  // A file system that records no kinds: taken as a folder, as the table's
+  // mounts but a few single files are.
+  if (!found || !(entry.is_folder || !entry.kind_known)) return std::nullopt;
   return MountedVolume{candidate.root, VolumeLabel(candidate.source), false};
 }
 

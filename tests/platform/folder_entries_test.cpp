@@ -81,6 +81,11 @@ TEST_F(FolderEntriesTest, KindsHiddenNamesAndSizesAsAsked) {
       {"links followed, hidden names, no sizes",
        {.follow_links = true},
        {".hidden=0", "caf\xE9.jpg=0", "caf\xEF\xBF\xBD.jpg=0", "file link=0", "folder link/", "pipe\xE9", "sub\xE9/"}},
+      // Nothing asked of the entries: links stay links, and no size is read.
+      {"kinds as the folder records them",
+       {.follow_links = true, .sizes = true, .recorded_kinds = true},
+       {".hidden=0", "broken", "caf\xE9.jpg=0", "caf\xEF\xBF\xBD.jpg=0", "file link", "folder link", "pipe\xE9",
+        "sub\xE9/"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
