@@ -24,7 +24,7 @@ FolderWalk::FolderWalk(SearchPatterns patterns, std::unordered_set<std::string> 
 
 void FolderWalk::Begin(const std::string& folder) {
   pending_ = {folder};
-  current_.reset();
+  current_.active = false;
   first_ = true;
   held_at_.clear();
 }
@@ -37,16 +37,17 @@ void FolderWalk::Walk(const std::string& folder) {
 bool FolderWalk::Go() {
   held_at_.clear();
   while (!stop_.load(std::memory_order_relaxed)) {
-    if (!current_) {
+    if (!current_.active) {
       if (pending_.empty()) return true;
-      current_.emplace();
-      current_->folder = std::move(pending_.back());
+      current_ = Current{};
+      current_.active = true;
+      current_.folder = std::move(pending_.back());
       pending_.pop_back();
-      current_->follow_link = first_;
+      current_.follow_link = first_;
       first_ = false;
     }
     if (!WalkOne()) return false;
-    current_.reset();
+    current_.active = false;
   }
   return true;
 }
@@ -58,7 +59,7 @@ bool FolderWalk::Held(const std::string& path) {
 }
 
 bool FolderWalk::List() {
-  Current& c = *current_;
+  Current& c = current_;
   const std::string own = c.prefix.size() > 1 ? c.prefix.substr(0, c.prefix.size() - 1) : c.prefix;
   if (CheckFsFault(FsOp::Open, own)) return false;
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (c.follow_link ? 0 : O_NOFOLLOW);
@@ -74,7 +75,7 @@ bool FolderWalk::List() {
 }
 
 bool FolderWalk::WalkOne() {
-  Current& c = *current_;
+  Current& c = current_;
   if (!c.listed) {
     listener_.EnterFolder(c.folder);
     if (stop_.load(std::memory_order_relaxed)) return true;

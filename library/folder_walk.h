@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -77,6 +76,7 @@ class FolderWalk {
   };
   // The folder being walked, and how far.
   struct Current {
+    bool active = false;  // false between folders
     std::string folder;
     std::string prefix;  // the folder with a trailing "/"
     bool follow_link = false;
@@ -102,7 +102,7 @@ class FolderWalk {
   // Depth first with an explicit stack, so that a deep tree cannot exhaust
   // the thread's stack; the folder on top is walked next.
   std::vector<std::string> pending_;
-  std::optional<Current> current_;
+  Current current_;
   bool first_ = false;
   std::string held_at_;
 };

@@ -141,11 +141,11 @@ std::string Absolute(const std::string& path) {
   return path.starts_with('/') ? AbsolutePath(path, DotNames::kResolved) : std::string();
 }
 
-// Whether `waiting` is to wait for an overdue question: its path is what
-// that one asks now, or lies below it, so asking would hang on the same
-// thing. A path beside it (the folder whose entry hangs, another entry)
-// does not wait.
-// `self`, the question asking, never waits for itself.
+// Whether a question asking `path` (absolute) is to wait for an overdue
+// question: `path` is what that one asks now, or lies below it, so asking
+// would hang on the same thing. A path beside it (the folder whose entry
+// hangs, another entry) does not wait, nor does a question for itself
+// (`self`).
 bool BehindPath(const Queues& queues, const std::string& path, const Running* self = nullptr) {
   if (path.empty()) return false;
   return std::any_of(queues.overdue.begin(), queues.overdue.end(), [&path, self](const auto& running) {
@@ -502,10 +502,11 @@ void AskingNow(const std::string& path) {
 }
 
 bool AskingWouldWait(const std::string& path) {
-  const std::string absolute = Absolute(path);
   Queues& queues = TheQueues();
   const std::lock_guard<std::mutex> lock(queues.mutex);
-  return BehindPath(queues, absolute, asking);
+  // Asked before each step of a walk: most often nothing is overdue.
+  if (queues.overdue.empty()) return false;
+  return BehindPath(queues, Absolute(path), asking);
 }
 
 MountQueueLimits CurrentMountQueueLimits() {
