@@ -391,7 +391,9 @@ PageJobTurnsSeen PageJobTurnsSeenForTest() {
   seen.looks = turns.looks;
   seen.overdue = static_cast<int>(
       std::count_if(turns.running.begin(), turns.running.end(), [](const RunningJob* job) { return job->overdue; }));
+  seen.running = static_cast<int>(turns.running.size());
   seen.grown = turns.grown;
+  for (const auto& [mount, turn] : turns.mounts) seen.queued += static_cast<int>(turn.waiting.size());
   return seen;
 }
 

@@ -71,9 +71,13 @@ void LetAbandonedPageJobsGo();
 struct PageJobTurnsSeen {
   // Its looks at jobs past their grace time so far, in all.
   std::uint64_t looks = 0;
-  // The running jobs overdue now, and the threads the pool grew by now.
+  // The jobs running now, of those the overdue ones, and the threads the
+  // pool grew by now.
+  int running = 0;
   int overdue = 0;
   int grown = 0;
+  // The jobs waiting in their mount's queue now.
+  int queued = 0;
 };
 PageJobTurnsSeen PageJobTurnsSeenForTest();
 
