@@ -14,6 +14,7 @@
 #include "containers/page_order.h"
 #include "containers/signature_correction.h"
 #include "platform/file_kind.h"
+#include "platform/interface_language.h"
 #include "platform/path_parts.h"
 #include "platform/regular_file.h"
 
@@ -35,6 +36,8 @@ struct DocumentFound {
   bool there = false;
   bool special = false;  // a named pipe, a device or a socket
   bool folder = false;
+  // Why a file cannot be read (an errno value), or 0.
+  int read_error = 0;
 };
 
 DocumentFound FindDocument(const std::string& path) {
@@ -46,6 +49,7 @@ DocumentFound FindDocument(const std::string& path) {
   found.there = true;
   found.special = platform::IsSpecialFile(found.target);
   found.folder = !found.special && platform::IsFolder(found.target);
+  if (!found.special && !found.folder) found.read_error = platform::FileReadError(found.target);
   return found;
 }
 
@@ -168,6 +172,7 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
   std::string target = path;
   const bool known_file = KnownRead(target) != nullptr;
   bool folder = false;
+  int read_error = 0;
   if (!known_file) {
     // Anything else (a folder, a path the command line left blanks or
     // quotes around) is asked off the interface thread: its mount may not
@@ -187,6 +192,7 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
       return;
     }
     folder = found->folder;
+    read_error = found->read_error;
   }
 
   // A container or PDF on screen stays: a request from outside gets a
@@ -216,6 +222,14 @@ void OpeningEngine::OpenDocumentNow(const std::string& path, bool from_this_wind
         opened = true;
         break;
       case ExtensionKind::kContainer:
+        if (read_error != 0) {
+          // Told as what it is, not as a file of no known format, which
+          // the back-end that cannot read it would say.
+          ShowOpeningMessage(
+              Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + target + "\n" + platform::ReasonText(read_error) + ".",
+              MsgIcon::Exclamation);
+          break;
+        }
         opened = OpenContainer(target, extension, *FormatOfExtension(extension), bring_to_front, page);
         break;
       case ExtensionKind::kPdf:

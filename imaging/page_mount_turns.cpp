@@ -1,11 +1,14 @@
 #include "imaging/page_mount_turns.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -23,8 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A job waits, rather than computes, while its thread uses less than one
-// part in this many of the time that passes.
+// A job sleeps, rather than computes, while its thread wants a processor
+// (runs, or waits for one in the processor's queue) less than one part in
+// this many of the time that passes.
 constexpr std::int64_t kWaitingShare = 8;
 
 // How long the watching thread stays once no job runs, so that a reader
@@ -38,15 +42,53 @@ std::int64_t ProcessorNs(clockid_t clock) {
   return std::int64_t{spent.tv_sec} * 1000000000 + spent.tv_nsec;
 }
 
+// The start of a file of the kernel's about this process (never a file
+// system that can hang, and no file of the user's: read without the fault
+// layer); empty when it cannot be read.
+std::string ProcText(const std::string& path, std::size_t at_most) {
+  std::string text(at_most, '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t got = ::read(fd, text.data(), text.size());
+  ::close(fd);
+  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return text;
+}
+
+// Whether thread `tid` of this process is running or ready to run (state
+// R), by its stat line: "tid (name) state ...", where the name may hold
+// anything but ends at the line's last ")".
+bool ReadyToRun(pid_t tid) {
+  const std::string stat = ProcText("/proc/self/task/" + std::to_string(tid) + "/stat", 256);
+  const std::size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'R';
+}
+
+// How long thread `tid` wanted a processor so far, in nanoseconds: the
+// time it ran plus the time it waited in a processor's queue, by the
+// scheduler's statistics ("ran queued slices"); -1 when the kernel keeps
+// none (a kernel that does not prints zeros).
+std::int64_t WantedNs(pid_t tid) {
+  const std::string stat = ProcText("/proc/self/task/" + std::to_string(tid) + "/schedstat", 128);
+  long long ran = 0;
+  long long queued = 0;
+  if (std::sscanf(stat.c_str(), "%lld %lld", &ran, &queued) != 2 || ran <= 0 || queued < 0) return -1;
+  return ran + queued;
+}
+
 // A job on a page worker; lives on the worker's stack while it runs.
 struct RunningJob {
   std::string mount;
-  // The worker thread's processor clock (none: every job past the grace
-  // time counts as waiting), and at the last look how much it had used.
+  // The worker thread, and its processor clock when the scheduler's
+  // statistics cannot be read (neither: every job past the grace time
+  // counts as waiting); at the last look how long it had wanted a
+  // processor by them (or used one, by the clock).
+  pid_t tid = 0;
+  bool has_statistics = false;
   bool has_clock = false;
   clockid_t clock{};
   Clock::time_point looked;
-  std::int64_t spent = 0;
+  std::int64_t wanted = 0;
   // When the watch looks at it next: the grace time after it began, then
   // as long as it computes, a while after each look.
   Clock::time_point next_look;
@@ -74,6 +116,8 @@ struct Turns {
   std::vector<RunningJob*> running;
   // Threads the pool grew by, one for each overdue job.
   int grown = 0;
+  // Looks at jobs past their grace time, in all (for tests).
+  std::uint64_t looks = 0;
   std::uint64_t started = 0;
   // The thread that looks at the running jobs, while there is one, and
   // when it looks next.
@@ -133,18 +177,29 @@ void DropIfIdle(Turns& turns, const std::string& mount) {
     turns.mounts.erase(found);
 }
 
-// Whether `job` waited since the last look: its thread used next to no
-// processor time meanwhile. Under the turns' lock, while the job runs (its
-// thread is alive).
+// How long `job`'s thread wanted a processor so far (see RunningJob); -1
+// when that cannot be read.
+std::int64_t Wanted(const RunningJob& job) {
+  if (job.has_statistics) return WantedNs(job.tid);
+  if (job.has_clock) return ProcessorNs(job.clock);
+  return -1;
+}
+
+// Whether `job` waited since the last look: its thread sleeps now (is not
+// ready to run) and wanted a processor for next to none of the time
+// between. A job that computes on a busy processor gets little of its
+// time, but is ready to run all along, and waits in the processor's queue.
+// Under the turns' lock, while the job runs (its thread is alive).
 bool Waited(RunningJob& job, Clock::time_point now) {
-  if (!job.has_clock) return true;
-  const std::int64_t spent = ProcessorNs(job.clock);
-  if (spent < 0) return true;
+  const std::int64_t wanted = Wanted(job);
+  if (wanted < 0) return true;
   const std::int64_t passed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - job.looked).count();
-  const std::int64_t used = spent - job.spent;
+  const std::int64_t used = wanted - job.wanted;
   job.looked = now;
-  job.spent = spent;
-  return used * kWaitingShare < passed;
+  job.wanted = wanted;
+  // The time a thread waits in the processor's queue is counted once it
+  // runs: the state tells of a wait not yet counted.
+  return used * kWaitingShare < passed && !ReadyToRun(job.tid);
 }
 
 // Looks at the running jobs at their times: one that waited past the grace
@@ -170,6 +225,7 @@ void Watch() {
           next = std::min(next, job->next_look);
           continue;
         }
+        ++turns.looks;
         if (!Waited(*job, now)) {
           job->next_look = now + look_again;
           next = std::min(next, job->next_look);
@@ -245,9 +301,14 @@ void Begin(const std::string& mount, WaitingJob waiting) {
   me.mount = mount;
   me.looked = Clock::now();
   me.next_look = me.looked + grace;
-  me.has_clock = pthread_getcpuclockid(pthread_self(), &me.clock) == 0;
-  if (me.has_clock) me.spent = ProcessorNs(me.clock);
-  if (me.spent < 0) me.has_clock = false;
+  me.tid = ::gettid();
+  me.wanted = WantedNs(me.tid);
+  me.has_statistics = me.wanted >= 0;
+  if (!me.has_statistics) {
+    me.has_clock = pthread_getcpuclockid(pthread_self(), &me.clock) == 0;
+    if (me.has_clock) me.wanted = ProcessorNs(me.clock);
+    if (me.wanted < 0) me.has_clock = false;
+  }
   Turns& turns = TheTurns();
   {
     const std::lock_guard<std::mutex> lock(turns.mutex);
@@ -321,6 +382,19 @@ void StartPageJobOnMount(PageJobOnMount job) {
     }
   }
   Submit(mount, std::move(waiting));
+}
+
+PageJobTurnsSeen PageJobTurnsSeenForTest() {
+  Turns& turns = TheTurns();
+  const std::lock_guard<std::mutex> lock(turns.mutex);
+  PageJobTurnsSeen seen;
+  seen.looks = turns.looks;
+  seen.overdue = static_cast<int>(
+      std::count_if(turns.running.begin(), turns.running.end(), [](const RunningJob* job) { return job->overdue; }));
+  seen.running = static_cast<int>(turns.running.size());
+  seen.grown = turns.grown;
+  for (const auto& [mount, turn] : turns.mounts) seen.queued += static_cast<int>(turn.waiting.size());
+  return seen;
 }
 
 void LetAbandonedPageJobsGo() {

@@ -7,12 +7,24 @@
 // its jobs would take every page worker, and the pages of every other
 // document would wait for the share. So:
 //
-// - A job that has waited (used next to no processor time) for longer than
-//   the mount queue's grace time is "overdue": its worker no longer counts
-//   against the pool, which grows by one thread until the job ends, up to
-//   the mount queue's bound of overdue questions. A job that computes (a
-//   large local page decoding for a while) is never overdue, so the pages
-//   of a local document run on exactly the pool's threads, as before.
+// - A job is "overdue" once it sleeps on its file system past the mount
+//   queue's grace time: the watch looks at it the grace time after it
+//   began, then every quarter of it (at least 10 ms), and takes it as
+//   overdue at the first look where its thread is not ready to run (it
+//   sleeps in the kernel: a read of a share that does not answer, or any
+//   other wait that blocks it, a lock among them) and, since the last
+//   look, ran or waited in a processor's queue for less than an eighth of
+//   the time (the scheduler's statistics of the thread; where the kernel
+//   keeps none, the time it ran by its processor clock). A job that
+//   computes is ready to run all along, however little of a busy
+//   processor it gets, and is never overdue; one that reads a disk that
+//   answers sleeps for short whiles between its computing, and is overdue
+//   only when the disk keeps it asleep for seven eighths of a look's time
+//   and at the look. An overdue job stays
+//   so until it ends; its worker no longer counts against the pool, which
+//   grows by one thread until the job ends, up to the mount queue's bound
+//   of overdue questions. So the pages of a local document run on exactly
+//   the pool's threads.
 // - A mount with an overdue job runs at most kPageJobsOnWaitingMount jobs
 //   at once; the ones after them wait in its queue without a thread (the
 //   urgent ones first, then in the order started) and go to the pool as its
@@ -24,6 +36,7 @@
 //
 // The mount of a job is found by the text of the path it reads (MountPointOf),
 // which asks no file system.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -53,5 +66,19 @@ void StartPageJobOnMount(PageJobOnMount job);
 // Jobs waiting in their mount's queue that are abandoned now go to the
 // page workers at once (call after cancelling jobs).
 void LetAbandonedPageJobsGo();
+
+// What the watch of the running jobs found, for tests.
+struct PageJobTurnsSeen {
+  // Its looks at jobs past their grace time so far, in all.
+  std::uint64_t looks = 0;
+  // The jobs running now, of those the overdue ones, and the threads the
+  // pool grew by now.
+  int running = 0;
+  int overdue = 0;
+  int grown = 0;
+  // The jobs waiting in their mount's queue now.
+  int queued = 0;
+};
+PageJobTurnsSeen PageJobTurnsSeenForTest();
 
 }  // namespace folivant

@@ -2,6 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/fs_fault.h"
 
 namespace folivant::platform {
 
@@ -15,6 +20,20 @@ UniqueFd OpenRegularFile(const std::string& path, int extra_flags) {
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return UniqueFd();
   return fd;
+}
+
+int FileReadError(const std::string& path) {
+  if (const int fault = CheckFsFault(FsOp::Open, path)) return fault;
+  errno = 0;
+  const UniqueFd fd = OpenRegularFile(path);
+  // errno stays 0 when the file opened but is no regular file.
+  if (!fd.ok()) return errno;
+  if (const int fault = CheckFsFault(FsOp::Read, path)) return fault;
+  char first = 0;
+  while (::pread(fd.get(), &first, 1, 0) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
 }
 
 bool IsSpecialFile(const std::string& path) {

@@ -18,6 +18,14 @@ namespace folivant::platform {
 // regular file (a folder, a named pipe, a device, a socket).
 UniqueFd OpenRegularFile(const std::string& path, int extra_flags = 0);
 
+// Why the regular file at `path` cannot be read: 0 when it opens
+// (OpenRegularFile) and its first byte reads (an empty file reads), else
+// the errno value of the open or the read (EACCES for a file its mode
+// keeps from this user, EIO for a disk that fails). The fault layer is
+// asked first (FsOp::Open, then FsOp::Read). 0 for a path that is not a
+// regular file but opens: that is not this question's.
+int FileReadError(const std::string& path);
+
 // Whether `path` names (after symbolic links) a named pipe, a device or a
 // socket: something that holds no document and that an open may wait on.
 // False for files, folders and paths that cannot be examined. Looks at the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imaging/background_work.h"
+#include "imaging/page_mount_turns.h"
 #include "imaging/prepared_pages.h"
 #include "platform/answering/mount_queue.h"
 #include "tests/imaging/page_load_fixtures.h"
@@ -81,12 +82,21 @@ class PageJobsOnAHeldShare : public ::testing::Test {
   std::string LocalPage(int page) const { return local_.File("comic/" + PageName(page)); }
 
   // Holds the share and starts a job for each of its pages; true once every
-  // page worker waits on it.
+  // page worker waits on it, or, when the share was seen to wait before
+  // every worker had begun its job (a loaded machine starts threads
+  // slowly), once each job that began waits on it and the others wait in
+  // the share's turn.
   bool HoldShareJobs(PreparedPages& pages, std::vector<std::shared_ptr<PageJob>>& jobs) {
     mount_.Hold();
     for (int page = 1; page <= 2 * workers_; ++page)
       jobs.push_back(pages.Start(LoosePageJob(SharePage(page), page), QImage(), /*urgent=*/false));
-    return mount_.WaitForWaiting(workers_, 20000);
+    return WaitUntil(
+        [&] {
+          const PageJobTurnsSeen seen = PageJobTurnsSeenForTest();
+          const int waiting = mount_.Waiting();
+          return waiting >= workers_ || (seen.queued > 0 && waiting >= seen.running);
+        },
+        seconds(30));
   }
 
   // Expects each job finished with its page, none refused or failed.

@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/instance_handoff.h"
+#include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/password_answers.h"
 #include "tests/mainwindow/real_opening_fixture.h"
@@ -44,6 +47,10 @@ struct FailureCase {
   std::string title;
   std::string text;
   MsgIcon icon;
+  // A fault of the file system on this path: its errno value for this
+  // kind of operation.
+  platform::FsOp fault_op = platform::FsOp::Open;
+  int fault = 0;
 };
 
 class MainWindowOpeningFailuresTest : public testing::RealOpeningTest {
@@ -83,6 +90,12 @@ TEST_F(MainWindowOpeningFailuresTest, FailedOpensAreReportedAndLeaveTheDocumentO
   ASSERT_TRUE(testing::MakeZip(mac_only, {{"__MACOSX/._p1.jpg", PageBytes(21)},
                                           {"__MACOSX/pages/._p2.png", PageBytes(22)}}));
   const std::string missing = docs.File("gone.cbz");
+  // A comic that cannot be read: its mode keeps the reader out, or its disk
+  // fails (a user that is not root meets the mode as EACCES).
+  const std::string locked = docs.File("Locked.cbz");
+  ASSERT_TRUE(testing::MakeZip(locked, {{"l1.jpg", PageBytes(31)}}));
+  const std::string failing = docs.File("Failing.cbz");
+  ASSERT_TRUE(testing::MakeZip(failing, {{"f1.jpg", PageBytes(41)}}));
 
   const FailureCase cases[] = {
       {"a path that does not exist", missing, "Error", "File cannot be read: " + missing, MsgIcon::Exclamation},
@@ -90,11 +103,20 @@ TEST_F(MainWindowOpeningFailuresTest, FailedOpensAreReportedAndLeaveTheDocumentO
       {"an empty ZIP archive", empty_zip, "Error", empty_zip + ": Unknown file format", MsgIcon::Critical},
       {"a ZIP archive of resource-fork pictures only", mac_only, "Resources Only.cbz",
        "It has not been found any image in compressed file", MsgIcon::None},
+      {"a comic that may not be read", locked, "Error", "File cannot be read: " + locked + "\nPermission denied.",
+       MsgIcon::Exclamation, platform::FsOp::Open, EACCES},
+      {"a comic whose disk fails", failing, "Error", "File cannot be read: " + failing + "\nInput/output error.",
+       MsgIcon::Exclamation, platform::FsOp::Read, EIO},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedMessageBoxAnswerer boxes;
-    Open(c.path);
+    {
+      const platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
+        return op == c.fault_op && path == c.path ? c.fault : 0;
+      });
+      Open(c.path);
+    }
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].title, c.title);
     EXPECT_EQ(boxes.shown()[0].text, c.text);

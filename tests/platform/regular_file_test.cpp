@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "platform/fs_fault.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace folivant::platform {
 namespace {
@@ -99,6 +101,42 @@ TEST_F(RegularFileTest, DescriptorReadsTheFileBlockingAndClosesOnExec) {
 TEST_F(RegularFileTest, ExtraFlagsApply) {
   EXPECT_FALSE(OpenRegularFile(dir_.File("link.cbz"), O_NOFOLLOW).ok());
   EXPECT_TRUE(OpenRegularFile(dir_.File("page.cbz"), O_NOFOLLOW).ok());
+}
+
+// Why a file cannot be read: what the open or the first read gave, from
+// the system or the fault layer; nothing for a file that reads, however
+// short, and nothing for what is no file (that is asked elsewhere).
+TEST_F(RegularFileTest, ReadErrorTellsWhyAFileCannotBeRead) {
+  WriteBytes(dir_.File("empty.cbz"), "");
+  struct Case {
+    std::string path;
+    int error;
+  };
+  const Case cases[] = {
+      {dir_.File("page.cbz"), 0},        {dir_.File("link.cbz"), 0},          {dir_.File("empty.cbz"), 0},
+      {dir_.File("folder.cbz"), 0},      {dir_.File("missing.cbz"), ENOENT},
+      {dir_.File("page.cbz/x"), ENOTDIR},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileReadError(c.path), c.error) << c.path;
+
+  for (const FsOp failing : {FsOp::Open, FsOp::Read}) {
+    const std::string page = dir_.File("page.cbz");
+    const ScopedFsFault fault([&](FsOp op, const std::string& path) { return op == failing && path == page ? EIO : 0; });
+    EXPECT_EQ(FileReadError(page), EIO) << static_cast<int>(failing);
+    EXPECT_EQ(FileReadError(dir_.File("empty.cbz")), 0);
+  }
+}
+
+// A file whose mode keeps its reader out, read by a user that is not root
+// (root reads it whatever its mode).
+TEST_F(RegularFileTest, ReadErrorOfAFileTheModeKeepsOut) {
+  folivant::testing::LetEveryUserThrough(dir_.path());
+  const std::string locked = dir_.File("locked.cbz");
+  WriteBytes(locked, "PK locked");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  ASSERT_EQ(::chmod(dir_.File("page.cbz").c_str(), 0644), 0);
+  EXPECT_EQ(folivant::testing::RunAsUnprivilegedUser([&] { return FileReadError(locked); }), EACCES);
+  EXPECT_EQ(folivant::testing::RunAsUnprivilegedUser([&] { return FileReadError(dir_.File("page.cbz")); }), 0);
 }
 
 }  // namespace

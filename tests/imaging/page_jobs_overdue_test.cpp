@@ -1,0 +1,191 @@
+// A page job is overdue while it sleeps on its file system past the grace
+// time, not while it gets little of a busy processor: a job that only
+// computes, among many busy threads on one core, keeps its worker and the
+// pool does not grow for it, while a job held by a share that does not
+// answer is overdue under the same load.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imaging/background_work.h"
+#include "imaging/page_mount_turns.h"
+#include "platform/answering/mount_queue.h"
+#include "tests/support/hung_mount.h"
+#include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
+
+namespace folivant {
+namespace {
+
+using namespace folivant::testing;
+using std::chrono::seconds;
+
+// Threads that compute all along on the core of the test's choice: each
+// gets under an eighth of it.
+constexpr int kBusyThreads = 12;
+
+// Keeps the calling thread on `core` until it goes, then gives it back the
+// processors it had (a page worker runs other jobs after).
+class PinnedTo {
+ public:
+  explicit PinnedTo(int core) {
+    had_ = sched_getaffinity(0, sizeof(before_), &before_) == 0;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    pinned_ = sched_setaffinity(0, sizeof(one), &one) == 0;
+  }
+  ~PinnedTo() {
+    if (had_) sched_setaffinity(0, sizeof(before_), &before_);
+  }
+  PinnedTo(const PinnedTo&) = delete;
+  PinnedTo& operator=(const PinnedTo&) = delete;
+  bool Pinned() const { return pinned_; }
+
+ private:
+  cpu_set_t before_{};
+  bool had_ = false;
+  bool pinned_ = false;
+};
+
+// Computes until `stop`; the result is kept so that the loop stays.
+std::uint64_t Compute(const std::atomic<bool>& stop) {
+  std::uint64_t value = 1;
+  while (!stop.load(std::memory_order_relaxed)) {
+    for (int i = 0; i < 1000; ++i) value = value * 6364136223846793005u + 1442695040888963407u;
+  }
+  return value;
+}
+
+// The mount queue's grace time shortened, so that the watch looks at the
+// jobs often, and kBusyThreads threads computing on one core.
+class PageJobsOnABusyProcessor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::MountQueueLimits limits = platform::CurrentMountQueueLimits();
+    old_limits_ = limits;
+    limits.grace = std::chrono::milliseconds(100);
+    platform::SetMountQueueLimits(limits);
+    cpu_set_t mine;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(mine), &mine), 0);
+    while (core_ < CPU_SETSIZE && !CPU_ISSET(core_, &mine)) ++core_;
+    ASSERT_LT(core_, CPU_SETSIZE);
+    for (int i = 0; i < kBusyThreads; ++i) {
+      busy_.emplace_back([this] {
+        const PinnedTo pinned(core_);
+        if (pinned.Pinned()) pinned_.fetch_add(1);
+        busy_result_.fetch_add(Compute(stop_));
+      });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return pinned_.load() == kBusyThreads; }, seconds(30)))
+        << "the busy threads could not be kept to one core";
+  }
+
+  void TearDown() override {
+    stop_.store(true);
+    for (std::thread& thread : busy_) thread.join();
+    WaitForPageWorkers();
+    platform::SetMountQueueLimits(old_limits_);
+  }
+
+  // Has the watch looked at the running job `looks` times past its grace
+  // time, or stops at the first it took as overdue.
+  static bool LookedAt(int looks) {
+    const std::uint64_t before = PageJobTurnsSeenForTest().looks;
+    return WaitUntil(
+        [&] {
+          const PageJobTurnsSeen seen = PageJobTurnsSeenForTest();
+          return seen.overdue > 0 || seen.looks >= before + static_cast<std::uint64_t>(looks);
+        },
+        seconds(60));
+  }
+
+  int core_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> pinned_{0};
+  std::atomic<std::uint64_t> busy_result_{0};
+  std::vector<std::thread> busy_;
+  platform::MountQueueLimits old_limits_;
+  TempDir local_;
+};
+
+TEST_F(PageJobsOnABusyProcessor, AComputingJobUnderContentionIsNotOverdue) {
+  std::atomic<bool> began{false};
+  std::atomic<bool> finish{false};
+  std::atomic<bool> ended{false};
+  std::atomic<std::uint64_t> result{0};
+  PageJobOnMount job;
+  job.path = local_.File("page.png");
+  job.run = [&] {
+    {
+      const PinnedTo pinned(core_);
+      began.store(pinned.Pinned());
+      result.store(Compute(finish));
+    }
+    ended.store(true);
+  };
+  StartPageJobOnMount(std::move(job));
+  struct FinishAtEnd {
+    std::atomic<bool>& finish;
+    std::atomic<bool>& ended;
+    ~FinishAtEnd() {
+      finish.store(true);
+      WaitUntil([&] { return ended.load(); }, seconds(60));
+    }
+  } finish_at_end{finish, ended};
+  ASSERT_TRUE(WaitUntil([&] { return began.load(); }, seconds(30))) << "the job did not begin on the busy core";
+
+  ASSERT_TRUE(LookedAt(12)) << "the watch did not look at the job";
+  const PageJobTurnsSeen seen = PageJobTurnsSeenForTest();
+  EXPECT_EQ(seen.overdue, 0) << "a job that computes was taken as waiting on its file system";
+  EXPECT_EQ(seen.grown, 0) << "the pool grew for a job that computes";
+}
+
+TEST_F(PageJobsOnABusyProcessor, AJobHeldByAShareIsOverdueUnderTheSameLoad) {
+  HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/loose");
+  mount.AddFile("slow/loose/page.png", "not a picture");
+  const std::string page = mount.Slow() + "/loose/page.png";
+  EXPECT_TRUE(std::filesystem::exists(page));
+  struct ReleaseAtEnd {
+    HungMount& mount;
+    ~ReleaseAtEnd() { mount.Release(); }
+  } release{mount};
+  mount.HoldContents();
+
+  std::atomic<bool> ended{false};
+  PageJobOnMount job;
+  job.path = page;
+  job.run = [&] {
+    std::ifstream in(page, std::ios::binary);
+    std::string bytes;
+    std::getline(in, bytes);
+    ended.store(true);
+  };
+  StartPageJobOnMount(std::move(job));
+  ASSERT_TRUE(mount.WaitForWaiting(1, 30000)) << "the job did not reach the share";
+
+  EXPECT_TRUE(WaitUntil(
+      [] {
+        const PageJobTurnsSeen seen = PageJobTurnsSeenForTest();
+        return seen.overdue == 1 && seen.grown == 1;
+      },
+      seconds(60)))
+      << "a job held by its share was not taken as overdue";
+  mount.Release();
+  EXPECT_TRUE(WaitUntil([&] { return ended.load(); }, seconds(60)));
+  WaitForPageWorkers();
+  EXPECT_EQ(PageJobTurnsSeenForTest().grown, 0) << "the pool did not shrink back";
+}
+
+}  // namespace
+}  // namespace folivant
