@@ -310,14 +310,18 @@ TEST_F(PasswordInputTest, OkFreesNoCopyOfThePasswordAndTheNextOneWipesIt) {
     frmPasswordInput dialog(window);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::keyClicks(dialog.txtPassword, typed);
+    // Key by key; keyClicks takes ASCII alone.
+    for (const QChar c : typed) {
+      QTest::sendKeyEvent(QTest::Click, dialog.txtPassword, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     ASSERT_EQ(dialog.txtPassword->text(), typed);
     if (typed == longer) {
       ASSERT_GT(static_cast<std::size_t>(longer.toUtf8().size()), GetArchivePasswordState().ArchivePassword.capacity())
           << "no larger buffer needed";
     }
     {
-      const testing::FreedBytesWatch watch({typed.toUtf8().toStdString(), utf16(typed), first_utf8});
+      const std::string typed_utf8 = typed.toUtf8().toStdString();
+      const testing::FreedBytesWatch watch({typed_utf8, utf16(typed), first_utf8});
       Click(dialog, "cmdAceptar");
       EXPECT_EQ(watch.Found(), 0);
     }
