@@ -2,6 +2,8 @@
 // The password state of the document being opened or read, shared by the
 // opening engine, the archive back-ends and the page loader, and the prompt
 // through which a back-end asks the reader for a password.
+#include <QStringView>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -30,7 +32,8 @@ struct ArchivePasswordState {
   // notice of a container opened again after a change on disk).
   std::function<void()> BeforeAsking;
 
-  // A new document: no password, nothing reported, nothing to remember.
+  // A new document: no password (the last one's bytes overwritten),
+  // nothing reported, nothing to remember.
   void StartDocument();
 };
 ArchivePasswordState& GetArchivePasswordState();
@@ -59,14 +62,17 @@ void PasswordOpenedAPage();
 // a worker leaves no copy of it behind. It is made from a reference and
 // copied, never moved: a moved-from string may keep the bytes (a short
 // string's stay in its own buffer), where no one would wipe them.
-// Overwrites the bytes of `text` and empties it.
+// Overwrites the whole buffer of `text`, past its end too (where an earlier,
+// longer text may have left bytes), and empties it; the buffer stays.
 void WipeString(std::string& text);
 
-// Sets `password` to a copy of `text` and wipes `text`: a password read
-// from a control comes in a temporary that would otherwise be freed with
-// the password still in it (a move would hand its buffer on instead, and
-// a short string's bytes would stay behind in the temporary).
-void TakePassword(std::string& password, std::string&& text);
+// Sets `password` to the UTF-8 of `text`, a password read from a control
+// (as QString::toUtf8 gives it). The characters are encoded straight into
+// `password`: QString::toStdString would leave the password in a byte array
+// and a string freed unwiped. `password`'s earlier bytes are wiped first,
+// so that a longer password, which needs a larger buffer, frees only a
+// wiped one.
+void TakePassword(std::string& password, QStringView text);
 
 class PasswordCopy {
  public:

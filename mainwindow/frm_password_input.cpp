@@ -139,10 +139,12 @@ void frmPasswordInput::tmrDetectaBloqMay_Timer() {
 }
 
 void frmPasswordInput::cmdAceptar_Click() {
+  // The field's own text, shared and not copied: nothing of the program's
+  // holds the password but ArchivePassword.
   const QString text = txtPassword->text();
   if (text.isEmpty()) return;
   ArchivePasswordState& state = GetArchivePasswordState();
-  TakePassword(state.ArchivePassword, text.toStdString());
+  TakePassword(state.ArchivePassword, text);
   state.PasswordEntered = true;
 
   // Storing never keeps the window open and never reports: the password is

@@ -15,6 +15,8 @@ enum class FsOp {
   Write,    // each chunk written to an open file
   Sync,     // flushing a written file to the disk
   Rename,   // renaming into place
+  Link,     // a second name for a file, the way to rename without replacing
+            // where the file system refuses the kernel's flag for it
   Remove,   // deleting a file or an empty folder
   MakeDir,  // creating a folder
   Watch,    // following a folder for changes; an empty path: getting the

@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+#include "platform/fs_fault.h"
+
 namespace folivant::platform {
 namespace {
 
@@ -21,6 +23,24 @@ void BeforeStep(const std::string& to, NameStep step) {
 // of one that refused this rename.
 bool FlagRefused(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP; }
 
+// The answers by which a file system says it makes no hard links at all
+// (FAT, some network and FUSE file systems; EROFS from those served by
+// fusepy, whose plain renames work), rather than that this link failed. A
+// read-only file system answers EROFS as well: the plain rename after it
+// fails the same way and replaces nothing.
+bool LinksUnmade(int err) {
+  return err == EPERM || err == EROFS || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
+}
+
+// linkat, or the failure a test's fault hook chose for it.
+bool Link(const std::string& from, const std::string& to) {
+  if (const int fault = CheckFsFault(FsOp::Link, to)) {
+    errno = fault;
+    return false;
+  }
+  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0;
+}
+
 }  // namespace
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
@@ -32,17 +52,18 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   // a symbolic link at `from`: the link itself gets the name, as a rename
   // would give it.
   BeforeStep(to, NameStep::kLink);
-  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+  if (Link(from, to)) {
     // The file is whole at its name now; a first name that cannot go stays
     // behind as a second name of it, which loses nothing.
     ::unlink(from.c_str());
     return true;
   }
-  // Only a taken name ends here. File systems without links answer a link
-  // in their own words (EPERM, EOPNOTSUPP, EROFS from those served by
-  // fusepy, EXDEV ...), which may say nothing of their renames: the plain
-  // rename below tells whether the file can get its name.
-  if (errno == EEXIST) return false;
+  // A taken name ends here, and so does any failure of this link (EIO,
+  // ENOSPC, EACCES, EDQUOT, EXDEV ...): the name may have been taken
+  // meanwhile, which only the link would have told, and the plain rename
+  // would replace it. Only a file system that makes no links goes on to
+  // the check and the plain rename, a window it leaves open of itself.
+  if (!LinksUnmade(errno)) return false;
 
   struct stat there {};
   if (::lstat(to.c_str(), &there) == 0) {

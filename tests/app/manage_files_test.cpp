@@ -591,6 +591,37 @@ TEST_F(CopyOrMove, TheReasonIsInTheReadersLanguage) {
   LanguageCatalogue().SetLanguageSelected(before);
 }
 
+// Onto a share that refuses the no-replace rename, a link that fails for
+// another reason than a file system without links (an I/O error, a full
+// disk or quota, a refusal) fails the copy or move, naming the target,
+// rather than falling to a plain rename that could replace a file made at
+// the name meanwhile.
+TEST_F(CopyOrMove, ALinkFailingOnAShareWithoutRenameFlagsNamesTheTarget) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AllowWrites(testing::HungMount::Writes::kNoRenameFlags);
+  int round = 0;
+  for (const int link_errno : {EIO, ENOSPC, EACCES, EDQUOT}) {
+    for (const bool move : {false, true}) {
+      SCOPED_TRACE(std::string(strerrorname_np(link_errno)) + (move ? ", move" : ", copy"));
+      const std::string share = mount.Quick() + "/" + std::to_string(++round);
+      ASSERT_EQ(::mkdir(share.c_str(), 0755), 0);
+      const std::string target = share + "/p01.jpg";
+      WriteBytes(source, "page bytes");
+      ScopedFsFault fault(
+          [&](FsOp op, const std::string& path) { return op == FsOp::Link && path == target ? link_errno : 0; });
+      ScopedMessageBoxAnswerer answers;
+      EXPECT_FALSE(ShellCopyOrMoveFileToName(nullptr, source, target, true, move));
+      ASSERT_EQ(answers.shown().size(), 1u);
+      const std::string& text = answers.shown()[0].text;
+      EXPECT_NE(text.find(target), std::string::npos) << text;
+      EXPECT_EQ(text.find(source), std::string::npos) << text;
+      EXPECT_EQ(ReadBytes(source), "page bytes");
+      EXPECT_TRUE(NamesIn(share).empty());
+    }
+  }
+}
+
 TEST_F(CopyOrMove, MoveAcrossFileSystemsCopiesThenDeletes) {
   struct stat here {}, shm {};
   if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/remembered_passwords.h"
@@ -27,6 +28,7 @@
 #include "platform/keyboard_state.h"
 #include "platform/message_box.h"
 #include "tests/mainwindow/real_opening_fixture.h"
+#include "tests/support/freed_bytes_watch.h"
 
 namespace folivant {
 namespace {
@@ -287,6 +289,51 @@ TEST_F(PasswordInputTest, BoxTakesTwentyFiveCharactersAndTheFocusDecidesWhatEnte
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_FALSE(GetArchivePasswordState().PasswordEntered);
   EXPECT_EQ(GetArchivePasswordState().ArchivePassword, "");
+}
+
+// From the box to ArchivePassword nothing of the program's is freed with the
+// password in it, in UTF-8 or UTF-16: not on the way, not when a longer
+// password takes the place of the one before, and the next document's start
+// wipes it.
+TEST_F(PasswordInputTest, OkFreesNoCopyOfThePasswordAndTheNextOneWipesIt) {
+  if (!testing::FreedBytesWatch::Available()) GTEST_SKIP() << "no watch of freed blocks under the sanitizer";
+  GetArchivePasswordState() = {};
+  GetArchivePasswordState().PasswordArchivePath = comic;
+  const QString first = QStringLiteral("Marmot-quill-42x-earlier");
+  const QString longer = QString::fromUtf8("Ünïcødé€€€€€€€€€€-longer");
+  const std::string first_utf8 = first.toUtf8().toStdString();
+  const auto utf16 = [](const QString& text) {
+    return std::string_view(reinterpret_cast<const char*>(text.utf16()), static_cast<std::size_t>(text.size()) * 2);
+  };
+  for (const QString& typed : {first, longer}) {
+    SCOPED_TRACE(typed.toStdString());
+    frmPasswordInput dialog(window);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Key by key; keyClicks takes ASCII alone.
+    for (const QChar c : typed) {
+      QTest::sendKeyEvent(QTest::Click, dialog.txtPassword, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    ASSERT_EQ(dialog.txtPassword->text(), typed);
+    if (typed == longer) {
+      ASSERT_GT(static_cast<std::size_t>(longer.toUtf8().size()), GetArchivePasswordState().ArchivePassword.capacity())
+          << "no larger buffer needed";
+    }
+    {
+      const std::string typed_utf8 = typed.toUtf8().toStdString();
+      const testing::FreedBytesWatch watch({typed_utf8, utf16(typed), first_utf8});
+      Click(dialog, "cmdAceptar");
+      EXPECT_EQ(watch.Found(), 0);
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(GetArchivePasswordState().ArchivePassword, typed.toUtf8().toStdString());
+  }
+  const std::string& password = GetArchivePasswordState().ArchivePassword;
+  const char* buffer = password.data();
+  const std::size_t capacity = password.capacity();
+  GetArchivePasswordState().StartDocument();
+  ASSERT_EQ(password.data(), buffer);
+  EXPECT_EQ(std::string(buffer, capacity), std::string(capacity, '\0'));
 }
 
 TEST_F(PasswordInputTest, ARememberedPasswordFillsTheBoxAndOkHasTheFocus) {

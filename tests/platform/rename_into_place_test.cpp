@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs_fault.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/test_support.h"
 
@@ -163,6 +164,46 @@ TEST_F(RenameIntoPlaceTest, WithoutLinksAFileAppearingAfterTheCheckIsReplaced) {
   }
 }
 
+// Where the file system refuses the flag, the link's answer decides: those
+// by which a file system says it makes no links lead to the check and the
+// plain rename; any other failure of the link ends the call with its errno,
+// before a plain rename could replace a file made at the name meanwhile.
+TEST_F(RenameIntoPlaceTest, OnlyAFileSystemWithoutLinksFallsBackToThePlainRename) {
+  struct Case {
+    int link_errno;
+    bool falls_back;
+  };
+  constexpr Case kCases[] = {{EPERM, true},   {EROFS, true},   {ENOSYS, true},  {EOPNOTSUPP, true},
+                             {EIO, false},    {ENOSPC, false}, {EACCES, false}, {EDQUOT, false},
+                             {EMLINK, false}, {EXDEV, false},  {EINVAL, false}};
+  const Mode no_flags = kModes[1];
+  ASSERT_EQ(no_flags.writes, HungMount::Writes::kNoRenameFlags);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("link refused with ") + strerrorname_np(c.link_errno));
+    const std::string folder = FolderFor(no_flags);
+    const std::string from = folder + "/.part";
+    const std::string to = folder + "/page.jpg";
+    WriteBytes(from, "the new page");
+    const ScopedFsFault fault(
+        [&](FsOp op, const std::string& path) { return op == FsOp::Link && path == to ? c.link_errno : 0; });
+    g_steps.clear();
+    const ScopedNameStepHook hook(NoteStep);
+    errno = 0;
+    if (c.falls_back) {
+      ASSERT_TRUE(RenameNoReplace(from, to)) << std::strerror(errno);
+      EXPECT_EQ(g_steps, (std::vector<NameStep>{NameStep::kLink, NameStep::kPlainRename}));
+      EXPECT_EQ(ReadBytes(to), "the new page");
+      EXPECT_FALSE(Exists(from));
+    } else {
+      EXPECT_FALSE(RenameNoReplace(from, to));
+      EXPECT_EQ(errno, c.link_errno) << std::strerror(errno);
+      EXPECT_EQ(g_steps, std::vector<NameStep>{NameStep::kLink});
+      EXPECT_FALSE(Exists(to));
+      EXPECT_EQ(ReadBytes(from), "the new page");
+    }
+  }
+}
+
 TEST_F(RenameIntoPlaceTest, OtherFailuresSayWhyAndMoveNothing) {
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.what);
@@ -200,12 +241,13 @@ TEST_F(RenameIntoPlaceTest, AnotherFileSystemIsToldAsSuch) {
     errno = 0;
     EXPECT_FALSE(RenameNoReplace(here + "/page.jpg", there + "/page.jpg"));
     EXPECT_EQ(errno, EXDEV) << std::strerror(errno);
-    // The flag taken, the file system's EXDEV ends it; refused, the link
-    // and then the plain rename are asked, and each is answered EXDEV (or
-    // the link refused as such).
+    // The flag taken, the file system's EXDEV ends it; refused, the link's
+    // EXDEV ends it; links refused as such, the plain rename is asked and
+    // answered EXDEV.
     const std::vector<NameStep> expected =
-        mode.writes == HungMount::Writes::kFull ? std::vector<NameStep>{}
-                                                 : std::vector<NameStep>{NameStep::kLink, NameStep::kPlainRename};
+        mode.writes == HungMount::Writes::kFull            ? std::vector<NameStep>{}
+        : mode.writes == HungMount::Writes::kNoRenameFlags ? std::vector<NameStep>{NameStep::kLink}
+                                                           : std::vector<NameStep>{NameStep::kLink, NameStep::kPlainRename};
     EXPECT_EQ(g_steps, expected);
     EXPECT_EQ(ReadBytes(here + "/page.jpg"), "the page");
     EXPECT_FALSE(Exists(there + "/page.jpg"));
