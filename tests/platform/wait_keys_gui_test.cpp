@@ -266,17 +266,17 @@ TEST(WaitKeys, HeldKeysGoBackInOrderOnceTheChangeEndsAndNotDuringAWaitTheyStart)
 // A change may wait twice (a page change looks at its container, then
 // waits for its page), each wait holding the window's keys by a filter of
 // its own. The keys the first wait held do not go back between the waits,
-// nor during the second, nor while the change still runs: they act once it
-// has ended, before the keys the second wait held.
+// nor during the second, nor while the change still runs, though only the
+// second wait knows of the change: they act once it has ended, before the
+// keys the second wait held.
 TEST(WaitKeys, KeysHeldByOneWaitWaitForTheNextWaitOfTheWindowAndGoBackFirst) {
   Window own;
   own.window.show();
   own.window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&own.window));
   bool changing = true;
-  const auto busy = [&changing] { return changing; };
-  WaitKeys look(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld, busy);
-  WaitKeys page(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld, busy);
+  WaitKeys look(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld);
+  WaitKeys page(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld, [&changing] { return changing; });
 
   look.Waiting(true);
   QTest::keyClicks(own.field, "ab");
