@@ -22,12 +22,13 @@ constexpr std::chrono::milliseconds kQuickLook{50};
 
 }  // namespace
 
-ContainerLook::ContainerLook(QWidget* window, Judge judge)
+ContainerLook::ContainerLook(QWidget* window, Judge judge, std::function<bool()> busy)
     : window_(window),
       judge_(std::move(judge)),
       asker_(&receiver_),
       keys_(std::make_unique<platform::WaitKeys>(window, [this] { asker_.GiveUp(kLook); },
-                                                 platform::EscapeFrom::kItsWindow, platform::OtherInput::kHeld)) {}
+                                                 platform::EscapeFrom::kItsWindow, platform::OtherInput::kHeld,
+                                                 std::move(busy))) {}
 
 ContainerLook::~ContainerLook() {
   *alive_ = false;
@@ -57,8 +58,9 @@ std::optional<DocumentLook> ContainerLook::Look(const std::string& container) {
   const platform::Answer<Identity> answer = platform::AwaitAnswer<Identity>(
       asker_, kLook, container, std::string(), [container] { return DocumentWatch::Identify(container); }, way);
   if (!*alive) return std::nullopt;
-  // A key given back may start a page change whose look waits: the keys
-  // after it stay held until that one has answered.
+  // The keys held go back once the page change has ended (its page may
+  // still be waited for); a key given back may start a page change whose
+  // look waits, and the keys after it stay held until that one has ended.
   keys_->GiveBackSoon();
   if (answer.DoesNotAnswer()) {
     platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), platform::NotAnsweringText(container, answer.error),

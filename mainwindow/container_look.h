@@ -7,6 +7,10 @@
 // and answering meanwhile, with the busy pointer. Keys given while the look
 // waits are held and given back after it, in order; Escape gives the look
 // up, and with it the page change.
+//
+// The keys held here and those the page wait after the look holds are one
+// queue (platform/answering/wait_keys.h): they act in order once the page
+// change has ended.
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -30,8 +34,10 @@ class ContainerLook {
   using Judge = std::function<DocumentLook(const std::string& path, const std::optional<platform::FileIdentity>& now)>;
 
   // `window` shows the busy pointer, has its keys held and takes the
-  // Escape that gives the look up.
-  ContainerLook(QWidget* window, Judge judge);
+  // Escape that gives the look up. The keys held for the window (by this
+  // look or another wait) are given back once `busy` is false: the page
+  // change the look is part of has ended, and a key then turns a page.
+  ContainerLook(QWidget* window, Judge judge, std::function<bool()> busy);
   ~ContainerLook();
   ContainerLook(const ContainerLook&) = delete;
   ContainerLook& operator=(const ContainerLook&) = delete;

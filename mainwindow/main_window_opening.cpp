@@ -252,9 +252,11 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   // no modal window (a dialog reading the pages) is open and no page change
   // runs.
   container_look_ = std::make_unique<ContainerLook>(
-      &window, [&engine](const std::string& path, const std::optional<platform::FileIdentity>& now) {
+      &window,
+      [&engine](const std::string& path, const std::optional<platform::FileIdentity>& now) {
         return engine.LookAtDocumentAs(path, now);
-      });
+      },
+      [] { return GetViewerGlobals().PageChangeBusy; });
   viewer_->Services().look_at_container = [this, &engine](const std::string& container) -> std::optional<DocumentLook> {
     // Going away: no page change goes on.
     if (!container_look_) return std::nullopt;

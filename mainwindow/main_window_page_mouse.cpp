@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 #include "app/mouse_actions.h"
 #include "mainwindow/frm_main.h"
@@ -247,12 +248,12 @@ void MainWindowPageMouse::PrepareDrag(int button, int side, double x, double y) 
   const PageLayoutState& layout = view_.Layout().State();
   if (layout.VerticalScrollUnit > 0 || layout.HorizontalScrollUnit > 0) {
     window_->ImageVisible->setCursor(Qt::ClosedHandCursor);
+    closed_hand_ = true;
   }
 }
 
 void MainWindowPageMouse::PageRelease() {
-  QWidget* page = window_->ImageVisible;
-  if (page->testAttribute(Qt::WA_SetCursor) && page->cursor().shape() == Qt::ClosedHandCursor) {
+  if (std::exchange(closed_hand_, false)) {
     const int side = std::clamp(sequencer_->LastSide(), 0, 1);
     view_.ShowPagePointer(GetMouseActionTables().MouseClickActions[kMouseLeft][side] == kActionDragImage);
   }
@@ -348,9 +349,7 @@ void MainWindowPageMouse::FullScreenZones(double vx, double vy) {
 void MainWindowPageMouse::TimerCursorNull_Timer() {
   if (!window_) return;
   view_.SetPointerHidingTimerEnabled(false);
-  QWidget* page = window_->ImageVisible;
-  const bool closed_hand = page->testAttribute(Qt::WA_SetCursor) && page->cursor().shape() == Qt::ClosedHandCursor;
-  if (!window_->m_bModoZoom && !view_.PageIconIsEmptyCursor() && !closed_hand) view_.HidePagePointer();
+  if (!window_->m_bModoZoom && !view_.PageIconIsEmptyCursor() && !closed_hand_) view_.HidePagePointer();
 }
 
 // ---- PageClickWindow ----------------------------------------------------------------

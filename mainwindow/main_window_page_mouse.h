@@ -124,6 +124,9 @@ class MainWindowPageMouse final : public QObject, private PageClickWindow {
   // top-left corner, and what the drag has done since its press.
   double grab_x_ = 0, grab_y_ = 0;
   DragFlags drag_;
+  // Whether the page shows the closed hand of a press that may drag: kept
+  // here, as a busy pointer over the page covers what it shows.
+  bool closed_hand_ = false;
   QMetaObject::Connection hide_tick_;
 };
 

@@ -33,7 +33,8 @@ std::shared_ptr<const PreRead> ReadAhead(const std::string& path, const PathExam
 OpeningGate::OpeningGate(QWidget* window)
     : window_(window),
       keys_(std::make_unique<platform::WaitKeys>(window, [this] { asker_.GiveUpAll(); },
-                                                 platform::EscapeFrom::kItsWindow, platform::OtherInput::kHeld)) {}
+                                                 platform::EscapeFrom::kItsWindow, platform::OtherInput::kHeld,
+                                                 [this] { return Busy(); })) {}
 
 OpeningGate::Batch::Batch(OpeningGate& gate) : gate_(&gate), alive_(gate.alive_), outer_(gate.batch_) {
   // A batch within a batch is of the outer one.
@@ -137,7 +138,7 @@ void OpeningGate::RunWaiting() {
   // What was held while the opens waited acts on what they opened, given
   // back while the gate is idle: a key given back may start an open that
   // waits, and the keys after it stay held until that one has run.
-  keys_->GiveBackSoon([this] { return Busy(); });
+  keys_->GiveBackSoon();
 }
 
 bool OpeningGate::AskWhileOpening(const std::string& path, std::function<void()> question) {
@@ -151,7 +152,7 @@ bool OpeningGate::AskWhileOpening(const std::string& path, std::function<void()>
   if (!*alive) return false;
   // Asked outside a run of the waiting opens (a queued picture's folder, a
   // changed document), the keys held meanwhile are given back here.
-  if (!running_) keys_->GiveBackSoon([this] { return Busy(); });
+  if (!running_) keys_->GiveBackSoon();
   if (answer.DoesNotAnswer()) {
     SayNotAnswering(path, answer.error);
     return false;

@@ -134,7 +134,8 @@ class OpeningGate {
   platform::Answer<Examined> WaitForAnswer(const Request& request, platform::Asker::Purpose purpose);
   // Says that `path` does not answer (`error`).
   void SayNotAnswering(const std::string& path, int error);
-  // Gives up every open asked until now and the keys held.
+  // Gives up every open asked until now and the keys held for the window
+  // (by any of its waits).
   void GiveUp();
 
   QPointer<QWidget> window_;

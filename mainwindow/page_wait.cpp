@@ -11,9 +11,8 @@ namespace folivant {
 
 PageWait::PageWait(QWidget* window, std::function<bool()> busy)
     : window_(window),
-      busy_(std::move(busy)),
       keys_(std::make_unique<platform::WaitKeys>(window, [this] { ++escapes_; }, platform::EscapeFrom::kItsWindow,
-                                                 platform::OtherInput::kHeld)) {}
+                                                 platform::OtherInput::kHeld, std::move(busy))) {}
 
 PageWait::~PageWait() { *alive_ = false; }
 
@@ -50,7 +49,7 @@ bool PageWait::Wait(const std::function<bool()>& ready) {
   // The keys held are given back once no page change runs (one would
   // refuse a turn); the change whose wait held them is still ending when
   // the give-back first looks.
-  keys_->GiveBackSoon(busy_);
+  keys_->GiveBackSoon();
   // A page that came with the Escape is shown.
   return ready() || !given_up();
 }

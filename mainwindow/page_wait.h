@@ -28,8 +28,9 @@ class PageWait {
   static constexpr int kClosingWaitMs = 1000;
 
   // `window` shows the busy pointer, has its keys held and takes the
-  // Escape that gives the wait up. The keys held are given back once
-  // `busy` is false (no page change runs: one would refuse a turn).
+  // Escape that gives the wait up. The keys held for the window (by this
+  // wait or another) are given back once `busy` is false (no page change
+  // runs: one would refuse a turn).
   PageWait(QWidget* window, std::function<bool()> busy);
   ~PageWait();
   PageWait(const PageWait&) = delete;
@@ -55,7 +56,6 @@ class PageWait {
 
  private:
   QPointer<QWidget> window_;
-  std::function<bool()> busy_;
   std::unique_ptr<platform::WaitKeys> keys_;
   // Waits under way (a command run meanwhile may wait for a page too):
   // all of them, and those past their quiet moment.

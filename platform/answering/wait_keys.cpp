@@ -6,7 +6,10 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <deque>
 #include <utility>
+#include <vector>
 
 namespace folivant::platform {
 namespace {
@@ -41,51 +44,149 @@ bool IsOtherInput(QEvent::Type type) {
 
 }  // namespace
 
-WaitKeys::WaitKeys(QWidget* window, std::function<void()> escape, EscapeFrom from, OtherInput others)
-    : window_(window), escape_(std::move(escape)), from_(from), others_(others) {}
+class WaitKeys::Queue : public std::enable_shared_from_this<Queue> {
+ public:
+  explicit Queue(QWidget* window) : window(window) {}
+
+  // The queue of `window`'s waits (a new one when it has none yet), or
+  // one of its own for a wait without a window.
+  static std::shared_ptr<Queue> Of(QWidget* window) {
+    if (window == nullptr) return std::make_shared<Queue>(nullptr);
+    // Only the interface thread waits: the list needs no lock.
+    static std::vector<std::weak_ptr<Queue>> queues;
+    std::shared_ptr<Queue> found;
+    std::erase_if(queues, [&](const std::weak_ptr<Queue>& weak) {
+      const std::shared_ptr<Queue> queue = weak.lock();
+      if (queue == nullptr || queue->window.isNull()) return true;
+      if (queue->window == window) found = queue;
+      return false;
+    });
+    if (found) return found;
+    found = std::make_shared<Queue>(window);
+    queues.push_back(found);
+    return found;
+  }
+
+  struct Held {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+  };
+
+  bool GiveNext() {
+    if (held.empty()) return false;
+    Held next = std::move(held.front());
+    held.pop_front();
+    QObject* receiver = next.receiver.data();
+    if (receiver == nullptr && window) {
+      receiver = window->focusWidget() != nullptr ? window->focusWidget() : window.data();
+    }
+    if (receiver == nullptr) return true;
+    // Given back through the application's filters, as a key the window
+    // system gave; the filters of the window's waits let this one through.
+    const QEvent* const outer = std::exchange(giving, next.event.get());
+    QCoreApplication::sendEvent(receiver, next.event.get());
+    giving = outer;
+    return true;
+  }
+
+  // Gives back from the event loop, by way of `member` (whose going drops
+  // the call), after `delay_ms`; once, however often asked meanwhile.
+  void Schedule(WaitKeys* member, int delay_ms) {
+    if (scheduled_by != nullptr || held.empty()) return;
+    scheduled_by = member;
+    const std::weak_ptr<Queue> weak = weak_from_this();
+    const auto give_back = [weak] {
+      if (const std::shared_ptr<Queue> queue = weak.lock()) {
+        queue->scheduled_by = nullptr;
+        queue->GiveBack();
+      }
+    };
+    if (delay_ms == 0) {
+      QMetaObject::invokeMethod(member, give_back, Qt::QueuedConnection);
+    } else {
+      QTimer::singleShot(delay_ms, member, give_back);
+    }
+  }
+
+  void GiveBack() {
+    // Asked again from the event loop of a change that a key given back
+    // started: the give-back under way goes on once that key has acted.
+    if (giving_back) return;
+    giving_back = true;
+    while (!held.empty() && !members.empty()) {
+      // A wait that runs gives back as it ends.
+      if (std::ranges::any_of(members, [](const WaitKeys* member) { return member->waiting_; })) break;
+      WaitKeys* const busy = Busy();
+      if (busy != nullptr) {
+        giving_back = false;
+        Schedule(busy, kGiveBackRetryMs);
+        return;
+      }
+      GiveNext();
+    }
+    giving_back = false;
+  }
+
+  // The wait whose change still runs, if any.
+  WaitKeys* Busy() const {
+    for (WaitKeys* member : members) {
+      if (member->busy_ && member->busy_()) return member;
+    }
+    return nullptr;
+  }
+
+  QPointer<QWidget> window;
+  std::deque<Held> held;
+  // The waits of the window.
+  std::vector<WaitKeys*> members;
+  // The key being given back, which the filters let through.
+  const QEvent* giving = nullptr;
+  // The wait by which a give-back is asked for, if one is.
+  WaitKeys* scheduled_by = nullptr;
+  bool giving_back = false;
+};
+
+WaitKeys::WaitKeys(QWidget* window, std::function<void()> escape, EscapeFrom from, OtherInput others,
+                   std::function<bool()> busy)
+    : window_(window),
+      escape_(std::move(escape)),
+      from_(from),
+      others_(others),
+      busy_(std::move(busy)),
+      queue_(Queue::Of(window != nullptr ? window->window() : nullptr)) {
+  queue_->members.push_back(this);
+}
 
 WaitKeys::~WaitKeys() {
-  if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
+  std::erase(queue_->members, this);
+  if (queue_->scheduled_by == this) queue_->scheduled_by = nullptr;
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) return;
+  application->removeEventFilter(this);
+  // The give-back asked for by this wait goes with it, and a wait that
+  // ends so ends without Waiting(false): another wait of the window asks.
+  if (!queue_->members.empty()) queue_->Schedule(queue_->members.front(), 0);
 }
 
 void WaitKeys::Waiting(bool waiting) {
   waiting_ = waiting;
-  if (waiting) QCoreApplication::instance()->installEventFilter(this);
+  if (waiting) {
+    QCoreApplication::instance()->installEventFilter(this);
+  } else {
+    GiveBackSoon();
+  }
 }
+
+bool WaitKeys::Holding() const { return waiting_ || (others_ == OtherInput::kHeld && !queue_->held.empty()); }
+
+void WaitKeys::Drop() { queue_->held.clear(); }
 
 bool WaitKeys::GiveNext() {
-  if (held_.empty()) return false;
-  Held next = std::move(held_.front());
-  held_.pop_front();
-  QObject* receiver = next.receiver.data();
-  if (receiver == nullptr && window_) {
-    receiver = window_->focusWidget() != nullptr ? window_->focusWidget() : window_.data();
-  }
-  if (receiver == nullptr) return true;
-  // Given back through the application's filters, as a key the window
-  // system gave; this filter lets this one through.
-  const QEvent* const outer = std::exchange(giving_, next.event.get());
-  QCoreApplication::sendEvent(receiver, next.event.get());
-  giving_ = outer;
-  return true;
+  const std::shared_ptr<Queue> queue = queue_;
+  return queue->GiveNext();
 }
 
-void WaitKeys::GiveBackSoon(std::function<bool()> busy) {
-  if (held_.empty() || waiting_) return;
-  QMetaObject::invokeMethod(this, [this, busy = std::move(busy)] { GiveBack(busy); }, Qt::QueuedConnection);
-}
-
-void WaitKeys::GiveBack(std::function<bool()> busy) {
-  // A key given back may end the window, and this with it.
-  const QPointer<WaitKeys> alive(this);
-  while (alive && !waiting_ && !held_.empty()) {
-    if (busy && busy()) {
-      QTimer::singleShot(kGiveBackRetryMs, this, [this, busy] { GiveBack(busy); });
-      return;
-    }
-    GiveNext();
-  }
-}
+void WaitKeys::GiveBackSoon() { queue_->Schedule(this, 0); }
 
 bool WaitKeys::Takes(QObject* watched) const {
   if (from_ == EscapeFrom::kAnyWindow) return true;
@@ -99,7 +200,7 @@ bool WaitKeys::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool key = IsKey(type);
   if (!key && !(others_ == OtherInput::kRefused && IsOtherInput(type))) return false;
-  if (!Holding() || event == giving_ || !Takes(watched)) return false;
+  if (!Holding() || event == queue_->giving || !Takes(watched)) return false;
   if (key && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     // Escape is the wait's while it runs; at any other time (keys held
     // still to give back) the window has it at once.
@@ -131,7 +232,7 @@ bool WaitKeys::eventFilter(QObject* watched, QEvent* event) {
       // The window's keys come as presses and releases; a shortcut check is
       // left to the shortcuts of the menus.
       if (type == QEvent::ShortcutOverride) return false;
-      held_.push_back({watched, std::unique_ptr<QEvent>(static_cast<QKeyEvent*>(event)->clone())});
+      queue_->held.push_back({watched, std::unique_ptr<QEvent>(static_cast<QKeyEvent*>(event)->clone())});
       return true;
   }
   return false;

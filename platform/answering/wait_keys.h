@@ -22,13 +22,19 @@
 //    what it holds has been given back, so that keys given meanwhile keep
 //    their place behind them. Escape given while it only holds (the wait
 //    has ended) reaches its control at once.
+//
+// The waits of one window hold its keys in one queue, whichever wait took
+// them: a page change may wait twice (its look at the container, then its
+// page), and a key taken by the first acts after the change, behind the
+// keys given since, as if one wait had taken them all. None goes back
+// while any wait of that window runs, or while the change any of them
+// waits behind (its `busy`) still runs.
 // With EscapeFrom::kItsWindow, a window over the waiting one that is modal
 // keeps its input, as do menus and the other windows; a null window then
 // takes nothing.
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -51,7 +57,11 @@ enum class OtherInput { kPasses, kRefused, kHeld };
 
 class WaitKeys final : public QObject {
  public:
-  WaitKeys(QWidget* window, std::function<void()> escape, EscapeFrom from, OtherInput others);
+  // `busy`, when given, says that the change this wait belongs to still
+  // runs (a key given to it now would be refused): no key held for
+  // `window` goes back meanwhile.
+  WaitKeys(QWidget* window, std::function<void()> escape, EscapeFrom from, OtherInput others,
+           std::function<bool()> busy = nullptr);
   ~WaitKeys() override;
   WaitKeys(const WaitKeys&) = delete;
   WaitKeys& operator=(const WaitKeys&) = delete;
@@ -59,41 +69,38 @@ class WaitKeys final : public QObject {
   // Takes the input as said above from now on until Waiting(false) (and,
   // for the keys held, until every one has been given back). Each start
   // puts it in front of the application's other filters (the newest
-  // filter is asked first).
+  // filter is asked first). The end of a wait gives the keys held back
+  // soon (GiveBackSoon).
   void Waiting(bool waiting);
-  bool Holding() const { return waiting_ || !held_.empty(); }
-  // The keys held are given up.
-  void Drop() { held_.clear(); }
+  bool Holding() const;
+  // The keys held for the window are given up.
+  void Drop();
   // Gives the first key held back to the control it was given to (or, when
   // that has gone, to the window's focus); false when none was held.
   bool GiveNext();
   // From the event loop, gives the keys held back one after the other
-  // while no wait runs. A key given back may start a change that waits:
-  // the keys after it stay held until that wait has ended, whose end calls
-  // this again. While `busy` (when given) says a change still runs, it
-  // looks again a little later.
-  void GiveBackSoon(std::function<bool()> busy = nullptr);
+  // while no wait of the window runs and no `busy` says a change still
+  // runs (it then looks again a little later). A key given back may start
+  // a change that waits: the keys after it stay held until that change
+  // has ended.
+  void GiveBackSoon();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Held {
-    QPointer<QObject> receiver;
-    std::unique_ptr<QEvent> event;
-  };
+  // The keys held for one window, shared by its waits.
+  class Queue;
 
   // Whether input given to `watched` is the wait's to take.
   bool Takes(QObject* watched) const;
-  void GiveBack(std::function<bool()> busy);
 
   QPointer<QWidget> window_;
   std::function<void()> escape_;
   EscapeFrom from_;
   OtherInput others_;
+  std::function<bool()> busy_;
   bool waiting_ = false;
-  std::deque<Held> held_;
-  // The key being given back, which the filter lets through.
-  const QEvent* giving_ = nullptr;
+  std::shared_ptr<Queue> queue_;
 };
 
 }  // namespace folivant::platform

@@ -23,6 +23,7 @@
 #include "tests/support/hung_mount.h"
 #include "tests/support/interface_latency.h"
 #include "tests/support/test_support.h"
+#include "viewer/page_view.h"
 
 namespace folivant {
 namespace {
@@ -120,6 +121,69 @@ TEST_F(PageChangeLookTest, EscapeWhileTheLookWaitsGivesTheTurnUp) {
   // The next turn goes on as usual.
   window->Table().Click("MenuSiguiente");
   EXPECT_EQ(*opening->Viewer().State().CurrentPage, 3);
+}
+
+// On a share that is slow but answers (each request answered 0.3 s after
+// it came), a turn to a page not read yet waits twice: for its look at the
+// container, then for its page. A key given while the look waits is held
+// there and acts once the turn has ended, not refused by the turn still
+// waiting for its page.
+class SlowShareTurnTest : public testing::RealOpeningTest {
+ protected:
+  void SetUp() override {
+    RealOpeningTest::SetUp();
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    const std::string comic = staging.File("comic.cbz");
+    ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(kPages, [](int i) {
+                                   return testing::PlainPngPage(20, 30, qRgb(30 * i, 0, 0));
+                                 })));
+    mount.AddFile("slow/comic.cbz", testing::ReadBytes(comic));
+    ShowForReading();
+    Open(mount.Slow() + "/comic.cbz");
+    opening->Viewer().FinishPreparedPages();
+    QApplication::processEvents();
+    ASSERT_EQ(CurrentPage, 1);
+    ASSERT_TRUE(CachedPicture(kPages).isNull()) << "the last page was read with the first";
+  }
+
+  void TearDown() override {
+    mount.Release();
+    RealOpeningTest::TearDown();
+  }
+
+  static constexpr int kPages = 8;
+  testing::HungMount mount;
+};
+
+TEST_F(SlowShareTurnTest, AKeyGivenWhileTheLookWaitsActsAfterThePageWaitOfTheSameTurn) {
+  platform::ScopedMessageBoxAnswerer boxes;
+  mount.Delay(300);
+  // Home, given once the look has let the window's input run (the busy
+  // pointer shows while its question waits on the share); the page wait
+  // shows the busy pointer only once the look has answered.
+  bool home_given = false;
+  int page_at_home = 0;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (home_given || window->cursor().shape() != Qt::BusyCursor || mount.Waiting() == 0) return;
+    home_given = true;
+    page_at_home = CurrentPage;
+    QTest::keyClick(window, Qt::Key_Home);
+  });
+  watch.start();
+  QTest::keyClick(window, Qt::Key_End);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !GetViewerGlobals().PageChangeBusy && home_given; }, 10000));
+  watch.stop();
+  EXPECT_EQ(page_at_home, 1) << "Home was given after the turn";
+  // The turn read its page, and then Home went back to the first.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return CurrentPage == 1 && !GetViewerGlobals().PageChangeBusy; }, 10000))
+      << "on page " << CurrentPage;
+  EXPECT_FALSE(CachedPicture(kPages).isNull()) << "the turn to the last page never read it";
+  QTest::qWait(100);
+  EXPECT_EQ(CurrentPage, 1);
+  EXPECT_NE(window->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
+  EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
 }
 
 // A 7z container is unpacked whole when it is opened, and its pages are

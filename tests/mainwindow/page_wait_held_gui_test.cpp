@@ -17,6 +17,7 @@
 #include "mainwindow/frm_main.h"
 #include "mainwindow/page_wait.h"
 #include "platform/message_box.h"
+#include "settings/resources_window.h"
 #include "tests/mainwindow/real_opening_fixture.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/interface_latency.h"
@@ -156,22 +157,67 @@ TEST_F(PageWaitHeldTest, KeysGivenWhileAPageWaitsActAfterItInOrder) {
   int page_after_keys = 0;
   const Seen seen = TurnToHeldPage(
       [&] {
-        // To page 1, then one page on: page 2. Acted on at once, each would
+        // To the last page, then one back: page 5, a page neither the turn
+        // (3) nor the page before it (2) is. Acted on at once, each would
         // be lost to the turn under way; given back in the other order,
-        // they would end on page 1.
-        Press(Qt::Key_Home);
-        Press(Qt::Key_PageDown);
+        // they would end on page 6; dropped, on page 3, or on page 2 with
+        // the turn given up.
+        Press(Qt::Key_End);
+        Press(Qt::Key_PageUp);
         page_after_keys = CurrentPage;
       },
       true);
   EXPECT_TRUE(seen.busy_window) << "no busy pointer while the page waited";
   EXPECT_EQ(page_after_keys, 2) << "a key acted while the page waited";
   // The turn ends on its page, and then the keys act.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return CurrentPage == 2 && !GetViewerGlobals().PageChangeBusy; }, 5000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return CurrentPage == 5 && !GetViewerGlobals().PageChangeBusy; }, 5000))
       << "on page " << CurrentPage;
   // Nothing more is given back.
   QTest::qWait(100);
-  EXPECT_EQ(CurrentPage, 2);
+  EXPECT_EQ(CurrentPage, 5);
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+// While the page waits, the busy pointer stays over the window and the
+// page, whatever the page does with its own pointer meanwhile (it hides it
+// after a pause, and shows it again on a move); once the wait ends, the
+// page shows the pointer it last set.
+TEST_F(PageWaitHeldTest, TheBusyPointerStaysWhileThePageWaitsWhateverThePageSetsMeanwhile) {
+  platform::ScopedMessageBoxAnswerer boxes;
+  frmResources* resources = window->Context().resources;
+  ASSERT_NE(resources, nullptr);
+  QTimer& hiding = resources->TimerCursorNull();
+  const int pause = hiding.interval();
+  bool hidden = false;
+  bool busy_once_hidden = false;
+  bool moved = false;
+  bool busy_once_moved = false;
+  const Seen seen = TurnToHeldPage(
+      [&] {
+        // The pause after which the page hides its pointer ends now.
+        hiding.start(1);
+        hidden = QTest::qWaitFor([&] { return !hiding.isActive(); }, 5000);
+        hiding.setInterval(pause);
+        busy_once_hidden = Busy(window) && Busy(window->ImageVisible);
+        // A move over the page shows its pointer again, and starts the
+        // pause anew.
+        QTest::mouseMove(window->ImageVisible, QPoint(5, 5));
+        QTest::mouseMove(window->ImageVisible, QPoint(15, 20));
+        moved = QTest::qWaitFor([&] { return hiding.isActive(); }, 5000);
+        busy_once_moved = Busy(window) && Busy(window->ImageVisible);
+      },
+      true);
+  ASSERT_TRUE(seen.busy_window) << "no busy pointer while the page waited";
+  ASSERT_TRUE(hidden) << "the page never hid its pointer";
+  EXPECT_TRUE(busy_once_hidden) << "the page hid the busy pointer";
+  ASSERT_TRUE(moved) << "the move never reached the page";
+  EXPECT_TRUE(busy_once_moved) << "a move over the page took the busy pointer away";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPage == 3 && !GetViewerGlobals().PageChangeBusy; }, 5000))
+      << "on page " << CurrentPage;
+  EXPECT_FALSE(Busy(window)) << "the busy pointer stayed";
+  EXPECT_FALSE(Busy(window->ImageVisible)) << "the busy pointer stayed over the page";
+  // The move showed the page's pointer: it is not the hidden one.
+  EXPECT_NE(window->ImageVisible->cursor().shape(), Qt::BlankCursor);
   EXPECT_TRUE(boxes.shown().empty());
 }
 

@@ -221,13 +221,13 @@ TEST(WaitKeys, HeldKeysGoBackInOrderOnceTheChangeEndsAndNotDuringAWaitTheyStart)
   ASSERT_TRUE(QTest::qWaitForWindowActive(&own.window));
   auto* second = new QLineEdit(&own.window);
   int escapes = 0;
-  WaitKeys keys(&own.window, [&escapes] { ++escapes; }, EscapeFrom::kItsWindow, OtherInput::kHeld);
   bool busy = true;
   int looks = 0;
   const auto changing = [&busy, &looks] {
     ++looks;
     return busy;
   };
+  WaitKeys keys(&own.window, [&escapes] { ++escapes; }, EscapeFrom::kItsWindow, OtherInput::kHeld, changing);
   // A "w" given back starts a wait of its own, which its test ends.
   bool waiting_again = false;
   QObject::connect(own.field, &QLineEdit::textChanged, [&](const QString& text) {
@@ -243,7 +243,7 @@ TEST(WaitKeys, HeldKeysGoBackInOrderOnceTheChangeEndsAndNotDuringAWaitTheyStart)
   EXPECT_EQ(own.field->text(), "");
   EXPECT_EQ(second->text(), "");
   keys.Waiting(false);
-  keys.GiveBackSoon(changing);
+  keys.GiveBackSoon();
   // While the change runs, nothing goes back: the give-back looks again
   // and again.
   ASSERT_TRUE(QTest::qWaitFor([&] { return looks >= 3; }, 5000));
@@ -257,10 +257,47 @@ TEST(WaitKeys, HeldKeysGoBackInOrderOnceTheChangeEndsAndNotDuringAWaitTheyStart)
   QCoreApplication::processEvents();
   EXPECT_EQ(own.field->text(), "abw");
   keys.Waiting(false);
-  keys.GiveBackSoon(changing);
+  keys.GiveBackSoon();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !keys.Holding(); }, 5000));
   EXPECT_EQ(own.field->text(), "abwde");
   EXPECT_EQ(escapes, 0);
+}
+
+// A change may wait twice (a page change looks at its container, then
+// waits for its page), each wait holding the window's keys by a filter of
+// its own. The keys the first wait held do not go back between the waits,
+// nor during the second, nor while the change still runs, though only the
+// second wait knows of the change: they act once it has ended, before the
+// keys the second wait held.
+TEST(WaitKeys, KeysHeldByOneWaitWaitForTheNextWaitOfTheWindowAndGoBackFirst) {
+  Window own;
+  own.window.show();
+  own.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&own.window));
+  bool changing = true;
+  WaitKeys look(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld);
+  WaitKeys page(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld, [&changing] { return changing; });
+
+  look.Waiting(true);
+  QTest::keyClicks(own.field, "ab");
+  look.Waiting(false);
+  look.GiveBackSoon();
+  // Between the two waits the change runs on: the keys stay held.
+  QTest::qWait(50);
+  EXPECT_EQ(own.field->text(), "");
+  page.Waiting(true);
+  QTest::qWait(50);
+  QTest::keyClicks(own.field, "c");
+  EXPECT_EQ(own.field->text(), "");
+  page.Waiting(false);
+  page.GiveBackSoon();
+  QTest::qWait(50);
+  EXPECT_EQ(own.field->text(), "") << "keys went back while the change ran";
+  EXPECT_TRUE(look.Holding());
+  EXPECT_TRUE(page.Holding());
+  changing = false;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !look.Holding() && !page.Holding(); }, 5000));
+  EXPECT_EQ(own.field->text(), "abc");
 }
 
 }  // namespace
