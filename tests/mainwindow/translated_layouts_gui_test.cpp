@@ -517,7 +517,7 @@ TEST_F(TranslatedLayoutsTest, ProgressAndQuestionWindows) {
       {"extraction that failed",
        [] {
          auto window = std::make_unique<frmProgressExtract>(nullptr, false, false);
-         window->FinalizarProgreso(true);
+         window->FinalizarProgreso(true, 0);
          return window;
        }},
       {"creation progress",
@@ -526,7 +526,7 @@ TEST_F(TranslatedLayoutsTest, ProgressAndQuestionWindows) {
        [&] {
          auto window = std::make_unique<frmProgressCreateCb>(nullptr, ProgressCreateHooks{{}, &created});
          window->cmdCancelar_Click();
-         window->FinalizarProgreso(false);
+         window->FinalizarProgreso(false, 0);
          return window;
        }},
       {"search progress", [&] { return std::make_unique<frmProgressSearchCb>(nullptr, stopped, false); }},
