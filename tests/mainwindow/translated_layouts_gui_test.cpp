@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -517,7 +518,7 @@ TEST_F(TranslatedLayoutsTest, ProgressAndQuestionWindows) {
       {"extraction that failed",
        [] {
          auto window = std::make_unique<frmProgressExtract>(nullptr, false, false);
-         window->FinalizarProgreso(true, 0);
+         window->FinalizarProgreso(true, ENOENT);
          return window;
        }},
       {"creation progress",
@@ -526,7 +527,7 @@ TEST_F(TranslatedLayoutsTest, ProgressAndQuestionWindows) {
        [&] {
          auto window = std::make_unique<frmProgressCreateCb>(nullptr, ProgressCreateHooks{{}, &created});
          window->cmdCancelar_Click();
-         window->FinalizarProgreso(false, 0);
+         window->FinalizarProgreso(false);
          return window;
        }},
       {"search progress", [&] { return std::make_unique<frmProgressSearchCb>(nullptr, stopped, false); }},
