@@ -20,7 +20,6 @@
 #include "app/page_range.h"
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
-#include "app/work_folders.h"
 #include "authoring/extract_dialog_history.h"
 #include "authoring/page_extraction_engine.h"
 #include "authoring/page_extraction_folders.h"
