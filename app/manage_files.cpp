@@ -269,12 +269,19 @@ namespace {
 
 // ShellCopyOrMoveFile and ShellCopyOrMoveFileToName: `destination_is_name`
 // makes the destination the target's own name, never a folder to put the
-// file in.
+// file in. `why` is set to the reason of the error box shown, 0 when none.
 bool CopyOrMoveOneFile(QWidget* owner, const std::string& source, const std::string& destination, bool confirm,
-                       bool move, bool destination_is_name) {
+                       bool move, bool destination_is_name, int& why) {
+  why = 0;
   if (!PathExists(source)) return false;
   const char* title_key = move ? "MSGBOX_ERRORMOVINGFILE" : "MSGBOX_ERRORCOPYINGFILE";
   const char* action_key = move ? "MSGBOX_CANNOTMOVE" : "MSGBOX_CANNOTCOPY";
+  // The reason is kept as the box is shown: showing it may change errno.
+  const auto fail = [&](const std::string& path, int err) {
+    why = err;
+    ShowFileError(owner, title_key, action_key, path, err);
+    return false;
+  };
 
   struct stat folder_st, dest_st;
   bool into_folder = false;
@@ -286,18 +293,9 @@ bool CopyOrMoveOneFile(QWidget* owner, const std::string& source, const std::str
   }
 
   struct stat src_st;
-  if (::stat(source.c_str(), &src_st) != 0) {
-    ShowFileError(owner, title_key, action_key, source, errno);
-    return false;
-  }
-  if (S_ISDIR(src_st.st_mode)) {  // single files only
-    ShowFileError(owner, title_key, action_key, source, EISDIR);
-    return false;
-  }
-  if (!Usable(destination)) {
-    ShowFileError(owner, title_key, action_key, source, ENOENT);
-    return false;
-  }
+  if (::stat(source.c_str(), &src_st) != 0) return fail(source, errno);
+  if (S_ISDIR(src_st.st_mode)) return fail(source, EISDIR);  // single files only
+  if (!Usable(destination)) return fail(source, ENOENT);
 
   const std::string target = into_folder ? AddTrailingBackslash(destination) + GetFileNamePart(source) : destination;
   // What stands at the target's name itself: a symbolic link there, to
@@ -311,10 +309,7 @@ bool CopyOrMoveOneFile(QWidget* owner, const std::string& source, const std::str
     const bool onto_itself = target == source || SameFile(target_st, src_st) ||
                              (::lstat(source.c_str(), &src_lst) == 0 && SameFile(target_st, src_lst));
     if (onto_itself) return true;
-    if (S_ISDIR(target_st.st_mode)) {
-      ShowFileError(owner, title_key, action_key, target, EISDIR);
-      return false;
-    }
+    if (S_ISDIR(target_st.st_mode)) return fail(target, EISDIR);
     if (confirm &&
         !AskYesNo(owner, Text("MSGBOX_REPLACEFILE"), QuestionAbout("MSGBOX_REPLACEFILEASK", GetFileNamePart(target)))) {
       return false;
@@ -326,10 +321,7 @@ bool CopyOrMoveOneFile(QWidget* owner, const std::string& source, const std::str
   bool at_target = false;
   const bool done = move ? MoveFile(source, target, target_exists, at_target)
                          : CopyThroughTemporary(source, target, target_exists, at_target);
-  if (!done) {
-    ShowFileError(owner, title_key, action_key, at_target ? target : source, errno);
-    return false;
-  }
+  if (!done) return fail(at_target ? target : source, errno);
   return true;
 }
 
@@ -337,12 +329,16 @@ bool CopyOrMoveOneFile(QWidget* owner, const std::string& source, const std::str
 
 bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::string& destination,
                          bool /*simple_progress*/, bool confirm, bool move) {
-  return CopyOrMoveOneFile(owner, source, destination, confirm, move, /*destination_is_name=*/false);
+  int why = 0;
+  return CopyOrMoveOneFile(owner, source, destination, confirm, move, /*destination_is_name=*/false, why);
 }
 
 bool ShellCopyOrMoveFileToName(QWidget* owner, const std::string& source, const std::string& target, bool confirm,
-                               bool move) {
-  return CopyOrMoveOneFile(owner, source, target, confirm, move, /*destination_is_name=*/true);
+                               bool move, int* why) {
+  int told = 0;
+  const bool done = CopyOrMoveOneFile(owner, source, target, confirm, move, /*destination_is_name=*/true, told);
+  if (why != nullptr) *why = told;
+  return done;
 }
 
 // ---- Natural-order split ----

@@ -82,8 +82,10 @@ bool ShellCopyOrMoveFile(QWidget* owner, const std::string& source, const std::s
 // place, so a link there is replaced itself and nothing is written where it
 // points. A folder at the name is never written into (an error box, False).
 // True without doing anything when the target is the source file itself.
+// On False, `why` (when given) is the errno value its error box told, or 0
+// when there was none (the source missing, the replacement refused).
 bool ShellCopyOrMoveFileToName(QWidget* owner, const std::string& source, const std::string& target, bool confirm,
-                               bool move);
+                               bool move, int* why = nullptr);
 
 // ---- Natural-order split ----
 

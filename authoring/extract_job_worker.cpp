@@ -44,7 +44,10 @@ class RelayedExtractProgress final : public ExtractionProgress, public JobWindow
   }
   // Shown with the run's end (Ended), after what the program is told: a
   // window that closes by itself closes last.
-  void FinalizarProgreso(bool error) override { error_ = error; }
+  void FinalizarProgreso(bool error, int reason) override {
+    error_ = error;
+    reason_ = reason;
+  }
   bool ExtraccionCancelada() const override { return Cancelled(); }
   // Only ever the owner of a box, which the relay shows on the interface
   // thread while the window lives.
@@ -60,7 +63,8 @@ class RelayedExtractProgress final : public ExtractionProgress, public JobWindow
   void Ended() {
     TellCount();
     const std::optional<bool> error = error_;
-    Show([error](frmProgressExtract& window) { window.FinalizarProgreso(error.value_or(true)); });
+    const int reason = reason_;
+    Show([error, reason](frmProgressExtract& window) { window.FinalizarProgreso(error.value_or(true), reason); });
   }
 
  private:
@@ -75,6 +79,7 @@ class RelayedExtractProgress final : public ExtractionProgress, public JobWindow
   }
 
   std::optional<bool> error_;
+  int reason_ = 0;
   const RunUsage* counted_ = nullptr;
   RunUsage* program_ = nullptr;
   long long told_ = 0;
@@ -178,7 +183,7 @@ void StartExtractJob(frmProgressExtract& window, ExtractionJobState& job, Extrac
   if (!StartJobWorker(workers_running, [run, relay] { RunOnWorker(run, relay); })) {
     // No thread to write with: nothing was written, and the window says
     // that not all pages were extracted.
-    window.FinalizarProgreso(true);
+    window.FinalizarProgreso(true, 0);
   }
 }
 

@@ -20,7 +20,6 @@
 #include "app/page_range.h"
 #include "app/value_helpers.h"
 #include "app/window_helpers.h"
-#include "app/work_folders.h"
 #include "authoring/extract_dialog_history.h"
 #include "authoring/page_extraction_engine.h"
 #include "authoring/page_extraction_folders.h"
@@ -394,23 +393,25 @@ void frmExtract::cmdAceptar_Click() {
   // pressed again, this press goes no further: a folder found missing is
   // made only while the window still wants it.
   bool is_folder = false;
+  // Why the destination cannot be had, told with the message.
+  platform::MissingFoldersMade not_had;
   if (!folder.empty()) {
     const std::optional<DestinationFound> found = Answered<DestinationFound>(
         folder, "extract destination",
         [folder] { return DestinationFound{PathExists(folder), platform::IsFolder(folder)}; });
     if (!found) return;
     is_folder = found->folder;
+    if (found->there && !found->folder) not_had = {ENOTDIR, folder};
     if (!found->there) {
-      const std::optional<bool> made = Answered<bool>(folder, std::string(), [folder] {
-        CreateFolderPath(folder);
-        return platform::IsFolder(folder);
-      });
+      const std::optional<platform::MissingFoldersMade> made =
+          Answered<platform::MissingFoldersMade>(folder, std::string(), [folder] { return MakeExtractFolder(folder); });
       if (!made) return;
-      is_folder = *made;
+      is_folder = made->error == 0;
+      not_had = *made;
     }
   }
   if (!is_folder) {
-    platform::ShowMessageBox(Text("ERROR"), Text("FRMMSGBOX_NOPAGES2"), platform::MsgIcon::Exclamation,
+    platform::ShowMessageBox(Text("ERROR"), FolderNotHadText(not_had), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, this);
     return;
   }

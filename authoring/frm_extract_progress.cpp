@@ -13,6 +13,7 @@
 #include "app/window_helpers.h"
 #include "authoring/job_window_link.h"
 #include "platform/form_controls.h"
+#include "platform/interface_language.h"
 #include "platform/shown_text.h"
 #include "settings/dialog_frame.h"
 #include "settings/resources_window.h"
@@ -129,9 +130,10 @@ void frmProgressExtract::ShowStep(const std::string& name) {
   SetFill(fill_twips_ + step_ >= kBarWidthTwips ? kBarWidthTwips : fill_twips_ + step_);
 }
 
-void frmProgressExtract::FinalizarProgreso(bool b_error) {
-  lblProgress->setText(platform::ShownText(b_error ? Text("FRMPROGRESOEXTRAER_NOTALLCOPIED")
-                                                   : Text("FRMPROGRESOEXTRAER_ALLCOPIED") + destination_));
+void frmProgressExtract::FinalizarProgreso(bool b_error, int reason) {
+  std::string result = b_error ? Text("FRMPROGRESOEXTRAER_NOTALLCOPIED") : Text("FRMPROGRESOEXTRAER_ALLCOPIED") + destination_;
+  if (b_error && reason != 0) result += ": " + platform::ReasonText(reason) + ".";
+  lblProgress->setText(platform::ShownText(result));
   cmdDetener->setEnabled(false);
   SetFill(kBarWidthTwips);
   if (b_error || !close_when_done_) {

@@ -46,7 +46,9 @@ class frmProgressExtract : public QDialog, public ExtractionProgress {
   void IniciarProgreso(const std::string& a_sNombrePrimerArchivo, int a_iNumeroArchivos,
                        const std::string& a_sDestino) override;
   void AumentarProgreso(const std::string& a_sNombreArchivo) override;
-  void FinalizarProgreso(bool b_error) override;
+  // The result: "not all copied" (with the system's words for `reason`
+  // when it is not 0), or "all copied" and the destination.
+  void FinalizarProgreso(bool b_error, int reason) override;
   bool ExtraccionCancelada() const override { return m_bExtraccionCancelada; }
   QWidget* CopyOwner() override { return this; }
 

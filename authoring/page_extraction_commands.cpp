@@ -51,19 +51,22 @@ bool StoreQuickExtractJob(QWidget* owner, ExtractDialogParts& parts) {
   const std::string line = parts.store->Line(CfgDirectExtractFolder);
   std::string asked = line.empty() ? PicturesFolderFromEnvironment() : line;
   if (asked.empty()) asked = HomeFolderFromEnvironment();
-  const platform::Answer<std::string> answer = platform::AskedWithEscape<std::string>(owner, LanguageCatalogue().GetString("ERROR"), asked, [line] {
-    const std::string folder = line.empty() ? DefaultExtractFolder() : line;
-    if (!PathExists(folder)) CreateFolderPath(folder);
-    return platform::IsFolder(folder) ? folder : std::string();
-  });
+  struct FolderHad {
+    std::string folder;
+    platform::MissingFoldersMade made;
+  };
+  const platform::Answer<FolderHad> answer =
+      platform::AskedWithEscape<FolderHad>(owner, LanguageCatalogue().GetString("ERROR"), asked, [line] {
+        const std::string folder = line.empty() ? DefaultExtractFolder() : line;
+        return FolderHad{folder, platform::IsFolder(folder) ? platform::MissingFoldersMade{} : MakeExtractFolder(folder)};
+      });
   if (!answer.value) return false;
-  const std::string& folder = *answer.value;
-  if (folder.empty()) {
-    const CLanguage& catalogue = LanguageCatalogue();
-    platform::ShowMessageBox(catalogue.GetString("ERROR"), catalogue.GetString("FRMMSGBOX_NOPAGES2"),
+  if (answer.value->made.error != 0) {
+    platform::ShowMessageBox(LanguageCatalogue().GetString("ERROR"), FolderNotHadText(answer.value->made),
                              platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, owner);
     return false;
   }
+  const std::string& folder = answer.value->folder;
   parts.job->ExtractTargetFolder = folder;
   StoreCurrentPageJob(*parts.job, parts.view, true);
   return parts.job->ExtractRequestPending;

@@ -33,7 +33,8 @@ ExtractionEnvironment ProgramExtractionEnvironment(PageLoadEnvironment& viewer_l
 
 // Stores the quick extract's job: the quick folder is created when missing
 // (every missing level); when it still does not exist no job is stored and
-// "Check the folder selected" is shown. True when a job was stored.
+// "Check the folder selected" is shown with the reason (FolderNotHadText).
+// True when a job was stored.
 bool StoreQuickExtractJob(QWidget* owner, ExtractDialogParts& parts);
 
 // When a job is pending, shows frmProgressExtract modally over `owner`; its

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <functional>
 #include <unistd.h>
@@ -125,10 +126,14 @@ bool MakeImprovedCopy(RunContext& run, const std::string& plain, const std::stri
 // else copied. The user is asked before an existing file is replaced, and a
 // folder of the target's name is never written into. A symbolic link at
 // the target's name, to a folder or anything else, is an existing file:
-// asked about, and replaced itself, never written through.
-bool PlaceInDestination(RunContext& run, const std::string& source, const std::string& target, bool move) {
-  if (platform::IsFolderNoFollow(target)) return false;
-  return ShellCopyOrMoveFileToName(run.progress.CopyOwner(), source, target, /*confirm=*/true, move);
+// asked about, and replaced itself, never written through. On failure
+// `why` is the system's reason, 0 when none (the replacement refused).
+bool PlaceInDestination(RunContext& run, const std::string& source, const std::string& target, bool move, int& why) {
+  if (platform::IsFolderNoFollow(target)) {
+    why = EISDIR;
+    return false;
+  }
+  return ShellCopyOrMoveFileToName(run.progress.CopyOwner(), source, target, /*confirm=*/true, move, &why);
 }
 
 // Runs `make` where the environment says (on_interface), else here. False
@@ -171,10 +176,12 @@ std::string TakePlainPage(RunContext& run, const std::string& entry, const std::
 }
 
 // Produces the page `entry` at `target` (the destination folder and the
-// page's name). True when the last copy or move reported success. The
-// page is made in the staging folder, where the program's back-ends live;
-// it is put into the destination by the calling thread.
-bool ExtractOnePage(RunContext& run, const std::string& entry, const std::string& target) {
+// page's name). True when the last copy or move reported success; else
+// `why` is the system's reason when the page could not be written, 0 when
+// none is known. The page is made in the staging folder, where the
+// program's back-ends live; it is put into the destination by the calling
+// thread.
+bool ExtractOnePage(RunContext& run, const std::string& entry, const std::string& target, int& why) {
   ExtractionEnvironment& env = run.env;
   const std::string name = GetFileNamePart(target);
   // A run on a worker never has the destination written elsewhere.
@@ -192,9 +199,9 @@ bool ExtractOnePage(RunContext& run, const std::string& entry, const std::string
     temporary.Add(improved);
     bool made = false;
     MakeWhereTheProgramLives(env, [&] { made = MakeImprovedCopy(run, plain, improved); });
-    if (made) return PlaceInDestination(run, improved, target, true);
+    if (made) return PlaceInDestination(run, improved, target, true, why);
   }
-  return PlaceInDestination(run, plain, target, plain_is_ours);
+  return PlaceInDestination(run, plain, target, plain_is_ours, why);
 }
 
 }  // namespace
@@ -235,6 +242,7 @@ void ExtractPagesToFolder(const ExtractPageList& list, int first_page, int last_
   const std::string folder = AddTrailingBackslash(target_folder);
 
   bool error = false;
+  int reason = 0;
   try {
     for (int i = first - 1; i <= last - 1; ++i) {
       if (env.yield) {
@@ -254,10 +262,15 @@ void ExtractPagesToFolder(const ExtractPageList& list, int first_page, int last_
       }
       const std::string target = folder + name;
       // Without a destination no page has a place to go.
-      if (!folder.empty() && ExtractOnePage(run, entry, target) && PathExists(target)) {
+      int why = 0;
+      const bool written = !folder.empty() && ExtractOnePage(run, entry, target, why);
+      if (written && PathExists(target)) {
         if (env.usage) ++env.usage->RunImagesExtracted;
       } else {
         error = true;
+        // Put in place and gone at once: the folder was removed meanwhile.
+        if (written) why = ENOENT;
+        if (reason == 0) reason = why;
       }
       if (progress.ExtraccionCancelada()) {
         error = true;
@@ -265,10 +278,10 @@ void ExtractPagesToFolder(const ExtractPageList& list, int first_page, int last_
       }
     }
   } catch (const std::exception&) {
-    progress.FinalizarProgreso(true);
+    progress.FinalizarProgreso(true, reason);
     return;
   }
-  progress.FinalizarProgreso(error);
+  progress.FinalizarProgreso(error, reason);
   if (env.add_recent) env.add_recent(target_folder);
 }
 

@@ -15,7 +15,8 @@
 // their page, whatever happened.
 //
 // Pages that cannot be produced or copied are not counted; the run goes on
-// and reports "not all copied" at the end. The engine yields to the event
+// and reports "not all copied" at the end, with the system's reason for the
+// first page that could not be written. The engine yields to the event
 // loop before every page and reads the stop request after every page.
 #include <array>
 #include <functional>
@@ -41,8 +42,9 @@ class ExtractionProgress {
   // At every later page.
   virtual void AumentarProgreso(const std::string& name) = 0;
   // Once at the end; `error` when some page was not extracted or the run
-  // was stopped.
-  virtual void FinalizarProgreso(bool error) = 0;
+  // was stopped. `reason` is the errno value of the first page that could
+  // not be written, 0 when none is known (a stop, a replacement refused).
+  virtual void FinalizarProgreso(bool error, int reason) = 0;
   // The stop request, read after every page.
   virtual bool ExtraccionCancelada() const = 0;
   // The window that owns the copy's questions and error boxes.

@@ -3,17 +3,20 @@
 #include <QList>
 #include <QString>
 
+#include <cerrno>
+
 #include "app/shortcut_tables.h"
 #include "app/value_helpers.h"
 #include "platform/shown_text.h"
 #include "platform/xdg_folders.h"
 #include "platform/file_kind.h"
+#include "platform/interface_language.h"
 #include "platform/path_parts.h"
+#include "text/language.h"
 
 namespace folivant {
 using platform::AddTrailingBackslash;
 using platform::GetLastFolderName;
-
 
 std::string DefaultExtractFolder() {
   // Both as the environment and the desktop's file name them, in bytes.
@@ -36,6 +39,18 @@ std::string QuickExtractMenuCaption(const ConfigStore& store, const std::string&
   const std::string shown = short_line ? line : tail;
   return item_text + AddTrailingBackslash(" " + shown) + "\t" +
          GetShortcutText(store.Line(CfgShortcutModifier47), store.Line(CfgShortcutKey47), false);
+}
+
+platform::MissingFoldersMade MakeExtractFolder(const std::string& folder) {
+  platform::MissingFoldersMade made = platform::MakeMissingFolders(folder, 0777);
+  if (made.error == 0 && !platform::IsFolder(folder)) made = {ENOENT, folder};
+  return made;
+}
+
+std::string FolderNotHadText(const platform::MissingFoldersMade& made) {
+  std::string text = LanguageCatalogue().GetString("FRMMSGBOX_NOPAGES2");
+  if (made.error != 0) text += "\n\"" + made.level + "\": " + platform::ReasonText(made.error) + ".";
+  return text;
 }
 
 }  // namespace folivant

@@ -1,10 +1,12 @@
 #pragma once
 // The folders an extraction starts from: the default destination, the quick
 // extract's folder (configuration line 65) and the caption of the quick
-// extract's menu item, which names that folder.
+// extract's menu item, which names that folder; the making of a destination
+// that is missing, and the message when it cannot be had.
 #include <string>
 
 #include "app/config_lines.h"
+#include "platform/missing_folders.h"
 
 namespace folivant {
 
@@ -23,5 +25,17 @@ std::string QuickExtractFolder(const ConfigStore& store);
 // shortened to 15 characters — with a trailing "/", a Tab and the shortcut
 // of row 47 (lines 251 and 256).
 std::string QuickExtractMenuCaption(const ConfigStore& store, const std::string& item_text);
+
+// Makes the destination `folder` with every missing level. Error 0 when a
+// folder is there at the end; else the system's reason and the level it
+// concerns: the level that could not be made (a read-only parent), a
+// level that is a file (ENOTDIR), or the folder itself when it was gone
+// again at once (ENOENT).
+platform::MissingFoldersMade MakeExtractFolder(const std::string& folder);
+
+// "Check the folder selected" (FRMMSGBOX_NOPAGES2) for a destination that
+// cannot be had, followed, when `made` knows why, by the level in quotes
+// and the reason in the interface language.
+std::string FolderNotHadText(const platform::MissingFoldersMade& made);
 
 }  // namespace folivant

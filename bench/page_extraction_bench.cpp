@@ -79,7 +79,7 @@ class SilentProgress : public ExtractionProgress {
  public:
   void IniciarProgreso(const std::string&, int, const std::string&) override {}
   void AumentarProgreso(const std::string&) override {}
-  void FinalizarProgreso(bool e) override { error = e; }
+  void FinalizarProgreso(bool e, int) override { error = e; }
   bool ExtraccionCancelada() const override { return false; }
   bool error = false;
 };

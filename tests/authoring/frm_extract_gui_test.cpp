@@ -24,6 +24,7 @@
 #include "authoring/page_extraction_folders.h"
 #include "authoring/page_extraction_naming.h"
 #include "platform/answering/not_answering.h"
+#include "platform/fs_fault.h"
 #include "platform/message_box.h"
 #include "platform/shown_text.h"
 #include "tests/support/hung_mount.h"
@@ -185,16 +186,36 @@ TEST_F(FrmExtractTest, OkStoresTheJobHistoryAndSettings) {
   EXPECT_TRUE(store.ConfigLineChanged[CfgExtractPrefix]);
 }
 
+// A destination that cannot be had keeps the dialog open, and the message
+// says why with the level concerned: a level that is a file, a parent that
+// refuses the new folder (read-only, which the fault layer answers as the
+// system does for a user that is not root). A blank field has no reason.
 TEST_F(FrmExtractTest, AFolderThatCannotBeMadeKeepsTheDialogOpen) {
   testing::WriteBytes(dir.File("file"), "x");
-  for (const std::string& folder : {dir.File("file/sub"), dir.File("file"), std::string("   ")}) {
+  const std::string read_only = dir.File("read-only");
+  std::filesystem::create_directories(read_only);
+  const platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
+    return op == platform::FsOp::MakeDir && path.rfind(read_only + "/", 0) == 0 ? EACCES : 0;
+  });
+  const std::string check = "Check the folder selected";
+  const struct {
+    std::string folder;
+    std::string text;
+  } cases[] = {
+      {dir.File("file/sub"), check + "\n\"" + dir.File("file") + "\": Not a directory."},
+      {dir.File("file"), check + "\n\"" + dir.File("file") + "\": Not a directory."},
+      {read_only + "/new/deeper", check + "\n\"" + read_only + "/new\": Permission denied."},
+      {"   ", check},
+  };
+  for (const auto& c : cases) {
+    const std::string& folder = c.folder;
     frmExtract dialog(parts);
     dialog.show();
     dialog.Text1->setEditText(QString::fromStdString(folder));
     ScopedMessageBoxAnswerer boxes;
     QTest::mouseClick(dialog.cmdAceptar, Qt::LeftButton);
     ASSERT_EQ(boxes.shown().size(), 1u) << folder;
-    EXPECT_EQ(boxes.shown()[0].text, "Check the folder selected");
+    EXPECT_EQ(boxes.shown()[0].text, c.text);
     EXPECT_EQ(boxes.shown()[0].title, "Error");
     EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Exclamation);
     EXPECT_TRUE(dialog.isVisible());
@@ -715,7 +736,7 @@ TEST_F(FrmExtractTest, QuickExtractStoresThePageOrTellsTheFolderIsMissing) {
   EXPECT_FALSE(StoreQuickExtractJob(nullptr, parts));
   EXPECT_FALSE(job.ExtractRequestPending);
   ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].text, "Check the folder selected");
+  EXPECT_EQ(boxes.shown()[0].text, "Check the folder selected\n\"" + dir.File("plain-file") + "\": Not a directory.");
 }
 
 // The folder is checked by its bytes: a Latin-1 name is a folder, though a

@@ -49,11 +49,11 @@ TEST(FrmProgressExtractTest, LabelAndBarFollowThePages) {
   window.AumentarProgreso("one too many.jpg");
   EXPECT_DOUBLE_EQ(window.BarFillTwips(), 6135);  // never past the frame
 
-  window.FinalizarProgreso(false);
+  window.FinalizarProgreso(false, 0);
   EXPECT_EQ(Label(window), "Images successfully extracted to /out");
   EXPECT_FALSE(window.cmdDetener->isEnabled());
   EXPECT_TRUE(window.cmdAceptar->isEnabled());
-  window.FinalizarProgreso(true);
+  window.FinalizarProgreso(true, 0);
   EXPECT_EQ(Label(window), "Some files have not been extracted");
 }
 
@@ -68,7 +68,7 @@ TEST(FrmProgressExtractTest, CannotBeClosedWhileRunning) {
   window.cmdDetener_Click();
   EXPECT_TRUE(window.m_bExtraccionCancelada);
   EXPECT_DOUBLE_EQ(window.BarFillTwips(), 6135);
-  window.FinalizarProgreso(true);
+  window.FinalizarProgreso(true, 0);
   QTest::keyClick(&window, Qt::Key_Escape);
   EXPECT_FALSE(window.isVisible());
 }
@@ -91,8 +91,8 @@ class ProgressRunTest : public testing::ExtractionFixture {
 };
 
 // The copy of page 3 fails: the run goes on, three pages are counted and
-// the window waits on "Some files have not been extracted". No temporary
-// copy is left in the destination.
+// the window waits on "Some files have not been extracted" with the
+// system's reason. No temporary copy is left in the destination.
 TEST_F(ProgressRunTest, ACopyFailingOnOnePageIsReported) {
   ExtractionJobState job;
   job.ExtractTargetFolder = Dest();
@@ -106,7 +106,7 @@ TEST_F(ProgressRunTest, ACopyFailingOnOnePageIsReported) {
   RunShown(window);
 
   EXPECT_TRUE(window.isVisible());  // an error keeps it open despite close-when-done
-  EXPECT_EQ(Label(window), "Some files have not been extracted");
+  EXPECT_EQ(Label(window), "Some files have not been extracted: No space left on device.");
   EXPECT_EQ(usage.RunImagesExtracted, 3);
   EXPECT_EQ(FilesIn(Dest()), (std::vector<std::string>{"p01.jpg", "p02.jpg", "p04.jpg"}));
   EXPECT_FALSE(job.ExtractRequestPending);
@@ -144,7 +144,7 @@ TEST_F(ProgressRunTest, ClosesByItselfWhenDoneWithoutError) {
   QObject::connect(&guard, &QTimer::timeout, [&] {
     if (auto* window = qobject_cast<frmProgressExtract*>(QApplication::activeModalWidget())) {
       had_to_close = true;
-      window->FinalizarProgreso(true);
+      window->FinalizarProgreso(true, 0);
       window->cmdAceptar_Click();
     }
   });

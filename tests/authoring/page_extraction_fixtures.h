@@ -71,9 +71,10 @@ class RecordingProgress : public ExtractionProgress {
     names.push_back(name);
     if (stop_after_pages > 0 && static_cast<int>(names.size()) >= stop_after_pages) stop = true;
   }
-  void FinalizarProgreso(bool error) override {
+  void FinalizarProgreso(bool error, int reason) override {
     ++finished;
     this->error = error;
+    this->reason = reason;
   }
   bool ExtraccionCancelada() const override {
     return stop || (stop_after_pages > 0 && static_cast<int>(names.size()) >= stop_after_pages);
@@ -83,6 +84,7 @@ class RecordingProgress : public ExtractionProgress {
   int finished = 0;
   int count = 0;
   bool error = false;
+  int reason = 0;
   bool stop = false;
   int stop_after_pages = 0;
   std::string destination;

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "authoring/frm_extract_progress.h"
 #include "authoring/page_extraction_job.h"
 #include "mainwindow/page_output_commands.h"
+#include "platform/interface_language.h"
 #include "printing/frm_print.h"
 #include "printing/print_settings.h"
 #include "tests/mainwindow/real_opening_fixture.h"
@@ -322,7 +324,8 @@ TEST_F(PageOutputCommandsTest, QuickExtractIntoAFolderThatCannotBeMadeSaysSo) {
   window->Table().Run("ExtractDirect");
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].title, LanguageCatalogue().GetString("ERROR"));
-  EXPECT_EQ(boxes.shown()[0].text, LanguageCatalogue().GetString("FRMMSGBOX_NOPAGES2"));
+  EXPECT_EQ(boxes.shown()[0].text, LanguageCatalogue().GetString("FRMMSGBOX_NOPAGES2") + "\n\"" +
+                                       out.File("plain-file") + "\": " + platform::ReasonText(ENOTDIR) + ".");
   EXPECT_EQ(boxes.shown()[0].icon, MsgIcon::Exclamation);
   EXPECT_EQ(harness.store.Line(CfgDirectExtractFolder), folder);
   EXPECT_FALSE(GetExtractionJobState().ExtractRequestPending);

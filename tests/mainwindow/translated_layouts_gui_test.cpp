@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -517,7 +518,7 @@ TEST_F(TranslatedLayoutsTest, ProgressAndQuestionWindows) {
       {"extraction that failed",
        [] {
          auto window = std::make_unique<frmProgressExtract>(nullptr, false, false);
-         window->FinalizarProgreso(true);
+         window->FinalizarProgreso(true, ENOENT);
          return window;
        }},
       {"creation progress",
