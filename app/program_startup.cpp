@@ -468,7 +468,7 @@ class ProgramStartupSteps final : public StartupSteps {
                                                    &GetRememberedLists(), &GetRatingsStore(), FingerprintTextOf}};
   ProgramMainWindowServices services_{
       documents_, ThisProcessWindowHandle(),
-      ViewerHooks{[] { ProgramPreExtraction().StopBackgroundExtraction(); },
+      ViewerHooks{[] { ProgramPreExtraction().EndBackgroundExtraction(); },
                   [] { return GetViewerGlobals().PageChangeBusy; },
                   [this] { return PageLayoutOnView() && PageLayoutOnView()->LayoutBusy; },
                   [this] { reading_memory_.SaveRememberedPage(); },
