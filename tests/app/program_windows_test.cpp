@@ -407,10 +407,21 @@ TEST_F(ProgramWindowsTest, TheProgramEndsAtOnceWhileAPageWorkerWaitsOnAHeldMount
       ASSERT_TRUE(WaitUntil([&] { return FirstPageShown(program); }, 20s, 5ms)) << "page 1 never showed";
       const std::vector<unsigned long> windows = display_.ViewableWindowsOf(Pid(program));
       ASSERT_EQ(windows.size(), 1u);
+      // Page 2 is read while the share answers, as in reading on: the
+      // readers that read it stay open for the pages after it, so that the
+      // read that waits below goes through a file open already.
+      display_.PressKey(windows.front(), "Next");
+      EXPECT_TRUE(WaitUntil(
+          [&] {
+            const std::string title = display_.Title(windows.front());
+            return title.find(" 2/6") != std::string::npos && title.find("LOADING") == std::string::npos;
+          },
+          20s))
+          << "page 2 never showed: " << display_.Title(windows.front());
       // Names and sizes answer, contents wait: turning on, the reader waits
-      // for a page read on a worker (page 2, or page 3 once page 2 is in).
+      // for a page read on a worker (page 3, or a later one once it is in).
       mount.HoldContents();
-      for (int turn = 0; turn < 2 && mount.Waiting() == 0; ++turn) {
+      for (int turn = 0; turn < 3 && mount.Waiting() == 0; ++turn) {
         display_.PressKey(windows.front(), "Next");
         WaitUntil([&] { return mount.Waiting() > 0; }, 5s);
       }
