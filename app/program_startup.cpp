@@ -468,7 +468,7 @@ class ProgramStartupSteps final : public StartupSteps {
                                                    &GetRememberedLists(), &GetRatingsStore(), FingerprintTextOf}};
   ProgramMainWindowServices services_{
       documents_, ThisProcessWindowHandle(),
-      ViewerHooks{[] { ProgramPreExtraction().StopBackgroundExtraction(); },
+      ViewerHooks{[] { ProgramPreExtraction().EndBackgroundExtraction(); },
                   [] { return GetViewerGlobals().PageChangeBusy; },
                   [this] { return PageLayoutOnView() && PageLayoutOnView()->LayoutBusy; },
                   [this] { reading_memory_.SaveRememberedPage(); },
@@ -554,7 +554,12 @@ int RunProgram(int argc, char** argv) {
       if (!folder.empty()) DeleteWorkFolderTree(folder);
       if (ended) return;
       WaitForBackgroundRemovals();
-      std::fflush(nullptr);
+      // Only the program's own output is flushed: fflush(nullptr) locks
+      // every stream, the one a page job reads through too (an ACE
+      // container, a JPEG page), whose lock that job holds while its read
+      // waits on the file system.
+      std::fflush(stdout);
+      std::fflush(stderr);
       std::_Exit(exit_code);
     }
     const int& exit_code;

@@ -272,7 +272,14 @@ std::shared_ptr<WorkerExtraction> AceBackend::ExtractionForWorker(const std::str
   const std::lock_guard<std::mutex> lock(reader_mutex_);
   listing_copy_ = reader_.CopyDirectory(listing_copy_);
   if (!listing_copy_ || listing_copy_->path != archive) return nullptr;
-  return std::make_shared<AceWorkerExtraction>(listing_copy_, reader_.Opener(), worker_readers_);
+  return std::make_shared<AceWorkerExtraction>(listing_copy_, reader_.Opener(), worker_readers_.Of(archive));
+}
+
+void AceBackend::LetGoOfAllBut(const std::string& archive) {
+  const std::lock_guard<std::mutex> lock(reader_mutex_);
+  if (reader_.Path() != archive) reader_.Close();
+  if (listing_copy_ && listing_copy_->path != archive) listing_copy_.reset();
+  worker_readers_.CloseUnlessOf(archive);
 }
 
 }  // namespace folivant

@@ -89,6 +89,9 @@ class AceBackend : public ContainerBackend {
   // the kept one does), seeded with a copy of the directory the kept
   // reader holds of `archive`; null when it holds none of `archive`.
   std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& archive) override;
+  // Closes the kept reader unless it reads `archive`, and the workers'
+  // readers unless they read it.
+  void LetGoOfAllBut(const std::string& archive) override;
 
  private:
   PasswordPrompt* prompt_;
@@ -97,8 +100,7 @@ class AceBackend : public ContainerBackend {
   // The last copy of the kept directory, handed to the workers until it
   // changes.
   std::shared_ptr<const ace::AceDirectoryCopy> listing_copy_;
-  std::shared_ptr<ReaderShelf<ace::AceForwardReader>> worker_readers_ =
-      std::make_shared<ReaderShelf<ace::AceForwardReader>>();
+  ContainerShelf<ace::AceForwardReader> worker_readers_;
 };
 
 }  // namespace folivant

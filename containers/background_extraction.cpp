@@ -110,17 +110,37 @@ PageEntries ListInReadingOrder(const std::string& archive, ContainerBackend& bac
   return ordered;
 }
 
-// Whether the run is to stop and delete its folder: the viewer's marker, or
-// the end of the process.
-bool Cancelled(const std::string& folder, const BackgroundExtractionEnvironment& env) {
-  return (env.ending && env.ending()) || platform::PathExists(folder + kCancelMarker);
+// The folder a run works in, held open from the run's start.
+struct RunFolder {
+  std::string path;
+  Fd held;
+};
+
+// Whether the folder the run began in has been deleted. The viewer takes it
+// away when it ends before the run does (a read of the container that
+// waits on its file system holds the run), and the back-end's write of the
+// page under way then makes a folder anew under its name: that one is the
+// run's own making, and goes as a cancelled run's folder does. The folder
+// is told by its descriptor, not by its name or inode number: a folder made
+// anew may be given the number the deleted one had.
+bool FolderTakenAway(const RunFolder& folder) {
+  struct stat held {};
+  return ::fstat(folder.held.get(), &held) == 0 && held.st_nlink == 0;
+}
+
+// Whether the run is to stop and delete its folder: the viewer's marker, its
+// folder taken away, or the end of the process.
+bool Cancelled(const RunFolder& folder, const BackgroundExtractionEnvironment& env) {
+  return (env.ending && env.ending()) || platform::PathExists(folder.path + kCancelMarker) ||
+         FolderTakenAway(folder);
 }
 
 // Extracts s, s - 1, s + 1, ... until cancelled or the limit; false when the
 // folder vanished, which ends the child with no marker.
 bool ExtractAroundStart(int start_page, const PageEntries& pages, const std::string& archive,
-                        const std::string& folder, ContainerBackend& backend, ContainerFormat format,
+                        const RunFolder& run_folder, ContainerBackend& backend, ContainerFormat format,
                         const BackgroundExtractionEnvironment& env) {
+  const std::string& folder = run_folder.path;
   const int count = static_cast<int>(pages.size());
   const std::uint64_t budget =
       env.byte_budget ? *env.byte_budget : PreExtractByteBudget(platform::FreeBytes(folder));
@@ -128,7 +148,7 @@ bool ExtractAroundStart(int start_page, const PageEntries& pages, const std::str
   int forward = start_page;
   int backward = start_page - 1;
   int done = 0;
-  while (!Cancelled(folder, env) && (forward <= count || backward > 0)) {
+  while (!Cancelled(run_folder, env) && (forward <= count || backward > 0)) {
     if (!IsFolder(folder)) return false;
     // The viewer extracts what is missing itself; the child never fills
     // the disk for pages that may never be read.
@@ -201,18 +221,20 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
   if (!start_page) return 1;
   const std::string folder = AddTrailingBackslash(arguments.folder);
   if (folder.empty() || !IsFolder(folder)) return 0;
+  const RunFolder run_folder{folder, Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
+  if (!run_folder.held.ok()) return 0;
 
-  if (!Cancelled(folder, env)) {
+  if (!Cancelled(run_folder, env)) {
     const std::optional<ContainerFormat> format = FormatBySignature(arguments.archive);
     if (!format) return 0;
     ContainerBackend* backend = env.backend ? env.backend(*format) : nullptr;
     if (!backend) return 0;
     const PageEntries pages = ListInReadingOrder(arguments.archive, *backend);
     if (pages.empty()) return 0;
-    if (!ExtractAroundStart(*start_page, pages, arguments.archive, folder, *backend, *format, env)) return 0;
+    if (!ExtractAroundStart(*start_page, pages, arguments.archive, run_folder, *backend, *format, env)) return 0;
   }
 
-  if (Cancelled(folder, env)) {
+  if (Cancelled(run_folder, env)) {
     DeleteCacheFolder(folder);
   } else {
     CreateMarker(folder, kEndMarker);

@@ -14,7 +14,9 @@
 // folder's disk falls under the floor. At the end
 // it deletes the folder when asked to cancel (by the marker or by an ending
 // signal to the child), else it writes the marker "end". A folder that
-// vanishes ends it with no marker.
+// vanishes ends it with no marker; one made anew under its name (by the
+// write of a page under way when the viewer took the folder away) is
+// taken for a cancel.
 //
 // Nothing here shows a message: every back-end is asked with prompts and
 // error reports off, and failures of single pages leave them missing.

@@ -95,6 +95,13 @@ class ContainerBackend {
   // of the file.
   virtual std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& /*archive*/) { return nullptr; }
 
+  // The document on view is now `archive` (empty: none, or no container):
+  // the back-end lets go of what it keeps of every other container it read
+  // (the files its readers hold open, the passwords they keep, wiped), its
+  // page workers' idle readers of them included. A reader a worker still
+  // uses goes when its job ends. Called on the interface thread.
+  virtual void LetGoOfAllBut(const std::string& /*archive*/) {}
+
   // Waits for work the back-end runs beside the viewer (the deletion of an
   // unpacked container given up), so that the folders it works in can be
   // deleted at exit.

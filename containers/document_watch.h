@@ -118,6 +118,7 @@ class WatchedBackend final : public ContainerBackend {
   // change is noticed.
   std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& archive) override;
   void FinishBackgroundWork() override;
+  void LetGoOfAllBut(const std::string& archive) override { inner_.LetGoOfAllBut(archive); }
   std::string UnpackedFile(const std::string& entry) const override { return inner_.UnpackedFile(entry); }
 
  private:

@@ -60,6 +60,7 @@ bool OpeningEngine::OpenListedFolderAsBook(const std::string& folder, std::vecto
   const MousePointer remembered = window_->MainPointer();
   window_->SetMainPointer(MousePointer::Hourglass);
   const bool opened = ShowFolderPages(folder, "", std::move(listed), 0);
+  LetGoOfLeftContainers();
   if (window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
   return opened;
 }

@@ -129,6 +129,16 @@ void OpeningEngine::RunOrWait(std::function<void()> open) {
     waiting_.pop_front();
     next();
   }
+  LetGoOfLeftContainers();
+}
+
+void OpeningEngine::LetGoOfLeftContainers() {
+  const OpeningState& state = parts_.state;
+  const bool container = state.DocumentKind != nullptr && *state.DocumentKind == kDocumentContainer;
+  const std::string on_view = container && parts_.page_list != nullptr ? PageList().Tag() : std::string();
+  for (ContainerBackend* backend : parts_.backends) {
+    if (backend != nullptr) backend->LetGoOfAllBut(on_view);
+  }
 }
 
 bool OpeningEngine::RunAfterOpening(std::function<void()> then) {

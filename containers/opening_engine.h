@@ -175,6 +175,10 @@ class OpeningEngine {
   struct Snapshot;
   // Runs `open` now, or after the open under way when there is one.
   void RunOrWait(std::function<void()> open);
+  // Tells the back-ends which container is on view now (none when no
+  // container is), so that they let go of every other one they read: a
+  // document left keeps no file open and no copy of its password.
+  void LetGoOfLeftContainers();
   void OpenDocumentNow(const std::string& path, bool from_this_window, bool bring_to_front, int image_mode,
                        int page, bool append);
   void QueuedDisplayNow();

@@ -95,6 +95,15 @@ void PreExtraction::StopBackgroundExtraction() {
   folder_.clear();
 }
 
+void PreExtraction::EndBackgroundExtraction() {
+  const std::string folder = folder_;
+  StopBackgroundExtraction();
+  if (folder.empty() || !PathExists(folder)) return;
+  // A child still at work may put a page there while the folder goes: the
+  // folder then stays, and the cancel is written again for that child.
+  if (!DeleteCacheFolder(folder) && PathExists(folder)) CreateMarker(folder, kCancelMarker);
+}
+
 std::function<bool(std::string& cached_path)> PreExtraction::CachedPageCheck(const std::string& entry) const {
   if (folder_.empty() || !env_.container_format) return {};
   const ContainerFormat format = env_.container_format();

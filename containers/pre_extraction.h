@@ -62,6 +62,12 @@ class PreExtraction {
   // child to stop ("cancel"); then forgets the run. A run whose child has
   // not been started yet loses its folder and never starts.
   void StopBackgroundExtraction();
+  // The program's end: stops the run as StopBackgroundExtraction does, and
+  // deletes the folder of a run still going. A child whose read waits on a
+  // file system that does not answer never sees the cancel, and would
+  // leave its folder behind; once it goes on, it finds the folder gone
+  // (or made anew by its own write) and ends without leaving one.
+  void EndBackgroundExtraction();
 
   // How the start of a child is put off: `defer` gets the start and runs it
   // later (the program: once the document's first page is on the screen,

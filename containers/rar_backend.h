@@ -113,6 +113,9 @@ class RarBackend : public ContainerBackend {
   // one is), seeded with a copy of the walk of the headers the kept reader
   // made for `archive`; null when it holds none of `archive`.
   std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& archive) override;
+  // Closes the kept handle unless it reads `archive`, and the workers'
+  // readers unless they read it: their passwords are wiped with them.
+  void LetGoOfAllBut(const std::string& archive) override;
 
  private:
   PasswordPrompt* prompt_;
@@ -120,8 +123,7 @@ class RarBackend : public ContainerBackend {
   rar::RarForwardReader reader_;
   // The last copy of the kept walk, handed to the workers until it changes.
   std::shared_ptr<const rar::RarScanCopy> listing_copy_;
-  std::shared_ptr<ReaderShelf<rar::RarForwardReader>> worker_readers_ =
-      std::make_shared<ReaderShelf<rar::RarForwardReader>>();
+  ContainerShelf<rar::RarForwardReader> worker_readers_;
 };
 
 }  // namespace folivant

@@ -58,6 +58,8 @@ class AceForwardReader {
 
   // How this reader opens archives.
   const AceSourceOpener& Opener() const { return open_; }
+  // The archive whose file this reader keeps open; empty when none.
+  const std::string& Path() const { return path_; }
 
   // A copy of the directory this reader keeps, for a reader of another
   // thread (SeedDirectory); `previous` itself when it is of the same file,

@@ -117,6 +117,8 @@ class RarForwardReader {
 
   // How this reader opens archives.
   const RarHandleOpener& Opener() const { return open_; }
+  // The archive the kept handle reads; empty when there is no handle.
+  std::string OpenPath() const { return handle_ != nullptr ? path_ : std::string(); }
 
  private:
   using FileIdentity = platform::FileIdentity;

@@ -26,11 +26,13 @@
 #include <vector>
 
 #include "imaging/first_page_head_start.h"
+#include "tests/containers/ace_fixtures.h"
 #include "tests/support/caught_signals.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/program_on_display.h"
 #include "tests/support/quiet_configuration.h"
+#include "tests/support/rar5_writer.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_display.h"
@@ -355,16 +357,21 @@ TEST_F(ProgramWindowsTest, AStartWithItsDocumentOnAHeldMountShowsTheWindowAndOpe
 // share whose server went away): the window still closes, and the
 // program ends at once, whether its window is closed or it is sent
 // SIGTERM, with the page worker still waiting and while a page turn waits
-// for that page. Its work folder goes with it.
+// for that page, whatever the container's format (each reads its pages
+// its own way: the ACE reader through a stdio stream). Its work folder
+// goes with it.
 TEST_F(ProgramWindowsTest, TheProgramEndsAtOnceWhileAPageWorkerWaitsOnAHeldMount) {
   folivant::testing::HungMount mount;
   if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
   // Pages of noise, each far larger than what the kernel reads ahead: the
-  // pages past the first are read only when asked for.
-  const std::string comic = dir_.File("docs/noise.cbz");
+  // pages past the first are read only when asked for. Each is stored
+  // as it is in every container.
+  const std::string zipped = dir_.File("docs/noise.cbz");
   QStringList pages;
+  std::vector<folivant::testing::Rar5Member> rar_members;
+  std::vector<folivant::testing::AceTestMember> ace_members;
   for (int i = 1; i <= 6; ++i) {
-    QImage page(500, 500, QImage::Format_RGB32);
+    QImage page(350, 350, QImage::Format_RGB32);
     std::uint32_t seed = static_cast<std::uint32_t>(i) * 2654435761u | 1u;
     for (int y = 0; y < page.height(); ++y) {
       for (int x = 0; x < page.width(); ++x) {
@@ -375,45 +382,68 @@ TEST_F(ProgramWindowsTest, TheProgramEndsAtOnceWhileAPageWorkerWaitsOnAHeldMount
     const QString file = QString::fromStdString(dir_.File("docs/p" + std::to_string(i) + ".png"));
     ASSERT_TRUE(page.save(file, "PNG"));
     pages << file;
+    const std::string name = "p" + std::to_string(i) + ".png";
+    const std::string bytes = folivant::testing::ReadBytes(file.toStdString());
+    rar_members.push_back(folivant::testing::Rar5Member::File(name, bytes));
+    ace_members.emplace_back(name, bytes);
   }
-  ASSERT_EQ(QProcess::execute("/usr/bin/zip", QStringList{"-q", "-j", "-0", QString::fromStdString(comic)} + pages), 0);
-  const std::string bytes = folivant::testing::ReadBytes(comic);
-  for (const bool signalled : {false, true}) {
-    const std::string run = signalled ? "signalled" : "closed";
-    SCOPED_TRACE(run);
-    // A file of its own: nothing the kernel kept of another run answers
-    // for it.
-    mount.AddFile("slow/" + run + "/noise.cbz", bytes);
-    folivant::testing::WriteQuietConfiguration(dir_.File(run + "/config/folivant/folivant.cfg"));
-    QProcess& program = Start(mount.Slow() + "/" + run + "/noise.cbz", run);
-    ASSERT_TRUE(WaitUntil([&] { return FirstPageShown(program); }, 20s, 5ms)) << "page 1 never showed";
-    const std::vector<unsigned long> windows = display_.ViewableWindowsOf(Pid(program));
-    ASSERT_EQ(windows.size(), 1u);
-    // Names and sizes answer, contents wait: turning on, the reader waits
-    // for a page read on a worker (page 2, or page 3 once page 2 is in).
-    mount.HoldContents();
-    for (int turn = 0; turn < 2 && mount.Waiting() == 0; ++turn) {
+  ASSERT_EQ(QProcess::execute("/usr/bin/zip", QStringList{"-q", "-j", "-0", QString::fromStdString(zipped)} + pages),
+            0);
+  folivant::testing::Rar5WriteOptions stored;
+  stored.compressed = false;
+  const std::vector<std::pair<std::string, std::string>> comics = {
+      {"noise.cbz", folivant::testing::ReadBytes(zipped)},
+      {"noise.cbr", folivant::testing::WriteRar5Archive(rar_members, stored)},
+      {"noise.cba", folivant::testing::BuildAce(ace_members)}};
+  for (const auto& [comic, bytes] : comics) {
+    for (const bool signalled : {false, true}) {
+      const std::string run = comic.substr(comic.size() - 3) + (signalled ? "-signalled" : "-closed");
+      SCOPED_TRACE(run);
+      // A file of its own: nothing the kernel kept of another run answers
+      // for it.
+      mount.AddFile("slow/" + run + "/" + comic, bytes);
+      folivant::testing::WriteQuietConfiguration(dir_.File(run + "/config/folivant/folivant.cfg"));
+      QProcess& program = Start(mount.Slow() + "/" + run + "/" + comic, run);
+      ASSERT_TRUE(WaitUntil([&] { return FirstPageShown(program); }, 20s, 5ms)) << "page 1 never showed";
+      const std::vector<unsigned long> windows = display_.ViewableWindowsOf(Pid(program));
+      ASSERT_EQ(windows.size(), 1u);
+      // Page 2 is read while the share answers, as in reading on: the
+      // readers that read it stay open for the pages after it, so that the
+      // read that waits below goes through a file open already.
       display_.PressKey(windows.front(), "Next");
-      WaitUntil([&] { return mount.Waiting() > 0; }, 5s);
+      EXPECT_TRUE(WaitUntil(
+          [&] {
+            const std::string title = display_.Title(windows.front());
+            return title.find(" 2/6") != std::string::npos && title.find("LOADING") == std::string::npos;
+          },
+          20s))
+          << "page 2 never showed: " << display_.Title(windows.front());
+      // Names and sizes answer, contents wait: turning on, the reader waits
+      // for a page read on a worker (page 3, or a later one once it is in).
+      mount.HoldContents();
+      for (int turn = 0; turn < 3 && mount.Waiting() == 0; ++turn) {
+        display_.PressKey(windows.front(), "Next");
+        WaitUntil([&] { return mount.Waiting() > 0; }, 5s);
+      }
+      ASSERT_GT(mount.Waiting(), 0) << "no page was read from the mount";
+      const std::string work = dir_.File(run + "/cache/folivant/FL" + std::to_string(Pid(program)));
+      EXPECT_TRUE(std::filesystem::is_directory(work)) << "no work folder " << work;
+      if (signalled) {
+        ASSERT_TRUE(WaitUntil([&] { return folivant::testing::CatchesSignal(Pid(program), SIGTERM); }))
+            << "the program does not catch SIGTERM";
+        ::kill(Pid(program), SIGTERM);
+      } else {
+        display_.RequestClose(windows.front());
+      }
+      // The bound leaves room for a sanitizer build on a busy machine; a
+      // program that waits for its worker waits for the mount's release.
+      EXPECT_TRUE(program.waitForFinished(5000)) << "still running with its page worker held";
+      EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(program.exitCode(), 0);
+      EXPECT_FALSE(std::filesystem::exists(work)) << "the work folder stayed";
+      mount.Release();
+      program.waitForFinished(10000);
     }
-    ASSERT_GT(mount.Waiting(), 0) << "no page was read from the mount";
-    const std::string work = dir_.File(run + "/cache/folivant/FL" + std::to_string(Pid(program)));
-    EXPECT_TRUE(std::filesystem::is_directory(work)) << "no work folder " << work;
-    if (signalled) {
-      ASSERT_TRUE(WaitUntil([&] { return folivant::testing::CatchesSignal(Pid(program), SIGTERM); }))
-          << "the program does not catch SIGTERM";
-      ::kill(Pid(program), SIGTERM);
-    } else {
-      display_.RequestClose(windows.front());
-    }
-    // The bound leaves room for a sanitizer build on a busy machine; a
-    // program that waits for its worker waits for the mount's release.
-    EXPECT_TRUE(program.waitForFinished(5000)) << "still running with its page worker held";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_FALSE(std::filesystem::exists(work)) << "the work folder stayed";
-    mount.Release();
-    program.waitForFinished(10000);
   }
 }
 

@@ -222,6 +222,42 @@ TEST_F(BackgroundExtractionTest, VanishedFolderEndsTheRunWithNoMarkerAndIsNotMad
   EXPECT_FALSE(Exists(folder));
 }
 
+// Takes the cache folder away as the read of the `at`-th page begins, as
+// the viewer's end does while that read waits on the container's file
+// system; the page is then extracted into the folder named, which the
+// back-end's write makes anew.
+class FolderTakenAwayBackend final : public ContainerBackend {
+ public:
+  FolderTakenAwayBackend(ContainerBackend& inner, std::size_t at) : inner_(inner), at_(at) {}
+  bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override {
+    return inner_.List(archive, pages, request);
+  }
+  bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
+               const std::string& dest_name, bool report_errors) override {
+    if (++extracted == at_) std::filesystem::remove_all(dest_folder);
+    return inner_.Extract(archive, entry, dest_folder, dest_name, report_errors);
+  }
+  std::size_t extracted = 0;
+
+ private:
+  ContainerBackend& inner_;
+  const std::size_t at_;
+};
+
+// A folder made anew under the run's name is the child's own making: the
+// run stops there and deletes it, as a cancelled run does, rather than fill
+// it with every page and leave it behind with no viewer to delete it.
+TEST_F(BackgroundExtractionTest, AFolderMadeAnewByThePageUnderWayEndsTheRunAndGoes) {
+  MakeComic(100);
+  // The 6th page ends the third pass (pages 50, 49, 51, 48, 52, 47).
+  FolderTakenAwayBackend taken_away(zip, 6);
+  BackgroundExtractionEnvironment env = Environment();
+  env.backend = [&taken_away](ContainerFormat) -> ContainerBackend* { return &taken_away; };
+  EXPECT_EQ(RunBackgroundExtraction({archive, folder, "50"}, env), 0);
+  EXPECT_EQ(taken_away.extracted, 6u);
+  EXPECT_FALSE(Exists(folder));
+}
+
 TEST_F(BackgroundExtractionTest, EndsWithNoMarkerWhenThereIsNothingToExtract) {
   struct Case {
     const char* what;

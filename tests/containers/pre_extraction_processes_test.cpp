@@ -18,6 +18,7 @@
 #include "containers/pre_extraction.h"
 #include "tests/containers/pre_extraction_fixtures.h"
 #include "tests/support/caught_signals.h"
+#include "tests/support/hung_mount.h"
 #include "tests/support/test_support.h"
 
 namespace folivant {
@@ -254,6 +255,45 @@ TEST_F(PreExtractionProcessTest, AnEndingSignalToTheChildDeletesItsFolder) {
     EXPECT_TRUE(WaitUntil([&] { return ChildGone(folder); }, std::chrono::seconds(20)));
     EXPECT_TRUE(WaitUntil([&] { return !Exists(folder); }, std::chrono::seconds(20)));
   }
+  EXPECT_EQ(OwnZombies(), 0);
+}
+
+// The program's end while the child's read of a page waits on a share that
+// does not answer: the child never sees a cancel, so its folder goes with
+// the end, at once; and once the share answers, the child, whose write of
+// that page makes the folder anew, stops there and deletes it, rather than
+// fill it with every page and leave it with no viewer to delete it.
+TEST_F(PreExtractionProcessTest, TheEndLeavesNoFolderWhileTheChildWaitsOnAShare) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  // Pages far larger than what the kernel reads ahead: each page is read
+  // from the share when the child gets to it.
+  const std::string big = dir.File("Big.cbz");
+  const std::vector<std::string> pages = NumberedPages(60);
+  std::vector<std::string> argv = {testing::kPython, "-c",
+                                   "import os, sys, zipfile\n"
+                                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                   "  for n in sys.argv[2:]: z.writestr(n, os.urandom(100000))\n",
+                                   big};
+  argv.insert(argv.end(), pages.begin(), pages.end());
+  ASSERT_EQ(testing::RunProgram(argv), 0);
+  mount.AddFile("slow/Big.cbz", ReadBytes(big));
+
+  PreExtraction prex(Environment());
+  prex.StartBackgroundExtraction(1, mount.Slow() + "/Big.cbz");
+  const std::string folder = prex.PreExtractFolder();
+  ASSERT_FALSE(folder.empty());
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(folder).size() >= 2; }));
+  mount.HoldContents();
+  ASSERT_TRUE(mount.WaitForWaiting(1, 20000)) << "the child never waited on the share";
+
+  prex.EndBackgroundExtraction();
+  EXPECT_FALSE(Exists(folder)) << "the folder waits for a child that waits on the share";
+  EXPECT_FALSE(ChildGone(folder));
+
+  mount.Release();
+  EXPECT_TRUE(WaitUntil([&] { return ChildGone(folder); }, std::chrono::seconds(20)));
+  EXPECT_FALSE(Exists(folder)) << "the child left its folder, made anew: " << FilesIn(folder).size() << " files";
   EXPECT_EQ(OwnZombies(), 0);
 }
 

@@ -137,6 +137,29 @@ TEST_F(PreExtractionTest, StopDeletesAFinishedRunAndCancelsARunningOne) {
   EXPECT_FALSE(Exists(Folder(2)));
 }
 
+// The program's end leaves no folder: a child whose read waits on a file
+// system that does not answer never sees a cancel, so the folder of a run
+// still going goes at once, with what the child put there; a finished
+// run's goes as at a stop. The run is forgotten either way.
+TEST_F(PreExtractionTest, EndDeletesTheFolderOfAFinishedRunAndOfARunStillGoing) {
+  for (const bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "finished" : "still going");
+    PreExtraction prex(Environment());
+    prex.StartBackgroundExtraction(5, "/c/a.cbz");
+    const std::string folder = prex.PreExtractFolder();
+    ASSERT_FALSE(folder.empty());
+    WriteBytes(folder + "page 05.jpg", "picture");
+    WriteBytes(folder + ".fltmp-1-2", "half a page");
+    if (finished) WriteBytes(folder + "end", "");
+    prex.EndBackgroundExtraction();
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_EQ(prex.PreExtractFolder(), "");
+    // Nothing to do a second time.
+    prex.EndBackgroundExtraction();
+    EXPECT_FALSE(Exists(folder));
+  }
+}
+
 TEST_F(PreExtractionTest, CancelMarkerIsNeverWrittenThroughALink) {
   PreExtraction prex(Environment());
   prex.StartBackgroundExtraction(5, "/c/a.cbz");
