@@ -101,7 +101,7 @@ bool FolderEntryReader::Next(FolderEntry& entry) {
     struct stat st;
     bool examined = false;
     unsigned char type = e.d_type;
-    if (type == DT_UNKNOWN || (type == DT_LNK && how_.follow_links)) {
+    if ((type == DT_UNKNOWN && how_.kinds) || (type == DT_LNK && how_.follow_links)) {
       if (::fstatat(fd_, name, &st, stat_flags) != 0) continue;
       examined = true;
       type = IFTODT(st.st_mode);

@@ -25,6 +25,11 @@ struct FolderReading {
   bool hidden = true;
   // The size of each regular file is read.
   bool sizes = false;
+  // The kind of an entry the folder does not record (many shares record
+  // none) is asked of the entry. Without it such an entry comes unasked, as
+  // neither a folder nor a regular file: for a caller that asks each entry
+  // itself, so that an entry is asked once, and when the caller likes.
+  bool kinds = true;
 };
 
 struct FolderEntry {

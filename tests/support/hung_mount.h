@@ -93,6 +93,11 @@ class HungMount {
   // between two mounts comes before the file system sees the flags.
   void KeepFoldersApart(bool apart);
 
+  // With `given`, a folder's listing gives the kind of each entry (d_type).
+  // At first it gives none (DT_UNKNOWN), as shares served by fusepy and
+  // many others do: a program that needs an entry's kind asks the entry.
+  void GiveTypes(bool given);
+
   // The requests waiting now (held or delayed).
   int Waiting() const;
   // Waits, running the event loop of the calling thread, until at least
