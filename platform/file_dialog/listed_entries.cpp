@@ -89,6 +89,14 @@ struct EntryWork {
   // Which entries were asked, and how many.
   std::vector<char> asked;
   std::size_t answered = 0;
+  // Gives the entries answered so far once their time came
+  // (EntryAsking::came); called by whoever asked an entry, while still
+  // counted as asking, and by one at a time (`giving`): the rows come in
+  // order, and before the whole listing. Null: none given.
+  std::function<void()> give;
+  std::mutex giving;
+  std::size_t given = 0;  // answered when last given, under `mutex`
+  std::chrono::steady_clock::time_point give_at;
   // No entry is taken any more: all are, or no one wants the listing.
   bool stopped = false;
   // Asks entry i; set while the read's thread waits for its entries.
@@ -118,9 +126,17 @@ bool AskNextEntry(EntryWork& work) {
   work.ask(i);
   {
     const std::lock_guard<std::mutex> lock(work.mutex);
-    --work.asking;
     work.asked[i] = 1;
     ++work.answered;
+  }
+  if (work.give) {
+    // Another asker giving meanwhile leaves the entry to the next time.
+    const std::unique_lock<std::mutex> giving(work.giving, std::try_to_lock);
+    if (giving.owns_lock()) work.give();
+  }
+  {
+    const std::lock_guard<std::mutex> lock(work.mutex);
+    --work.asking;
   }
   work.idle.notify_all();
   return true;
@@ -267,31 +283,31 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
     work->left = asking.left;
     // The entries answered so far, given when more came since last time
     // and their time came.
-    std::size_t given = 0;
-    auto show_at = std::chrono::steady_clock::now() + kShowEvery;
-    const auto give_so_far = [&] {
-      if (!asking.came || std::chrono::steady_clock::now() < show_at) return;
-      std::vector<ListedEntry> so_far;
-      {
-        const std::lock_guard<std::mutex> lock(work->mutex);
-        if (work->answered == given) return;
-        given = work->answered;
-        // An entry asked has been written by its asker before it was
-        // marked so, under the lock.
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-          if (work->asked[i] != 0 && missing[i] == 0 && entries[i].answered) so_far.push_back(entries[i]);
+    work->give_at = std::chrono::steady_clock::now() + kShowEvery;
+    if (asking.came) {
+      work->give = [&work = *work, &entries, &missing, &came = asking.came] {
+        std::vector<ListedEntry> so_far;
+        {
+          const std::lock_guard<std::mutex> lock(work.mutex);
+          if (work.answered == work.given || std::chrono::steady_clock::now() < work.give_at) return;
+          work.given = work.answered;
+          // An entry asked has been written by its asker before it was
+          // marked so, under the lock.
+          for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (work.asked[i] != 0 && missing[i] == 0 && entries[i].answered) so_far.push_back(entries[i]);
+          }
         }
-      }
-      asking.came(std::move(so_far));
-      show_at = std::chrono::steady_clock::now() + kShowEvery;
-    };
+        came(std::move(so_far));
+        const std::lock_guard<std::mutex> lock(work.mutex);
+        work.give_at = std::chrono::steady_clock::now() + kShowEvery;
+      };
+    }
     // Helpers are questions of the folder's own mount, placed by its mount
     // point: no walk of the folder's path asks the mount again.
     const std::string helpers_mount = apart && !where.empty() ? mount : std::string();
     bool helped = !asking.beside || helpers_mount.empty() || entries.size() < 2;
     const auto began = std::chrono::steady_clock::now();
     while (AskNextEntry(*work)) {
-      give_so_far();
       if (helped || std::chrono::steady_clock::now() - began < kHelpAfter) continue;
       helped = true;
       std::size_t left_to_ask = 0;
@@ -324,6 +340,7 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
     work->idle.wait(lock, [&work] { return work->asking == 0; });
     work->ask = nullptr;
     work->left = nullptr;
+    work->give = nullptr;
     if (work->next < work->count) {
       lock.unlock();
       if (steps) AskingNow(RemoveTrailingSeparator(named));

@@ -86,11 +86,13 @@ struct EntryAsking {
   // entries and `was_left` set. Null: always wanted.
   std::function<bool()> left;
   bool was_left = false;
-  // Called on the read's thread while the entries take a while to answer
-  // (a slow share): a moment after the read began, then every so often as
-  // more answer, with those answered so far in directory order (an entry
-  // left unasked, EntriesLeading::kAskedApart, not among them), so that
-  // their rows show as they come. Null: only the whole listing is given.
+  // Called while the entries take a while to answer (a slow share): a
+  // moment after the read began, then every so often as more answer, with
+  // those answered so far in directory order (an entry left unasked,
+  // EntriesLeading::kAskedApart, not among them), so that their rows show
+  // as they come. Called by a thread that asks the entries (the read's or
+  // a helper's), one call at a time, all before the read returns. Null:
+  // only the whole listing is given.
   std::function<void(std::vector<ListedEntry> so_far)> came;
 };
 

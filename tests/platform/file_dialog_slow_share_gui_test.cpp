@@ -172,30 +172,38 @@ int EntriesAsked(const HungMount& mount) {
   return asked;
 }
 
-// The rows of the entries answered show while the others are still asked;
-// a sub-folder entered then is read at once, and the rest of its parent's
-// entries, no longer on view, are not asked. (The share, as many, lists
-// no kinds: its listing tells no row until its entry is asked.)
+// The rows of the entries answered show while the others are still asked
+// (here the share stops answering halfway); a sub-folder entered then is
+// read, and the rest of its parent's entries, no longer on view, are not
+// asked. (The share, as many, lists no kinds: its listing tells no row
+// until its entry is asked.)
 TEST_F(SlowShareTest, RowsShowAsTheyComeAndASubFolderEnteredMeanwhileIsReadFirst) {
   const std::string shelf = mount.Slow() + "/shelf";
   FileChooserDialog dialog(Mode::OpenOne, "Open", {}, 1, {shelf});
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  // The entries are asked in the folder's order: the last is asked last.
+  // The entries are asked in the folder's order.
+  ASSERT_TRUE(WaitFor([&] { return mount.Described("slow/shelf/" + Name(kFolders / 2)) > 0; }));
+  mount.Hold();
+  EXPECT_TRUE(WaitFor([&] { return testing::ShownChooserRow(dialog, Name(0)).isValid(); }))
+      << "no row showed before every entry was answered";
   const std::string last = "slow/shelf/" + Name(kFolders - 1);
-  ASSERT_TRUE(WaitFor([&] { return testing::ShownChooserRow(dialog, Name(0)).isValid() && mount.Described(last) == 0; }))
-      << "no row showed before every entry was asked";
+  EXPECT_EQ(mount.Described(last), 0);
 
   const std::string entered = shelf + "/" + Name(0);
   ASSERT_TRUE(DoubleClickShownRow(dialog, Name(0)));
+  EXPECT_EQ(dialog.Folder(), entered);
   const int when_left = EntriesAsked(mount);
+  mount.Release();
+  mount.Delay(kDelayMs);
   EXPECT_TRUE(WaitFor([&] {
     return dialog.Folder() == entered && testing::ChooserRows(dialog) == std::vector<std::string>{"inside.cbz"};
   })) << dialog.Folder();
-  // Those on their way when it was left end; no more are asked.
-  EXPECT_LE(EntriesAsked(mount), when_left + kMountRunning) << "the folder entered waited for its parent's entries";
   EXPECT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
+  // A while for a read that would go on to ask its next entries.
   QTest::qWait(kDelayMs * 10);
+  EXPECT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
+  // Those on their way when it was left end; no more are asked.
   EXPECT_LE(EntriesAsked(mount), when_left + kMountRunning) << "the folder left went on being read";
   EXPECT_EQ(mount.Described(last), 0);
   EXPECT_EQ(mount.FromInterfaceThread(), 0);
