@@ -185,8 +185,6 @@ void HungMount::AllowWrites(Writes writes) {
 
 void HungMount::KeepFoldersApart(bool apart) { Ask(*state_, apart ? "apart 1" : "apart 0"); }
 
-void HungMount::GiveTypes(bool given) { Ask(*state_, given ? "types 1" : "types 0"); }
-
 int HungMount::Waiting() const { return std::atoi(Ask(*state_, "waiting").c_str()); }
 
 bool HungMount::WaitForWaiting(int at_least, int timeout_ms) const {

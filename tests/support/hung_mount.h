@@ -5,7 +5,8 @@
 // every request on "slow" or anything below it waits in the file system,
 // as on a network mount whose server went away, until the test lets it go.
 // Nothing is waited for by a fixed time: the test holds, watches the
-// requests waiting, and releases.
+// requests waiting, and releases. Its listings give no kinds (DT_UNKNOWN),
+// as many shares: a program that needs an entry's kind asks the entry.
 //
 // A direct stat, an open, a mkdir or an inotify watch all wait alike: the
 // kernel itself holds the caller, whatever library it went through, so the
@@ -92,11 +93,6 @@ class HungMount {
   // and links, as a union of several disks answers; the kernel's own EXDEV
   // between two mounts comes before the file system sees the flags.
   void KeepFoldersApart(bool apart);
-
-  // With `given`, a folder's listing gives the kind of each entry (d_type).
-  // At first it gives none (DT_UNKNOWN), as shares served by fusepy and
-  // many others do: a program that needs an entry's kind asks the entry.
-  void GiveTypes(bool given);
 
   // The requests waiting now (held or delayed).
   int Waiting() const;
