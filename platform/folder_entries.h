@@ -26,9 +26,11 @@ struct FolderReading {
   // The size of each regular file is read.
   bool sizes = false;
   // Nothing is asked of the entries themselves: each kind is the one the
-  // folder records, and `follow_links` and `sizes` are not heeded. A mount
-  // point's entry so tells the kind of what the mount covers without
-  // asking the mounted volume.
+  // folder records (none on many shares: `kind_known` says so), and
+  // `follow_links` and `sizes` are not heeded. A mount point's entry so
+  // tells the kind of what the mount covers without asking the mounted
+  // volume, and a caller that asks each entry itself, side by side, has
+  // each asked once.
   bool recorded_kinds = false;
 };
 

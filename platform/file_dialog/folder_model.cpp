@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/file_pattern.h"
@@ -511,6 +513,14 @@ void FolderModel::Adopt(FolderRead& read) {
   // A folder let go of while it was read.
   if (folder == nullptr || !folder->contents) return;
   FolderChildren& contents = *folder->contents;
+  if (read.partial) {
+    // The entries of a read on its way answered so far: their rows show
+    // now, and the rows they lack stay until the whole listing comes.
+    if (!contents.reading) return;
+    ApplyListing(folder, read, false);
+    FlushLoaded();
+    return;
+  }
   if (read.update) {
     // An entry asked apart answered after its rows. A read on its way asks
     // it anew; one that failed since shows no rows to fill in.
@@ -555,8 +565,10 @@ void FolderModel::Adopt(FolderRead& read) {
 // changed (its kind, or the size or date sorted by) is replaced.
 void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read, bool announce) {
   FolderChildren& contents = *folder->contents;
-  contents.read = true;
-  contents.error = read.error;
+  if (!read.partial) {
+    contents.read = true;
+    contents.error = read.error;
+  }
   if (announce) contents.announce = true;
   // A folder read is there, listed by its parent or not: it stays when the
   // way to it is left, with its rows for a return.
@@ -569,13 +581,25 @@ void FolderModel::ApplyListing(FolderNode* folder, FolderRead& read, bool announ
         return held.pinned || (held.folder == fresh.folder && (sorted_by != kSizeColumn || held.size == fresh.size) &&
                                (sorted_by != kModifiedColumn || held.modified_ns == fresh.modified_ns));
       });
+  // The names a partial listing has: a node left for one of them was
+  // replaced by the fresh entry (its kind or place changed).
+  std::unordered_set<std::string_view> answered;
+  if (read.partial) {
+    answered.reserve(merged.all.size());
+    for (const std::unique_ptr<FolderNode>& node : merged.all) answered.insert(node->name);
+  }
   contents.all = std::move(merged.all);
   DiscardNodes(std::move(merged.spare));
   // What the read lacks goes, but the folders on the way to the folder
   // shown, which stay (as not listed) for their own reads to say why.
   std::vector<std::unique_ptr<FolderNode>> gone;
   for (std::unique_ptr<FolderNode>& node : merged.left) {
-    if (node->pinned) {
+    if (read.partial && answered.count(node->name) == 0) {
+      // Not answered yet: it stays until the whole listing says.
+      Place(folder, std::move(node));
+    } else if (read.partial) {
+      gone.push_back(std::move(node));
+    } else if (node->pinned) {
       node->listed = false;
       Place(folder, std::move(node));
     } else if (node->made_while_reading && contents.reading) {

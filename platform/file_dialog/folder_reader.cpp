@@ -457,6 +457,15 @@ void FolderNodeReader::ReadInTurn(std::vector<Ask> asks) {
           const auto found = reads.next_of_path.find(path);
           return found == reads.next_of_path.end() || NoneShows(path, found->second);
         };
+        // Rows shown as they come, for the asks of this read.
+        asking.came = [&asks](std::vector<ListedEntry> so_far) {
+          for (const Ask& ask : asks) {
+            if (Gone(ask.shared)) continue;
+            auto read = std::make_shared<FolderRead>(Arrange(ask.request, 0, so_far));
+            read->partial = true;
+            Deliver(ask.shared, std::move(read));
+          }
+        };
         error = ReadListedEntries(path, listed, stamp, EntriesLeading::kAskedApart, asking);
         left = asking.was_left;
       }

@@ -19,9 +19,10 @@
 //
 // A folder's entries are asked once per read, side by side once they take
 // a while (helpers in the turn of the folder's mount, listed_entries.h
-// EntryAsking), those of a folder on view first. A read whose folder no
-// asker shows any more (left, or its reader gone) stops asking its entries
-// and is delivered as abandoned.
+// EntryAsking), those of a folder on view first; meanwhile those answered
+// so far are delivered every so often (FolderRead::partial), so rows show
+// as they come. A read whose folder no asker shows any more (left, or its
+// reader gone) stops asking its entries and is delivered as abandoned.
 //
 // A mount point over a folder is listed as a folder from the mount table,
 // without asking it: a mount that does not answer would hold the thread
@@ -61,6 +62,11 @@ struct FolderRead {
   // EntriesLeading) answered after its folder's rows were delivered, and
   // this is that read's listing with the answers come since.
   bool update = false;
+  // Not the whole listing: the entries of a read on its way answered so
+  // far (listed_entries.h EntryAsking::came), for rows shown as they come
+  // on a slow share. It lacks entries still to answer; the read's whole
+  // listing follows. The stamp is not set.
+  bool partial = false;
   // The folder's stamp when its read began.
   FolderStamp stamp;
   // Every entry, hidden ones too, as nodes in rank order (folders first,

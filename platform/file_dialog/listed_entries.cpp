@@ -86,6 +86,17 @@ struct EntryWork {
   std::size_t next = 0;
   std::size_t count = 0;
   int asking = 0;  // entries being asked now
+  // Which entries were asked, and how many.
+  std::vector<char> asked;
+  std::size_t answered = 0;
+  // Gives the entries answered so far once their time came
+  // (EntryAsking::came); called by whoever asked an entry, while still
+  // counted as asking, and by one at a time (`giving`): the rows come in
+  // order, and before the whole listing. Null: none given.
+  std::function<void()> give;
+  std::mutex giving;
+  std::size_t given = 0;  // answered when last given, under `mutex`
+  std::chrono::steady_clock::time_point give_at;
   // No entry is taken any more: all are, or no one wants the listing.
   bool stopped = false;
   // Asks entry i; set while the read's thread waits for its entries.
@@ -115,6 +126,16 @@ bool AskNextEntry(EntryWork& work) {
   work.ask(i);
   {
     const std::lock_guard<std::mutex> lock(work.mutex);
+    work.asked[i] = 1;
+    ++work.answered;
+  }
+  if (work.give) {
+    // Another asker giving meanwhile leaves the entry to the next time.
+    const std::unique_lock<std::mutex> giving(work.giving, std::try_to_lock);
+    if (giving.owns_lock()) work.give();
+  }
+  {
+    const std::lock_guard<std::mutex> lock(work.mutex);
     --work.asking;
   }
   work.idle.notify_all();
@@ -124,6 +145,10 @@ bool AskNextEntry(EntryWork& work) {
 // Once the read's thread has asked its entries this long, helpers ask the
 // rest beside it: a local disk answers a small folder before.
 constexpr std::chrono::milliseconds kHelpAfter{5};
+
+// How long after its read began, and then how often, a folder whose
+// entries take a while gives those answered so far (EntryAsking::came).
+constexpr std::chrono::milliseconds kShowEvery{200};
 
 void Stamp(const struct stat& info, std::int64_t taken_ns, FolderStamp& stamp) {
   stamp.device = static_cast<std::uint64_t>(info.st_dev);
@@ -187,12 +212,15 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
     struct stat info {};
     if (::fstat(fd, &info) == 0) Stamp(info, taken, stamp);
   }
+  // Names only: each entry is asked below, once, side by side on a slow
+  // share; a folder that records no kinds would have each asked here first.
   std::vector<FolderEntry> read;
-  if (!ReadFolderEntries(fd, read)) return errno;
+  if (!ReadFolderEntries(fd, read, {.recorded_kinds = true})) return errno;
   entries.reserve(read.size());
   // Whether each entry is a folder, as the folder records it; for a mount
   // point, the kind of what it covers, which is the mount's own kind (the
-  // kernel mounts a folder only over a folder).
+  // kernel mounts a folder only over a folder). A folder that records no
+  // kinds tells none: its mount points are asked apart.
   std::vector<char> recorded_folder(read.size(), 0);
   for (std::size_t i = 0; i < read.size(); ++i) {
     recorded_folder[i] = read[i].is_folder ? 1 : 0;
@@ -250,8 +278,30 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
   } else {
     auto work = std::make_shared<EntryWork>();
     work->count = entries.size();
+    work->asked.assign(entries.size(), 0);
     work->ask = ask;
     work->left = asking.left;
+    // The entries answered so far, given when more came since last time
+    // and their time came.
+    work->give_at = std::chrono::steady_clock::now() + kShowEvery;
+    if (asking.came) {
+      work->give = [&work = *work, &entries, &missing, &came = asking.came] {
+        std::vector<ListedEntry> so_far;
+        {
+          const std::lock_guard<std::mutex> lock(work.mutex);
+          if (work.answered == work.given || std::chrono::steady_clock::now() < work.give_at) return;
+          work.given = work.answered;
+          // An entry asked has been written by its asker before it was
+          // marked so, under the lock.
+          for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (work.asked[i] != 0 && missing[i] == 0 && entries[i].answered) so_far.push_back(entries[i]);
+          }
+        }
+        came(std::move(so_far));
+        const std::lock_guard<std::mutex> lock(work.mutex);
+        work.give_at = std::chrono::steady_clock::now() + kShowEvery;
+      };
+    }
     // Helpers are questions of the folder's own mount, placed by its mount
     // point: no walk of the folder's path asks the mount again.
     const std::string helpers_mount = apart && !where.empty() ? mount : std::string();
@@ -290,6 +340,7 @@ int ReadListedEntries(const std::string& path, std::vector<ListedEntry>& entries
     work->idle.wait(lock, [&work] { return work->asking == 0; });
     work->ask = nullptr;
     work->left = nullptr;
+    work->give = nullptr;
     if (work->next < work->count) {
       lock.unlock();
       if (steps) AskingNow(RemoveTrailingSeparator(named));

@@ -22,7 +22,8 @@ struct ListedEntry {
   // False for an entry that leads to another mount (a link, a mount point
   // over a file) read with EntriesLeading::kAskedApart: known by its name
   // alone, it is to be asked on the mount it leads to. A mount point over a
-  // folder is a folder without asking it (its time left 0, unknown).
+  // folder is a folder without asking it (its time left 0, unknown) where
+  // its folder records the kinds of its entries.
   bool answered = true;
 };
 
@@ -85,6 +86,14 @@ struct EntryAsking {
   // entries and `was_left` set. Null: always wanted.
   std::function<bool()> left;
   bool was_left = false;
+  // Called while the entries take a while to answer (a slow share): a
+  // moment after the read began, then every so often as more answer, with
+  // those answered so far in directory order (an entry left unasked,
+  // EntriesLeading::kAskedApart, not among them), so that their rows show
+  // as they come. Called by a thread that asks the entries (the read's or
+  // a helper's), one call at a time, all before the read returns. Null:
+  // only the whole listing is given.
+  std::function<void(std::vector<ListedEntry> so_far)> came;
 };
 
 // The same read, with the folder's stamp as it was when the read began.

@@ -1,9 +1,10 @@
 // The open dialog on a share that is slow but answers (a FUSE mount of the
-// test's own whose every request on "slow" answers a while after it came):
-// a folder's entries are asked once per listing, side by side; a
-// sub-folder entered right after the listing is read without waiting for
-// its parent; a dialog closed asks nothing more. And an entry that does not
-// answer is shown as such whatever the type filter.
+// test's own whose every request on "slow" answers a while after it came,
+// and whose listings give no kinds, as many shares): a folder's entries are
+// asked once per listing, side by side, their rows shown as they come; a
+// sub-folder entered meanwhile or right after the listing is read without
+// waiting for its parent; a dialog closed asks nothing more. And an entry
+// that does not answer is shown as such whatever the type filter.
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -164,15 +165,56 @@ TEST_F(SlowShareTest, ASubFolderEnteredAfterTheListingWaitsForNoReadOfItsParent)
   EXPECT_EQ(mount.FromInterfaceThread(), 0);
 }
 
+// The number of the shelf's entries asked so far.
+int EntriesAsked(const HungMount& mount) {
+  int asked = 0;
+  for (int i = 0; i < kFolders; ++i) asked += mount.Described("slow/shelf/" + Name(i)) > 0 ? 1 : 0;
+  return asked;
+}
+
+// The rows of the entries answered show while the others are still asked
+// (here the share stops answering halfway); a sub-folder entered then is
+// read, and the rest of its parent's entries, no longer on view, are not
+// asked. (The share, as many, lists no kinds: its listing tells no row
+// until its entry is asked.)
+TEST_F(SlowShareTest, RowsShowAsTheyComeAndASubFolderEnteredMeanwhileIsReadFirst) {
+  const std::string shelf = mount.Slow() + "/shelf";
+  FileChooserDialog dialog(Mode::OpenOne, "Open", {}, 1, {shelf});
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  // The entries are asked in the folder's order.
+  ASSERT_TRUE(WaitFor([&] { return mount.Described("slow/shelf/" + Name(kFolders / 2)) > 0; }));
+  mount.Hold();
+  EXPECT_TRUE(WaitFor([&] { return testing::ShownChooserRow(dialog, Name(0)).isValid(); }))
+      << "no row showed before every entry was answered";
+  const std::string last = "slow/shelf/" + Name(kFolders - 1);
+  EXPECT_EQ(mount.Described(last), 0);
+
+  const std::string entered = shelf + "/" + Name(0);
+  ASSERT_TRUE(DoubleClickShownRow(dialog, Name(0)));
+  EXPECT_EQ(dialog.Folder(), entered);
+  const int when_left = EntriesAsked(mount);
+  mount.Release();
+  mount.Delay(kDelayMs);
+  EXPECT_TRUE(WaitFor([&] {
+    return dialog.Folder() == entered && testing::ChooserRows(dialog) == std::vector<std::string>{"inside.cbz"};
+  })) << dialog.Folder();
+  EXPECT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
+  // A while for a read that would go on to ask its next entries.
+  QTest::qWait(kDelayMs * 10);
+  EXPECT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
+  // Those on their way when it was left end; no more are asked.
+  EXPECT_LE(EntriesAsked(mount), when_left + kMountRunning) << "the folder left went on being read";
+  EXPECT_EQ(mount.Described(last), 0);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
 // Once the dialog is closed, the share is asked nothing more for it: the
 // entries on their way end, and no other is asked.
 TEST_F(SlowShareTest, ADialogClosedAsksNothingMore) {
   const std::string shelf = mount.Slow() + "/shelf";
-  const auto entries_asked = [&] {
-    int asked = 0;
-    for (int i = 0; i < kFolders; ++i) asked += mount.Described("slow/shelf/" + Name(i)) > 0 ? 1 : 0;
-    return asked;
-  };
+  const auto entries_asked = [&] { return EntriesAsked(mount); };
   int when_closed = 0;
   {
     FileChooserDialog dialog(Mode::OpenOne, "Open", {}, 1, {shelf});

@@ -20,6 +20,7 @@
 #include "platform/file_dialog/listed_entries.h"
 #include "platform/fs_fault.h"
 #include "platform/unique_fd.h"
+#include "tests/support/hung_mount.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/test_support.h"
 #include "tests/support/unprivileged_user.h"
@@ -107,6 +108,28 @@ TEST_F(FolderEntriesTest, KindsHiddenNamesAndSizesAsAsked) {
   std::vector<FolderEntry> entries;
   ASSERT_TRUE(ReadFolderEntries(dir.File("folder link"), entries, {.sizes = true}));
   EXPECT_EQ(Lines(entries), std::vector<std::string>{"inner=3"});
+}
+
+// A folder that records no kinds (the tests' own share lists none, as many
+// shares): each entry's kind is asked of the entry, unless the caller asks
+// the entries itself; then none is asked here.
+TEST(FolderWithoutKindsTest, EntriesAreAskedOnlyWhereTheirKindsAreWanted) {
+  folivant::testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("quick/shelf/sub");
+  mount.AddFile("quick/shelf/page.jpg", "12345");
+  const std::string shelf = mount.Quick() + "/shelf";
+
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(ReadFolderEntries(shelf, entries, {.recorded_kinds = true}));
+  EXPECT_EQ(Lines(entries), (std::vector<std::string>{"page.jpg", "sub"}));
+  EXPECT_EQ(mount.Described("quick/shelf/sub"), 0);
+  EXPECT_EQ(mount.Described("quick/shelf/page.jpg"), 0);
+
+  ASSERT_TRUE(ReadFolderEntries(shelf, entries, {.sizes = true}));
+  EXPECT_EQ(Lines(entries), (std::vector<std::string>{"page.jpg=5", "sub/"}));
+  EXPECT_GT(mount.Described("quick/shelf/sub"), 0);
+  EXPECT_GT(mount.Described("quick/shelf/page.jpg"), 0);
 }
 
 // A folder that cannot be read gives false, no entries and the reason in

@@ -5,7 +5,8 @@
 // every request on "slow" or anything below it waits in the file system,
 // as on a network mount whose server went away, until the test lets it go.
 // Nothing is waited for by a fixed time: the test holds, watches the
-// requests waiting, and releases.
+// requests waiting, and releases. Its listings give no kinds (DT_UNKNOWN),
+// as many shares: a program that needs an entry's kind asks the entry.
 //
 // A direct stat, an open, a mkdir or an inotify watch all wait alike: the
 // kernel itself holds the caller, whatever library it went through, so the
