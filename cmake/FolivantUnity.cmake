@@ -7,9 +7,11 @@
 #
 # A folder library is a static library, and a program takes from it only the
 # objects it needs; a batch object brings its neighbours' code along. So a
-# library file that calls into a folder its library does not link (the
-# start-up module in app/ wires every folder together, while the tests' peer
-# programs link only app/) is compiled alone. The neighbours a batch brings
+# library file that calls into a folder its library does not link (a program
+# that links only that library, as the tests' peer programs link only app/,
+# must not get the file along with a neighbour) is compiled alone. The
+# program's composition root, which calls into every folder, is a library of
+# its own (program/) for the same reason. The neighbours a batch brings
 # along otherwise cost only size: the libraries' objects set up no state of
 # their own when a program starts, beyond constant tables and the time the
 # process started (platform/process_start_time.h).

@@ -14,7 +14,7 @@ namespace {
 // Run as the application object goes: the jobs still running end before
 // the program's static objects (the decoders' plugins, the loaded modules)
 // are destroyed under them. The program's own end never gets here with a
-// job running: it ends the process first (app/program_startup.cpp), so
+// job running: it ends the process first (program/program_startup.cpp), so
 // that a job held by a mount that does not answer holds nothing; this is
 // for every other user of the workers (tests, benchmarks), whose jobs end.
 void FinishPageWorkersAtTheEnd() { PageWorkers().waitForDone(); }

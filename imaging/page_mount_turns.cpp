@@ -208,7 +208,10 @@ bool Waited(RunningJob& job, Clock::time_point now) {
 void Watch() {
   pthread_setname_np(pthread_self(), "page turns");
   Turns& turns = TheTurns();
-  std::optional<Clock::time_point> idle_since;
+  // Since when no job ran; max while one runs. (Not an optional: GCC 12
+  // takes its value as maybe uninitialized where it is read, in a Release
+  // build.)
+  Clock::time_point idle_since = Clock::time_point::max();
   std::unique_lock<std::mutex> lock(turns.mutex);
   for (;;) {
     // The mount queue's lock is never taken with this one held.
@@ -249,15 +252,15 @@ void Watch() {
       continue;
     }
     if (turns.running.empty()) {
-      if (!idle_since) idle_since = now;
-      if (now - *idle_since >= kWatchLinger) {
+      if (idle_since == Clock::time_point::max()) idle_since = now;
+      if (now - idle_since >= kWatchLinger) {
         turns.watching = false;
         turns.watch_until = Clock::time_point::max();
         return;
       }
-      next = *idle_since + kWatchLinger;
+      next = idle_since + kWatchLinger;
     } else {
-      idle_since.reset();
+      idle_since = Clock::time_point::max();
     }
     // With no time to look at (every job overdue), a job beginning, a grown
     // one ending or the last one ending wakes it.

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "app/document_state.h"
-#include "app/main_window_wiring.h"
+#include "program/main_window_wiring.h"
 #include "app/manage_files.h"
 #include "app/startup.h"
 #include "containers/engine_document_opening.h"

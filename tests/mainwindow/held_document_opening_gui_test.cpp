@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "app/document_state.h"
-#include "app/main_window_wiring.h"
+#include "program/main_window_wiring.h"
 #include "app/remembered_lists.h"
 #include "app/run_flags.h"
 #include "app/window_helpers.h"

@@ -1,4 +1,4 @@
 // The program's entry point.
-#include "app/program_startup.h"
+#include "program/program_startup.h"
 
 int main(int argc, char** argv) { return folivant::RunProgram(argc, argv); }

@@ -1,7 +1,7 @@
 // The program's main-window services on a real main window: the hook and
 // hand-off receiver installed at load and removed at unload, and the wheel
 // driving the window's own menu commands.
-#include "app/main_window_wiring.h"
+#include "program/main_window_wiring.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/toolkit_warm_up.h"
+#include "program/toolkit_warm_up.h"
 
 #include <QColor>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "app/main_window_wiring.h"
+#include "program/main_window_wiring.h"
 
 #include <QAction>
 #include <QFrame>

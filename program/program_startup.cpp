@@ -1,4 +1,4 @@
-#include "app/program_startup.h"
+#include "program/program_startup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,7 +27,7 @@
 #include "app/file_associations.h"
 #include "app/instance_handoff.h"
 #include "app/language_choice.h"
-#include "app/main_window_wiring.h"
+#include "program/main_window_wiring.h"
 #include "app/manage_files.h"
 #include "app/product.h"
 #include "app/ratings_store.h"
@@ -35,7 +35,7 @@
 #include "app/splash_window.h"
 #include "app/stale_temporaries.h"
 #include "app/startup.h"
-#include "app/toolkit_warm_up.h"
+#include "program/toolkit_warm_up.h"
 #include "app/window_helpers.h"
 #include "app/work_folders.h"
 #include "authoring/desktop_file_associations.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/toolkit_warm_up.h"
+#include "program/toolkit_warm_up.h"
 #include "imaging/background_work.h"
 #include "tests/support/child_test.h"
 #include "tests/support/held_page_workers.h"
