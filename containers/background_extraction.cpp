@@ -221,7 +221,9 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
   if (!start_page) return 1;
   const std::string folder = AddTrailingBackslash(arguments.folder);
   if (folder.empty() || !IsFolder(folder)) return 0;
-  const RunFolder run_folder{folder, Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
+  // Held as a path only: a folder the viewer has locked (no read or search
+  // right) is still the run's, and its markers still go into it.
+  const RunFolder run_folder{folder, Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))};
   if (!run_folder.held.ok()) return 0;
 
   if (!Cancelled(run_folder, env)) {
