@@ -79,12 +79,10 @@ class EveryCommandTest : public testing::RealOpeningTest {
       mount.AddFile(std::string("slow/") + name, png);
     }
     mount.AddFolder("slow/programs");
-    const std::string comic = staging.File("comic.cbz");
-    ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(3, [](int i) {
-                                   return testing::PlainPngPage(20, 30, qRgb(40 * i, 0, 0));
-                                 })));
-    mount.AddFile("slow/comics/comic.cbz", testing::ReadBytes(comic));
-    mount.AddFile("slow/comics/next.cbz", testing::ReadBytes(comic));
+    const std::string comic = PlainComicBytes(3, 40);
+    ASSERT_FALSE(comic.empty());
+    mount.AddFile("slow/comics/comic.cbz", comic);
+    mount.AddFile("slow/comics/next.cbz", comic);
     document = mount.Slow() + "/comics/comic.cbz";
 
     ConfigStore& store = harness.store;

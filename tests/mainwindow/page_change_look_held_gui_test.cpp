@@ -33,11 +33,9 @@ class PageChangeLookTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    const std::string comic = staging.File("comic.cbz");
-    ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(3, [](int i) {
-                                   return testing::PlainPngPage(20, 30, qRgb(40 * i, 0, 0));
-                                 })));
-    mount.AddFile("slow/comic.cbz", testing::ReadBytes(comic));
+    const std::string comic = PlainComicBytes(3, 40);
+    ASSERT_FALSE(comic.empty());
+    mount.AddFile("slow/comic.cbz", comic);
     ShowForReading();
     // Turned to page 2, the pages before and after it are read too.
     Open(mount.Slow() + "/comic.cbz");
@@ -133,11 +131,9 @@ class SlowShareTurnTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    const std::string comic = staging.File("comic.cbz");
-    ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(kPages, [](int i) {
-                                   return testing::PlainPngPage(20, 30, qRgb(30 * i, 0, 0));
-                                 })));
-    mount.AddFile("slow/comic.cbz", testing::ReadBytes(comic));
+    const std::string comic = PlainComicBytes(kPages, 30);
+    ASSERT_FALSE(comic.empty());
+    mount.AddFile("slow/comic.cbz", comic);
     ShowForReading();
     Open(mount.Slow() + "/comic.cbz");
     opening->Viewer().FinishPreparedPages();

@@ -34,11 +34,9 @@ class PageWaitHeldTest : public testing::RealOpeningTest {
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
     // Each page job opens the file afresh, which drops what the kernel
     // kept of it: every page is read from the mount.
-    const std::string comic = staging.File("comic.cbz");
-    ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(6, [](int i) {
-                                   return testing::PlainPngPage(20, 30, qRgb(40 * i, 0, 0));
-                                 })));
-    mount.AddFile("slow/comic.cbz", testing::ReadBytes(comic));
+    const std::string comic = PlainComicBytes(6, 40);
+    ASSERT_FALSE(comic.empty());
+    mount.AddFile("slow/comic.cbz", comic);
     ShowForReading();
     Open(mount.Slow() + "/comic.cbz");
     opening->Viewer().FinishPreparedPages();

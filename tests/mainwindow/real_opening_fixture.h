@@ -290,6 +290,18 @@ class RealOpeningTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  // The bytes of a small comic for a test's share: `count` plain 20 x 30
+  // PNG pages, page i red at `red_step` * i; empty when it was not made.
+  std::string PlainComicBytes(int count, int red_step) {
+    const std::string comic = staging.File("plain-comic.cbz");
+    if (!MakeZip(comic, NumberedPages(count, [red_step](int i) {
+          return PlainPngPage(20, 30, qRgb(red_step * i, 0, 0));
+        }))) {
+      return {};
+    }
+    return ReadBytes(comic);
+  }
+
   // Opens `path` from this window at `page`.
   void Open(const std::string& path, int page = 1) {
     engine->OpenDocument(path, true, false, kPictureNow, page, false);

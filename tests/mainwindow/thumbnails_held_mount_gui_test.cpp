@@ -38,11 +38,9 @@ class ThumbnailsOnHeldMountTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    const std::string comic = staging.File("comic.cbz");
-    ASSERT_TRUE(testing::MakeZip(comic, testing::NumberedPages(kPages, [](int i) {
-                                   return testing::PlainPngPage(20, 30, qRgb(60 * i, 0, 0));
-                                 })));
-    mount.AddFile("slow/comics/comic.cbz", testing::ReadBytes(comic));
+    const std::string comic = PlainComicBytes(kPages, 60);
+    ASSERT_FALSE(comic.empty());
+    mount.AddFile("slow/comics/comic.cbz", comic);
     ShowForReading();
     Open(mount.Slow() + "/comics/comic.cbz");
     ASSERT_EQ(pages.ListCount(), kPages);
