@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "containers/container_kind.h"
@@ -27,6 +28,8 @@ void FolderWalk::Begin(const std::string& folder) {
   current_.active = false;
   first_ = true;
   held_at_.clear();
+  root_error_ = 0;
+  root_tried_ = false;
 }
 
 void FolderWalk::Walk(const std::string& folder) {
@@ -61,17 +64,24 @@ bool FolderWalk::Held(const std::string& path) {
 bool FolderWalk::List() {
   Current& c = current_;
   const std::string own = c.prefix.size() > 1 ? c.prefix.substr(0, c.prefix.size() - 1) : c.prefix;
-  if (CheckFsFault(FsOp::Open, own)) return false;
+  // Why the folder could not be read, kept for the root (RootError).
+  const auto unread = [&c, this](int error) {
+    if (c.follow_link && !stop_.load(std::memory_order_relaxed)) root_error_ = error != 0 ? error : EIO;
+    return false;
+  };
+  if (const int fault = CheckFsFault(FsOp::Open, own)) return unread(fault);
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (c.follow_link ? 0 : O_NOFOLLOW);
   const platform::UniqueFd fd(::open(c.prefix.c_str(), flags));
   // The open may have waited long on a mount that did not answer.
-  if (!fd.ok() || stop_.load(std::memory_order_relaxed)) return false;
+  if (!fd.ok()) return unread(errno);
+  if (stop_.load(std::memory_order_relaxed)) return false;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return false;
+  if (::fstat(fd.get(), &st) != 0) return unread(errno);
   if (!visited_.insert({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}).second) {
     return false;
   }
-  return !CheckFsFault(FsOp::Read, own) && platform::ReadFolderEntries(fd.get(), c.entries);
+  if (const int fault = CheckFsFault(FsOp::Read, own)) return unread(fault);
+  return platform::ReadFolderEntries(fd.get(), c.entries) || unread(errno);
 }
 
 bool FolderWalk::WalkOne() {
@@ -87,6 +97,7 @@ bool FolderWalk::WalkOne() {
     // too.
     platform::AskingNow(own);
     c.listed = true;
+    root_tried_ = root_tried_ || c.follow_link;
     if (!List()) return true;
   }
 

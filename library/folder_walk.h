@@ -62,6 +62,13 @@ class FolderWalk {
   bool Go();
   const std::string& HeldAt() const { return held_at_; }
 
+  // Why the folder the walk was set to (Begin) could not be opened or read
+  // (an errno value), once the walk came to it; 0 while it could, or was
+  // not tried (the walk stopped first).
+  int RootError() const { return root_error_; }
+  // Whether the walk came to that folder and tried to read it.
+  bool RootTried() const { return root_tried_; }
+
   // Begin, then Go once: the whole walk, or as far as it is held back.
   void Walk(const std::string& folder);
 
@@ -105,6 +112,8 @@ class FolderWalk {
   Current current_;
   bool first_ = false;
   std::string held_at_;
+  int root_error_ = 0;
+  bool root_tried_ = false;
 };
 
 }  // namespace folivant

@@ -33,6 +33,7 @@
 #include "platform/answering/answer_wait.h"
 #include "platform/answering/not_answering.h"
 #include "platform/answering/question_keys.h"
+#include "platform/file_dialog/folder_texts.h"
 #include "platform/form_controls.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
@@ -607,8 +608,14 @@ bool frmSearchCb::SearchRunning() const { return search_.Running() || tmrSearch-
 void frmSearchCb::FinishSearch() {
   tmrSearch->stop();
   if (!filtered_search_ && state_.LibraryResultsLoaded) SaveResultCache(state_, host_.DataFolder());
+  const LibrarySearch::UnreadFolder unread = search_.Unread();
   if (state_.LibraryResultsLoaded) {
     lblBuscando->setText(QString::number(state_.LibraryResults.size()) + " " + Text("FRMSEARCH_FILESFOUND"));
+  } else if (unread.error != 0) {
+    // Nothing was looked at: the folder and why it cannot be read, as the
+    // folder dialogs say it, rather than that nothing was found.
+    lblBuscando->setText(platform::ShownText(platform::RemoveTrailingSeparators(unread.folder)) + ": " +
+                         platform::FolderReadReason(unread.error));
   } else {
     lblBuscando->setText(Text("FRMSEARCH_NOFOUND"));
   }

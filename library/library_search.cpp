@@ -32,6 +32,10 @@ struct LibrarySearch::Walk {
   std::string folder;
   // The folders walked, each in its mount's turn, one after the other.
   std::vector<std::string> roots;
+  // Whether a root was read; else the first that could not be, and why.
+  // With `mutex` held.
+  bool root_read = false;
+  UnreadFolder unread;
   // Made once the table is read; used by one root's question at a time.
   std::optional<Collector> collector;
   std::optional<FolderWalk> folder_walk;
@@ -84,6 +88,22 @@ bool LibrarySearch::Poll(std::vector<SearchHit>& hits, std::string& folder) {
   return ended;
 }
 
+LibrarySearch::UnreadFolder LibrarySearch::Unread() const {
+  if (!walk_ || running_) return {};
+  const std::lock_guard lock(walk_->mutex);
+  if (walk_->stopped || walk_->root_read) return {};
+  return walk_->unread;
+}
+
+void LibrarySearch::NoteRoot(Walk& walk, std::size_t index, int error) {
+  const std::lock_guard lock(walk.mutex);
+  if (error == 0) {
+    walk.root_read = true;
+  } else if (walk.unread.error == 0) {
+    walk.unread = {walk.roots[index], error};
+  }
+}
+
 void LibrarySearch::Plan(Walk& walk, const VolumeSource& volumes, const SearchRequest& request) {
   walk.collector.emplace(walk, request.examine);
   const std::vector<MountEntry> table = volumes.mount_table ? volumes.mount_table() : std::vector<MountEntry>{};
@@ -117,6 +137,7 @@ void LibrarySearch::WalkOn(const std::shared_ptr<Walk>& walk, std::size_t index,
     if (walk->stop) {
       walk->ended = true;
     } else if (walk->folder_walk->Go()) {
+      NoteRoot(*walk, index, walk->folder_walk->RootError());
       WalkRoot(walk, index + 1);
     } else {
       // Held back by a question stuck where the walk goes next (an earlier
@@ -130,7 +151,12 @@ void LibrarySearch::WalkOn(const std::shared_ptr<Walk>& walk, std::size_t index,
   // Refused (its mount does not answer and the program holds as many
   // questions overdue as it may): the rest of the root gives nothing, as a
   // folder that cannot be read, and the walk goes on with the next.
-  question.refused = [walk, index](int) { WalkRoot(walk, index + 1); };
+  question.refused = [walk, index](int error) {
+    // Refused further in, the root itself was read.
+    const FolderWalk& folder_walk = *walk->folder_walk;
+    NoteRoot(*walk, index, folder_walk.RootTried() ? folder_walk.RootError() : error);
+    WalkRoot(walk, index + 1);
+  };
   platform::RunOnMount(from, std::move(question));
 }
 

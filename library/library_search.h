@@ -22,7 +22,9 @@
 // time, and neither the dialog's closing nor the program's exit waits on a
 // mount. A root the queue refuses (its mount does not answer, and the
 // program holds as many questions overdue as it may) gives no more, as a
-// folder that cannot be read.
+// folder that cannot be read. A search none of whose roots could be read
+// tells which and why (Unread), so that it is not taken for one that
+// looked and found nothing.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -85,6 +87,18 @@ class LibrarySearch {
   // the search can then be started again.
   bool Poll(std::vector<SearchHit>& hits, std::string& folder);
 
+  // A folder the search started from that could not be read, and why.
+  struct UnreadFolder {
+    std::string folder;  // as the request named it; empty: none
+    // An errno value: the folder's own (EACCES, ENOENT, EIO …), or the mount
+    // queue's refusal (ETIMEDOUT: its mount does not answer).
+    int error = 0;
+  };
+  // Once a Poll reported the end of a search that was not stopped, and
+  // could read none of the folders it started from: the first of them; else
+  // none. A search that ended so looked at nothing.
+  UnreadFolder Unread() const;
+
  private:
   // What the walk's questions share with the search; it outlives the
   // search while one of them runs or waits for its turn.
@@ -98,6 +112,8 @@ class LibrarySearch {
   // Walks on with root `index`, in the turn of the mount of `from`, where
   // the walk goes next.
   static void WalkOn(const std::shared_ptr<Walk>& walk, std::size_t index, const std::string& from);
+  // Notes how root `index` went: read (0), or why not.
+  static void NoteRoot(Walk& walk, std::size_t index, int error);
 
   VolumeSource volumes_;
   std::shared_ptr<Walk> walk_;

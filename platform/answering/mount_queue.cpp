@@ -78,6 +78,14 @@ bool ReadTable(int fd, std::string& text) {
 
 using Clock = std::chrono::steady_clock;
 
+// An absolute path in the one spelling the queue compares: without "."
+// names, doubled "/" or a "/" at its end ("/s/./lib//" and "/s/lib/" are
+// "/s/lib"), so that a question and what an overdue one asks meet however
+// either was written; empty for a relative path.
+std::string Absolute(const std::string& path) {
+  return path.starts_with('/') ? AbsolutePath(path, DotNames::kResolved) : std::string();
+}
+
 // A question running on a thread of the queue's.
 struct Running {
   Clock::time_point began;
@@ -92,9 +100,10 @@ struct Running {
     const std::lock_guard<std::mutex> lock(step_mutex);
     return step;
   }
-  void SetStep(std::string path) {
+  void SetStep(const std::string& path) {
+    std::string spelled = Absolute(path);
     const std::lock_guard<std::mutex> lock(step_mutex);
-    step = std::move(path);
+    step = std::move(spelled);
   }
 };
 
@@ -136,10 +145,6 @@ Queues& TheQueues() {
 }
 
 bool Abandoned(const MountQuestion& question) { return question.abandoned && question.abandoned(); }
-
-std::string Absolute(const std::string& path) {
-  return path.starts_with('/') ? AbsolutePath(path, DotNames::kResolved) : std::string();
-}
 
 // Whether a question asking `path` (absolute) is to wait for an overdue
 // question: `path` is what that one asks now, or lies below it, so asking
@@ -342,7 +347,7 @@ bool WalkHere(const std::string& mount_point, Waiting& current) {
   if (!current.walk || current.placed) return true;
   const bool done = WalkOn(*current.walk, mount_point);
   current.placed = done;
-  current.path = current.walk->Path();
+  current.path = Absolute(current.walk->Path());
   if (done && current.walk->mount == mount_point) return true;
   return false;
 }

@@ -23,7 +23,9 @@
 // - A question for a path that is, or lies below, what an overdue question
 //   asks now (AskingNow: a folder read asks the folder, then each entry)
 //   waits for that one to move on or end before it runs: it would hang as
-//   well, and makes no thread meanwhile. Paths typed deeper into a folder
+//   well, and makes no thread meanwhile. Both paths are compared as
+//   written without "." names, doubled "/" or a "/" at the end, so that
+//   "/s/lib/", "/s//lib" and "/s/./lib" are the one folder "/s/lib". Paths typed deeper into a folder
 //   that hangs so hold one thread, not one each; the folder whose one entry
 //   hangs, and the entries beside it, do not wait.
 // - The overdue questions of the whole program are bounded. At the bound,

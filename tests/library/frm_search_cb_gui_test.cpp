@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "app/ratings_store.h"
 #include "containers/container_kind.h"
 #include "library/frm_progress_search_cb.h"
+#include "platform/answering/mount_queue.h"
 #include "platform/fs_fault.h"
 #include "tests/library/library_fixtures.h"
 #include "tests/support/held_command.h"
@@ -564,6 +566,83 @@ TEST_F(LibraryDialogTest, ASearchWaitingOnAMountThatDoesNotAnswerEndsWhenAsked) 
     dialog.reset();
     std::filesystem::remove(comics_ + "/kept.cbz");
   }
+}
+
+// Search and Stop clicked again and again in a folder of a share whose
+// look-up of the folder itself does not answer: the first search's walk
+// hangs there and the later ones wait for it without a thread of their
+// own, however many times it is done; the search after them is not
+// refused, and finds the share's comics once it answers.
+TEST_F(LibraryDialogTest, SearchAndStopAgainAndAgainOnAShareThatHangsHoldOneThread) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  for (int i = 0; i < 6; ++i) mount.AddFile("slow/comic " + std::to_string(i) + ".cbz", "PK\x03\x04 comic");
+  // A walk that hangs is overdue as soon as another question of its mount
+  // comes: without waiting for it, each search would hang a thread more.
+  const platform::MountQueueLimits limits_before =
+      platform::SetMountQueueLimits({std::chrono::milliseconds(0), platform::MountQueueLimits().overdue_ceiling});
+  auto dialog = Open();
+  dialog->optNoGlobal_Click();
+  dialog->txtPath->setText(QString::fromStdString(mount.Slow()));
+  const int threads_before = testing::ThreadCount();
+  mount.Hold();
+  for (int i = 0; i < 20; ++i) {
+    QTest::mouseClick(dialog->cmdSearch, Qt::LeftButton);
+    ASSERT_TRUE(dialog->SearchRunning()) << i;
+    if (i == 0) {
+      ASSERT_TRUE(mount.WaitForWaiting(1));
+    }
+    QTest::mouseClick(dialog->cmdStop, Qt::LeftButton);
+    ASSERT_TRUE(dialog->cmdSearch->isEnabled()) << i;
+  }
+  EXPECT_TRUE(PumpUntil([&] { return testing::ThreadCount() - threads_before <= 1; }))
+      << testing::ThreadCount() - threads_before << " threads more";
+
+  // Polled twice, a search refused at once would have ended.
+  QSignalSpy polls(dialog->tmrSearch, &QTimer::timeout);
+  QTest::mouseClick(dialog->cmdSearch, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return polls.count() >= 2 || !dialog->SearchRunning(); }));
+  EXPECT_TRUE(dialog->SearchRunning()) << dialog->lblBuscando->text().toStdString();
+  mount.Release();
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->SearchRunning(); }));
+  EXPECT_EQ(dialog->lblBuscando->text().toStdString(), "6 file(s) found");
+  EXPECT_EQ(dialog->listVisible->count(), 6);
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
+  platform::SetMountQueueLimits(limits_before);
+}
+
+// A search that could not read its folder says so, with the folder and the
+// system's reason, as the folder dialogs say it; not that it found nothing.
+TEST_F(LibraryDialogTest, ASearchThatCannotReadItsFolderSaysWhyNotThatNothingWasFound) {
+  auto dialog = Open();
+  Search(*dialog, comics_ + "/missing");
+  EXPECT_EQ(dialog->lblBuscando->text().toStdString(), comics_ + "/missing: No such file or directory");
+  {
+    const platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
+      return op == platform::FsOp::Open && path == comics_ + "/Sub" ? EACCES : 0;
+    });
+    Search(*dialog, comics_ + "/Sub/");
+    EXPECT_EQ(dialog->lblBuscando->text().toStdString(), comics_ + "/Sub: Permission denied");
+    // A folder below that cannot be read: the search looked, and found
+    // nothing.
+    Search(*dialog, comics_);
+    EXPECT_EQ(dialog->lblBuscando->text().toStdString(), "No files found");
+  }
+
+  // A share that does not answer, then answers that the folder is gone.
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/here");
+  dialog->txtPath->setText(QString::fromStdString(mount.Slow() + "/gone"));
+  mount.Hold();
+  QTest::mouseClick(dialog->cmdSearch, Qt::LeftButton);
+  ASSERT_TRUE(mount.WaitForWaiting(1));
+  EXPECT_TRUE(dialog->SearchRunning());
+  mount.Release();
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->SearchRunning(); }));
+  EXPECT_EQ(dialog->lblBuscando->text().toStdString(), mount.Slow() + "/gone: No such file or directory");
+  EXPECT_TRUE(dialog->cmdSearch->isEnabled());
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
 }
 
 // Sorting by size looks at each result's file off the interface thread:

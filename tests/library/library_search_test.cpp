@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "containers/container_kind.h"
 #include "platform/answering/mount_queue.h"
 #include "platform/fs_fault.h"
+#include "platform/path_parts.h"
 #include "tests/library/library_fixtures.h"
 #include "tests/support/hung_mount.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unprivileged_user.h"
 #include "tests/support/wait_until.h"
 
 namespace folivant {
@@ -374,6 +377,210 @@ TEST(SearchOnHungMountTest, ASearchComingToAFileThatHangsWaitsForTheWalkStuckOnI
   mount.Release();
   ASSERT_TRUE(testing::WaitUntil([&] { return search.Poll(hits, folder); }));
   EXPECT_EQ(SortedPaths(hits), (std::vector<std::string>{dir.File("early.cbr"), dir.File("link.cbz")}));
+}
+
+// Where a share stops answering for a search of one of its folders: the
+// look-up of the folder itself, its listing, or the look-up of a folder
+// above it.
+enum class HangAt { kRootLookUp, kContents, kFolderAbove };
+
+struct HangCase {
+  const char* name;
+  HangAt at;
+  // How the folder is written: its names below the mount's root, given as
+  // a list, are joined by `between`, after the root and `lead`, with `end`
+  // after them.
+  const char* lead;
+  const char* between;
+  const char* end;
+};
+
+std::string Spelled(const std::string& root, const std::vector<std::string>& names, const HangCase& spelling) {
+  std::string path = root + spelling.lead;
+  for (std::size_t i = 0; i < names.size(); ++i) path += (i == 0 ? "" : spelling.between) + names[i];
+  return path + spelling.end;
+}
+
+std::vector<std::string> InOneSpelling(const std::vector<SearchHit>& hits) {
+  std::vector<std::string> paths;
+  for (const SearchHit& h : hits) paths.push_back(platform::AbsolutePath(h.path, platform::DotNames::kResolved));
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// Searches of one folder of a share that does not answer, started and
+// stopped again and again, as the dialog's Search and Stop do: however the
+// folder is written and wherever the share hangs, the first walk hangs
+// there and every later one waits for it in the mount queue without a
+// thread of its own, nor is any refused as the program's overdue questions
+// pile up; once the share answers, a search left running finds the comics.
+TEST(SearchOnHungMountTest, RepeatedSearchesOfAFolderThatHangsHoldOneThreadHoweverItIsWritten) {
+  const HangCase cases[] = {
+      {"root look-up, trailing /", HangAt::kRootLookUp, "/", "/", "/"},
+      {"root look-up, doubled /", HangAt::kRootLookUp, "//", "//", "//"},
+      {"root look-up, . names", HangAt::kRootLookUp, "/./", "/./", "/."},
+      {"contents, trailing /", HangAt::kContents, "/", "/", "/"},
+      {"contents, doubled /", HangAt::kContents, "//", "//", "//"},
+      {"contents, . names", HangAt::kContents, "/./", "/./", "/."},
+      {"folder above, trailing /", HangAt::kFolderAbove, "/", "/", "/"},
+      {"folder above, doubled /", HangAt::kFolderAbove, "//", "//", "//"},
+      {"folder above, . names", HangAt::kFolderAbove, "/./", "/./", "/./"},
+  };
+  constexpr int kCycles = 20;
+  constexpr int kComics = 6;
+  // No grace: a walk that hangs is overdue as soon as another question of
+  // its mount comes, so that each cycle would make a thread of its own
+  // unless it waits for the walk that hangs. The program's bound of
+  // overdue questions as it is: with the mount's places, no more than the
+  // cycles, so that a search refused at the bound shows too.
+  const ScopedQueueLimits limits({std::chrono::milliseconds(0), platform::MountQueueLimits().overdue_ceiling});
+  for (const HangCase& hang : cases) {
+    SCOPED_TRACE(hang.name);
+    testing::HungMount mount;
+    if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+    const std::vector<std::string> names =
+        hang.at == HangAt::kFolderAbove ? std::vector<std::string>{"slow", "a", "lib"} : std::vector<std::string>{"slow"};
+    const std::string relative = hang.at == HangAt::kFolderAbove ? "slow/a/lib" : "slow";
+    std::vector<std::string> comics;
+    for (int i = 0; i < kComics; ++i) {
+      const std::string name = relative + "/comic " + std::to_string(i) + ".cbz";
+      mount.AddFile(name, std::string("PK\x03\x04", 4) + std::string(64 + i, 'z'));
+      comics.push_back(mount.Root() + "/" + name);
+    }
+    const std::string folder = Spelled(mount.Root(), names, hang);
+    const int threads_before = testing::ThreadCount();
+    if (hang.at == HangAt::kContents) {
+      mount.HoldContents();
+    } else {
+      mount.Hold();
+    }
+    LibrarySearch search(NoVolumes());
+    std::vector<SearchHit> hits;
+    std::string shown;
+    for (int i = 0; i < kCycles; ++i) {
+      ASSERT_TRUE(search.Start(FolderRequest(folder)));
+      if (i == 0) {
+        ASSERT_TRUE(mount.WaitForWaiting(1)) << "the first walk did not reach the share";
+      }
+      search.RequestStop();
+      ASSERT_TRUE(search.Poll(hits, shown)) << "Stop did not end the search at once";
+    }
+    EXPECT_TRUE(testing::WaitUntil([&] { return testing::ThreadCount() - threads_before <= 1; }))
+        << testing::ThreadCount() - threads_before << " threads more after " << kCycles << " searches";
+
+    ASSERT_TRUE(search.Start(FolderRequest(folder)));
+    EXPECT_FALSE(search.Poll(hits, shown)) << "the search ended at once, its folder unread";
+    // A path written with "." names is walked name by name from the root
+    // first, on a thread that does not hang.
+    EXPECT_TRUE(testing::WaitUntil([&] { return testing::ThreadCount() - threads_before <= 1; }));
+    mount.Release();
+    ASSERT_TRUE(testing::WaitUntil([&] { return search.Poll(hits, shown); }));
+    EXPECT_EQ(InOneSpelling(hits), comics);
+    EXPECT_EQ(search.Unread().error, 0);
+    EXPECT_EQ(mount.FromInterfaceThread(), 0);
+    EXPECT_TRUE(testing::WaitUntil([&] { return testing::ThreadCount() <= threads_before; }))
+        << testing::ThreadCount() - threads_before << " threads more once the share answers";
+  }
+}
+
+// A search that could not read the folder it was given tells which and
+// why, whether the folder is refused at once or its share answers late;
+// one that read it, found nothing or was stopped tells nothing of the kind.
+TEST(UnreadSearchFolderTest, ASearchThatCouldNotReadItsFolderSaysWhy) {
+  TempDir dir;
+  MakeFolder(dir.File("denied/inside"));
+  testing::WriteZipLike(dir.File("denied/inside/c.cbz"));
+  MakeFolder(dir.File("empty"));
+  MakeFolder(dir.File("unlisted"));
+
+  // A folder whose mode lets its owner nothing, searched by a user that is
+  // not root (root reads it whatever its mode). First, while no search
+  // has run here: the child forked is to find no lock of the mount queue
+  // held.
+  ASSERT_EQ(::chmod(dir.File("denied").c_str(), 0), 0);
+  testing::LetEveryUserThrough(dir.path());
+  const int outcome = testing::RunAsUnprivilegedUser(
+      [&] {
+        LibrarySearch as_user(NoVolumes());
+        if (!as_user.Start(FolderRequest(dir.File("denied/")))) return 2;
+        std::vector<SearchHit> hits;
+        std::string shown;
+        if (!testing::WaitUntil([&] { return as_user.Poll(hits, shown); })) return 3;
+        const LibrarySearch::UnreadFolder read = as_user.Unread();
+        return hits.empty() && read.error == EACCES && read.folder == dir.File("denied/") ? 0 : 1;
+      },
+      30);
+  ::chmod(dir.File("denied").c_str(), 0700);
+  EXPECT_EQ(outcome, 0) << "as the unprivileged user: 1 a wrong result, 125 the user not changed";
+
+  LibrarySearch search(NoVolumes());
+  const auto unread = [&](const std::string& folder) {
+    std::vector<SearchHit> hits = RunToEnd(search, FolderRequest(folder));
+    EXPECT_TRUE(hits.empty()) << folder;
+    const LibrarySearch::UnreadFolder unread = search.Unread();
+    EXPECT_TRUE(unread.error == 0 || unread.folder == folder) << unread.folder << " for " << folder;
+    return unread.error;
+  };
+  EXPECT_EQ(unread(dir.File("missing/")), ENOENT);
+  EXPECT_EQ(unread(dir.File("empty/")), 0) << "a folder that was read, holding nothing";
+  {
+    const platform::ScopedFsFault fault([&](platform::FsOp op, const std::string& path) {
+      if (path == dir.File("denied/inside/c.cbz")) return EACCES;
+      return op == platform::FsOp::Read && path == dir.File("unlisted") ? EIO : 0;
+    });
+    EXPECT_EQ(unread(dir.File("unlisted/")), EIO) << "a folder opened whose listing fails";
+    EXPECT_EQ(unread(dir.path() + "/"), 0) << "only a folder below could not be listed";
+  }
+
+  // A share that does not answer, then answers that the folder is gone.
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  mount.AddFolder("slow/here");
+  const int threads_before = testing::ThreadCount();
+  const auto answer_all = [&] {
+    mount.Release();
+    ASSERT_TRUE(testing::WaitUntil([&] { return testing::ThreadCount() <= threads_before; }));
+  };
+  mount.Hold();
+  ASSERT_TRUE(search.Start(FolderRequest(mount.Slow() + "/gone/")));
+  ASSERT_TRUE(mount.WaitForWaiting(1));
+  std::vector<SearchHit> hits;
+  std::string shown;
+  EXPECT_FALSE(search.Poll(hits, shown));
+  EXPECT_EQ(search.Unread().error, 0) << "told while the search still runs";
+  mount.Release();
+  ASSERT_TRUE(testing::WaitUntil([&] { return search.Poll(hits, shown); }));
+  EXPECT_EQ(search.Unread().error, ENOENT);
+  EXPECT_EQ(search.Unread().folder, mount.Slow() + "/gone/");
+
+  // Stopped while it waits on the share: it did not end by itself.
+  mount.Hold();
+  ASSERT_TRUE(search.Start(FolderRequest(mount.Slow() + "/here/")));
+  ASSERT_TRUE(mount.WaitForWaiting(1));
+  search.RequestStop();
+  ASSERT_TRUE(search.Poll(hits, shown));
+  EXPECT_EQ(search.Unread().error, 0) << "a stopped search";
+  answer_all();
+
+  // Refused by the mount queue: the share holds as many questions overdue
+  // as the program may (one here), and every place of its mount is held by
+  // a question that hangs, each the search of another folder.
+  {
+    const ScopedQueueLimits limits({std::chrono::milliseconds(0), 1});
+    mount.Hold();
+    std::vector<std::unique_ptr<LibrarySearch>> hanging;
+    for (int i = 0; i < platform::kMountRunning + 1; ++i) {
+      hanging.push_back(std::make_unique<LibrarySearch>(NoVolumes()));
+      ASSERT_TRUE(hanging.back()->Start(FolderRequest(mount.Slow() + "/f" + std::to_string(i) + "/")));
+      hanging.back()->RequestStop();
+    }
+    ASSERT_TRUE(search.Start(FolderRequest(mount.Slow() + "/here/")));
+    ASSERT_TRUE(search.Poll(hits, shown)) << "not refused";
+    EXPECT_EQ(search.Unread().error, ETIMEDOUT);
+    EXPECT_EQ(search.Unread().folder, mount.Slow() + "/here/");
+    answer_all();
+  }
+  EXPECT_EQ(mount.FromInterfaceThread(), 0);
 }
 
 // A mount table over folders of the test: the root volume is a fixed disk,
