@@ -579,8 +579,11 @@ TEST_F(LibraryDialogTest, SearchAndStopAgainAndAgainOnAShareThatHangsHoldOneThre
   for (int i = 0; i < 6; ++i) mount.AddFile("slow/comic " + std::to_string(i) + ".cbz", "PK\x03\x04 comic");
   // A walk that hangs is overdue as soon as another question of its mount
   // comes: without waiting for it, each search would hang a thread more.
-  const platform::MountQueueLimits limits_before =
-      platform::SetMountQueueLimits({std::chrono::milliseconds(0), platform::MountQueueLimits().overdue_ceiling});
+  struct NoGrace {
+    platform::MountQueueLimits before = platform::SetMountQueueLimits(
+        {std::chrono::milliseconds(0), platform::MountQueueLimits().overdue_ceiling});
+    ~NoGrace() { platform::SetMountQueueLimits(before); }
+  } const no_grace;
   auto dialog = Open();
   dialog->optNoGlobal_Click();
   dialog->txtPath->setText(QString::fromStdString(mount.Slow()));
@@ -608,7 +611,6 @@ TEST_F(LibraryDialogTest, SearchAndStopAgainAndAgainOnAShareThatHangsHoldOneThre
   EXPECT_EQ(dialog->lblBuscando->text().toStdString(), "6 file(s) found");
   EXPECT_EQ(dialog->listVisible->count(), 6);
   EXPECT_EQ(mount.FromInterfaceThread(), 0);
-  platform::SetMountQueueLimits(limits_before);
 }
 
 // A search that could not read its folder says so, with the folder and the
