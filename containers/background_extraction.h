@@ -85,11 +85,11 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
 // `cache_folder` (a trailing "/"): under its partial name first, renamed to
 // its final name when the back-end reports it complete. The folder is
 // opened once, and the back-end writes through that opening (its /proc
-// entry), so a folder put in its place meanwhile receives nothing. A page number out of
-// range, a refused name or any failure leaves the page missing; true when
-// the page is in place. `written`, when given, receives the bytes the
-// back-end left in the folder for the page (its partial file too, when it
-// failed and left one).
+// entry), so a folder put in its place meanwhile receives nothing. A page
+// number out of range, a refused name or any failure leaves the page
+// missing; true when the page is in place. `written`, when given, receives
+// the bytes the back-end left in the folder for the page (its partial file
+// too, when it failed and left one).
 bool PreExtractPage(int page, const PageEntries& pages, const std::string& archive,
                     const std::string& cache_folder, ContainerBackend& backend, ContainerFormat format,
                     std::uint64_t* written = nullptr);
