@@ -36,21 +36,27 @@ namespace {
 
 using Fd = platform::UniqueFd;
 
-// The folder that holds `relative` (a "/"-separated path below
-// `cache_folder`), entered level by level without following a symbolic
-// link; `file` receives the last part.
-Fd OpenHoldingFolder(const std::string& cache_folder, std::string_view relative, std::string& file) {
-  Fd dir(::open(cache_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// The folder that holds `relative` (a "/"-separated path below the folder
+// open as `folder_fd`), as a path descriptor, entered level by level without
+// following a symbolic link; `file` receives the last part.
+Fd OpenHoldingFolder(int folder_fd, std::string_view relative, std::string& file) {
+  Fd dir(::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0));
   std::size_t start = 0;
   for (std::size_t slash = relative.find('/'); dir.ok() && slash != std::string_view::npos;
        slash = relative.find('/', start)) {
     const std::string level(relative.substr(start, slash - start));
-    dir = Fd(::openat(dir.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    dir = Fd(::openat(dir.get(), level.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     start = slash + 1;
   }
   file = std::string(relative.substr(start));
   return dir;
 }
+
+// The path that names the folder open as `folder_fd` (a trailing "/"),
+// whatever holds its name meanwhile: its descriptor's /proc entry. What a
+// back-end writes through it lands in that folder or nowhere, never in a
+// folder made anew under the folder's name.
+std::string ThroughDescriptor(int folder_fd) { return "/proc/self/fd/" + std::to_string(folder_fd) + "/"; }
 
 // Gives the owner back read, write and search permission on the cache
 // folder `path` (no trailing "/") when it lacks any, as its owner may, so
@@ -110,29 +116,129 @@ PageEntries ListInReadingOrder(const std::string& archive, ContainerBackend& bac
   return ordered;
 }
 
-// The folder a run works in, held open from the run's start.
+// The folder a run works in, held from the run's start. Everything the run
+// writes or removes goes through the held descriptor: once the viewer has
+// taken the folder away, a folder made anew under its name (by another run
+// that was given the same process number and run count) is never touched.
 struct RunFolder {
   std::string path;
   Fd held;
 };
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Whether the folder the run began in has been deleted. The viewer takes it
 // away when it ends before the run does (a read of the container that
-// waits on its file system holds the run), and the back-end's write of the
-// page under way then makes a folder anew under its name: that one is the
-// run's own making, and goes as a cancelled run's folder does. The folder
-// is told by its descriptor, not by its name or inode number: a folder made
-// anew may be given the number the deleted one had.
+// waits on its file system holds the run). The folder is told by its
+// descriptor, not by its name or inode number: a folder made anew may be
+// given the number the deleted one had.
 bool FolderTakenAway(const RunFolder& folder) {
   struct stat held {};
   return ::fstat(folder.held.get(), &held) == 0 && held.st_nlink == 0;
 }
 
+// Whether the run's name leads to the folder it holds: false once it was
+// taken away, renamed, or replaced by something else.
+bool NameLeadsToHeldFolder(const RunFolder& folder) {
+  struct stat held {};
+  struct stat named {};
+  return ::fstat(folder.held.get(), &held) == 0 && ::stat(folder.path.c_str(), &named) == 0 &&
+         SameFile(held, named);
+}
+
+// Whether the held folder can be reached through ThroughDescriptor, which
+// the back-ends' writes need (/proc mounted).
+bool ReachableThroughDescriptor(const RunFolder& folder) {
+  struct stat held {};
+  struct stat through {};
+  return ::fstat(folder.held.get(), &held) == 0 &&
+         ::stat(ThroughDescriptor(folder.held.get()).c_str(), &through) == 0 && SameFile(held, through);
+}
+
+// Gives the owner of the held folder back read, write and search permission
+// when it lacks any, as OpenUpLockedCacheFolder does, on the folder held
+// rather than on whatever holds its name.
+void OpenUpHeldFolder(const RunFolder& folder) {
+  if (!GetFileNamePart(RemoveTrailingSeparator(folder.path)).starts_with("FLCACHE_")) return;
+  struct stat st {};
+  if (::fstat(folder.held.get(), &st) != 0 || (st.st_mode & S_IRWXU) == S_IRWXU) return;
+  // chmod takes no path descriptor: its /proc entry names the folder held.
+  ::chmod(ThroughDescriptor(folder.held.get()).c_str(), (st.st_mode & 07777) | S_IRWXU);
+}
+
+// CreateMarker into the held folder; nothing is made once it is deleted.
+bool CreateMarkerInHeldFolder(const RunFolder& folder, const char* name) {
+  OpenUpHeldFolder(folder);
+  const Fd file(
+      ::openat(folder.held.get(), name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  return file.ok();
+}
+
+// DeleteCacheFolder for the held folder: its contents go, and the folder
+// itself while its name still leads to it; a folder made anew under its
+// name keeps whatever it holds.
+bool DeleteHeldFolder(const RunFolder& folder) {
+  OpenUpHeldFolder(folder);
+  const Fd contents(::openat(folder.held.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!contents.ok() || !platform::RemoveFolderContents(contents.get(), folder.path)) return false;
+  if (FolderTakenAway(folder)) return true;
+  const std::string path = RemoveTrailingSeparator(folder.path);
+  const std::string parent_path = RemoveTrailingSeparator(platform::GetFolderPart(path));
+  const std::string name = GetFileNamePart(path);
+  const Fd parent(::open(parent_path.empty() ? "." : parent_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat held {};
+  struct stat named {};
+  if (!parent.ok() || ::fstat(folder.held.get(), &held) != 0 ||
+      ::fstatat(parent.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(held, named)) {
+    return false;
+  }
+  return ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) == 0;
+}
+
 // Whether the run is to stop and delete its folder: the viewer's marker, its
 // folder taken away, or the end of the process.
 bool Cancelled(const RunFolder& folder, const BackgroundExtractionEnvironment& env) {
-  return (env.ending && env.ending()) || platform::PathExists(folder.path + kCancelMarker) ||
+  struct stat marker {};
+  return (env.ending && env.ending()) || ::fstatat(folder.held.get(), kCancelMarker, &marker, 0) == 0 ||
          FolderTakenAway(folder);
+}
+
+// PreExtractPage into the folder open as `folder_fd`.
+bool PreExtractPageInto(int page, const PageEntries& pages, const std::string& archive, int folder_fd,
+                        ContainerBackend& backend, ContainerFormat format, std::uint64_t* written) {
+  if (page < 1 || static_cast<std::size_t>(page) > pages.size()) return false;
+  const std::string& entry = pages[static_cast<std::size_t>(page) - 1];
+  const std::optional<std::string> name = CachedPageName(entry, format);
+  if (!name) return false;
+  const std::string partial = PartialPageName(*name);
+
+  std::string partial_file;
+  {
+    // Whatever an earlier run or anyone else left under the partial name
+    // goes first, so the back-end always makes the file anew.
+    const Fd dir = OpenHoldingFolder(folder_fd, partial, partial_file);
+    if (dir.ok()) ::unlinkat(dir.get(), partial_file.c_str(), 0);
+  }
+  bool extracted = false;
+  try {
+    extracted = backend.Extract(archive, entry, ThroughDescriptor(folder_fd), partial, false);
+  } catch (...) {
+    extracted = false;
+  }
+
+  // Only a regular file of our own making gets the final name: never a link
+  // that took the partial name meanwhile. The rename replaces whatever holds
+  // the final name (a link itself, never its target).
+  const Fd dir = OpenHoldingFolder(folder_fd, partial, partial_file);
+  if (!dir.ok()) return false;
+  struct stat st;
+  if (::fstatat(dir.get(), partial_file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  if (written != nullptr) *written = static_cast<std::uint64_t>(st.st_size);
+  if (!extracted) return false;
+  const std::string final_file = GetFileNamePart(*name);
+  return ::renameat(dir.get(), partial_file.c_str(), dir.get(), final_file.c_str()) == 0;
 }
 
 // Extracts s, s - 1, s + 1, ... until cancelled or the limit; false when the
@@ -149,21 +255,21 @@ bool ExtractAroundStart(int start_page, const PageEntries& pages, const std::str
   int backward = start_page - 1;
   int done = 0;
   while (!Cancelled(run_folder, env) && (forward <= count || backward > 0)) {
-    if (!IsFolder(folder)) return false;
+    if (!NameLeadsToHeldFolder(run_folder)) return false;
     // The viewer extracts what is missing itself; the child never fills
     // the disk for pages that may never be read.
     if (written >= budget) break;
     if (!platform::HasFreeBytes(folder, platform::kFreeSpaceFloorBytes)) break;
     if (forward <= count) {
       std::uint64_t bytes = 0;
-      PreExtractPage(forward, pages, archive, folder, backend, format, &bytes);
+      PreExtractPageInto(forward, pages, archive, run_folder.held.get(), backend, format, &bytes);
       written += bytes;
       ++forward;
       ++done;
     }
     if (backward > 0 && written < budget) {
       std::uint64_t bytes = 0;
-      PreExtractPage(backward, pages, archive, folder, backend, format, &bytes);
+      PreExtractPageInto(backward, pages, archive, run_folder.held.get(), backend, format, &bytes);
       written += bytes;
       --backward;
       ++done;
@@ -226,7 +332,9 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
   const RunFolder run_folder{folder, Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))};
   if (!run_folder.held.ok()) return 0;
 
-  if (!Cancelled(run_folder, env)) {
+  // Without /proc nothing can be written into the held folder alone: the
+  // run ends at once, and the viewer extracts every page itself.
+  if (!Cancelled(run_folder, env) && ReachableThroughDescriptor(run_folder)) {
     const std::optional<ContainerFormat> format = FormatBySignature(arguments.archive);
     if (!format) return 0;
     ContainerBackend* backend = env.backend ? env.backend(*format) : nullptr;
@@ -237,9 +345,9 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
   }
 
   if (Cancelled(run_folder, env)) {
-    DeleteCacheFolder(folder);
+    DeleteHeldFolder(run_folder);
   } else {
-    CreateMarker(folder, kEndMarker);
+    CreateMarkerInHeldFolder(run_folder, kEndMarker);
   }
   return 0;
 }
@@ -247,39 +355,9 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
 bool PreExtractPage(int page, const PageEntries& pages, const std::string& archive,
                     const std::string& cache_folder, ContainerBackend& backend, ContainerFormat format,
                     std::uint64_t* written) {
-  if (page < 1 || static_cast<std::size_t>(page) > pages.size()) return false;
-  const std::string& entry = pages[static_cast<std::size_t>(page) - 1];
-  const std::optional<std::string> name = CachedPageName(entry, format);
-  if (!name) return false;
-  const std::string partial = PartialPageName(*name);
-
-  std::string partial_file;
-  {
-    // Whatever an earlier run or anyone else left under the partial name
-    // goes first, so the back-end always makes the file anew.
-    const Fd dir = OpenHoldingFolder(cache_folder, partial, partial_file);
-    if (dir.ok()) ::unlinkat(dir.get(), partial_file.c_str(), 0);
-  }
-  bool extracted = false;
-  try {
-    extracted = backend.Extract(archive, entry, cache_folder, partial, false);
-  } catch (...) {
-    extracted = false;
-  }
-
-  // Only a regular file of our own making gets the final name: never a link
-  // that took the partial name meanwhile. The rename replaces whatever holds
-  // the final name (a link itself, never its target).
-  const Fd dir = OpenHoldingFolder(cache_folder, partial, partial_file);
-  if (!dir.ok()) return false;
-  struct stat st;
-  if (::fstatat(dir.get(), partial_file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
-    return false;
-  }
-  if (written != nullptr) *written = static_cast<std::uint64_t>(st.st_size);
-  if (!extracted) return false;
-  const std::string final_file = GetFileNamePart(*name);
-  return ::renameat(dir.get(), partial_file.c_str(), dir.get(), final_file.c_str()) == 0;
+  const Fd folder(::open(cache_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.ok()) return false;
+  return PreExtractPageInto(page, pages, archive, folder.get(), backend, format, written);
 }
 
 bool DeleteCacheFolder(const std::string& folder) {

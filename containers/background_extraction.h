@@ -13,10 +13,12 @@
 // pages it wrote reach its byte budget, or when the free space of the
 // folder's disk falls under the floor. At the end
 // it deletes the folder when asked to cancel (by the marker or by an ending
-// signal to the child), else it writes the marker "end". A folder that
-// vanishes ends it with no marker; one made anew under its name (by the
-// write of a page under way when the viewer took the folder away) is
-// taken for a cancel.
+// signal to the child), else it writes the marker "end". The folder is
+// held from the start, and every page, marker and removal goes through
+// what is held: a folder taken away (the viewer's end, while a read of the
+// container waited) ends the run as a cancel does, and one made anew under
+// its name, by another run given the same name, is never written to or
+// deleted. A folder whose name leads elsewhere ends the run with no marker.
 //
 // Nothing here shows a message: every back-end is asked with prompts and
 // error reports off, and failures of single pages leave them missing.
@@ -81,11 +83,13 @@ int RunBackgroundExtraction(const PreExtractArguments& arguments, const Backgrou
 
 // Extracts page `page` (1-based) of `pages` from `archive` into
 // `cache_folder` (a trailing "/"): under its partial name first, renamed to
-// its final name when the back-end reports it complete. A page number out of
-// range, a refused name or any failure leaves the page missing; true when
-// the page is in place. `written`, when given, receives the bytes the
-// back-end left in the folder for the page (its partial file too, when it
-// failed and left one).
+// its final name when the back-end reports it complete. The folder is
+// opened once, and the back-end writes through that opening (its /proc
+// entry), so a folder put in its place meanwhile receives nothing. A page
+// number out of range, a refused name or any failure leaves the page
+// missing; true when the page is in place. `written`, when given, receives
+// the bytes the back-end left in the folder for the page (its partial file
+// too, when it failed and left one).
 bool PreExtractPage(int page, const PageEntries& pages, const std::string& archive,
                     const std::string& cache_folder, ContainerBackend& backend, ContainerFormat format,
                     std::uint64_t* written = nullptr);

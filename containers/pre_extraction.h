@@ -66,7 +66,8 @@ class PreExtraction {
   // deletes the folder of a run still going. A child whose read waits on a
   // file system that does not answer never sees the cancel, and would
   // leave its folder behind; once it goes on, it finds the folder gone
-  // (or made anew by its own write) and ends without leaving one.
+  // and ends without leaving one, touching nothing of a folder made anew
+  // under the name meanwhile.
   void EndBackgroundExtraction();
 
   // How the start of a child is put off: `defer` gets the start and runs it

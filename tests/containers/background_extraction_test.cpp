@@ -222,40 +222,67 @@ TEST_F(BackgroundExtractionTest, VanishedFolderEndsTheRunWithNoMarkerAndIsNotMad
   EXPECT_FALSE(Exists(folder));
 }
 
-// Takes the cache folder away as the read of the `at`-th page begins, as
-// the viewer's end does while that read waits on the container's file
-// system; the page is then extracted into the folder named, which the
-// back-end's write makes anew.
+// Takes the cache folder `folder` away as the read of the `at`-th page
+// begins, as the viewer's end does while that read waits on the
+// container's file system. With `made_anew`, another run given the same
+// name then makes a folder of that name and puts its pages there, one of
+// them under the name of the page under way.
 class FolderTakenAwayBackend final : public ContainerBackend {
  public:
-  FolderTakenAwayBackend(ContainerBackend& inner, std::size_t at) : inner_(inner), at_(at) {}
+  FolderTakenAwayBackend(ContainerBackend& inner, std::string folder, std::size_t at, bool made_anew)
+      : inner_(inner), folder_(std::move(folder)), at_(at), made_anew_(made_anew) {}
   bool List(const std::string& archive, PageEntries& pages, const ListRequest& request) override {
     return inner_.List(archive, pages, request);
   }
   bool Extract(const std::string& archive, const std::string& entry, const std::string& dest_folder,
                const std::string& dest_name, bool report_errors) override {
-    if (++extracted == at_) std::filesystem::remove_all(dest_folder);
+    if (++extracted == at_) {
+      std::filesystem::remove_all(folder_);
+      if (made_anew_) {
+        std::filesystem::create_directory(folder_);
+        for (const std::string& name : {entry, std::string("page 999.jpg")}) {
+          WriteBytes(folder_ + name, "another run's " + name);
+        }
+      }
+    }
     return inner_.Extract(archive, entry, dest_folder, dest_name, report_errors);
   }
   std::size_t extracted = 0;
 
  private:
   ContainerBackend& inner_;
+  const std::string folder_;
   const std::size_t at_;
+  const bool made_anew_;
 };
 
-// A folder made anew under the run's name is the child's own making: the
-// run stops there and deletes it, as a cancelled run does, rather than fill
-// it with every page and leave it behind with no viewer to delete it.
-TEST_F(BackgroundExtractionTest, AFolderMadeAnewByThePageUnderWayEndsTheRunAndGoes) {
+// The page under way when the folder was taken away goes nowhere, the run
+// stops there and leaves nothing of its own; a folder another run made
+// under the same name meanwhile keeps its pages as they were.
+TEST_F(BackgroundExtractionTest, AFolderTakenAwayEndsTheRunAndOneMadeAnewIsLeftAlone) {
   MakeComic(100);
-  // The 6th page ends the third pass (pages 50, 49, 51, 48, 52, 47).
-  FolderTakenAwayBackend taken_away(zip, 6);
-  BackgroundExtractionEnvironment env = Environment();
-  env.backend = [&taken_away](ContainerFormat) -> ContainerBackend* { return &taken_away; };
-  EXPECT_EQ(RunBackgroundExtraction({archive, folder, "50"}, env), 0);
-  EXPECT_EQ(taken_away.extracted, 6u);
-  EXPECT_FALSE(Exists(folder));
+  for (const bool made_anew : {false, true}) {
+    SCOPED_TRACE(made_anew ? "made anew by another run" : "taken away");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    // The 6th page ends the third pass (pages 50, 49, 51, 48, 52, 47).
+    FolderTakenAwayBackend taken_away(zip, folder, 6, made_anew);
+    BackgroundExtractionEnvironment env = Environment();
+    env.backend = [&taken_away](ContainerFormat) -> ContainerBackend* { return &taken_away; };
+    EXPECT_EQ(RunBackgroundExtraction({archive, folder, "50"}, env), 0);
+    EXPECT_EQ(taken_away.extracted, 6u);
+    if (!made_anew) {
+      EXPECT_FALSE(Exists(folder));
+      EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"Saga 01.cbz"});
+      continue;
+    }
+    ASSERT_TRUE(Exists(folder)) << "another run's folder was deleted";
+    EXPECT_EQ(FilesBelow(folder), (std::set<std::string>{"page 047.jpg", "page 999.jpg"}));
+    for (const char* name : {"page 047.jpg", "page 999.jpg"}) {
+      EXPECT_EQ(ReadBytes(folder + name), std::string("another run's ") + name) << name;
+    }
+    EXPECT_EQ(FilesBelow(dir.path()).size(), 3u);
+  }
 }
 
 TEST_F(BackgroundExtractionTest, EndsWithNoMarkerWhenThereIsNothingToExtract) {

@@ -130,9 +130,42 @@ class PreExtractionProcessTest : public ::testing::Test {
 
   bool ChildGone(const std::string& folder) { return ProcessesWithArgument(folder).empty(); }
 
+  // Puts "Big.cbz" on the mount's held part: pages far larger than what the
+  // kernel reads ahead, so that each page is read from the share when the
+  // child gets to it.
+  void PutBigComicOn(testing::HungMount& mount) {
+    const std::string big = dir.File("Big.cbz");
+    std::vector<std::string> argv = {testing::kPython, "-c",
+                                     "import os, sys, zipfile\n"
+                                     "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                     "  for n in sys.argv[2:]: z.writestr(n, os.urandom(100000))\n",
+                                     big};
+    argv.insert(argv.end(), big_pages.begin(), big_pages.end());
+    ASSERT_EQ(testing::RunProgram(argv), 0);
+    mount.AddFile("slow/Big.cbz", ReadBytes(big));
+  }
+
+  // Starts a run on the mount's "Big.cbz" and holds the share once the
+  // child has put pages in its folder, until the child's read waits there;
+  // the run's folder, empty when that failed.
+  std::string StartAndHoldTheChild(PreExtraction& prex, testing::HungMount& mount) {
+    prex.StartBackgroundExtraction(1, mount.Slow() + "/Big.cbz");
+    const std::string folder = prex.PreExtractFolder();
+    EXPECT_FALSE(folder.empty());
+    if (folder.empty()) return {};
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(folder).size() >= 2; }));
+    mount.HoldContents();
+    if (!mount.WaitForWaiting(1, 20000)) {
+      ADD_FAILURE() << "the child never waited on the share";
+      return {};
+    }
+    return folder;
+  }
+
   TempDir dir;
   std::string archive = dir.File("Saga 01.cbz");
   Strings names;
+  Strings big_pages = NumberedPages(60);
   Strings folders;
 };
 
@@ -260,32 +293,17 @@ TEST_F(PreExtractionProcessTest, AnEndingSignalToTheChildDeletesItsFolder) {
 
 // The program's end while the child's read of a page waits on a share that
 // does not answer: the child never sees a cancel, so its folder goes with
-// the end, at once; and once the share answers, the child, whose write of
-// that page makes the folder anew, stops there and deletes it, rather than
-// fill it with every page and leave it with no viewer to delete it.
+// the end, at once; and once the share answers, the child stops there
+// without making the folder anew, rather than fill it with every page and
+// leave it with no viewer to delete it.
 TEST_F(PreExtractionProcessTest, TheEndLeavesNoFolderWhileTheChildWaitsOnAShare) {
   testing::HungMount mount;
   if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-  // Pages far larger than what the kernel reads ahead: each page is read
-  // from the share when the child gets to it.
-  const std::string big = dir.File("Big.cbz");
-  const std::vector<std::string> pages = NumberedPages(60);
-  std::vector<std::string> argv = {testing::kPython, "-c",
-                                   "import os, sys, zipfile\n"
-                                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                   "  for n in sys.argv[2:]: z.writestr(n, os.urandom(100000))\n",
-                                   big};
-  argv.insert(argv.end(), pages.begin(), pages.end());
-  ASSERT_EQ(testing::RunProgram(argv), 0);
-  mount.AddFile("slow/Big.cbz", ReadBytes(big));
+  PutBigComicOn(mount);
 
   PreExtraction prex(Environment());
-  prex.StartBackgroundExtraction(1, mount.Slow() + "/Big.cbz");
-  const std::string folder = prex.PreExtractFolder();
+  const std::string folder = StartAndHoldTheChild(prex, mount);
   ASSERT_FALSE(folder.empty());
-  ASSERT_TRUE(WaitUntil([&] { return FilesIn(folder).size() >= 2; }));
-  mount.HoldContents();
-  ASSERT_TRUE(mount.WaitForWaiting(1, 20000)) << "the child never waited on the share";
 
   prex.EndBackgroundExtraction();
   EXPECT_FALSE(Exists(folder)) << "the folder waits for a child that waits on the share";
@@ -294,6 +312,39 @@ TEST_F(PreExtractionProcessTest, TheEndLeavesNoFolderWhileTheChildWaitsOnAShare)
   mount.Release();
   EXPECT_TRUE(WaitUntil([&] { return ChildGone(folder); }, std::chrono::seconds(20)));
   EXPECT_FALSE(Exists(folder)) << "the child left its folder, made anew: " << FilesIn(folder).size() << " files";
+  EXPECT_EQ(OwnZombies(), 0);
+}
+
+// The same, but meanwhile another run was given the same folder name (the
+// same process number and run count, after a restart or once the count
+// wrapped) and has put its pages there: the waiting child, once the share
+// answers, writes none of its pages into that folder and does not delete
+// it, and leaves nothing of its own anywhere.
+TEST_F(PreExtractionProcessTest, AFolderMadeAnewUnderTheNameIsNotTheChildsToWriteOrDelete) {
+  testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  PutBigComicOn(mount);
+
+  PreExtraction prex(Environment());
+  const std::string folder = StartAndHoldTheChild(prex, mount);
+  ASSERT_FALSE(folder.empty());
+  prex.EndBackgroundExtraction();
+  ASSERT_FALSE(Exists(folder));
+
+  // The other run's folder holds each page the child may be writing.
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  for (const std::string& name : big_pages) testing::WriteBytes(folder + name, "another run's " + name);
+  const std::set<std::string> others(big_pages.begin(), big_pages.end());
+  const std::set<std::string> everything = FilesIn(dir.path());
+
+  mount.Release();
+  ASSERT_TRUE(WaitUntil([&] { return ChildGone(folder); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(Exists(folder)) << "the child deleted another run's folder";
+  EXPECT_EQ(FilesIn(folder), others);
+  for (const std::string& name : big_pages) {
+    EXPECT_EQ(ReadBytes(folder + name), "another run's " + name) << "the child wrote over another run's page";
+  }
+  EXPECT_EQ(FilesIn(dir.path()), everything);
   EXPECT_EQ(OwnZombies(), 0);
 }
 
