@@ -27,11 +27,12 @@
 //    go on long after the key came up. So a run of repeats (the key
 //    events marked auto-repeat, presses and releases) of one key with the
 //    same modifiers, to one control, held one after the other with
-//    nothing between them, counts as one: the first press of the run is
-//    held, the repeats after it go nowhere. The key's real press, and a
-//    press given after its real release, are never folded; a run that a
-//    key given meanwhile breaks counts once more. The key held down so
-//    acts once per wait while it is down, and at most once more after
+//    nothing between them, counts as one press: it is held up to its
+//    first press, and the repeats after that go nowhere. The key's real
+//    press, and a press given after its real release, are never folded; a
+//    run that a key given meanwhile breaks counts once more. A key held
+//    down so acts once each time the keys held go back while it is down
+//    (once per page change on a slow share), and at most once more after
 //    its release.
 //    At most kMostHeld key events are held for a window. Past that, a
 //    repeat goes nowhere; a key's own press or release makes room by
