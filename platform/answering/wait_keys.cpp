@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -72,6 +73,22 @@ class WaitKeys::Queue : public std::enable_shared_from_this<Queue> {
     std::unique_ptr<QEvent> event;
   };
 
+  // Holds `key`, given to `receiver`, behind the keys held, folding a
+  // repeat into the run it continues and keeping within kMostHeld.
+  void Hold(QObject* receiver, const QKeyEvent& key) {
+    const std::size_t most = WaitKeys::kMostHeld;
+    if (key.isAutoRepeat()) {
+      if (ContinuesRun(receiver, key) || held.size() >= most) return;
+    } else {
+      // A press keeps room for its release.
+      const std::size_t room = key.type() == QEvent::KeyPress ? 2 : 1;
+      while (held.size() + room > most && DropOldestRepeat()) {
+      }
+      if (held.size() + room > most) return;
+    }
+    held.push_back({receiver, std::unique_ptr<QEvent>(key.clone())});
+  }
+
   bool GiveNext() {
     if (held.empty()) return false;
     Held next = std::move(held.front());
@@ -125,6 +142,29 @@ class WaitKeys::Queue : public std::enable_shared_from_this<Queue> {
       GiveNext();
     }
     giving_back = false;
+  }
+
+  // Whether the repeat `key` continues a run of repeats of its key held at
+  // the end of the queue, one of whose presses is held.
+  bool ContinuesRun(const QObject* receiver, const QKeyEvent& key) const {
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+      const auto* earlier = static_cast<const QKeyEvent*>(it->event.get());
+      if (it->receiver.data() != receiver || !earlier->isAutoRepeat() || earlier->key() != key.key() ||
+          earlier->modifiers() != key.modifiers()) {
+        return false;
+      }
+      if (earlier->type() == QEvent::KeyPress) return true;
+    }
+    return false;
+  }
+
+  // Takes the oldest repeat held out of the queue; false when none is.
+  bool DropOldestRepeat() {
+    const auto repeat = std::ranges::find_if(
+        held, [](const Held& entry) { return static_cast<const QKeyEvent*>(entry.event.get())->isAutoRepeat(); });
+    if (repeat == held.end()) return false;
+    held.erase(repeat);
+    return true;
   }
 
   // The wait whose change still runs, if any.
@@ -232,7 +272,7 @@ bool WaitKeys::eventFilter(QObject* watched, QEvent* event) {
       // The window's keys come as presses and releases; a shortcut check is
       // left to the shortcuts of the menus.
       if (type == QEvent::ShortcutOverride) return false;
-      queue_->held.push_back({watched, std::unique_ptr<QEvent>(static_cast<QKeyEvent*>(event)->clone())});
+      queue_->Hold(watched, *static_cast<QKeyEvent*>(event));
       return true;
   }
   return false;

@@ -22,6 +22,23 @@
 //    what it holds has been given back, so that keys given meanwhile keep
 //    their place behind them. Escape given while it only holds (the wait
 //    has ended) reaches its control at once.
+//    A key held down repeats while the wait runs; each repeat asks for the
+//    key's act again, and acted on one by one after the wait they would
+//    go on long after the key came up. So a run of repeats (the key
+//    events marked auto-repeat, presses and releases) of one key with the
+//    same modifiers, to one control, held one after the other with
+//    nothing between them, counts as one press: it is held up to its
+//    first press, and the repeats after that go nowhere. The key's real
+//    press, and a press given after its real release, are never folded; a
+//    run that a key given meanwhile breaks counts once more. A key held
+//    down so acts once each time the keys held go back while it is down
+//    (once per page change on a slow share), and at most once more after
+//    its release.
+//    At most kMostHeld key events are held for a window. Past that, a
+//    repeat goes nowhere; a key's own press or release makes room by
+//    taking the oldest repeat held out of the queue, and goes nowhere
+//    when none is held; a press is held only with room for its release
+//    behind it.
 //
 // The waits of one window hold its keys in one queue, whichever wait took
 // them: a page change may wait twice (its look at the container, then its
@@ -57,6 +74,10 @@ enum class OtherInput { kPasses, kRefused, kHeld };
 
 class WaitKeys final : public QObject {
  public:
+  // The most key events held for one window at once: far more than a
+  // reader types during a wait, a few tens of kilobytes.
+  static constexpr int kMostHeld = 512;
+
   // `busy`, when given, says that the change this wait belongs to still
   // runs (a key given to it now would be refused): no key held for
   // `window` goes back meanwhile.

@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ class Reached : public QObject {
       case QEvent::KeyPress:
         keys += static_cast<QKeyEvent*>(event)->text().toStdString();
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) ++escapes;
+        ++presses;
+        break;
+      case QEvent::KeyRelease:
+        ++releases;
         break;
       case QEvent::MouseButtonPress:
         ++clicks;
@@ -48,6 +53,8 @@ class Reached : public QObject {
   }
   std::string keys;
   int escapes = 0;
+  int presses = 0;
+  int releases = 0;
   int clicks = 0;
   int wheels = 0;
 };
@@ -298,6 +305,164 @@ TEST(WaitKeys, KeysHeldByOneWaitWaitForTheNextWaitOfTheWindowAndGoBackFirst) {
   changing = false;
   ASSERT_TRUE(QTest::qWaitFor([&] { return !look.Holding() && !page.Holding(); }, 5000));
   EXPECT_EQ(own.field->text(), "abc");
+}
+
+// A key event of a letter key as the window system gives it, a repeat of
+// a key held down when `repeat`.
+void Send(QWidget* control, QEvent::Type type, char letter, bool repeat) {
+  const auto key = static_cast<Qt::Key>(Qt::Key_A + (letter - 'a'));
+  QKeyEvent event(type, key, Qt::NoModifier, QString(QChar(letter)), repeat);
+  QApplication::sendEvent(control, &event);
+}
+
+// `letter` held down for `repeats` repeats: its press, then a repeated
+// release and press for each repeat.
+void HeldDown(QWidget* control, char letter, int repeats) {
+  Send(control, QEvent::KeyPress, letter, false);
+  for (int i = 0; i < repeats; ++i) {
+    Send(control, QEvent::KeyRelease, letter, true);
+    Send(control, QEvent::KeyPress, letter, true);
+  }
+}
+
+void Up(QWidget* control, char letter) { Send(control, QEvent::KeyRelease, letter, false); }
+
+void Click(QWidget* control, char letter) {
+  Send(control, QEvent::KeyPress, letter, false);
+  Up(control, letter);
+}
+
+// Ends the wait and gives back what it held.
+void EndAndGiveBack(WaitKeys& keys) {
+  keys.Waiting(false);
+  keys.GiveBackSoon();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !keys.Holding(); }, 10000));
+}
+
+// A key held down during a wait repeats (a release and a press marked as
+// repeats, some thirty a second); the repeats of one run ask for one more
+// act of the key, not one each, and the key's real presses each count, so
+// that a key held down stops soon after it comes up. The keys act in the
+// order they came: a key given in between breaks the run.
+TEST(WaitKeys, RepeatsOfAKeyHeldDownFoldIntoOneAndItsRealPressesEachCount) {
+  struct Sequence {
+    const char* name;
+    std::function<void(QWidget*)> give;
+    std::string acted;
+  };
+  const Sequence sequences[] = {
+      {"held down",
+       [](QWidget* c) {
+         HeldDown(c, 'a', 300);
+         Up(c, 'a');
+       },
+       "aa"},
+      {"down before the wait: the repeats only",
+       [](QWidget* c) {
+         for (int i = 0; i < 300; ++i) {
+           Send(c, QEvent::KeyRelease, 'a', true);
+           Send(c, QEvent::KeyPress, 'a', true);
+         }
+         Up(c, 'a');
+       },
+       "a"},
+      {"held, up, held again",
+       [](QWidget* c) {
+         HeldDown(c, 'a', 300);
+         Up(c, 'a');
+         HeldDown(c, 'a', 300);
+         Up(c, 'a');
+       },
+       "aaaa"},
+      {"pressed again and again", [](QWidget* c) { for (int i = 0; i < 5; ++i) Click(c, 'a'); }, "aaaaa"},
+      {"another key given while one is held",
+       [](QWidget* c) {
+         HeldDown(c, 'x', 100);
+         Click(c, 'y');
+         for (int i = 0; i < 100; ++i) {
+           Send(c, QEvent::KeyRelease, 'x', true);
+           Send(c, QEvent::KeyPress, 'x', true);
+         }
+         Up(c, 'x');
+         Click(c, 'z');
+       },
+       "xxyxz"},
+  };
+  Window own;
+  own.window.show();
+  own.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&own.window));
+  for (const Sequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    own.field->clear();
+    const Reached reached(own.field);
+    WaitKeys keys(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld);
+    keys.Waiting(true);
+    sequence.give(own.field);
+    EXPECT_EQ(reached.presses, 0) << "a key acted during the wait";
+    EndAndGiveBack(keys);
+    EXPECT_EQ(reached.keys, sequence.acted);
+    EXPECT_EQ(own.field->text().toStdString(), sequence.acted);
+  }
+}
+
+// What is held for a window is bounded: a key held down through a long
+// wait holds one press however many repeats came, and acts once; past
+// kMostHeld, the repeats go first, so the keys given one by one are kept,
+// in order; with no repeat to give way, the first keys are kept, each
+// press with its release.
+TEST(WaitKeys, WhatIsHeldIsBoundedAndTheRepeatsGiveWayFirst) {
+  Window own;
+  own.window.show();
+  own.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&own.window));
+  constexpr int kMost = WaitKeys::kMostHeld;
+  ASSERT_GE(kMost, 64);
+  {
+    SCOPED_TRACE("200,000 repeats in one wait");
+    const Reached reached(own.button);
+    WaitKeys keys(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld);
+    keys.Waiting(true);
+    HeldDown(own.button, 'a', 200000);
+    Up(own.button, 'a');
+    EndAndGiveBack(keys);
+    // The real press and one for the run.
+    EXPECT_EQ(reached.keys, "aa");
+  }
+  // The letters given one by one, a to w over and over: x and y repeat.
+  const auto letters = [](int count) {
+    std::string given;
+    for (int i = 0; i < count; ++i) given.push_back(static_cast<char>('a' + i % 23));
+    return given;
+  };
+  {
+    SCOPED_TRACE("repeats of two keys in turn, then keys one by one");
+    const Reached reached(own.button);
+    WaitKeys keys(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld);
+    keys.Waiting(true);
+    // Each repeat breaks the other key's run: none folds.
+    for (int i = 0; i < 5 * kMost; ++i) Send(own.button, QEvent::KeyPress, i % 2 == 0 ? 'x' : 'y', true);
+    const std::string given = letters(kMost / 4);
+    for (const char letter : given) Click(own.button, letter);
+    EndAndGiveBack(keys);
+    EXPECT_LE(reached.presses, kMost);
+    std::string own_keys = reached.keys;
+    std::erase_if(own_keys, [](char c) { return c == 'x' || c == 'y'; });
+    EXPECT_EQ(own_keys, given) << "a key given one by one was lost";
+    EXPECT_EQ(reached.releases, kMost / 4);
+    EXPECT_EQ(reached.presses, kMost - kMost / 4) << "the repeats did not give way one for each key event";
+  }
+  {
+    SCOPED_TRACE("keys one by one past the bound");
+    const Reached reached(own.button);
+    WaitKeys keys(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld);
+    keys.Waiting(true);
+    const std::string given = letters(2 * kMost);
+    for (const char letter : given) Click(own.button, letter);
+    EndAndGiveBack(keys);
+    EXPECT_EQ(reached.keys, given.substr(0, kMost / 2));
+    EXPECT_EQ(reached.releases, kMost / 2);
+  }
 }
 
 }  // namespace
