@@ -76,7 +76,9 @@ std::uint64_t Compute(const std::atomic<bool>& stop) {
 
 // Every descriptor of the process taken while it lives: the soft limit of
 // open files lowered and the descriptors under it filled; both given back
-// when it goes.
+// when it goes. Another thread that held a descriptor meanwhile (the watch
+// reading a file of the kernel's) frees one when it closes it: TakeFreed
+// takes it too.
 class DescriptorsTaken {
  public:
   DescriptorsTaken() {
@@ -85,14 +87,7 @@ class DescriptorsTaken {
     lower.rlim_cur = std::min<rlim_t>(before_.rlim_cur, 1024);
     if (::setrlimit(RLIMIT_NOFILE, &lower) != 0) return;
     lowered_ = true;
-    for (;;) {
-      const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
-        all_ = errno == EMFILE;
-        break;
-      }
-      taken_.push_back(fd);
-    }
+    TakeFreed();
   }
   ~DescriptorsTaken() {
     for (const int fd : taken_) ::close(fd);
@@ -100,6 +95,19 @@ class DescriptorsTaken {
   }
   DescriptorsTaken(const DescriptorsTaken&) = delete;
   DescriptorsTaken& operator=(const DescriptorsTaken&) = delete;
+
+  // Takes every descriptor free now; whether none is left.
+  bool TakeFreed() {
+    if (!lowered_) return false;
+    for (;;) {
+      const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        all_ = errno == EMFILE;
+        return all_;
+      }
+      taken_.push_back(fd);
+    }
+  }
   bool All() const { return all_; }
 
  private:
@@ -228,13 +236,19 @@ TEST_F(PageJobsOnABusyProcessor, AComputingJobIsNotOverdueWhileNoDescriptorIsLef
 
     PageJobTurnsSeen seen;
     {
-      const DescriptorsTaken taken;
+      DescriptorsTaken taken;
       ASSERT_TRUE(taken.All()) << "the descriptors could not all be taken";
-      const int probe = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-      if (probe >= 0) ::close(probe);
-      ASSERT_LT(probe, 0) << "a file of the kernel's still opens";
-      ASSERT_TRUE(LookedAt(12)) << "the watch did not look at the job";
-      seen = PageJobTurnsSeenForTest();
+      // Looked at 12 times with no descriptor left, or taken as overdue.
+      const std::uint64_t before = PageJobTurnsSeenForTest().looks;
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            taken.TakeFreed();
+            seen = PageJobTurnsSeenForTest();
+            return seen.overdue > 0 || seen.looks >= before + 12;
+          },
+          seconds(60), std::chrono::milliseconds(1)))
+          << "the watch did not look at the job";
+      ASSERT_TRUE(taken.All()) << "a descriptor could be opened";
     }
     EXPECT_EQ(seen.overdue, 0) << "a job that computes was taken as waiting when it could not be looked at";
     EXPECT_EQ(seen.grown, 0) << "the pool grew for a job that computes";
