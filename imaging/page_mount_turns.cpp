@@ -55,13 +55,17 @@ std::string ProcText(const std::string& path, std::size_t at_most) {
   return text;
 }
 
+enum class ThreadState { kReady, kAsleep, kUnknown };
+
 // Whether thread `tid` of this process is running or ready to run (state
-// R), by its stat line: "tid (name) state ...", where the name may hold
-// anything but ends at the line's last ")".
-bool ReadyToRun(pid_t tid) {
+// R) or not, by its stat line: "tid (name) state ...", where the name may
+// hold anything but ends at the line's last ")"; unknown when the line
+// cannot be read (every descriptor taken, say).
+ThreadState StateOf(pid_t tid) {
   const std::string stat = ProcText("/proc/self/task/" + std::to_string(tid) + "/stat", 256);
   const std::size_t name_end = stat.rfind(')');
-  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'R';
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return ThreadState::kUnknown;
+  return stat[name_end + 2] == 'R' ? ThreadState::kReady : ThreadState::kAsleep;
 }
 
 // How long thread `tid` wanted a processor so far, in nanoseconds: the
@@ -79,16 +83,15 @@ std::int64_t WantedNs(pid_t tid) {
 // A job on a page worker; lives on the worker's stack while it runs.
 struct RunningJob {
   std::string mount;
-  // The worker thread, and its processor clock when the scheduler's
-  // statistics cannot be read (neither: every job past the grace time
-  // counts as waiting); at the last look how long it had wanted a
-  // processor by them (or used one, by the clock).
+  // The worker thread and its processor clock; at the last look how long
+  // it had wanted a processor by the scheduler's statistics, and how long
+  // it had used one by the clock (each -1 when it could not be read then).
   pid_t tid = 0;
-  bool has_statistics = false;
   bool has_clock = false;
   clockid_t clock{};
   Clock::time_point looked;
-  std::int64_t wanted = 0;
+  std::int64_t wanted = -1;
+  std::int64_t used = -1;
   // When the watch looks at it next: the grace time after it began, then
   // as long as it computes, a while after each look.
   Clock::time_point next_look;
@@ -177,29 +180,45 @@ void DropIfIdle(Turns& turns, const std::string& mount) {
     turns.mounts.erase(found);
 }
 
-// How long `job`'s thread wanted a processor so far (see RunningJob); -1
-// when that cannot be read.
-std::int64_t Wanted(const RunningJob& job) {
-  if (job.has_statistics) return WantedNs(job.tid);
-  if (job.has_clock) return ProcessorNs(job.clock);
-  return -1;
+// Reads how long `job`'s thread wanted a processor so far, and how long it
+// used one (see RunningJob).
+void Measure(RunningJob& job, std::int64_t& wanted, std::int64_t& used) {
+  wanted = WantedNs(job.tid);
+  used = job.has_clock ? ProcessorNs(job.clock) : -1;
 }
 
 // Whether `job` waited since the last look: its thread sleeps now (is not
 // ready to run) and wanted a processor for next to none of the time
 // between. A job that computes on a busy processor gets little of its
 // time, but is ready to run all along, and waits in the processor's queue.
-// Under the turns' lock, while the job runs (its thread is alive).
+// What the scheduler's statistics cannot tell at this look (the kernel
+// keeps none, or their file cannot be opened now: every descriptor taken)
+// is told by the thread's processor clock, which needs no file. A look
+// that cannot be made (neither can be read at both ends of the while, or
+// the thread's state cannot be read) finds no wait: a job is overdue only
+// when it is seen asleep. Under the turns' lock, while the job runs (its
+// thread is alive).
 bool Waited(RunningJob& job, Clock::time_point now) {
-  const std::int64_t wanted = Wanted(job);
-  if (wanted < 0) return true;
+  std::int64_t wanted = -1;
+  std::int64_t used = -1;
+  Measure(job, wanted, used);
   const std::int64_t passed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - job.looked).count();
-  const std::int64_t used = wanted - job.wanted;
+  bool known = true;
+  std::int64_t spent = 0;
+  if (wanted >= 0 && job.wanted >= 0) {
+    spent = wanted - job.wanted;
+  } else if (used >= 0 && job.used >= 0) {
+    spent = used - job.used;
+  } else {
+    known = false;
+  }
   job.looked = now;
   job.wanted = wanted;
+  job.used = used;
+  if (!known || spent * kWaitingShare >= passed) return false;
   // The time a thread waits in the processor's queue is counted once it
   // runs: the state tells of a wait not yet counted.
-  return used * kWaitingShare < passed && !ReadyToRun(job.tid);
+  return StateOf(job.tid) == ThreadState::kAsleep;
 }
 
 // Looks at the running jobs at their times: one that waited past the grace
@@ -305,13 +324,8 @@ void Begin(const std::string& mount, WaitingJob waiting) {
   me.looked = Clock::now();
   me.next_look = me.looked + grace;
   me.tid = ::gettid();
-  me.wanted = WantedNs(me.tid);
-  me.has_statistics = me.wanted >= 0;
-  if (!me.has_statistics) {
-    me.has_clock = pthread_getcpuclockid(pthread_self(), &me.clock) == 0;
-    if (me.has_clock) me.wanted = ProcessorNs(me.clock);
-    if (me.wanted < 0) me.has_clock = false;
-  }
+  me.has_clock = pthread_getcpuclockid(pthread_self(), &me.clock) == 0;
+  Measure(me, me.wanted, me.used);
   Turns& turns = TheTurns();
   {
     const std::lock_guard<std::mutex> lock(turns.mutex);

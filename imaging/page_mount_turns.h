@@ -15,7 +15,10 @@
 //   other wait that blocks it, a lock among them) and, since the last
 //   look, ran or waited in a processor's queue for less than an eighth of
 //   the time (the scheduler's statistics of the thread; where the kernel
-//   keeps none, the time it ran by its processor clock). A job that
+//   keeps none, or they cannot be read at a look, the time it ran by its
+//   processor clock). A look that cannot be made (the thread's state
+//   unreadable, every descriptor of the process taken, say) finds no
+//   wait. A job that
 //   computes is ready to run all along, however little of a busy
 //   processor it gets, and is never overdue; one that reads a disk that
 //   answers sleeps for short whiles between its computing, and is overdue

@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <string.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -57,6 +60,49 @@ TEST(ArchivePasswordTest, TakingAPasswordFreesNoCopyOfIt) {
     EXPECT_EQ(watch.Found(), 1) << "the watch missed a copy freed unwiped";
   }
   EXPECT_EQ(password, utf8);
+}
+
+// The watch sees a copy left in a block that realloc gives up: one moved
+// as it grows (as Qt grows its strings), its tail when it shrinks. The
+// copy the program still holds is wiped each time before it is freed.
+TEST(ArchivePasswordTest, TheWatchSeesACopyReallocGivesUp) {
+  if (!FreedBytesWatch::Available()) GTEST_SKIP() << "no watch of freed blocks under the sanitizer";
+  const std::string secret = "Quokka-realloc-9fjord";
+  const QString typed = QString::fromStdString(secret);
+  {
+    SCOPED_TRACE("a block grown");
+    const FreedBytesWatch watch({secret});
+    auto* block = static_cast<char*>(std::malloc(secret.size()));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, secret.data(), secret.size());
+    auto* grown = static_cast<char*>(std::realloc(block, std::size_t{1} << 20));
+    ASSERT_NE(grown, nullptr);
+    ::explicit_bzero(grown, secret.size());
+    std::free(grown);
+    EXPECT_EQ(watch.Found(), 1) << "the watch missed the block realloc moved away from";
+  }
+  {
+    SCOPED_TRACE("a block shrunk");
+    const FreedBytesWatch watch({secret});
+    auto* block = static_cast<char*>(std::malloc(1024));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 'x', 1024);
+    std::memcpy(block + 512, secret.data(), secret.size());
+    auto* shrunk = static_cast<char*>(std::realloc(block, 16));
+    ASSERT_NE(shrunk, nullptr);
+    ::explicit_bzero(shrunk, 16);
+    std::free(shrunk);
+    EXPECT_EQ(watch.Found(), 1) << "the watch missed the tail realloc gave back";
+  }
+  {
+    SCOPED_TRACE("a string grown");
+    QString text(typed.constData(), typed.size());
+    const FreedBytesWatch watch({Utf16Bytes(typed)});
+    text.reserve(1 << 18);
+    ::explicit_bzero(text.data(), static_cast<std::size_t>(text.size()) * 2);
+    text = QString();
+    EXPECT_EQ(watch.Found(), 1) << "the watch missed the buffer the string grew out of";
+  }
 }
 
 // A longer password needs a larger buffer: the one given up, which held the

@@ -2,17 +2,26 @@
 // time, not while it gets little of a busy processor: a job that only
 // computes, among many busy threads on one core, keeps its worker and the
 // pool does not grow for it, while a job held by a share that does not
-// answer is overdue under the same load.
+// answer is overdue under the same load; so is a job whose thread cannot
+// be looked at (every descriptor of the process taken).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "imaging/background_work.h"
@@ -64,6 +73,49 @@ std::uint64_t Compute(const std::atomic<bool>& stop) {
   }
   return value;
 }
+
+// Every descriptor of the process taken while it lives: the soft limit of
+// open files lowered and the descriptors under it filled; both given back
+// when it goes. Another thread that held a descriptor meanwhile (the watch
+// reading a file of the kernel's) frees one when it closes it: TakeFreed
+// takes it too.
+class DescriptorsTaken {
+ public:
+  DescriptorsTaken() {
+    if (::getrlimit(RLIMIT_NOFILE, &before_) != 0) return;
+    rlimit lower = before_;
+    lower.rlim_cur = std::min<rlim_t>(before_.rlim_cur, 1024);
+    if (::setrlimit(RLIMIT_NOFILE, &lower) != 0) return;
+    lowered_ = true;
+    TakeFreed();
+  }
+  ~DescriptorsTaken() {
+    for (const int fd : taken_) ::close(fd);
+    if (lowered_) ::setrlimit(RLIMIT_NOFILE, &before_);
+  }
+  DescriptorsTaken(const DescriptorsTaken&) = delete;
+  DescriptorsTaken& operator=(const DescriptorsTaken&) = delete;
+
+  // Takes every descriptor free now; whether none is left.
+  bool TakeFreed() {
+    if (!lowered_) return false;
+    for (;;) {
+      const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        all_ = errno == EMFILE;
+        return all_;
+      }
+      taken_.push_back(fd);
+    }
+  }
+  bool All() const { return all_; }
+
+ private:
+  rlimit before_{};
+  bool lowered_ = false;
+  bool all_ = false;
+  std::vector<int> taken_;
+};
 
 // The mount queue's grace time shortened, so that the watch looks at the
 // jobs often, and kBusyThreads threads computing on one core.
@@ -147,6 +199,60 @@ TEST_F(PageJobsOnABusyProcessor, AComputingJobUnderContentionIsNotOverdue) {
   const PageJobTurnsSeen seen = PageJobTurnsSeenForTest();
   EXPECT_EQ(seen.overdue, 0) << "a job that computes was taken as waiting on its file system";
   EXPECT_EQ(seen.grown, 0) << "the pool grew for a job that computes";
+}
+
+// Looks made while no descriptor is left cannot read the thread's
+// statistics or state: the job is judged by its processor clock, and one
+// that computes is not taken as waiting, on the busy core or on one of its
+// own.
+TEST_F(PageJobsOnABusyProcessor, AComputingJobIsNotOverdueWhileNoDescriptorIsLeft) {
+  for (const bool busy_core : {false, true}) {
+    SCOPED_TRACE(busy_core ? "on the busy core" : "on a core of its own");
+    std::atomic<bool> began{false};
+    std::atomic<bool> finish{false};
+    std::atomic<bool> ended{false};
+    std::atomic<std::uint64_t> result{0};
+    PageJobOnMount job;
+    job.path = local_.File("page.png");
+    job.run = [&] {
+      {
+        std::optional<PinnedTo> pinned;
+        if (busy_core) pinned.emplace(core_);
+        began.store(!busy_core || pinned->Pinned());
+        result.store(Compute(finish));
+      }
+      ended.store(true);
+    };
+    StartPageJobOnMount(std::move(job));
+    struct FinishAtEnd {
+      std::atomic<bool>& finish;
+      std::atomic<bool>& ended;
+      ~FinishAtEnd() {
+        finish.store(true);
+        WaitUntil([&] { return ended.load(); }, seconds(60));
+      }
+    } finish_at_end{finish, ended};
+    ASSERT_TRUE(WaitUntil([&] { return began.load(); }, seconds(30))) << "the job did not begin";
+
+    PageJobTurnsSeen seen;
+    {
+      DescriptorsTaken taken;
+      ASSERT_TRUE(taken.All()) << "the descriptors could not all be taken";
+      // Looked at 12 times with no descriptor left, or taken as overdue.
+      const std::uint64_t before = PageJobTurnsSeenForTest().looks;
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            taken.TakeFreed();
+            seen = PageJobTurnsSeenForTest();
+            return seen.overdue > 0 || seen.looks >= before + 12;
+          },
+          seconds(60), std::chrono::milliseconds(1)))
+          << "the watch did not look at the job";
+      ASSERT_TRUE(taken.All()) << "a descriptor could be opened";
+    }
+    EXPECT_EQ(seen.overdue, 0) << "a job that computes was taken as waiting when it could not be looked at";
+    EXPECT_EQ(seen.grown, 0) << "the pool grew for a job that computes";
+  }
 }
 
 TEST_F(PageJobsOnABusyProcessor, AJobHeldByAShareIsOverdueUnderTheSameLoad) {

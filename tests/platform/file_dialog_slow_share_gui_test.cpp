@@ -21,6 +21,7 @@
 
 #include "platform/answering/mount_queue.h"
 #include "platform/file_dialog/file_chooser_dialog.h"
+#include "platform/file_dialog/folder_model.h"
 #include "platform/message_box.h"
 #include "tests/support/file_chooser_rows.h"
 #include "tests/support/hung_mount.h"
@@ -173,35 +174,47 @@ int EntriesAsked(const HungMount& mount) {
 }
 
 // The rows of the entries answered show while the others are still asked
-// (here the share stops answering halfway); a sub-folder entered then is
-// read, and the rest of its parent's entries, no longer on view, are not
-// asked. (The share, as many, lists no kinds: its listing tells no row
-// until its entry is asked.)
+// (here the second half of them does not answer); a sub-folder entered then
+// is read, and the rest of its parent's entries, no longer on view, are not
+// asked: the parent's read ends with those on their way. (The share, as
+// many, lists no kinds: its listing tells no row until its entry is asked.)
 TEST_F(SlowShareTest, RowsShowAsTheyComeAndASubFolderEnteredMeanwhileIsReadFirst) {
   const std::string shelf = mount.Slow() + "/shelf";
+  for (int i = kFolders / 2; i < kFolders; ++i) mount.HoldEntry("slow/shelf/" + Name(i));
   FileChooserDialog dialog(Mode::OpenOne, "Open", {}, 1, {shelf});
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  // The entries are asked in the folder's order.
-  ASSERT_TRUE(WaitFor([&] { return mount.Described("slow/shelf/" + Name(kFolders / 2)) > 0; }));
-  mount.Hold();
+  auto* model = qobject_cast<FolderModel*>(testing::ChooserList(dialog).model());
+  ASSERT_NE(model, nullptr);
+  // The entries are asked in the folder's order, and the first half
+  // answers; the listing cannot end while an entry of the second waits.
+  // (The kernel asks a FUSE file system for one new name of a folder at a
+  // time: the one held first keeps the others taken meanwhile from it.)
+  const auto held_asked = [&] {
+    int asked = 0;
+    for (int i = kFolders / 2; i < kFolders; ++i) asked += mount.Described("slow/shelf/" + Name(i)) > 0 ? 1 : 0;
+    return asked;
+  };
+  ASSERT_TRUE(WaitFor([&] { return held_asked() > 0; }));
   EXPECT_TRUE(WaitFor([&] { return testing::ShownChooserRow(dialog, Name(0)).isValid(); }))
       << "no row showed before every entry was answered";
+  EXPECT_TRUE(model->IsLoading(shelf));
   const std::string last = "slow/shelf/" + Name(kFolders - 1);
   EXPECT_EQ(mount.Described(last), 0);
 
   const std::string entered = shelf + "/" + Name(0);
   ASSERT_TRUE(DoubleClickShownRow(dialog, Name(0)));
   EXPECT_EQ(dialog.Folder(), entered);
+  EXPECT_TRUE(model->IsLoading(shelf)) << "the folder's read ended before its held entries answered";
   const int when_left = EntriesAsked(mount);
   mount.Release();
   mount.Delay(kDelayMs);
   EXPECT_TRUE(WaitFor([&] {
     return dialog.Folder() == entered && testing::ChooserRows(dialog) == std::vector<std::string>{"inside.cbz"};
   })) << dialog.Folder();
-  EXPECT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
-  // A while for a read that would go on to ask its next entries.
-  QTest::qWait(kDelayMs * 10);
+  // The read of the folder left ends; one that went on would ask its next
+  // entries before.
+  EXPECT_TRUE(WaitFor([&] { return !model->IsLoading(shelf); }));
   EXPECT_TRUE(WaitFor([&] { return mount.Waiting() == 0; }));
   // Those on their way when it was left end; no more are asked.
   EXPECT_LE(EntriesAsked(mount), when_left + kMountRunning) << "the folder left went on being read";

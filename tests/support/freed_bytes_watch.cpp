@@ -80,4 +80,32 @@ extern "C" void free(void* block) noexcept {
   }
   __libc_free(block);
 }
+
+// The C library's own realloc.
+extern "C" void* __libc_realloc(void* block, std::size_t size) noexcept;
+
+// A block that realloc moves is freed inside the C library, and one it
+// shrinks gives its tail back there, neither through free() above. While a
+// watch is on, realloc does neither: a block that fits stays as it is,
+// whole; a larger one is a new block, the old one copied into it and freed
+// through free(), which searches it. Every block so grown moves, whether
+// the C library would have grown it in place or not: where it is put is
+// the allocator's choice, which the program cannot wipe before.
+extern "C" void* realloc(void* block, std::size_t size) noexcept {
+  if (block == nullptr || !folivant::testing::g_watching.load(std::memory_order_acquire)) {
+    return __libc_realloc(block, size);
+  }
+  if (size == 0) {
+    // As the C library's: the block is freed, and no block given.
+    free(block);
+    return nullptr;
+  }
+  const std::size_t had = ::malloc_usable_size(block);
+  if (size <= had) return block;
+  void* moved = ::malloc(size);
+  if (moved == nullptr) return nullptr;
+  ::memcpy(moved, block, had);
+  free(block);
+  return moved;
+}
 #endif

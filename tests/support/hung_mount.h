@@ -69,6 +69,12 @@ class HungMount {
   // open, a read, a folder's listing), while lookups and attributes
   // answer: a server gone whose attributes are still known.
   void HoldContents();
+  // From now on the lookups of the file or folder at `relative` (below the
+  // root, on "slow" or below) and the questions of its attributes, what a
+  // stat of it asks, wait, while the other requests answer (or are
+  // delayed): a share whose one entry does not answer. Each call holds one
+  // more; Release lets them all go.
+  void HoldEntry(const std::string& relative);
   // From now on each request on "slow" and below is answered `ms` after it
   // came, as on a share that is slow but answers; side by side, as a
   // server answers several at once.
