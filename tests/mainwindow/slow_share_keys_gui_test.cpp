@@ -1,5 +1,5 @@
 // Keys given one after the other while a page change waits on a slow share
-// (each request answered 0.3 s after it came). A change to a page not read
+// (each request answered a while after it came). A change to a page not read
 // yet looks at its container, then waits for its page, then shows it with
 // the window's events run: a key given at any of those moments, or
 // between them, acts once the change has ended, in order, whatever the
@@ -114,13 +114,17 @@ class SlowShareKeysTest : public SlowShareHolder,
   }
 
   static constexpr int kPages = 8;
+  // Each request on the share is answered this long after it came: the
+  // look outlasts its quiet moment, and the page, read in several requests,
+  // outlasts the page wait's.
+  static constexpr int kDelayMs = 100;
 };
 
 // End, then Home given at the moment the case names: the last page shows,
 // then the first, and nothing is said.
 TEST_P(SlowShareKeysTest, AKeyGivenWhileAPageChangeRunsActsAfterIt) {
   platform::ScopedMessageBoxAnswerer boxes;
-  mount.Delay(300);
+  mount.Delay(kDelayMs);
   const Moment moment = GetParam().moment;
   bool home_given = false;
   std::vector<int> shown{CurrentPage};
