@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct Case {
   const char* file;
   Moment moment;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 std::string PageBytes(int i) { return testing::PlainPngPage(20, 30, qRgb(30 * i, 0, 0)); }
 
