@@ -176,6 +176,9 @@ class PageViewer {
   const std::vector<QImage>& ReservedPictures() const { return reserve_; }
   // Spare pictures being made on a worker, not arrived yet.
   int SparesBeingMade() const { return spares_coming_; }
+  // Whether a page change waits for its look at the container or for a
+  // page it shows: a change asked meanwhile is refused.
+  bool WaitsForPage() const { return waiting_for_page_; }
   // Whether a finished page is kept past the preload window.
   bool HoldsPagePastWindow() const { return !past_window_.empty(); }
   // How many finished pages are kept past the preload window.

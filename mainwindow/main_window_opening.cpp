@@ -246,6 +246,12 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   };
   timer_connection_ = QObject::connect(window.timerVerImagEncoladas, &QTimer::timeout, &window,
                                        [&engine] { engine.timerVerImagEncoladas_Timer(); });
+  // Whether a page change runs, so that a key given now would be refused:
+  // a change looks at its container (and may wait for a page) before it
+  // marks itself busy, and refuses another change meanwhile all the same.
+  const auto page_change_runs = [this] {
+    return GetViewerGlobals().PageChangeBusy || (viewer_ && viewer_->WaitsForPage());
+  };
   // A change of the container on view is noticed by the page change that
   // looks at it first, or by whichever extraction meets it first; it is
   // handled on the interface thread, after the event that noticed it, once
@@ -256,7 +262,7 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
       [&engine](const std::string& path, const std::optional<platform::FileIdentity>& now) {
         return engine.LookAtDocumentAs(path, now);
       },
-      [] { return GetViewerGlobals().PageChangeBusy; });
+      page_change_runs);
   viewer_->Services().look_at_container = [this, &engine](const std::string& container) -> std::optional<DocumentLook> {
     // Going away: no page change goes on.
     if (!container_look_) return std::nullopt;
@@ -267,7 +273,7 @@ MainWindowOpening::MainWindowOpening(frmMain& window, OpeningEngine& engine, Pag
   };
   // A page the workers prepare is waited for with the window answering
   // once it takes more than a moment; Escape gives the page change up.
-  page_wait_ = std::make_unique<PageWait>(&window, [] { return GetViewerGlobals().PageChangeBusy; });
+  page_wait_ = std::make_unique<PageWait>(&window, page_change_runs);
   viewer_->Services().wait_for_page = [this](const std::function<bool()>& ready) {
     // Going away: no page change goes on.
     return page_wait_ && page_wait_->Wait(ready);

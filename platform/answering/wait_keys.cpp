@@ -195,6 +195,11 @@ WaitKeys::WaitKeys(QWidget* window, std::function<void()> escape, EscapeFrom fro
       busy_(std::move(busy)),
       queue_(Queue::Of(window != nullptr ? window->window() : nullptr)) {
   queue_->members.push_back(this);
+  // The window's keys are held while its change runs, waiting or not (see
+  // Holding): the filter is there from the start, before its first wait.
+  if (others_ == OtherInput::kHeld && busy_ && QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
 }
 
 WaitKeys::~WaitKeys() {
@@ -217,7 +222,12 @@ void WaitKeys::Waiting(bool waiting) {
   }
 }
 
-bool WaitKeys::Holding() const { return waiting_ || (others_ == OtherInput::kHeld && !queue_->held.empty()); }
+bool WaitKeys::Holding() const {
+  // A key given while a change of the window runs, between its waits or as
+  // it ends (the page shown runs the window's events), would be refused by
+  // that change: it is held as during a wait.
+  return waiting_ || (others_ == OtherInput::kHeld && (!queue_->held.empty() || queue_->Busy() != nullptr));
+}
 
 void WaitKeys::Drop() { queue_->held.clear(); }
 
@@ -273,6 +283,9 @@ bool WaitKeys::eventFilter(QObject* watched, QEvent* event) {
       // left to the shortcuts of the menus.
       if (type == QEvent::ShortcutOverride) return false;
       queue_->Hold(watched, *static_cast<QKeyEvent*>(event));
+      // Held with no wait running (a change runs): no wait's end gives it
+      // back, so the give-back is asked for here.
+      queue_->Schedule(this, 0);
       return true;
   }
   return false;

@@ -45,7 +45,9 @@
 // page), and a key taken by the first acts after the change, behind the
 // keys given since, as if one wait had taken them all. None goes back
 // while any wait of that window runs, or while the change any of them
-// waits behind (its `busy`) still runs.
+// waits behind (its `busy`) still runs; and a key given while that change
+// runs outside a wait (between its waits, or as it shows its page with the
+// window's events run) is held as well, not refused by the change.
 // With EscapeFrom::kItsWindow, a window over the waiting one that is modal
 // keeps its input, as do menus and the other windows; a null window then
 // takes nothing.
@@ -80,7 +82,8 @@ class WaitKeys final : public QObject {
 
   // `busy`, when given, says that the change this wait belongs to still
   // runs (a key given to it now would be refused): no key held for
-  // `window` goes back meanwhile.
+  // `window` goes back meanwhile, and with kHeld its keys given meanwhile
+  // are held, from the wait's making on.
   WaitKeys(QWidget* window, std::function<void()> escape, EscapeFrom from, OtherInput others,
            std::function<bool()> busy = nullptr);
   ~WaitKeys() override;

@@ -154,15 +154,19 @@ class SlowShareTurnTest : public testing::RealOpeningTest {
 TEST_F(SlowShareTurnTest, AKeyGivenWhileTheLookWaitsActsAfterThePageWaitOfTheSameTurn) {
   platform::ScopedMessageBoxAnswerer boxes;
   mount.Delay(300);
-  // Home, given once the look has let the window's input run (the busy
-  // pointer shows while its question waits on the share); the page wait
-  // shows the busy pointer only once the look has answered.
+  // Home, given while the look itself waits with the window's input run:
+  // the change waits for its look before it marks itself busy, and the
+  // page wait, which shows the busy pointer too, only after.
   bool home_given = false;
   int page_at_home = 0;
+  const auto look_waits = [&] {
+    return opening->Viewer().WaitsForPage() && !GetViewerGlobals().PageChangeBusy &&
+           window->cursor().shape() == Qt::BusyCursor && mount.Waiting() > 0;
+  };
   QTimer watch;
   watch.setInterval(5);
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (home_given || window->cursor().shape() != Qt::BusyCursor || mount.Waiting() == 0) return;
+    if (home_given || !look_waits()) return;
     home_given = true;
     page_at_home = CurrentPage;
     QTest::keyClick(window, Qt::Key_Home);

@@ -465,5 +465,54 @@ TEST(WaitKeys, WhatIsHeldIsBoundedAndTheRepeatsGiveWayFirst) {
   }
 }
 
+// A key given while the owner's change runs outside any wait (before its
+// first wait, between its waits, as it ends with the window's events run)
+// would be refused by that change: it is held as during a wait, and goes
+// back once the change has ended, in order with the keys the waits held.
+TEST(WaitKeys, KeysGivenWhileTheChangeRunsOutsideAWaitAreHeldUntilItEnds) {
+  Window own;
+  own.window.show();
+  own.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&own.window));
+  bool changing = true;
+  int looks = 0;
+  WaitKeys keys(&own.window, nullptr, EscapeFrom::kItsWindow, OtherInput::kHeld, [&] {
+    ++looks;
+    return changing;
+  });
+  // The give-back looks at the change again and again while it runs.
+  const auto looked_again = [&] {
+    const int before = looks;
+    return QTest::qWaitFor([&] { return looks >= before + 3; }, 5000);
+  };
+
+  // Before the wait's first wait.
+  QTest::keyClicks(own.field, "a");
+  EXPECT_EQ(own.field->text(), "");
+  keys.Waiting(true);
+  QTest::keyClicks(own.field, "b");
+  keys.Waiting(false);
+  keys.GiveBackSoon();
+  QTest::keyClicks(own.field, "c");
+  ASSERT_TRUE(looked_again());
+  EXPECT_EQ(own.field->text(), "") << "keys went back while the change ran";
+  changing = false;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !keys.Holding(); }, 5000));
+  EXPECT_EQ(own.field->text(), "abc");
+  // With nothing held, a key given while the next change runs waits for
+  // it too; Escape reaches its control at once.
+  changing = true;
+  const Reached reached(own.field);
+  QTest::keyClicks(own.field, "d");
+  QTest::keyClick(own.field, Qt::Key_Escape);
+  EXPECT_EQ(reached.escapes, 1);
+  ASSERT_TRUE(looked_again());
+  EXPECT_EQ(own.field->text(), "abc");
+  EXPECT_TRUE(keys.Holding());
+  changing = false;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !keys.Holding(); }, 5000));
+  EXPECT_EQ(own.field->text(), "abcd");
+}
+
 }  // namespace
 }  // namespace folivant::platform
