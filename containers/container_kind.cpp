@@ -12,6 +12,7 @@
 
 #include "containers/known_reads.h"
 #include "platform/fs_fault.h"
+#include "platform/read_failure.h"
 #include "platform/regular_file.h"
 
 namespace folivant {
@@ -22,19 +23,31 @@ using platform::FsOp;
 
 // A named pipe or a device would block the open or the read: only regular
 // files are opened.
+// A failure to open or read is noted for whoever watches (read_failure.h).
 int OpenForReading(const std::string& path) {
-  if (path.empty() || CheckFsFault(FsOp::Open, path)) return -1;
-  return platform::OpenRegularFile(path).release();
+  if (path.empty()) return -1;
+  if (const int fault = CheckFsFault(FsOp::Open, path)) {
+    platform::NoteReadFailure(fault);
+    return -1;
+  }
+  errno = 0;
+  const int fd = platform::OpenRegularFile(path).release();
+  if (fd < 0) platform::NoteReadFailure(errno);
+  return fd;
 }
 
 // Reads up to `n` bytes at `offset`; the count read, or -1 on an error.
 long ReadAt(int fd, const std::string& path, std::uint8_t* out, std::size_t n, std::uint64_t offset) {
   std::size_t got = 0;
   while (got < n) {
-    if (CheckFsFault(FsOp::Read, path)) return -1;
+    if (const int fault = platform::CheckFsReadFault(path, offset + got, n - got)) {
+      platform::NoteReadFailure(fault);
+      return -1;
+    }
     const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
     if (r < 0) {
       if (errno == EINTR) continue;
+      platform::NoteReadFailure(errno);
       return -1;
     }
     if (r == 0) break;

@@ -23,6 +23,7 @@
 #include "containers/zip/unreduce.h"
 #include "containers/zip/zip_messages.h"
 #include "platform/fs_fault.h"
+#include "platform/read_failure.h"
 #include "platform/regular_file.h"
 #include "platform/utf8.h"
 
@@ -91,10 +92,14 @@ class ArchiveFile {
     if (fd_ < 0 && (known_ == nullptr || !OpenKnown())) return false;
     auto* dst = static_cast<std::uint8_t*>(out);
     while (n > 0) {
-      if (platform::CheckFsFault(platform::FsOp::Read, path_)) return false;
+      if (const int fault = platform::CheckFsReadFault(path_, offset, n)) {
+        platform::NoteReadFailure(fault);
+        return false;
+      }
       const ssize_t r = ::pread(fd_, dst, n, static_cast<off_t>(offset));
       if (r < 0) {
         if (errno == EINTR) continue;
+        platform::NoteReadFailure(errno);
         return false;
       }
       if (r == 0) return false;  // the file shrank
@@ -127,11 +132,21 @@ class ArchiveFile {
   }
 
  private:
+  // A failure to open or read is noted for whoever watches
+  // (read_failure.h): the reader's callers hear only that the file is no
+  // archive they can read.
   void Open(const std::string& path) {
-    if (platform::CheckFsFault(platform::FsOp::Open, path)) return;
+    if (const int fault = platform::CheckFsFault(platform::FsOp::Open, path)) {
+      platform::NoteReadFailure(fault);
+      return;
+    }
     // Never waits on a named pipe or a device: only regular files open.
+    errno = 0;
     fd_ = platform::OpenRegularFile(path).release();
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+      platform::NoteReadFailure(errno);
+      return;
+    }
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
       ::close(fd_);
