@@ -23,20 +23,13 @@ using platform::FsOp;
 
 // A named pipe or a device would block the open or the read: only regular
 // files are opened.
-// A failure to open or read is noted for whoever watches (read_failure.h).
 int OpenForReading(const std::string& path) {
-  if (path.empty()) return -1;
-  if (const int fault = CheckFsFault(FsOp::Open, path)) {
-    platform::NoteReadFailure(fault);
-    return -1;
-  }
-  errno = 0;
-  const int fd = platform::OpenRegularFile(path).release();
-  if (fd < 0) platform::NoteReadFailure(errno);
-  return fd;
+  if (path.empty() || CheckFsFault(FsOp::Open, path)) return -1;
+  return platform::OpenRegularFile(path).release();
 }
 
-// Reads up to `n` bytes at `offset`; the count read, or -1 on an error.
+// Reads up to `n` bytes at `offset`; the count read, or -1 on an error,
+// which is noted for whoever watches (read_failure.h).
 long ReadAt(int fd, const std::string& path, std::uint8_t* out, std::size_t n, std::uint64_t offset) {
   std::size_t got = 0;
   while (got < n) {

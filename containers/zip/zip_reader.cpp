@@ -85,7 +85,8 @@ class ArchiveFile {
   std::uint64_t size() const { return size_; }
 
   // Reads exactly `n` bytes at `offset` into `out`; false past the end or
-  // on a read error.
+  // on a read error, which is noted for whoever watches (read_failure.h):
+  // the reader's callers hear only that the file is no archive they read.
   bool ReadAt(std::uint64_t offset, void* out, std::size_t n) {
     if (offset > size_ || n > size_ - offset) return false;
     if (known_ != nullptr && known_->Read(offset, out, n)) return true;
@@ -132,21 +133,11 @@ class ArchiveFile {
   }
 
  private:
-  // A failure to open or read is noted for whoever watches
-  // (read_failure.h): the reader's callers hear only that the file is no
-  // archive they can read.
   void Open(const std::string& path) {
-    if (const int fault = platform::CheckFsFault(platform::FsOp::Open, path)) {
-      platform::NoteReadFailure(fault);
-      return;
-    }
+    if (platform::CheckFsFault(platform::FsOp::Open, path)) return;
     // Never waits on a named pipe or a device: only regular files open.
-    errno = 0;
     fd_ = platform::OpenRegularFile(path).release();
-    if (fd_ < 0) {
-      platform::NoteReadFailure(errno);
-      return;
-    }
+    if (fd_ < 0) return;
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
       ::close(fd_);

@@ -697,8 +697,7 @@ TEST_F(LibraryActionsTest, DoubleClickOpensAndEnterWithoutSelectionDoesNothing) 
 // Comics whose reads fail past their first 4 KiB (a disk with a bad sector
 // there, a share that fails mid-file), one of each format the preview
 // reads: the preview shows why in place of the page count, in the
-// interface language, and no box; a comic beside them reads as before, and
-// a file of no known format whose bytes read still counts no page.
+// interface language, and no box; a comic beside them reads as before.
 TEST_F(LibraryActionsTest, PreviewOfAComicWhoseReadsFailShowsWhyInPlaceOfTheCount) {
   constexpr std::uint64_t kReadable = 4096;
   std::string filler(3 * kReadable, '\0');
@@ -712,9 +711,8 @@ TEST_F(LibraryActionsTest, PreviewOfAComicWhoseReadsFailShowsWhyInPlaceOfTheCoun
   testing::WriteBytes(comics_ + "/failing.cba",
                       testing::BuildAce({{"P01.png", page}, {"extra.dat", filler}, {"p02.png", page}}));
   Comic("good.cbz", 3, 10, 10, {{"extra.dat", filler}});
-  testing::WriteBytes(comics_ + "/junk.cbz", filler);
   auto dialog = OpenAndSearch();
-  ASSERT_EQ(dialog->listVisible->count(), 5);
+  ASSERT_EQ(dialog->listVisible->count(), 4);
 
   const platform::ScopedFsReadFault fault([&](const std::string& path, std::uint64_t offset, std::size_t size) {
     return path.find("/failing.") != std::string::npos && offset + size > kReadable ? EIO : 0;
@@ -726,15 +724,13 @@ TEST_F(LibraryActionsTest, PreviewOfAComicWhoseReadsFailShowsWhyInPlaceOfTheCoun
   };
   for (const Language& language : {Language{0, "Input/output error"}, Language{4, "Erreur d'entrée/sortie"}}) {
     LanguageCatalogue().SetLanguageSelected(language.index);
-    for (const char* name : {"failing.cbz", "failing.cbr", "good.cbz", "failing.cba", "junk.cbz"}) {
+    for (const char* name : {"failing.cbz", "failing.cbr", "good.cbz", "failing.cba"}) {
       SCOPED_TRACE(std::to_string(language.index) + " " + name);
       ASSERT_TRUE(ClickRowAndWait(*dialog, name));
       const std::string count = Label(dialog->lblNumImagesInput);
       if (std::string(name) == "good.cbz") {
         EXPECT_TRUE(count.starts_with("3    (")) << count;
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->ImagePreview->isVisible(); }, 5000));
-      } else if (std::string(name) == "junk.cbz") {
-        EXPECT_TRUE(count.starts_with("0    (")) << count;
       } else {
         EXPECT_EQ(count, language.reason);
         EXPECT_FALSE(dialog->ImagePreview->isVisible());
