@@ -17,6 +17,7 @@
 #include "containers/free_space_message.h"
 #include "containers/read_off_interface.h"
 #include "containers/reader_shelf.h"
+#include "containers/unreadable_file.h"
 #include "containers/zip/entry_output.h"
 #include "containers/zip/zip_messages.h"
 #include "platform/file_identity.h"
@@ -56,6 +57,15 @@ ace::AceDirectory ReadDirectoryOf(const std::string& archive) {
 bool ListInto(const ace::AceDirectory& directory, const std::string& archive, PageEntries& list, bool allow_prompt,
               bool report_errors, bool want_info, std::string& info_entry, std::string& presentation_entry,
               PasswordPrompt* prompt) {
+  // Headers that could not be read for a failed read of the file: the file
+  // is told as one that cannot be read, not as a damaged archive.
+  if (directory.read_error != 0) {
+    if (report_errors) {
+      StopAutoShow();
+      ShowUnreadableFile(archive, directory.read_error);
+    }
+    return false;
+  }
   if (directory.status != AceStatus::Ok) {
     Report(report_errors, archive, directory.status);
     return false;

@@ -12,6 +12,7 @@
 
 #include "containers/known_reads.h"
 #include "platform/fs_fault.h"
+#include "platform/read_failure.h"
 #include "platform/regular_file.h"
 
 namespace folivant {
@@ -27,14 +28,19 @@ int OpenForReading(const std::string& path) {
   return platform::OpenRegularFile(path).release();
 }
 
-// Reads up to `n` bytes at `offset`; the count read, or -1 on an error.
+// Reads up to `n` bytes at `offset`; the count read, or -1 on an error,
+// which is noted for whoever watches (read_failure.h).
 long ReadAt(int fd, const std::string& path, std::uint8_t* out, std::size_t n, std::uint64_t offset) {
   std::size_t got = 0;
   while (got < n) {
-    if (CheckFsFault(FsOp::Read, path)) return -1;
+    if (const int fault = platform::CheckFsReadFault(path, offset + got, n - got)) {
+      platform::NoteReadFailure(fault);
+      return -1;
+    }
     const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
     if (r < 0) {
       if (errno == EINTR) continue;
+      platform::NoteReadFailure(errno);
       return -1;
     }
     if (r == 0) break;

@@ -12,6 +12,7 @@
 
 #include "containers/container_kind.h"
 #include "platform/fs_fault.h"
+#include "platform/read_failure.h"
 #include "platform/regular_file.h"
 
 namespace folivant {
@@ -43,9 +44,13 @@ bool ReadExactly(int fd, const std::string& path, std::uint64_t offset, std::str
   out.resize(n);
   std::size_t got = 0;
   while (got < n) {
-    if (platform::CheckFsFault(platform::FsOp::Read, path)) return false;
+    if (const int fault = platform::CheckFsReadFault(path, offset + got, n - got)) {
+      platform::NoteReadFailure(fault);
+      return false;
+    }
     const ssize_t r = ::pread(fd, out.data() + got, n - got, static_cast<off_t>(offset + got));
     if (r < 0 && errno == EINTR) continue;
+    if (r < 0) platform::NoteReadFailure(errno);
     if (r <= 0) return false;
     got += static_cast<std::size_t>(r);
   }

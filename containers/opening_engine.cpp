@@ -16,6 +16,7 @@
 #include "platform/file_kind.h"
 #include "platform/interface_language.h"
 #include "platform/path_parts.h"
+#include "platform/read_failure.h"
 #include "platform/regular_file.h"
 
 namespace folivant {
@@ -362,6 +363,9 @@ void OpeningEngine::ReopenChangedDocumentNow(const std::string& asked) {
     ~ForgetBeforeAsking() { password.BeforeAsking = nullptr; }
   } forget_before_asking{*state.password};
   bool opened = false;
+  // A read of the file that fails while it is listed again is told with
+  // its reason.
+  const platform::ReadFailureWatch reads;
   if (changed->openable) {
     // The open reads what the question read of the file, not the mount.
     const KnownReadScope known(changed->read);
@@ -374,7 +378,11 @@ void OpeningEngine::ReopenChangedDocumentNow(const std::string& asked) {
   } else {
     watch_.Forget();
     window_->CloseDocument();
-    if (!told) ShowOpeningMessage(Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + path, MsgIcon::Exclamation);
+    if (!told) {
+      std::string text = Text("FRMMSGBOX_FILECANNOTBEREAD") + ": " + path;
+      if (reads.error() != 0) text += "\n" + platform::ReasonText(reads.error()) + ".";
+      ShowOpeningMessage(text, MsgIcon::Exclamation);
+    }
   }
   if (window_ && window_->MainPointer() == MousePointer::Hourglass) window_->SetMainPointer(remembered);
 }

@@ -16,6 +16,7 @@
 #include "containers/free_space_message.h"
 #include "containers/read_off_interface.h"
 #include "containers/reader_shelf.h"
+#include "containers/unreadable_file.h"
 #include "containers/rar/rar_archive_handle.h"
 #include "containers/rar/rar_forward_reader.h"
 #include "containers/rar/rar_headers.h"
@@ -116,6 +117,15 @@ bool EntryEncrypted(const std::vector<rar::RarFileHeader>& files, std::size_t in
 
 // The failures before any entry is read: true when the archive can be walked.
 bool UsableArchive(const rar::RarHeaderScan& scan, const std::string& archive, bool report_errors) {
+  // Headers that could not be read for a failed read of the file: the file
+  // is told as one that cannot be read, not as one of no known format.
+  if (scan.read_error != 0) {
+    if (report_errors) {
+      StopAutoShow();
+      ShowUnreadableFile(archive, scan.read_error);
+    }
+    return false;
+  }
   if (scan.unreadable) {
     Report(report_errors, archive, kRarOpenError);
     return false;

@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <string_view>
@@ -33,9 +35,11 @@
 #include "containers/extract_failure.h"
 #include "containers/free_space_message.h"
 #include "containers/known_reads.h"
+#include "containers/read_off_interface.h"
 #include "containers/sevenz_program.h"
 #include "containers/sevenz_progress.h"
 #include "containers/unpacked_tree.h"
+#include "containers/unreadable_file.h"
 #include "platform/clock.h"
 #include "platform/file_kind.h"
 #include "platform/fs_fault.h"
@@ -43,6 +47,7 @@
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/program_run.h"
+#include "platform/regular_file.h"
 #include "platform/unique_fd.h"
 #include "text/language.h"
 
@@ -59,6 +64,49 @@ using platform::MsgIcon;
 // a failed copy: all of them are told this way.
 void ShowSevenZipError(const std::string& archive) {
   platform::ShowMessageBox(kProductName, archive + " 7Zip Error", MsgIcon::Exclamation);
+}
+
+// Why the parts of `archive` that the program's listing reads cannot be
+// read: its start header and the header at its end that the start points
+// to (the first 16 MiB of it). 0 when they read, or when the file is no 7z
+// archive or is cut short: the listing's own failure then stands.
+int ListingReadError(const std::string& archive) {
+  if (const int fault = platform::CheckFsFault(platform::FsOp::Open, archive)) return fault;
+  errno = 0;
+  const platform::UniqueFd fd = platform::OpenRegularFile(archive);
+  if (!fd.ok()) return errno;
+  // 0 when all `n` bytes read, -1 when the file ends first, else the errno.
+  const auto read = [&](std::uint64_t offset, char* out, std::size_t n) {
+    for (std::size_t got = 0; got < n;) {
+      if (const int fault = platform::CheckFsReadFault(archive, offset + got, n - got)) return fault;
+      const ssize_t r = ::pread(fd.get(), out + got, n - got, static_cast<off_t>(offset + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return errno;
+      if (r == 0) return -1;
+      got += static_cast<std::size_t>(r);
+    }
+    return 0;
+  };
+  const auto le64 = [](const char* p) {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(p[i]);
+    return value;
+  };
+  constexpr std::uint64_t kStartHeader = 32;
+  constexpr std::uint64_t kMostRead = std::uint64_t{16} << 20;
+  char start[kStartHeader];
+  if (const int error = read(0, start, sizeof start); error != 0) return std::max(error, 0);
+  if (std::string_view(start, 6) != std::string_view("7z\xBC\xAF\x27\x1C", 6)) return 0;
+  const std::uint64_t offset = le64(start + 12);
+  const std::uint64_t size = std::min(le64(start + 20), kMostRead);
+  if (offset > std::numeric_limits<std::uint64_t>::max() - kStartHeader - size) return 0;
+  std::vector<char> buffer(64 * 1024);
+  for (std::uint64_t at = kStartHeader + offset, end = at + size; at < end;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - at));
+    if (const int error = read(at, buffer.data(), n); error != 0) return std::max(error, 0);
+    at += n;
+  }
+  return 0;
 }
 
 // How often the unpack folder is measured while the program writes.
@@ -393,6 +441,18 @@ bool SevenZipBackend::List(const std::string& archive, PageEntries& pages, const
                                                [&totals](const QByteArray& text) { totals.Add(text); });
     const SevenZipWaitEnd end = wait.Until([&] { return over_caps() || listing.Ended(); }, deadline);
     if (end == SevenZipWaitEnd::kCancelled) return false;
+    if (end == SevenZipWaitEnd::kDone && !over_caps() && !listing.Succeeded() && request.report_errors) {
+      // A listing that failed as the file's reads failed is told with their
+      // reason: the program's own words do not say it. Asked on a worker,
+      // as the file's mount may not answer.
+      const std::optional<int> error =
+          ReadOffInterface<int>(archive, true, [archive] { return ListingReadError(archive); });
+      if (!error) return false;
+      if (*error != 0) {
+        ShowUnreadableFile(archive, *error);
+        return false;
+      }
+    }
     if (end != SevenZipWaitEnd::kDone || over_caps() || !listing.Succeeded()) return fail({});
   }
   totals.Finish();

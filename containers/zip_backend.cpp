@@ -12,10 +12,12 @@
 #include "containers/document_watch.h"
 #include "containers/extract_failure.h"
 #include "containers/free_space_message.h"
+#include "containers/unreadable_file.h"
 #include "containers/zip/zip_messages.h"
 #include "containers/zip/zip_reader.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
+#include "platform/read_failure.h"
 #include "text/language.h"
 
 namespace folivant {
@@ -72,8 +74,15 @@ bool ListInto(const std::string& archive, PageEntries& list, bool allow_prompt, 
   std::optional<zip::ScopedZipThreadSilence> quiet;
   if (!report_errors) quiet.emplace();
   // IsZipFile reads the directory as well when the file starts with "PK".
+  // A read of the file that failed meanwhile is told as what it is: the
+  // format was never seen.
+  const platform::ReadFailureWatch reads;
   if (!reader.IsZipFile(archive) || reader.FileCount() <= 0) {
-    if (report_errors) ShowUnknownFormat(archive);
+    if (report_errors && reads.error() != 0) {
+      ShowUnreadableFile(archive, reads.error());
+    } else if (report_errors) {
+      ShowUnknownFormat(archive);
+    }
     return false;
   }
 

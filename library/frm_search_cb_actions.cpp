@@ -23,6 +23,7 @@
 #include "library/library_preview.h"
 #include "platform/file_kind.h"
 #include "platform/fs_fault.h"
+#include "platform/interface_language.h"
 #include "platform/message_box.h"
 #include "platform/path_parts.h"
 #include "platform/shown_text.h"
@@ -147,6 +148,10 @@ void frmSearchCb::PutPreview(const LibraryPreview& preview) {
   if (!index) return;
   const LibraryResult& r = state_.LibraryResults[*index];
   if (!preview.count_label.empty()) lblNumImagesInput->setText(QString::fromStdString(preview.count_label));
+  // Pages that could not be read are not counted: why is shown in their place.
+  if (preview.read_error != 0) {
+    lblNumImagesInput->setText(QString::fromStdString(platform::ReasonText(preview.read_error)));
+  }
   if (preview.description) {
     lblAuthorInput->setText(QString::fromStdString(PreviewFieldLabel(r.Author)));
     lblDateInput->setText(QString::fromStdString(PreviewFieldLabel(r.Date)));

@@ -28,6 +28,7 @@
 #include "imaging/filter_library.h"
 #include "imaging/page_loading.h"
 #include "platform/path_parts.h"
+#include "platform/read_failure.h"
 #include "platform/rounding.h"
 #include "library/result_list_order.h"
 
@@ -214,15 +215,21 @@ namespace {
 LibraryPreview ReadPreview(PreviewRequest& request) {
   LibraryPreview preview;
   try {
+    // A read of the file that fails while its kind is looked at or its
+    // pages are listed leaves the count unknown, not 0.
+    const platform::ReadFailureWatch reads;
     PreviewSource source(PreviewFormatOf(request.path), request.path);
     if (source.format() == ContainerFormat::SevenZip) {
       preview.seven_zip = true;
     } else {
       PageEntries pages;
       std::string info_entry;
-      if (!source.List(pages, !request.description_read, info_entry)) pages.clear();
+      if (!source.List(pages, !request.description_read, info_entry)) {
+        pages.clear();
+        preview.read_error = reads.error();
+      }
       const std::optional<std::uint64_t> length = FileLength(request.path);
-      if (length) {
+      if (length && preview.read_error == 0) {
         preview.count_label = PageCountLabel(pages.size(), *length);
         if (!pages.empty() && !request.work_folder.empty()) {
           if (!request.description_read && !info_entry.empty()) {

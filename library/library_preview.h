@@ -51,6 +51,10 @@ struct LibraryPreview {
   bool seven_zip = false;
   // The page-count label; empty when the file could not be measured.
   std::string count_label;
+  // The errno value of a read of the file that failed while its pages were
+  // looked for (its format or its listing), or 0: nothing is known of its
+  // pages then, and the count label stays empty.
+  int read_error = 0;
   // The description fields were taken from the record (read now or before).
   bool description = false;
   // The description member was read by this preview: its fields follow.

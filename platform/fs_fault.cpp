@@ -14,6 +14,7 @@ namespace {
 struct InstalledHook {
   std::shared_mutex mutex;
   FsFaultHook hook;
+  FsReadFaultHook read_hook;
 };
 
 // Never destroyed: deletions running on a thread of their own while the
@@ -29,6 +30,15 @@ int CheckFsFault(FsOp op, const std::string& path) {
   InstalledHook& installed = Hook();
   const std::shared_lock<std::shared_mutex> lock(installed.mutex);
   return installed.hook ? installed.hook(op, path) : 0;
+}
+
+int CheckFsReadFault(const std::string& path, std::uint64_t offset, std::size_t size) {
+  InstalledHook& installed = Hook();
+  const std::shared_lock<std::shared_mutex> lock(installed.mutex);
+  if (installed.hook) {
+    if (const int fault = installed.hook(FsOp::Read, path)) return fault;
+  }
+  return installed.read_hook ? installed.read_hook(path, offset, size) : 0;
 }
 
 bool FsFaultHookInstalled() {
@@ -47,6 +57,18 @@ ScopedFsFault::~ScopedFsFault() {
   InstalledHook& installed = Hook();
   const std::unique_lock<std::shared_mutex> lock(installed.mutex);
   installed.hook = std::move(previous_);
+}
+
+ScopedFsReadFault::ScopedFsReadFault(FsReadFaultHook hook) {
+  InstalledHook& installed = Hook();
+  const std::unique_lock<std::shared_mutex> lock(installed.mutex);
+  previous_ = std::exchange(installed.read_hook, std::move(hook));
+}
+
+ScopedFsReadFault::~ScopedFsReadFault() {
+  InstalledHook& installed = Hook();
+  const std::unique_lock<std::shared_mutex> lock(installed.mutex);
+  installed.read_hook = std::move(previous_);
 }
 
 }  // namespace folivant::platform

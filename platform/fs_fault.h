@@ -4,6 +4,8 @@
 // operations fail with an errno value, so full disks, unwritable files and
 // failures in the middle of a write can be tested without chmod (CI runs as
 // root, which chmod cannot stop).
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -37,6 +39,16 @@ int CheckFsFault(FsOp op, const std::string& path);
 // its entries to a hook installed meanwhile by an empty path.
 bool FsFaultHookInstalled();
 
+// A hook of reads by their place in the file: 0 to let the read of `size`
+// bytes at `offset` of `path` proceed, or an errno value to make it fail,
+// as a disk that fails past its first sectors, or a share that fails
+// mid-file, fails the reads that reach that far.
+using FsReadFaultHook = std::function<int(const std::string& path, std::uint64_t offset, std::size_t size)>;
+
+// The fault of a read of `size` bytes at `offset` of `path`:
+// CheckFsFault(FsOp::Read, path) first, then the read hook's answer.
+int CheckFsReadFault(const std::string& path, std::uint64_t offset, std::size_t size);
+
 // Installs a hook for the current scope; the previous hook comes back after.
 class ScopedFsFault {
  public:
@@ -47,6 +59,19 @@ class ScopedFsFault {
 
  private:
   FsFaultHook previous_;
+};
+
+// Installs a read hook for the current scope; the previous one comes back
+// after. It is asked besides the hook of ScopedFsFault.
+class ScopedFsReadFault {
+ public:
+  explicit ScopedFsReadFault(FsReadFaultHook hook);
+  ~ScopedFsReadFault();
+  ScopedFsReadFault(const ScopedFsReadFault&) = delete;
+  ScopedFsReadFault& operator=(const ScopedFsReadFault&) = delete;
+
+ private:
+  FsReadFaultHook previous_;
 };
 
 }  // namespace folivant::platform

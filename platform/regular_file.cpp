@@ -28,7 +28,7 @@ int FileReadError(const std::string& path) {
   const UniqueFd fd = OpenRegularFile(path);
   // errno stays 0 when the file opened but is no regular file.
   if (!fd.ok()) return errno;
-  if (const int fault = CheckFsFault(FsOp::Read, path)) return fault;
+  if (const int fault = CheckFsReadFault(path, 0, 1)) return fault;
   char first = 0;
   while (::pread(fd.get(), &first, 1, 0) < 0) {
     if (errno != EINTR) return errno;

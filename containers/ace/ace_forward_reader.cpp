@@ -35,8 +35,9 @@ const AceDirectory& AceForwardReader::Directory(const std::string& path) {
   directory_ = ReadAceDirectory(*source_);
   members_.emplace(*source_, directory_);
   path_ = path;
-  // A file that cannot be identified is never taken for the same one again.
-  kept_ = identified;
+  // A file that cannot be identified is never taken for the same one again,
+  // nor one whose reads failed: they may work at the next look.
+  kept_ = identified && directory_.read_error == 0;
   identity_ = identity;
   return directory_;
 }

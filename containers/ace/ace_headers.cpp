@@ -12,11 +12,14 @@
 #include "containers/ace/ace_headers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
 #include "containers/zip/crc32.h"
 #include "containers/zip/zip_reader.h"
+#include "platform/fs_fault.h"
+#include "platform/read_failure.h"
 #include "platform/regular_file.h"
 
 namespace folivant::ace {
@@ -147,7 +150,7 @@ bool AceMemorySource::ReadAt(std::uint64_t offset, void* out, std::size_t size) 
   return true;
 }
 
-AceFileSource::AceFileSource(const std::string& path) {
+AceFileSource::AceFileSource(const std::string& path) : path_(path) {
   // Never waits on a named pipe or a device: only regular files open.
   platform::UniqueFd fd = platform::OpenRegularFile(path);
   if (!fd.ok()) return;
@@ -175,11 +178,23 @@ AceFileSource::~AceFileSource() {
 bool AceFileSource::ReadAt(std::uint64_t offset, void* out, std::size_t size) const {
   if (file_ == nullptr || offset > size_ || size > size_ - offset) return false;
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
+  // A failed read is noted for whoever watches (read_failure.h).
+  if (const int fault = platform::CheckFsReadFault(path_, offset, size)) {
+    platform::NoteReadFailure(fault);
+    return false;
+  }
   if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-  return std::fread(out, 1, size, file_) == size;
+  errno = 0;
+  if (std::fread(out, 1, size, file_) == size) return true;
+  if (std::ferror(file_) != 0) {
+    platform::NoteReadFailure(errno);
+    std::clearerr(file_);
+  }
+  return false;
 }
 
-AceDirectory ReadAceDirectory(const AceSource& source) {
+namespace {
+AceDirectory ReadDirectory(const AceSource& source) {
   AceDirectory directory;
   std::uint64_t offset = 0;
   if (!FindMainHeader(source, directory, offset)) {
@@ -229,6 +244,14 @@ AceDirectory ReadAceDirectory(const AceSource& source) {
     }
     offset = block.header_end + data_size;
   }
+  return directory;
+}
+}  // namespace
+
+AceDirectory ReadAceDirectory(const AceSource& source) {
+  const platform::ReadFailureWatch watch;
+  AceDirectory directory = ReadDirectory(source);
+  directory.read_error = watch.error();
   return directory;
 }
 

@@ -55,6 +55,10 @@ struct AceMember {
 
 struct AceDirectory {
   AceStatus status = AceStatus::Ok;
+  // The errno value of a read of the file that failed while the headers
+  // were read (a disk or a share that fails past the file's first bytes),
+  // or 0: `status` then tells only where the reading stopped.
+  int read_error = 0;
   bool solid = false;
   bool multivolume = false;
   std::vector<AceMember> members;  // in archive order
@@ -93,6 +97,7 @@ class AceFileSource : public AceSource {
  private:
   std::FILE* file_ = nullptr;
   std::uint64_t size_ = 0;
+  std::string path_;
 };
 
 // Reads every header of the archive. On any failure `status` says why and

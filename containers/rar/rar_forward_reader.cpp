@@ -57,8 +57,9 @@ const RarHeaderScan& RarForwardReader::HeaderScan(const std::string& path) {
     scan_ = ScanRarFile(path);
     scan_path_ = path;
     scan_identity_ = identity;
-    // A file that cannot be identified is walked again next time.
-    scan_kept_ = identified;
+    // A file that cannot be identified is walked again next time, and so
+    // is one whose reads failed: they may work at the next look.
+    scan_kept_ = identified && scan_.read_error == 0;
   }
   return scan_;
 }

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "containers/rar/rar5_cursor.h"
 #include "containers/zip/crc32.h"
+#include "platform/fs_fault.h"
+#include "platform/read_failure.h"
 #include "platform/regular_file.h"
 
 namespace folivant::rar {
@@ -46,15 +49,22 @@ class MemorySource : public ByteSource {
   std::size_t size_;
 };
 
+// A failed read is noted for whoever watches (read_failure.h).
 class FileSource : public ByteSource {
  public:
-  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  FileSource(int fd, std::uint64_t size, const std::string& path) : fd_(fd), size_(size), path_(path) {}
   std::uint64_t Size() const override { return size_; }
   bool Read(std::uint64_t offset, std::size_t n, std::uint8_t* out) const override {
     if (offset > size_ || n > size_ - offset) return false;
     std::size_t done = 0;
     while (done < n) {
+      if (const int fault = platform::CheckFsReadFault(path_, offset + done, n - done)) {
+        platform::NoteReadFailure(fault);
+        return false;
+      }
       const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) platform::NoteReadFailure(errno);
       if (got <= 0) return false;
       done += static_cast<std::size_t>(got);
     }
@@ -64,6 +74,7 @@ class FileSource : public ByteSource {
  private:
   int fd_;
   std::uint64_t size_;
+  const std::string& path_;
 };
 
 std::uint32_t Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
@@ -535,8 +546,10 @@ RarHeaderScan ScanRarFile(const std::string& path) {
     scan.unreadable = true;
     return scan;
   }
-  RarHeaderScan scan = Scan(FileSource(fd, static_cast<std::uint64_t>(st.st_size)));
+  const platform::ReadFailureWatch watch;
+  RarHeaderScan scan = Scan(FileSource(fd, static_cast<std::uint64_t>(st.st_size), path));
   ::close(fd);
+  scan.read_error = watch.error();
   return scan;
 }
 

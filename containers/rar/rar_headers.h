@@ -50,6 +50,10 @@ struct RarHeaderScan {
   // a normal form (Unicode normalisation), hosts, volumes or solid old-
   // layout entries it refuses. A listing then asks the reader itself.
   bool reader_may_differ = false;
+  // The errno value of a read of the file that failed during the walk (a
+  // disk or a share that fails past the file's first bytes), or 0: the
+  // walk is then no judge of the format.
+  int read_error = 0;
   std::vector<RarFileHeader> files;
 };
 

@@ -23,6 +23,7 @@
 #include "containers/zip/unreduce.h"
 #include "containers/zip/zip_messages.h"
 #include "platform/fs_fault.h"
+#include "platform/read_failure.h"
 #include "platform/regular_file.h"
 #include "platform/utf8.h"
 
@@ -84,17 +85,22 @@ class ArchiveFile {
   std::uint64_t size() const { return size_; }
 
   // Reads exactly `n` bytes at `offset` into `out`; false past the end or
-  // on a read error.
+  // on a read error, which is noted for whoever watches (read_failure.h):
+  // the reader's callers hear only that the file is no archive they read.
   bool ReadAt(std::uint64_t offset, void* out, std::size_t n) {
     if (offset > size_ || n > size_ - offset) return false;
     if (known_ != nullptr && known_->Read(offset, out, n)) return true;
     if (fd_ < 0 && (known_ == nullptr || !OpenKnown())) return false;
     auto* dst = static_cast<std::uint8_t*>(out);
     while (n > 0) {
-      if (platform::CheckFsFault(platform::FsOp::Read, path_)) return false;
+      if (const int fault = platform::CheckFsReadFault(path_, offset, n)) {
+        platform::NoteReadFailure(fault);
+        return false;
+      }
       const ssize_t r = ::pread(fd_, dst, n, static_cast<off_t>(offset));
       if (r < 0) {
         if (errno == EINTR) continue;
+        platform::NoteReadFailure(errno);
         return false;
       }
       if (r == 0) return false;  // the file shrank

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -690,6 +691,54 @@ TEST_F(LibraryActionsTest, DoubleClickOpensAndEnterWithoutSelectionDoesNothing) 
   QTest::mouseDClick(dialog->listVisible->viewport(), Qt::LeftButton, {}, at);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->OpenFileSearched(), a);
+}
+
+
+// Comics whose reads fail past their first 4 KiB (a disk with a bad sector
+// there, a share that fails mid-file), one of each format the preview
+// reads: the preview shows why in place of the page count, in the
+// interface language, and no box; a comic beside them reads as before.
+TEST_F(LibraryActionsTest, PreviewOfAComicWhoseReadsFailShowsWhyInPlaceOfTheCount) {
+  constexpr std::uint64_t kReadable = 4096;
+  std::string filler(3 * kReadable, '\0');
+  for (std::size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string page = testing::PngBytes(8, 8, qRgb(0, 0, 255));
+  Comic("failing.cbz", 2, 10, 10, {{"extra.dat", filler}});
+  testing::WriteBytes(comics_ + "/failing.cbr",
+                      testing::WriteRar5Archive({testing::Rar5Member::File("P01.png", page),
+                                                 testing::Rar5Member::File("extra.dat", filler),
+                                                 testing::Rar5Member::File("p02.png", page)}));
+  testing::WriteBytes(comics_ + "/failing.cba",
+                      testing::BuildAce({{"P01.png", page}, {"extra.dat", filler}, {"p02.png", page}}));
+  Comic("good.cbz", 3, 10, 10, {{"extra.dat", filler}});
+  auto dialog = OpenAndSearch();
+  ASSERT_EQ(dialog->listVisible->count(), 4);
+
+  const platform::ScopedFsReadFault fault([&](const std::string& path, std::uint64_t offset, std::size_t size) {
+    return path.find("/failing.") != std::string::npos && offset + size > kReadable ? EIO : 0;
+  });
+  ScopedMessageBoxAnswerer boxes;
+  struct Language {
+    int index;
+    std::string reason;
+  };
+  for (const Language& language : {Language{0, "Input/output error"}, Language{4, "Erreur d'entrée/sortie"}}) {
+    LanguageCatalogue().SetLanguageSelected(language.index);
+    for (const char* name : {"failing.cbz", "failing.cbr", "good.cbz", "failing.cba"}) {
+      SCOPED_TRACE(std::to_string(language.index) + " " + name);
+      ASSERT_TRUE(ClickRowAndWait(*dialog, name));
+      const std::string count = Label(dialog->lblNumImagesInput);
+      if (std::string(name) == "good.cbz") {
+        EXPECT_TRUE(count.starts_with("3    (")) << count;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->ImagePreview->isVisible(); }, 5000));
+      } else {
+        EXPECT_EQ(count, language.reason);
+        EXPECT_FALSE(dialog->ImagePreview->isVisible());
+      }
+    }
+  }
+  LanguageCatalogue().SetLanguageSelected(0);
+  EXPECT_TRUE(boxes.shown().empty());
 }
 
 }  // namespace

@@ -166,6 +166,10 @@ void HungMount::AddFile(const std::string& relative, std::string bytes) {
   Ask(*state_, "file " + ToHex(relative) + " " + ToHex(bytes));
 }
 
+void HungMount::FailReadsPast(const std::string& relative, long long bytes) {
+  Ask(*state_, "failpast " + ToHex(relative) + " " + std::to_string(bytes));
+}
+
 void HungMount::Hold(bool whole) { Ask(*state_, whole ? "hold 1" : "hold 0"); }
 
 void HungMount::HoldContents() { Ask(*state_, "hold contents"); }

@@ -100,6 +100,14 @@ class HungMount {
   // between two mounts comes before the file system sees the flags.
   void KeepFoldersApart(bool apart);
 
+  // From now on, reads of the file at `relative` (below the root, made
+  // before) fail with EIO from byte `bytes` on, as on a disk with a bad
+  // sector there or a share that fails mid-file: a read that begins there
+  // or beyond fails, one that begins before it ends there, short. The file
+  // is read past the kernel's cache, so that every read of the program
+  // reaches the file system; a file opened before keeps what it had.
+  void FailReadsPast(const std::string& relative, long long bytes);
+
   // The requests waiting now (held or delayed).
   int Waiting() const;
   // Waits, running the event loop of the calling thread, until at least
