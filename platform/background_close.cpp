@@ -1,5 +1,6 @@
 #include "platform/background_close.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -52,9 +53,22 @@ struct Closers {
 };
 
 // Never destroyed: closing threads may still run when the process ends.
+Closers* the_closers = nullptr;
+
+// A child made by fork has none of the closing threads, and may have been
+// made while one held the lock: it starts afresh.
+void FreshClosersInChild() {
+  if (the_closers != nullptr) the_closers = new Closers;
+}
+
 Closers& TheClosers() {
-  static Closers* const closers = new Closers;
-  return *closers;
+  static const bool made = [] {
+    the_closers = new Closers;
+    ::pthread_atfork(nullptr, nullptr, FreshClosersInChild);
+    return true;
+  }();
+  static_cast<void>(made);
+  return *the_closers;
 }
 
 void RunCloser() {
