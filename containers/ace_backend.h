@@ -90,7 +90,9 @@ class AceBackend : public ContainerBackend {
   // reader holds of `archive`; null when it holds none of `archive`.
   std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& archive) override;
   // Closes the kept reader unless it reads `archive`, and the workers'
-  // readers unless they read it.
+  // readers unless they read it; their files are closed on a closing
+  // thread (platform/background_close.h), so that neither this call nor the
+  // lock waits on a share gone away.
   void LetGoOfAllBut(const std::string& archive) override;
 
  private:

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "containers/container_kind.h"
+#include "platform/background_close.h"
 #include "platform/fs_fault.h"
 #include "platform/read_failure.h"
 #include "platform/regular_file.h"
@@ -126,7 +127,9 @@ bool PreRead::Read(std::uint64_t offset, void* out, std::size_t n) const {
 std::shared_ptr<const PreRead> PreReadFile(const std::string& path) {
   if (path.empty() || platform::CheckFsFault(platform::FsOp::Open, path)) return nullptr;
   if (std::shared_ptr<const PreRead> kept = TakeKeptRead(path)) return kept;
-  const platform::UniqueFd fd = platform::OpenRegularFile(path);
+  // Closed away from here once read: the listing that waits for this read
+  // does not wait for the close too, which a share gone away may hold.
+  const platform::BackgroundClosedFd fd(platform::OpenRegularFile(path));
   if (!fd.ok()) return nullptr;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return nullptr;

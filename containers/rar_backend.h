@@ -114,7 +114,9 @@ class RarBackend : public ContainerBackend {
   // made for `archive`; null when it holds none of `archive`.
   std::shared_ptr<WorkerExtraction> ExtractionForWorker(const std::string& archive) override;
   // Closes the kept handle unless it reads `archive`, and the workers'
-  // readers unless they read it: their passwords are wiped with them.
+  // readers unless they read it: their passwords are wiped with them here,
+  // their files closed on a closing thread (platform/background_close.h),
+  // so that neither this call nor the lock waits on a share gone away.
   void LetGoOfAllBut(const std::string& archive) override;
 
  private:

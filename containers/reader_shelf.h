@@ -22,8 +22,8 @@ class ReaderShelf {
     return std::move(idle_);
   }
   // Puts `reader` on the shelf when it is empty and open; else `reader`
-  // goes (after the lock is let go, as a reader may close a file on the
-  // way).
+  // goes, after the lock is let go (the reader hands its file to a closing
+  // thread, platform/background_close.h).
   void PutBack(std::unique_ptr<Reader> reader) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);

@@ -539,7 +539,9 @@ int RunProgram(int argc, char** argv) {
   // teardown still to come (the application object, the back-ends, the
   // program's static objects), which the job may reach when its file
   // system answers; what the program keeps is written by then. The folder
-  // removals under way are let finish first. The job, should it answer
+  // removals under way are let finish first. Closes handed to the closing
+  // threads (platform/background_close.h) are never waited for either: one
+  // that waits on its share ends with the process. The job, should it answer
   // before the process is gone, may leave the work folder behind: the next
   // start removes what ended processes left.
   struct RunFolderEnd {

@@ -18,6 +18,7 @@
 
 #include "containers/zip/crc32.h"
 #include "containers/zip/zip_reader.h"
+#include "platform/background_close.h"
 #include "platform/fs_fault.h"
 #include "platform/read_failure.h"
 #include "platform/regular_file.h"
@@ -158,22 +159,23 @@ AceFileSource::AceFileSource(const std::string& path) : path_(path) {
   if (file_ == nullptr) return;
   fd.release();  // the stream owns it now
   if (std::fseek(file_, 0, SEEK_END) != 0) {
-    std::fclose(file_);
+    platform::CloseInBackground(file_);
     file_ = nullptr;
     return;
   }
   const long end = std::ftell(file_);
   if (end < 0) {
-    std::fclose(file_);
+    platform::CloseInBackground(file_);
     file_ = nullptr;
     return;
   }
   size_ = static_cast<std::uint64_t>(end);
 }
 
-AceFileSource::~AceFileSource() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+// Closed away from the thread that lets go of the file: a share gone away
+// may hold the close, and whoever lets go of a reader (the interface
+// thread, or a worker whose page is awaited) must not wait for it.
+AceFileSource::~AceFileSource() { platform::CloseInBackground(file_); }
 
 bool AceFileSource::ReadAt(std::uint64_t offset, void* out, std::size_t size) const {
   if (file_ == nullptr || offset > size_ || size > size_ - offset) return false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "containers/archive_calls.h"
+#include "platform/background_close.h"
 #include "platform/regular_file.h"
 
 namespace folivant::rar {
@@ -77,6 +78,10 @@ struct archive* NewRarReader(RarArchiveHandle& opened) {
 RarArchiveHandle::~RarArchiveHandle() {
   // The handle reads the view: it goes first.
   if (handle_ != nullptr) calls_->read_free(handle_);
+  // The file is closed away from here: a share gone away may hold the close,
+  // and whoever lets go of the handle (the interface thread, or a worker
+  // whose page is awaited) must not wait for it.
+  platform::CloseInBackground(std::move(file_));
 }
 
 RarOpenResult OpenRarArchiveHandle(std::unique_ptr<RarPlainStream> stream, std::unique_ptr<RarArchiveHandle>& handle) {

@@ -11,6 +11,7 @@
 
 #include "containers/rar/rar5_cursor.h"
 #include "containers/zip/crc32.h"
+#include "platform/background_close.h"
 #include "platform/fs_fault.h"
 #include "platform/read_failure.h"
 #include "platform/regular_file.h"
@@ -541,15 +542,17 @@ RarHeaderScan ScanRarFile(const std::string& path) {
   const int fd = platform::OpenRegularFile(path).release();
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) {
-    if (fd >= 0) ::close(fd);
+    platform::CloseInBackground(fd);
     RarHeaderScan scan;
     scan.unreadable = true;
     return scan;
   }
   const platform::ReadFailureWatch watch;
   RarHeaderScan scan = Scan(FileSource(fd, static_cast<std::uint64_t>(st.st_size), path));
-  ::close(fd);
   scan.read_error = watch.error();
+  // The walk is done: whoever waits for it does not wait for the close too,
+  // which a share gone away may hold.
+  platform::CloseInBackground(fd);
   return scan;
 }
 

@@ -10,6 +10,7 @@
 
 #include "containers/rar/rar5_cursor.h"
 #include "containers/zip/crc32.h"
+#include "platform/background_close.h"
 #include "platform/regular_file.h"
 
 namespace folivant::rar {
@@ -19,9 +20,9 @@ struct RarPlainStream::Source {
   std::vector<std::uint8_t> bytes;
   std::uint64_t size = 0;
 
-  ~Source() {
-    if (fd >= 0) ::close(fd);
-  }
+  // Closed away from the thread that lets go of the view: a share gone
+  // away may hold the close.
+  ~Source() { platform::CloseInBackground(fd); }
   // Exactly `n` bytes at `offset`; false when they are not there.
   bool Read(std::uint64_t offset, std::size_t n, std::uint8_t* out) const {
     if (offset > size || n > size - offset) return false;
@@ -143,7 +144,7 @@ std::unique_ptr<RarPlainStream> RarPlainStream::OpenFile(const std::string& path
   const int fd = platform::OpenRegularFile(path).release();
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) {
-    if (fd >= 0) ::close(fd);
+    platform::CloseInBackground(fd);
     stream->status_ = Status::kUnreadable;
     return stream;
   }

@@ -20,6 +20,7 @@
 #include "containers/zip/inflate.h"
 #include "containers/zip/password_bytes.h"
 #include "containers/zip/traditional_encryption.h"
+#include "platform/background_close.h"
 #include "containers/zip/unreduce.h"
 #include "containers/zip/zip_messages.h"
 #include "platform/fs_fault.h"
@@ -75,9 +76,9 @@ class ArchiveFile {
     }
     Open(path);
   }
-  ~ArchiveFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  // Closed away from the thread that reads: a share gone away may hold the
+  // close, and whoever waits for what was read must not wait for it too.
+  ~ArchiveFile() { platform::CloseInBackground(fd_); }
   ArchiveFile(const ArchiveFile&) = delete;
   ArchiveFile& operator=(const ArchiveFile&) = delete;
 
@@ -140,7 +141,7 @@ class ArchiveFile {
     if (fd_ < 0) return;
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
-      ::close(fd_);
+      platform::CloseInBackground(fd_);
       fd_ = -1;
       return;
     }
@@ -152,7 +153,7 @@ class ArchiveFile {
   bool OpenKnown() {
     Open(known_->path);
     if (fd_ >= 0 && size_ == known_->size) return true;
-    if (fd_ >= 0) ::close(fd_);
+    platform::CloseInBackground(fd_);
     fd_ = -1;
     size_ = known_->size;
     return false;

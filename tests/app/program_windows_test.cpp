@@ -447,6 +447,84 @@ TEST_F(ProgramWindowsTest, TheProgramEndsAtOnceWhileAPageWorkerWaitsOnAHeldMount
   }
 }
 
+// Comics on a share whose closes hang (a flush that waits, as an SMB or
+// NFSv4 share that goes away makes a close wait), read as a reader does:
+// DISABLED while a program started meanwhile still waits: the exec of a
+// child (the pre-extraction child, update-mime-database when a first start
+// registers the file types) closes the descriptors it inherits, and on such
+// a share waits in that close, while the window waits for the child to
+// start.
+// a RAR or ACE comic read to page 2, whose readers keep its file open, then
+// the next comic (Ctrl+N) shows and turns while the closes of the comic
+// left wait, and the program ends at once when its window is closed, with
+// those closes and the closes of the comic on view still waiting.
+TEST_F(ProgramWindowsTest, DISABLED_TheNextComicShowsAndTheProgramEndsAtOnceWhileClosesWaitOnAHeldMount) {
+  folivant::testing::HungMount mount;
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  constexpr int kPages = 4;
+  QStringList pages;
+  std::vector<folivant::testing::Rar5Member> rar_members;
+  std::vector<folivant::testing::AceTestMember> ace_members;
+  for (int i = 1; i <= kPages; ++i) {
+    QImage page(60, 80, QImage::Format_RGB32);
+    page.fill(qRgb(50 * i, 20, 0));
+    const QString file = QString::fromStdString(dir_.File("docs/c" + std::to_string(i) + ".png"));
+    ASSERT_TRUE(page.save(file, "PNG"));
+    pages << file;
+    const std::string name = "c" + std::to_string(i) + ".png";
+    const std::string bytes = folivant::testing::ReadBytes(file.toStdString());
+    rar_members.push_back(folivant::testing::Rar5Member::File(name, bytes));
+    ace_members.emplace_back(name, bytes);
+  }
+  const std::string zipped = dir_.File("docs/b.cbz");
+  ASSERT_EQ(QProcess::execute("/usr/bin/zip", QStringList{"-q", "-j", QString::fromStdString(zipped)} + pages), 0);
+  folivant::testing::Rar5WriteOptions solid;
+  solid.solid = true;
+  const std::vector<std::pair<std::string, std::string>> comics = {
+      {"a.cbr", folivant::testing::WriteRar5Archive(rar_members, solid)},
+      {"a.cba", folivant::testing::BuildAce(ace_members)}};
+  for (const auto& [comic, bytes] : comics) {
+    const std::string run = comic.substr(comic.size() - 3) + "-closes";
+    SCOPED_TRACE(run);
+    mount.AddFile("slow/" + run + "/" + comic, bytes);
+    mount.AddFile("slow/" + run + "/b.cbz", folivant::testing::ReadBytes(zipped));
+    folivant::testing::WriteQuietConfiguration(dir_.File(run + "/config/folivant/folivant.cfg"));
+    QProcess& program = Start(mount.Slow() + "/" + run + "/" + comic, run);
+    ASSERT_TRUE(WaitUntil([&] { return FirstPageShown(program); }, 20s, 5ms)) << "page 1 never showed";
+    const std::vector<unsigned long> windows = display_.ViewableWindowsOf(Pid(program));
+    ASSERT_EQ(windows.size(), 1u);
+    const unsigned long window = windows.front();
+    const auto shows = [&](const std::string& name, int page) {
+      const std::string title = display_.Title(window);
+      return title.find(name) != std::string::npos &&
+             title.find(" " + std::to_string(page) + "/" + std::to_string(kPages)) != std::string::npos &&
+             title.find("LOADING") == std::string::npos;
+    };
+    // Read on to page 2 while the share answers: the readers that read it
+    // stay open for the pages after it.
+    display_.PressKey(window, "Next");
+    ASSERT_TRUE(WaitUntil([&] { return shows(comic, 2); }, 20s)) << "page 2 never showed: " << display_.Title(window);
+
+    mount.HoldCloses();
+    display_.PressKey(window, "n", /*control=*/true);
+    EXPECT_TRUE(WaitUntil([&] { return shows("b.cbz", 1); }, 10s))
+        << "the next comic did not show while the closes waited: " << display_.Title(window);
+    display_.PressKey(window, "Next");
+    EXPECT_TRUE(WaitUntil([&] { return shows("b.cbz", 2); }, 10s))
+        << "the next comic did not turn while the closes waited: " << display_.Title(window);
+    EXPECT_GT(mount.Waiting(), 0) << "no close of the comic left was made";
+
+    display_.RequestClose(window);
+    // The bound leaves room for a sanitizer build on a busy machine; a
+    // program that waits for a close waits for the mount's release.
+    EXPECT_TRUE(program.waitForFinished(5000)) << "still running with a close held";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    mount.Release();
+    program.waitForFinished(10000);
+  }
+}
+
 // The head start is given the start's document only once the start has
 // asked its mount and had the answer. A document on a mount that does not
 // answer is never given to it, not even once the mount answers and the

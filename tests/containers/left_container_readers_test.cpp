@@ -19,6 +19,7 @@
 #include "containers/ace_backend.h"
 #include "containers/container_backend.h"
 #include "containers/rar_backend.h"
+#include "platform/background_close.h"
 #include "tests/containers/ace_fixtures.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/rar5_writer.h"
@@ -27,7 +28,12 @@
 namespace folivant {
 namespace {
 
-using testing::DescriptorsOn;
+// The descriptors open on `path` once the closes handed to the closing
+// threads so far are made.
+int DescriptorsOn(const std::string& path) {
+  EXPECT_TRUE(platform::WaitForBackgroundCloses()) << "a close was never made";
+  return testing::DescriptorsOn(path);
+}
 
 // Holds the readers' opens, once they have opened their file, while held:
 // a reader then holds the file as one does whose read waits on a share

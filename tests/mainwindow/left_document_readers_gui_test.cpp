@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "imaging/background_work.h"
+#include "platform/background_close.h"
 #include "tests/containers/ace_fixtures.h"
 #include "tests/containers/rar_encrypted_fixtures.h"
 #include "tests/mainwindow/password_answers.h"
@@ -25,8 +26,14 @@
 namespace folivant {
 namespace {
 
-using testing::DescriptorsOn;
 using testing::PageFiles;
+
+// The descriptors open on `path` once the closes handed to the closing
+// threads so far are made.
+int DescriptorsOn(const std::string& path) {
+  EXPECT_TRUE(platform::WaitForBackgroundCloses()) << "a close was never made";
+  return testing::DescriptorsOn(path);
+}
 
 constexpr int kLeftPages = 8;
 constexpr const char* kLeftPassword = "held key";

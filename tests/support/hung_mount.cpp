@@ -175,6 +175,7 @@ void HungMount::Hold(bool whole) { Ask(*state_, whole ? "hold 1" : "hold 0"); }
 void HungMount::HoldContents() { Ask(*state_, "hold contents"); }
 
 void HungMount::HoldEntry(const std::string& relative) { Ask(*state_, "holdentry " + ToHex(relative)); }
+void HungMount::HoldCloses() { Ask(*state_, "hold closes"); }
 
 void HungMount::Delay(int ms) { Ask(*state_, "delay " + std::to_string(ms)); }
 

@@ -75,6 +75,12 @@ class HungMount {
   // delayed): a share whose one entry does not answer. Each call holds one
   // more; Release lets them all go.
   void HoldEntry(const std::string& relative);
+  // From now on only the closes of files on "slow" and below wait (the
+  // flush a close makes, and the release after it), while everything else
+  // answers: a share whose closes hang, as an SMB or NFSv4 share that goes
+  // away makes a close wait. The thread that closes waits for its flush;
+  // the descriptor is already gone from the process's table meanwhile.
+  void HoldCloses();
   // From now on each request on "slow" and below is answered `ms` after it
   // came, as on a share that is slow but answers; side by side, as a
   // server answers several at once.

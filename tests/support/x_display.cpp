@@ -166,7 +166,7 @@ void XDisplay::RequestClose(unsigned long window) {
   XFlush(d);
 }
 
-void XDisplay::PressKey(unsigned long window, const char* keysym_name) {
+void XDisplay::PressKey(unsigned long window, const char* keysym_name, bool control) {
   if (!ok()) return;
   Display* d = X(display_);
   const KeySym keysym = XStringToKeysym(keysym_name);
@@ -179,6 +179,7 @@ void XDisplay::PressKey(unsigned long window, const char* keysym_name) {
   event.xkey.time = CurrentTime;
   event.xkey.same_screen = True;
   event.xkey.keycode = XKeysymToKeycode(d, keysym);
+  event.xkey.state = control ? ControlMask : 0;
   for (const int type : {KeyPress, KeyRelease}) {
     event.xkey.type = type;
     XSendEvent(d, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);

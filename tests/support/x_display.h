@@ -38,8 +38,8 @@ class XDisplay {
   void RequestClose(unsigned long window);
   // Presses and releases the key `keysym_name` ("Next", "End" ...: an X
   // keysym name) in the window, as the keyboard would with the window
-  // focused.
-  void PressKey(unsigned long window, const char* keysym_name);
+  // focused; with `control`, as with Ctrl held down.
+  void PressKey(unsigned long window, const char* keysym_name, bool control = false);
 
   // What the screen shows where the window is (the part of it on the
   // screen), as 0x00RRGGBB, row by row; empty when the window is not
