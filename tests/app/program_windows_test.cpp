@@ -449,15 +449,15 @@ TEST_F(ProgramWindowsTest, TheProgramEndsAtOnceWhileAPageWorkerWaitsOnAHeldMount
 
 // Comics on a share whose closes hang (a flush that waits, as an SMB or
 // NFSv4 share that goes away makes a close wait), read as a reader does:
-// DISABLED while a program started meanwhile still waits: the exec of a
-// child (the pre-extraction child, update-mime-database when a first start
-// registers the file types) closes the descriptors it inherits, and on such
-// a share waits in that close, while the window waits for the child to
-// start.
 // a RAR or ACE comic read to page 2, whose readers keep its file open, then
 // the next comic (Ctrl+N) shows and turns while the closes of the comic
 // left wait, and the program ends at once when its window is closed, with
 // those closes and the closes of the comic on view still waiting.
+// Disabled while a program started meanwhile still waits: the exec of a
+// child (the pre-extraction child, update-mime-database when a first start
+// registers the file types) closes the descriptors it inherits, and on such
+// a share waits in that close, while the window waits for the child to
+// start.
 TEST_F(ProgramWindowsTest, DISABLED_TheNextComicShowsAndTheProgramEndsAtOnceWhileClosesWaitOnAHeldMount) {
   folivant::testing::HungMount mount;
   if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
