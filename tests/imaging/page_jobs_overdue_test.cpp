@@ -160,6 +160,44 @@ class PageJobsOnABusyProcessor : public ::testing::Test {
         seconds(60));
   }
 
+  // A page job that computes until it is let go, on the busy core when
+  // `on_busy_core`, else wherever it runs; let go, and waited for, as it
+  // goes out of scope.
+  class ComputingJob {
+   public:
+    ComputingJob(const PageJobsOnABusyProcessor& test, bool on_busy_core) {
+      PageJobOnMount job;
+      job.path = test.local_.File("page.png");
+      job.run = [this, on_busy_core, core = test.core_] {
+        {
+          std::optional<PinnedTo> pinned;
+          if (on_busy_core) pinned.emplace(core);
+          began_.store(!on_busy_core || pinned->Pinned());
+          result_.store(Compute(finish_));
+        }
+        ended_.store(true);
+      };
+      StartPageJobOnMount(std::move(job));
+    }
+    ~ComputingJob() {
+      finish_.store(true);
+      WaitUntil([&] { return ended_.load(); }, seconds(60));
+    }
+    ComputingJob(const ComputingJob&) = delete;
+    ComputingJob& operator=(const ComputingJob&) = delete;
+
+    // Whether the job began (on the busy core, when asked).
+    bool Began() const {
+      return WaitUntil([&] { return began_.load(); }, seconds(30));
+    }
+
+   private:
+    std::atomic<bool> began_{false};
+    std::atomic<bool> finish_{false};
+    std::atomic<bool> ended_{false};
+    std::atomic<std::uint64_t> result_{0};
+  };
+
   int core_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> pinned_{0};
@@ -170,30 +208,8 @@ class PageJobsOnABusyProcessor : public ::testing::Test {
 };
 
 TEST_F(PageJobsOnABusyProcessor, AComputingJobUnderContentionIsNotOverdue) {
-  std::atomic<bool> began{false};
-  std::atomic<bool> finish{false};
-  std::atomic<bool> ended{false};
-  std::atomic<std::uint64_t> result{0};
-  PageJobOnMount job;
-  job.path = local_.File("page.png");
-  job.run = [&] {
-    {
-      const PinnedTo pinned(core_);
-      began.store(pinned.Pinned());
-      result.store(Compute(finish));
-    }
-    ended.store(true);
-  };
-  StartPageJobOnMount(std::move(job));
-  struct FinishAtEnd {
-    std::atomic<bool>& finish;
-    std::atomic<bool>& ended;
-    ~FinishAtEnd() {
-      finish.store(true);
-      WaitUntil([&] { return ended.load(); }, seconds(60));
-    }
-  } finish_at_end{finish, ended};
-  ASSERT_TRUE(WaitUntil([&] { return began.load(); }, seconds(30))) << "the job did not begin on the busy core";
+  const ComputingJob job(*this, true);
+  ASSERT_TRUE(job.Began()) << "the job did not begin on the busy core";
 
   ASSERT_TRUE(LookedAt(12)) << "the watch did not look at the job";
   const PageJobTurnsSeen seen = PageJobTurnsSeenForTest();
@@ -208,31 +224,8 @@ TEST_F(PageJobsOnABusyProcessor, AComputingJobUnderContentionIsNotOverdue) {
 TEST_F(PageJobsOnABusyProcessor, AComputingJobIsNotOverdueWhileNoDescriptorIsLeft) {
   for (const bool busy_core : {false, true}) {
     SCOPED_TRACE(busy_core ? "on the busy core" : "on a core of its own");
-    std::atomic<bool> began{false};
-    std::atomic<bool> finish{false};
-    std::atomic<bool> ended{false};
-    std::atomic<std::uint64_t> result{0};
-    PageJobOnMount job;
-    job.path = local_.File("page.png");
-    job.run = [&] {
-      {
-        std::optional<PinnedTo> pinned;
-        if (busy_core) pinned.emplace(core_);
-        began.store(!busy_core || pinned->Pinned());
-        result.store(Compute(finish));
-      }
-      ended.store(true);
-    };
-    StartPageJobOnMount(std::move(job));
-    struct FinishAtEnd {
-      std::atomic<bool>& finish;
-      std::atomic<bool>& ended;
-      ~FinishAtEnd() {
-        finish.store(true);
-        WaitUntil([&] { return ended.load(); }, seconds(60));
-      }
-    } finish_at_end{finish, ended};
-    ASSERT_TRUE(WaitUntil([&] { return began.load(); }, seconds(30))) << "the job did not begin";
+    const ComputingJob job(*this, busy_core);
+    ASSERT_TRUE(job.Began()) << "the job did not begin";
 
     PageJobTurnsSeen seen;
     {

@@ -42,14 +42,7 @@ class HeldKeySlowShareTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    const std::string comic = PlainComicBytes(kPages, 20);
-    ASSERT_FALSE(comic.empty());
-    mount.AddFile("slow/comic.cbz", comic);
-    ShowForReading();
-    Open(mount.Slow() + "/comic.cbz");
-    opening->Viewer().FinishPreparedPages();
-    QApplication::processEvents();
-    ASSERT_EQ(CurrentPage, 1);
+    ASSERT_NO_FATAL_FAILURE(OpenPlainComicOnSlow(mount, kPages, 20));
     // Every request on the share is answered a while after it came: each
     // turn waits for its look at the container, with the window's input
     // running.

@@ -131,14 +131,7 @@ class SlowShareTurnTest : public testing::RealOpeningTest {
   void SetUp() override {
     RealOpeningTest::SetUp();
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
-    const std::string comic = PlainComicBytes(kPages, 30);
-    ASSERT_FALSE(comic.empty());
-    mount.AddFile("slow/comic.cbz", comic);
-    ShowForReading();
-    Open(mount.Slow() + "/comic.cbz");
-    opening->Viewer().FinishPreparedPages();
-    QApplication::processEvents();
-    ASSERT_EQ(CurrentPage, 1);
+    ASSERT_NO_FATAL_FAILURE(OpenPlainComicOnSlow(mount, kPages, 30));
     ASSERT_TRUE(CachedPicture(kPages).isNull()) << "the last page was read with the first";
   }
 

@@ -34,14 +34,7 @@ class PageWaitHeldTest : public testing::RealOpeningTest {
     if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
     // Each page job opens the file afresh, which drops what the kernel
     // kept of it: every page is read from the mount.
-    const std::string comic = PlainComicBytes(6, 40);
-    ASSERT_FALSE(comic.empty());
-    mount.AddFile("slow/comic.cbz", comic);
-    ShowForReading();
-    Open(mount.Slow() + "/comic.cbz");
-    opening->Viewer().FinishPreparedPages();
-    QApplication::processEvents();
-    ASSERT_EQ(CurrentPage, 1);
+    ASSERT_NO_FATAL_FAILURE(OpenPlainComicOnSlow(mount, 6, 40));
     ASSERT_FALSE(CachedPicture(2).isNull());
     // The files' contents wait from now on; their names and sizes answer.
     mount.HoldContents();

@@ -46,6 +46,7 @@
 #include "viewer/page_layout.h"
 #include "tests/mainwindow/main_window_harness.h"
 #include "tests/support/fixture_bytes.h"
+#include "tests/support/hung_mount.h"
 
 namespace folivant::testing {
 
@@ -305,6 +306,20 @@ class RealOpeningTest : public ::testing::Test {
   // Opens `path` from this window at `page`.
   void Open(const std::string& path, int page = 1) {
     engine->OpenDocument(path, true, false, kPictureNow, page, false);
+  }
+
+  // Puts a small comic of `count` plain pages (see PlainComicBytes) on
+  // `mount` as "slow/comic.cbz" and opens it for reading: on page 1, its
+  // first pages read.
+  void OpenPlainComicOnSlow(HungMount& mount, int count, int red_step) {
+    const std::string comic = PlainComicBytes(count, red_step);
+    ASSERT_FALSE(comic.empty());
+    mount.AddFile("slow/comic.cbz", comic);
+    ShowForReading();
+    Open(mount.Slow() + "/comic.cbz");
+    opening->Viewer().FinishPreparedPages();
+    QApplication::processEvents();
+    ASSERT_EQ(CurrentPage, 1);
   }
 
   // Extracts `entry` from the container on view with the shared password;
